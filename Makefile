@@ -1,0 +1,31 @@
+# The two set-up commands: `make demo` and `make test`. Both install what they need.
+JOBS ?= $(shell nproc)
+GEN  := -G Ninja
+
+.PHONY: deps test demo bench release clean
+
+deps:
+	scripts/install-deps
+
+test: deps
+	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Test
+	cmake --build build/test -j $(JOBS)
+	cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Fuzz -DPLX_FUZZ=ON \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz --target fuzzers -j $(JOBS)
+	ctest --test-dir build/fuzz -L fuzz --output-on-failure -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+release: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+demo: release
+	scripts/demo build/release
+
+bench: release
+	cmake --build build/release --target benchmarks -j $(JOBS)
+	@for b in build/release/bench/*; do [ -x "$$b" ] && "$$b" || true; done
+
+clean:
+	rm -rf build
