@@ -1,0 +1,73 @@
+// Names shared by several subsystems: the settings application and sections,
+// settings keys, presentation tags, environment variables and fixed captions.
+// Add a line here when a second subsystem needs a name; keep one name per line,
+// grouped, and spelled exactly as stored.
+#pragma once
+
+#include <string_view>
+
+namespace plx::names {
+
+// ---- Settings store ------------------------------------------------------------
+inline constexpr std::string_view kApp = "Tessaly Plexivo";  // settings application
+
+namespace section {
+inline constexpr std::string_view kOptions = "Options";
+inline constexpr std::string_view kPlaylists = "Playlists";
+inline constexpr std::string_view kDynamic = "Dynamic";
+}  // namespace section
+
+namespace key {  // section "Options" unless noted
+inline constexpr std::string_view kTrace = "Trace";                    // "1": engine writes Trace.log
+inline constexpr std::string_view kFrameRate = "FrameRate";            // default "15"
+inline constexpr std::string_view kDeliveryType = "DeliveryType";      // default "1"
+inline constexpr std::string_view kBitRate = "BitRate";                // default "1"
+inline constexpr std::string_view kPublishTitle = "PublishTitle";
+inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
+inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
+inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
+// Stored passwords. FTPPWD and Password hold legacy scrambled forms that are
+// read once and moved into the secret store; Username stays a plain setting.
+inline constexpr std::string_view kFtpPassword = "FTPPWD";
+inline constexpr std::string_view kRepositoryPassword = "Password";
+inline constexpr std::string_view kRepositoryUsername = "Username";
+// The keys of the legacy scrambling, kept as settings.
+inline constexpr std::string_view kFtpScrambleKey = "FTPScrambleKey";
+inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey";
+}  // namespace key
+
+// Defaults of the legacy scrambling keys.
+inline constexpr std::string_view kDefaultFtpScrambleKey = "Moxbury Felwick Dune";
+inline constexpr std::string_view kDefaultRepositoryScrambleKey = "quorvelmandistep";
+
+// Names of the secrets in the secret store.
+namespace secret {
+inline constexpr std::string_view kFtpPassword = "FTPPWD";
+inline constexpr std::string_view kRepositoryPassword = "Password";
+}  // namespace secret
+
+// ---- Presentation tags -------------------------------------------------------------
+namespace tag {
+inline constexpr std::string_view kPublishTitle = "PUBLISH_TITLE";
+inline constexpr std::string_view kTessalyTemplate = "TESSALY_TEMPLATE";
+inline constexpr std::string_view kLmsPublish = "LMS_PUBLISH";
+inline constexpr std::string_view kLastPublished = "LastPublished";
+inline constexpr std::string_view kPresentationPlaylistCount = "PRESENTATION_PLAYLIST_COUNT";
+inline constexpr std::string_view kPresentationPlaylistPrefix = "PRESENTATION_PLAYLIST_";  // + n from 1
+}  // namespace tag
+
+// Custom document property holding the publishing base name.
+inline constexpr std::string_view kTessalyPathProperty = "TessalyPath";
+
+// ---- Files and folders ---------------------------------------------------------------
+inline constexpr std::string_view kTraceLogFile = "Trace.log";
+
+// ---- Environment -------------------------------------------------------------------
+inline constexpr std::string_view kEnvDataDir = "PLX_DATA_DIR";
+inline constexpr std::string_view kEnvTraceSocket = "PLX_TRACE_SOCKET";
+inline constexpr std::string_view kTraceSocketName = "tessaly-trace.sock";  // under XDG_RUNTIME_DIR
+
+// ---- Captions ----------------------------------------------------------------------
+inline constexpr std::string_view kMessageTitle = "Tessaly Plexivo";  // message boxes
+
+}  // namespace plx::names

@@ -1,0 +1,309 @@
+#include "platform/base/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/scope.h"
+#include "platform/base/text.h"
+
+namespace plx {
+
+namespace {
+
+bool IsControl(unsigned char c) { return c < 32 || c == 127; }
+
+// Components of a data path, "/" and "\\" both separating; empty and "."
+// components dropped. nullopt when the path is absolute, has a drive prefix,
+// a ".." or a control character.
+std::optional<std::vector<std::string>> SafeComponents(std::string_view relative) {
+  if (relative.empty()) return std::vector<std::string>{};
+  if (relative.front() == '/' || relative.front() == '\\') return std::nullopt;
+  if (relative.size() >= 2 && relative[1] == ':') return std::nullopt;
+  std::vector<std::string> parts;
+  std::string current;
+  auto flush = [&]() -> bool {
+    if (current == "..") return false;
+    if (!current.empty() && current != ".") parts.push_back(current);
+    current.clear();
+    return true;
+  };
+  for (const char c : relative) {
+    if (c == '/' || c == '\\') {
+      if (!flush()) return std::nullopt;
+    } else if (IsControl(static_cast<unsigned char>(c))) {
+      return std::nullopt;
+    } else {
+      current += c;
+    }
+  }
+  if (!flush()) return std::nullopt;
+  return parts;
+}
+
+fs::path TempBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && *tmp == '/') return tmp;
+  return "/tmp";
+}
+
+// Removes the per-run folder at exit, only in the process that made it (a
+// forked child that exits must not take it away from its parent).
+struct RunTempState {
+  std::once_flag once;
+  fs::path path;
+  pid_t owner = 0;
+  ~RunTempState() {
+    if (!path.empty() && getpid() == owner) {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  }
+};
+
+RunTempState& RunTemp() {
+  static RunTempState state;
+  return state;
+}
+
+std::string TemplateName(std::string_view prefix) {
+  std::string name = SafeFileName(prefix);
+  if (name.empty()) name = "tmp";
+  return name + "XXXXXX";
+}
+
+mode_t CurrentUmask() {
+  // Reading the umask without changing it: /proc/self/status has it.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+  }
+  return 022;
+}
+
+}  // namespace
+
+bool IsSafeFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || IsControl(static_cast<unsigned char>(c));
+  });
+}
+
+std::string SafeFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    out += (c == '/' || c == '\\' || c == ':' || IsControl(static_cast<unsigned char>(c))) ? '_'
+                                                                                           : c;
+  }
+  const auto b = out.find_first_not_of(" .");
+  if (b == std::string::npos) return {};
+  const auto e = out.find_last_not_of(" .");
+  return out.substr(b, e - b + 1);
+}
+
+std::optional<fs::path> SafeJoin(const fs::path& base, std::string_view relative) {
+  const auto parts = SafeComponents(relative);
+  if (!parts) return std::nullopt;
+  fs::path out = base;
+  for (const auto& p : *parts) out /= p;
+  return out;
+}
+
+std::optional<fs::path> FindCaseInsensitive(const fs::path& dir, std::string_view name) {
+  if (!IsSafeFileName(name)) return std::nullopt;
+  std::error_code ec;
+  const fs::path exact = dir / std::string(name);
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (EqualsNoCase(entry, name)) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  return dir / *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<fs::path> ResolveCaseInsensitive(const fs::path& base, std::string_view relative) {
+  const auto parts = SafeComponents(relative);
+  if (!parts) return std::nullopt;
+  fs::path current = base;
+  std::error_code ec;
+  if (parts->empty()) {
+    return fs::exists(current, ec) ? std::optional<fs::path>(current) : std::nullopt;
+  }
+  for (const auto& p : *parts) {
+    auto found = FindCaseInsensitive(current, p);
+    if (!found) return std::nullopt;
+    current = std::move(*found);
+  }
+  return current;
+}
+
+const fs::path& RunTempDir() {
+  RunTempState& state = RunTemp();
+  std::call_once(state.once, [&] {
+    std::string tmpl = (TempBase() / "tessaly-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      throw fs::filesystem_error("cannot make the run's temporary folder", TempBase(),
+                                 std::error_code(errno, std::generic_category()));
+    }
+    state.owner = getpid();
+    state.path = tmpl;
+  });
+  return state.path;
+}
+
+fs::path MakeTempFile(std::string_view prefix, std::string_view suffix, const fs::path& dir) {
+  const fs::path parent = dir.empty() ? RunTempDir() : dir;
+  const std::string clean_suffix = suffix.empty() ? std::string() : SafeFileName(suffix);
+  std::string tmpl = (parent / (TemplateName(prefix) + clean_suffix)).string();
+  const int fd = mkstemps(tmpl.data(), static_cast<int>(clean_suffix.size()));
+  if (fd < 0) {
+    throw fs::filesystem_error("cannot make a temporary file", parent,
+                               std::error_code(errno, std::generic_category()));
+  }
+  ::close(fd);
+  return tmpl;
+}
+
+fs::path MakeTempDir(std::string_view prefix, const fs::path& dir) {
+  const fs::path parent = dir.empty() ? RunTempDir() : dir;
+  std::string tmpl = (parent / TemplateName(prefix)).string();
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    throw fs::filesystem_error("cannot make a temporary folder", parent,
+                               std::error_code(errno, std::generic_category()));
+  }
+  return tmpl;
+}
+
+TempDir::TempDir(std::string_view prefix, const fs::path& parent)
+    : path_(MakeTempDir(prefix, parent)) {}
+
+TempDir::~TempDir() {
+  if (!path_.empty()) {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+}
+
+TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+TempDir& TempDir::operator=(TempDir&& other) noexcept {
+  if (this != &other) {
+    if (!path_.empty()) {
+      std::error_code ec;
+      fs::remove_all(path_, ec);
+    }
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+fs::path TempDir::Release() { return std::exchange(path_, {}); }
+
+bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+  const fs::path target = path.is_relative() ? fs::absolute(path) : path;
+  const fs::path dir = target.parent_path();
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool keep = false;
+  auto cleanup = ScopeExit([&] {
+    if (!keep) ::unlink(tmpl.c_str());
+  });
+  auto close_fd = ScopeExit([&] { ::close(fd); });
+
+  mode_t bits = 0;
+  struct stat old {};
+  if (mode) {
+    bits = *mode;
+  } else if (::stat(target.c_str(), &old) == 0) {
+    bits = old.st_mode & 07777;
+  } else {
+    bits = 0666 & ~CurrentUmask();
+  }
+  if (::fchmod(fd, bits) != 0) return false;
+
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return false;
+  if (::rename(tmpl.c_str(), target.c_str()) != 0) return false;
+  keep = true;
+  // Make the rename itself durable; a failure here no longer affects the file.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto close_fd = ScopeExit([&] { ::close(fd); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+fs::path ProgramDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+std::string ProgramName() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("program") : exe.stem().string();
+}
+
+fs::path DataDir() {
+  if (const char* env = std::getenv("PLX_DATA_DIR"); env != nullptr && *env != '\0') {
+    return env;
+  }
+  std::error_code ec;
+  const fs::path installed = (ProgramDir() / ".." / "share" / "tessaly-plexivo").lexically_normal();
+  if (fs::is_directory(installed, ec)) return installed;
+  return PLX_SOURCE_SHARE_DIR;
+}
+
+std::string ToPosixSeparators(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+}  // namespace plx

@@ -1,0 +1,112 @@
+// Paths, temporary files and folders, atomic file writes, the data folder.
+//
+// Names that come from users, presentations, tags, zip entries or settings go
+// through SafeFileName / SafeJoin before they reach a path. Files are written
+// with WriteFileAtomic (temporary name in the same folder, fsync, rename).
+// Temporary files and folders live under RunTempDir(), one folder per run,
+// removed when the program exits normally.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plx {
+
+namespace fs = std::filesystem;
+
+// ---- Untrusted names ---------------------------------------------------------
+
+// True when name can be used as one path component as it stands: not empty,
+// not "." or "..", no "/" or "\\", no control characters (0-31, 127), no NUL.
+bool IsSafeFileName(std::string_view name);
+
+// Cleans a name into one path component: "/", "\\", ":" and control
+// characters become "_"; leading and trailing blanks and dots are removed (a
+// name made only of dots would mean "." or ".."). Returns "" when nothing
+// usable is left: callers must treat "" as rejected.
+std::string SafeFileName(std::string_view name);
+
+// Joins a relative path that came from data (zip entry, tag, Windows-style
+// "a\\b\\c.png") under base. Both "/" and "\\" separate components; empty and
+// "." components are dropped. Rejects (nullopt) absolute paths, drive prefixes
+// ("C:"), ".." components, and components with control characters.
+std::optional<fs::path> SafeJoin(const fs::path& base, std::string_view relative);
+
+// ---- Case-insensitive lookup -------------------------------------------------
+
+// The entry of folder dir named name, matching exactly first, else the first
+// entry (in sorted order) whose name equals it with ASCII case folding.
+std::optional<fs::path> FindCaseInsensitive(const fs::path& dir, std::string_view name);
+
+// Resolves a relative path ("/" or "\\" separated) under base one component at
+// a time with FindCaseInsensitive. nullopt when a component is missing or the
+// relative path is unsafe (see SafeJoin).
+std::optional<fs::path> ResolveCaseInsensitive(const fs::path& base, std::string_view relative);
+
+// ---- Temporary files and folders -----------------------------------------------
+
+// The per-run temporary folder ($TMPDIR or /tmp, "tessaly-XXXXXX", mode 0700),
+// made at the first call and removed with its contents when the process that
+// made it exits normally. Throws std::filesystem::filesystem_error when it
+// cannot be made.
+const fs::path& RunTempDir();
+
+// A new empty file (mkstemp, mode 0600) under dir (default RunTempDir()),
+// named prefix + 6 random characters + suffix. Throws on failure.
+fs::path MakeTempFile(std::string_view prefix = "tmp", std::string_view suffix = "",
+                      const fs::path& dir = {});
+// A new empty folder (mkdtemp, mode 0700) under dir (default RunTempDir()).
+fs::path MakeTempDir(std::string_view prefix = "tmp", const fs::path& dir = {});
+
+// A temporary folder removed with its contents when the object goes away.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "tmp", const fs::path& parent = {});
+  ~TempDir();
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  // Keeps the folder: the destructor will not remove it.
+  fs::path Release();
+
+ private:
+  fs::path path_;
+};
+
+// ---- Whole files ---------------------------------------------------------------
+
+// Writes data to a temporary file in the target's folder, fsyncs it, renames it
+// over path and fsyncs the folder. The old file stays untouched on any failure.
+// mode: the new file's permission bits; by default those of the file being
+// replaced, else 0666 minus the umask. Returns false on failure (errno set).
+bool WriteFileAtomic(const fs::path& path, std::string_view data,
+                     std::optional<mode_t> mode = std::nullopt);
+
+// The whole file as bytes; nullopt when it cannot be opened or read (or is not
+// a regular file).
+std::optional<std::string> ReadFileBytes(const fs::path& path);
+
+// ---- Program and data folders ------------------------------------------------------
+
+// Folder of the running program (from /proc/self/exe).
+fs::path ProgramDir();
+// File name of the running program without its extension.
+std::string ProgramName();
+
+// The "add-in folder": $PLX_DATA_DIR when set and not empty, else
+// <program dir>/../share/tessaly-plexivo when it exists, else the source tree's
+// share/tessaly-plexivo. Evaluated at every call (tests change the variable).
+fs::path DataDir();
+
+// Converts a Windows-style relative path from data ("a\\b.txt") to "/"
+// separators; nothing else is changed.
+std::string ToPosixSeparators(std::string_view path);
+
+}  // namespace plx
