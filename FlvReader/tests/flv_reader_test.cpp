@@ -1,0 +1,349 @@
+#include "FlvReader/flv_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vidsift {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+// ---- Building FLV files byte by byte -----------------------------------------
+
+void PutBE(Bytes& out, std::uint32_t value, int count) {
+  for (int i = count - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+Bytes Header(std::uint32_t data_offset = 9) {
+  Bytes out = "FLV";
+  out += '\x01';
+  out += '\x05';
+  PutBE(out, data_offset, 4);
+  return out;
+}
+
+// PreviousTagSize, then one tag.
+Bytes Tag(std::uint8_t type, std::uint32_t timestamp, const Bytes& body,
+          std::uint8_t timestamp_extended = 0) {
+  Bytes out;
+  PutBE(out, 0, 4);
+  out += static_cast<char>(type);
+  PutBE(out, static_cast<std::uint32_t>(body.size()), 3);
+  PutBE(out, timestamp & 0xFFFFFF, 3);
+  out += static_cast<char>(timestamp_extended);
+  PutBE(out, 0, 3);
+  out += body;
+  return out;
+}
+
+// A Sorenson H.263 body: codec byte, then the picture header's bits.
+Bytes H263Body(int picture_size, int width = 0, int height = 0, std::uint8_t frame_type = 2) {
+  std::vector<bool> bits;
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+  };
+  put(1, 17);  // picture start code
+  put(0, 5);   // version
+  put(0, 8);   // temporal reference
+  put(static_cast<std::uint32_t>(picture_size), 3);
+  if (picture_size == 0) {
+    put(static_cast<std::uint32_t>(width), 8);
+    put(static_cast<std::uint32_t>(height), 8);
+  } else if (picture_size == 1) {
+    put(static_cast<std::uint32_t>(width), 16);
+    put(static_cast<std::uint32_t>(height), 16);
+  }
+  put(0, 16);  // picture type and the rest: padding
+  Bytes out(1, static_cast<char>((frame_type << 4) | 2));
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    std::uint8_t byte = 0;
+    for (std::size_t j = 0; j < 8; ++j)
+      byte = static_cast<std::uint8_t>((byte << 1) | (i + j < bits.size() && bits[i + j]));
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+Bytes CodecBody(std::uint8_t codec, std::size_t extra = 8) {
+  return Bytes(1, static_cast<char>(0x10 | codec)) + Bytes(extra, '\x55');
+}
+
+class FlvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "flvtest-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const Bytes& bytes, const std::string& name = "movie.flv") {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+
+  fs::path dir_;
+  Vidsift reader_;
+};
+
+// ---- Missing and unreadable files ----------------------------------------------
+
+TEST_F(FlvTest, MissingFileKeepsCallerValues) {
+  std::int32_t w = 11, h = 22, ms = 33;
+  std::string path = (dir_ / "absent.flv").string();
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_FALSE);
+  EXPECT_EQ(reader_.GetDuration(path, ms), S_FALSE);
+  EXPECT_EQ(w, 11);
+  EXPECT_EQ(h, 22);
+  EXPECT_EQ(ms, 33);
+  EXPECT_EQ(reader_.GetDuration(dir_.string(), ms), S_FALSE) << "a folder is not a file";
+}
+
+// ---- Picture sizes ----------------------------------------------------------------
+
+struct SizeCase {
+  const char* name;
+  Bytes body;
+  bool found;
+  std::int32_t width, height;
+};
+
+TEST_F(FlvTest, PictureSizeTable) {
+  const std::vector<SizeCase> cases = {
+      {"custom 8-bit", H263Body(0, 161, 120), true, 161, 120},
+      {"custom 8-bit max", H263Body(0, 255, 255), true, 255, 255},
+      {"custom 16-bit", H263Body(1, 640, 480), true, 640, 480},
+      {"CIF", H263Body(2), true, 352, 288},
+      {"QCIF", H263Body(3), true, 176, 144},
+      {"SQCIF", H263Body(4), true, 128, 96},
+      {"QVGA", H263Body(5), true, 320, 240},
+      {"QQVGA", H263Body(6), true, 160, 120},
+      {"keyframe decides too", H263Body(5, 0, 0, /*frame_type=*/1), true, 320, 240},
+      {"reserved size", H263Body(7), false, 0, 0},
+      {"VP6", CodecBody(4), false, 0, 0},
+      {"VP6 alpha", CodecBody(5), false, 0, 0},
+      {"screen video 2", CodecBody(6), false, 0, 0},
+      // Screen video: block width 4 bits, width 12 bits, block height 4 bits, height 12 bits.
+      {"screen video", Bytes("\x13\x30\xA0\x30\x60", 5), true, 160, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Write(Header() + Tag(9, 0, c.body));
+    std::int32_t w = -1, h = -1;
+    EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+    EXPECT_EQ(w, c.found ? c.width : -1);
+    EXPECT_EQ(h, c.found ? c.height : -1);
+  }
+}
+
+TEST_F(FlvTest, FirstDecidingTagWins) {
+  // Size 7 ends the walk: the later QVGA tag is not consulted.
+  std::int32_t w = -1, h = -1;
+  std::string path = Write(Header() + Tag(9, 0, H263Body(7)) + Tag(9, 40, H263Body(5)));
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+  EXPECT_EQ(w, -1);
+
+  // Audio, script data and VP6 tags are passed; the H.263 tag behind them decides.
+  path = Write(Header() + Tag(18, 0, "meta") + Tag(8, 0, Bytes("\x22\x00\x00", 3)) +
+               Tag(9, 0, CodecBody(4)) + Tag(9, 40, H263Body(2)) + Tag(9, 80, H263Body(5)));
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+  EXPECT_EQ(w, 352);
+  EXPECT_EQ(h, 288);
+}
+
+TEST_F(FlvTest, OnlyTheFirstHundredTagsAreSearched) {
+  Bytes audio;
+  for (int i = 0; i < 100; ++i) audio += Tag(8, static_cast<std::uint32_t>(i), "x");
+  std::int32_t w = -1, h = -1;
+  EXPECT_EQ(reader_.GetDimensions(Write(Header() + audio + Tag(9, 100, H263Body(5))), w, h), S_OK);
+  EXPECT_EQ(w, -1);
+  // 99 tags before it: the hundredth tag still decides.
+  audio.clear();
+  for (int i = 0; i < 99; ++i) audio += Tag(8, static_cast<std::uint32_t>(i), "x");
+  EXPECT_EQ(reader_.GetDimensions(Write(Header() + audio + Tag(9, 100, H263Body(5))), w, h), S_OK);
+  EXPECT_EQ(w, 320);
+}
+
+TEST_F(FlvTest, DataOffset) {
+  struct Case {
+    std::uint32_t offset;
+    Bytes gap;
+  };
+  for (const Case& c : {Case{9, ""}, Case{20, Bytes(11, '\xFF')}, Case{3, ""}, Case{0, ""}}) {
+    SCOPED_TRACE(c.offset);
+    std::int32_t w = -1, h = -1, ms = -1;
+    std::string path = Write(Header(c.offset) + c.gap + Tag(9, 250, H263Body(3)));
+    EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+    EXPECT_EQ(w, 176);
+    EXPECT_EQ(reader_.GetDuration(path, ms), S_OK);
+    EXPECT_EQ(ms, 250);
+  }
+}
+
+// ---- Durations --------------------------------------------------------------------
+
+TEST_F(FlvTest, DurationIsTheLastAudioOrVideoTimestamp) {
+  struct Case {
+    const char* name;
+    Bytes tags;
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"script data after", Tag(9, 0, H263Body(5)) + Tag(8, 12000, "a") + Tag(9, 12345, H263Body(5)) +
+                                Tag(18, 20000, "meta"), 12345},
+      {"no audio or video", Tag(18, 500, "meta") + Tag(77, 900, "?"), 0},
+      {"last wins, not the largest", Tag(8, 5000, "a") + Tag(8, 4000, "a"), 4000},
+      {"extended timestamp ignored", Tag(9, 0x123456, H263Body(5), 0x7F), 0x123456},
+      {"empty bodies", Tag(8, 10, "") + Tag(9, 20, ""), 20},
+      {"no tags", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t ms = -1;
+    EXPECT_EQ(reader_.GetDuration(Write(Header() + c.tags), ms), S_OK);
+    EXPECT_EQ(ms, c.expected);
+  }
+}
+
+// ---- Cut-off and crafted files -------------------------------------------------------
+
+TEST_F(FlvTest, CutOffFilesYieldOnlyCompleteTags) {
+  const Bytes whole = Header() + Tag(8, 100, "abc") + Tag(9, 200, H263Body(1, 640, 480));
+  const std::size_t second_tag = Header().size() + Tag(8, 100, "abc").size();
+  // Every prefix of the file: no crash, and a tag counts only when complete.
+  for (std::size_t len = 0; len <= whole.size(); ++len) {
+    SCOPED_TRACE(len);
+    std::string path = Write(whole.substr(0, len));
+    std::int32_t w = -1, h = -1, ms = -1;
+    EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+    EXPECT_EQ(reader_.GetDuration(path, ms), S_OK);
+    bool first_complete = len >= second_tag;
+    bool second_complete = len == whole.size();
+    EXPECT_EQ(ms, second_complete ? 200 : first_complete ? 100 : 0);
+    EXPECT_EQ(w, second_complete ? 640 : -1);
+  }
+}
+
+TEST_F(FlvTest, ShortVideoBodiesAreNotReadPastTheirEnd) {
+  // A body too short for its size fields is passed; the next video tag decides.
+  Bytes full = H263Body(1, 640, 480);
+  for (std::size_t len : {1u, 5u, 9u}) {
+    SCOPED_TRACE(len);
+    std::int32_t w = -1, h = -1;
+    std::string path = Write(Header() + Tag(9, 0, full.substr(0, len)) + Tag(9, 40, H263Body(6)));
+    EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+  }
+  EXPECT_FALSE(VideoBodySize(Bytes("\x13\x30\xA0\x30", 4)));
+  EXPECT_FALSE(VideoBodySize(H263Body(0, 100, 100).substr(0, 7)));
+  EXPECT_TRUE(VideoBodySize(H263Body(0, 100, 100).substr(0, 8)));
+}
+
+TEST_F(FlvTest, HugeLengthsEndTheWalkAtTheEndOfTheFile) {
+  // DataSize of 16 MB and DataOffset of 4 GB on a file of a few bytes.
+  Bytes lying_tag;
+  PutBE(lying_tag, 0, 4);
+  lying_tag += '\x09';
+  PutBE(lying_tag, 0xFFFFFF, 3);
+  PutBE(lying_tag, 777, 3);
+  lying_tag += Bytes(4, '\0') + H263Body(5);
+  std::int32_t w = -1, h = -1, ms = -1;
+  std::string path = Write(Header() + Tag(8, 50, "a") + lying_tag);
+  EXPECT_EQ(reader_.GetDuration(path, ms), S_OK);
+  EXPECT_EQ(ms, 50);
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+  EXPECT_EQ(w, -1);
+  path = Write(Header(0xFFFFFFFF) + Tag(9, 10, H263Body(5)));
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+  EXPECT_EQ(reader_.GetDuration(path, ms), S_OK);
+  EXPECT_EQ(w, -1);
+  EXPECT_EQ(ms, 0);
+}
+
+// ---- Real files made by ffmpeg, checked against ffprobe ----------------------------
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+struct RealCase {
+  const char* name;
+  const char* size;
+  const char* video_args;
+  bool audio;
+  bool has_size;  // whether the codec carries a size the reader reads
+  // AVC streams end with an end-of-sequence video tag that ffprobe does not
+  // list as a packet; it carries the last video timestamp.
+  bool sequence_end = false;
+};
+
+TEST_F(FlvTest, RealFilesAgreeWithFfprobe) {
+  if (Capture("command -v ffmpeg ffprobe").empty()) GTEST_SKIP() << "ffmpeg not installed";
+  const std::vector<RealCase> cases = {
+      {"h263_qvga_audio", "320x240", "-c:v flv", true, true},
+      {"h263_cif", "352x288", "-c:v flv", false, true},
+      {"h263_custom8", "161x120", "-c:v flv", true, true},
+      {"h263_custom16", "640x480", "-c:v flv", false, true},
+      {"screen_video", "160x96", "-c:v flashsv", false, true},
+      {"screen_video_audio", "200x104", "-c:v flashsv", true, true},
+      {"h264_audio", "320x240", "-c:v libx264 -preset ultrafast", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = dir_ / (std::string(c.name) + ".flv");
+    std::ostringstream cmd;
+    cmd << "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" << c.size
+        << ":rate=10 ";
+    if (c.audio) cmd << "-f lavfi -i sine=frequency=440:sample_rate=22050 -c:a adpcm_swf ";
+    cmd << "-t 2.3 " << c.video_args << " '" << file.string() << "' && echo ok";
+    if (Capture(cmd.str()).empty()) {
+      ADD_FAILURE() << "ffmpeg could not make " << c.name;
+      continue;
+    }
+    int pw = 0, ph = 0;
+    std::istringstream(Capture("ffprobe -v error -select_streams v -show_entries stream=width,height "
+                               "-of default=nw=1:nk=1 '" + file.string() + "'")) >> pw >> ph;
+    // The last packet in file order, as the reader walks the tags.
+    std::string dts = Capture(std::string("ffprobe -v error ") +
+                              (c.sequence_end ? "-select_streams v " : "") +
+                              "-show_entries packet=dts_time -of csv=p=0 '" + file.string() +
+                              "' | tail -n 1");
+    ASSERT_FALSE(dts.empty());
+    std::int32_t expected_ms = static_cast<std::int32_t>(std::stod(dts) * 1000 + 0.5);
+
+    std::int32_t w = -1, h = -1, ms = -1;
+    EXPECT_EQ(reader_.GetDimensions(file.string(), w, h), S_OK);
+    EXPECT_EQ(reader_.GetDuration(file.string(), ms), S_OK);
+    EXPECT_EQ(ms, expected_ms);
+    EXPECT_GT(ms, 2000);
+    if (c.has_size) {
+      EXPECT_EQ(w, pw);
+      EXPECT_EQ(h, ph);
+    } else {
+      EXPECT_EQ(w, -1);
+      EXPECT_EQ(h, -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vidsift
