@@ -1,0 +1,425 @@
+#include "platform/process/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace plx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After the program itself has ended, output still held open by programs it
+// left behind is read for this long at most.
+constexpr std::chrono::milliseconds kDrainGrace{2000};
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { Close(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read, write;
+};
+
+bool MakePipe(Pipe& p) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  p.read = Fd(fds[0]);
+  p.write = Fd(fds[1]);
+  return true;
+}
+
+std::string ErrnoText(int err) { return std::generic_category().message(err); }
+
+// Everything posix_spawn needs, checked and owned.
+struct SpawnPlan {
+  std::string program;
+  std::vector<std::string> argStore, envStore;
+  std::vector<char*> argv, envp;
+  std::string error;
+};
+
+bool HasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+bool Prepare(const ProcessRequest& request, SpawnPlan& plan) {
+  if (request.argv.empty() || request.argv[0].empty()) {
+    plan.error = "no program given";
+    return false;
+  }
+  for (const auto& arg : request.argv) {
+    if (HasNul(arg)) {
+      plan.error = "argument contains a NUL character";
+      return false;
+    }
+  }
+  plan.argStore = request.argv;
+  // A relative path with a separator names a file relative to the caller's
+  // folder, not the working folder the program starts in.
+  plan.program = request.argv[0];
+  if (plan.program.find('/') != std::string::npos && plan.program[0] != '/') {
+    std::error_code ec;
+    plan.program = std::filesystem::absolute(plan.program, ec).string();
+  }
+  if (!request.workingDir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(request.workingDir, ec)) {
+      plan.error = "working folder not found: " + request.workingDir.string();
+      return false;
+    }
+  }
+  for (const auto& [name, value] : request.env) {
+    if (name.empty() || name.find('=') != std::string::npos || HasNul(name) || HasNul(value)) {
+      plan.error = "invalid environment variable name: " + name;
+      return false;
+    }
+  }
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = std::any_of(request.env.begin(), request.env.end(),
+                                [&](const auto& kv) { return kv.first == name; });
+    if (!replaced) plan.envStore.emplace_back(entry);
+  }
+  for (const auto& [name, value] : request.env) plan.envStore.push_back(name + "=" + value);
+  for (auto& a : plan.argStore) plan.argv.push_back(a.data());
+  plan.argv.push_back(nullptr);
+  for (auto& e : plan.envStore) plan.envp.push_back(e.data());
+  plan.envp.push_back(nullptr);
+  return true;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Standard streams, working folder, no inherited descriptors, default
+  // signal handling, and a process group (or session) of its own.
+  void Configure(int in, int out, int err, const std::filesystem::path& dir, bool newSession) {
+    ::posix_spawn_file_actions_adddup2(&actions, in, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out, 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err, 2);
+    if (!dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (newSession) {
+      flags |= POSIX_SPAWN_SETSID;
+    } else {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      ::posix_spawnattr_setpgroup(&attr, 0);
+    }
+    ::posix_spawnattr_setflags(&attr, flags);
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+};
+
+void ReportSpawnError(int rc, const SpawnPlan& plan, ProcessResult& result) {
+  if (rc == ENOENT || rc == ENOTDIR) {
+    result.status = ProcessStatus::NotFound;
+    result.error = "program not found: " + plan.argStore[0];
+  } else {
+    result.status = ProcessStatus::StartFailed;
+    result.error = "cannot start " + plan.argStore[0] + ": " + ErrnoText(rc);
+  }
+}
+
+// Blocks SIGPIPE on this thread while the program's standard input is being
+// written, and swallows one raised by a program that closed it early.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old_);
+  }
+  ~SigpipeGuard() {
+    if (!wasPending_) {
+      sigset_t pipeSet;
+      sigemptyset(&pipeSet);
+      sigaddset(&pipeSet, SIGPIPE);
+      const timespec zero{0, 0};
+      while (sigtimedwait(&pipeSet, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t old_;
+  bool wasPending_ = false;
+};
+
+int MillisUntil(Clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what is there; false once the stream has ended.
+bool Drain(Fd& fd, std::string& into) {
+  std::array<char, 65536> buf;
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf.data(), buf.size());
+    if (n > 0) {
+      into.append(buf.data(), static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    fd.Close();
+    return false;
+  }
+}
+
+std::atomic<ProcessRunner*> gDefaultRunner{nullptr};
+
+}  // namespace
+
+const char* ToString(ProcessStatus status) {
+  switch (status) {
+    case ProcessStatus::Exited: return "exited";
+    case ProcessStatus::Signaled: return "signaled";
+    case ProcessStatus::TimedOut: return "timed out";
+    case ProcessStatus::NotFound: return "not found";
+    case ProcessStatus::StartFailed: return "start failed";
+    case ProcessStatus::Started: return "started";
+  }
+  return "?";
+}
+
+ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
+  ProcessResult result;
+  SpawnPlan plan;
+  if (!Prepare(request, plan)) {
+    result.error = plan.error;
+    return result;
+  }
+  Pipe in, out, err;
+  Fd devNull;
+  if (request.stdinText) {
+    if (!MakePipe(in)) {
+      result.error = "cannot make a pipe: " + ErrnoText(errno);
+      return result;
+    }
+  } else {
+    devNull = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  }
+  if (!MakePipe(out) || !MakePipe(err) || (!request.stdinText && !devNull)) {
+    result.error = "cannot make a pipe: " + ErrnoText(errno);
+    return result;
+  }
+
+  SigpipeGuard sigpipe;
+  pid_t pid = 0;
+  {
+    SpawnSetup setup;
+    setup.Configure(request.stdinText ? in.read.get() : devNull.get(), out.write.get(),
+                    err.write.get(), request.workingDir, false);
+    int rc = ::posix_spawnp(&pid, plan.program.c_str(), &setup.actions, &setup.attr,
+                            plan.argv.data(), plan.envp.data());
+    if (rc != 0) {
+      ReportSpawnError(rc, plan, result);
+      return result;
+    }
+  }
+  result.pid = pid;
+  in.read.Close();
+  out.write.Close();
+  err.write.Close();
+  devNull.Close();
+
+  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  SetNonBlocking(out.read.get());
+  SetNonBlocking(err.read.get());
+  std::string_view toWrite;
+  if (request.stdinText) {
+    toWrite = *request.stdinText;
+    SetNonBlocking(in.write.get());
+    if (toWrite.empty()) in.write.Close();
+  }
+
+  const bool limited = request.timeLimit.count() > 0;
+  const Clock::time_point deadline = Clock::now() + request.timeLimit;
+  Clock::time_point graceEnd{};
+  bool reaped = false, timedOut = false;
+  int waitStatus = 0;
+
+  auto tryReap = [&] {
+    pid_t r;
+    do r = ::waitpid(pid, &waitStatus, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    if (r == pid) {
+      reaped = true;
+      graceEnd = Clock::now() + kDrainGrace;
+      pidfd.Close();
+    }
+  };
+
+  while (!reaped || out.read || err.read) {
+    int timeout = -1;
+    if (limited && !timedOut) {
+      if (Clock::now() >= deadline) {
+        ::kill(-pid, SIGKILL);
+        timedOut = true;
+      } else {
+        timeout = MillisUntil(deadline);
+      }
+    }
+    if (reaped) {
+      if (Clock::now() >= graceEnd) break;
+      int left = MillisUntil(graceEnd);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    } else if (!pidfd) {
+      timeout = timeout < 0 ? 20 : std::min(timeout, 20);
+    }
+
+    std::array<pollfd, 4> fds{};
+    nfds_t n = 0;
+    auto add = [&](const Fd& fd, short events) -> pollfd* {
+      if (!fd) return nullptr;
+      fds[n] = pollfd{fd.get(), events, 0};
+      return &fds[n++];
+    };
+    pollfd* pOut = add(out.read, POLLIN);
+    pollfd* pErr = add(err.read, POLLIN);
+    pollfd* pIn = add(in.write, POLLOUT);
+    pollfd* pPid = reaped ? nullptr : add(pidfd, POLLIN);
+    int ready = ::poll(fds.data(), n, timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (!reaped && !pidfd) tryReap();
+      continue;
+    }
+    if (pOut && pOut->revents) Drain(out.read, result.out);
+    if (pErr && pErr->revents) Drain(err.read, result.err);
+    if (pIn && pIn->revents) {
+      ssize_t w = ::write(in.write.get(), toWrite.data(), toWrite.size());
+      if (w > 0) toWrite.remove_prefix(static_cast<size_t>(w));
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || toWrite.empty()) in.write.Close();
+    }
+    if ((pPid && pPid->revents) || (!reaped && !pidfd)) tryReap();
+  }
+  in.write.Close();
+  out.read.Close();
+  err.read.Close();
+  if (!reaped) {
+    // Left the loop with the program still running: only when poll itself
+    // failed. Do not leave it behind.
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  if (timedOut) {
+    result.status = ProcessStatus::TimedOut;
+    result.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    result.error = "time limit of " + std::to_string(request.timeLimit.count()) + " ms passed";
+  } else if (WIFEXITED(waitStatus)) {
+    result.status = ProcessStatus::Exited;
+    result.exitCode = WEXITSTATUS(waitStatus);
+  } else {
+    result.status = ProcessStatus::Signaled;
+    result.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+  }
+  return result;
+}
+
+ProcessResult LinuxProcessRunner::Start(const ProcessRequest& request) {
+  ProcessResult result;
+  SpawnPlan plan;
+  if (!Prepare(request, plan)) {
+    result.error = plan.error;
+    return result;
+  }
+  Fd nullIn(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  Fd nullOut(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!nullIn || !nullOut) {
+    result.error = "cannot open /dev/null: " + ErrnoText(errno);
+    return result;
+  }
+  pid_t pid = 0;
+  SpawnSetup setup;
+  setup.Configure(nullIn.get(), nullOut.get(), nullOut.get(), request.workingDir, true);
+  int rc = ::posix_spawnp(&pid, plan.program.c_str(), &setup.actions, &setup.attr,
+                          plan.argv.data(), plan.envp.data());
+  if (rc != 0) {
+    ReportSpawnError(rc, plan, result);
+    return result;
+  }
+  // Collect its exit status whenever it ends, so it leaves no zombie.
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  result.status = ProcessStatus::Started;
+  result.pid = pid;
+  return result;
+}
+
+ProcessRunner& DefaultProcessRunner() {
+  static LinuxProcessRunner linuxRunner;
+  ProcessRunner* runner = gDefaultRunner.load();
+  return runner ? *runner : linuxRunner;
+}
+
+ProcessRunner* SetDefaultProcessRunner(ProcessRunner* runner) { return gDefaultRunner.exchange(runner); }
+
+}  // namespace plx

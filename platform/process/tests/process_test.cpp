@@ -1,0 +1,200 @@
+#include "platform/process/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/process/fake_process.h"
+
+namespace plx {
+namespace {
+
+using namespace std::chrono_literals;
+
+ProcessResult Sh(const std::string& script, ProcessRequest request = {}) {
+  request.argv = {"/bin/sh", "-c", script};
+  return LinuxProcessRunner().Run(request);
+}
+
+TEST(ProcessRunner, ReportsExitCode) {
+  ProcessResult r = Sh("exit 3");
+  EXPECT_EQ(r.status, ProcessStatus::Exited);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_FALSE(r.Succeeded());
+  EXPECT_TRUE(Sh("true").Succeeded());
+}
+
+TEST(ProcessRunner, ArgumentsReachTheProgramUntouched) {
+  ProcessRequest request;
+  request.argv = {"printf", "%s|", "a b", "$HOME", "'\"`;*"};
+  ProcessResult r = LinuxProcessRunner().Run(request);
+  ASSERT_TRUE(r.Succeeded()) << r.error;
+  EXPECT_EQ(r.out, "a b|$HOME|'\"`;*|");
+}
+
+TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
+  auto dir = std::filesystem::temp_directory_path() / ("plx_proc_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ProcessRequest request;
+  request.timeLimit = 300ms;
+  request.workingDir = dir;
+  auto start = std::chrono::steady_clock::now();
+  // The child leaves a grandchild that would outlive it; both must die.
+  ProcessResult r = Sh("sleep 30 & echo $! > grandchild; echo started; wait", request);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, ProcessStatus::TimedOut);
+  EXPECT_EQ(r.signal, SIGKILL);
+  EXPECT_EQ(r.out, "started\n");
+  EXPECT_LT(took, 5s);
+  std::ifstream in(dir / "grandchild");
+  pid_t grandchild = 0;
+  in >> grandchild;
+  ASSERT_GT(grandchild, 0);
+  // Killed; at most a zombie until its new parent collects it.
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string pidText, comm, state;
+    gone = !(stat >> pidText >> comm >> state) || state == "Z";
+    if (!gone) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessRunner, CapturesLargeOutputOnBothStreams) {
+  // 4 MB on each stream, interleaved: a runner that reads one stream to its
+  // end before the other deadlocks here.
+  ProcessResult r = Sh(
+      "i=0; while [ $i -lt 64 ]; do head -c 65536 /dev/zero | tr '\\0' o; "
+      "head -c 65536 /dev/zero | tr '\\0' e >&2; i=$((i+1)); done; exit 0");
+  ASSERT_TRUE(r.Succeeded()) << r.error;
+  EXPECT_EQ(r.out.size(), 64u * 65536);
+  EXPECT_EQ(r.err.size(), 64u * 65536);
+  EXPECT_EQ(r.out.find_first_not_of('o'), std::string::npos);
+  EXPECT_EQ(r.err.find_first_not_of('e'), std::string::npos);
+}
+
+TEST(ProcessRunner, MissingProgramIsReportedAsNotFound) {
+  for (std::string program : {"plx-no-such-program", "/nonexistent/dir/prog", "./plx-missing"}) {
+    ProcessRequest request;
+    request.argv = {program};
+    ProcessResult r = LinuxProcessRunner().Run(request);
+    EXPECT_EQ(r.status, ProcessStatus::NotFound) << program;
+    EXPECT_NE(r.error.find(program), std::string::npos) << r.error;
+    EXPECT_EQ(LinuxProcessRunner().Start(request).status, ProcessStatus::NotFound) << program;
+  }
+}
+
+TEST(ProcessRunner, WorkingFolderIsHonoured) {
+  auto dir = std::filesystem::canonical(std::filesystem::temp_directory_path());
+  ProcessRequest request;
+  request.workingDir = dir;
+  ProcessResult r = Sh("pwd -P", request);
+  ASSERT_TRUE(r.Succeeded());
+  EXPECT_EQ(r.out, dir.string() + "\n");
+
+  request.workingDir = dir / "plx-no-such-folder";
+  r = Sh("pwd", request);
+  EXPECT_EQ(r.status, ProcessStatus::StartFailed);
+  EXPECT_NE(r.error.find("working folder"), std::string::npos);
+}
+
+TEST(ProcessRunner, StandardInputIsPassedAndClosed) {
+  ProcessRequest request;
+  request.argv = {"cat"};
+  request.stdinText = std::string("line one\nline two\0 after nul", 28);
+  ProcessResult r = LinuxProcessRunner().Run(request);
+  ASSERT_TRUE(r.Succeeded());
+  EXPECT_EQ(r.out, *request.stdinText);
+
+  // Large input to a program that echoes it, and no input at all.
+  request.stdinText = std::string(3 << 20, 'x');
+  r = LinuxProcessRunner().Run(request);
+  EXPECT_EQ(r.out.size(), request.stdinText->size());
+  request.stdinText.reset();
+  r = LinuxProcessRunner().Run(request);
+  EXPECT_TRUE(r.Succeeded());
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ProcessRunner, ProgramThatIgnoresItsInputDoesNotKillTheCaller) {
+  ProcessRequest request;
+  request.argv = {"true"};
+  request.stdinText = std::string(8 << 20, 'x');
+  ProcessResult r = LinuxProcessRunner().Run(request);
+  EXPECT_TRUE(r.Succeeded());
+}
+
+TEST(ProcessRunner, EnvironmentAdditions) {
+  ProcessRequest request;
+  request.env = {{"PLX_TEST_VALUE", "a b;c"}, {"HOME", "/plx-home"}};
+  ProcessResult r = Sh("printf '%s|%s' \"$PLX_TEST_VALUE\" \"$HOME\"", request);
+  EXPECT_EQ(r.out, "a b;c|/plx-home");
+  request.env = {{"BAD=NAME", "x"}};
+  EXPECT_EQ(Sh("true", request).status, ProcessStatus::StartFailed);
+}
+
+TEST(ProcessRunner, SignalIsReported) {
+  ProcessResult r = Sh("kill -TERM $$");
+  EXPECT_EQ(r.status, ProcessStatus::Signaled);
+  EXPECT_EQ(r.signal, SIGTERM);
+}
+
+TEST(ProcessRunner, EmptyOrBrokenRequestsFailCleanly) {
+  EXPECT_EQ(LinuxProcessRunner().Run({}).status, ProcessStatus::StartFailed);
+  ProcessRequest request;
+  request.argv = {"echo", std::string("a\0b", 3)};
+  EXPECT_EQ(LinuxProcessRunner().Run(request).status, ProcessStatus::StartFailed);
+}
+
+TEST(ProcessRunner, StartLeavesTheProgramRunning) {
+  auto marker = std::filesystem::temp_directory_path() / ("plx_start_" + std::to_string(getpid()));
+  std::filesystem::remove(marker);
+  ProcessRequest request;
+  request.argv = {"/bin/sh", "-c", "touch \"$1\"", "sh", marker.string()};
+  ProcessResult r = LinuxProcessRunner().Start(request);
+  ASSERT_EQ(r.status, ProcessStatus::Started) << r.error;
+  EXPECT_GT(r.pid, 0);
+  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::remove(marker);
+}
+
+TEST(FakeProcessRunner, RecordsCallsAndAnswersFromTheScript) {
+  FakeProcessRunner fake;
+  fake.QueueResult(ExitedWith(3, "", "bad input"));
+  fake.SetHandler([](const ProcessRequest& r) { return ExitedWith(0, r.argv.back()); });
+  ScopedDefaultProcessRunner scope(fake);
+
+  ProcessRequest request;
+  request.argv = {"lame", "in.wav", "out.mp3"};
+  ProcessResult first = DefaultProcessRunner().Run(request);
+  EXPECT_EQ(first.exitCode, 3);
+  EXPECT_EQ(first.err, "bad input");
+  EXPECT_EQ(DefaultProcessRunner().Run(request).out, "out.mp3");
+  request.argv = {"xdg-open", "page.html"};
+  DefaultProcessRunner().Start(request);
+
+  auto calls = fake.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_FALSE(calls[0].started);
+  EXPECT_TRUE(calls[2].started);
+  EXPECT_EQ(fake.CommandLines()[2], (std::vector<std::string>{"xdg-open", "page.html"}));
+}
+
+TEST(FakeProcessRunner, ScopeRestoresTheRealRunner) {
+  ProcessRunner* real = &DefaultProcessRunner();
+  {
+    FakeProcessRunner fake;
+    ScopedDefaultProcessRunner scope(fake);
+    EXPECT_EQ(&DefaultProcessRunner(), &fake);
+  }
+  EXPECT_EQ(&DefaultProcessRunner(), real);
+}
+
+}  // namespace
+}  // namespace plx
