@@ -1,0 +1,59 @@
+// cSWFHeader: the frame rectangle, frame rate and frame count of a Flash movie.
+//
+// Reads the movie header itself: "FWS" (plain) and "CWS" (zlib after the
+// first eight bytes). A file that cannot be read as a movie leaves every field
+// as it was and traces why; nothing is shown to the user and nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tsy {
+
+struct SwfHeaderInfo {
+  int version = 0;
+  std::int32_t frame_left = 0;    // twips, x minimum
+  std::int32_t frame_right = 0;   // x maximum
+  std::int32_t frame_top = 0;     // y minimum
+  std::int32_t frame_bottom = 0;  // y maximum
+  std::int32_t frame_rate = 0;    // frames per second, rounded to a whole number
+  std::int32_t total_frames = 0;
+};
+
+// Parses the header from the first bytes of a movie file (the whole file will
+// do; at most the bytes the header needs are inflated). nullopt when the bytes
+// are not an FWS or CWS movie header or stop before its end.
+std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file_bytes);
+
+// Reads the header from a file; nullopt when the file cannot be read or holds
+// no movie header.
+std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path);
+
+class cSWFHeader {
+ public:
+  // LoadSWF fills the frame rectangle and the frame rate; LoadSWFEx the frame
+  // count as well. Both answer whether the file was read; on failure every
+  // field keeps its value.
+  bool LoadSWF(const std::string& Pathname);
+  bool LoadSWFEx(const std::string& Pathname);
+
+  std::int32_t FrameLeft() const { return info_.frame_left; }
+  std::int32_t FrameRight() const { return info_.frame_right; }
+  std::int32_t FrameTop() const { return info_.frame_top; }
+  std::int32_t FrameBottom() const { return info_.frame_bottom; }
+  std::int32_t FrameRate() const { return info_.frame_rate; }
+  // Meaningful after LoadSWFEx; traced as it is read.
+  std::int32_t TotalFrames() const;
+
+  static constexpr std::string_view kProgId = "TsyPPTConvXP.cSWFHeader";
+  static constexpr std::string_view kClsid = "{04431FFF-E54F-474A-B7D6-CD13790947B2}";
+
+ private:
+  bool Load(const std::string& path, bool with_frame_count);
+
+  SwfHeaderInfo info_;
+};
+
+}  // namespace tsy

@@ -1,0 +1,157 @@
+#include "engine/support/classes/swf_header.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <vector>
+
+#include "platform/base/paths.h"
+
+namespace tsy {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Movie {
+  int version = 5;
+  std::int32_t xmin = 0, xmax = 11000, ymin = 0, ymax = 8000;
+  std::uint16_t rate_8_8 = 12 << 8;
+  std::uint16_t frames = 1;
+  bool compressed = false;
+};
+
+// Writes a movie header (and a ShowFrame and End tag) the way a writer does.
+std::string MovieBytes(const Movie& m) {
+  int nbits = 1;
+  for (std::int32_t v : {m.xmin, m.xmax, m.ymin, m.ymax}) {
+    while (nbits < 31 && (v < -(1 << (nbits - 1)) || v >= (1 << (nbits - 1)))) ++nbits;
+  }
+  std::vector<bool> bits;
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1u);
+  };
+  put(static_cast<std::uint32_t>(nbits), 5);
+  for (std::int32_t v : {m.xmin, m.xmax, m.ymin, m.ymax}) put(static_cast<std::uint32_t>(v), nbits);
+  std::string body;
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    unsigned char byte = 0;
+    for (std::size_t j = 0; j < 8; ++j) byte = static_cast<unsigned char>((byte << 1) | (i + j < bits.size() && bits[i + j]));
+    body += static_cast<char>(byte);
+  }
+  body += static_cast<char>(m.rate_8_8 & 0xFF);
+  body += static_cast<char>(m.rate_8_8 >> 8);
+  body += static_cast<char>(m.frames & 0xFF);
+  body += static_cast<char>(m.frames >> 8);
+  body += std::string("\x40\x00\x00\x00", 4);  // ShowFrame, End
+  std::uint32_t length = static_cast<std::uint32_t>(8 + body.size());
+  std::string out = m.compressed ? "CWS" : "FWS";
+  out += static_cast<char>(m.version);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((length >> (8 * i)) & 0xFF);
+  if (m.compressed) {
+    uLongf size = compressBound(static_cast<uLong>(body.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()), 1);
+    packed.resize(size);
+    body = packed;
+  }
+  return out + body;
+}
+
+class SwfHeaderTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& bytes, const std::string& name = "movie.swf") {
+    fs::path p = dir_.path() / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  plx::TempDir dir_{"swfheader"};
+};
+
+TEST_F(SwfHeaderTest, NewObjectReportsZero) {
+  cSWFHeader h;
+  EXPECT_EQ(h.FrameLeft(), 0);
+  EXPECT_EQ(h.FrameRight(), 0);
+  EXPECT_EQ(h.FrameTop(), 0);
+  EXPECT_EQ(h.FrameBottom(), 0);
+  EXPECT_EQ(h.FrameRate(), 0);
+  EXPECT_EQ(h.TotalFrames(), 0);
+}
+
+TEST_F(SwfHeaderTest, ReadsPlainAndCompressedHeaders) {
+  struct Case {
+    const char* name;
+    Movie movie;
+    std::int32_t rate;
+  };
+  const std::vector<Case> cases = {
+      {"550x400 plain", {5, 0, 11000, 0, 8000, 12 << 8, 1, false}, 12},
+      {"550x400 zlib", {5, 0, 11000, 0, 8000, 12 << 8, 1, true}, 12},
+      {"negative origin", {6, -200, 6400, -40, 4800, 30 << 8, 300, true}, 30},
+      {"empty rect", {5, 0, 0, 0, 0, 25 << 8, 0, false}, 25},
+      {"fractional rate", {8, 0, 800, 0, 600, (29 << 8) | 0xF9, 65535, true}, 30},
+      {"half rate rounds to even", {8, 0, 800, 0, 600, (12 << 8) | 0x80, 2, false}, 12},
+      {"wide rect", {9, 0, 0x3FFFFFFF, 0, 20, 1 << 8, 7, true}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cSWFHeader h;
+    ASSERT_TRUE(h.LoadSWFEx(Write(MovieBytes(c.movie))));
+    EXPECT_EQ(h.FrameLeft(), c.movie.xmin);
+    EXPECT_EQ(h.FrameRight(), c.movie.xmax);
+    EXPECT_EQ(h.FrameTop(), c.movie.ymin);
+    EXPECT_EQ(h.FrameBottom(), c.movie.ymax);
+    EXPECT_EQ(h.FrameRate(), c.rate);
+    EXPECT_EQ(h.TotalFrames(), c.movie.frames);
+  }
+}
+
+TEST_F(SwfHeaderTest, LoadSwfLeavesTheFrameCount) {
+  cSWFHeader h;
+  ASSERT_TRUE(h.LoadSWFEx(Write(MovieBytes({5, 0, 100, 0, 100, 12 << 8, 42, false}), "a.swf")));
+  ASSERT_TRUE(h.LoadSWF(Write(MovieBytes({5, 0, 11000, 0, 8000, 24 << 8, 7, true}), "b.swf")));
+  EXPECT_EQ(h.FrameRight() / 20, 550);
+  EXPECT_EQ(h.FrameBottom() / 20, 400);
+  EXPECT_EQ(h.FrameRate(), 24);
+  EXPECT_EQ(h.TotalFrames(), 42);
+}
+
+TEST_F(SwfHeaderTest, UnreadableFilesKeepEveryField) {
+  cSWFHeader h;
+  ASSERT_TRUE(h.LoadSWFEx(Write(MovieBytes({5, 20, 11000, 40, 8000, 12 << 8, 9, true}), "good.swf")));
+  auto unchanged = [&] {
+    EXPECT_EQ(h.FrameLeft(), 20);
+    EXPECT_EQ(h.FrameRight(), 11000);
+    EXPECT_EQ(h.FrameTop(), 40);
+    EXPECT_EQ(h.FrameBottom(), 8000);
+    EXPECT_EQ(h.FrameRate(), 12);
+    EXPECT_EQ(h.TotalFrames(), 9);
+  };
+  EXPECT_FALSE(h.LoadSWFEx((dir_.path() / "missing.swf").string()));
+  unchanged();
+  EXPECT_FALSE(h.LoadSWFEx(dir_.path().string()));
+  unchanged();
+  EXPECT_FALSE(h.LoadSWFEx(Write("GIF89a not a movie at all", "x.swf")));
+  unchanged();
+  EXPECT_FALSE(h.LoadSWFEx(Write("CWS\x05\x20\x00\x00\x00garbage-not-zlib", "bad.swf")));
+  unchanged();
+  EXPECT_FALSE(h.LoadSWFEx(Write("ZWS\x0D\x20\x00\x00\x00", "lzma.swf")));
+  unchanged();
+}
+
+TEST_F(SwfHeaderTest, CutOffHeadersAreRefused) {
+  // RECT of 9 bits per field: 5 + 36 bits = 6 bytes, then rate and count.
+  std::string whole = MovieBytes({5, 20, 200, 40, 200, 12 << 8, 9, false});
+  for (std::size_t len = 0; len < 8 + 6 + 4; ++len) {
+    SCOPED_TRACE(len);
+    EXPECT_FALSE(ParseSwfHeader(std::string_view(whole).substr(0, len)));
+  }
+  EXPECT_TRUE(ParseSwfHeader(std::string_view(whole).substr(0, 8 + 6 + 4)));
+  std::string packed = MovieBytes({5, 20, 200, 40, 200, 12 << 8, 9, true});
+  EXPECT_FALSE(ParseSwfHeader(std::string_view(packed).substr(0, 10)));
+  EXPECT_TRUE(ParseSwfHeader(packed));
+}
+
+}  // namespace
+}  // namespace tsy
