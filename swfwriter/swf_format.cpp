@@ -1,0 +1,315 @@
+#include "swfwriter/swf_format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace rendivex {
+
+void PutString(ByteStream& out, std::string_view text) {
+  text = text.substr(0, text.find('\0'));  // an inner NUL would end the string early
+  out.insert(out.end(), text.begin(), text.end());
+  out.push_back(0);
+}
+
+namespace {
+
+// Windows-1252 code points 0x80..0x9F; 0 marks the five unassigned bytes.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char AnsiByte(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+}  // namespace
+
+std::string ToAnsi(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    uint32_t cp = 0;
+    int extra = 0;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F, extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F, extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07, extra = 3;
+    } else {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    out.push_back(AnsiByte(cp));
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+void TraceWriter(std::string_view what, std::string_view detail) {
+  if (std::getenv("RENDIVEX_TRACE_STDERR") == nullptr) return;
+  std::fprintf(stderr, "Rendivex: %.*s\t%.*s\t\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(detail.size()), detail.data());
+}
+
+// ---- bit counts ------------------------------------------------------------------
+
+int BitCount(uint32_t v) {
+  int n = 0;
+  while (v != 0) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+int BitCount(int32_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
+
+int BitCount16(int16_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
+
+int SignedBitCount(int32_t v) {
+  const int64_t magnitude = std::llabs(static_cast<int64_t>(v));
+  return BitCount(static_cast<uint32_t>(magnitude)) + 1;
+}
+
+// ---- BitWriter -------------------------------------------------------------------
+
+void BitWriter::WriteBits(int64_t value, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    if (position_ % 8 == 0) bytes_.push_back(0);
+    if ((value >> i) & 1) bytes_[position_ / 8] |= static_cast<uint8_t>(0x80 >> (position_ % 8));
+    ++position_;
+  }
+}
+
+void BitWriter::WriteBytes(const uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) WriteBits(data[i], 8);
+}
+
+void BitWriter::AlignToByte() { position_ = (position_ + 7) / 8 * 8; }
+
+void BitWriter::FlushTo(ByteStream& out) const { PutBytes(out, bytes_); }
+
+// ---- primitive records -----------------------------------------------------------
+
+void SwfColor::Write(ByteStream& out) const {
+  auto put = [&out](int16_t c) { PutU8(out, c >= 255 ? 255 : static_cast<uint8_t>(c)); };
+  put(red);
+  put(green);
+  put(blue);
+  if (hasAlpha) put(alpha);
+}
+
+SwfFixed SwfFixed::FromDouble(double v) {
+  const double f = std::floor(v);
+  SwfFixed r;
+  r.integer = static_cast<int16_t>(static_cast<int64_t>(f));
+  r.fraction = static_cast<uint16_t>(static_cast<int64_t>((v - f) * 65536.0));
+  return r;
+}
+
+SwfFixed8 SwfFixed8::FromDouble(double v) {
+  const double f = std::floor(v);
+  SwfFixed8 r;
+  r.integer = static_cast<uint8_t>(static_cast<int64_t>(f));
+  r.fraction = static_cast<uint8_t>(static_cast<int64_t>((v - f) * 256.0));
+  return r;
+}
+
+int SwfRect::FieldBits() const {
+  return std::max({SignedBitCount(xmin), SignedBitCount(xmax), SignedBitCount(ymin),
+                   SignedBitCount(ymax)});
+}
+
+void SwfRect::Write(ByteStream& out) const {
+  const int n = FieldBits();
+  BitWriter bits;
+  bits.WriteBits(n, 5);
+  bits.WriteBits(xmin, n);
+  bits.WriteBits(xmax, n);
+  bits.WriteBits(ymin, n);
+  bits.WriteBits(ymax, n);
+  bits.FlushTo(out);
+}
+
+namespace {
+
+// Truncates toward zero and keeps the low 16 bits, as a signed 16-bit value.
+int16_t Low16(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double t = std::trunc(v);
+  if (t >= 9.2e18 || t <= -9.2e18) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(t)));
+}
+
+}  // namespace
+
+SwfMatrix::SwfMatrix(double sx, double sy, double rotation, double tx, double ty) {
+  const double theta = rotation * 0.01745;
+  scaleX = SwfFixed::FromDouble(sx * std::cos(theta));
+  scaleY = SwfFixed::FromDouble(sy * std::cos(theta));
+  rotateSkew0 = SwfFixed::FromDouble(sx * std::sin(theta));
+  rotateSkew1 = SwfFixed::FromDouble(-sy * std::sin(theta));
+  hasScale = hasRotate = (sx != 1.0 || sy != 1.0 || rotation != 0.0);
+  translateX = Low16(tx);
+  translateY = Low16(ty);
+}
+
+SwfMatrix SwfMatrix::Translation(int32_t tx, int32_t ty) {
+  SwfMatrix m;
+  m.translateX = static_cast<int16_t>(static_cast<uint16_t>(tx));
+  m.translateY = static_cast<int16_t>(static_cast<uint16_t>(ty));
+  return m;
+}
+
+void SwfMatrix::Write(ByteStream& out) const {
+  BitWriter bits;
+  bits.WriteBits(hasScale, 1);
+  if (hasScale) {
+    const int n = std::max(SignedBitCount(scaleX.Value()), SignedBitCount(scaleY.Value()));
+    bits.WriteBits(n, 5);
+    bits.WriteBits(scaleX.Value(), n);
+    bits.WriteBits(scaleY.Value(), n);
+  }
+  bits.WriteBits(hasRotate, 1);
+  if (hasRotate) {
+    const int n =
+        std::max(SignedBitCount(rotateSkew0.Value()), SignedBitCount(rotateSkew1.Value()));
+    bits.WriteBits(n, 5);
+    bits.WriteBits(rotateSkew0.Value(), n);
+    bits.WriteBits(rotateSkew1.Value(), n);
+  }
+  const int n = std::max({1, SignedBitCount(translateX), SignedBitCount(translateY)});
+  bits.WriteBits(n, 5);
+  bits.WriteBits(translateX, n);
+  bits.WriteBits(translateY, n);
+  bits.FlushTo(out);
+}
+
+void SwfColorTransform::Write(ByteStream& out) {
+  const bool alpha = GetVersion() > 1;
+  addTerms.hasAlpha = multTerms.hasAlpha = alpha;
+  auto width = [alpha](const SwfColor& c) {
+    int n = std::max({SignedBitCount(c.red), SignedBitCount(c.green), SignedBitCount(c.blue)});
+    if (alpha) n = std::max(n, SignedBitCount(c.alpha));
+    return n;
+  };
+  const int n = std::max(width(addTerms), width(multTerms));
+  BitWriter bits;
+  bits.WriteBits(hasAddTerms, 1);
+  bits.WriteBits(hasMultTerms, 1);
+  bits.WriteBits(n, 4);
+  auto terms = [&](const SwfColor& c) {
+    bits.WriteBits(c.red, n);
+    bits.WriteBits(c.green, n);
+    bits.WriteBits(c.blue, n);
+    if (alpha) bits.WriteBits(c.alpha, n);
+  };
+  if (hasMultTerms) terms(multTerms);
+  if (hasAddTerms) terms(addTerms);
+  bits.FlushTo(out);
+}
+
+// ---- tags ------------------------------------------------------------------------
+
+void TagHeader::Write(ByteStream& out) const {
+  if (length < 63) {
+    PutU16(out, static_cast<uint32_t>(code) * 64 + length);
+  } else {
+    PutU16(out, static_cast<uint32_t>(code) * 64 + 63);
+    PutU32(out, length);
+  }
+}
+
+void WriteTag(ByteStream& out, uint16_t code, const ByteStream& body) {
+  TagHeader{code, static_cast<uint32_t>(body.size())}.Write(out);
+  PutBytes(out, body);
+}
+
+// ---- file header -----------------------------------------------------------------
+
+SwfHeader::SwfHeader(uint8_t v, uint32_t body, int32_t width, int32_t height, double rate,
+                     uint16_t frames)
+    : version(v), bodyLength(body), frameRect(0, 0, width, height, true),
+      frameRate(SwfFixed8::FromDouble(rate)), frameCount(frames) {}
+
+uint32_t SwfHeader::FileLength() const {
+  return 12 + static_cast<uint32_t>(frameRect.ByteLength()) + bodyLength;
+}
+
+void SwfHeader::Write(ByteStream& out) const {
+  const char* signature = compressed ? "CWS" : "FWS";
+  PutBytes(out, reinterpret_cast<const uint8_t*>(signature), 3);
+  PutU8(out, version);
+  PutU32(out, FileLength());
+  if (!compressed) WriteFrameFields(out);
+}
+
+void SwfHeader::WriteFrameFields(ByteStream& out) const {
+  frameRect.Write(out);
+  frameRate.Write(out);
+  PutU16(out, frameCount);
+}
+
+std::optional<ByteStream> CompressBuffer(const uint8_t* data, size_t count) {
+  uLongf capacity = compressBound(static_cast<uLong>(count));
+  ByteStream out(capacity);
+  if (compress2(out.data(), &capacity, data, static_cast<uLong>(count), 1) != Z_OK) {
+    return std::nullopt;
+  }
+  out.resize(capacity);
+  return out;
+}
+
+// ---- character ids ---------------------------------------------------------------
+
+namespace {
+uint16_t gNextId = 1;
+uint32_t gIdsOfMovie = 0;  // ids handed out since the current movie was opened
+}  // namespace
+
+uint16_t NextCharacterId() {
+  if (gIdsOfMovie >= 65535) {
+    throw ConversionException(
+        "Too many characters in one movie: every character id from 1 to 65535 is in use");
+  }
+  const uint16_t id = gNextId;
+  gNextId = gNextId == 65535 ? 1 : static_cast<uint16_t>(gNextId + 1);
+  ++gIdsOfMovie;
+  return id;
+}
+
+void BeginCharacterIdsOfMovie() { gIdsOfMovie = 0; }
+
+uint16_t PeekCharacterId() { return gNextId; }
+
+void SetNextCharacterIdForTesting(uint16_t id) { gNextId = id == 0 ? 1 : id; }
+
+}  // namespace rendivex
