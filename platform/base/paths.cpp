@@ -107,10 +107,13 @@ std::string SafeFileName(std::string_view name) {
     out += (c == '/' || c == '\\' || c == ':' || IsControl(static_cast<unsigned char>(c))) ? '_'
                                                                                            : c;
   }
-  const auto b = out.find_first_not_of(" .");
-  if (b == std::string::npos) return {};
+  // Leading blanks, trailing blanks and dots go (as the name would lose them
+  // on Windows); what is left must not be "." or "..".
+  const auto b = out.find_first_not_of(' ');
   const auto e = out.find_last_not_of(" .");
-  return out.substr(b, e - b + 1);
+  if (b == std::string::npos || e == std::string::npos || e < b) return {};
+  out = out.substr(b, e - b + 1);
+  return out.find_first_not_of('.') == std::string::npos ? std::string() : out;
 }
 
 std::optional<fs::path> SafeJoin(const fs::path& base, std::string_view relative) {

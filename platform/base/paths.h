@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 bool IsSafeFileName(std::string_view name);
 
 // Cleans a name into one path component: "/", "\\", ":" and control
-// characters become "_"; leading and trailing blanks and dots are removed (a
-// name made only of dots would mean "." or ".."). Returns "" when nothing
-// usable is left: callers must treat "" as rejected.
+// characters become "_"; leading blanks and trailing blanks and dots are
+// removed. Returns "" when nothing usable is left (empty, or only dots, which
+// would mean "." or ".."): callers must treat "" as rejected.
 std::string SafeFileName(std::string_view name);
 
 // Joins a relative path that came from data (zip entry, tag, Windows-style

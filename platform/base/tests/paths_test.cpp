@@ -1,0 +1,207 @@
+#include "platform/base/paths.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace plx {
+namespace {
+
+void Touch(const fs::path& p, const std::string& content = "") {
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+TEST(PlxBasePaths, IsSafeFileName) {
+  const std::pair<std::string, bool> cases[] = {
+      {"report.xml", true}, {"My Title", true},  {"a,b", true},      {"..a", true},
+      {"", false},          {".", false},        {"..", false},      {"a/b", false},
+      {"a\\b", false},      {"/etc", false},     {"a\tb", false},    {std::string("a\0b", 3), false},
+      {"a\x7f", false},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(IsSafeFileName(in), out) << in;
+}
+
+TEST(PlxBasePaths, SafeFileNameCleans) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"My Title", "My Title"},
+      {"a/b\\c:d", "a_b_c_d"},
+      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"..", ""},
+      {" . ", ""},
+      {"", ""},
+      {"line\nbreak", "line_break"},
+      {"  Title.  ", "Title"},
+      {".hidden", ".hidden"}, {"...", ""}, {"a. . ", "a"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(SafeFileName(in), out) << in;
+    if (!out.empty()) {
+      EXPECT_TRUE(IsSafeFileName(SafeFileName(in))) << in;
+    }
+  }
+}
+
+TEST(PlxBasePaths, SafeJoinRejectsEscapes) {
+  const fs::path base = "/base";
+  EXPECT_EQ(SafeJoin(base, "a\\b/c.png"), fs::path("/base/a/b/c.png"));
+  EXPECT_EQ(SafeJoin(base, "./a//b"), fs::path("/base/a/b"));
+  EXPECT_EQ(SafeJoin(base, ""), base);
+  for (const char* bad : {"../x", "a/../../x", "/etc/passwd", "\\x", "C:\\x", "a\\..\\b", "a\nb"}) {
+    EXPECT_FALSE(SafeJoin(base, bad)) << bad;
+  }
+}
+
+TEST(PlxBasePaths, FindCaseInsensitive) {
+  TempDir dir("find");
+  Touch(dir.path() / "Player.HTML");
+  fs::create_directories(dir.path() / "Players 5.0" / "Core");
+  Touch(dir.path() / "Players 5.0" / "Core" / "shell.swf");
+  EXPECT_EQ(FindCaseInsensitive(dir.path(), "player.html"), dir.path() / "Player.HTML");
+  EXPECT_EQ(FindCaseInsensitive(dir.path(), "Player.HTML"), dir.path() / "Player.HTML");
+  EXPECT_FALSE(FindCaseInsensitive(dir.path(), "missing.html"));
+  EXPECT_FALSE(FindCaseInsensitive(dir.path(), "../x"));
+  EXPECT_FALSE(FindCaseInsensitive(dir.path() / "nope", "x"));
+  EXPECT_EQ(ResolveCaseInsensitive(dir.path(), "PLAYERS 5.0\\core\\SHELL.swf"),
+            dir.path() / "Players 5.0" / "Core" / "shell.swf");
+  EXPECT_FALSE(ResolveCaseInsensitive(dir.path(), "players 5.0/../Player.HTML"));
+}
+
+TEST(PlxBasePaths, FindCaseInsensitiveExactMatchWins) {
+  TempDir dir("find");
+  Touch(dir.path() / "a.txt");
+  Touch(dir.path() / "A.txt");
+  EXPECT_EQ(FindCaseInsensitive(dir.path(), "A.txt"), dir.path() / "A.txt");
+  EXPECT_EQ(FindCaseInsensitive(dir.path(), "a.TXT"), dir.path() / "A.txt");  // first in order
+}
+
+TEST(PlxBasePaths, TempFilesLiveInTheRunFolder) {
+  const fs::path run = RunTempDir();
+  EXPECT_EQ(&RunTempDir(), &RunTempDir());
+  struct stat st {};
+  ASSERT_EQ(::stat(run.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  const fs::path file = MakeTempFile("narr", ".wav");
+  EXPECT_EQ(file.parent_path(), run);
+  EXPECT_EQ(file.extension(), ".wav");
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_NE(MakeTempFile("narr", ".wav"), file);
+
+  fs::path kept;
+  {
+    TempDir dir("stage");
+    EXPECT_EQ(dir.path().parent_path(), run);
+    Touch(dir.path() / "x");
+    fs::create_directories(dir.path() / "sub" / "deeper");
+    kept = dir.path();
+  }
+  EXPECT_FALSE(fs::exists(kept));
+
+  TempDir released("keep");
+  const fs::path p = released.Release();
+  EXPECT_TRUE(fs::is_directory(p));
+  fs::remove_all(p);
+}
+
+TEST(PlxBasePaths, RunTempDirIsRemovedAtExitButNotByAForkedChild) {
+  int pipefd[2];
+  ASSERT_EQ(::pipe(pipefd), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Child: makes the run folder, forks a grandchild that exits, checks the
+    // folder is still there, reports it and exits normally.
+    ::close(pipefd[0]);
+    const std::string path = RunTempDir().string();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) std::exit(0);
+    ::waitpid(grandchild, nullptr, 0);
+    const std::string line = path + (fs::exists(path) ? "\n1" : "\n0");
+    (void)!::write(pipefd[1], line.data(), line.size());
+    ::close(pipefd[1]);
+    std::exit(0);
+  }
+  ::close(pipefd[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n = 0;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const auto nl = out.find('\n');
+  ASSERT_NE(nl, std::string::npos);
+  EXPECT_EQ(out.substr(nl + 1), "1");
+  EXPECT_FALSE(fs::exists(out.substr(0, nl)));
+}
+
+TEST(PlxBasePaths, WriteFileAtomicReplacesWholeFiles) {
+  TempDir dir("atomic");
+  const fs::path file = dir.path() / "playerproperties.xml";
+  ASSERT_TRUE(WriteFileAtomic(file, "first"));
+  EXPECT_EQ(ReadFileBytes(file), "first");
+  ::chmod(file.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(file, std::string("sec\0ond", 7)));
+  EXPECT_EQ(ReadFileBytes(file), std::string("sec\0ond", 7));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // mode of the replaced file kept
+
+  ASSERT_TRUE(WriteFileAtomic(dir.path() / "secret", "x", 0600));
+  ASSERT_EQ(::stat((dir.path() / "secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // No temporary files left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(PlxBasePaths, WriteFileAtomicFailureKeepsTheOldFile) {
+  TempDir dir("atomic");
+  EXPECT_FALSE(WriteFileAtomic(dir.path() / "missing" / "f.txt", "x"));
+  const fs::path file = dir.path() / "f.txt";
+  ASSERT_TRUE(WriteFileAtomic(file, "old"));
+  if (::geteuid() != 0) {
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(WriteFileAtomic(file, "new"));
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(file), "old");
+  }
+  // A folder in the target's place is not replaced.
+  fs::create_directory(dir.path() / "d");
+  EXPECT_FALSE(WriteFileAtomic(dir.path() / "d", "x"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "d"));
+}
+
+TEST(PlxBasePaths, ReadFileBytes) {
+  TempDir dir("read");
+  EXPECT_FALSE(ReadFileBytes(dir.path() / "missing"));
+  EXPECT_FALSE(ReadFileBytes(dir.path()));  // a folder
+  Touch(dir.path() / "empty");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "empty"), "");
+}
+
+TEST(PlxBasePaths, DataDirFollowsTheEnvironment) {
+  ::setenv("PLX_DATA_DIR", "/opt/plx-data", 1);
+  EXPECT_EQ(DataDir(), fs::path("/opt/plx-data"));
+  ::unsetenv("PLX_DATA_DIR");
+  // The test binary is not installed: the source tree's share folder.
+  const char* src = std::getenv("PLX_SOURCE_DIR");
+  if (src != nullptr) {
+    EXPECT_EQ(DataDir(), fs::path(src) / "share" / "tessaly-plexivo");
+  }
+}
+
+TEST(PlxBasePaths, ProgramNameAndSeparators) {
+  EXPECT_EQ(ProgramName(), "plx_base_tests");
+  EXPECT_EQ(ToPosixSeparators("data\\swf\\slide1.swf"), "data/swf/slide1.swf");
+}
+
+}  // namespace
+}  // namespace plx
