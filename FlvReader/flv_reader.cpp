@@ -124,6 +124,11 @@ FilePtr Open(const std::string& filename) {
   return file;
 }
 
+plx::ClassRegistrar registrar{kVidsiftProgIdVersioned, kVidsiftClsid,
+                              [] { return std::make_shared<Vidsift>(); }};
+plx::ClassRegistrar registrar_current{kVidsiftProgId, {},
+                                      [] { return std::make_shared<Vidsift>(); }};
+
 }  // namespace
 
 std::optional<FlvSize> VideoBodySize(std::string_view body) {

@@ -13,9 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "FlvReader/result.h"
+#include "platform/com/com.h"
+#include "platform/com/hresult.h"
 
 namespace vidsift {
+
+using plx::HRESULT;
+using plx::S_FALSE;
+using plx::S_OK;
 
 // The reader's interface, in the order of its methods.
 class IFlvReader {
@@ -34,7 +39,9 @@ class IFlvReader {
   virtual HRESULT GetDuration(const std::string& filename, std::int32_t& ms_duration) = 0;
 };
 
-class Vidsift final : public IFlvReader {
+// Created through the class registry as "Vidsift.Vidsift" (or
+// "Vidsift.Vidsift.1", or its class id).
+class Vidsift final : public plx::ComObject, public IFlvReader {
  public:
   HRESULT GetDimensions(const std::string& filename, std::int32_t& width,
                         std::int32_t& height) override;

@@ -272,6 +272,17 @@ TEST_F(FlvTest, HugeLengthsEndTheWalkAtTheEndOfTheFile) {
   EXPECT_EQ(ms, 0);
 }
 
+TEST(VidsiftClassTest, CreatedByNameAndClassId) {
+  for (const char* name : {"Vidsift.Vidsift", "vidsift.vidsift.1", "{e16e71e3-8217-4739-8ad7-2689581a75f1}"}) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<IFlvReader> reader;
+    ASSERT_EQ(plx::CreateObject(name, reader), S_OK);
+    std::int32_t ms = 5;
+    EXPECT_EQ(reader->GetDuration("/nonexistent/x.flv", ms), S_FALSE);
+    EXPECT_EQ(ms, 5);
+  }
+}
+
 // ---- Real files made by ffmpeg, checked against ffprobe ----------------------------
 
 std::string Capture(const std::string& command) {
