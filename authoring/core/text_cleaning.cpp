@@ -1,0 +1,71 @@
+#include "authoring/core/text_cleaning.h"
+
+#include "platform/base/text.h"
+
+namespace authoring {
+
+namespace {
+
+// The UTF-8 length of the first character of s (0 for empty s).
+std::size_t FirstCharLength(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b = static_cast<unsigned char>(s[0]);
+  const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  return n <= s.size() ? n : s.size();
+}
+
+bool IsOneCharacter(std::string_view ch) { return !ch.empty() && FirstCharLength(ch) == ch.size(); }
+
+std::string Ansi(unsigned char code) {
+  return plx::Utf16ToUtf8(std::u16string(1, plx::UnitOfAnsi(code)));
+}
+
+}  // namespace
+
+std::string TrimNull(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
+}
+
+std::string SplitAtDelimiter(std::string& text, std::string_view delimiter) {
+  if (delimiter.empty()) return {};
+  const auto p = text.find(delimiter);
+  if (p == std::string::npos) return {};
+  const std::size_t end = p + FirstCharLength(delimiter);
+  std::string head = text.substr(0, end);
+  text.erase(0, end);
+  return head;
+}
+
+std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement) {
+  if (!IsOneCharacter(ch)) return std::string(text);
+  return plx::ReplaceAll(text, ch, replacement);
+}
+
+std::string RemoveChar(std::string_view text, std::string_view ch) {
+  return ReplaceChar(text, ch, "");
+}
+
+std::string ReplaceSpecialChars(std::string_view text) {
+  static const std::pair<unsigned char, std::string_view> kPairs[] = {
+      {153, "(tm)"}, {174, "(R)"}, {169, "(c)"}, {150, "-"},  {151, "-"},   {145, "'"},
+      {146, "'"},    {147, "\""},  {148, "\""},  {11, " "},   {133, "..."},
+  };
+  std::string out(text);
+  for (const auto& [code, replacement] : kPairs) out = ReplaceChar(out, Ansi(code), replacement);
+  return out;
+}
+
+std::string StripSpecialChars(std::string_view text) {
+  const std::u16string units = plx::Utf8ToUtf16(text);
+  std::u16string out;
+  out.reserve(units.size());
+  for (const char16_t u : units) {
+    const int code = plx::AnsiCodeOf(u);
+    const bool blank = (code >= 1 && code <= 38 && code != 34) || code == 91 || code == 93 ||
+                       (code >= 123 && code <= 255);
+    out += blank ? u' ' : u;
+  }
+  return plx::Utf16ToUtf8(out);
+}
+
+}  // namespace authoring

@@ -1,0 +1,36 @@
+// Small text cleaning routines of the dialogs program. A "character" is one
+// code point; character codes named below are Windows-1252 codes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace authoring {
+
+// The text up to its first NUL (the whole text when it has none).
+std::string TrimNull(std::string_view text);
+
+// Finds delimiter in text (case-sensitive). Found at position p: returns the
+// text up to and including the delimiter's first character, and text becomes
+// what follows it. Not found (or an empty delimiter): returns "" and leaves
+// text alone. Used to take NUL-separated answers apart.
+std::string SplitAtDelimiter(std::string& text, std::string_view delimiter);
+
+// Every occurrence of the one character ch replaced by replacement. A ch of
+// more or fewer than one character matches nothing.
+std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement);
+// Every occurrence of the one character ch removed.
+std::string RemoveChar(std::string_view text, std::string_view ch);
+
+// Typographic characters to plain ASCII: trade mark "(tm)", registered "(R)",
+// copyright "(c)", en and em dash "-", curly single quotes "'", curly double
+// quotes '"', the line break (code 11) one blank, the ellipsis "...".
+std::string ReplaceSpecialChars(std::string_view text);
+
+// Blanks the codes 1..38 except the double quote (controls, blank, ! # $ % &),
+// "[" and "]", and the codes 123..255 ({ | } ~, DEL and the upper half of the
+// code page, accented letters included). Keeps NUL, the double quote, the
+// codes 39..122 other than "[" "]", and characters the code page lacks.
+std::string StripSpecialChars(std::string_view text);
+
+}  // namespace authoring
