@@ -56,6 +56,9 @@ class BitReader {
   std::size_t pos_ = 0;
 };
 
+plx::ClassRegistrar registrar{cSWFHeader::kProgId, cSWFHeader::kClsid,
+                              [] { return std::make_shared<cSWFHeader>(); }};
+
 }  // namespace
 
 std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/com.h"
+
 namespace tsy {
 
 struct SwfHeaderInfo {
@@ -31,7 +33,7 @@ std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file_bytes);
 // no movie header.
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path);
 
-class cSWFHeader {
+class cSWFHeader : public plx::ComObject {
  public:
   // LoadSWF fills the frame rectangle and the frame rate; LoadSWFEx the frame
   // count as well. Both answer whether the file was read; on failure every
