@@ -1,10 +1,12 @@
 #include "swfwriter/swf_format.h"
 
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace rendivex {
@@ -15,68 +17,14 @@ void PutString(ByteStream& out, std::string_view text) {
   out.push_back(0);
 }
 
-namespace {
-
-// Windows-1252 code points 0x80..0x9F; 0 marks the five unassigned bytes.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char AnsiByte(uint32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
-}  // namespace
-
-std::string ToAnsi(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    uint32_t cp = 0;
-    int extra = 0;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F, extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F, extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07, extra = 3;
-    } else {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-    }
-    if (!ok) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    out.push_back(AnsiByte(cp));
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
+std::string ToAnsi(std::string_view utf8) { return plx::ToAnsi(utf8); }
 
 void TraceWriter(std::string_view what, std::string_view detail) {
-  if (std::getenv("RENDIVEX_TRACE_STDERR") == nullptr) return;
-  std::fprintf(stderr, "Rendivex: %.*s\t%.*s\t\n", static_cast<int>(what.size()), what.data(),
-               static_cast<int>(detail.size()), detail.data());
+  if (detail.empty()) {
+    plx::Trace(what);
+  } else {
+    plx::Trace(what, detail);
+  }
 }
 
 // ---- bit counts ------------------------------------------------------------------

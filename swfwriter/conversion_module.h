@@ -1,0 +1,430 @@
+#pragma once
+// ConversionModule: the one door into the SWF writer. A caller builds one SWF 5
+// movie by calls (OpenSwf ... CloseSwf); every method returns S_OK, or S_FALSE
+// with a text for GetLastError. Nothing throws across this class.
+//
+// Inside, every method forwards to MovieBuilder, which throws
+// ConversionException on failure. Definitions (bitmaps, shapes, texts, buttons,
+// sprites) go to the in-memory movie body as soon as their call completes;
+// placements, animations, effects, scripts and audio are recorded and turned
+// into the main timeline by CloseSwf.
+//
+// The class is defined over several files:
+//   conversion_module.cpp   registration, the wrapper, setters, lifecycle
+//                           (OpenSwf/CloseSwf), sprites and placement, the
+//                           animation records and the timeline pass
+//   (media area)            AddGraphic, AddGraphicDiff, AddLine, AddButton,
+//                           the timeline audio track and the mask effects
+//   (text area)             AddText, the font cache and WriteCachedFonts
+// Units: positions, sizes and widths in twips (20 per pixel), never scaled;
+// rotations in degrees; frame numbers 0-based; texts are UTF-8.
+
+#include <array>
+#include <cstdint>
+#include <compare>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "swfwriter/swf_actions.h"
+#include "swfwriter/swf_display.h"
+#include "swfwriter/swf_format.h"
+#include "swfwriter/swf_shapes.h"
+
+namespace rendivex {
+
+// ---- result codes and registration --------------------------------------------
+
+using HRESULT = int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
+inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
+
+namespace registration {
+inline constexpr const char* kServer = "Rendivex";
+inline constexpr const char* kTypeLibName = "as32tsycore2";
+inline constexpr const char* kTypeLibId = "{56F74D31-33B2-3877-909E-A44EA52A34E5}";
+inline constexpr int kTypeLibMajor = 1;
+inline constexpr int kTypeLibMinor = 0;
+inline constexpr int kTypeLibLocale = 1033;
+inline constexpr const char* kTypeLibHelp = "Tessaly Core SWF Routines";
+inline constexpr const char* kCoClass = "ConversionModule";
+inline constexpr const char* kClsid = "{2E20DB75-F8DE-4A8F-8EC1-251ECABD87AE}";
+inline constexpr const char* kProgId = "ConversionModule.ConversionModule.1";
+inline constexpr const char* kVersionIndependentProgId = "ConversionModule.ConversionModule";
+inline constexpr const char* kFriendlyName = "ConversionModule Object";
+inline constexpr const char* kThreadingModel = "apartment";
+inline constexpr const char* kInterface = "IConversionModule";
+inline constexpr const char* kIid = "{AFD04750-FCC6-4FDF-AB9E-C404299C6725}";
+// DISPID of the n-th method of IConversionModule (counting from 0).
+inline constexpr int32_t DispId(int n) { return 0x60020000 + n; }
+}  // namespace registration
+
+// ---- the interface ------------------------------------------------------------
+
+class IConversionModule {
+ public:
+  virtual ~IConversionModule() = default;
+  virtual HRESULT SetImageOversizePercent(int value) = 0;
+  virtual HRESULT SetJpegQualityFactor(int value) = 0;
+  virtual HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,
+                          int32_t compress) = 0;
+  virtual HRESULT CloseSwf() = 0;
+  virtual HRESULT BeginSprite(const std::string& name, int x, int y, int width, int height,
+                              int depth, int rotate) = 0;
+  virtual HRESULT EndSprite() = 0;
+  virtual HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth,
+                          int color, int width, int style, int arrowWidth, int arrowStyleStart,
+                          int arrowStyleEnd) = 0;
+  virtual HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y,
+                             int depth, int width, int height, int compressionType) = 0;
+  virtual HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
+                                 const std::string& current, int x, int y, int depth, int width,
+                                 int height, int compressionType) = 0;
+  virtual HRESULT AddText(const std::string& name, const std::string& text,
+                          const std::string& fontName, int x, int y, int depth, int r, int g,
+                          int b, int a, int fontSize, int32_t bold, int32_t italic,
+                          int32_t underline) = 0;
+  virtual HRESULT AddButton(const std::string& name, int x, int y, int depth, int width,
+                            int height, const std::string& actionScript) = 0;
+  virtual HRESULT SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop) = 0;
+  virtual HRESULT Animate(const std::string& ObjectName, int Property, int StartValue,
+                          int EndValue, int startFrame, int Duration, int32_t Relative) = 0;
+  virtual HRESULT AddEffect(const std::string& ObjectName, int EffectID, int EffectParam,
+                            int startFrame, int Duration, int x, int y) = 0;
+  virtual HRESULT AddTimelineScript(int frame, const std::string& script) = 0;
+  // The last error text (empty when no method of this object has failed yet).
+  virtual HRESULT GetLastError(std::string* error) = 0;
+};
+
+// ---- records of the timeline ----------------------------------------------------
+
+// The animatable properties of a top-level sprite.
+enum AnimateProperty : int {
+  kPropX = 1,
+  kPropY = 2,
+  kPropRotation = 3,
+  kPropScaleX = 4,  // 255 = 100 %
+  kPropScaleY = 5,
+  kPropAlpha = 6,  // -1 = untouched
+  kPropRed = 7,
+  kPropGreen = 8,
+  kPropBlue = 9,
+};
+
+struct AnimateRecord {
+  std::string ObjectName;
+  int Property = 0;
+  int StartValue = 0;
+  int EndValue = 0;
+  int startFrame = 0;
+  int Duration = 0;  // covers startFrame ... startFrame + Duration
+  bool Relative = false;
+  int64_t LastFrame() const { return int64_t{startFrame} + Duration; }
+};
+
+struct EffectRecord {
+  std::string ObjectName;
+  int EffectID = 0;  // negative: the exit form
+  int startFrame = 0;
+  int Duration = 0;
+  int EffectParam = 0;
+  int x = 0, y = 0;  // twips, the point the effect is centred on
+  int64_t LastFrame() const { return int64_t{startFrame} + Duration; }
+};
+
+struct TimelineScriptRecord {
+  int frame = 0;
+  std::string script;  // ActionScript source
+};
+
+// One top-level sprite, recorded by its EndSprite and placed by the timeline pass.
+struct TopLevelSprite {
+  std::string name;
+  int baseRotation = 0;  // -rotate
+  uint16_t characterId = 0;
+  int depth = 0;
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  int holdCount = 0;
+  // Current values of the AnimateProperty values 1 ... 9 (index 0 unused).
+  std::array<int, 10> current{};
+  bool effect = false;
+  std::unique_ptr<DefineSprite> holder;  // the sprite an effect sprite is shown through
+
+  // The property's value at the sprite's first frame.
+  int BaseValue(int property) const;
+};
+
+// Timeline audio as CloseSwf drives it frame by frame (made by the audio area).
+class TimelineAudio {
+ public:
+  virtual ~TimelineAudio() = default;
+  virtual bool Finished() const = 0;
+  virtual void WriteSoundStreamHead(ByteStream& out) = 0;
+  virtual void WriteSoundStreamBlock(ByteStream& out) = 0;
+  // Writes the whole track as one DefineSound and returns its character id.
+  virtual uint16_t WriteEventSound(ByteStream& out) = 0;
+  // Writes a StartSound for the id that plays the sound once.
+  virtual void WriteStartSound(ByteStream& out, uint16_t soundId) = 0;
+};
+
+// ---- the engine object ------------------------------------------------------------
+
+class MovieBuilder {
+ public:
+  MovieBuilder();
+  ~MovieBuilder();
+  MovieBuilder(const MovieBuilder&) = delete;
+  MovieBuilder& operator=(const MovieBuilder&) = delete;
+
+  // Lifecycle.
+  void OpenSwf(const std::string& filename, int width, int height, double frameRate,
+               int32_t compress);
+  void CloseSwf();
+  bool IsOpen() const { return body_ != nullptr; }
+
+  // Sprites and placement.
+  void BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
+                   int rotate);
+  void EndSprite();
+  // Places a character in the innermost open sprite, named; scale 0 or 1 means none.
+  void PlaceInOpenSprite(const std::string& name, int characterId, int x, int y, int depth,
+                         double scale);
+
+  // Records.
+  void Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
+               int startFrame, int Duration, int32_t Relative);
+  void AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
+                 int Duration, int x, int y);
+  void AddTimelineScript(int frame, const std::string& script);
+  void SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop);
+
+  // Content (media area).
+  void AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
+               int width, int style, int arrowWidth, int arrowStyleStart, int arrowStyleEnd);
+  void AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
+                  int width, int height, int compressionType);
+  void AddGraphicDiff(const std::string& name, const std::string& previous,
+                      const std::string& current, int x, int y, int depth, int width,
+                      int height, int compressionType);
+  void AddButton(const std::string& name, int x, int y, int depth, int width, int height,
+                 const std::string& actionScript);
+  // Content (text area).
+  void AddText(const std::string& name, const std::string& text, const std::string& fontName,
+               int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
+               int32_t italic, int32_t underline);
+
+  // ---- services for the content builders and effect generators ----
+  // The movie body; throws ConversionException when no movie is open.
+  ByteStream& Body();
+  // Keeps a tag alive until the movie is closed (placements inside sprites).
+  SwfTag* KeepPlacedTag(std::unique_ptr<SwfTag> tag);
+  // The first top-level sprite of that name; throws the sprite-lookup error.
+  TopLevelSprite& FindTopLevelSprite(const std::string& name);
+  // Smallest start and largest end frame of the sprite's animate and effect records; -1 for none.
+  int SpriteFirstFrame(const std::string& name) const;
+  int SpriteLastFrame(const std::string& name) const;
+  // The property's value for the sprite at frame w (isFirst: restore the base value first).
+  int EvaluateAnimateProperty(const std::string& name, int property, int w, bool isFirst);
+  // The last frame any record uses; -1 when nothing is recorded.
+  int LastUsedFrame() const;
+
+  // Settings and state read by the content builders and tests.
+  int OversizePercent() const { return oversizePercent_; }
+  int JpegQuality() const { return jpegQuality_; }
+  void SetOversizePercent(int v) { oversizePercent_ = v; }
+  void SetJpegQuality(int v) { jpegQuality_ = v; }
+  int StageWidth() const { return stageWidth_; }
+  int StageHeight() const { return stageHeight_; }
+  double FrameRate() const { return frameRate_; }
+  const std::vector<TopLevelSprite>& TopLevelSprites() const { return topLevel_; }
+  const std::vector<AnimateRecord>& AnimateRecords() const { return animates_; }
+  const std::vector<EffectRecord>& EffectRecords() const { return effects_; }
+  const std::vector<TimelineScriptRecord>& TimelineScripts() const { return scripts_; }
+  const std::string& StopList() const { return stopList_; }
+  const std::string& SeekList() const { return seekList_; }
+  const std::string& AudioPath() const { return audioPath_; }
+  int AudioStartFrame() const { return audioStartFrame_; }
+  bool AudioLoop() const { return audioLoop_; }
+
+  // The per-frame pass: one byte block per frame 0 ... N-1, each ending with a ShowFrame.
+  std::vector<ByteStream> BuildTimeline(int L);
+
+  // ---- hooks defined by the media area ----
+  // The stored timeline audio, read for CloseSwf; null when there is none.
+  std::unique_ptr<TimelineAudio> LoadTimelineAudio();
+  // Mask generators, one per EffectId (1 Wipe, 3 ShapeReveal, 4 Strips, 5 Split, 6 Peek).
+  bool GenerateWipeFrames(int w, EffectRecord effect);
+  bool GenerateShapeRevealFrames(int w, EffectRecord effect);
+  bool GenerateStripsFrames(int w, EffectRecord effect);
+  bool GenerateSplitFrames(int w, EffectRecord effect);
+  bool GeneratePeekFrames(int w, EffectRecord effect);
+  // Empties the mask-shape caches of the effect generators.
+  void ClearEffectCaches();
+
+  // ---- hooks defined by the text area ----
+  // Writes a DefineFont2 for every cached font into out and empties the cache.
+  void WriteCachedFonts(ByteStream& out);
+
+  // Effect material shared by the generators: one black solid fill, one white
+  // morph fill, one 20-twip morph line of transparent white.
+  FillStyleArray effectFills;
+  std::vector<MorphFillStyle> effectMorphFills;
+  std::vector<MorphLineStyle> effectMorphLines;
+
+  // ---- media area: members ----
+  // Mask shapes of the effect generators, keyed by everything that shapes
+  // them: generator, direction (+1 entrance, -1 exit), sprite and the variant
+  // (0 where the outline does not depend on EffectParam).
+  struct MaskKey {
+    int generator = 0, direction = 0;
+    uint16_t sprite = 0;
+    int variant = 0;
+    auto operator<=>(const MaskKey&) const = default;
+  };
+  std::map<MaskKey, uint16_t> maskShapes_;
+  // The cached mask of that key, or a new DefineShape (DefineMorphShape) of the
+  // outline written to the body; *fresh tells which.
+  uint16_t MaskShape(const MaskKey& key, const std::function<SwfShape()>& outline, bool* fresh);
+  uint16_t MorphMaskShape(const MaskKey& key,
+                          const std::function<std::pair<SwfShape, SwfShape>()>& edges,
+                          bool* fresh);
+  // Mask tags in the sprite's holder, at depth 0 clipping depths up to 10000;
+  // ratio -1 for none.
+  void PlaceMask(TopLevelSprite& t, uint16_t mask, const SwfMatrix& m, bool move, int ratio = -1);
+  void RemoveMask(TopLevelSprite& t);
+  void HolderShowFrame(TopLevelSprite& t);
+
+  // ---- text area: members ----
+  // (added by the text area)
+
+ private:
+  void RequireOpenMovie(const char* operation) const;
+  void DiscardMovie();
+  void RunEffectGenerator(int w, const EffectRecord& effect);
+  std::string StopScriptOfHolder(const TopLevelSprite& t) const;
+
+  // Output target and body.
+  std::filesystem::path target_;
+  std::unique_ptr<ByteStream> body_;
+  int stageWidth_ = 0, stageHeight_ = 0;
+  double frameRate_ = 0;
+  bool compress_ = false;
+  int oversizePercent_ = 100;
+  int jpegQuality_ = 75;
+  // Timeline audio.
+  int audioStartFrame_ = -1;
+  std::string audioPath_;
+  bool audioLoop_ = false;
+  // Sprites.
+  std::vector<DefineSprite*> openSprites_;
+  std::vector<std::unique_ptr<DefineSprite>> spritesOfTopLevel_;
+  struct PendingTopLevel {
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0, depth = 0, baseRotation = 0;
+  } pending_;
+  std::vector<TopLevelSprite> topLevel_;
+  // Records.
+  std::vector<AnimateRecord> animates_;
+  std::vector<EffectRecord> effects_;
+  std::vector<TimelineScriptRecord> scripts_;
+  std::vector<std::unique_ptr<SwfTag>> placedTags_;
+  // Generated script pieces.
+  std::string stopList_, seekList_;
+
+  // Per-name index of the records, built for the timeline pass.
+  struct RecordIndex {
+    std::array<std::vector<const AnimateRecord*>, 10> byProperty;
+    int first = -1, last = -1;
+  };
+  std::unordered_map<std::string, RecordIndex> index_;
+  std::unordered_map<std::string, size_t> topLevelByName_;
+  bool indexValid_ = false;  // records or sprites added since the index was built
+  void BuildIndex();
+  const RecordIndex* IndexOf(const std::string& name) const;
+};
+
+// The error text of a failed sprite lookup.
+extern const char* const kSpriteNotFound;
+
+// Whether a sprite name can stand in a script as it is (an ASCII identifier
+// that is no keyword, built-in or name the generated scripts use themselves).
+bool IsScriptIdentifier(const std::string& ansiName);
+// A double-quoted ActionScript string literal holding the text.
+std::string ScriptStringLiteral(const std::string& ansiText);
+
+// ---- the COM class ---------------------------------------------------------------
+
+class ConversionModule final : public IConversionModule {
+ public:
+  ConversionModule() = default;
+
+  HRESULT SetImageOversizePercent(int value) override;
+  HRESULT SetJpegQualityFactor(int value) override;
+  HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,
+                  int32_t compress) override;
+  HRESULT CloseSwf() override;
+  HRESULT BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
+                      int rotate) override;
+  HRESULT EndSprite() override;
+  HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
+                  int width, int style, int arrowWidth, int arrowStyleStart,
+                  int arrowStyleEnd) override;
+  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y,
+                     int depth, int width, int height, int compressionType) override;
+  HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
+                         const std::string& current, int x, int y, int depth, int width,
+                         int height, int compressionType) override;
+  HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
+                  int x, int y, int depth, int r, int g, int b, int a, int fontSize,
+                  int32_t bold, int32_t italic, int32_t underline) override;
+  HRESULT AddButton(const std::string& name, int x, int y, int depth, int width, int height,
+                    const std::string& actionScript) override;
+  HRESULT SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop) override;
+  HRESULT Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
+                  int startFrame, int Duration, int32_t Relative) override;
+  HRESULT AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
+                    int Duration, int x, int y) override;
+  HRESULT AddTimelineScript(int frame, const std::string& script) override;
+  HRESULT GetLastError(std::string* error) override;
+
+  MovieBuilder& Builder() { return builder_; }
+
+ private:
+  // Runs one builder operation: S_OK, or S_FALSE with the failure's text kept
+  // as the last error. Nothing escapes: other exceptions become S_FALSE too.
+  template <class F>
+  HRESULT Run(F&& operation) noexcept;
+  HRESULT Fail(const std::string& text) noexcept;
+
+  MovieBuilder builder_;
+  std::string lastError_;
+};
+
+template <class F>
+HRESULT ConversionModule::Run(F&& operation) noexcept {
+  try {
+    operation();
+    return S_OK;
+  } catch (const ConversionException& e) {
+    return Fail(e.Text());
+  } catch (const std::bad_alloc&) {
+    return Fail("Out of memory");
+  } catch (const std::exception& e) {
+    return Fail(std::string("Unexpected error: ") + e.what());
+  } catch (...) {
+    return Fail("Unexpected error");
+  }
+}
+
+// A new ConversionModule, as the class registry creates it.
+std::shared_ptr<IConversionModule> CreateConversionModule();
+
+}  // namespace rendivex
