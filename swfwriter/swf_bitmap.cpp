@@ -224,4 +224,48 @@ uint16_t MakeJpegBitmap(const ArgbRaster& raster, int quality, ByteStream& out,
   return tag.id;
 }
 
+// ---- placement --------------------------------------------------------------------
+
+RasterPlan PlanRaster(int width, int height, int oversizePercent) {
+  if (oversizePercent < 1) {
+    throw ConversionException("The image oversize percent must be 1 or more, not " +
+                              std::to_string(oversizePercent));
+  }
+  // Wide arithmetic: the product must not wrap for large pictures or factors.
+  const int64_t w = std::max<int64_t>(1, int64_t{width} * oversizePercent / 100);
+  const int64_t h = std::max<int64_t>(1, int64_t{height} * oversizePercent / 100);
+  RasterPlan plan{static_cast<int>(std::min<int64_t>(w, kMaxBitmapSide)),
+                  static_cast<int>(std::min<int64_t>(h, kMaxBitmapSide)),
+                  100.0 / oversizePercent};
+  const int64_t longer = std::max(w, h);
+  if (longer > kMaxBitmapSide) {
+    // Too large for the rectangle's 16-bit edges: a smaller raster of the same
+    // shape, placed with a larger scale so the picture keeps its size.
+    const double f = static_cast<double>(kMaxBitmapSide) / longer;
+    plan.width = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(w * f)));
+    plan.height = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(h * f)));
+    plan.scale = 100.0 / oversizePercent * longer / std::max(plan.width, plan.height);
+  }
+  return plan;
+}
+
+uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height) {
+  SwfMatrix fill;
+  fill.hasScale = true;
+  fill.scaleX = fill.scaleY = SwfFixed::FromDouble(20.0);
+  ShapeWithStyle s;
+  s.fillStyles.Add(BitmapFillStyle(bitmapId, fill, /*repeat=*/false, /*smooth=*/true));
+  StyleChangeRecord start(20, 20);
+  start.SetFillStyle1(1);
+  s.shape.AddStyleChange(start);
+  const auto w = static_cast<int16_t>(20 * width), h = static_cast<int16_t>(20 * height);
+  s.shape.AddStraightEdge({w, 0});
+  s.shape.AddStraightEdge({0, h});
+  s.shape.AddStraightEdge({static_cast<int16_t>(-w), 0});
+  s.shape.AddStraightEdge({0, static_cast<int16_t>(-h)});
+  DefineShape tag(s);
+  tag.Write(out);
+  return tag.characterId;
+}
+
 }  // namespace rendivex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "swfwriter/swf_format.h"
+#include "swfwriter/swf_shapes.h"
 #include "swfwriter/swf_image_decode.h"
 
 namespace rendivex {
@@ -106,5 +107,25 @@ class DefineBitsJPEG2 : public SwfTag {
 uint16_t MakeLosslessBitmap(const ArgbRaster& raster, ByteStream& out, uint16_t idOverride = 0);
 uint16_t MakeJpegBitmap(const ArgbRaster& raster, int quality, ByteStream& out,
                         uint16_t idOverride = 0);
+
+// Largest raster side of a picture: its rectangle's edges (20 twips per pixel)
+// must fit a 16-bit field.
+inline constexpr int kMaxBitmapSide = 1638;
+
+// Raster size and placement scale of a picture of width x height pixels drawn
+// with the oversize percent P: W = width * P / 100 (at least 1), and the
+// placement scales it back by 100 / P. A raster above kMaxBitmapSide is
+// reduced to fit, keeping its shape, and the scale grows to match.
+struct RasterPlan {
+  int width = 0, height = 0;
+  double scale = 1;
+};
+// Throws ConversionException for an oversize percent below 1.
+RasterPlan PlanRaster(int width, int height, int oversizePercent);
+
+// The DefineShape3 rectangle that shows a W x H bitmap: a smoothed, clipped
+// bitmap fill scaled by 20, the outline from (20, 20) over 20W x 20H twips.
+// Writes it to out and returns its character id.
+uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height);
 
 }  // namespace rendivex
