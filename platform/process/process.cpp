@@ -232,6 +232,68 @@ std::atomic<ProcessRunner*> gDefaultRunner{nullptr};
 
 }  // namespace
 
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> args;
+  auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < line.size() && isBlank(line[i])) ++i;
+  };
+  skipBlanks();
+  if (i == line.size()) return args;
+
+  // The program name: quotes group, backslashes are path separators.
+  std::string program;
+  bool quoted = false;
+  for (; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (isBlank(c) && !quoted) {
+      break;
+    } else {
+      program += c;
+    }
+  }
+  args.push_back(std::move(program));
+
+  for (;;) {
+    skipBlanks();
+    if (i == line.size()) break;
+    std::string arg;
+    quoted = false;
+    while (i < line.size() && (quoted || !isBlank(line[i]))) {
+      char c = line[i];
+      if (c == '\\') {
+        size_t n = 0;
+        while (i < line.size() && line[i] == '\\') ++n, ++i;
+        if (i < line.size() && line[i] == '"') {
+          arg.append(n / 2, '\\');
+          if (n % 2 == 1) {
+            arg += '"';
+            ++i;
+          }
+        } else {
+          arg.append(n, '\\');
+        }
+      } else if (c == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
+      } else {
+        arg += c;
+        ++i;
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
 const char* ToString(ProcessStatus status) {
   switch (status) {
     case ProcessStatus::Exited: return "exited";
@@ -271,7 +333,8 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
   {
     SpawnSetup setup;
     setup.Configure(request.stdinText ? in.read.get() : devNull.get(), out.write.get(),
-                    err.write.get(), request.workingDir, false);
+                    request.mergeErrorIntoOutput ? out.write.get() : err.write.get(), request.workingDir,
+                    false);
     int rc = ::posix_spawnp(&pid, plan.program.c_str(), &setup.actions, &setup.attr,
                             plan.argv.data(), plan.envp.data());
     if (rc != 0) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ struct ProcessRequest {
   std::optional<std::string> stdinText;
   // Zero means no limit.
   std::chrono::milliseconds timeLimit{0};
+  // Standard error goes into the same pipe as standard output, so `out` holds
+  // both in the order they were written and `err` stays empty.
+  bool mergeErrorIntoOutput = false;
 };
 
 enum class ProcessStatus {
@@ -49,6 +53,15 @@ struct ProcessResult {
 };
 
 const char* ToString(ProcessStatus status);
+
+// Splits a command line given as one text (as the system's outside command
+// lines come) into an argument vector, by the usual rules of such command
+// lines: blanks and TABs separate arguments; double quotes group; 2n
+// backslashes before a quote give n backslashes and the quote groups, 2n+1
+// give n backslashes and a literal quote; other backslashes are literal; ""
+// inside quotes is a literal quote. The program name (the first argument)
+// ends at the first blank outside quotes and takes no backslash escapes.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 class ProcessRunner {
  public:

@@ -78,6 +78,33 @@ TEST(ProcessRunner, CapturesLargeOutputOnBothStreams) {
   EXPECT_EQ(r.err.find_first_not_of('e'), std::string::npos);
 }
 
+TEST(ProcessRunner, MergedStreamsKeepTheirOrder) {
+  ProcessRequest request;
+  request.mergeErrorIntoOutput = true;
+  ProcessResult r = Sh("echo one; echo two >&2; echo three", request);
+  EXPECT_EQ(r.out, "one\ntwo\nthree\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(SplitCommandLine, Table) {
+  using Args = std::vector<std::string>;
+  const std::vector<std::pair<std::string, Args>> cases = {
+      {"", {}},
+      {"   \t ", {}},
+      {"lame -b 64 in.wav out.mp3", {"lame", "-b", "64", "in.wav", "out.mp3"}},
+      {"\"C:\\Program Files\\tsy_audio.exe\" --decode \"a b.mp3\" c.wav",
+       {"C:\\Program Files\\tsy_audio.exe", "--decode", "a b.mp3", "c.wav"}},
+      {"\"/opt/up loader\" \"/out/My Package.zip\" portal", {"/opt/up loader", "/out/My Package.zip", "portal"}},
+      {"p a\\\\\"b c\" d", {"p", "a\\b c", "d"}},     // 2n backslashes: n, quote groups
+      {"p a\\\\\\\"b", {"p", "a\\\"b"}},            // 2n+1: n and a literal quote
+      {"p a\\b\\\\c", {"p", "a\\b\\\\c"}},          // backslashes without a quote stay
+      {"p \"say \"\"hi\"\"\"", {"p", "say \"hi\""}},  // "" inside quotes
+      {"p \"\" x", {"p", "", "x"}},                  // empty quoted argument
+      {"p\tq  r ", {"p", "q", "r"}},
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(SplitCommandLine(line), expected) << line;
+}
+
 TEST(ProcessRunner, MissingProgramIsReportedAsNotFound) {
   for (std::string program : {"plx-no-such-program", "/nonexistent/dir/prog", "./plx-missing"}) {
     ProcessRequest request;
