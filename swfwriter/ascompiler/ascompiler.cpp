@@ -1,10 +1,36 @@
 #include "swfwriter/ascompiler/ascompiler.h"
 
+#include <new>
+
+#include "swfwriter/ascompiler/codegen.h"
+#include "swfwriter/ascompiler/syntax.h"
+
 namespace ascompiler {
 
-// Placeholder until the compiler lands: compiles nothing.
-bool CompileActionScript(int, std::string_view, std::vector<uint8_t>&, Diagnostic* diag) {
-  if (diag) *diag = Diagnostic{0, 0, "the ActionScript compiler is not built yet"};
+bool CompileActionScript(int version, std::string_view text, std::vector<uint8_t>& out, Diagnostic* diag) {
+  Diagnostic d;
+  try {
+    if (version < 4) {
+      d.message = "SWF version " + std::to_string(version) + " has no ActionScript; use 4 or 5";
+    } else {
+      Tree tree;
+      Parse(text, tree);
+      std::vector<uint8_t> code;
+      Generate(version, tree.root, code);
+      if (code.size() > kMaxScriptBytes) {
+        d.message = "the script compiles to " + std::to_string(code.size()) +
+                    " bytes; one action record holds at most 65535";
+      } else {
+        out.insert(out.end(), code.begin(), code.end());
+        return true;
+      }
+    }
+  } catch (const CompileError& e) {
+    d = Diagnostic{e.line, e.column, e.message};
+  } catch (const std::bad_alloc&) {
+    d = Diagnostic{0, 0, "out of memory while compiling the script"};
+  }
+  if (diag) *diag = std::move(d);
   return false;
 }
 

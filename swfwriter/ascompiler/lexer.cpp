@@ -1,0 +1,298 @@
+// Lexer: script text to tokens.
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/text.h"
+#include "swfwriter/ascompiler/syntax.h"
+
+namespace ascompiler {
+namespace {
+
+// Longest first, so the first match is the longest one.
+constexpr const char* kPuncts[] = {
+    ">>>=", "===", "!==", ">>>", "<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "++",
+    "--",   "+=",  "-=",  "*=",  "/=",  "%=",  "&=", "|=", "^=", "<<", ">>", "{",  "}",
+    "(",    ")",   "[",   "]",   ";",   ",",   "<",  ">",  "+",  "-",  "*",  "/",  "%",
+    "&",    "|",   "^",   "!",   "~",   "?",   ":",  "=",  ".",
+};
+
+bool IsIdentStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+}
+bool IsIdentPart(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view s) : s_(s) {}
+
+  std::vector<Token> Run() {
+    std::vector<Token> out;
+    out.reserve(s_.size() / 4 + 2);
+    bool newline = false;
+    for (;;) {
+      newline = SkipBlanks() || newline;
+      Token t;
+      t.line = line_;
+      t.column = Column();
+      t.newlineBefore = newline;
+      newline = false;
+      if (pos_ >= s_.size()) {
+        out.push_back(std::move(t));
+        return out;
+      }
+      const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+      if (IsIdentStart(c)) {
+        t.kind = Tok::Ident;
+        const size_t start = pos_;
+        while (pos_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        t.text = ToCodePage(s_.substr(start, pos_ - start));
+      } else if ((c >= '0' && c <= '9') ||
+                 (c == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) {
+        t.kind = Tok::Number;
+        t.number = ReadNumber(t);
+      } else if (c == '"' || c == '\'') {
+        t.kind = Tok::String;
+        t.text = ReadString(t);
+      } else {
+        t.kind = Tok::Punct;
+        for (const char* p : kPuncts) {
+          const size_t n = std::strlen(p);
+          if (s_.compare(pos_, n, p) == 0) {
+            t.text = p;
+            pos_ += n;
+            break;
+          }
+        }
+        if (t.text.empty()) Fail(t, "unexpected character '" + Printable(c) + "'");
+      }
+      out.push_back(std::move(t));
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const Token& at, std::string message) {
+    throw CompileError{at.line, at.column, std::move(message)};
+  }
+
+  static std::string Printable(unsigned char c) {
+    if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+    static const char* hex = "0123456789ABCDEF";
+    return std::string("\\x") + hex[c >> 4] + hex[c & 15];
+  }
+
+  // 1-based column in characters: UTF-8 continuation bytes do not count.
+  int Column() {
+    while (colPos_ < pos_) {
+      if ((static_cast<unsigned char>(s_[colPos_]) & 0xC0) != 0x80) ++col_;
+      ++colPos_;
+    }
+    return col_ + 1;
+  }
+
+  void NewLine() {
+    ++line_;
+    col_ = 0;
+    colPos_ = pos_;
+  }
+
+  // Skips white space and comments; true when a line break was passed.
+  bool SkipBlanks() {
+    bool newline = false;
+    while (pos_ < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+      if (c == '\n' || c == '\r') {
+        ++pos_;
+        if (c == '\r' && pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+        NewLine();
+        newline = true;
+      } else if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+        ++pos_;
+      } else if (c == 0xC2 && pos_ + 1 < s_.size() && static_cast<unsigned char>(s_[pos_ + 1]) == 0xA0) {
+        pos_ += 2;  // no-break space
+      } else if (c == 0xEF && s_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) {
+        pos_ += 3;  // byte-order mark
+      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
+        while (pos_ < s_.size() && s_[pos_] != '\n' && s_[pos_] != '\r') ++pos_;
+      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
+        Token at;
+        at.line = line_;
+        at.column = Column();
+        pos_ += 2;
+        for (;;) {
+          if (pos_ >= s_.size()) Fail(at, "unterminated comment");
+          const char d = s_[pos_];
+          if (d == '*' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
+            pos_ += 2;
+            break;
+          }
+          ++pos_;
+          if (d == '\n' || (d == '\r' && (pos_ >= s_.size() || s_[pos_] != '\n'))) {
+            NewLine();
+            newline = true;
+          }
+        }
+      } else {
+        break;
+      }
+    }
+    return newline;
+  }
+
+  double ReadNumber(const Token& at) {
+    const size_t start = pos_;
+    double value = 0;
+    if (s_[pos_] == '0' && pos_ + 1 < s_.size() && (s_[pos_ + 1] == 'x' || s_[pos_ + 1] == 'X')) {
+      pos_ += 2;
+      if (pos_ >= s_.size() || HexValue(s_[pos_]) < 0) Fail(at, "hexadecimal number without digits");
+      while (pos_ < s_.size() && HexValue(s_[pos_]) >= 0) value = value * 16 + HexValue(s_[pos_++]);
+    } else {
+      while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+      bool octal = s_[start] == '0' && pos_ - start > 1;
+      if (pos_ < s_.size() && s_[pos_] == '.') {
+        octal = false;
+        ++pos_;
+        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+      }
+      if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+        size_t p = pos_ + 1;
+        if (p < s_.size() && (s_[p] == '+' || s_[p] == '-')) ++p;
+        if (p < s_.size() && s_[p] >= '0' && s_[p] <= '9') {
+          octal = false;
+          pos_ = p;
+          while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+        }
+      }
+      const std::string digits(s_.substr(start, pos_ - start));
+      if (octal && digits.find_first_of("89") == std::string::npos) {
+        for (char d : digits) value = value * 8 + (d - '0');
+      } else {
+        value = std::strtod(digits.c_str(), nullptr);
+      }
+    }
+    if (pos_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[pos_])))
+      Fail(at, "invalid number");
+    return value;
+  }
+
+  // Decodes one UTF-8 character at pos_ (advancing); a byte that does not start
+  // a valid sequence is returned as its code-page character.
+  int ReadCodePageChar() {
+    const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+    if (c < 0x80) {
+      ++pos_;
+      return c;
+    }
+    int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (len == 0 || pos_ + len > s_.size()) {
+      ++pos_;
+      return c;
+    }
+    uint32_t cp = c & (0xFF >> (len + 1));
+    for (int i = 1; i < len; ++i) {
+      const unsigned char d = static_cast<unsigned char>(s_[pos_ + i]);
+      if ((d & 0xC0) != 0x80) {
+        ++pos_;
+        return c;
+      }
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      ++pos_;
+      return c;
+    }
+    pos_ += len;
+    return CodePageOf(cp);
+  }
+
+  static int CodePageOf(uint32_t cp) {
+    if (cp > 0xFFFF) return '?';
+    const int code = plx::AnsiCodeOf(static_cast<char16_t>(cp));
+    return code < 0 ? '?' : code;
+  }
+
+  std::string ToCodePage(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    Lexer sub(utf8);
+    while (sub.pos_ < utf8.size()) out += static_cast<char>(sub.ReadCodePageChar());
+    return out;
+  }
+
+  std::string ReadString(const Token& at) {
+    const char quote = s_[pos_++];
+    std::string out;
+    for (;;) {
+      if (pos_ >= s_.size() || s_[pos_] == '\n' || s_[pos_] == '\r') Fail(at, "unterminated string");
+      const char c = s_[pos_];
+      if (c == quote) {
+        ++pos_;
+        break;
+      }
+      int ch;
+      if (c != '\\') {
+        ch = ReadCodePageChar();
+      } else {
+        ++pos_;
+        if (pos_ >= s_.size()) Fail(at, "unterminated string");
+        const char e = s_[pos_];
+        if (e == '\r' || e == '\n') {  // line continuation
+          ++pos_;
+          if (e == '\r' && pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+          NewLine();
+          continue;
+        }
+        ch = -1;
+        switch (e) {
+          case 'n': ch = '\n'; break;
+          case 't': ch = '\t'; break;
+          case 'r': ch = '\r'; break;
+          case 'b': ch = '\b'; break;
+          case 'f': ch = '\f'; break;
+          case 'x':
+            if (pos_ + 2 < s_.size() && HexValue(s_[pos_ + 1]) >= 0 && HexValue(s_[pos_ + 2]) >= 0) {
+              ch = HexValue(s_[pos_ + 1]) * 16 + HexValue(s_[pos_ + 2]);
+              pos_ += 2;
+            }
+            break;
+          case 'u':
+            if (pos_ + 4 < s_.size() && HexValue(s_[pos_ + 1]) >= 0 && HexValue(s_[pos_ + 2]) >= 0 &&
+                HexValue(s_[pos_ + 3]) >= 0 && HexValue(s_[pos_ + 4]) >= 0) {
+              uint32_t u = 0;
+              for (int i = 1; i <= 4; ++i) u = u * 16 + HexValue(s_[pos_ + i]);
+              ch = u == 0 ? 0 : CodePageOf(u);
+              pos_ += 4;
+            }
+            break;
+          default: break;
+        }
+        if (ch < 0) {
+          ch = ReadCodePageChar();  // any other escaped character stands for itself
+        } else {
+          ++pos_;
+        }
+      }
+      if (ch == 0) Fail(at, "a string of a SWF movie cannot hold the character 0");
+      out += static_cast<char>(ch);
+    }
+    return out;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  int col_ = 0;
+  size_t colPos_ = 0;
+};
+
+}  // namespace
+
+std::vector<Token> Tokenize(std::string_view text) { return Lexer(text).Run(); }
+
+}  // namespace ascompiler
