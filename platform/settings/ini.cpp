@@ -160,6 +160,12 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   return true;
 }
 
+bool IniDocument::AddSection(std::string_view section) {
+  if (FindSection(section)) return false;
+  sections_.push_back({std::string(section), {}});
+  return true;
+}
+
 bool IniDocument::Erase(std::string_view section, std::string_view key) {
   Section* s = MutableSection(section);
   if (!s) return false;
@@ -193,7 +199,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
       if (close == std::string_view::npos) continue;
       section = UnescapeIni(line.substr(1, close - 1));
       inSection = true;
-      if (!doc.FindSection(section)) doc.sections_.push_back({section, {}});
+      doc.AddSection(section);
       continue;
     }
     size_t eq = line.find('=');
@@ -239,8 +245,8 @@ bool ReadIniFile(const std::filesystem::path& file, IniDocument& doc) {
   return true;
 }
 
-bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, mode_t newFileMode,
-                   const std::function<bool(IniDocument&)>& change) {
+bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, mode_t mode,
+                   const std::function<bool(IniDocument&)>& change, bool forceMode) {
   const std::filesystem::path folder = file.parent_path();
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
@@ -259,9 +265,9 @@ bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, m
   IniDocument doc;
   if (!ReadIniFile(file, doc)) return false;
   if (!change(doc)) return true;
-  std::optional<mode_t> mode;
-  if (!std::filesystem::exists(file, ec)) mode = newFileMode;
-  return WriteFileAtomic(file, doc.Serialize(header), mode);
+  std::optional<mode_t> newMode;
+  if (forceMode || !std::filesystem::exists(file, ec)) newMode = mode;
+  return WriteFileAtomic(file, doc.Serialize(header), newMode);
 }
 
 }  // namespace plx

@@ -34,6 +34,8 @@ class IniDocument {
   const Section* FindSection(std::string_view section) const;
   // Creates the section and key as needed. True when the document changed.
   bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Creates an empty section. True when it did not exist.
+  bool AddSection(std::string_view section);
   // True when the key (or the whole section) existed and was removed.
   bool Erase(std::string_view section, std::string_view key);
   bool EraseSection(std::string_view section);
@@ -63,9 +65,9 @@ bool ReadIniFile(const std::filesystem::path& file, IniDocument& doc);
 // Read-modify-write of file under an exclusive lock of its folder (flock), so
 // that processes updating the same folder do not lose each other's changes.
 // change returns whether it changed the document; only then is the file
-// rewritten, atomically. The folder is created (mode 0700) when missing; a new
-// file gets newFileMode, an existing one keeps its mode.
-bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, mode_t newFileMode,
-                   const std::function<bool(IniDocument&)>& change);
+// rewritten, atomically. The folder is created (mode 0700) when missing. A new
+// file gets mode; an existing one keeps its own unless forceMode is set.
+bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, mode_t mode,
+                   const std::function<bool(IniDocument&)>& change, bool forceMode = false);
 
 }  // namespace plx

@@ -29,7 +29,7 @@ std::atomic<SettingsStore*> gDefaultSettings{nullptr};
 
 std::optional<std::string> SettingsStore::FindSetting(std::string_view app, std::string_view section,
                                                       std::string_view key) const {
-  if (!Usable(app, section) || key.empty()) return std::nullopt;
+  if (!Usable(app, section)) return std::nullopt;
   auto doc = Load(app);
   const std::string* value = doc->Find(section, key);
   if (!value) return std::nullopt;
@@ -44,12 +44,12 @@ std::string SettingsStore::GetSetting(std::string_view app, std::string_view sec
 
 bool SettingsStore::SaveSetting(std::string_view app, std::string_view section, std::string_view key,
                                 std::string_view value) {
-  if (!Usable(app, section) || key.empty()) return false;
+  if (!Usable(app, section)) return false;
   return Update(app, [&](IniDocument& doc) { return doc.Set(section, key, value); });
 }
 
 bool SettingsStore::DeleteSetting(std::string_view app, std::string_view section, std::string_view key) {
-  if (!Usable(app, section) || key.empty()) return false;
+  if (!Usable(app, section)) return false;
   bool existed = false;
   bool stored = Update(app, [&](IniDocument& doc) { return existed = doc.Erase(section, key); });
   return stored && existed;
@@ -78,6 +78,15 @@ std::vector<std::string> SettingsStore::GetSections(std::string_view app) const 
   if (app.empty()) return names;
   for (const auto& s : Load(app)->sections()) names.push_back(s.name);
   return names;
+}
+
+bool SettingsStore::SectionExists(std::string_view app, std::string_view section) const {
+  return Usable(app, section) && Load(app)->FindSection(section) != nullptr;
+}
+
+bool SettingsStore::CreateSection(std::string_view app, std::string_view section) {
+  if (!Usable(app, section)) return false;
+  return Update(app, [&](IniDocument& doc) { return doc.AddSection(section); });
 }
 
 // ---- FileSettingsStore ------------------------------------------------------------

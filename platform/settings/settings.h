@@ -6,8 +6,9 @@
 //
 // Application, section and key names compare with ASCII case folding. Values
 // are any byte string (control characters and NUL included) and come back
-// exactly as saved. A missing key reads as the default. Empty application,
-// section or key names are refused (reads give the default, writes fail).
+// exactly as saved. A missing key reads as the default. Empty application or
+// section names are refused (reads give the default, writes fail); the empty
+// key is an ordinary key (a registry key's unnamed value).
 //
 // FileSettingsStore keeps one file per application, "<application in lower
 // case>.ini" under $XDG_CONFIG_HOME/tessaly-plexivo (default
@@ -53,8 +54,12 @@ class SettingsStore {
   // The section's keys and values in the order they were first written;
   // empty when the section is missing or has no keys.
   std::vector<SettingEntry> GetAllSettings(std::string_view app, std::string_view section) const;
-  // Names of the application's sections.
+  // Names of the application's sections, in order of creation.
   std::vector<std::string> GetSections(std::string_view app) const;
+  // A section exists once a key was saved in it or it was created, until it is
+  // deleted (deleting its last key leaves it, empty).
+  bool SectionExists(std::string_view app, std::string_view section) const;
+  bool CreateSection(std::string_view app, std::string_view section);
 
  protected:
   // The application's current document; never null (empty when there is none

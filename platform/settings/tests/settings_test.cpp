@@ -119,12 +119,34 @@ TEST_P(SettingsStoreTest, ApplicationsAreSeparate) {
   EXPECT_EQ(store().GetSetting("Uploader", "QVN", "Server0"), "uploader");
 }
 
-TEST_P(SettingsStoreTest, EmptyNamesAreRefused) {
+TEST_P(SettingsStoreTest, EmptyApplicationOrSectionIsRefused) {
   EXPECT_FALSE(store().SaveSetting("", kOptions, "k", "v"));
   EXPECT_FALSE(store().SaveSetting(kApp, "", "k", "v"));
-  EXPECT_FALSE(store().SaveSetting(kApp, kOptions, "", "v"));
-  EXPECT_EQ(store().GetSetting(kApp, kOptions, "", "dflt"), "dflt");
+  EXPECT_EQ(store().GetSetting(kApp, "", "k", "dflt"), "dflt");
   EXPECT_FALSE(store().DeleteSetting(kApp, ""));
+  EXPECT_FALSE(store().CreateSection(kApp, ""));
+  EXPECT_TRUE(store().GetSections(kApp).empty());
+}
+
+TEST_P(SettingsStoreTest, EmptyKeyIsTheSectionsUnnamedValue) {
+  EXPECT_EQ(store().GetSetting(kApp, "Software\\Classes\\.plx", "", "none"), "none");
+  ASSERT_TRUE(store().SaveSetting(kApp, "Software\\Classes\\.plx", "", "PlexivoProject"));
+  ASSERT_TRUE(store().SaveSetting(kApp, "Software\\Classes\\.plx", "Content Type", "x"));
+  EXPECT_EQ(store().GetSetting(kApp, "Software\\Classes\\.plx", ""), "PlexivoProject");
+  EXPECT_EQ(store().GetAllSettings(kApp, "Software\\Classes\\.plx").front(), (SettingEntry{"", "PlexivoProject"}));
+}
+
+TEST_P(SettingsStoreTest, SectionsExistUntilDeleted) {
+  EXPECT_FALSE(store().SectionExists(kApp, "QVN"));
+  EXPECT_TRUE(store().CreateSection(kApp, "QVN"));
+  EXPECT_TRUE(store().SectionExists(kApp, "qvn"));
+  EXPECT_TRUE(store().GetAllSettings(kApp, "QVN").empty());
+  store().SaveSetting(kApp, "LT", "Server0", "x");
+  store().DeleteSetting(kApp, "LT", "Server0");
+  EXPECT_TRUE(store().SectionExists(kApp, "LT"));  // emptied, not gone
+  EXPECT_EQ(store().GetSections(kApp), (std::vector<std::string>{"QVN", "LT"}));
+  EXPECT_TRUE(store().DeleteSetting(kApp, "LT"));
+  EXPECT_FALSE(store().SectionExists(kApp, "LT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsStoreTest, ::testing::Values("file", "memory"),
