@@ -1,12 +1,9 @@
 #pragma once
-// Reading back what the text writer produced: tags, DefineText2 records,
-// DefineFont2 tables and whole movie files. Test helper.
+// Reading back what the text writer produced: tags, DefineText2 records and
+// DefineFont2 tables. Test helper; whole movies are read with swf_test_reader.h.
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +31,8 @@ class Bits {
   int32_t S(int n) {
     if (n == 0) return 0;
     const uint32_t v = U(n);
-    return (v >> (n - 1)) & 1 ? static_cast<int32_t>(v | ~((1u << (n - 1)) - 1) << 0)
+    // Sign-extend from bit n - 1.
+    return (v >> (n - 1)) & 1 ? static_cast<int32_t>(v | ~((1u << (n - 1)) - 1))
                                : static_cast<int32_t>(v);
   }
   void Align() { bit_ = (bit_ + 7) / 8 * 8; }
@@ -169,27 +167,6 @@ inline Font ReadDefineFont2(const Bytes& body) {
   }
   f.codes.assign(body.begin() + table + f.codeTableOffset, body.end());
   return f;
-}
-
-// The tags of a movie file ("FWS" or "CWS"), after the header.
-inline std::vector<Tag> ReadMovieTags(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() < 8) throw std::runtime_error("no movie in " + path);
-  const uint32_t length = file[4] | file[5] << 8 | file[6] << 16 | static_cast<uint32_t>(file[7]) << 24;
-  Bytes data;
-  if (file[0] == 'C') {
-    data.resize(length - 8);
-    uLongf size = data.size();
-    if (uncompress(data.data(), &size, file.data() + 8, file.size() - 8) != Z_OK)
-      throw std::runtime_error("bad zlib data");
-    data.resize(size);
-  } else {
-    data.assign(file.begin() + 8, file.end());
-  }
-  Bits bits(data);
-  ReadRect(bits);
-  return ReadTags(data, bits.Byte() + 4);
 }
 
 }  // namespace rendivex::testing
