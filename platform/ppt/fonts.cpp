@@ -1,0 +1,103 @@
+#include "platform/ppt/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+namespace ppt {
+
+struct FontMeasurer::Impl {
+  std::mutex mutex;
+  FT_Library library = nullptr;
+  // name|bold|italic -> face (nullptr when nothing could be loaded)
+  std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
+  std::map<std::tuple<std::string, bool, bool>, std::string> files;
+  // face -> (char -> advance in font units)
+  std::map<FT_Face, std::unordered_map<char32_t, long>> advances;
+
+  std::string Match(const std::string& name, bool bold, bool italic) {
+    auto key = std::make_tuple(name, bold, italic);
+    if (auto it = files.find(key); it != files.end()) return it->second;
+    std::string file;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    if (FcPattern* m = FcFontMatch(nullptr, pat, &result)) {
+      FcChar8* f = nullptr;
+      if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
+      FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    files[key] = file;
+    return file;
+  }
+
+  FT_Face Face(const std::string& name, bool bold, bool italic) {
+    auto key = std::make_tuple(name, bold, italic);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    const std::string file = Match(name, bold, italic);
+    if (library && !file.empty() && FT_New_Face(library, file.c_str(), 0, &face) != 0) face = nullptr;
+    faces[key] = face;
+    return face;
+  }
+};
+
+FontMeasurer& FontMeasurer::Get() {
+  static FontMeasurer instance;
+  return instance;
+}
+
+FontMeasurer::FontMeasurer() : impl_(new Impl) {
+  FcInit();
+  if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
+}
+
+FontMeasurer::~FontMeasurer() {
+  for (auto& [key, face] : impl_->faces)
+    if (face) FT_Done_Face(face);
+  if (impl_->library) FT_Done_FreeType(impl_->library);
+  delete impl_;
+}
+
+std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool italic) {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->Match(name, bold, italic);
+}
+
+double FontMeasurer::Advance(const std::string& name, bool bold, bool italic, double size, char32_t c) {
+  std::lock_guard lock(impl_->mutex);
+  FT_Face face = impl_->Face(name, bold, italic);
+  if (!face || face->units_per_EM == 0) return size * 0.5;
+  auto& cache = impl_->advances[face];
+  auto it = cache.find(c);
+  if (it == cache.end()) {
+    long adv = 0;
+    const FT_UInt glyph = FT_Get_Char_Index(face, c);
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+      adv = face->glyph->metrics.horiAdvance;
+    it = cache.emplace(c, adv).first;
+  }
+  return static_cast<double>(it->second) * size / face->units_per_EM;
+}
+
+FontMetrics FontMeasurer::Metrics(const std::string& name, bool bold, bool italic, double size) {
+  std::lock_guard lock(impl_->mutex);
+  FT_Face face = impl_->Face(name, bold, italic);
+  if (!face || face->units_per_EM == 0) return {size * 0.9, size * 0.2, 0};
+  const double em = face->units_per_EM;
+  const double asc = face->ascender, desc = -static_cast<double>(face->descender);
+  const double gap = face->height - (asc + desc);
+  return {asc * size / em, desc * size / em, std::max(0.0, gap) * size / em};
+}
+
+}  // namespace ppt

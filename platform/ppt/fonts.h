@@ -1,0 +1,32 @@
+// Font metrics for text layout: fontconfig picks the face a font name stands
+// for (with substitution), FreeType measures it. Sizes are in points.
+#pragma once
+
+#include <string>
+
+namespace ppt {
+
+struct FontMetrics {
+  double ascent = 0;     // above the baseline, positive
+  double descent = 0;    // below the baseline, positive
+  double line_gap = 0;
+};
+
+class FontMeasurer {
+ public:
+  // The process-wide measurer (faces are cached; calls are serialised).
+  static FontMeasurer& Get();
+  // Advance width of one UTF-16 unit (surrogates count 0 for the low half).
+  double Advance(const std::string& name, bool bold, bool italic, double size, char32_t c);
+  FontMetrics Metrics(const std::string& name, bool bold, bool italic, double size);
+  // The file fontconfig substitutes for a name (empty when none).
+  std::string FileFor(const std::string& name, bool bold, bool italic);
+
+ private:
+  FontMeasurer();
+  ~FontMeasurer();
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace ppt

@@ -1,0 +1,228 @@
+// Plain formatting records of the object model: colours, fill, outline, shadow,
+// 3-D, font, paragraph, bullet, ruler, animation and action settings. Their
+// members are the presentation program's property names; reading and writing
+// them is direct.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ppt/constants.h"
+
+namespace ppt {
+
+// A colour as the object model stores it: RGB with red in the low byte.
+constexpr std::int32_t RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr int RedOf(std::int32_t rgb) { return rgb & 0xFF; }
+constexpr int GreenOf(std::int32_t rgb) { return (rgb >> 8) & 0xFF; }
+constexpr int BlueOf(std::int32_t rgb) { return (rgb >> 16) & 0xFF; }
+
+struct ColorFormat {
+  std::int32_t RGB = 0;
+  int Type = msoColorTypeRGB;         // msoColorTypeScheme: SchemeColor names the colour
+  int SchemeColor = ppNotSchemeColor;
+  bool operator==(const ColorFormat&) const = default;
+};
+
+// An RGB image held by a picture shape, a picture fill or the clipboard.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const Image&) const = default;
+};
+
+// Custom geometry of a freeform: points as fractions of the shape's box.
+struct CustomPath {
+  std::vector<std::pair<double, double>> points;
+  bool closed = true;
+  bool operator==(const CustomPath&) const = default;
+};
+
+struct FillFormat {
+  bool Visible = true;
+  int Type = msoFillSolid;
+  ColorFormat ForeColor{RGB(255, 255, 255)};
+  ColorFormat BackColor{RGB(255, 255, 255)};
+  double Transparency = 0;            // 0 opaque … 1 clear
+  int GradientStyle = msoGradientHorizontal;
+  int GradientVariant = 1;
+  Image picture;                      // msoFillPicture / msoFillTextured
+  bool operator==(const FillFormat&) const = default;
+};
+
+struct LineFormat {
+  bool Visible = true;
+  ColorFormat ForeColor{0};
+  ColorFormat BackColor{RGB(255, 255, 255)};
+  double Weight = 0.75;               // points
+  int DashStyle = msoLineSolid;
+  double Transparency = 0;
+  int BeginArrowheadStyle = msoArrowheadNone;
+  int BeginArrowheadWidth = msoArrowheadWidthMedium;
+  int BeginArrowheadLength = msoArrowheadLengthMedium;
+  int EndArrowheadStyle = msoArrowheadNone;
+  int EndArrowheadWidth = msoArrowheadWidthMedium;
+  int EndArrowheadLength = msoArrowheadLengthMedium;
+  bool operator==(const LineFormat&) const = default;
+};
+
+struct ShadowFormat {
+  bool Visible = false;
+  double OffsetX = 2;                 // points
+  double OffsetY = 2;
+  ColorFormat ForeColor{RGB(128, 128, 128)};
+  double Transparency = 0;
+  bool operator==(const ShadowFormat&) const = default;
+};
+
+struct ThreeDFormat {
+  bool Visible = false;
+  double Depth = 0;
+  double RotationX = 0;
+  double RotationY = 0;
+  bool operator==(const ThreeDFormat&) const = default;
+};
+
+struct PictureFormat {
+  int ColorType = msoPictureAutomatic;
+  double Brightness = 0.5;
+  double Contrast = 0.5;
+  double CropLeft = 0, CropTop = 0, CropRight = 0, CropBottom = 0;
+  bool operator==(const PictureFormat&) const = default;
+};
+
+struct Font {
+  std::string Name = "Arial";
+  double Size = 18;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool Shadow = false;
+  bool Emboss = false;
+  bool Subscript = false;
+  bool Superscript = false;
+  double BaselineOffset = 0;          // -1 … 1; positive raises
+  ColorFormat Color{0};
+  bool operator==(const Font&) const = default;
+};
+
+struct BulletFormat {
+  bool Visible = false;
+  int Type = ppBulletNone;
+  std::int32_t Character = 0x2022;    // UTF-16 unit of an unnumbered bullet
+  std::string FontName;               // empty: the text's font
+  double RelativeSize = 1;
+  bool UseTextColor = true;
+  bool UseTextFont = true;
+  ColorFormat Color{0};
+  int Style = 0;                      // numbering style of a numbered bullet
+  int StartValue = 1;
+  int Number = 0;                     // read: the paragraph's number
+  bool operator==(const BulletFormat&) const = default;
+};
+
+struct ParagraphFormat {
+  int Alignment = ppAlignLeft;
+  double SpaceBefore = 0;
+  double SpaceAfter = 0;
+  double SpaceWithin = 1;             // lines (LineRuleWithin) or points
+  bool LineRuleBefore = true;
+  bool LineRuleAfter = true;
+  bool LineRuleWithin = true;
+  BulletFormat Bullet;
+  bool operator==(const ParagraphFormat&) const = default;
+};
+
+struct RulerLevel {
+  double FirstMargin = 0;             // points from the frame's left margin
+  double LeftMargin = 0;
+  bool operator==(const RulerLevel&) const = default;
+};
+
+struct Hyperlink {
+  std::string Address;
+  std::string SubAddress;
+  std::string ScreenTip;
+  bool operator==(const Hyperlink&) const = default;
+};
+
+struct ActionSetting {
+  int Action = ppActionNone;
+  std::string ActionVerb;
+  std::string Run;
+  std::string SlideShowName;
+  bool ShowAndReturn = false;
+  ppt::Hyperlink Hyperlink;
+  std::string SoundEffectName;
+  bool operator==(const ActionSetting&) const = default;
+};
+
+// Legacy (pre-timeline) build animation of a shape.
+struct AnimationSettings {
+  bool Animate = false;
+  std::int32_t EntryEffect = ppEffectNone;
+  int TextLevelEffect = ppAnimateLevelNone;
+  int TextUnitEffect = ppAnimateByParagraph;
+  int AnimationOrder = 0;
+  int AdvanceMode = ppAdvanceOnClick;
+  double AdvanceTime = 0;
+  int AfterEffect = ppAfterEffectNothing;
+  ColorFormat DimColor{0};
+  bool AnimateBackground = false;
+  bool AnimateTextInReverse = false;
+  std::string SoundEffectName;
+  bool operator==(const AnimationSettings&) const = default;
+};
+
+struct HeaderFooter {
+  bool Visible = false;
+  std::string Text;
+  bool UseFormat = false;             // date: automatic (formatted) rather than fixed text
+  int Format = ppDateTimeMdyy;
+  bool operator==(const HeaderFooter&) const = default;
+};
+
+struct HeadersFooters {
+  HeaderFooter Footer;
+  HeaderFooter SlideNumber;
+  HeaderFooter DateAndTime;
+  HeaderFooter Header;
+  bool DisplayOnTitleSlide = true;
+  bool operator==(const HeadersFooters&) const = default;
+};
+
+struct PageSetup {
+  double SlideWidth = 720;            // points
+  double SlideHeight = 540;
+  int FirstSlideNumber = 1;
+  int SlideOrientation = msoOrientationHorizontal;
+  int NotesOrientation = msoOrientationVertical;
+  int SlideSize = ppSlideSizeOnScreen;
+};
+
+struct SlideShowSettings {
+  int StartingSlide = 1;
+  int EndingSlide = 1;
+  int RangeType = ppShowAll;
+  bool LoopUntilStopped = false;
+  int ShowType = ppShowTypeSpeaker;
+  int AdvanceMode = ppSlideShowUseSlideTimings;
+  bool ShowWithNarration = true;
+  bool ShowWithAnimation = true;
+};
+
+struct SlideShowTransition {
+  std::int32_t EntryEffect = ppEffectNone;
+  bool AdvanceOnClick = true;
+  bool AdvanceOnTime = false;
+  double AdvanceTime = 0;
+  bool Hidden = false;
+  int Speed = 3;
+  std::string SoundEffectName;
+};
+
+}  // namespace ppt

@@ -1,0 +1,145 @@
+// Lays a frame's text out in lines: word wrap at the frame width minus its
+// margins, ruler indents per level, alignment, line spacing, vertical anchor.
+#include <algorithm>
+
+#include "platform/ppt/fonts.h"
+#include "platform/ppt/ppt.h"
+
+namespace ppt {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+
+struct Geometry {
+  double left, top, width, height, ml, mr, mt, mb;
+  bool wrap;
+  int anchor, autosize;
+  bool operator==(const Geometry&) const = default;
+};
+
+std::size_t KeyOf(const Geometry& g, std::size_t text_version) {
+  std::size_t h = text_version;
+  for (double v : {g.left, g.top, g.width, g.height, g.ml, g.mr, g.mt, g.mb})
+    h = h * 1000003u ^ std::hash<double>{}(v);
+  return h * 31 + (g.wrap ? 1 : 0) * 7 + static_cast<std::size_t>(g.anchor) * 3 + static_cast<std::size_t>(g.autosize);
+}
+
+double CharAdvance(const Font& f, char16_t c) {
+  if (c == u'\r' || c == u'\v' || c == u'\n') return 0;
+  if (c >= 0xDC00 && c <= 0xDFFF) return 0;
+  return FontMeasurer::Get().Advance(f.Name, f.Bold, f.Italic, f.Size, c == u'\t' ? u' ' : c);
+}
+
+}  // namespace
+
+const std::vector<LaidLine>& TextFrame::Layout() const {
+  const Shape& s = *shape_;
+  // The frame's box is read without fault checks: layout is internal.
+  const Geometry g{s.left_geom(), s.top_geom(), s.width_geom(), s.height_geom(), MarginLeft,
+                   MarginRight, MarginTop, MarginBottom, WordWrap, VerticalAnchor, AutoSize};
+  const std::size_t key = KeyOf(g, 0);
+  if (layout_ && layout_key_ == key) return *layout_;
+
+  const TextBody& body = body_;
+  const auto& c = body.chars;
+  std::vector<LaidLine> lines;
+  const double inner_left = g.left + g.ml;
+  const double inner_width = std::max(0.0, g.width - g.ml - g.mr);
+  double y = g.top + g.mt;
+
+  const std::size_t paragraph_count = body.paragraphs.size();
+  for (std::size_t p = 0; p < paragraph_count; ++p) {
+    const auto [pb, pe] = body.ParagraphSpan(p);
+    const auto& para = body.paragraphs[p];
+    const auto& level = ruler_.Levels[std::clamp(para.indent_level, 1, 5) - 1];
+    const auto& fmt = para.format;
+    const Font& para_font = pb < body.fonts.size() ? body.fonts[pb]
+                            : (pb > 0 && pb - 1 < body.fonts.size() ? body.fonts[pb - 1] : body.default_font);
+    const bool bullet = fmt.Bullet.Visible && fmt.Bullet.Type != ppBulletNone;
+    const auto spacing = [&](double amount, bool in_lines, double size) {
+      return in_lines ? amount * size * 1.2 : amount;
+    };
+    if (p > 0 || true) y += spacing(fmt.SpaceBefore, fmt.LineRuleBefore, para_font.Size) * (p > 0 ? 1 : 0);
+
+    // Break the paragraph into lines.
+    std::size_t i = pb;
+    bool first = true;
+    do {
+      const double indent = (first && !bullet) ? level.FirstMargin : level.LeftMargin;
+      const double avail = inner_width - indent;
+      LaidLine line;
+      line.begin = i;
+      double x = 0, width_no_trail = 0;
+      std::vector<double> adv;
+      std::size_t j = i;
+      std::size_t last_break = std::string::npos;  // end of the last whole word on the line
+      while (j < pe) {
+        const char16_t ch = c[j];
+        if (ch == u'\r' || ch == u'\v') { adv.push_back(0); ++j; break; }
+        const double a = CharAdvance(body.fonts[j], ch);
+        if (g.wrap && !IsBlank(ch) && x + a > avail && j > i) {
+          if (last_break != std::string::npos && last_break > i) {
+            adv.resize(last_break - i);
+            j = last_break;
+          }
+          break;
+        }
+        adv.push_back(a);
+        x += a;
+        if (!IsBlank(ch)) width_no_trail = x;
+        ++j;
+        if (IsBlank(ch) && (j >= pe || !IsBlank(c[j]))) last_break = j;
+      }
+      line.end = j;
+      // Recompute the visible width of what stayed on the line.
+      double w = 0, run = 0;
+      for (std::size_t k = 0; k < adv.size(); ++k) {
+        run += adv[k];
+        if (!IsBlank(c[i + k]) && c[i + k] != u'\r' && c[i + k] != u'\v') w = run;
+      }
+      (void)width_no_trail;
+      double start = inner_left + indent;
+      if (fmt.Alignment == ppAlignCenter) start += (avail - w) / 2;
+      else if (fmt.Alignment == ppAlignRight) start += avail - w;
+      line.left = start;
+      line.x.push_back(start);
+      for (double a : adv) line.x.push_back(line.x.back() + a);
+      // Line height: the tallest font on the line.
+      double asc = 0, desc = 0, gap = 0;
+      const std::size_t mb = line.begin, me = std::max(line.end, line.begin + 1);
+      for (std::size_t k = mb; k < me; ++k) {
+        const Font& f = k < body.fonts.size() ? body.fonts[k] : para_font;
+        const FontMetrics m = FontMeasurer::Get().Metrics(f.Name, f.Bold, f.Italic, f.Size);
+        asc = std::max(asc, m.ascent);
+        desc = std::max(desc, m.descent);
+        gap = std::max(gap, m.line_gap);
+      }
+      const double natural = asc + desc + gap;
+      line.height = fmt.LineRuleWithin ? natural * fmt.SpaceWithin : std::max(fmt.SpaceWithin, 0.0);
+      line.ascent = asc;
+      line.top = y;
+      y += line.height;
+      lines.push_back(std::move(line));
+      i = j;
+      first = false;
+    } while (i < pe);
+    y += spacing(fmt.SpaceAfter, fmt.LineRuleAfter, para_font.Size);
+  }
+
+  // Vertical anchor (a frame that grows with its text stays anchored at the top).
+  const double text_height = y - (g.top + g.mt);
+  const double room = g.height - g.mt - g.mb;
+  double shift = 0;
+  if (g.autosize != ppAutoSizeShapeToFitText) {
+    if (g.anchor == msoAnchorMiddle) shift = (room - text_height) / 2;
+    else if (g.anchor == msoAnchorBottom || g.anchor == msoAnchorBottomBaseLine) shift = room - text_height;
+  }
+  for (auto& l : lines) l.top += shift;
+
+  layout_ = std::move(lines);
+  layout_key_ = key;
+  return *layout_;
+}
+
+}  // namespace ppt

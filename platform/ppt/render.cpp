@@ -1,0 +1,630 @@
+#include "platform/ppt/render.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/emf/emf.h"
+
+namespace ppt {
+
+namespace {
+
+void SetColor(cairo_t* cr, std::int32_t rgb, double transparency = 0) {
+  cairo_set_source_rgba(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0,
+                        1.0 - std::clamp(transparency, 0.0, 1.0));
+}
+
+bool IsLineKind(const Shape& s) {
+  return s.type_raw() == msoLine || s.is_connector_raw();
+}
+
+// Cairo surface from straight RGBA pixels (premultiplied ARGB32).
+cairo_surface_t* SurfaceFromImage(const Image& img) {
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  cairo_surface_flush(surf);
+  unsigned char* data = cairo_image_surface_get_data(surf);
+  const int stride = cairo_image_surface_get_stride(surf);
+  for (int y = 0; y < img.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < img.width; ++x) {
+      const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      const std::uint32_t a = p[3];
+      row[x] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surf);
+  return surf;
+}
+
+Image ImageFromSurface(cairo_surface_t* surf) {
+  cairo_surface_flush(surf);
+  Image img;
+  img.width = cairo_image_surface_get_width(surf);
+  img.height = cairo_image_surface_get_height(surf);
+  img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surf);
+  const int stride = cairo_image_surface_get_stride(surf);
+  for (int y = 0; y < img.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < img.width; ++x) {
+      const std::uint32_t v = row[x];
+      const std::uint32_t a = v >> 24;
+      std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      const auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+      p[0] = un((v >> 16) & 0xFF);
+      p[1] = un((v >> 8) & 0xFF);
+      p[2] = un(v & 0xFF);
+      p[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return img;
+}
+
+double Adj(const Shape& s, int i, double fallback) {
+  const auto& v = s.adjustments_raw().values();
+  return i < static_cast<int>(v.size()) ? v[i] : fallback;
+}
+
+void Polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts) {
+  bool first = true;
+  for (auto [x, y] : pts) {
+    if (first) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+    first = false;
+  }
+  cairo_close_path(cr);
+}
+
+void Star(cairo_t* cr, double w, double h, int points, double inner) {
+  for (int i = 0; i < points * 2; ++i) {
+    const double a = -M_PI / 2 + i * M_PI / points;
+    const double r = (i % 2) ? inner : 1.0;
+    const double x = w / 2 + std::cos(a) * r * w / 2, y = h / 2 + std::sin(a) * r * h / 2;
+    if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+  }
+  cairo_close_path(cr);
+}
+
+void Ellipse(cairo_t* cr, double x, double y, double w, double h) {
+  if (w <= 0 || h <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, x + w / 2, y + h / 2);
+  cairo_scale(cr, w / 2, h / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+}
+
+// The outline of a preset, in the shape's own box (0,0)-(w,h). Returns false
+// for open paths (lines, arcs) that are stroked but not filled.
+bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
+  const double m = std::min(w, h);
+  if (!s.Path.points.empty()) {
+    bool first = true;
+    for (auto [fx, fy] : s.Path.points) {
+      if (first) cairo_move_to(cr, fx * w, fy * h); else cairo_line_to(cr, fx * w, fy * h);
+      first = false;
+    }
+    if (s.Path.closed) cairo_close_path(cr);
+    return s.Path.closed;
+  }
+  if (IsLineKind(s)) {
+    const int conn = s.is_connector_raw() ? s.connector_type_raw() : msoConnectorStraight;
+    cairo_move_to(cr, 0, 0);
+    if (conn == msoConnectorElbow) {
+      const double a = Adj(s, 0, 0.5) * w;
+      cairo_line_to(cr, a, 0);
+      cairo_line_to(cr, a, h);
+    } else if (conn == msoConnectorCurve) {
+      cairo_curve_to(cr, w / 2, 0, w / 2, h, w, h);
+      return false;
+    }
+    cairo_line_to(cr, w, h);
+    return false;
+  }
+  const int t = (s.type_raw() == msoAutoShape || s.type_raw() == msoCallout || s.type_raw() == msoTextBox ||
+                 s.type_raw() == msoPlaceholder)
+                    ? s.auto_shape_type_raw() : msoShapeRectangle;
+  switch (t) {
+    case msoShapeRoundedRectangle: case msoShapeFlowchartAlternateProcess: {
+      const double r = std::clamp(Adj(s, 0, 0.16667), 0.0, 0.5) * m;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+      cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+      cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+      cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+      cairo_close_path(cr);
+      return true;
+    }
+    case msoShapeOval: case msoShapeFlowchartConnector:
+      Ellipse(cr, 0, 0, w, h);
+      return true;
+    case msoShapeIsoscelesTriangle:
+      Polygon(cr, {{Adj(s, 0, 0.5) * w, 0}, {w, h}, {0, h}});
+      return true;
+    case msoShapeRightTriangle:
+      Polygon(cr, {{0, 0}, {w, h}, {0, h}});
+      return true;
+    case msoShapeDiamond: case msoShapeFlowchartDecision:
+      Polygon(cr, {{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
+      return true;
+    case msoShapeParallelogram: case msoShapeFlowchartData: {
+      const double a = Adj(s, 0, 0.25) * w;
+      Polygon(cr, {{a, 0}, {w, 0}, {w - a, h}, {0, h}});
+      return true;
+    }
+    case msoShapeTrapezoid: {
+      const double a = Adj(s, 0, 0.25) * w;
+      Polygon(cr, {{0, 0}, {w, 0}, {w - a, h}, {a, h}});
+      return true;
+    }
+    case msoShapeHexagon: {
+      const double a = Adj(s, 0, 0.25) * w;
+      Polygon(cr, {{a, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {a, h}, {0, h / 2}});
+      return true;
+    }
+    case msoShapeOctagon: {
+      const double a = Adj(s, 0, 0.29) * m;
+      Polygon(cr, {{a, 0}, {w - a, 0}, {w, a}, {w, h - a}, {w - a, h}, {a, h}, {0, h - a}, {0, a}});
+      return true;
+    }
+    case msoShapeRegularPentagon:
+      Polygon(cr, {{w / 2, 0}, {w, h * 0.382}, {w * 0.809, h}, {w * 0.191, h}, {0, h * 0.382}});
+      return true;
+    case msoShapePentagon: {
+      const double a = std::min(Adj(s, 0, 0.5) * h, w);
+      Polygon(cr, {{0, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {0, h}});
+      return true;
+    }
+    case msoShapeChevron: {
+      const double a = std::min(Adj(s, 0, 0.5) * h, w / 2);
+      Polygon(cr, {{0, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {0, h}, {a, h / 2}});
+      return true;
+    }
+    case msoShapeCross: {
+      const double a = Adj(s, 0, 0.25) * m;
+      Polygon(cr, {{a, 0}, {w - a, 0}, {w - a, a}, {w, a}, {w, h - a}, {w - a, h - a}, {w - a, h},
+                   {a, h}, {a, h - a}, {0, h - a}, {0, a}, {a, a}});
+      return true;
+    }
+    case msoShapeRightArrow: case msoShapeLeftArrow: case msoShapeUpArrow: case msoShapeDownArrow:
+    case msoShapeStripedRightArrow: case msoShapeNotchedRightArrow: {
+      // Drawn pointing right in a box turned to the arrow's direction.
+      const bool vertical = t == msoShapeUpArrow || t == msoShapeDownArrow;
+      const double L = vertical ? h : w, T = vertical ? w : h;
+      const double shaft = std::clamp(Adj(s, 0, 0.5), 0.0, 1.0) * T;
+      const double head = std::min(std::clamp(Adj(s, 1, 0.5), 0.0, 1.0) * T, L);
+      const double y0 = (T - shaft) / 2, y1 = (T + shaft) / 2;
+      cairo_save(cr);
+      if (t == msoShapeLeftArrow) { cairo_translate(cr, w, 0); cairo_scale(cr, -1, 1); }
+      if (t == msoShapeDownArrow) { cairo_matrix_t mtx = {0, 1, 1, 0, 0, 0}; cairo_transform(cr, &mtx); }
+      if (t == msoShapeUpArrow) { cairo_matrix_t mtx = {0, -1, 1, 0, 0, h}; cairo_transform(cr, &mtx); }
+      const double notch = t == msoShapeNotchedRightArrow ? head / 2 : 0;
+      Polygon(cr, {{0, y0}, {L - head, y0}, {L - head, 0}, {L, T / 2}, {L - head, T}, {L - head, y1}, {0, y1}, {notch, T / 2}});
+      cairo_restore(cr);
+      return true;
+    }
+    case msoShapeLeftRightArrow: case msoShapeUpDownArrow: {
+      const bool vertical = t == msoShapeUpDownArrow;
+      const double L = vertical ? h : w, T = vertical ? w : h;
+      const double shaft = std::clamp(Adj(s, 0, 0.5), 0.0, 1.0) * T;
+      const double head = std::min(std::clamp(Adj(s, 1, 0.5), 0.0, 1.0) * T, L / 2);
+      const double y0 = (T - shaft) / 2, y1 = (T + shaft) / 2;
+      cairo_save(cr);
+      if (vertical) { cairo_matrix_t mtx = {0, 1, 1, 0, 0, 0}; cairo_transform(cr, &mtx); }
+      Polygon(cr, {{0, T / 2}, {head, 0}, {head, y0}, {L - head, y0}, {L - head, 0}, {L, T / 2},
+                   {L - head, T}, {L - head, y1}, {head, y1}, {head, T}});
+      cairo_restore(cr);
+      return true;
+    }
+    case msoShape4pointStar: Star(cr, w, h, 4, 0.38); return true;
+    case msoShape5pointStar: Star(cr, w, h, 5, 0.382); return true;
+    case msoShape8pointStar: Star(cr, w, h, 8, 0.75); return true;
+    case msoShape16pointStar: Star(cr, w, h, 16, 0.75); return true;
+    case msoShape24pointStar: Star(cr, w, h, 24, 0.75); return true;
+    case msoShape32pointStar: Star(cr, w, h, 32, 0.75); return true;
+    case msoShapeRectangularCallout: case msoShapeRoundedRectangularCallout:
+    case msoShapeOvalCallout: case msoShapeCloudCallout: {
+      // The body and a wedge from the body's centre to the tip (adjustments:
+      // the tip as fractions of the box from its centre, as stored).
+      const double tx = w / 2 + Adj(s, 0, -0.2) * w, ty = h / 2 + Adj(s, 1, 1.25) * h - h / 2;
+      if (t == msoShapeOvalCallout || t == msoShapeCloudCallout) Ellipse(cr, 0, 0, w, h);
+      else cairo_rectangle(cr, 0, 0, w, h);
+      const double half = m / 8;
+      Polygon(cr, {{w / 2 - half, h / 2}, {tx, ty}, {w / 2 + half, h / 2}});
+      return true;
+    }
+    case msoShapeArc: {
+      const double a1 = Adj(s, 0, -90) * M_PI / 180, a2 = Adj(s, 1, 0) * M_PI / 180;
+      cairo_save(cr);
+      cairo_translate(cr, w / 2, h / 2);
+      cairo_scale(cr, std::max(w, 1e-6) / 2, std::max(h, 1e-6) / 2);
+      cairo_arc(cr, 0, 0, 1, a1, a2);
+      cairo_restore(cr);
+      return false;
+    }
+    default:
+      if (t >= msoShapeLineCallout1 && t <= msoShapeLineCallout4BorderandAccentBar) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        return true;
+      }
+      cairo_rectangle(cr, 0, 0, w, h);
+      return true;
+  }
+}
+
+void Arrowhead(cairo_t* cr, int style, int width_code, int length_code, double weight, double x, double y,
+               double dx, double dy) {
+  if (style == msoArrowheadNone || style <= 0) return;
+  const double len = std::hypot(dx, dy);
+  const double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;  // direction of travel
+  const double factor[] = {0, 2, 3, 5};
+  const double hw = factor[std::clamp(width_code, 1, 3)] * std::max(weight, 1.0) / 2;
+  const double hl = factor[std::clamp(length_code, 1, 3)] * std::max(weight, 1.0);
+  const double bx = x - ux * hl, by = y - uy * hl;  // base centre
+  const double px = -uy * hw, py = ux * hw;
+  cairo_new_path(cr);
+  switch (style) {
+    case msoArrowheadOpen:
+      cairo_move_to(cr, bx + px, by + py);
+      cairo_line_to(cr, x, y);
+      cairo_line_to(cr, bx - px, by - py);
+      cairo_stroke(cr);
+      return;
+    case msoArrowheadOval:
+      Ellipse(cr, x - hw, y - hw, 2 * hw, 2 * hw);
+      break;
+    case msoArrowheadDiamond:
+      Polygon(cr, {{x + ux * hl / 2, y + uy * hl / 2}, {x + px, y + py}, {x - ux * hl / 2, y - uy * hl / 2}, {x - px, y - py}});
+      break;
+    case msoArrowheadStealth:
+      Polygon(cr, {{x, y}, {bx + px, by + py}, {x - ux * hl * 0.6, y - uy * hl * 0.6}, {bx - px, by - py}});
+      break;
+    default:
+      Polygon(cr, {{x, y}, {bx + px, by + py}, {bx - px, by - py}});
+  }
+  cairo_fill(cr);
+}
+
+void SetDash(cairo_t* cr, int style, double weight) {
+  const double w = std::max(weight, 0.5);
+  std::vector<double> d;
+  switch (style) {
+    case msoLineSquareDot: d = {w, w}; break;
+    case msoLineRoundDot: d = {0.01, 2 * w}; cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
+    case msoLineDash: d = {4 * w, 3 * w}; break;
+    case msoLineDashDot: d = {4 * w, 3 * w, w, 3 * w}; break;
+    case msoLineDashDotDot: d = {4 * w, 3 * w, w, 3 * w, w, 3 * w}; break;
+    case msoLineLongDash: d = {8 * w, 3 * w}; break;
+    case msoLineLongDashDot: d = {8 * w, 3 * w, w, 3 * w}; break;
+    default: break;
+  }
+  cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), 0);
+}
+
+// Places the shape's own box: origin at its top-left corner after rotation
+// about its centre and flips.
+void ShapeTransform(cairo_t* cr, const Shape& s) {
+  const double w = s.width_geom(), h = s.height_geom();
+  cairo_translate(cr, s.left_geom() + w / 2, s.top_geom() + h / 2);
+  cairo_rotate(cr, s.rotation_geom() * M_PI / 180);
+  cairo_scale(cr, s.hflip_geom() ? -1 : 1, s.vflip_geom() ? -1 : 1);
+  cairo_translate(cr, -w / 2, -h / 2);
+}
+
+void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
+  if (f.Type == msoFillGradient) {
+    cairo_pattern_t* p;
+    switch (f.GradientStyle) {
+      case msoGradientVertical: p = cairo_pattern_create_linear(0, 0, w, 0); break;
+      case msoGradientDiagonalUp: p = cairo_pattern_create_linear(0, h, w, 0); break;
+      case msoGradientDiagonalDown: p = cairo_pattern_create_linear(0, 0, w, h); break;
+      case msoGradientFromCenter: case msoGradientFromCorner: case msoGradientFromTitle:
+        p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2); break;
+      default: p = cairo_pattern_create_linear(0, 0, 0, h);
+    }
+    const double a = 1 - f.Transparency;
+    for (auto [off, c] : {std::pair{0.0, f.ForeColor.RGB}, std::pair{1.0, f.BackColor.RGB}})
+      cairo_pattern_add_color_stop_rgba(p, off, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, a);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+  } else if ((f.Type == msoFillPicture || f.Type == msoFillTextured) && !f.picture.empty()) {
+    cairo_surface_t* img = SurfaceFromImage(f.picture);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_scale(cr, w / f.picture.width, h / f.picture.height);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_paint_with_alpha(cr, 1 - f.Transparency);
+    cairo_restore(cr);
+    cairo_surface_destroy(img);
+  } else {
+    SetColor(cr, f.ForeColor.RGB, f.Transparency);
+    cairo_fill_preserve(cr);
+  }
+}
+
+void DrawShape(cairo_t* cr, const Shape& s);
+
+void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
+  const double w = s.width_geom(), h = s.height_geom();
+  const auto& fill = s.fill_raw();
+  const auto& line = s.line_raw();
+  if (s.type_raw() == msoPicture || s.type_raw() == msoLinkedPicture) {
+    const Image& img = s.picture_raw();
+    cairo_rectangle(cr, 0, 0, w, h);
+    if (shadow_pass) { cairo_fill(cr); return; }
+    if (!img.empty() && w > 0 && h > 0) {
+      cairo_surface_t* surf = SurfaceFromImage(img);
+      cairo_save(cr);
+      cairo_clip_preserve(cr);
+      cairo_scale(cr, w / img.width, h / img.height);
+      cairo_set_source_surface(cr, surf, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(surf);
+    }
+    if (line.Visible) {
+      SetColor(cr, line.ForeColor.RGB, line.Transparency);
+      cairo_set_line_width(cr, line.Weight);
+      SetDash(cr, line.DashStyle, line.Weight);
+      cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    return;
+  }
+  const bool closed = PresetPath(cr, s, w, h);
+  const bool is_line = IsLineKind(s);
+  if (shadow_pass) {
+    if (closed && fill.Visible) cairo_fill_preserve(cr);
+    if (line.Visible) { cairo_set_line_width(cr, line.Weight); cairo_stroke(cr); }
+    cairo_new_path(cr);
+    return;
+  }
+  if (closed && fill.Visible && !is_line) FillPath(cr, fill, w, h);
+  if (line.Visible && line.Weight > 0) {
+    SetColor(cr, line.ForeColor.RGB, line.Transparency);
+    cairo_set_line_width(cr, line.Weight);
+    SetDash(cr, line.DashStyle, line.Weight);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    if (is_line) {
+      // Arrowheads at the ends, pointing along the first and last segments.
+      const bool elbow = s.is_connector_raw() && s.connector_type_raw() == msoConnectorElbow;
+      const double a = Adj(s, 0, 0.5) * w;
+      const double bdx = elbow ? -(a) : -w, bdy = elbow ? 0 : -h;
+      const double edx = elbow ? (w - a) : w, edy = elbow ? 0 : h;
+      Arrowhead(cr, line.BeginArrowheadStyle, line.BeginArrowheadWidth, line.BeginArrowheadLength,
+                line.Weight, 0, 0, elbow && a == 0 ? 0 : bdx, elbow && a == 0 ? -h : bdy);
+      Arrowhead(cr, line.EndArrowheadStyle, line.EndArrowheadWidth, line.EndArrowheadLength,
+                line.Weight, w, h, elbow && a == w ? 0 : edx, elbow && a == w ? h : edy);
+    }
+  }
+  cairo_new_path(cr);
+}
+
+void DrawShape(cairo_t* cr, const Shape& s) {
+  if (!s.visible_geom()) return;
+  if (const Shapes* items = s.group_items_raw()) {
+    // A group turns and flips its items about its own centre.
+    cairo_save(cr);
+    const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, s.rotation_geom() * M_PI / 180);
+    cairo_scale(cr, s.hflip_geom() ? -1 : 1, s.vflip_geom() ? -1 : 1);
+    cairo_translate(cr, -cx, -cy);
+    for (auto& c : items->list()) DrawShape(cr, *c);
+    cairo_restore(cr);
+    return;
+  }
+  if (const Table* table = s.table_raw()) {
+    for (int r = 1; r <= table->Rows(); ++r)
+      for (int c = 1; c <= table->Columns(); ++c) DrawShape(cr, *table->Cell(r, c));
+    return;
+  }
+  const auto& sh = s.shadow_raw();
+  if (sh.Visible) {
+    cairo_save(cr);
+    cairo_translate(cr, sh.OffsetX, sh.OffsetY);
+    ShapeTransform(cr, s);
+    SetColor(cr, sh.ForeColor.RGB, sh.Transparency);
+    DrawBody(cr, s, true);
+    cairo_restore(cr);
+  }
+  cairo_save(cr);
+  ShapeTransform(cr, s);
+  DrawBody(cr, s, false);
+  cairo_restore(cr);
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct Reader {
+  const std::string* bytes;
+  std::size_t at = 0;
+};
+
+cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<Reader*>(closure);
+  if (r->bytes->size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+  std::copy_n(r->bytes->data() + r->at, length, data);
+  r->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+Image Draw(const Extent& e, int width, int height, const std::function<void(cairo_t*)>& paint) {
+  const double ew = std::max(e.width(), 0.0), eh = std::max(e.height(), 0.0);
+  if (width <= 0) width = PixelsFor(ew);
+  if (height <= 0) height = PixelsFor(eh);
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surf);
+  cairo_scale(cr, ew > 0 ? width / ew : kPixelsPerPoint, eh > 0 ? height / eh : kPixelsPerPoint);
+  cairo_translate(cr, -e.left, -e.top);
+  paint(cr);
+  cairo_destroy(cr);
+  Image img = ImageFromSurface(surf);
+  cairo_surface_destroy(surf);
+  return img;
+}
+
+void WritePicture(const Image& img, const std::filesystem::path& path) {
+  const std::string png = EncodePng(img);
+  if (png.empty() || !plx::WriteFileAtomic(path, png)) Raise(kErrFail, "Export: cannot write " + path.string());
+}
+
+}  // namespace
+
+void Extent::Add(double x, double y) {
+  if (empty) { left = right = x; top = bottom = y; empty = false; return; }
+  left = std::min(left, x); right = std::max(right, x);
+  top = std::min(top, y); bottom = std::max(bottom, y);
+}
+
+void Extent::Add(const Extent& o) {
+  if (o.empty) return;
+  Add(o.left, o.top);
+  Add(o.right, o.bottom);
+}
+
+int PixelsFor(double points) { return std::max(1, static_cast<int>(std::lround(points * kPixelsPerPoint))); }
+
+Extent ShapeExtent(const Shape& s) {
+  Extent e;
+  if (!s.visible_geom()) return e;
+  const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
+  const double r = s.rotation_geom() * M_PI / 180, c = std::cos(r), sn = std::sin(r);
+  auto turn = [&](double x, double y, Extent& into) {
+    const double dx = x - cx, dy = y - cy;
+    into.Add(cx + dx * c - dy * sn, cy + dx * sn + dy * c);
+  };
+  if (const Shapes* items = s.group_items_raw()) {
+    Extent inner;
+    for (auto& item : items->list()) inner.Add(ShapeExtent(*item));
+    if (inner.empty) return e;
+    for (auto [x, y] : {std::pair{inner.left, inner.top}, {inner.right, inner.top}, {inner.right, inner.bottom}, {inner.left, inner.bottom}})
+      turn(x, y, e);
+    return e;
+  }
+  const double l = s.left_geom(), t = s.top_geom(), w = s.width_geom(), h = s.height_geom();
+  for (auto [x, y] : {std::pair{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}) turn(x, y, e);
+  const auto& line = s.line_raw();
+  if (line.Visible && line.Weight > 0 && !s.table_raw()) {
+    const double half = line.Weight / 2;
+    e.left -= half; e.top -= half; e.right += half; e.bottom += half;
+  }
+  const auto& sh = s.shadow_raw();
+  if (sh.Visible) {
+    Extent shadow = e;
+    shadow.left += sh.OffsetX; shadow.right += sh.OffsetX;
+    shadow.top += sh.OffsetY; shadow.bottom += sh.OffsetY;
+    e.Add(shadow);
+  }
+  return e;
+}
+
+Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
+  Extent e;
+  for (auto& s : shapes) e.Add(ShapeExtent(*s));
+  if (e.empty) Raise(kErrInvalidRequest, "Export: nothing to draw (the shapes are hidden)");
+  return Draw(e, width, height, [&](cairo_t* cr) {
+    for (auto& s : shapes) DrawShape(cr, *s);
+  });
+}
+
+Image RenderPage(SlideBase& page, int width, int height) {
+  Extent e;
+  e.Add(0, 0);
+  e.Add(page.Width(), page.Height());
+  auto* slide = dynamic_cast<Slide*>(&page);
+  return Draw(e, width, height, [&](cairo_t* cr) {
+    const FillFormat& bg = page.EffectiveBackground();
+    cairo_rectangle(cr, 0, 0, page.Width(), page.Height());
+    if (bg.Visible) FillPath(cr, bg, page.Width(), page.Height());
+    else { cairo_set_source_rgb(cr, 1, 1, 1); cairo_fill_preserve(cr); }
+    cairo_new_path(cr);
+    if (slide && slide->DisplayMasterShapes)
+      if (Master* m = slide->MasterOf())
+        for (auto& s : m->Shapes().list())
+          if (!s->is_placeholder_raw()) DrawShape(cr, *s);
+    for (auto& s : page.Shapes().list())
+      if (!s->is_placeholder_raw() || s->has_text_raw()) DrawShape(cr, *s);
+  });
+}
+
+std::string EncodePng(const Image& img) {
+  if (img.empty()) return {};
+  cairo_surface_t* surf = SurfaceFromImage(img);
+  std::string out;
+  const auto status = cairo_surface_write_to_png_stream(surf, AppendBytes, &out);
+  cairo_surface_destroy(surf);
+  return status == CAIRO_STATUS_SUCCESS ? out : std::string();
+}
+
+std::optional<Image> ReadPng(const std::filesystem::path& path) {
+  const auto bytes = plx::ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  Reader r{&*bytes};
+  cairo_surface_t* surf = cairo_image_surface_create_from_png_stream(ReadBytes, &r);
+  if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surf);
+    return std::nullopt;
+  }
+  cairo_surface_t* argb = surf;
+  if (cairo_image_surface_get_format(surf) != CAIRO_FORMAT_ARGB32) {
+    argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surf),
+                                      cairo_image_surface_get_height(surf));
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, surf, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surf);
+  }
+  Image img = ImageFromSurface(argb);
+  cairo_surface_destroy(argb);
+  return img;
+}
+
+// ---- Export members ------------------------------------------------------------------------
+
+void Shape::Export(const std::filesystem::path& path, int filter, int width, int height) {
+  Hook("Shape.Export");
+  if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
+  WritePicture(RenderShapes({shared_from_this()}, width, height), path);
+}
+
+void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height) {
+  if (shapes_.empty()) Raise(kErrInvalidRequest, "ShapeRange.Export: the range is empty");
+  shapes_[0]->ctx().Hook("ShapeRange.Export", this);
+  if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "ShapeRange.Export: only PNG pictures can be written");
+  WritePicture(RenderShapes(shapes_, width, height), path);
+}
+
+void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width, int height) {
+  Hook("Slide.Export");
+  if (!plx::EqualsNoCase(filter, "PNG")) Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
+  WritePicture(RenderPage(*this, width, height), path);
+}
+
+std::int16_t CopyEMFClipboardToFile(Application& app, const std::string& path, std::int32_t height,
+                                    std::int32_t width) {
+  Clipboard& cb = app.Clipboard();
+  std::optional<Image> picture = cb.picture;
+  try {
+    if (!picture && !cb.shapes.empty()) picture = RenderShapes(cb.shapes);
+  } catch (const ComError&) {
+    picture.reset();
+  }
+  if (!picture || picture->empty()) return 0;
+  return plx::emf::WriteEmf(plx::ToPosixSeparators(path), picture->width, picture->height, picture->rgba,
+                            nullptr, width > 0 ? width : 1, height > 0 ? height : 1)
+             ? 1 : 0;
+}
+
+}  // namespace ppt

@@ -1,0 +1,414 @@
+#include <algorithm>
+
+#include "platform/base/text.h"
+#include "platform/ppt/ppt.h"
+
+namespace ppt {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+bool IsBreak(char16_t c) { return c == u'\r' || c == u'\v' || c == u'\n'; }
+
+std::u16string ToModelText(const std::string& utf8) {
+  std::u16string out;
+  const std::u16string in = plx::Utf8ToUtf16(utf8);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n') continue;
+    out.push_back(in[i] == u'\n' ? u'\r' : in[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- TextBody ---------------------------------------------------------------------------
+
+std::size_t TextBody::ParagraphOf(std::size_t pos) const {
+  pos = std::min(pos, chars.size());
+  return static_cast<std::size_t>(std::count(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(pos), u'\r'));
+}
+
+std::pair<std::size_t, std::size_t> TextBody::ParagraphSpan(std::size_t p) const {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < p; ++i) {
+    const auto cr = chars.find(u'\r', begin);
+    if (cr == std::u16string::npos) return {chars.size(), chars.size()};
+    begin = cr + 1;
+  }
+  const auto cr = chars.find(u'\r', begin);
+  return {begin, cr == std::u16string::npos ? chars.size() : cr + 1};
+}
+
+void TextBody::Replace(std::size_t start, std::size_t length, const std::u16string& text, const Font& f) {
+  start = std::min(start, chars.size());
+  length = std::min(length, chars.size() - start);
+  const std::size_t para = ParagraphOf(start);
+  const auto removed_breaks = static_cast<std::size_t>(
+      std::count(chars.begin() + static_cast<std::ptrdiff_t>(start),
+                 chars.begin() + static_cast<std::ptrdiff_t>(start + length), u'\r'));
+  const auto pstart = paragraphs.begin() + static_cast<std::ptrdiff_t>(para) + 1;
+  paragraphs.erase(pstart, pstart + static_cast<std::ptrdiff_t>(removed_breaks));
+  chars.erase(start, length);
+  fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(start),
+              fonts.begin() + static_cast<std::ptrdiff_t>(start + length));
+  if (!actions.empty())
+    actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(start),
+                  actions.begin() + static_cast<std::ptrdiff_t>(start + length));
+
+  chars.insert(start, text);
+  fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(start), text.size(), f);
+  if (!actions.empty())
+    actions.insert(actions.begin() + static_cast<std::ptrdiff_t>(start), text.size(), {});
+  const auto added_breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
+  const Paragraph copy = paragraphs[para];
+  paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(para) + 1, added_breaks, copy);
+}
+
+void TextBody::InsertBody(std::size_t at, const TextBody& piece) {
+  at = std::min(at, chars.size());
+  const std::size_t para = ParagraphOf(at);
+  Replace(at, 0, piece.chars, piece.default_font);
+  std::copy(piece.fonts.begin(), piece.fonts.end(), fonts.begin() + static_cast<std::ptrdiff_t>(at));
+  if (!piece.actions.empty()) {
+    actions.resize(chars.size());
+    std::copy(piece.actions.begin(), piece.actions.end(), actions.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  // The pasted paragraphs bring their formats; the first joins the paragraph it lands in.
+  for (std::size_t i = 1; i < piece.paragraphs.size() && para + i < paragraphs.size(); ++i)
+    paragraphs[para + i] = piece.paragraphs[i];
+}
+
+TextBody TextBody::Slice(std::size_t start, std::size_t length) const {
+  start = std::min(start, chars.size());
+  length = std::min(length, chars.size() - start);
+  TextBody out;
+  out.chars = chars.substr(start, length);
+  out.fonts.assign(fonts.begin() + static_cast<std::ptrdiff_t>(start),
+                   fonts.begin() + static_cast<std::ptrdiff_t>(start + length));
+  if (!actions.empty())
+    out.actions.assign(actions.begin() + static_cast<std::ptrdiff_t>(start),
+                       actions.begin() + static_cast<std::ptrdiff_t>(start + length));
+  out.default_font = length > 0 ? fonts[start] : default_font;
+  const std::size_t first = ParagraphOf(start), last = ParagraphOf(start + length);
+  out.paragraphs.assign(paragraphs.begin() + static_cast<std::ptrdiff_t>(first),
+                        paragraphs.begin() + static_cast<std::ptrdiff_t>(std::min(last + 1, paragraphs.size())));
+  if (out.paragraphs.empty()) out.paragraphs.emplace_back();
+  // Keep one format per paragraph of the slice.
+  out.paragraphs.resize(out.ParagraphOf(out.chars.size()) + 1, out.paragraphs.back());
+  return out;
+}
+
+// ---- TextFrame ---------------------------------------------------------------------------
+
+void TextFrame::Hook(const char* member) const { ctx_->Hook(member, this); }
+
+TextRange TextFrame::TextRange() {
+  Hook("TextFrame.TextRange");
+  return ppt::TextRange(shared_from_this(), 0, body_.chars.size());
+}
+
+bool TextFrame::HasText() const { Hook("TextFrame.HasText"); return !body_.chars.empty(); }
+ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return ruler_; }
+
+std::optional<Bounds> TextFrame::FixedBounds(int start, int length) const {
+  auto it = fixed_bounds_.find({start, length});
+  if (it == fixed_bounds_.end()) return std::nullopt;
+  return it->second;
+}
+
+void TextFrame::CopyFrom(const TextFrame& o) {
+  MarginLeft = o.MarginLeft; MarginRight = o.MarginRight;
+  MarginTop = o.MarginTop; MarginBottom = o.MarginBottom;
+  WordWrap = o.WordWrap; AutoSize = o.AutoSize; Orientation = o.Orientation;
+  VerticalAnchor = o.VerticalAnchor;
+  body_ = o.body_;
+  ruler_ = o.ruler_;
+  fixed_bounds_ = o.fixed_bounds_;
+  layout_.reset();
+}
+
+// ---- TextRange ---------------------------------------------------------------------------
+
+TextRange::TextRange(std::shared_ptr<TextFrame> frame, std::size_t start, std::size_t length)
+    : frame_(std::move(frame)), start_(start), length_(length) {
+  const std::size_t size = frame_->body().chars.size();
+  start_ = std::min(start_, size);
+  length_ = std::min(length_, size - start_);
+}
+
+void TextRange::Hook(const char* member) const {
+  if (!frame_) Raise(kErrInvalidRequest, "TextRange: the range has no text frame");
+  frame_->ctx().Hook(member, this);
+  frame_->ctx().Hook(member, frame_.get());
+}
+
+std::string TextRange::Text() const {
+  Hook("TextRange.Text");
+  return plx::Utf16ToUtf8(frame_->body().chars.substr(start_, length_));
+}
+
+void TextRange::SetText(const std::string& text) {
+  Hook("TextRange.Text");
+  const std::u16string t = ToModelText(text);
+  frame_->body().Replace(start_, length_, t, Font());
+  length_ = t.size();
+  frame_->Invalidate();
+}
+
+TextRange TextRange::TrimText() const {
+  Hook("TextRange.TrimText");
+  const auto& c = frame_->body().chars;
+  std::size_t b = start_, e = start_ + length_;
+  while (b < e && (IsBlank(c[b]) || IsBreak(c[b]))) ++b;
+  while (e > b && (IsBlank(c[e - 1]) || IsBreak(c[e - 1]))) --e;
+  return TextRange(frame_, b, e - b);
+}
+
+Font TextRange::Font() const {
+  Hook("TextRange.Font");
+  const auto& body = frame_->body();
+  if (start_ < body.fonts.size()) return body.fonts[start_];
+  if (start_ > 0 && start_ - 1 < body.fonts.size()) return body.fonts[start_ - 1];
+  return body.default_font;
+}
+
+void TextRange::ModifyFont(const std::function<void(ppt::Font&)>& change) {
+  Hook("TextRange.Font");
+  auto& body = frame_->body();
+  if (body.chars.empty()) change(body.default_font);
+  for (std::size_t i = start_; i < start_ + length_; ++i) change(body.fonts[i]);
+  frame_->Invalidate();
+}
+
+ParagraphFormat TextRange::ParagraphFormat() const {
+  Hook("TextRange.ParagraphFormat");
+  const auto& body = frame_->body();
+  return body.paragraphs[body.ParagraphOf(start_)].format;
+}
+
+void TextRange::ModifyParagraphFormat(const std::function<void(ppt::ParagraphFormat&)>& change) {
+  Hook("TextRange.ParagraphFormat");
+  auto& body = frame_->body();
+  const std::size_t last = body.ParagraphOf(length_ > 0 ? start_ + length_ - 1 : start_);
+  for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) change(body.paragraphs[p].format);
+  frame_->Invalidate();
+}
+
+int TextRange::IndentLevel() const {
+  Hook("TextRange.IndentLevel");
+  const auto& body = frame_->body();
+  return body.paragraphs[body.ParagraphOf(start_)].indent_level;
+}
+
+void TextRange::SetIndentLevel(int level) {
+  Hook("TextRange.IndentLevel");
+  if (level < 1 || level > 5) Raise(kErrOutOfRange, "IndentLevel: the level must be 1 to 5");
+  auto& body = frame_->body();
+  const std::size_t last = body.ParagraphOf(length_ > 0 ? start_ + length_ - 1 : start_);
+  for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) body.paragraphs[p].indent_level = level;
+  frame_->Invalidate();
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TextRange::ParagraphSpans() const {
+  const auto& body = frame_->body();
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::size_t end = start_ + length_;
+  const std::size_t last = body.ParagraphOf(length_ > 0 ? end - 1 : start_);
+  for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) {
+    auto [b, e] = body.ParagraphSpan(p);
+    b = std::max(b, start_);
+    e = std::min(e, end);
+    out.emplace_back(b, e >= b ? e - b : 0);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TextRange::RunSpans() const {
+  const auto& body = frame_->body();
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const auto same = [&](std::size_t a, std::size_t b) {
+    return body.fonts[a] == body.fonts[b] && (body.actions.empty() || body.actions[a] == body.actions[b]);
+  };
+  for (std::size_t i = start_; i < start_ + length_;) {
+    std::size_t j = i + 1;
+    while (j < start_ + length_ && same(i, j)) ++j;
+    out.emplace_back(i, j - i);
+    i = j;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TextRange::WordSpans() const {
+  const auto& c = frame_->body().chars;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::size_t end = start_ + length_;
+  for (std::size_t i = start_; i < end;) {
+    std::size_t j = i;
+    if (IsBreak(c[j])) {
+      ++j;
+    } else {
+      while (j < end && !IsBlank(c[j]) && !IsBreak(c[j])) ++j;
+      while (j < end && IsBlank(c[j])) ++j;
+    }
+    out.emplace_back(i, j - i);
+    i = j;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TextRange::LineSpans() const {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::size_t end = start_ + length_;
+  for (const auto& line : frame_->Layout()) {
+    const std::size_t b = std::max(line.begin, start_), e = std::min(line.end, end);
+    if (b < e || (line.begin == line.end && line.begin >= start_ && line.begin <= end))
+      out.emplace_back(b, e > b ? e - b : 0);
+  }
+  return out;
+}
+
+TextRange TextRange::Sub(const std::vector<std::pair<std::size_t, std::size_t>>& units, int index,
+                         int n, const char* member) const {
+  Hook(member);
+  if (index == -1) return *this;
+  const int count = static_cast<int>(units.size());
+  if (index < 1 || n < 1) Raise(kErrOutOfRange, std::string(member) + ": index out of range");
+  if (index > count) return TextRange(frame_, start_ + length_, 0);
+  const auto& first = units[index - 1];
+  const auto& last = units[std::min(count, index + n - 1) - 1];
+  return TextRange(frame_, first.first, last.first + last.second - first.first);
+}
+
+TextRange TextRange::Paragraphs(int index, int n) const { return Sub(ParagraphSpans(), index, n, "TextRange.Paragraphs"); }
+TextRange TextRange::Lines(int index, int n) const { return Sub(LineSpans(), index, n, "TextRange.Lines"); }
+TextRange TextRange::Words(int index, int n) const { return Sub(WordSpans(), index, n, "TextRange.Words"); }
+TextRange TextRange::Runs(int index, int n) const {
+  const auto spans = RunSpans();
+  if (index > static_cast<int>(spans.size()))
+    Raise(kErrOutOfRange, "TextRange.Runs: the index into the specified collection is out of bounds");
+  return Sub(spans, index, n, "TextRange.Runs");
+}
+TextRange TextRange::Characters(int index, int n) const {
+  Hook("TextRange.Characters");
+  if (index == -1) return *this;
+  if (index < 1 || n < 0) Raise(kErrOutOfRange, "TextRange.Characters: index out of range");
+  const std::size_t b = std::min(start_ + static_cast<std::size_t>(index - 1), start_ + length_);
+  return TextRange(frame_, b, std::min(static_cast<std::size_t>(n), start_ + length_ - b));
+}
+
+int TextRange::CountParagraphs() const { Hook("TextRange.Paragraphs"); return static_cast<int>(ParagraphSpans().size()); }
+int TextRange::CountRuns() const { Hook("TextRange.Runs"); return static_cast<int>(RunSpans().size()); }
+int TextRange::CountLines() const { Hook("TextRange.Lines"); return static_cast<int>(LineSpans().size()); }
+int TextRange::CountWords() const { Hook("TextRange.Words"); return static_cast<int>(WordSpans().size()); }
+
+Bounds TextRange::GetBounds() const {
+  if (auto fixed = frame_->FixedBounds(Start(), Length())) return *fixed;
+  const auto& lines = frame_->Layout();
+  Bounds b;
+  bool any = false;
+  double right = 0, bottom = 0;
+  const std::size_t end = start_ + length_;
+  for (const auto& line : lines) {
+    const bool touches = length_ == 0 ? (start_ >= line.begin && (start_ < line.end || &line == &lines.back()))
+                                      : (line.begin < end && line.end > start_);
+    if (!touches) continue;
+    const std::size_t b0 = std::max(line.begin, start_), e0 = std::min(line.end, std::max(end, b0));
+    // Breaks at the end of a line take no width.
+    std::size_t e1 = e0;
+    const auto& c = frame_->body().chars;
+    while (e1 > b0 && IsBreak(c[e1 - 1])) --e1;
+    const double x0 = line.x[b0 - line.begin], x1 = line.x[e1 - line.begin];
+    if (!any) { b.Left = x0; b.Top = line.top; right = x1; any = true; }
+    b.Left = std::min(b.Left, x0);
+    right = std::max(right, x1);
+    bottom = line.top + line.height;
+    if (length_ == 0) break;
+  }
+  if (!any) return b;
+  b.Width = right - b.Left;
+  b.Height = bottom - b.Top;
+  return b;
+}
+
+double TextRange::BoundLeft() const { Hook("TextRange.BoundLeft"); return GetBounds().Left; }
+double TextRange::BoundTop() const { Hook("TextRange.BoundTop"); return GetBounds().Top; }
+double TextRange::BoundWidth() const { Hook("TextRange.BoundWidth"); return GetBounds().Width; }
+double TextRange::BoundHeight() const { Hook("TextRange.BoundHeight"); return GetBounds().Height; }
+
+TextRange TextRange::InsertAfter(const std::string& text) {
+  Hook("TextRange.InsertAfter");
+  const std::u16string t = ToModelText(text);
+  const auto& body = frame_->body();
+  const ppt::Font f = length_ > 0 ? body.fonts[start_ + length_ - 1] : Font();
+  frame_->body().Replace(start_ + length_, 0, t, f);
+  frame_->Invalidate();
+  TextRange added(frame_, start_ + length_, t.size());
+  length_ += t.size();
+  return added;
+}
+
+TextRange TextRange::InsertBefore(const std::string& text) {
+  Hook("TextRange.InsertBefore");
+  const std::u16string t = ToModelText(text);
+  frame_->body().Replace(start_, 0, t, Font());
+  frame_->Invalidate();
+  length_ += t.size();
+  return TextRange(frame_, start_, t.size());
+}
+
+void TextRange::Delete() {
+  Hook("TextRange.Delete");
+  frame_->body().Replace(start_, length_, u"", Font());
+  length_ = 0;
+  frame_->Invalidate();
+}
+
+void TextRange::Copy() const {
+  Hook("TextRange.Copy");
+  if (length_ == 0) Raise(kErrInvalidRequest, "TextRange.Copy: nothing to copy");
+  Clipboard& cb = frame_->ctx().clipboard;
+  cb.Clear();
+  cb.text = frame_->body().Slice(start_, length_);
+}
+
+void TextRange::Cut() {
+  Copy();
+  Delete();
+}
+
+TextRange TextRange::Paste() {
+  Hook("TextRange.Paste");
+  Clipboard& cb = frame_->ctx().clipboard;
+  TextBody piece;
+  if (cb.text) {
+    piece = *cb.text;
+  } else if (cb.shapes.size() == 1 && cb.shapes[0]->HasTextFrame()) {
+    piece = cb.shapes[0]->TextFrame()->body();
+  } else {
+    Raise(kErrClipboard, "TextRange.Paste: the clipboard holds no text");
+  }
+  auto& body = frame_->body();
+  body.Replace(start_, length_, u"", Font());
+  body.InsertBody(start_, piece);
+  frame_->Invalidate();
+  length_ = piece.chars.size();
+  return *this;
+}
+
+ActionSetting TextRange::ActionSettings(int which) const {
+  Hook("TextRange.ActionSettings");
+  if (which != ppMouseClick && which != ppMouseOver) Raise(kErrOutOfRange, "ActionSettings: index out of range");
+  const auto& a = frame_->body().actions;
+  return start_ < a.size() ? a[start_][which - 1] : ActionSetting{};
+}
+
+void TextRange::SetActionSettings(int which, const ActionSetting& action) {
+  Hook("TextRange.ActionSettings");
+  if (which != ppMouseClick && which != ppMouseOver) Raise(kErrOutOfRange, "ActionSettings: index out of range");
+  auto& body = frame_->body();
+  if (body.actions.empty()) body.actions.resize(body.chars.size());
+  for (std::size_t i = start_; i < start_ + length_; ++i) body.actions[i][which - 1] = action;
+}
+
+}  // namespace ppt

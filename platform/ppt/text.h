@@ -1,0 +1,183 @@
+// Text of a shape: the frame, its formatted characters and ranges over them.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ppt/errors.h"
+#include "platform/ppt/formats.h"
+
+namespace ppt {
+
+class Shape;
+class TextFrame;
+struct Context;
+
+// The formatted characters of a frame. Positions count UTF-16 units; "\r" ends a
+// paragraph, "\v" breaks a line inside one. Every character carries its font and
+// every paragraph its format and indent level (1…5).
+struct TextBody {
+  struct Paragraph {
+    ParagraphFormat format;
+    int indent_level = 1;
+    bool operator==(const Paragraph&) const = default;
+  };
+  std::u16string chars;
+  std::vector<Font> fonts;               // one per character
+  std::vector<Paragraph> paragraphs;     // one per paragraph (at least one)
+  Font default_font;                     // the font of text typed into an empty frame
+  // Click and mouse-over actions per character; empty while no character has one.
+  std::vector<std::array<ActionSetting, 2>> actions;
+
+  TextBody() { paragraphs.emplace_back(); }
+  // Index of the paragraph holding character position pos (0-based).
+  std::size_t ParagraphOf(std::size_t pos) const;
+  // [begin, end) of paragraph p, its "\r" included when it has one.
+  std::pair<std::size_t, std::size_t> ParagraphSpan(std::size_t p) const;
+  // Replace [start, start+length) by text in font f; paragraph breaks in the text
+  // split paragraphs (new ones copy the format of the one they split).
+  void Replace(std::size_t start, std::size_t length, const std::u16string& text, const Font& f);
+  // Insert already formatted text (clipboard paste).
+  void InsertBody(std::size_t at, const TextBody& piece);
+  TextBody Slice(std::size_t start, std::size_t length) const;
+};
+
+// Where a text range sits on the slide, in points.
+struct Bounds {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const Bounds&) const = default;
+};
+
+// A span of a frame's text: a light value that keeps its frame alive.
+class TextRange {
+ public:
+  TextRange() = default;
+  TextRange(std::shared_ptr<TextFrame> frame, std::size_t start, std::size_t length);
+
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // 1-based start and length in UTF-16 units.
+  int Start() const { return static_cast<int>(start_) + 1; }
+  int Length() const { return static_cast<int>(length_); }
+  // The text without leading and trailing blanks, tabs and breaks.
+  TextRange TrimText() const;
+
+  // The font of the first character (of the frame's default font when empty);
+  // ModifyFont changes every character of the range.
+  ppt::Font Font() const;
+  void ModifyFont(const std::function<void(ppt::Font&)>& change);
+  // The format of the first paragraph touched; Modify changes all touched.
+  ppt::ParagraphFormat ParagraphFormat() const;
+  void ModifyParagraphFormat(const std::function<void(ppt::ParagraphFormat&)>& change);
+  int IndentLevel() const;
+  void SetIndentLevel(int level);
+
+  // Sub-ranges, 1-based; n > 1 spans n units. Out of range raises.
+  TextRange Paragraphs(int index = -1, int n = 1) const;
+  TextRange Runs(int index = -1, int n = 1) const;
+  TextRange Lines(int index = -1, int n = 1) const;
+  TextRange Words(int index = -1, int n = 1) const;
+  TextRange Characters(int index = -1, int n = 1) const;
+  int CountParagraphs() const;
+  int CountRuns() const;
+  int CountLines() const;
+  int CountWords() const;
+  int CountCharacters() const { return Length(); }
+
+  // Geometry from the frame's layout (or bounds set by a test).
+  double BoundLeft() const;
+  double BoundTop() const;
+  double BoundWidth() const;
+  double BoundHeight() const;
+  Bounds GetBounds() const;
+
+  TextRange InsertAfter(const std::string& text);
+  TextRange InsertBefore(const std::string& text);
+  void Delete();
+  void Copy() const;
+  void Cut();
+  TextRange Paste();
+
+  // The action of the first character (1: click, 2: mouse over); Set applies
+  // it to every character of the range.
+  ActionSetting ActionSettings(int which) const;
+  void SetActionSettings(int which, const ActionSetting& action);
+
+  std::shared_ptr<TextFrame> frame() const { return frame_; }
+  std::size_t start0() const { return start_; }
+
+ private:
+  void Hook(const char* member) const;
+  TextRange Sub(const std::vector<std::pair<std::size_t, std::size_t>>& units, int index, int n,
+                const char* member) const;
+  std::vector<std::pair<std::size_t, std::size_t>> RunSpans() const;
+  std::vector<std::pair<std::size_t, std::size_t>> WordSpans() const;
+  std::vector<std::pair<std::size_t, std::size_t>> LineSpans() const;
+  std::vector<std::pair<std::size_t, std::size_t>> ParagraphSpans() const;
+
+  std::shared_ptr<TextFrame> frame_;
+  std::size_t start_ = 0;
+  std::size_t length_ = 0;
+};
+
+struct Ruler {
+  RulerLevel Levels[5];
+  std::vector<double> TabStops;
+};
+
+// One laid-out line of a frame, in points on the slide.
+struct LaidLine {
+  std::size_t begin = 0, end = 0;  // characters [begin, end), break included
+  double top = 0;                  // top of the line box
+  double height = 0;
+  double ascent = 0;
+  double left = 0;                 // left of the first glyph
+  std::vector<double> x;           // x of each character's left edge, plus the end
+};
+
+class TextFrame : public std::enable_shared_from_this<TextFrame> {
+ public:
+  TextFrame(std::shared_ptr<Context> ctx, Shape* shape) : ctx_(std::move(ctx)), shape_(shape) {}
+
+  ppt::TextRange TextRange();
+  bool HasText() const;
+  double MarginLeft = 7.2, MarginRight = 7.2, MarginTop = 3.6, MarginBottom = 3.6;
+  bool WordWrap = true;
+  int AutoSize = ppAutoSizeNone;
+  int Orientation = msoTextOrientationHorizontal;
+  int VerticalAnchor = msoAnchorTop;
+  ppt::Ruler& Ruler();
+
+  TextBody& body() { return body_; }
+  const TextBody& body() const { return body_; }
+  Shape* shape() const { return shape_; }
+  Context& ctx() const { return *ctx_; }
+  void Hook(const char* member) const;
+
+  // Bounds fixed by a test for a range (start and length as TextRange gives them).
+  void SetBounds(int start, int length, Bounds b) { fixed_bounds_[{start, length}] = b; }
+  std::optional<Bounds> FixedBounds(int start, int length) const;
+  // The layout of the text in the frame (computed on demand, cached until the
+  // text or the frame changes).
+  const std::vector<LaidLine>& Layout() const;
+  void Invalidate() { layout_.reset(); }
+
+  void CopyFrom(const TextFrame& other);
+
+ private:
+  friend class Shape;
+  std::shared_ptr<Context> ctx_;
+  Shape* shape_;
+  TextBody body_;
+  ppt::Ruler ruler_;
+  std::map<std::pair<int, int>, Bounds> fixed_bounds_;
+  mutable std::optional<std::vector<LaidLine>> layout_;
+  mutable std::size_t layout_key_ = 0;
+};
+
+}  // namespace ppt
