@@ -1,0 +1,396 @@
+// The media methods of ConversionModule in whole movies: AddGraphic, AddLine,
+// AddButton, the timeline audio track and the mask effects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "platform/base/paths.h"
+#include "swfwriter/conversion_module.h"
+#include "swfwriter/swf_bitmap.h"
+#include "swfwriter/swf_masks.h"
+#include "swfwriter/tests/media_fixtures.h"
+#include "swfwriter/tests/swf_test_reader.h"
+
+using namespace rendivex;
+namespace fx = media_fixtures;
+
+namespace {
+
+// A decoded PlaceObject2.
+struct Place {
+  bool move = false;
+  int depth = 0, id = -1, ratio = -1, clip = -1;
+  bool hasScale = false;
+  double sx = 1, sy = 1;
+  int tx = 0, ty = 0;
+  std::string name;
+};
+
+Place DecodePlace(const swftest::Tag& t) {
+  const auto& b = t.body;
+  Place p;
+  const uint8_t flags = b.at(0);
+  p.move = flags & 1;
+  p.depth = b.at(1) | b.at(2) << 8;
+  size_t at = 3;
+  if (flags & 2) p.id = b.at(at) | b.at(at + 1) << 8, at += 2;
+  if (flags & 4) {
+    size_t bit = at * 8;
+    auto read = [&](int n, bool sign) {
+      int64_t v = 0;
+      for (int i = 0; i < n; ++i, ++bit) v = v << 1 | ((b.at(bit / 8) >> (7 - bit % 8)) & 1);
+      if (sign && n > 0 && (v >> (n - 1)) & 1) v -= int64_t{1} << n;
+      return v;
+    };
+    if ((p.hasScale = read(1, false))) {
+      const int n = int(read(5, false));
+      p.sx = read(n, true) / 65536.0;
+      p.sy = read(n, true) / 65536.0;
+    }
+    if (read(1, false)) {
+      const int n = int(read(5, false));
+      read(n, true), read(n, true);
+    }
+    const int n = int(read(5, false));
+    p.tx = int(read(n, true));
+    p.ty = int(read(n, true));
+    at = (bit + 7) / 8;
+  }
+  if (flags & 0x10) p.ratio = b.at(at) | b.at(at + 1) << 8, at += 2;
+  if (flags & 0x20) {
+    while (b.at(at)) p.name += char(b.at(at++));
+    ++at;
+  }
+  if (flags & 0x40) p.clip = b.at(at) | b.at(at + 1) << 8;
+  return p;
+}
+
+const swftest::Tag* Find(const std::vector<swftest::Tag>& tags, uint16_t code, size_t nth = 0) {
+  for (const auto& t : tags)
+    if (t.code == code && nth-- == 0) return &t;
+  return nullptr;
+}
+
+class MediaTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
+  std::string LastError() {
+    std::string e;
+    m_.GetLastError(&e);
+    return e;
+  }
+  void Open(double fps = 12) { ASSERT_EQ(m_.OpenSwf(Path("m.swf"), 11520, 8640, fps, 0), S_OK); }
+  swftest::Movie Close() {
+    EXPECT_EQ(m_.CloseSwf(), S_OK) << LastError();
+    return swftest::ParseFile(Path("m.swf"));
+  }
+  // The placements of the sprite that holds the named object.
+  static Place PlacementOf(const swftest::Movie& movie, const std::string& name) {
+    for (const auto& t : movie.tags) {
+      if (t.code != 39) continue;
+      for (const auto& c : swftest::SpriteChildren(t))
+        if (c.code == 26 && DecodePlace(c).name == name) return DecodePlace(c);
+    }
+    ADD_FAILURE() << "no placement of " << name;
+    return {};
+  }
+  plx::TempDir dir_{"swfmedia"};
+  ConversionModule m_;
+};
+
+// ---- pictures -------------------------------------------------------------------------
+
+TEST_F(MediaTest, LosslessPictureAtItsOwnSize) {
+  ASSERT_TRUE(fx::WritePng(Path("p.png"), fx::Quadrants(100, 50, 200)));
+  Open();
+  m_.BeginSprite("S", 0, 0, 2000, 1000, 1, 0);
+  ASSERT_EQ(m_.AddGraphic("pic", Path("p.png"), 300, 400, 2, 100, 50, 0), S_OK) << LastError();
+  m_.EndSprite();
+  const auto movie = Close();
+  const auto* bitmap = Find(movie.tags, 36);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->body[2], 5);
+  EXPECT_EQ(swftest::U16(bitmap->body, 3), 100);
+  EXPECT_EQ(swftest::U16(bitmap->body, 5), 50);
+  const auto* shape = Find(movie.tags, 32);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(swftest::U16(shape->body, 0), swftest::U16(bitmap->body, 0) + 1);
+  const Place p = PlacementOf(movie, "pic");
+  EXPECT_EQ(p.id, swftest::U16(shape->body, 0));
+  EXPECT_EQ(p.depth, 2);
+  EXPECT_FALSE(p.hasScale);
+  EXPECT_EQ(p.tx, 300);
+  EXPECT_EQ(p.ty, 400);
+}
+
+TEST_F(MediaTest, RasterSizeFollowsTheOversizePercentAndStaysWithinLimits) {
+  ASSERT_TRUE(fx::WritePng(Path("p.png"), fx::Quadrants(40, 20)));
+  struct Case {
+    int percent, width, height, rasterW, rasterH;
+    double scale;
+  };
+  for (const Case& c : {Case{200, 100, 50, 200, 100, 0.5}, Case{50, 1, 1, 1, 1, 2.0},
+                        Case{100, 3276, 100, 1638, 50, 2.0}}) {
+    SCOPED_TRACE(c.percent);
+    m_.SetImageOversizePercent(c.percent);
+    Open();
+    m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+    ASSERT_EQ(m_.AddGraphic("pic", Path("p.png"), 0, 0, 2, c.width, c.height, 1), S_OK);
+    m_.EndSprite();
+    const auto movie = Close();
+    const RasterPlan plan = PlanRaster(c.width, c.height, c.percent);
+    EXPECT_EQ(plan.width, c.rasterW);
+    EXPECT_EQ(plan.height, c.rasterH);
+    EXPECT_NEAR(PlacementOf(movie, "pic").sx, c.scale, 1e-4);
+    ASSERT_TRUE(Find(movie.tags, 35));  // DefineBitsJPEG3
+  }
+}
+
+TEST_F(MediaTest, PictureFailuresAreReportedAndWriteNothing) {
+  ASSERT_TRUE(fx::WritePng(Path("p.png"), fx::Quadrants(4, 4)));
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  EXPECT_EQ(m_.AddGraphic("a", Path("missing.png"), 0, 0, 2, 10, 10, 0), S_FALSE);
+  EXPECT_NE(LastError().find("missing.png"), std::string::npos) << LastError();
+  EXPECT_EQ(m_.AddGraphic("b", Path("p.png"), 0, 0, 2, 10, 10, 2), S_FALSE);
+  EXPECT_NE(LastError().find("compression type 2"), std::string::npos);
+  m_.SetImageOversizePercent(0);
+  EXPECT_EQ(m_.AddGraphic("c", Path("p.png"), 0, 0, 2, 10, 10, 0), S_FALSE);
+  EXPECT_NE(LastError().find("oversize percent"), std::string::npos);
+  EXPECT_EQ(m_.AddGraphic("d", Path("p.png"), 0, 0, 2, 0, 10, 0), S_OK);  // nothing to draw
+  m_.EndSprite();
+  const auto movie = Close();
+  EXPECT_EQ(swftest::CountCode(movie.tags, 36), 0);
+  EXPECT_EQ(swftest::CountCode(movie.tags, 32), 0);
+}
+
+// ---- lines ----------------------------------------------------------------------------
+
+TEST_F(MediaTest, LineWithHeadsIsOneShapeAtItsDepth) {
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  ASSERT_EQ(m_.AddLine("ln", 0, 0, 1000, 0, 5, 0xFF, 20, 0x8, 100, 2, 0), S_OK);
+  m_.EndSprite();
+  const auto movie = Close();
+  EXPECT_EQ(swftest::CountCode(movie.tags, 32), 1);
+  const Place p = PlacementOf(movie, "ln");
+  EXPECT_EQ(p.depth, 5);
+  EXPECT_EQ(p.id, swftest::U16(Find(movie.tags, 32)->body, 0));
+}
+
+// ---- buttons --------------------------------------------------------------------------
+
+TEST_F(MediaTest, ButtonWithAScriptThatDoesNotCompile) {
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  SetNextCharacterIdForTesting(6);
+  ASSERT_EQ(m_.AddButton("btn", 40, 60, 3, 2000, 1000, "this is ( not a script"), S_OK);
+  m_.EndSprite();
+  const auto movie = Close();
+  const auto* button = Find(movie.tags, 7);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->body, (swftest::Bytes{7, 0, 8, 6, 0, 3, 0, 2, 0, 0, 0}));
+  const auto* shape = Find(movie.tags, 32);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(swftest::U16(shape->body, 0), 6);
+  const Place p = PlacementOf(movie, "btn");
+  EXPECT_EQ(p.id, 7);
+  EXPECT_EQ(p.depth, 3);
+  EXPECT_EQ(p.tx, 40);
+  EXPECT_EQ(p.ty, 60);
+}
+
+TEST_F(MediaTest, ButtonActionsAreCompiledBetweenTheEndFlags) {
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  ASSERT_EQ(m_.AddButton("btn", 0, 0, 1, 100, 100, "fscommand(\"clicked\", \"yes\");"), S_OK);
+  m_.EndSprite();
+  const auto movie = Close();
+  const auto* button = Find(movie.tags, 7);
+  ASSERT_TRUE(button);
+  const auto& b = button->body;
+  EXPECT_EQ(b[9], 0);  // CharacterEndFlag after the 7-byte record
+  EXPECT_GT(b.size(), 11u);
+  EXPECT_EQ(b.back(), 0);
+  const std::string actions(b.begin() + 10, b.end());
+  EXPECT_NE(actions.find("FSCommand:clicked"), std::string::npos);
+}
+
+// ---- timeline audio -------------------------------------------------------------------
+
+TEST_F(MediaTest, StreamedTrackLengthensTheMovie) {
+  if (!fx::MakeToneMp3(Path("t.mp3"), 44100, 1.0, 128)) GTEST_SKIP() << "no lame";
+  Open(12);
+  m_.SetTimelineAudio(1, Path("t.mp3"), 0);
+  const auto movie = Close();
+  EXPECT_EQ(swftest::CountCode(movie.tags, 45), 1);
+  const int blocks = swftest::CountCode(movie.tags, 19);
+  EXPECT_GE(blocks, 12);
+  // The head comes in frame 1, before that frame's ShowFrame.
+  size_t frame = 0;
+  for (const auto& t : movie.tags) {
+    if (t.code == 1) ++frame;
+    if (t.code == 45) {
+      EXPECT_EQ(frame, 1u);
+    }
+  }
+  EXPECT_GE(movie.frameCount, blocks + 1);
+}
+
+TEST_F(MediaTest, EventTrackIsOneDefineSoundAndStartSound) {
+  if (!fx::MakeToneMp3(Path("t.mp3"), 22050, 0.5, 32)) GTEST_SKIP() << "no lame";
+  Open(12);
+  m_.SetTimelineAudio(0, Path("t.mp3"), 3);
+  const auto movie = Close();
+  const auto* sound = Find(movie.tags, 14);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->body[2] >> 4, 2);  // MP3
+  const auto* start = Find(movie.tags, 15);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->body, (swftest::Bytes{sound->body[0], sound->body[1], 0}));
+}
+
+TEST_F(MediaTest, UnusableTrackFailsTheCloseWithItsText) {
+  fx::WriteBytes(Path("x.mp3"), "no frames");
+  for (const char* file : {"x.mp3", "missing.mp3"}) {
+    Open();
+    m_.SetTimelineAudio(1, Path(file), 0);
+    EXPECT_EQ(m_.CloseSwf(), S_FALSE);
+    EXPECT_NE(LastError().find(file), std::string::npos) << LastError();
+  }
+}
+
+// ---- mask effects ---------------------------------------------------------------------
+
+class EffectTest : public MediaTest {
+ protected:
+  // A 200 x 100 sprite named Box; the effect's frames from the holder sprite.
+  struct Frames {
+    std::vector<std::vector<Place>> masks;  // per holder frame, the depth-0 placements
+    std::vector<int> removals;              // holder frames with a RemoveObject2 at depth 0
+    int maskShapes = 0, morphShapes = 0;
+  };
+  Frames Run(const std::vector<std::array<int, 5>>& effects) {  // id, param, start, duration, -
+    Open();
+    m_.BeginSprite("Box", 300, 200, 200, 100, 1, 0);
+    m_.AddLine("l", 0, 0, 100, 0, 1, 0, 20, 0, 0, -1, -1);
+    m_.EndSprite();
+    for (const auto& e : effects) m_.AddEffect("Box", e[0], e[1], e[2], e[3], 300, 200);
+    m_.Animate("Box", 1, 300, 300, 0, 40, 0);
+    const auto movie = Close();
+    Frames f;
+    const swftest::Tag* holder = nullptr;
+    for (const auto& t : movie.tags) {
+      if (t.code == 32) ++f.maskShapes;
+      if (t.code == 46) ++f.morphShapes;
+      if (t.code == 39) holder = &t;  // holders come after the sprites they show
+    }
+    f.maskShapes -= 1;  // the line
+    int frame = 0;
+    f.masks.emplace_back();
+    for (const auto& c : swftest::SpriteChildren(*holder)) {
+      if (c.code == 1) ++frame, f.masks.emplace_back();
+      if (c.code == 26 && DecodePlace(c).depth == 0) f.masks[frame].push_back(DecodePlace(c));
+      if (c.code == 28 && swftest::U16(c.body, 0) == 0) f.removals.push_back(frame);
+    }
+    return f;
+  }
+  // The first mask placement in each holder frame that has one.
+  static std::vector<Place> Sequence(const Frames& f) {
+    std::vector<Place> out;
+    for (const auto& frame : f.masks)
+      if (!frame.empty()) out.push_back(frame[0]);
+    return out;
+  }
+};
+
+TEST_F(EffectTest, WipeMovesTheMaskOntoTheSpriteAndRemovesIt) {
+  const Frames f = Run({{1, 1, 10, 4, 0}});
+  const auto seq = Sequence(f);
+  ASSERT_EQ(seq.size(), 4u);
+  const int ys[] = {250, 200, 175, 150};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(seq[k].tx, 200);
+    EXPECT_EQ(seq[k].ty, ys[k]);
+    EXPECT_EQ(seq[k].clip, 10000);
+    EXPECT_EQ(seq[k].move, k > 0);
+  }
+  EXPECT_EQ(f.maskShapes, 1);
+  ASSERT_EQ(f.removals.size(), 1u);
+}
+
+TEST_F(EffectTest, ExitWipeLeavesTowardsItsSide) {
+  const auto seq = Sequence(Run({{-1, 1, 10, 4, 0}}));
+  ASSERT_EQ(seq.size(), 4u);
+  const int ys[] = {150, 200, 225, 250};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(seq[k].ty, ys[k]);
+}
+
+TEST_F(EffectTest, StripsComeFromTheRightInSteps) {
+  const auto seq = Sequence(Run({{4, 1, 10, 4, 0}}));
+  ASSERT_EQ(seq.size(), 4u);
+  const int xs[] = {800, 650, 500, 350};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(seq[k].tx, xs[k]);
+}
+
+TEST_F(EffectTest, PeekClipsToTheBoxPlusAMargin) {
+  const Frames f = Run({{6, 0, 10, 14, 0}});
+  const auto seq = Sequence(f);
+  ASSERT_EQ(seq.size(), 1u);
+  EXPECT_EQ(seq[0].tx, 300);
+  EXPECT_EQ(seq[0].ty, 200);
+  EXPECT_EQ(f.removals.size(), 1u);
+}
+
+TEST_F(EffectTest, SplitScalesAndMorphs) {
+  const auto rect = Sequence(Run({{5, 1, 10, 4, 0}}));
+  ASSERT_EQ(rect.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(rect[k].hasScale);
+    EXPECT_DOUBLE_EQ(rect[k].sx, 1);
+    EXPECT_NEAR(rect[k].sy, k * 0.25, 1e-4);
+  }
+  const Frames morph = Run({{-5, 2, 10, 4, 0}});
+  const auto seq = Sequence(morph);
+  ASSERT_EQ(seq.size(), 4u);
+  const int ratios[] = {65535, 49152, 32768, 16384};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(seq[k].ratio, ratios[k]);
+  EXPECT_EQ(morph.morphShapes, 1);
+}
+
+// The mask stays on through the effect's last frame and goes one frame later.
+TEST_F(EffectTest, ShapeRevealIsNotRemovedAFrameEarly) {
+  const Frames f = Run({{3, 1, 10, 4, 0}});
+  const auto seq = Sequence(f);
+  ASSERT_EQ(seq.size(), 4u);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(seq[k].sx, (k + 1) * 0.25, 1e-4);
+  ASSERT_EQ(f.removals.size(), 1u);
+  EXPECT_GT(f.removals[0], 0);
+  // The exit ends with an empty mask, never showing the whole sprite again.
+  const auto exit = Sequence(Run({{-3, 1, 10, 4, 0}}));
+  ASSERT_EQ(exit.size(), 4u);
+  EXPECT_NEAR(exit.back().sx, 0, 1e-4);
+}
+
+TEST_F(EffectTest, CircleInOnASmallSpriteStillHasAnArea) {
+  const auto seq = Sequence(Run({{3, 5, 10, 4, 0}}));  // 200 x 100 sprite
+  ASSERT_FALSE(seq.empty());
+  EXPECT_NEAR(seq[0].sx, 200 / 790.0, 1e-4);
+  EXPECT_EQ(RevealScale(5, 10, 10, 4, 1600, false), 2);
+}
+
+// A mask is reused only where it has the same outline.
+TEST_F(EffectTest, MaskCacheKeysIncludeTheVariant) {
+  const Frames f = Run({{3, 1, 2, 4, 0}, {3, 2, 10, 4, 0}, {3, 1, 20, 4, 0}});
+  EXPECT_EQ(f.maskShapes, 2);  // box out and plus out; the second box out reuses
+  const Frames wipes = Run({{1, 1, 2, 4, 0}, {1, 3, 10, 4, 0}});
+  EXPECT_EQ(wipes.maskShapes, 1);  // a Wipe's outline is the sprite's box whatever its side
+  // The reused mask is placed at the start of the second effect too.
+  const auto seq = Sequence(wipes);
+  ASSERT_EQ(seq.size(), 8u);
+  EXPECT_FALSE(seq[4].move);
+  EXPECT_EQ(seq[4].tx, 400);  // from the right: A + W
+}
+
+}  // namespace
