@@ -78,6 +78,17 @@ TEST(ProcessRunner, CapturesLargeOutputOnBothStreams) {
   EXPECT_EQ(r.err.find_first_not_of('e'), std::string::npos);
 }
 
+TEST(ProcessRunner, OutputHeldOpenByALeftoverProgramDoesNotHangTheCaller) {
+  // The program ends at once; what it left behind keeps its output pipe open
+  // for 4 seconds. The run ends about 2 seconds after the program did.
+  auto start = std::chrono::steady_clock::now();
+  ProcessResult r = Sh("sleep 4 & echo done");
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(r.Succeeded());
+  EXPECT_EQ(r.out, "done\n");
+  EXPECT_LT(took, 3500ms);
+}
+
 TEST(ProcessRunner, MergedStreamsKeepTheirOrder) {
   ProcessRequest request;
   request.mergeErrorIntoOutput = true;
