@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ascompiler {
 namespace {
@@ -1122,8 +1123,21 @@ class Generator {
   }
 
   // Compiles a call of a built-in function; false when `call` is an ordinary call.
+  static bool IsBuiltinName(const std::string& name) {
+    static const std::unordered_set<std::string_view> kNames = {
+        "play", "stop", "nextFrame", "prevFrame", "stopAllSounds", "toggleHighQuality", "stopDrag",
+        "trace", "removeMovieClip", "call", "set", "getTimer", "random", "int", "chr", "ord",
+        "mbchr", "mbord", "length", "mblength", "substring", "mbsubstring", "eval", "targetPath",
+        "Number", "String", "nextScene", "prevScene", "gotoAndPlay", "gotoAndStop", "gotoFrame",
+        "getURL", "loadMovie", "loadVariables", "loadMovieNum", "loadVariablesNum", "unloadMovie",
+        "unloadMovieNum", "fscommand", "setTarget", "getProperty", "setProperty",
+        "duplicateMovieClip", "startDrag"};
+    return kNames.count(name) != 0;
+  }
+
   bool Builtin(const Node* call, bool want) {
     const std::string& name = call->kids[0]->text;
+    if (!IsBuiltinName(name)) return false;
     const size_t argc = call->kids.size() - 1;
     auto arg = [&](size_t i) { return call->kids[i + 1]; };
     auto needs = [&](size_t lo, size_t hi) {

@@ -17,6 +17,16 @@ constexpr const char* kPuncts[] = {
     "&",    "|",   "^",   "!",   "~",   "?",   ":",  "=",  ".",
 };
 
+// The punctuators that begin with character c, longest first.
+const std::vector<std::string_view>& PunctsStartingWith(unsigned char c) {
+  static const auto table = [] {
+    std::vector<std::vector<std::string_view>> t(128);
+    for (const char* p : kPuncts) t[static_cast<unsigned char>(p[0])].emplace_back(p);
+    return t;
+  }();
+  return table[c & 0x7F];
+}
+
 bool IsIdentStart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
 }
@@ -62,12 +72,13 @@ class Lexer {
         t.text = ReadString(t);
       } else {
         t.kind = Tok::Punct;
-        for (const char* p : kPuncts) {
-          const size_t n = std::strlen(p);
-          if (s_.compare(pos_, n, p) == 0) {
-            t.text = p;
-            pos_ += n;
-            break;
+        if (c < 0x80) {
+          for (const std::string_view p : PunctsStartingWith(c)) {
+            if (s_.compare(pos_, p.size(), p) == 0) {
+              t.text = p;
+              pos_ += p.size();
+              break;
+            }
           }
         }
         if (t.text.empty()) Fail(t, "unexpected character '" + Printable(c) + "'");

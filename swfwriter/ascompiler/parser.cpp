@@ -2,6 +2,7 @@
 // binary operators). Nesting is bounded so that no input can exhaust the stack.
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "swfwriter/ascompiler/syntax.h"
 
@@ -30,15 +31,13 @@ constexpr const char* kAssignOps[] = {"=",  "+=", "-=",  "*=",  "/=",   "%=",
                                       "&=", "|=", "^=", "<<=", ">>=", ">>>="};
 
 bool IsReserved(const std::string& s) {
-  static constexpr const char* kWords[] = {
+  static const std::unordered_set<std::string_view> kWords = {
       "break", "case",   "continue", "default", "delete", "do",    "else",  "for",
       "function", "if",  "in",       "new",     "return", "switch", "this", "typeof",
       "var",   "void",   "while",    "with",    "true",   "false", "null",  "undefined",
       "add",   "and",    "or",       "not",     "eq",     "ne",    "lt",    "gt",
       "le",    "ge",     "newline"};
-  for (const char* w : kWords)
-    if (s == w) return true;
-  return false;
+  return kWords.count(s) != 0;
 }
 
 class Parser {
@@ -372,7 +371,7 @@ class Parser {
   }
 
   int PrecOf(const Token& t) const {
-    if (t.kind != Tok::Punct && t.kind != Tok::Ident) return 0;
+    if (t.kind == Tok::Ident ? t.text.size() > 3 : t.kind != Tok::Punct) return 0;
     for (const BinOp& b : kBinOps)
       if (t.text == b.text) return b.prec;
     return 0;

@@ -1,0 +1,1 @@
+setTarget("\Box"); stop(); setTarget("");

@@ -1,0 +1,1 @@
+function spriteStop() {  } function playerStop() { spriteStop(); stop(); }
