@@ -377,7 +377,9 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
 
   while (!reaped || out.read || err.read) {
     int timeout = -1;
-    if (limited && !timedOut) {
+    // The limit applies to the program itself; once it has ended (and its
+    // process id may be reused) only the grace period for its output remains.
+    if (limited && !timedOut && !reaped) {
       if (Clock::now() >= deadline) {
         ::kill(-pid, SIGKILL);
         timedOut = true;

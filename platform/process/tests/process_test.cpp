@@ -87,6 +87,14 @@ TEST(ProcessRunner, OutputHeldOpenByALeftoverProgramDoesNotHangTheCaller) {
   EXPECT_TRUE(r.Succeeded());
   EXPECT_EQ(r.out, "done\n");
   EXPECT_LT(took, 3500ms);
+
+  // A time limit that passes while only the leftover holds the output does
+  // not turn a finished program into a timed-out one.
+  ProcessRequest request;
+  request.timeLimit = 500ms;
+  r = Sh("sleep 4 & echo done", request);
+  EXPECT_EQ(r.status, ProcessStatus::Exited);
+  EXPECT_EQ(r.out, "done\n");
 }
 
 TEST(ProcessRunner, MergedStreamsKeepTheirOrder) {
