@@ -29,144 +29,140 @@ struct Case {
   const char* listing;
 };
 
-class Programs : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Programs, CompileToTheseActions) {
-  EXPECT_EQ(Listing(Compile(GetParam().script)), GetParam().listing) << GetParam().script;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Programs,
-    ::testing::Values(
+const Case kPrograms[] = {
         // timeline control and frames
-        Case{"stop(); play(); nextFrame(); prevFrame(); stopAllSounds(); toggleHighQuality();",
-             "Stop; Play; NextFrame; PrevFrame; StopSounds; ToggleQuality"},
-        Case{"gotoAndPlay(5);", "GotoFrame 4; Play"},
-        Case{"gotoAndStop(\"intro\");", "GotoLabel \"intro\""},
-        Case{"gotoAndPlay(n);", "Push \"n\"; GetVariable; GotoFrame2 1"},
-        Case{"gotoAndStop(\"Scene 1\", 3);", "GotoFrame 2"},
-        Case{"gotoFrame(f);", "Push \"f\"; GetVariable; GotoFrame2 0"},
-        Case{"ifFrameLoaded(5) { play(); }", "WaitForFrame 4 1; Jump ->16; Jump ->17; Play"},
-        Case{"tellTarget(\"/mc\") { stop(); }", "SetTarget \"/mc\"; Stop; SetTarget \"\""},
-        Case{"call(\"f\");", "Push \"f\"; Call"},
+    Case{"stop(); play(); nextFrame(); prevFrame(); stopAllSounds(); toggleHighQuality();",
+         "Stop; Play; NextFrame; PrevFrame; StopSounds; ToggleQuality"},
+    Case{"gotoAndPlay(5);", "GotoFrame 4; Play"},
+    Case{"gotoAndStop(\"intro\");", "GotoLabel \"intro\""},
+    Case{"gotoAndPlay(n);", "Push \"n\"; GetVariable; GotoFrame2 1"},
+    Case{"gotoAndStop(\"Scene 1\", 3);", "GotoFrame 2"},
+    Case{"gotoFrame(f);", "Push \"f\"; GetVariable; GotoFrame2 0"},
+    Case{"ifFrameLoaded(5) { play(); }", "WaitForFrame 4 1; Jump ->16; Jump ->17; Play"},
+    Case{"tellTarget(\"/mc\") { stop(); }", "SetTarget \"/mc\"; Stop; SetTarget \"\""},
+    Case{"call(\"f\");", "Push \"f\"; Call"},
         // push types
-        Case{"trace(1); trace(-2147483648); trace(2147483648); trace(1.5); trace(-0);",
-             "Push 1; Trace; Push -2147483648; Trace; Push 2147483648d; Trace; Push 1.5d; Trace; "
-             "Push -0d; Trace"},
-        Case{"trace(true); trace(null); trace(undefined); trace(0x1F); trace(010); trace(1e3);",
-             "Push true; Trace; Push null; Trace; Push undefined; Trace; Push 31; Trace; Push 8; "
-             "Trace; Push 1000; Trace"},
+    Case{"trace(1); trace(-2147483648); trace(2147483648); trace(1.5); trace(-0);",
+         "Push 1; Trace; Push -2147483648; Trace; Push 2147483648d; Trace; Push 1.5d; Trace; "
+         "Push -0d; Trace"},
+    Case{"trace(true); trace(null); trace(undefined); trace(0x1F); trace(010); trace(1e3);",
+         "Push true; Trace; Push null; Trace; Push undefined; Trace; Push 31; Trace; Push 8; "
+         "Trace; Push 1000; Trace"},
         // operators
-        Case{"trace(a > b);", "Push \"b\"; GetVariable; Push \"a\"; GetVariable; Less2; Trace"},
-        Case{"trace(f() > g());",
-             "Push 0 \"f\"; CallFunction; Push 0 \"g\"; CallFunction; StackSwap; Less2; Trace"},
-        Case{"trace(a <= b && c >= d);",
-             "Push \"b\"; GetVariable; Push \"a\"; GetVariable; Less2; Not; PushDuplicate; Not; "
-             "If ->40; Pop; Push \"c\"; GetVariable; Push \"d\"; GetVariable; Less2; Not; Trace"},
-        Case{"trace(a || b);",
-             "Push \"a\"; GetVariable; PushDuplicate; If ->21; Pop; Push \"b\"; GetVariable; Trace"},
-        Case{"trace(a ? b : c);",
-             "Push \"a\"; GetVariable; Not; If ->25; Push \"b\"; GetVariable; Jump ->32; Push \"c\"; "
-             "GetVariable; Trace"},
-        Case{"trace(~x); trace(-x); trace(+x); trace(!x);",
-             "ConstantPool \"x\"; Push @\"x\"; GetVariable; Push -1; BitXor; Trace; Push 0 @\"x\"; "
-             "GetVariable; Subtract; Trace; Push @\"x\"; GetVariable; ToNumber; Trace; Push @\"x\"; "
-             "GetVariable; Not; Trace"},
-        Case{"trace(\"a\" add \"b\"); trace(a eq b); trace(a gt b);",
-             "ConstantPool \"a\" \"b\"; Push @\"a\" @\"b\"; StringAdd; Trace; Push @\"a\"; "
-             "GetVariable; Push @\"b\"; GetVariable; StringEquals; Trace; Push @\"b\"; GetVariable; "
-             "Push @\"a\"; GetVariable; StringLess; Trace"},
-        Case{"trace(typeof x); void 0;", "Push \"x\"; GetVariable; TypeOf; Trace"},
+    Case{"trace(a > b);", "Push \"b\"; GetVariable; Push \"a\"; GetVariable; Less2; Trace"},
+    Case{"trace(f() > g());",
+         "Push 0 \"f\"; CallFunction; Push 0 \"g\"; CallFunction; StackSwap; Less2; Trace"},
+    Case{"trace(a <= b && c >= d);",
+         "Push \"b\"; GetVariable; Push \"a\"; GetVariable; Less2; Not; PushDuplicate; Not; "
+         "If ->40; Pop; Push \"c\"; GetVariable; Push \"d\"; GetVariable; Less2; Not; Trace"},
+    Case{"trace(a || b);",
+         "Push \"a\"; GetVariable; PushDuplicate; If ->21; Pop; Push \"b\"; GetVariable; Trace"},
+    Case{"trace(a ? b : c);",
+         "Push \"a\"; GetVariable; Not; If ->25; Push \"b\"; GetVariable; Jump ->32; Push \"c\"; "
+         "GetVariable; Trace"},
+    Case{"trace(~x); trace(-x); trace(+x); trace(!x);",
+         "ConstantPool \"x\"; Push @\"x\"; GetVariable; Push -1; BitXor; Trace; Push 0 @\"x\"; "
+         "GetVariable; Subtract; Trace; Push @\"x\"; GetVariable; ToNumber; Trace; Push @\"x\"; "
+         "GetVariable; Not; Trace"},
+    Case{"trace(\"a\" add \"b\"); trace(a eq b); trace(a gt b);",
+         "ConstantPool \"a\" \"b\"; Push @\"a\" @\"b\"; StringAdd; Trace; Push @\"a\"; "
+         "GetVariable; Push @\"b\"; GetVariable; StringEquals; Trace; Push @\"b\"; GetVariable; "
+         "Push @\"a\"; GetVariable; StringLess; Trace"},
+    Case{"trace(typeof x); void 0;", "Push \"x\"; GetVariable; TypeOf; Trace"},
         // assignment, increment and decrement
-        Case{"x = y = 3;", "Push \"x\" \"y\" 3; StoreRegister 0; SetVariable; Push r0; SetVariable"},
-        Case{"i++;", "Push \"i\"; PushDuplicate; GetVariable; Increment; SetVariable"},
-        Case{"trace(i++);",
-             "Push \"i\"; PushDuplicate; GetVariable; ToNumber; StoreRegister 0; Increment; "
-             "SetVariable; Push r0; Trace"},
-        Case{"trace(++i);",
-             "Push \"i\"; PushDuplicate; GetVariable; Increment; StoreRegister 0; SetVariable; "
-             "Push r0; Trace"},
-        Case{"o.p += 2;",
-             "Push \"o\"; GetVariable; PushDuplicate; Push \"p\"; GetMember; Push \"p\"; StackSwap; "
-             "Push 2; Add2; SetMember"},
-        Case{"trace(o[k]--);",
-             "Push \"o\"; GetVariable; PushDuplicate; Push \"k\"; GetVariable; StoreRegister 0; "
-             "GetMember; Push r0; StackSwap; ToNumber; StoreRegister 0; Decrement; SetMember; "
-             "Push r0; Trace"},
-        Case{"x = eval(\"a\" + i); eval(\"b\") = 1;",
-             "Push \"x\" \"a\" \"i\"; GetVariable; Add2; GetVariable; SetVariable; Push \"b\" 1; "
-             "SetVariable"},
-        Case{"delete o.p; delete x;",
-             "Push \"o\"; GetVariable; Push \"p\"; Delete; Pop; Push \"x\"; Delete2; Pop"},
+    Case{"x = y = 3;", "Push \"x\" \"y\" 3; StoreRegister 0; SetVariable; Push r0; SetVariable"},
+    Case{"i++;", "Push \"i\"; PushDuplicate; GetVariable; Increment; SetVariable"},
+    Case{"trace(i++);",
+         "Push \"i\"; PushDuplicate; GetVariable; ToNumber; StoreRegister 0; Increment; "
+         "SetVariable; Push r0; Trace"},
+    Case{"trace(++i);",
+         "Push \"i\"; PushDuplicate; GetVariable; Increment; StoreRegister 0; SetVariable; "
+         "Push r0; Trace"},
+    Case{"o.p += 2;",
+         "Push \"o\"; GetVariable; PushDuplicate; Push \"p\"; GetMember; Push \"p\"; StackSwap; "
+         "Push 2; Add2; SetMember"},
+    Case{"trace(o[k]--);",
+         "Push \"o\"; GetVariable; PushDuplicate; Push \"k\"; GetVariable; StoreRegister 0; "
+         "GetMember; Push r0; StackSwap; ToNumber; StoreRegister 0; Decrement; SetMember; "
+         "Push r0; Trace"},
+    Case{"x = eval(\"a\" + i); eval(\"b\") = 1;",
+         "Push \"x\" \"a\" \"i\"; GetVariable; Add2; GetVariable; SetVariable; Push \"b\" 1; "
+         "SetVariable"},
+    Case{"delete o.p; delete x;",
+         "Push \"o\"; GetVariable; Push \"p\"; Delete; Pop; Push \"x\"; Delete2; Pop"},
         // objects, arrays, functions
-        Case{"x = new Array(1, 2); y = new a.B();",
-             "Push \"x\" 2 1 2 \"Array\"; NewObject; SetVariable; Push \"y\" 0 \"a\"; GetVariable; "
-             "Push \"B\"; NewMethod; SetVariable"},
-        Case{"x = [1, 2]; y = {a: 1, \"b c\": 2};",
-             "Push \"x\" 2 1 2; InitArray; SetVariable; Push \"y\" \"a\" 1 \"b c\" 2 2; InitObject; "
-             "SetVariable"},
-        Case{"function f(a) { return a * 2; }",
-             "DefineFunction f(a) 17; Push \"a\"; GetVariable; Push 2; Multiply; Return"},
-        Case{"f = function (a, b) { return a + b; };",
-             "Push \"f\"; DefineFunction (a,b) 16; Push \"a\"; GetVariable; Push \"b\"; "
-             "GetVariable; Add2; Return; SetVariable"},
-        Case{"f(); function f() { }", "DefineFunction f() 0; Push 0 \"f\"; CallFunction; Pop"},
-        Case{"_root.mc.gotoAndPlay(3);",
-             "Push 3 1 \"_root\"; GetVariable; Push \"mc\"; GetMember; Push \"gotoAndPlay\"; "
-             "CallMethod; Pop"},
+    Case{"x = new Array(1, 2); y = new a.B();",
+         "Push \"x\" 2 1 2 \"Array\"; NewObject; SetVariable; Push \"y\" 0 \"a\"; GetVariable; "
+         "Push \"B\"; NewMethod; SetVariable"},
+    Case{"x = [1, 2]; y = {a: 1, \"b c\": 2};",
+         "Push \"x\" 2 1 2; InitArray; SetVariable; Push \"y\" \"a\" 1 \"b c\" 2 2; InitObject; "
+         "SetVariable"},
+    Case{"function f(a) { return a * 2; }",
+         "DefineFunction f(a) 17; Push \"a\"; GetVariable; Push 2; Multiply; Return"},
+    Case{"f = function (a, b) { return a + b; };",
+         "Push \"f\"; DefineFunction (a,b) 16; Push \"a\"; GetVariable; Push \"b\"; "
+         "GetVariable; Add2; Return; SetVariable"},
+    Case{"f(); function f() { }", "DefineFunction f() 0; Push 0 \"f\"; CallFunction; Pop"},
+    Case{"_root.mc.gotoAndPlay(3);",
+         "Push 3 1 \"_root\"; GetVariable; Push \"mc\"; GetMember; Push \"gotoAndPlay\"; "
+         "CallMethod; Pop"},
         // statements
-        Case{"if (a) b(); else c();",
-             "Push \"a\"; GetVariable; Not; If ->31; Push 0 \"b\"; CallFunction; Pop; Jump ->44; "
-             "Push 0 \"c\"; CallFunction; Pop"},
-        Case{"while (i < 3) { if (i == 1) break; i++; }",
-             "ConstantPool \"i\"; Push @\"i\"; GetVariable; Push 3; Less2; Not; If ->68; "
-             "Push @\"i\"; GetVariable; Push 1; Equals2; Not; If ->54; Jump ->68; Push @\"i\"; "
-             "PushDuplicate; GetVariable; Increment; SetVariable; Jump ->7"},
-        Case{"do { x--; } while (x);",
-             "Push \"x\"; PushDuplicate; GetVariable; Decrement; SetVariable; Push \"x\"; "
-             "GetVariable; If ->0"},
-        Case{"with (o) { x = 1; }", "Push \"o\"; GetVariable; With 12; Push \"x\" 1; SetVariable"},
-        Case{"switch (x) { case 1: trace(\"one\"); break; default: trace(\"other\"); }",
-             "Push \"x\"; GetVariable; PushDuplicate; TypeOf; Push 1; StoreRegister 0; TypeOf; "
-             "Equals2; Not; If ->41; PushDuplicate; Push r0; Equals2; If ->46; Jump ->60; "
-             "Push \"one\"; Trace; Jump ->71; Push \"other\"; Trace; Pop"},
-        Case{"for (k in o) { if (k == \"a\") break; }",
-             "Push \"o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->71; Push \"k\" r0; "
-             "SetVariable; Push \"k\"; GetVariable; Push \"a\"; Equals2; Not; If ->55; Jump ->60; "
-             "Jump ->7; Push null; Equals2; Not; If ->60"},
-        Case{"for (var k in _root.o) trace(k);",
-             "Push \"_root.o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->49; "
-             "Push \"k\" r0; DefineLocal; Push \"k\"; GetVariable; Trace; Jump ->13"},
+    Case{"if (a) b(); else c();",
+         "Push \"a\"; GetVariable; Not; If ->31; Push 0 \"b\"; CallFunction; Pop; Jump ->44; "
+         "Push 0 \"c\"; CallFunction; Pop"},
+    Case{"while (i < 3) { if (i == 1) break; i++; }",
+         "ConstantPool \"i\"; Push @\"i\"; GetVariable; Push 3; Less2; Not; If ->68; "
+         "Push @\"i\"; GetVariable; Push 1; Equals2; Not; If ->54; Jump ->68; Push @\"i\"; "
+         "PushDuplicate; GetVariable; Increment; SetVariable; Jump ->7"},
+    Case{"do { x--; } while (x);",
+         "Push \"x\"; PushDuplicate; GetVariable; Decrement; SetVariable; Push \"x\"; "
+         "GetVariable; If ->0"},
+    Case{"with (o) { x = 1; }", "Push \"o\"; GetVariable; With 12; Push \"x\" 1; SetVariable"},
+    Case{"switch (x) { case 1: trace(\"one\"); break; default: trace(\"other\"); }",
+         "Push \"x\"; GetVariable; PushDuplicate; TypeOf; Push 1; StoreRegister 0; TypeOf; "
+         "Equals2; Not; If ->41; PushDuplicate; Push r0; Equals2; If ->46; Jump ->60; "
+         "Push \"one\"; Trace; Jump ->71; Push \"other\"; Trace; Pop"},
+    Case{"for (k in o) { if (k == \"a\") break; }",
+         "Push \"o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->71; Push \"k\" r0; "
+         "SetVariable; Push \"k\"; GetVariable; Push \"a\"; Equals2; Not; If ->55; Jump ->60; "
+         "Jump ->7; Push null; Equals2; Not; If ->60"},
+    Case{"for (var k in _root.o) trace(k);",
+         "Push \"_root.o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->49; "
+         "Push \"k\" r0; DefineLocal; Push \"k\"; GetVariable; Trace; Jump ->13"},
         // built-in functions
-        Case{"getURL(\"http://a\", \"_blank\"); getURL(u, \"_self\", \"POST\");",
-             "GetURL \"http://a\" \"_blank\"; Push \"u\"; GetVariable; Push \"_self\"; GetURL2 2"},
-        Case{"fscommand(\"quit\"); fscommand(c, a);",
-             "GetURL \"FSCommand:quit\" \"\"; Push \"FSCommand:\" \"c\"; GetVariable; StringAdd; "
-             "Push \"a\"; GetVariable; GetURL2 0"},
-        Case{"loadMovieNum(\"a.swf\", 2); loadVariables(\"v.txt\", \"_root\");",
-             "Push \"a.swf\" \"_level2\"; GetURL2 0; Push \"v.txt\" \"_root\"; GetURL2 192"},
-        Case{"loadMovie(\"a.swf\", _root.mc, \"GET\");",
-             "Push \"a.swf\" \"_root\"; GetVariable; Push \"mc\"; GetMember; GetURL2 65"},
-        Case{"unloadMovie(mc); unloadMovieNum(1);",
-             "Push \"\" \"mc\"; GetVariable; GetURL2 64; Push \"\" \"_level1\"; GetURL2 0"},
-        Case{"duplicateMovieClip(\"a\", \"b\", 1); removeMovieClip(\"b\");",
-             "Push \"a\" \"b\" 16385; CloneSprite; Push \"b\"; RemoveSprite"},
-        Case{"startDrag(\"mc\", true); startDrag(\"mc\", false, 1, 2, 3, 4); stopDrag();",
-             "ConstantPool \"mc\"; Push 0 true @\"mc\"; StartDrag; Push 1 2 3 4 1 false @\"mc\"; "
-             "StartDrag; EndDrag"},
-        Case{"trace(getProperty(\"mc\", _x)); setProperty(\"mc\", _alpha, 50);",
-             "ConstantPool \"mc\"; Push @\"mc\" 0; GetProperty; Trace; Push @\"mc\" 6 50; SetProperty"},
-        Case{"trace(substring(s, 1, 2) + chr(65) + ord(\"A\") + int(1.5) + random(5) + getTimer());",
-             "Push \"s\"; GetVariable; Push 1 2; StringExtract; Push 65; AsciiToChar; Add2; "
-             "Push \"A\"; CharToAscii; Add2; Push 1.5d; ToInteger; Add2; Push 5; RandomNumber; "
-             "Add2; GetTime; Add2; Trace"},
-        Case{"trace(Number(\"1\") + String(2) + targetPath(this));",
-             "Push \"1\"; ToNumber; Push 2; ToString; Add2; Push \"this\"; GetVariable; "
-             "TargetPath; Add2; Trace"},
+    Case{"getURL(\"http://a\", \"_blank\"); getURL(u, \"_self\", \"POST\");",
+         "GetURL \"http://a\" \"_blank\"; Push \"u\"; GetVariable; Push \"_self\"; GetURL2 2"},
+    Case{"fscommand(\"quit\"); fscommand(c, a);",
+         "GetURL \"FSCommand:quit\" \"\"; Push \"FSCommand:\" \"c\"; GetVariable; StringAdd; "
+         "Push \"a\"; GetVariable; GetURL2 0"},
+    Case{"loadMovieNum(\"a.swf\", 2); loadVariables(\"v.txt\", \"_root\");",
+         "Push \"a.swf\" \"_level2\"; GetURL2 0; Push \"v.txt\" \"_root\"; GetURL2 192"},
+    Case{"loadMovie(\"a.swf\", _root.mc, \"GET\");",
+         "Push \"a.swf\" \"_root\"; GetVariable; Push \"mc\"; GetMember; GetURL2 65"},
+    Case{"unloadMovie(mc); unloadMovieNum(1);",
+         "Push \"\" \"mc\"; GetVariable; GetURL2 64; Push \"\" \"_level1\"; GetURL2 0"},
+    Case{"duplicateMovieClip(\"a\", \"b\", 1); removeMovieClip(\"b\");",
+         "Push \"a\" \"b\" 16385; CloneSprite; Push \"b\"; RemoveSprite"},
+    Case{"startDrag(\"mc\", true); startDrag(\"mc\", false, 1, 2, 3, 4); stopDrag();",
+         "ConstantPool \"mc\"; Push 0 true @\"mc\"; StartDrag; Push 1 2 3 4 1 false @\"mc\"; "
+         "StartDrag; EndDrag"},
+    Case{"trace(getProperty(\"mc\", _x)); setProperty(\"mc\", _alpha, 50);",
+         "ConstantPool \"mc\"; Push @\"mc\" 0; GetProperty; Trace; Push @\"mc\" 6 50; SetProperty"},
+    Case{"trace(substring(s, 1, 2) + chr(65) + ord(\"A\") + int(1.5) + random(5) + getTimer());",
+         "Push \"s\"; GetVariable; Push 1 2; StringExtract; Push 65; AsciiToChar; Add2; "
+         "Push \"A\"; CharToAscii; Add2; Push 1.5d; ToInteger; Add2; Push 5; RandomNumber; "
+         "Add2; GetTime; Add2; Trace"},
+    Case{"trace(Number(\"1\") + String(2) + targetPath(this));",
+         "Push \"1\"; ToNumber; Push 2; ToString; Add2; Push \"this\"; GetVariable; "
+         "TargetPath; Add2; Trace"},
         // strings: escapes, and text taken as UTF-8 into the SWF 5 code page
-        Case{"trace(\"\\x41\\u0042\\q\\\\\\\"\\'\");", "Push \"AB" "q\\\"'\"; Trace"},
-        Case{"trace(\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\");",
-             "Push \"caf\xE9 \x80 ?\"; Trace"}));
+    Case{"trace(\"\\x41\\u0042\\q\\\\\\\"\\'\");", "Push \"AB" "q\\\"'\"; Trace"},
+    Case{"trace(\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\");",
+         "Push \"caf\xE9 \x80 ?\"; Trace"}};
+
+TEST(AsCompilerPrograms, CompileToTheseActions) {
+  for (const Case& c : kPrograms) EXPECT_EQ(Listing(Compile(c.script)), c.listing) << c.script;
+}
 
 // The scripts the movie writer and the engine generate, exactly as they write them.
 struct SystemScript {
@@ -235,7 +231,7 @@ const SystemScript kSystemScripts[] = {
     {"mixed action", "Mixed", ""},
 };
 
-TEST(SystemScripts, CompileExactly) {
+TEST(AsCompilerSystemScripts, CompileExactly) {
   for (const SystemScript& s : kSystemScripts) {
     SCOPED_TRACE(s.name);
     const std::vector<uint8_t> code = Compile(s.text);
@@ -247,7 +243,7 @@ TEST(SystemScripts, CompileExactly) {
   }
 }
 
-TEST(SystemScripts, SeekJumpsOfAnEffectSprite) {
+TEST(AsCompilerSystemScripts, SeekJumpsOfAnEffectSprite) {
   const std::string listing = Listing(Compile(kSystemScripts[3].text));
   // frame > 10 is 10 < frame; each sprite jump is a method call on the clip.
   EXPECT_NE(listing.find("Push 10 \"frame\"; GetVariable; Less2; Not; If"), std::string::npos) << listing;
@@ -260,7 +256,7 @@ TEST(SystemScripts, SeekJumpsOfAnEffectSprite) {
 
 // ---- exact bytes ----
 
-TEST(Encoding, ExactBytes) {
+TEST(AsCompilerEncoding, ExactBytes) {
   const struct {
     const char* script;
     std::vector<uint8_t> bytes;
@@ -285,7 +281,7 @@ TEST(Encoding, ExactBytes) {
   for (const auto& c : cases) EXPECT_EQ(Compile(c.script), c.bytes) << c.script;
 }
 
-TEST(Encoding, PoolBeyond256StringsUsesSixteenBitIndices) {
+TEST(AsCompilerEncoding, PoolBeyond256StringsUsesSixteenBitIndices) {
   std::string script;
   for (int i = 0; i < 300; ++i) {
     const std::string name = "name" + std::to_string(i);
@@ -301,7 +297,7 @@ TEST(Encoding, PoolBeyond256StringsUsesSixteenBitIndices) {
   EXPECT_TRUE(sixteen);
 }
 
-TEST(Encoding, FunctionBodiesPushTheirStringsInline) {
+TEST(AsCompilerEncoding, FunctionBodiesPushTheirStringsInline) {
   // "tsyName" is pushed three times at the top level and three times inside
   // the function: only the top-level pushes use the pool.
   const std::string listing = Listing(
@@ -312,7 +308,7 @@ TEST(Encoding, FunctionBodiesPushTheirStringsInline) {
             "SetVariable; Push @\"tsyName\" 2; SetVariable; Push @\"tsyName\" 3; SetVariable");
 }
 
-TEST(Encoding, AppendsToWhatTheStreamHolds) {
+TEST(AsCompilerEncoding, AppendsToWhatTheStreamHolds) {
   std::vector<uint8_t> out = {0xAA};
   ASSERT_TRUE(CompileActionScript(5, "stop();", out));
   EXPECT_EQ(out, (std::vector<uint8_t>{0xAA, 0x07}));
@@ -323,7 +319,7 @@ TEST(Encoding, AppendsToWhatTheStreamHolds) {
 
 // ---- Flash 4 ----
 
-TEST(Flash4, UsesOnlySwf4Actions) {
+TEST(AsCompilerFlash4, UsesOnlySwf4Actions) {
   const std::string listing = Listing(Compile(
       "x = 1; if (x == 1) { trace(\"one\"); } y = x + 2; gotoAndPlay(3); x++; z = a && b;", 4));
   EXPECT_EQ(listing,
@@ -334,7 +330,7 @@ TEST(Flash4, UsesOnlySwf4Actions) {
             "Jump ->115; Push \"0\"; SetVariable");
 }
 
-TEST(Flash4, RejectsSwf5Constructs) {
+TEST(AsCompilerFlash4, RejectsSwf5Constructs) {
   for (const char* script : {"function f() {}", "o.p = 1;", "x = new Object();", "a = [1];",
                              "trace(typeof x);", "x = a % b;", "f();", "for (k in o) {}"}) {
     std::vector<uint8_t> out;
@@ -354,51 +350,48 @@ struct ErrorCase {
   const char* message;  // a part of the message
 };
 
-class Errors : public ::testing::TestWithParam<ErrorCase> {};
+const ErrorCase kErrors[] = {
+    ErrorCase{"stop(", 1, 6, "expected an expression but found the end"},
+    ErrorCase{"x = ;", 1, 5, "expected an expression"},
+    ErrorCase{"a = 1;\r\nb = = 2;", 2, 5, "expected an expression"},
+    ErrorCase{"a = 1;\nif (a) {\n\tb = 2;\n", 4, 1, "expected '}'"},
+    ErrorCase{"x = a === b;", 1, 7, "needs SWF 6"},
+    ErrorCase{"break;", 1, 1, "'break' outside"},
+    ErrorCase{"function f() { continue; }", 1, 16, "'continue' outside"},
+    ErrorCase{"while (1) { with (o) { break; } }", 1, 24, "cannot leave a 'with'"},
+    ErrorCase{"x = \"abc;", 1, 5, "unterminated string"},
+    ErrorCase{"x = 1; /* open", 1, 8, "unterminated comment"},
+    ErrorCase{"x = 'a\\x00';", 1, 5, "character 0"},
+    ErrorCase{"trace();", 1, 1, "'trace' takes 1 argument"},
+    ErrorCase{"gotoAndPlay(1, 2, 3);", 1, 1, "takes 1 to 2 arguments"},
+    ErrorCase{"1 = 2;", 1, 1, "cannot assign"},
+    ErrorCase{"f() = 2;", 1, 2, "cannot assign"},
+    ErrorCase{"getURL(\"a\", \"b\", \"PUT\");", 1, 18, "\"GET\" or \"POST\""},
+    ErrorCase{"x = getProperty(mc, _bogus);", 1, 21, "unknown property"},
+    ErrorCase{"for (o.k in o) {}", 1, 8, "plain name"},
+    ErrorCase{"for (k in f()) {}", 1, 12, "dot path"},
+    ErrorCase{"x = 1 # 2;", 1, 7, "unexpected character '#'"},
+    ErrorCase{"x = 12abc;", 1, 5, "invalid number"},
+    ErrorCase{"var 5 = 1;", 1, 5, "expected a variable name"},
+    ErrorCase{"else x = 1;", 1, 1, "'else' without 'if'"},
+    ErrorCase{"switch (x) { default: a(); default: b(); }", 1, 28, "more than one 'default'"},
+    ErrorCase{"x = 1 y = 2;", 1, 7, "expected ';'"},
+    ErrorCase{"caf\xC3\xA9 = 1 +;", 1, 11, "expected an expression"}};
 
-TEST_P(Errors, ReportPlaceAndAppendNothing) {
-  const ErrorCase& c = GetParam();
-  std::vector<uint8_t> out = {0x01, 0x02};
-  Diagnostic d;
-  EXPECT_FALSE(CompileActionScript(5, c.script, out, &d)) << c.script;
-  EXPECT_EQ(out, (std::vector<uint8_t>{0x01, 0x02})) << c.script;
-  EXPECT_EQ(d.line, c.line) << c.script << ": " << d.message;
-  EXPECT_EQ(d.column, c.column) << c.script << ": " << d.message;
-  EXPECT_NE(d.message.find(c.message), std::string::npos) << c.script << ": " << d.message;
-  EXPECT_FALSE(CompileActionScript(5, c.script, out)) << "no diagnostic asked for";
+TEST(AsCompilerErrors, ReportPlaceAndAppendNothing) {
+  for (const ErrorCase& c : kErrors) {
+    std::vector<uint8_t> out = {0x01, 0x02};
+    Diagnostic d;
+    EXPECT_FALSE(CompileActionScript(5, c.script, out, &d)) << c.script;
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x01, 0x02})) << c.script;
+    EXPECT_EQ(d.line, c.line) << c.script << ": " << d.message;
+    EXPECT_EQ(d.column, c.column) << c.script << ": " << d.message;
+    EXPECT_NE(d.message.find(c.message), std::string::npos) << c.script << ": " << d.message;
+    EXPECT_FALSE(CompileActionScript(5, c.script, out)) << "no diagnostic asked for";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Errors,
-    ::testing::Values(
-        ErrorCase{"stop(", 1, 6, "expected an expression but found the end"},
-        ErrorCase{"x = ;", 1, 5, "expected an expression"},
-        ErrorCase{"a = 1;\r\nb = = 2;", 2, 5, "expected an expression"},
-        ErrorCase{"a = 1;\nif (a) {\n\tb = 2;\n", 4, 1, "expected '}'"},
-        ErrorCase{"x = a === b;", 1, 7, "needs SWF 6"},
-        ErrorCase{"break;", 1, 1, "'break' outside"},
-        ErrorCase{"function f() { continue; }", 1, 16, "'continue' outside"},
-        ErrorCase{"while (1) { with (o) { break; } }", 1, 24, "cannot leave a 'with'"},
-        ErrorCase{"x = \"abc;", 1, 5, "unterminated string"},
-        ErrorCase{"x = 1; /* open", 1, 8, "unterminated comment"},
-        ErrorCase{"x = 'a\\x00';", 1, 5, "character 0"},
-        ErrorCase{"trace();", 1, 1, "'trace' takes 1 argument"},
-        ErrorCase{"gotoAndPlay(1, 2, 3);", 1, 1, "takes 1 to 2 arguments"},
-        ErrorCase{"1 = 2;", 1, 1, "cannot assign"},
-        ErrorCase{"f() = 2;", 1, 2, "cannot assign"},
-        ErrorCase{"getURL(\"a\", \"b\", \"PUT\");", 1, 18, "\"GET\" or \"POST\""},
-        ErrorCase{"x = getProperty(mc, _bogus);", 1, 21, "unknown property"},
-        ErrorCase{"for (o.k in o) {}", 1, 8, "plain name"},
-        ErrorCase{"for (k in f()) {}", 1, 12, "dot path"},
-        ErrorCase{"x = 1 # 2;", 1, 7, "unexpected character '#'"},
-        ErrorCase{"x = 12abc;", 1, 5, "invalid number"},
-        ErrorCase{"var 5 = 1;", 1, 5, "expected a variable name"},
-        ErrorCase{"else x = 1;", 1, 1, "'else' without 'if'"},
-        ErrorCase{"switch (x) { default: a(); default: b(); }", 1, 28, "more than one 'default'"},
-        ErrorCase{"x = 1 y = 2;", 1, 7, "expected ';'"},
-        ErrorCase{"caf\xC3\xA9 = 1 +;", 1, 11, "expected an expression"}));
-
-TEST(Errors, UnsupportedVersion) {
+TEST(AsCompilerErrors, UnsupportedVersion) {
   std::vector<uint8_t> out;
   Diagnostic d;
   EXPECT_FALSE(CompileActionScript(3, "stop();", out, &d));
@@ -407,7 +400,7 @@ TEST(Errors, UnsupportedVersion) {
   EXPECT_FALSE(d.message.empty());
 }
 
-TEST(Errors, NestingIsBoundedNotCrashing) {
+TEST(AsCompilerErrors, NestingIsBoundedNotCrashing) {
   const std::string deep[] = {
       std::string(100000, '(') + "1" + std::string(100000, ')'),
       "x = " + std::string(100000, '!') + "y;",
@@ -438,7 +431,7 @@ TEST(Errors, NestingIsBoundedNotCrashing) {
   }
 }
 
-TEST(Errors, ModerateNestingCompiles) {
+TEST(AsCompilerErrors, ModerateNestingCompiles) {
   std::string s = "x = " + std::string(60, '(') + "1" + std::string(60, ')') + ";";
   std::string chain = "x = a";
   for (int i = 0; i < 500; ++i) chain += "+a";
@@ -449,7 +442,7 @@ TEST(Errors, ModerateNestingCompiles) {
   for (const std::string& script : {s, chain, blocks}) Compile(script);
 }
 
-TEST(Errors, ScriptOverOneActionRecordIsRejected) {
+TEST(AsCompilerErrors, ScriptOverOneActionRecordIsRejected) {
   // Each statement pushes a distinct 60-character string once: no pooling helps.
   std::string script;
   for (int i = 0; i < 1200; ++i) script += "trace(\"" + std::string(52, 'a') + std::to_string(10000 + i) + "\");\n";
@@ -465,7 +458,7 @@ TEST(Errors, ScriptOverOneActionRecordIsRejected) {
   EXPECT_LE(Compile(script).size(), 65535u);
 }
 
-TEST(Errors, LongJumpIsRejectedNotWrapped) {
+TEST(AsCompilerErrors, LongJumpIsRejectedNotWrapped) {
   // The body of the if is more than 32767 bytes away from its branch.
   std::string script = "if (a) {\n";
   for (int i = 0; i < 700; ++i) script += "trace(\"" + std::string(52, 'b') + std::to_string(10000 + i) + "\");\n";
@@ -477,7 +470,7 @@ TEST(Errors, LongJumpIsRejectedNotWrapped) {
   EXPECT_NE(d.message.find("jump"), std::string::npos) << d.message;
 }
 
-TEST(Syntax, SemicolonsMayBeLeftOutAtLineEnds) {
+TEST(AsCompilerSyntax, SemicolonsMayBeLeftOutAtLineEnds) {
   EXPECT_EQ(Listing(Compile("x = 1\ny = 2\r\nstop()")), Listing(Compile("x = 1; y = 2; stop();")));
   // a line break ends a return without value, and ++ after a break belongs to the next line
   EXPECT_EQ(Listing(Compile("function f() { return\n1 }")),
