@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "platform/base/text.h"
@@ -23,10 +22,12 @@ I Saturate(double v) {
 std::string FormatSignificant(double value, int digits) {
   if (value == 0 || std::isnan(value)) return "0";
   if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
+  // to_chars ignores the C locale (a GUI toolkit may have set a comma one).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                 digits - 1);
   // buf: [-]d.ddddde[+-]xx
-  std::string_view s(buf);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
   const bool negative = s.front() == '-';
   if (negative) s.remove_prefix(1);
   const auto e = s.find('e');

@@ -260,6 +260,22 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
   return true;
 }
 
+bool AppendFileBytes(const fs::path& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  auto close_fd = ScopeExit([&] { ::close(fd); });
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -301,6 +317,15 @@ fs::path DataDir() {
   const fs::path installed = (ProgramDir() / ".." / "share" / "tessaly-plexivo").lexically_normal();
   if (fs::is_directory(installed, ec)) return installed;
   return PLX_SOURCE_SHARE_DIR;
+}
+
+fs::path StateDir() {
+  if (const char* env = std::getenv("XDG_STATE_HOME"); env != nullptr && *env == '/') {
+    return fs::path(env) / "tessaly-plexivo";
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr && *home == '/' ? home : "/tmp") / ".local" / "state" /
+         "tessaly-plexivo";
 }
 
 std::string ToPosixSeparators(std::string_view path) {

@@ -89,6 +89,10 @@ class TempDir {
 bool WriteFileAtomic(const fs::path& path, std::string_view data,
                      std::optional<mode_t> mode = std::nullopt);
 
+// Appends data to the end of the file, creating it (0666 minus the umask)
+// when missing. For logs that grow line by line; false on failure.
+bool AppendFileBytes(const fs::path& path, std::string_view data);
+
 // The whole file as bytes; nullopt when it cannot be opened or read (or is not
 // a regular file).
 std::optional<std::string> ReadFileBytes(const fs::path& path);
@@ -104,6 +108,11 @@ std::string ProgramName();
 // <program dir>/../share/tessaly-plexivo when it exists, else the source tree's
 // share/tessaly-plexivo. Evaluated at every call (tests change the variable).
 fs::path DataDir();
+
+// The user's state folder for this system: $XDG_STATE_HOME/tessaly-plexivo,
+// else ~/.local/state/tessaly-plexivo (not created here). For files such as
+// logs when the data folder is not writable.
+fs::path StateDir();
 
 // Converts a Windows-style relative path from data ("a\\b.txt") to "/"
 // separators; nothing else is changed.

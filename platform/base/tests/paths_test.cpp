@@ -198,6 +198,23 @@ TEST(PlxBasePaths, DataDirFollowsTheEnvironment) {
   }
 }
 
+TEST(PlxBasePaths, AppendFileBytesGrowsTheFile) {
+  TempDir dir("append");
+  const fs::path log = dir.path() / "Trace.log";
+  ASSERT_TRUE(AppendFileBytes(log, "one\r\n"));
+  ASSERT_TRUE(AppendFileBytes(log, "two\r\n"));
+  EXPECT_EQ(ReadFileBytes(log), "one\r\ntwo\r\n");
+  EXPECT_FALSE(AppendFileBytes(dir.path() / "missing" / "Trace.log", "x"));
+}
+
+TEST(PlxBasePaths, StateDir) {
+  ::setenv("XDG_STATE_HOME", "/st", 1);
+  EXPECT_EQ(StateDir(), fs::path("/st/tessaly-plexivo"));
+  ::unsetenv("XDG_STATE_HOME");
+  ::setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(StateDir(), fs::path("/home/u/.local/state/tessaly-plexivo"));
+}
+
 TEST(PlxBasePaths, ProgramNameAndSeparators) {
   EXPECT_EQ(ProgramName(), "plx_base_tests");
   EXPECT_EQ(ToPosixSeparators("data\\swf\\slide1.swf"), "data/swf/slide1.swf");
