@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/com/error_info.h"
 #include "platform/com/events.h"
 
 namespace plx {
@@ -193,6 +196,30 @@ TEST(EventSource, ListenerMayUnadviseOthersOrThrowWhileRaised) {
   EXPECT_NO_THROW(source.Raise([&](ConversionEvents& l) { l.AbortConversion(cancel); }));
   EXPECT_EQ(second->calls, 0);
   EXPECT_EQ(third->calls, 1);
+}
+
+}  // namespace
+}  // namespace plx
+
+namespace plx {
+namespace {
+
+TEST(ErrorInfo, RaisedErrorIsTakenOnce) {
+  EXPECT_EQ(TakeErrorInfo().number, S_OK);
+  HRESULT hr = RaiseError(ObjectError(27049), "cRegistry", "Failed to set registry value");
+  EXPECT_EQ(hr, MakeHResult(0x800469A9));
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(TakeErrorInfo(), (ErrorInfo{hr, "cRegistry", "Failed to set registry value"}));
+  EXPECT_EQ(TakeErrorInfo().number, S_OK);
+  EXPECT_EQ(RaiseError(S_OK, "x", "no number"), E_FAIL);  // never success
+  ClearErrorInfo();
+  EXPECT_EQ(TakeErrorInfo().number, S_OK);
+}
+
+TEST(ErrorInfo, IsKeptPerThread) {
+  RaiseError(26001, "cRegistry", "main thread");
+  std::thread([] { EXPECT_EQ(TakeErrorInfo().number, S_OK); }).join();
+  EXPECT_EQ(TakeErrorInfo().description, "main thread");
 }
 
 }  // namespace
