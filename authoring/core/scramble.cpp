@@ -60,14 +60,14 @@ std::string ScrambleKeyFor(StoredPassword which, const plx::SettingsStore& setti
 }
 
 std::string ReadStoredPassword(StoredPassword which, plx::SettingsStore& settings,
-                               PasswordVault& vault) {
+                               plx::SecretStore& secrets) {
   try {
     const Names n = NamesOf(which);
-    if (auto secret = vault.Lookup(n.secret)) return *secret;
+    if (auto secret = secrets.Lookup(names::secret::kService, n.secret)) return *secret;
     const auto legacy = settings.FindSetting(names::kApp, names::section::kOptions, n.setting);
     if (!legacy || legacy->empty()) return {};
     std::string password = UnscrambleText(*legacy, ScrambleKeyFor(which, settings));
-    if (vault.Store(n.secret, password)) {
+    if (secrets.Store(names::secret::kService, n.secret, password)) {
       settings.DeleteSetting(names::kApp, names::section::kOptions, n.setting);
       plx::Trace("ReadStoredPassword: moved a stored password to the secret store: ", n.setting);
     } else {
@@ -81,14 +81,30 @@ std::string ReadStoredPassword(StoredPassword which, plx::SettingsStore& setting
 }
 
 bool SaveStoredPassword(StoredPassword which, std::string_view password,
-                        plx::SettingsStore& settings, PasswordVault& vault) {
+                        plx::SettingsStore& settings, plx::SecretStore& secrets) {
   try {
     const Names n = NamesOf(which);
-    if (!vault.Store(n.secret, password)) return false;
+    if (!secrets.Store(names::secret::kService, n.secret, password)) return false;
     if (settings.FindSetting(names::kApp, names::section::kOptions, n.setting)) {
       settings.DeleteSetting(names::kApp, names::section::kOptions, n.setting);
     }
     return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string ReadStoredPassword(StoredPassword which) {
+  try {
+    return ReadStoredPassword(which, plx::DefaultSettings(), plx::DefaultSecretStore());
+  } catch (...) {
+    return {};
+  }
+}
+
+bool SaveStoredPassword(StoredPassword which, std::string_view password) {
+  try {
+    return SaveStoredPassword(which, password, plx::DefaultSettings(), plx::DefaultSecretStore());
   } catch (...) {
     return false;
   }

@@ -1,6 +1,8 @@
 // Stored passwords: the FTP password and the repository password.
 //
-// Passwords live in the secret store (PasswordVault). Earlier versions kept
+// Passwords live in the secret store (plx::SecretStore, service
+// names::secret::kService, accounts names::secret::kFtpPassword and
+// kRepositoryPassword). Earlier versions kept
 // them in the settings store in a scrambled form (ScrambleText with a key);
 // ReadStoredPassword still reads such a legacy value once, unscrambles it,
 // moves it into the secret store and removes the setting. The keys are
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 
 namespace authoring {
@@ -28,27 +31,21 @@ namespace authoring {
 std::string ScrambleText(std::string_view text, std::string_view key);
 std::string UnscrambleText(std::string_view stored, std::string_view key);
 
-// Where secrets are kept. The real one is the platform's secret store; tests
-// use an in-memory double.
-class PasswordVault {
- public:
-  virtual ~PasswordVault() = default;
-  // nullopt when nothing is stored under name (or the store cannot be read).
-  virtual std::optional<std::string> Lookup(std::string_view name) = 0;
-  virtual bool Store(std::string_view name, std::string_view secret) = 0;
-};
-
 enum class StoredPassword { Ftp, Repository };
 
-// The password: from the vault; else from a legacy scrambled setting (moved
-// into the vault; the setting is removed only once the vault holds it); else "".
+// The password: from the secret store; else from a legacy scrambled setting
+// (moved into the secret store; the setting is removed only once the store
+// holds it); else "".
 std::string ReadStoredPassword(StoredPassword which, plx::SettingsStore& settings,
-                               PasswordVault& vault);
+                               plx::SecretStore& secrets);
+std::string ReadStoredPassword(StoredPassword which);  // the default stores
 
-// Stores the password in the vault and removes any legacy setting. False when
-// the vault could not store it (the legacy setting is then left alone).
+// Stores the password in the secret store and removes any legacy setting.
+// False when the secret store could not keep it (the legacy setting is then
+// left alone). An empty password is stored as such.
 bool SaveStoredPassword(StoredPassword which, std::string_view password,
-                        plx::SettingsStore& settings, PasswordVault& vault);
+                        plx::SettingsStore& settings, plx::SecretStore& secrets);
+bool SaveStoredPassword(StoredPassword which, std::string_view password);
 
 // The scrambling key for a password: its setting, else the earlier default.
 std::string ScrambleKeyFor(StoredPassword which, const plx::SettingsStore& settings);

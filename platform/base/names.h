@@ -40,8 +40,9 @@ inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey"
 inline constexpr std::string_view kDefaultFtpScrambleKey = "Moxbury Felwick Dune";
 inline constexpr std::string_view kDefaultRepositoryScrambleKey = "quorvelmandistep";
 
-// Names of the secrets in the secret store.
+// Service and account names of the secrets in the secret store.
 namespace secret {
+inline constexpr std::string_view kService = "Tessaly Plexivo";
 inline constexpr std::string_view kFtpPassword = "FTPPWD";
 inline constexpr std::string_view kRepositoryPassword = "Password";
 }  // namespace secret

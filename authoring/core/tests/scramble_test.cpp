@@ -57,18 +57,23 @@ TEST(AuthCoreScramble, EdgesAndRoundTrips) {
   EXPECT_EQ(UnscrambleText(ScrambleText("\xE2\x98\x83", kFtpKey), kFtpKey), "?");
 }
 
-class FakeVault final : public PasswordVault {
+// A secret store that can be told to refuse writes.
+class FakeVault final : public plx::SecretStore {
  public:
-  std::optional<std::string> Lookup(std::string_view name) override {
-    const auto it = secrets.find(std::string(name));
-    return it == secrets.end() ? std::nullopt : std::optional(it->second);
+  bool Store(std::string_view service, std::string_view account, std::string_view secret) override {
+    return !refuse && inner.Store(service, account, secret);
   }
-  bool Store(std::string_view name, std::string_view secret) override {
-    if (refuse) return false;
-    secrets[std::string(name)] = std::string(secret);
-    return true;
+  std::optional<std::string> Lookup(std::string_view service, std::string_view account) override {
+    return inner.Lookup(service, account);
   }
-  std::map<std::string, std::string> secrets;
+  bool Erase(std::string_view service, std::string_view account) override {
+    return inner.Erase(service, account);
+  }
+  std::string_view Backend() const override { return "memory"; }
+  std::optional<std::string> Secret(std::string_view account) {
+    return inner.Lookup(names::secret::kService, account);
+  }
+  plx::MemorySecretStore inner;
   bool refuse = false;
 };
 
@@ -79,7 +84,7 @@ TEST(AuthCorePasswords, LegacySettingMovesIntoTheVaultOnce) {
   ASSERT_TRUE(settings.SaveSetting(names::kApp, names::section::kOptions, "FTPPWD", stored));
 
   EXPECT_EQ(ReadStoredPassword(StoredPassword::Ftp, settings, vault), "ftp-pass");
-  EXPECT_EQ(vault.secrets["FTPPWD"], "ftp-pass");
+  EXPECT_EQ(vault.Secret("FTPPWD"), "ftp-pass");
   EXPECT_FALSE(settings.FindSetting(names::kApp, names::section::kOptions, "FTPPWD"));
   EXPECT_EQ(ReadStoredPassword(StoredPassword::Ftp, settings, vault), "ftp-pass");
   EXPECT_EQ(ReadStoredPassword(StoredPassword::Repository, settings, vault), "");
@@ -109,12 +114,25 @@ TEST(AuthCorePasswords, RefusingVaultKeepsTheLegacySetting) {
   EXPECT_TRUE(settings.FindSetting(names::kApp, names::section::kOptions, "FTPPWD"));
 }
 
+TEST(AuthCorePasswords, DefaultStores) {
+  plx::MemorySettingsStore settings;
+  plx::MemorySecretStore secrets;
+  plx::ScopedDefaultSettings use_settings(settings);
+  plx::ScopedDefaultSecretStore use_secrets(secrets);
+  settings.SaveSetting(names::kApp, names::section::kOptions, "Password",
+                       ScrambleText("r3po", kRepoKey));
+  EXPECT_EQ(ReadStoredPassword(StoredPassword::Repository), "r3po");
+  EXPECT_EQ(secrets.Lookup("Tessaly Plexivo", "Password"), "r3po");
+  ASSERT_TRUE(SaveStoredPassword(StoredPassword::Ftp, ""));
+  EXPECT_EQ(secrets.Lookup("Tessaly Plexivo", "FTPPWD"), "");
+}
+
 TEST(AuthCorePasswords, SaveGoesToTheVaultOnly) {
   plx::MemorySettingsStore settings;
   FakeVault vault;
   settings.SaveSetting(names::kApp, names::section::kOptions, "FTPPWD", ScrambleText("old", kFtpKey));
   ASSERT_TRUE(SaveStoredPassword(StoredPassword::Ftp, "new", settings, vault));
-  EXPECT_EQ(vault.secrets["FTPPWD"], "new");
+  EXPECT_EQ(vault.Secret("FTPPWD"), "new");
   EXPECT_FALSE(settings.FindSetting(names::kApp, names::section::kOptions, "FTPPWD"));
   EXPECT_EQ(ReadStoredPassword(StoredPassword::Ftp, settings, vault), "new");
 }
