@@ -168,8 +168,8 @@ std::optional<std::string> HeadlessPrompter::InputBox(const InputBoxRequest& req
       Report("answer \"" + *scripted + "\" does not fit this input box; answering by policy");
     }
   }
-  Report("input \"" + request.caption + "\": " + request.prompt + " -> " +
-         (answer ? "\"" + *answer + "\"" : std::string("cancel")));
+  std::string shown = !answer ? "cancel" : request.password ? "(password)" : "\"" + *answer + "\"";
+  Report("input \"" + request.caption + "\": " + request.prompt + " -> " + shown);
   return answer;
 }
 

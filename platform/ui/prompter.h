@@ -55,6 +55,8 @@ struct InputBoxRequest {
   std::string prompt;
   std::string caption{kDefaultCaption};
   std::string defaultText;
+  // The text is a password: shown masked, and never printed or recorded.
+  bool password = false;
 };
 
 struct FileFilter {

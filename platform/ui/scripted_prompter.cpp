@@ -81,7 +81,7 @@ std::optional<std::string> ScriptedPrompter::InputBox(const InputBoxRequest& req
   q.kind = PromptQuestion::Kind::Input;
   q.caption = request.caption;
   q.text = request.prompt;
-  q.defaultText = request.defaultText;
+  if (!request.password) q.defaultText = request.defaultText;
   questions_.push_back(q);
   auto answer = Next({PromptAnswer::Kind::Text, PromptAnswer::Kind::Cancel}, "input \"" + request.prompt + "\"");
   if (!answer) return request.defaultText;

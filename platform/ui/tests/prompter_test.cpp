@@ -107,6 +107,19 @@ TEST(HeadlessPrompter, FollowsItsScriptAndPrintsEachQuestion) {
   EXPECT_NE(printed.find("input \"Publish\": Title? -> \"My title\""), std::string::npos);
 }
 
+TEST(HeadlessPrompter, NeverPrintsAPassword) {
+  HeadlessPrompter prompter{"text:hunter2"};
+  InputBoxRequest request{"FTP password:", "Publish", "stored-secret"};
+  request.password = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(prompter.InputBox(request), "hunter2");
+  EXPECT_EQ(prompter.InputBox(request), "stored-secret");
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("hunter2"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("stored-secret"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("FTP password: -> (password)"), std::string::npos) << printed;
+}
+
 TEST(HeadlessPrompter, ReadsItsScriptFromTheEnvironment) {
   setenv("PLX_PROMPT_ANSWERS", "retry", 1);
   HeadlessPrompter prompter;
