@@ -1,0 +1,215 @@
+#include "tests/e2e/harness.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/paths.h"
+#include "platform/process/process.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HarnessDir() {
+  if (const char* src = std::getenv("PLX_SOURCE_DIR"); src && *src) {
+    return fs::path(src) / "tests" / "e2e";
+  }
+  return fs::path(PLX_E2E_DIR);
+}
+
+std::string Chromium() {
+  const char* c = std::getenv("PLX_CHROMIUM");
+  return c && *c ? c : "/usr/bin/chromium";
+}
+
+// The node program: $PLX_NODE, else the first "node" on PATH.
+std::string Node() {
+  if (const char* n = std::getenv("PLX_NODE"); n && *n) return n;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char c = s[++i];
+      out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(Unescape(line.substr(start, tab - start)));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::string Number(double v) {
+  std::ostringstream s;
+  s.imbue(std::locale::classic());
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+bool Available(std::string* why) {
+  std::string reason;
+  if (Node().empty()) {
+    reason = "node is not installed";
+  } else if (::access(Chromium().c_str(), X_OK) != 0) {
+    reason = "chromium is not installed at " + Chromium();
+  } else if (!fs::is_directory(HarnessDir() / "node_modules" / "@ruffle-rs" / "ruffle") ||
+             !fs::is_directory(HarnessDir() / "node_modules" / "playwright-core")) {
+    reason = "the harness packages are missing: run `npm ci` in " + HarnessDir().string();
+  }
+  if (why) *why = reason;
+  return reason.empty();
+}
+
+std::string ScratchDir() {
+  if (const char* out = std::getenv("PLX_E2E_OUTPUT"); out && *out) {
+    fs::create_directories(out);
+    return out;
+  }
+  static const fs::path dir = plx::MakeTempDir("e2e");
+  return dir.string();
+}
+
+std::vector<Result> Run(const std::vector<Movie>& movies) {
+  std::vector<Result> results(movies.size());
+  if (movies.empty()) return results;
+  std::string why;
+  if (!Available(&why)) {
+    for (auto& r : results) r.error = why;
+    return results;
+  }
+  const fs::path work = plx::MakeTempDir("e2e-run", ScratchDir());
+  const fs::path job = work / "job.txt";
+  const fs::path answer = work / "result.txt";
+  double seconds = 60;
+  {
+    std::ofstream out(job);
+    for (const auto& m : movies) {
+      std::string shots, clicks;
+      for (double at : m.screenshotsAt) shots += (shots.empty() ? "" : ",") + Number(at);
+      for (const auto& c : m.clicks) {
+        clicks += (clicks.empty() ? "" : ",") + Number(c.atSeconds) + ":" + std::to_string(c.x) +
+                  ":" + std::to_string(c.y);
+      }
+      out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
+          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\n';
+      seconds += m.runSeconds + 15;
+    }
+  }
+
+  plx::ProcessRequest request;
+  request.argv = {Node(), (HarnessDir() / "runner.mjs").string(), job.string(), answer.string()};
+  request.workingDir = HarnessDir();
+  request.env = {{"PLX_CHROMIUM", Chromium()}};
+  request.timeLimit = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  request.mergeErrorIntoOutput = true;
+  plx::LinuxProcessRunner runner;
+  const plx::ProcessResult ran = runner.Run(request);
+
+  std::ifstream in(answer);
+  std::string runError;
+  for (std::string line; std::getline(in, line);) {
+    const auto f = SplitTabs(line);
+    if (f.size() < 3) continue;
+    const int i = std::atoi(f[0].c_str());
+    const std::string& kind = f[1];
+    if (i < 0 || i >= static_cast<int>(results.size())) {
+      runError = f[2];
+      continue;
+    }
+    Result& r = results[static_cast<size_t>(i)];
+    if (kind == "loaded") {
+      r.loaded = true;
+    } else if (kind == "error") {
+      r.error += (r.error.empty() ? "" : "; ") + f[2];
+    } else if (kind == "trace") {
+      r.traces.push_back(f[2]);
+    } else if (kind == "fscommand") {
+      r.fscommands.emplace_back(f[2], f.size() > 3 ? f[3] : "");
+    } else if (kind == "log") {
+      r.log.push_back(f[2]);
+    } else if (kind == "screenshot" && f.size() > 3) {
+      const size_t k = static_cast<size_t>(std::atoi(f[2].c_str()));
+      if (r.screenshots.size() <= k) r.screenshots.resize(k + 1);
+      r.screenshots[k] = f[3];
+    } else if (kind == "snap" && f.size() > 3) {
+      r.snaps[f[2]] = f[3];
+    }
+  }
+  if (!ran.Succeeded()) {
+    runError += (runError.empty() ? "" : "; ") + std::string("the browser run failed (") +
+                plx::ToString(ran.status) + ", exit " + std::to_string(ran.exitCode) + "): " +
+                ran.error + ran.out.substr(0, 2000);
+  }
+  for (auto& r : results) {
+    if (!r.loaded && r.error.empty()) r.error = runError.empty() ? "the movie did not load" : runError;
+  }
+  return results;
+}
+
+Rgba PixelAt(const std::string& pngPath, int x, int y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return {0, 0, 0, 0};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {0, 0, 0, 0};
+  }
+  if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
+    return {0, 0, 0, 0};
+  }
+  const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4;
+  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+bool Near(Rgba a, Rgba b, int tolerance) {
+  auto close = [tolerance](int p, int q) { return std::abs(p - q) <= tolerance; };
+  return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a);
+}
+
+}  // namespace e2e

@@ -1,0 +1,67 @@
+#pragma once
+// Browser test harness: plays SWF movies in Ruffle inside one headless
+// Chromium and reports what they did.
+//
+//   std::vector<e2e::Movie> movies = {{"/abs/a.swf", 1.0, {0.5}}};
+//   std::string why;
+//   if (!e2e::Available(&why)) GTEST_SKIP() << why;
+//   auto results = e2e::Run(movies);   // one browser for all movies
+//   e2e::PixelAt(results[0].screenshots[0], 10, 10);
+//
+// Frame-exact pictures: a movie that calls fscommand("snap", name) right
+// after stopping itself gets a screenshot of that frame in Result::snaps.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct Click {
+  double atSeconds;
+  int x;  // stage pixels
+  int y;
+};
+
+struct Movie {
+  std::string swfPath;                 // absolute path of the SWF
+  double runSeconds = 1.0;             // how long it plays before results are read
+  std::vector<double> screenshotsAt;   // seconds from the first frame
+  std::vector<Click> clicks;
+};
+
+struct Result {
+  bool loaded = false;
+  std::string error;
+  std::vector<std::string> traces;                              // trace() lines, in order
+  std::vector<std::pair<std::string, std::string>> fscommands;  // command, arguments
+  std::vector<std::string> log;          // Ruffle's own warnings and errors
+  std::vector<std::string> screenshots;  // PNG paths, one per screenshotsAt
+  std::map<std::string, std::string> snaps;  // fscommand("snap", name) -> PNG of that moment
+};
+
+// True when node, chromium and tests/e2e/node_modules are present; else why not.
+bool Available(std::string* why);
+
+// Plays every movie, one after the other, in one browser. The result list has
+// one entry per movie, in order. Failures are reported in Result::error.
+std::vector<Result> Run(const std::vector<Movie>& movies);
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+// The pixel of a screenshot (1:1 with stage pixels); {0, 0, 0, 0} when the file
+// cannot be read or the point lies outside it.
+Rgba PixelAt(const std::string& pngPath, int x, int y);
+
+// Whether two colours differ by at most `tolerance` in each channel.
+bool Near(Rgba a, Rgba b, int tolerance = 8);
+
+// The folder for a test binary's own scratch files (movies it writes):
+// $PLX_E2E_OUTPUT when set (kept), else a folder removed when the process ends.
+std::string ScratchDir();
+
+}  // namespace e2e

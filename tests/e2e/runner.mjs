@@ -1,0 +1,283 @@
+// Plays SWF movies in Ruffle inside one headless Chromium and reports what
+// they did: trace lines, fscommand calls, Ruffle's own log, screenshots.
+//
+//   node runner.mjs <job file> <result file>
+//
+// Job file, one line per movie, TAB-separated fields:
+//   swf path, run seconds, screenshot times (comma-separated seconds),
+//   clicks (comma-separated at:x:y), output folder for PNGs
+// Result file, one line per finding: movie index, kind, value[, value]
+//   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
+// Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
+//
+// The page and the movies are served on 127.0.0.1 only; a movie is served by
+// its index in the job, never by a path taken from a request.
+
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
+
+const [jobFile, resultFile] = process.argv.slice(2);
+if (!jobFile || !resultFile) {
+  console.error('usage: node runner.mjs <job file> <result file>');
+  process.exit(2);
+}
+
+const unescape = (s) => s.replace(/\\(.)/g, (_, c) => ({ t: '\t', n: '\n', r: '\r' })[c] ?? c);
+const escape = (s) =>
+  String(s).replace(/[\\\t\n\r]/g, (c) => ({ '\\': '\\\\', '\t': '\\t', '\n': '\\n', '\r': '\\r' })[c]);
+
+const movies = fs
+  .readFileSync(jobFile, 'utf8')
+  .split('\n')
+  .filter((l) => l.length > 0)
+  .map((line) => {
+    const [swf, run, shots, clicks, outDir] = line.split('\t').map(unescape);
+    return {
+      swf,
+      runSeconds: Number(run) || 1,
+      screenshotsAt: shots ? shots.split(',').map(Number) : [],
+      clicks: clicks
+        ? clicks.split(',').map((c) => {
+            const [at, x, y] = c.split(':').map(Number);
+            return { at, x, y };
+          })
+        : [],
+      outDir,
+    };
+  });
+
+const out = [];
+const emit = (i, kind, ...values) => out.push([i, kind, ...values].map(escape).join('\t'));
+
+const page = `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
+#stage { position: absolute; left: 0; top: 0; width: 1px; height: 1px; }
+</style></head><body><div id="stage"></div>
+<script src="/ruffle/ruffle.js"></script>
+<script>
+  window.RufflePlayer = window.RufflePlayer || {};
+  const ruffle = window.RufflePlayer.newest();
+  let player = null;
+  // Plays movie i in a fresh player; the Ruffle module stays loaded between movies.
+  window.plxLoad = (i) => {
+    if (player) player.remove();
+    window.plxStarted = null;
+    window.plxSize = null;
+    player = ruffle.createPlayer();
+    player.style.width = '1px';
+    player.style.height = '1px';
+    document.getElementById('stage').appendChild(player);
+    player.addEventListener('loadedmetadata', () => {
+      const m = player.metadata;
+      player.style.width = m.width + 'px';
+      player.style.height = m.height + 'px';
+      window.plxSize = { width: m.width, height: m.height };
+    });
+    player.addEventListener('loadeddata', () => { window.plxStarted = performance.now(); });
+    player.ruffle().addFSCommandHandler((command, args) => {
+      window.plxFsCommand(i, command, args);
+      if (command === 'snap') {
+        // The frame that called is drawn at the end of this tick: wait two frames.
+        requestAnimationFrame(() => requestAnimationFrame(() => window.plxSnap(i, args)));
+      }
+    });
+    player.ruffle().load({
+      url: '/movie/' + i + '.swf',
+      autoplay: 'on',
+      unmuteOverlay: 'hidden',
+      splashScreen: false,
+      letterbox: 'off',
+      scale: 'exactFit',
+      quality: 'high',
+      contextMenu: 'off',
+      logLevel: 'info',
+      // The external interface, and with it fscommand, needs networking 'all';
+      // every request that is not ours is refused by the browser context.
+      allowNetworking: 'all',
+      allowScriptAccess: true,
+      openUrlMode: 'deny',
+      upgradeToHttps: false,
+      publicPath: '/ruffle/',
+      polyfills: false,
+      warnOnUnsupportedContent: false,
+      showSwfDownload: false,
+      backgroundColor: '#FFFFFF',
+      preferredRenderer: 'webgl',
+    }).catch((e) => window.plxLoadError(i, String(e)));
+  };
+</script></body></html>`;
+
+function contentType(file) {
+  if (file.endsWith('.js')) return 'text/javascript';
+  if (file.endsWith('.wasm')) return 'application/wasm';
+  return 'application/octet-stream';
+}
+
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const send = (status, type, body) => {
+    res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    res.end(body);
+  };
+  if (url.pathname === '/page.html') return send(200, 'text/html', page);
+  const movie = url.pathname.match(/^\/movie\/(\d+)\.swf$/);
+  if (movie) {
+    const m = movies[Number(movie[1])];
+    if (!m) return send(404, 'text/plain', 'no such movie');
+    return fs.readFile(m.swf, (err, data) =>
+      err ? send(404, 'text/plain', String(err)) : send(200, 'application/x-shockwave-flash', data));
+  }
+  if (url.pathname.startsWith('/ruffle/')) {
+    const name = path.basename(url.pathname);
+    const file = path.join(ruffleDir, name);
+    if (name.startsWith('.') || !fs.existsSync(file)) return send(404, 'text/plain', 'not found');
+    return fs.readFile(file, (err, data) =>
+      err ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data));
+  }
+  send(404, 'text/plain', 'not found');
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const port = server.address().port;
+
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'plx-e2e-chromium-'));
+const debug = !!process.env.PLX_E2E_DEBUG;
+const t0 = Date.now();
+const note = (what) => debug && console.error(`${Date.now() - t0} ms: ${what}`);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let context;
+try {
+  context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: process.env.PLX_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1280, height: 1024 },
+    deviceScaleFactor: 1,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+      '--disable-quic',
+      '--autoplay-policy=no-user-gesture-required',
+      '--use-gl=angle',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+  note('browser started');
+  // Nothing leaves the machine: every request that is not ours is refused.
+  await context.route(
+    (url) => !url.href.startsWith(`http://127.0.0.1:${port}/`),
+    (route) => route.abort(),
+  );
+
+  const tab = context.pages()[0] ?? (await context.newPage());
+  let current = -1;
+  let snapQueue = [];
+  // Calls from a movie that is no longer the current one are dropped.
+  await tab.exposeFunction('plxFsCommand', (i, command, args) => {
+    if (i === current) emit(current, 'fscommand', command, args);
+  });
+  await tab.exposeFunction('plxSnap', (i, name) => {
+    if (i === current) snapQueue.push(name);
+  });
+  await tab.exposeFunction('plxLoadError', (i, text) => {
+    if (i === current) emit(current, 'error', text);
+  });
+  await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
+  note('page loaded');
+  tab.on('console', (msg) => {
+    if (current < 0) return;
+    // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
+    const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
+    if (debug) console.error('console', msg.type(), JSON.stringify(format));
+    const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
+    if (ruffle) {
+      const [, level, source, message] = ruffle;
+      if (source.includes('log_adapter.rs')) return emit(current, 'trace', message);
+      if (level === 'WARN' || level === 'ERROR') emit(current, 'log', `${level} ${source.trim()} ${message}`);
+      return;
+    }
+    // The browser's own notes about the software renderer are not the movie's.
+    if (/GL Driver Message|GPU stall/.test(format)) return;
+    if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
+  });
+  tab.on('pageerror', (err) => {
+    if (current >= 0) emit(current, 'log', 'page error: ' + err.message);
+  });
+
+  for (let i = 0; i < movies.length; ++i) {
+    const m = movies[i];
+    current = i;
+    snapQueue = [];
+    if (!fs.existsSync(m.swf)) {
+      emit(i, 'error', 'no such file: ' + m.swf);
+      continue;
+    }
+    try {
+      await tab.evaluate((k) => window.plxLoad(k), i);
+      await tab.waitForFunction(() => window.plxStarted !== null && window.plxSize, null, {
+        timeout: 20000,
+        polling: 10,
+      });
+      emit(i, 'loaded', '1');
+      note(`movie ${i} playing`);
+      const size = await tab.evaluate(() => window.plxSize);
+      const clip = { x: 0, y: 0, width: Math.max(1, size.width), height: Math.max(1, size.height) };
+      const started = await tab.evaluate(() => window.plxStarted);
+      const now = () => tab.evaluate((s) => (performance.now() - s) / 1000, started);
+      const events = [
+        ...m.screenshotsAt.map((at, k) => ({ at, kind: 'shot', k })),
+        ...m.clicks.map((c) => ({ at: c.at, kind: 'click', c })),
+        { at: m.runSeconds, kind: 'end' },
+      ].sort((a, b) => a.at - b.at);
+      let snapCount = 0;
+      const takeSnaps = async () => {
+        while (snapQueue.length > 0) {
+          const name = snapQueue.shift();
+          const file = path.join(m.outDir, `movie${i}-snap${snapCount++}.png`);
+          await tab.screenshot({ path: file, clip });
+          emit(i, 'snap', name, file);
+        }
+      };
+      for (const ev of events) {
+        for (;;) {
+          await takeSnaps();
+          const left = ev.at - (await now());
+          if (left <= 0) break;
+          await sleep(Math.min(left * 1000, 25));
+        }
+        if (ev.kind === 'shot') {
+          const file = path.join(m.outDir, `movie${i}-shot${ev.k}.png`);
+          await tab.screenshot({ path: file, clip });
+          emit(i, 'screenshot', String(ev.k), file);
+        } else if (ev.kind === 'click') {
+          await tab.mouse.click(ev.c.x, ev.c.y);
+        }
+      }
+      // A snap asked for just before the end is still taken.
+      await sleep(60);
+      await takeSnaps();
+    } catch (e) {
+      emit(i, 'error', String(e && e.message ? e.message : e));
+    }
+    current = -1;
+  }
+} catch (e) {
+  emit(-1, 'error', String(e && e.message ? e.message : e));
+} finally {
+  if (context) await context.close().catch(() => {});
+  server.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+fs.writeFileSync(resultFile, out.join('\n') + (out.length ? '\n' : ''));
