@@ -451,6 +451,11 @@ void ShapeRange::Select(bool replace) {
 
 Application::Application() : ctx_(std::make_shared<Context>()) { ctx_->app = this; }
 
+Application::~Application() {
+  ctx_->clipboard.Clear();
+  ctx_->app = nullptr;
+}
+
 std::shared_ptr<Application> Application::Create() {
   return std::shared_ptr<Application>(new Application());
 }

@@ -14,6 +14,7 @@ namespace ppt {
 struct FontMeasurer::Impl {
   std::mutex mutex;
   FT_Library library = nullptr;
+  FcConfig* config = nullptr;
   // name|bold|italic -> face (nullptr when nothing could be loaded)
   std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
   std::map<std::tuple<std::string, bool, bool>, std::string> files;
@@ -28,10 +29,10 @@ struct FontMeasurer::Impl {
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
-    if (FcPattern* m = FcFontMatch(nullptr, pat, &result)) {
+    if (FcPattern* m = config ? FcFontMatch(config, pat, &result) : nullptr) {
       FcChar8* f = nullptr;
       if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
       FcPatternDestroy(m);
@@ -58,7 +59,7 @@ FontMeasurer& FontMeasurer::Get() {
 }
 
 FontMeasurer::FontMeasurer() : impl_(new Impl) {
-  FcInit();
+  impl_->config = FcInitLoadConfigAndFonts();
   if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
 }
 
@@ -66,6 +67,7 @@ FontMeasurer::~FontMeasurer() {
   for (auto& [key, face] : impl_->faces)
     if (face) FT_Done_Face(face);
   if (impl_->library) FT_Done_FreeType(impl_->library);
+  if (impl_->config) FcConfigDestroy(impl_->config);
   delete impl_;
 }
 

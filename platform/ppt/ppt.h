@@ -759,6 +759,8 @@ struct AddIn {
 class Application : public std::enable_shared_from_this<Application> {
  public:
   static std::shared_ptr<Application> Create();
+  // Empties the clipboard, whose copies would otherwise keep the model alive.
+  ~Application();
 
   // "10.0" unless set ("8.0" for 97, "9.0" for 2000, "11.0" …).
   std::string Version() const;

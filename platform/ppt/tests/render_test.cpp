@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/paths.h"
+#include "platform/emf/emf.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/render.h"
+
+namespace ppt {
+namespace {
+
+struct Rgba { int r, g, b, a; };
+Rgba At(const Image& img, int x, int y) {
+  const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+bool IsRed(Rgba c) { return c.r > 200 && c.g < 60 && c.b < 60 && c.a > 200; }
+bool IsClear(Rgba c) { return c.a < 20; }
+
+class PptRender : public ::testing::Test {
+ protected:
+  std::shared_ptr<Application> app_ = Application::Create();
+  PresentationBuilder b_{*app_};
+  plx::TempDir dir_{"ppt-render"};
+};
+
+TEST_F(PptRender, ShapeExportSizeAndPixelsPerKind) {
+  struct Case {
+    int type;
+    std::vector<std::pair<int, int>> inside, outside;
+  };
+  // A 72 x 72 point shape is 96 x 96 pixels.
+  const Case cases[] = {
+      {msoShapeRectangle, {{2, 2}, {93, 93}, {48, 48}}, {}},
+      {msoShapeOval, {{48, 48}, {48, 3}, {3, 48}}, {{3, 3}, {92, 92}}},
+      {msoShapeIsoscelesTriangle, {{48, 10}, {5, 92}, {90, 92}}, {{5, 5}, {90, 5}}},
+      {msoShapeRightTriangle, {{5, 50}, {5, 92}}, {{90, 5}}},
+      {msoShapeDiamond, {{48, 48}, {48, 5}}, {{5, 5}, {90, 90}}},
+      {msoShapeRoundedRectangle, {{48, 48}, {48, 2}}, {{1, 1}}},
+      {msoShape5pointStar, {{48, 48}}, {{2, 2}, {2, 93}}},
+      {msoShapeRightArrow, {{10, 48}, {90, 48}}, {{10, 5}, {90, 5}}},
+  };
+  for (const auto& c : cases) {
+    auto app = Application::Create();
+    PresentationBuilder b(*app);
+    b.Slide().AddShape(c.type, 100, 100, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
+    const auto path = dir_.path() / ("kind" + std::to_string(c.type) + ".png");
+    b.shape().Export(path, ppShapeFormatPNG);
+    auto img = ReadPng(path);
+    ASSERT_TRUE(img) << c.type;
+    EXPECT_EQ(img->width, 96) << c.type;
+    EXPECT_EQ(img->height, 96) << c.type;
+    for (auto [x, y] : c.inside) EXPECT_TRUE(IsRed(At(*img, x, y))) << c.type << " at " << x << "," << y;
+    for (auto [x, y] : c.outside) EXPECT_TRUE(IsClear(At(*img, x, y))) << c.type << " at " << x << "," << y;
+  }
+}
+
+TEST_F(PptRender, OutlineWidensTheExtentAndIsDrawnOnTheEdge) {
+  b_.Slide().Rect(0, 0, 72, 36).NoFill().Outline(RGB(255, 0, 0), 6);
+  auto img = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(img.width, 104);  // (72 + 6) points
+  EXPECT_EQ(img.height, 56);  // (36 + 6) points
+  EXPECT_TRUE(IsRed(At(img, 2, 28)));   // on the outline
+  EXPECT_TRUE(IsClear(At(img, 52, 28)));  // inside, no fill
+}
+
+TEST_F(PptRender, RotationAndFlips) {
+  // A 72 x 36 box turned a quarter becomes 36 x 72.
+  b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine().Rotation(90);
+  auto img = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(img.width, 48);
+  EXPECT_EQ(img.height, 96);
+  // A right triangle flipped horizontally has its right angle at the bottom right.
+  b_.AddShape(msoShapeRightTriangle, 0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
+  auto tri = b_.last_shape();
+  tri->Flip(0);
+  auto flipped = RenderShapes({tri});
+  EXPECT_TRUE(IsRed(At(flipped, 90, 90)));
+  EXPECT_TRUE(IsClear(At(flipped, 5, 60)));
+}
+
+TEST_F(PptRender, ShadowExtendsAndDrawsBehind) {
+  b_.Slide().Rect(0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine().Shadow(6, 6, RGB(0, 0, 255));
+  auto img = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(img.width, 104);
+  EXPECT_EQ(img.height, 104);
+  EXPECT_TRUE(IsRed(At(img, 50, 50)));
+  const auto shadow = At(img, 100, 100);
+  EXPECT_GT(shadow.b, 200);
+  EXPECT_LT(shadow.r, 60);
+  EXPECT_TRUE(IsClear(At(img, 100, 2)));
+}
+
+TEST_F(PptRender, HiddenShapesAreLeftOutInvisibleOnesCount) {
+  b_.Slide().Rect(0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine()
+      .Rect(0, 0, 144, 144).NoFill().NoLine()          // invisible frame: counts
+      .Rect(500, 500, 10, 10).Fill(RGB(0, 255, 0)).Hidden();  // hidden: left out
+  auto range = b_.slide().Shapes().Range();
+  const auto path = dir_.path() / "range.png";
+  range.Export(path, ppShapeFormatPNG);
+  auto img = ReadPng(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 192);
+  EXPECT_EQ(img->height, 192);
+  EXPECT_TRUE(IsRed(At(*img, 10, 10)));
+  EXPECT_TRUE(IsClear(At(*img, 150, 150)));
+  EXPECT_THROW(b_.last_shape()->Export(dir_.path() / "hidden.png"), ComError);
+  EXPECT_THROW(b_.last_shape()->Export(dir_.path() / "x.gif", ppShapeFormatGIF), ComError);
+}
+
+TEST_F(PptRender, SlideExportDrawsBackgroundAndMasterShapes) {
+  b_.Slide().Rect(0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
+  auto master = b_.slide().MasterOf();
+  master->Background().ForeColor.RGB = RGB(0, 0, 255);
+  master->Shapes().AddShape(msoShapeRectangle, 648, 468, 72, 72)->Fill().ForeColor.RGB = RGB(0, 255, 0);
+  const auto path = dir_.path() / "slide.png";
+  b_.slide().Export(path, "PNG");
+  auto img = ReadPng(path);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 960);
+  EXPECT_EQ(img->height, 720);
+  EXPECT_TRUE(IsRed(At(*img, 40, 40)));
+  EXPECT_EQ(At(*img, 500, 300).b, 255);  // master background
+  EXPECT_GT(At(*img, 950, 710).g, 200);   // master shape
+  b_.slide().DisplayMasterShapes = false;
+  b_.slide().FollowMasterBackground = false;
+  b_.slide().Background().ForeColor.RGB = RGB(255, 255, 0);
+  auto own = RenderPage(b_.slide());
+  EXPECT_EQ(At(own, 950, 710).b, 0);  // own yellow background, no master shape
+  EXPECT_EQ(At(own, 950, 710).g, 255);
+  auto sized = RenderPage(b_.slide(), 320, 240);
+  EXPECT_EQ(sized.width, 320);
+}
+
+TEST_F(PptRender, ClipboardPictureGoesToEmf) {
+  const auto path = (dir_.path() / "clip.emf").string();
+  app_->Clipboard().Clear();
+  EXPECT_EQ(CopyEMFClipboardToFile(*app_, path, 10, 10), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine();
+  b_.last_shape()->Copy();
+  EXPECT_EQ(CopyEMFClipboardToFile(*app_, path, 36, 72), 1);
+  auto pic = plx::emf::ReadEmf(path);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, 96);
+  EXPECT_EQ(pic->height, 48);
+  EXPECT_EQ(pic->rgba[0], 255);
+}
+
+}  // namespace
+}  // namespace ppt

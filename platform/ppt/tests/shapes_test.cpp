@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/paths.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/ppt.h"
+
+namespace ppt {
+namespace {
+
+std::vector<std::string> Names(Shapes& shapes) {
+  std::vector<std::string> out;
+  for (auto& s : shapes.list()) out.push_back(s->Name());
+  return out;
+}
+
+class PptShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b_.Slide().Rect(10, 20, 100, 50).Name("A").Text("alpha").Tag("KIND", "box")
+        .Oval(200, 20, 60, 60).Name("B")
+        .Rect(300, 300, 40, 40).Name("C");
+  }
+  std::shared_ptr<Application> app_ = Application::Create();
+  PresentationBuilder b_{*app_};
+  Shapes& shapes() { return b_.slide().Shapes(); }
+};
+
+TEST_F(PptShapes, DuplicateCopiesEverythingUnderANewIdentity) {
+  auto a = shapes().Item("A");
+  auto copy = a->Duplicate()(1);
+  EXPECT_NE(copy->Id(), a->Id());
+  EXPECT_NE(copy->Name(), "A");
+  EXPECT_EQ(copy->Left(), a->Left() + kDuplicateOffset);
+  EXPECT_EQ(copy->Top(), a->Top() + kDuplicateOffset);
+  EXPECT_EQ(copy->TextFrame()->TextRange().Text(), "alpha");
+  EXPECT_EQ(copy->Tags().Item("KIND"), "box");
+  EXPECT_EQ(shapes().Count(), 4);
+  EXPECT_EQ(shapes()(4), copy);  // in front of everything
+  copy->TextFrame()->TextRange().SetText("changed");
+  EXPECT_EQ(a->TextFrame()->TextRange().Text(), "alpha");  // deep copy
+}
+
+TEST_F(PptShapes, CopyPasteAcrossSlidesKeepsPositionAndFormat) {
+  auto a = shapes().Item("A");
+  a->Fill().ForeColor.RGB = RGB(1, 2, 3);
+  a->Copy();
+  a->Delete();  // the clipboard keeps its own copy
+  auto other = b_.Slide().slide().Shapes().Paste();
+  ASSERT_EQ(other.Count(), 1);
+  EXPECT_EQ(other(1)->Left(), 10);
+  EXPECT_EQ(other(1)->Top(), 20);
+  EXPECT_EQ(other(1)->Fill().ForeColor.RGB, RGB(1, 2, 3));
+  EXPECT_EQ(other(1)->TextFrame()->TextRange().Text(), "alpha");
+  // Pasting twice gives two shapes.
+  b_.slide().Shapes().Paste();
+  EXPECT_EQ(b_.slide().Shapes().Count(), 2);
+}
+
+TEST_F(PptShapes, PasteFlavours) {
+  app_->Clipboard().Clear();
+  EXPECT_THROW(shapes().Paste(), ComError);
+  // Formatted text pastes as a text box keeping its fonts.
+  auto a = shapes().Item("A");
+  auto range = a->TextFrame()->TextRange();
+  range.Characters(1, 2).ModifyFont([](Font& f) { f.Bold = true; });
+  range.Copy();
+  auto box = shapes().Paste()(1);
+  EXPECT_EQ(box->Type(), msoTextBox);
+  EXPECT_EQ(box->TextFrame()->TextRange().Text(), "alpha");
+  EXPECT_TRUE(box->TextFrame()->TextRange().Characters(2, 1).Font().Bold);
+  EXPECT_FALSE(box->TextFrame()->TextRange().Characters(3, 1).Font().Bold);
+  // A picture pastes as a picture shape.
+  app_->Clipboard().Clear();
+  app_->Clipboard().picture = Image{2, 1, {255, 0, 0, 255, 0, 255, 0, 255}};
+  auto pic = shapes().Paste()(1);
+  EXPECT_EQ(pic->Type(), msoPicture);
+  EXPECT_EQ(pic->PictureImage().width, 2);
+}
+
+TEST_F(PptShapes, GroupAndUngroupKeepOrderAndGeometry) {
+  auto range = shapes().Range(std::vector<std::string>{"A", "B"});
+  auto group = range.Group();
+  EXPECT_EQ(group->Type(), msoGroup);
+  EXPECT_EQ(Names(shapes()), (std::vector<std::string>{group->Name(), "C"}));
+  EXPECT_EQ(group->Left(), 10);
+  EXPECT_EQ(group->Width(), 250);
+  EXPECT_EQ(group->GroupItems().Count(), 2);
+  EXPECT_EQ(group->GroupItems()(1)->Name(), "A");
+  EXPECT_EQ(group->GroupItems()(2)->ZOrderPosition(), 3);
+  EXPECT_EQ(shapes().Item("C")->ZOrderPosition(), 4);
+  group->SetLeft(20);  // moving the group moves its items
+  EXPECT_EQ(group->GroupItems()(1)->Left(), 20);
+
+  auto pieces = group->Ungroup();
+  EXPECT_EQ(pieces.Count(), 2);
+  EXPECT_EQ(Names(shapes()), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(shapes().Item("A")->ParentGroup(), nullptr);
+  EXPECT_THROW(shapes().Item("A")->Ungroup(), ComError);
+  EXPECT_THROW(ShapeRange({shapes().Item("A")}).Group(), ComError);
+}
+
+TEST_F(PptShapes, UngroupOfATurnedGroupTurnsItsItems) {
+  auto group = shapes().Range(std::vector<std::string>{"A", "C"}).Group();
+  // Box (10,20)-(340,340): centre (175,180).
+  group->SetRotation(90);
+  group->Ungroup();
+  auto a = shapes().Item("A");
+  EXPECT_DOUBLE_EQ(a->Rotation(), 90);
+  // A's centre (60,45) turned a quarter clockwise about (175,180) -> (310,65).
+  EXPECT_NEAR(a->Left() + a->Width() / 2, 310, 1e-9);
+  EXPECT_NEAR(a->Top() + a->Height() / 2, 65, 1e-9);
+}
+
+TEST_F(PptShapes, TablesUngroupIntoTheirCells) {
+  auto table = b_.Table(2, 3, 0, 0, 300, 100).last_shape();
+  table->Table().Cell(2, 3)->TextFrame()->TextRange().SetText("last");
+  EXPECT_THROW(table->Table().Cell(3, 1), ComError);
+  auto cells = table->Ungroup();
+  ASSERT_EQ(cells.Count(), 6);
+  EXPECT_EQ(cells(6)->TextFrame()->TextRange().Text(), "last");
+  EXPECT_EQ(cells(6)->Left(), 200);
+  EXPECT_EQ(cells(6)->Top(), 50);
+  EXPECT_EQ(shapes().Count(), 3 + 6);
+}
+
+TEST_F(PptShapes, ZOrderCommands) {
+  struct Case { const char* shape; int command; std::vector<std::string> order; };
+  const Case cases[] = {
+      {"A", msoBringToFront, {"B", "C", "A"}},
+      {"C", msoSendToBack, {"C", "A", "B"}},
+      {"A", msoBringForward, {"B", "A", "C"}},
+      {"B", msoSendBackward, {"B", "A", "C"}},
+      {"A", msoSendBackward, {"A", "B", "C"}},
+  };
+  for (const auto& c : cases) {
+    auto app = Application::Create();
+    PresentationBuilder b(*app);
+    b.Slide().Rect(0, 0, 1, 1).Name("A").Rect(0, 0, 1, 1).Name("B").Rect(0, 0, 1, 1).Name("C");
+    b.slide().Shapes().Item(c.shape)->ZOrder(c.command);
+    EXPECT_EQ(Names(b.slide().Shapes()), c.order) << c.shape << " " << c.command;
+  }
+}
+
+TEST_F(PptShapes, DeleteAndDeletedShapes) {
+  auto c = shapes().Item("C");
+  shapes().Range().Delete();
+  EXPECT_EQ(shapes().Count(), 0);
+  EXPECT_THROW(c->Delete(), ComError);
+  EXPECT_THROW(c->Duplicate(), ComError);
+}
+
+TEST_F(PptShapes, ConnectorsAndLines) {
+  auto line = shapes().AddLine(100, 100, 50, 150);
+  EXPECT_EQ(line->Type(), msoLine);
+  EXPECT_TRUE(line->HorizontalFlip());
+  EXPECT_FALSE(line->VerticalFlip());
+  EXPECT_FALSE(line->Connector());
+  auto elbow = shapes().AddConnector(msoConnectorElbow, 0, 0, 100, 100);
+  EXPECT_TRUE(elbow->Connector());
+  EXPECT_EQ(elbow->ConnectorFormat().Type, msoConnectorElbow);
+  EXPECT_EQ(elbow->Adjustments().Count(), 1);
+}
+
+TEST_F(PptShapes, SoundExportWritesTheEmbeddedFile) {
+  auto sound = shapes().AddMediaObject(ppMediaTypeSound, 0, 0, 32, 32);
+  EXPECT_EQ(sound->MediaType(), ppMediaTypeSound);
+  EXPECT_THROW(sound->SoundFormat().Export("/tmp/none.wav"), ComError);
+  sound->SoundFormat().data = "RIFF....WAVE";
+  plx::TempDir dir("ppt");
+  sound->SoundFormat().Export(dir.path() / "s.wav");
+  EXPECT_EQ(*plx::ReadFileBytes(dir.path() / "s.wav"), "RIFF....WAVE");
+}
+
+}  // namespace
+}  // namespace ppt

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/ppt/builder.h"
+#include "platform/ppt/fonts.h"
+#include "platform/ppt/ppt.h"
+
+namespace ppt {
+namespace {
+
+class PptText : public ::testing::Test {
+ protected:
+  TextRange Make(const std::string& text, double width = 400) {
+    b_.Slide().TextBox(100, 50, width, 100, text);
+    auto frame = b_.shape().TextFrame();
+    frame->AutoSize = ppAutoSizeNone;
+    return frame->TextRange();
+  }
+  std::shared_ptr<Application> app_ = Application::Create();
+  PresentationBuilder b_{*app_};
+};
+
+TEST_F(PptText, ParagraphsRunsWordsCharacters) {
+  auto r = Make("One two\rThree\vfour\rFive");
+  EXPECT_EQ(r.CountParagraphs(), 3);
+  EXPECT_EQ(r.Paragraphs(1).Text(), "One two\r");
+  EXPECT_EQ(r.Paragraphs(3).Text(), "Five");
+  EXPECT_EQ(r.Paragraphs(2, 2).Text(), "Three\vfour\rFive");
+  EXPECT_EQ(r.Paragraphs(9).Length(), 0);  // beyond the end: empty
+  EXPECT_EQ(r.CountWords(), 8);
+  EXPECT_EQ(r.Words(1).Text(), "One ");
+  EXPECT_EQ(r.Words(2).Text(), "two");
+  EXPECT_EQ(r.Characters(5, 3).Text(), "two");
+  EXPECT_EQ(r.Characters(5, 3).Start(), 5);
+  EXPECT_EQ(r.CountRuns(), 1);
+  r.Characters(5, 3).ModifyFont([](Font& f) { f.Italic = true; });
+  ASSERT_EQ(r.CountRuns(), 3);
+  EXPECT_EQ(r.Runs(2).Text(), "two");
+  EXPECT_TRUE(r.Runs(2).Font().Italic);
+  EXPECT_THROW(r.Runs(4), ComError);
+  EXPECT_EQ(r.Paragraphs(2).Paragraphs(1).Text(), "Three\vfour\r");
+}
+
+TEST_F(PptText, EditingKeepsParagraphFormats) {
+  auto r = Make("first\rsecond");
+  r.Paragraphs(2).ModifyParagraphFormat([](ParagraphFormat& p) { p.Alignment = ppAlignRight; });
+  r.Paragraphs(2).SetIndentLevel(3);
+  EXPECT_THROW(r.SetIndentLevel(6), ComError);
+  auto added = r.InsertAfter("\rthird");
+  EXPECT_EQ(added.Text(), "\rthird");
+  EXPECT_EQ(r.Text(), "first\rsecond\rthird");
+  // A new paragraph copies the format of the one it was split from.
+  EXPECT_EQ(r.Paragraphs(3).ParagraphFormat().Alignment, ppAlignRight);
+  EXPECT_EQ(r.Paragraphs(3).IndentLevel(), 3);
+  EXPECT_EQ(r.Paragraphs(1).IndentLevel(), 1);
+  // Deleting a paragraph mark joins two paragraphs into the first one's format.
+  r.Characters(6, 1).Delete();
+  auto all = b_.shape().TextFrame()->TextRange();
+  EXPECT_EQ(all.Text(), "firstsecond\rthird");
+  EXPECT_EQ(all.CountParagraphs(), 2);
+  EXPECT_EQ(all.Paragraphs(1).ParagraphFormat().Alignment, ppAlignLeft);
+  EXPECT_EQ(all.TrimText().Text(), "firstsecond\rthird");
+  all.InsertBefore("  ");
+  EXPECT_EQ(all.TrimText().Start(), 3);
+  all.Delete();
+  EXPECT_FALSE(b_.shape().TextFrame()->HasText());
+}
+
+TEST_F(PptText, CutAndPasteMoveFormattedText) {
+  auto r = Make("keep move");
+  r.Characters(6, 4).ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  r.Characters(6, 4).Cut();
+  auto all = b_.shape().TextFrame()->TextRange();
+  EXPECT_EQ(all.Text(), "keep ");
+  auto pasted = all.Characters(1, 0).Paste();
+  EXPECT_EQ(pasted.Text(), "move");
+  EXPECT_EQ(b_.shape().TextFrame()->TextRange().Text(), "movekeep ");
+  EXPECT_EQ(b_.shape().TextFrame()->TextRange().Characters(1, 1).Font().Color.RGB, RGB(255, 0, 0));
+}
+
+// FreeType's own measure of a text, for the expectations.
+struct Face {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit Face(const std::string& file) {
+    FT_Init_FreeType(&lib);
+    FT_New_Face(lib, file.c_str(), 0, &face);
+  }
+  ~Face() {
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  double Width(const std::u32string& text, double size) const {
+    long units = 0;
+    for (char32_t c : text) {
+      FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+      units += face->glyph->metrics.horiAdvance;
+    }
+    return static_cast<double>(units) * size / face->units_per_EM;
+  }
+  double LineHeight(double size) const { return static_cast<double>(face->height) * size / face->units_per_EM; }
+};
+
+TEST_F(PptText, LayoutWrapsAndPlacesLinesByFreeTypeMetrics) {
+  const std::string file = FontMeasurer::Get().FileFor("Arial", false, false);
+  ASSERT_FALSE(file.empty());
+  Face face(file);
+  ASSERT_NE(face.face, nullptr);
+  const double size = 20;
+  const double w_first = face.Width(U"Hello", size), w_space = face.Width(U" ", size);
+  const double w_second = face.Width(U"world", size);
+
+  struct Case {
+    int alignment;
+    double frame_width;   // includes the 7.2 + 7.2 margins
+    int lines;
+  };
+  const double fits_both = 14.4 + w_first + w_space + w_second + 2;
+  const double fits_one = 14.4 + w_first + w_space + w_second - 2;
+  const Case cases[] = {
+      {ppAlignLeft, fits_both, 1},
+      {ppAlignLeft, fits_one, 2},
+      {ppAlignCenter, fits_one, 2},
+      {ppAlignRight, fits_one, 2},
+  };
+  for (const auto& c : cases) {
+    auto r = Make("Hello world", c.frame_width);
+    r.ModifyFont([&](Font& f) { f.Name = "Arial"; f.Size = size; });
+    r.ModifyParagraphFormat([&](ParagraphFormat& p) { p.Alignment = c.alignment; });
+    ASSERT_EQ(r.CountLines(), c.lines) << c.frame_width;
+    const double avail = c.frame_width - 14.4;
+    const double line_h = face.LineHeight(size);
+    if (c.lines == 1) {
+      EXPECT_NEAR(r.BoundWidth(), w_first + w_space + w_second, 1e-6);
+      EXPECT_NEAR(r.BoundLeft(), 107.2, 1e-6);
+      EXPECT_NEAR(r.BoundHeight(), line_h, 1e-6);
+      continue;
+    }
+    EXPECT_EQ(r.Lines(1).Text(), "Hello ");
+    EXPECT_EQ(r.Lines(2).Text(), "world");
+    auto second = r.Lines(2);
+    double left = 107.2;
+    if (c.alignment == ppAlignCenter) left += (avail - w_second) / 2;
+    if (c.alignment == ppAlignRight) left += avail - w_second;
+    EXPECT_NEAR(second.BoundLeft(), left, 1e-6) << c.alignment;
+    EXPECT_NEAR(second.BoundWidth(), w_second, 1e-6);
+    EXPECT_NEAR(second.BoundTop(), 50 + 3.6 + line_h, 1e-6);
+    EXPECT_NEAR(r.BoundHeight(), 2 * line_h, 1e-6);
+    EXPECT_NEAR(r.Words(2).BoundLeft(), left, 1e-6);
+  }
+}
+
+TEST_F(PptText, RulerIndentsAndBullets) {
+  auto r = Make("aa\rbb");
+  r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 10; });
+  auto& ruler = b_.shape().TextFrame()->Ruler();
+  ruler.Levels[1].FirstMargin = 20;
+  ruler.Levels[1].LeftMargin = 40;
+  r.Paragraphs(2).SetIndentLevel(2);
+  EXPECT_NEAR(r.Paragraphs(2).BoundLeft(), 107.2 + 20, 1e-6);
+  r.Paragraphs(2).ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppBulletUnnumbered;
+  });
+  // With a bullet the text starts at the left margin, the bullet at the first.
+  EXPECT_NEAR(r.Paragraphs(2).BoundLeft(), 107.2 + 40, 1e-6);
+  EXPECT_NEAR(r.Paragraphs(1).BoundLeft(), 107.2, 1e-6);
+}
+
+TEST_F(PptText, TestsCanFixBounds) {
+  auto r = Make("fixed");
+  b_.shape().TextFrame()->SetBounds(1, 5, {1, 2, 3, 4});
+  EXPECT_EQ(r.BoundLeft(), 1);
+  EXPECT_EQ(r.BoundHeight(), 4);
+  EXPECT_NE(r.Characters(1, 2).BoundHeight(), 4);
+}
+
+}  // namespace
+}  // namespace ppt
