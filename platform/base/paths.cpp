@@ -219,7 +219,10 @@ fs::path TempDir::Release() { return std::exchange(path_, {}); }
 bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
   const fs::path target = path.is_relative() ? fs::absolute(path) : path;
   const fs::path dir = target.parent_path();
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += target.filename().native();
+  name += ".XXXXXX";
+  std::string tmpl = (dir / name).native();
   const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool keep = false;
