@@ -18,11 +18,13 @@
 // into the program. Tests put fakes in front of a class with ScopedClassOverride.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/hresult.h"
