@@ -1,0 +1,243 @@
+#pragma once
+// The execution table: programs compiled into movies and the trace output a
+// SWF 5 player must give for them.
+
+#include <string>
+#include <vector>
+
+#include "swfwriter/ascompiler/ascompiler.h"
+#include "swfwriter/ascompiler/tests/e2e/movie.h"
+
+namespace ascompiler::testing {
+
+struct Program {
+  std::string name;
+  std::string script;    // compiled into one DoAction of the first frame
+  std::string expected;  // the trace lines, joined by '\n'
+};
+
+inline const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"precedence",
+       "trace(1 + 2 * 3); trace((1 + 2) * 3); trace(10 - 4 - 3); trace(2 * 3 % 4); trace(7 / 2);\n"
+       "trace(-3 + 5); trace(2 + 3 > 4 == true); trace(1 + 2 + \"a\"); trace(\"a\" + 1 + 2);",
+       "7\n9\n3\n2\n3.5\n2\ntrue\n3a\na12"},
+      {"comparisons",
+       "trace(3 > 2); trace(2 > 3); trace(2 >= 2); trace(1 <= 0); trace(1 == 1); trace(1 != 2);\n"
+       "trace(\"b\" > \"a\"); trace(\"abc\" lt \"abd\"); trace(\"x\" eq \"x\"); trace(\"x\" ne \"x\");",
+       "true\nfalse\ntrue\nfalse\ntrue\ntrue\ntrue\ntrue\ntrue\nfalse"},
+      {"evaluation order of >",
+       "s = \"\"; function v(x) { s += x; return x; } trace(v(2) > v(1)); trace(v(1) <= v(2)); trace(s);",
+       "true\ntrue\n2112"},
+      {"short-circuit",
+       "function t(x) { trace(\"t\" + x); return x; }\n"
+       "trace(t(0) && t(1)); trace(t(1) || t(2)); trace(t(1) && t(2)); trace(t(0) || t(\"\"));\n"
+       "if (t(0) and t(9)) trace(\"no\"); t(3) || t(4);",
+       "t0\n0\nt1\n1\nt1\nt2\n2\nt0\nt\n\nt0\nt3"},
+      {"conditional and assignment chains",
+       "x = 1 ? 2 ? \"a\" : \"b\" : \"c\"; trace(x); a = b = 5; trace(a + b); y = 0 ? 1 : 0 ? 2 : 3; trace(y);\n"
+       "c = (a = 2, a + 1); trace(c);",
+       "a\n10\n3\n3"},
+      {"bitwise",
+       "trace(5 & 3); trace(5 | 3); trace(5 ^ 3); trace(~5); trace(1 << 4); trace(-16 >> 2); "
+       "trace(-16 >>> 28); trace(1 | 2 ^ 3 & 4);",
+       "1\n7\n6\n-6\n16\n-4\n15\n3"},
+      {"increment and decrement",
+       "i = 5; trace(i++); trace(i); trace(++i); trace(i--); trace(--i); s = \"4\"; trace(s++); trace(s);",
+       "5\n6\n7\n7\n5\n4\n5"},
+      {"compound assignment",
+       "x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; trace(x); s = \"a\"; s += \"b\"; trace(s);\n"
+       "n = 1; n <<= 3; n |= 1; n ^= 3; n &= 14; n >>= 1; trace(n); m = -8; m >>>= 29; trace(m);",
+       "2\nab\n5\n7"},
+      {"members",
+       "o = new Object(); o.n = 1; o.n += 2; o[\"n\"] *= 3; trace(o.n); trace(o.n++); trace(o.n); "
+       "trace(--o[\"n\"]);\n"
+       "k = \"n\"; o[k] += 1; trace(o.n); o.inner = {v: 1}; o.inner.v -= 3; trace(o.inner.v); "
+       "trace(o.missing);",
+       "9\n9\n10\n9\n10\n-2\nundefined"},
+      {"loops with break and continue",
+       "s = \"\"; for (i = 0; i < 10; i++) { if (i == 2) continue; if (i == 5) break; s += i; } trace(s);\n"
+       "n = 0; while (true) { n++; if (n >= 3) break; } trace(n);\n"
+       "k = 0; do { k += 2; if (k == 4) continue; } while (k < 5); trace(k);\n"
+       "t = \"\"; for (var a = 0; a < 3; a++) for (var b = 0; b < 3; b++) { if (b > a) break; t += a + \"\" + b + \" \"; } "
+       "trace(t);\n"
+       "for (;;) { trace(\"once\"); break; }",
+       "0134\n3\n6\n00 10 11 20 21 22 \nonce"},
+      {"recursion",
+       "function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); } trace(fact(5));\n"
+       "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } trace(fib(15));",
+       "120\n610"},
+      {"functions",
+       "var f = function (a, b) { return a + b; }; trace(f(2, 3)); function g() { return; } trace(typeof g());\n"
+       "trace(h()); function h() { return \"hoisted\"; }\n"
+       "function args() { return arguments.length; } trace(args(1, 2, 3));\n"
+       "function outer(x) { function inner(y) { return y * 2; } return inner(x) + 1; } trace(outer(4));\n"
+       "trace((function (x) { return x + 1; })(1));",
+       "5\nundefined\nhoisted\n3\n9\n2"},
+      {"timeline variables from functions",
+       "counter = 0; function inc() { counter++; return counter; } inc(); inc(); trace(counter);\n"
+       "base = 10; function addBase(x) { return x + base; } base = 20; trace(addBase(1));\n"
+       "function loc() { var v = 1; v++; return v; } v = 100; trace(loc()); trace(v);\n"
+       "function setG() { g2 = \"set\"; } setG(); trace(g2);",
+       "2\n21\n2\n100\nset"},
+      {"objects and arrays",
+       "a = [1, 2, 3]; trace(a.length); trace(a[1]); a.push(4); trace(a.join(\"-\"));\n"
+       "o = {x: 1, y: \"two\", 3: \"three\"}; trace(o.x + o.y + o[3]); trace(new Array(3).length);\n"
+       "e = []; trace(e.length); nested = [[1, 2], {k: [3]}]; trace(nested[1].k[0] + nested[0][1]);\n"
+       "function P(n) { this.n = n; } P.prototype.get = function () { return this.n * 2; }; p = new P(4); "
+       "trace(p.get());\n"
+       "d = new Date(2000, 0, 1); trace(d.getFullYear());",
+       "3\n2\n1-2-3-4\n1twothree\n3\n0\n5\n8\n2000"},
+      {"for...in",
+       "o = {a: 1}; o.b = 2; n = 0; for (k in o) { n += o[k]; } trace(n);\n"
+       "cnt = 0; for (var k2 in o) { cnt++; break; } trace(cnt);\n"
+       "function f() { for (var q in o) { return \"early\"; } } trace(f());\n"
+       "m = 0; for (k in o) { if (k == \"zz\") continue; m++; } trace(m); trace(\"after\");",
+       "3\n1\nearly\n2\nafter"},
+      {"switch",
+       "function sw(v) { switch (v) { case 1: return \"one\"; case \"1\": return \"string one\"; "
+       "case 2: case 3: return \"two or three\"; default: return \"other\"; } }\n"
+       "trace(sw(1)); trace(sw(\"1\")); trace(sw(3)); trace(sw(9));\n"
+       "s = \"\"; switch (2) { case 1: s += \"a\"; case 2: s += \"b\"; case 3: s += \"c\"; break; case 4: s += \"d\"; } "
+       "trace(s);\n"
+       "s = \"\"; for (i = 0; i < 4; i++) { switch (i) { case 1: continue; default: s += i; } } trace(s);\n"
+       "switch (5) { default: trace(\"default first\"); case 1: trace(\"falls\"); }",
+       "one\nstring one\ntwo or three\nother\nbc\n023\ndefault first\nfalls"},
+      {"with",
+       "o = {p: 1}; with (o) { p = 5; q = p + 1; } trace(o.p); trace(q);",
+       "5\n6"},
+      {"typeof, delete, void",
+       "trace(typeof 1); trace(typeof \"s\"); trace(typeof nothingHere); trace(typeof {}); "
+       "trace(typeof function () {});\n"
+       "o = {a: 1}; trace(delete o.a); trace(typeof o.a); trace(typeof void 0); x = 1; delete x; trace(typeof x);\n"
+       "trace(typeof null); trace(typeof true); trace(typeof _root);",
+       "number\nstring\nundefined\nobject\nfunction\ntrue\nundefined\nundefined\nundefined\nnull\nboolean\n"
+       "movieclip"},
+      {"string built-ins",
+       "trace(length(\"hello\")); trace(substring(\"hello\", 2, 3)); trace(chr(65) + ord(\"B\")); "
+       "trace(int(3.7)); trace(int(-3.7));\n"
+       "trace(Number(\"12\") + 1); trace(String(12) + 1); trace(mblength(\"abc\")); trace(mbsubstring(\"abcd\", 2, 2)); "
+       "trace(mbchr(67) + mbord(\"D\"));\n"
+       "trace(\"Hello\".toUpperCase()); trace(\"a,b\".split(\",\").length); trace(\"abc\".charAt(1));",
+       "5\nell\nA66\n3\n-3\n13\n121\n3\nbc\nC68\nHELLO\n2\nb"},
+      {"string literals",
+       "trace(\"a\\tb\"); trace(\"q\\\"q\"); trace('s\\'s'); trace(\"\\x41\\u0042\"); trace(\"back\\\\slash\");\n"
+       "trace(\"caf\xC3\xA9\"); trace(\"two\\nlines\"); trace(\"x\" add newline add \"y\");",
+       "a\tb\nq\"q\ns's\nAB\nback\\slash\ncaf\xC3\xA9\ntwo\nlines\nx\ny"},
+      {"eval and set",
+       "set(\"dyn\" + 1, 42); trace(dyn1); trace(eval(\"dyn\" + 1)); eval(\"dyn2\") = 7; trace(dyn2);\n"
+       "o = {p: 3}; trace(eval(\"o.p\"));",
+       "42\n42\n7\n3"},
+      {"numbers",
+       "trace(0x10); trace(1e3); trace(.5); trace(1 / 0); trace(-1 / 0); trace(0.1 + 0.2); trace(010); "
+       "trace(2147483648 + 1); trace(-2147483648 - 1); trace(1.5e-7 * 2);",
+       "16\n1000\n0.5\nInfinity\n-Infinity\n0.3\n8\n2147483649\n-2147483649\n3e-7"},
+      {"getTimer and random",
+       "r = random(5); trace(r >= 0 && r < 5 && r == int(r)); t = getTimer(); trace(typeof t); trace(t >= 0);",
+       "true\nnumber\ntrue"},
+      {"properties",
+       "setProperty(\"\", _alpha, 50); trace(getProperty(\"\", _alpha)); trace(getProperty(\"\", _currentframe)); "
+       "trace(_root._totalframes); trace(targetPath(_root));",
+       "50\n1\n1\n_level0"},
+      {"button and web-object scripts",
+       "_root.pptHyperGotoNextSlide = function () { trace(\"next\"); };\n"
+       "_root.pptHyperGotoPreviousSlide = function () { trace(\"previous\"); };\n"
+       "_root.pptHyperGotoFirstSlide = function () { trace(\"first\"); };\n"
+       "_root.pptHyperGotoLastSlide = function () { trace(\"last\"); };\n"
+       "_root.pptHyperGotoSlide = function (n) { trace(\"slide \" + n + \" \" + typeof n); };\n"
+       "_root.pptHyperMailto = function (a) { trace(\"mail \" + a); };\n"
+       "_root.pptHyperUrl = function (u) { trace(\"url \" + u); };\n"
+       "_root.pptHyperMediaObject = function (u, f, v) { trace(\"media \" + u + \" | \" + f + \" | \" + v); };\n"
+       "_root.pptHyperGotoNextSlide();_root.pptHyperGotoPreviousSlide();_root.pptHyperGotoFirstSlide();"
+       "_root.pptHyperGotoLastSlide();\n_root.pptHyperGotoSlide(3);\n_root.pptHyperMailto(\"someone\");\n"
+       "_root.pptHyperUrl(\"http://a.com/x.htm#part2\");\n_root.pptHyperUrl(\"C:\\\\dir\\\\a \\\"b\\\".htm\");\n"
+       "_root.pptHyperMediaObject(\"http://x.com/\", \"width=800,height=600,menubar=yes,status=yes,location=yes,"
+       "toolbar=yes,resizable=yes,scrollbars=yes\", \"resume\");\nMixed",
+       "next\nprevious\nfirst\nlast\nslide 3 number\nmail someone\nurl http://a.com/x.htm#part2\n"
+       "url C:\\dir\\a \"b\".htm\nmedia http://x.com/ | width=800,height=600,menubar=yes,status=yes,"
+       "location=yes,toolbar=yes,resizable=yes,scrollbars=yes | resume"},
+      {"fscommand",
+       "fscommand(\"hello\", \"world\"); c = \"dyn\"; fscommand(c, 1 + 1); trace(\"done\");",
+       "done"},
+      {"semicolons left out",
+       "x = 1\ny = x + 1\ntrace(y)\nfunction f() {\n  return\n}\ntrace(typeof f())",
+       "2\nundefined"},
+  };
+  return programs;
+}
+
+// Compiles `script` at SWF 5; a script that does not compile yields no actions.
+inline std::vector<uint8_t> CompileOrEmpty(const std::string& script) {
+  std::vector<uint8_t> out;
+  CompileActionScript(5, script, out);
+  return out;
+}
+
+struct MovieCase {
+  std::string name;
+  std::vector<uint8_t> swf;
+  std::string expected;  // the trace lines, joined by '\n'
+};
+
+// The scripts the writer puts into every movie, and the slide contract, played
+// in a sprite "slide" under a root timeline that acts as the presentation
+// player: it sets tsySlideStopBeforePlay and answers tsySlideEvent.
+inline MovieCase SlideMovie(bool stopBeforePlay) {
+  const std::string seek =
+      "function playerSeek(frame, play)\n{\tif( frame  > 10) {  if(!play) { Box.gotoAndStop(frame-10); "
+      "\t} else { Box.gotoAndPlay(frame-10);  } } \n if(!play) { gotoFrame(frame);\t} else { "
+      "gotoAndPlay(frame); } }";
+  const std::vector<std::vector<std::vector<uint8_t>>> frames = {
+      {CompileOrEmpty("function spriteStop() { Box.stop(); } function playerStop() { spriteStop(); stop(); }"),
+       CompileOrEmpty(seek), CompileOrEmpty("var Tessaly_SlideVersion = \"4.1\";"),
+       CompileOrEmpty("var Tessaly_SlideFramerate = 15;"),
+       CompileOrEmpty("if (Tessaly_SlideIsLoaded != true) \r\n{ \r\n   var Tessaly_SlideIsLoaded = true;\r\n"
+                      "   if (_parent.tsySlideStopBeforePlay == true) \r\n   {\r\n     playerStop();\r\n"
+                      "   };\r\n}\r\n"),
+       CompileOrEmpty("trace(\"loaded \" + Tessaly_SlideIsLoaded);")},
+      {CompileOrEmpty("_parent.tsySlideEvent(\"start\");")},
+      {CompileOrEmpty("_parent.tsySlideEvent(\"finish\");"), CompileOrEmpty("playerStop();")},
+  };
+  std::vector<uint8_t> tags;
+  SwfBuilder::DoAction(tags, CompileOrEmpty(std::string("tsySlideStopBeforePlay = ") +
+                                            (stopBeforePlay ? "true" : "false") +
+                                            "; function tsySlideEvent(e) { trace(\"event \" + e + \" \" + "
+                                            "slide.Tessaly_SlideVersion + \" \" + slide.Tessaly_SlideFramerate); }"));
+  SwfBuilder::ShowFrame(tags);
+  SwfBuilder::Sprite(tags, frames, "slide");
+  SwfBuilder::ShowFrame(tags);
+  // The player seeks a held slide to its third frame without playing it.
+  SwfBuilder::DoAction(tags, CompileOrEmpty(stopBeforePlay ? "slide.playerSeek(3, false); stop();" : "stop();"));
+  SwfBuilder::ShowFrame(tags);
+  return {stopBeforePlay ? "slide held by the player, then sought" : "slide playing through",
+          SwfBuilder::Movie(tags, 3),
+          stopBeforePlay ? "loaded true\nevent finish 4.1 15" : "loaded true\nevent start 4.1 15\nevent finish 4.1 15"};
+}
+
+// The holder stop script stops the sprite named in it.
+inline MovieCase HolderStopMovie() {
+  std::vector<uint8_t> tags;
+  SwfBuilder::Sprite(tags, {{CompileOrEmpty("trace(\"box 1\");")}, {CompileOrEmpty("trace(\"box 2\");")},
+                            {CompileOrEmpty("trace(\"box 3\");")}}, "Box");
+  SwfBuilder::ShowFrame(tags);
+  SwfBuilder::DoAction(tags, CompileOrEmpty("setTarget(\"\\Box\"); stop(); setTarget(\"\");"));
+  SwfBuilder::DoAction(tags, CompileOrEmpty("trace(\"stopped at \" + Box._currentframe); stop();"));
+  SwfBuilder::ShowFrame(tags);
+  return {"holder stop script", SwfBuilder::Movie(tags, 2), "box 1\nbox 2\nstopped at 2"};
+}
+
+inline std::vector<MovieCase> AllMovies() {
+  std::vector<MovieCase> movies;
+  for (const Program& p : Programs()) {
+    std::vector<uint8_t> tags;
+    SwfBuilder::DoAction(tags, CompileOrEmpty(p.script));
+    SwfBuilder::ShowFrame(tags);
+    movies.push_back({p.name, SwfBuilder::Movie(tags, 1), p.expected});
+  }
+  movies.push_back(SlideMovie(false));
+  movies.push_back(SlideMovie(true));
+  movies.push_back(HolderStopMovie());
+  return movies;
+}
+
+}  // namespace ascompiler::testing
