@@ -103,8 +103,6 @@ double Val(std::string_view text) {
       base = 16, i += 2;
     } else if (kind == 'O') {
       base = 8, i += 2;
-    } else if (text[i + 1] >= '0' && text[i + 1] <= '7') {
-      base = 8, i += 1;
     }
     if (base != 0) {
       std::uint64_t v = 0;

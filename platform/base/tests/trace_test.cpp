@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -110,6 +112,20 @@ TEST_F(PlxBaseTrace, ViewerThatLeavesCostsNothing) {
   }
   Trace("into the void");  // stale socket: ignored
   SUCCEED();
+}
+
+TEST_F(PlxBaseTrace, HungViewerCostsAtMostFiveSeconds) {
+  Receiver viewer(socket_);  // never reads
+  const std::string big(60000, 'x');
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  for (int i = 0; i < 5000 && longest < std::chrono::seconds(1); ++i) {
+    const auto start = Clock::now();
+    Trace(big);
+    longest = std::max(longest, Clock::now() - start);
+  }
+  EXPECT_GE(longest, std::chrono::milliseconds(4500));
+  EXPECT_LT(longest, std::chrono::milliseconds(8000));
 }
 
 TEST_F(PlxBaseTrace, NoSocketPathAtAll) {
