@@ -120,10 +120,11 @@ bool Wanted() {
   return s.viewer.load() || s.has_tap.load();
 }
 
-void Emit(std::string_view fields) noexcept {
+void Emit(std::string_view program_name, std::string_view fields) noexcept {
   try {
     TraceState& s = State();
-    const std::string program = TraceProgramName();
+    const std::string program =
+        program_name.empty() ? TraceProgramName() : std::string(program_name);
     std::shared_ptr<const TraceTap> tap;
     {
       std::lock_guard lock(s.mu);

@@ -60,8 +60,9 @@ namespace trace_detail {
 // True when a line must be built (viewer found or tap installed). Makes the
 // viewer lookup on its first call.
 bool Wanted();
-// Sends fields (already "v1\tv2\t" in UTF-8) to the viewer and the tap.
-void Emit(std::string_view fields) noexcept;
+// Sends fields (already "v1\tv2\t" in UTF-8) to the viewer and the tap under
+// program, or under the process's trace program name when program is empty.
+void Emit(std::string_view program, std::string_view fields) noexcept;
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -126,9 +127,23 @@ void Trace(const Args&... args) noexcept {
   try {
     std::string fields;
     (trace_detail::Append(fields, args), ...);
-    trace_detail::Emit(fields);
+    trace_detail::Emit({}, fields);
   } catch (...) {
     // Tracing never changes what the caller does.
+  }
+}
+
+// As Trace, under another program name. A library that shares a process with
+// its host traces under its own name (the engine as "tsyspconv" inside PLX7):
+//   template <class... A> void Trace(const A&... a) { plx::TraceAs("tsyspconv", a...); }
+template <class... Args>
+void TraceAs(std::string_view program, const Args&... args) noexcept {
+  if (!trace_detail::Wanted()) return;
+  try {
+    std::string fields;
+    (trace_detail::Append(fields, args), ...);
+    trace_detail::Emit(program.empty() ? std::string_view("?") : program, fields);
+  } catch (...) {
   }
 }
 

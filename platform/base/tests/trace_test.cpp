@@ -84,6 +84,14 @@ TEST_F(PlxBaseTrace, ValuesBecomeFields) {
   EXPECT_EQ(viewer.Next(), "PLX7: /a/b.swf\t\xE9\t\t\t");
 }
 
+TEST_F(PlxBaseTrace, TraceAsUsesItsOwnName) {
+  Receiver viewer(socket_);
+  TraceAs("tsyspconv", "CreateSWF: Entry");
+  EXPECT_EQ(viewer.Next(), "tsyspconv: CreateSWF: Entry\t");
+  Trace("back");
+  EXPECT_EQ(viewer.Next(), "PLX7: back\t");
+}
+
 TEST_F(PlxBaseTrace, ArraysAreSkippedWithTheirTab) {
   Receiver viewer(socket_);
   Trace("a", std::vector<int>{1, 2}, "b", std::array<std::string, 1>{"c"});
