@@ -57,10 +57,10 @@ void MovieBuilder::AddGraphic(const std::string& name, const std::string& filena
   ByteStream& body = Body();
   const RasterPlan plan = PlanRaster(width, height, oversizePercent_);
   std::string error;
-  const auto image = LoadPicture(filename, &error);
+  auto image = LoadPicture(filename, &error);
   if (!image) throw ConversionException("AddGraphic: " + error);
-  const ArgbRaster raster = PrepareRaster(*image, plan.width, plan.height);
-  const uint16_t bitmap = compressionType == 0 ? MakeLosslessBitmap(raster, body)
+  ArgbRaster raster = PrepareRaster(std::move(*image), plan.width, plan.height);
+  const uint16_t bitmap = compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
                                                : MakeJpegBitmap(raster, jpegQuality_, body);
   const uint16_t shape = WriteBitmapRectangle(body, bitmap, plan.width, plan.height);
   PlaceInOpenSprite(name, shape, x, y, depth, plan.scale);

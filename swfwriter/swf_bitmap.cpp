@@ -25,8 +25,21 @@ namespace rendivex {
 
 // ---- raster ----------------------------------------------------------------------
 
-ArgbRaster PrepareRaster(const RgbaImage& image, int width, int height) {
+ArgbRaster PrepareRaster(RgbaImage image, int width, int height) {
   const size_t pixels = size_t(width) * size_t(height);
+  if (image.width == width && image.height == height) {
+    uint8_t* p = image.rgba.data();
+    for (size_t i = 0; i < pixels * 4; i += 4) {
+      const unsigned r = p[i], g = p[i + 1], b = p[i + 2], a = p[i + 3];
+      p[i] = static_cast<uint8_t>(a);
+      p[i + 1] = Premultiply(r, a);
+      p[i + 2] = Premultiply(g, a);
+      p[i + 3] = Premultiply(b, a);
+    }
+    return ArgbRaster{width, height, std::move(image.rgba)};
+  }
+  ArgbRaster raster{width, height, std::vector<uint8_t>(pixels * 4)};
+  uint8_t* out = raster.argb.data();
   // Premultiply first: filtering premultiplied colours keeps transparent
   // pixels from bleeding their (invisible) colour into the edges.
   std::vector<uint8_t> rgba(image.rgba.size());
@@ -37,24 +50,18 @@ ArgbRaster PrepareRaster(const RgbaImage& image, int width, int height) {
     rgba[i + 2] = Premultiply(image.rgba[i + 2], a);
     rgba[i + 3] = static_cast<uint8_t>(a);
   }
-  if (image.width != width || image.height != height) {
-    std::vector<uint8_t> scaled(pixels * 4);
-    if (!stbir_resize_uint8_generic(rgba.data(), image.width, image.height, 0, scaled.data(), width,
-                                    height, 0, 4, 3, STBIR_FLAG_ALPHA_PREMULTIPLIED,
-                                    STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
-                                    STBIR_COLORSPACE_LINEAR, nullptr))
-      throw ConversionException("Could not resize the picture");
-    rgba.swap(scaled);
-  }
-  ArgbRaster raster{width, height, std::vector<uint8_t>(pixels * 4)};
-  uint8_t* out = raster.argb.data();
+  std::vector<uint8_t> scaled(pixels * 4);
+  if (!stbir_resize_uint8_generic(rgba.data(), image.width, image.height, 0, scaled.data(), width,
+                                  height, 0, 4, 3, STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP,
+                                  STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
+    throw ConversionException("Could not resize the picture");
   for (size_t i = 0; i < pixels * 4; i += 4) {
     // A cubic filter can overshoot; a premultiplied colour never exceeds alpha.
-    const uint8_t a = rgba[i + 3];
+    const uint8_t a = scaled[i + 3];
     out[i] = a;
-    out[i + 1] = std::min(rgba[i], a);
-    out[i + 2] = std::min(rgba[i + 1], a);
-    out[i + 3] = std::min(rgba[i + 2], a);
+    out[i + 1] = std::min(scaled[i], a);
+    out[i + 2] = std::min(scaled[i + 1], a);
+    out[i + 3] = std::min(scaled[i + 2], a);
   }
   return raster;
 }
@@ -205,10 +212,10 @@ void DefineBitsJPEG2::Write(ByteStream& out) {
 
 // ---- bitmap makers ---------------------------------------------------------------
 
-uint16_t MakeLosslessBitmap(const ArgbRaster& raster, ByteStream& out, uint16_t idOverride) {
+uint16_t MakeLosslessBitmap(ArgbRaster raster, ByteStream& out, uint16_t idOverride) {
   DefineBitsLossless2 tag(idOverride, 5, static_cast<uint16_t>(raster.width),
                           static_cast<uint16_t>(raster.height));
-  tag.pixels = raster.argb;
+  tag.pixels = std::move(raster.argb);
   tag.Write(out);
   return tag.id;
 }

@@ -26,9 +26,9 @@ struct ArgbRaster {
 inline uint8_t Premultiply(unsigned c, unsigned a) { return static_cast<uint8_t>(c * a / 255); }
 
 // The picture redrawn at width x height with a high-quality filter (the picture
-// is used as it is when it already has that size) and premultiplied by alpha.
-// The size must be at least 1 x 1.
-ArgbRaster PrepareRaster(const RgbaImage& image, int width, int height);
+// is used as it is when it already has that size, its pixels converted in
+// place) and premultiplied by alpha. The size must be at least 1 x 1.
+ArgbRaster PrepareRaster(RgbaImage image, int width, int height);
 
 // A baseline JPEG of the raster's colours (its alpha is left out: colours are
 // the premultiplied ones, so a transparent pixel is black). The quality is
@@ -104,7 +104,7 @@ class DefineBitsJPEG2 : public SwfTag {
 
 // The bitmap makers of AddGraphic: each writes one bitmap tag of the raster to
 // out and returns its character id.
-uint16_t MakeLosslessBitmap(const ArgbRaster& raster, ByteStream& out, uint16_t idOverride = 0);
+uint16_t MakeLosslessBitmap(ArgbRaster raster, ByteStream& out, uint16_t idOverride = 0);
 uint16_t MakeJpegBitmap(const ArgbRaster& raster, int quality, ByteStream& out,
                         uint16_t idOverride = 0);
 
