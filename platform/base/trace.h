@@ -20,17 +20,14 @@
 // Never pass secrets to Trace.
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
-#include <vector>
 
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
