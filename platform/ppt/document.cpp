@@ -303,6 +303,12 @@ ppt::Tags& Presentation::Tags() { Hook("Presentation.Tags"); return tags_; }
 DocumentProperties& Presentation::CustomDocumentProperties() { Hook("Presentation.CustomDocumentProperties"); return custom_; }
 DocumentProperties& Presentation::BuiltInDocumentProperties() { Hook("Presentation.BuiltInDocumentProperties"); return builtin_; }
 
+void Presentation::RunSlideShow() {
+  Hook("SlideShowSettings.Run");
+  if (slides_.Count() == 0) Raise(kErrInvalidRequest, "SlideShowSettings.Run: the presentation has no slides");
+  if (app_) app_->StartSlideShow();
+}
+
 std::string Presentation::Name() const {
   Hook("Presentation.Name");
   return full_name_.empty() ? untitled_name_ : full_name_.filename().string();
@@ -519,6 +525,12 @@ PresentationPtr Application::PresentationsOpen(const std::filesystem::path& path
   presentations_.push_back(p);
   if (with_window) windows_.push_back(std::make_shared<DocumentWindow>(p));
   return p;
+}
+
+void Application::SlideShowWindowExit(int index) {
+  Hook("SlideShowWindow.View.Exit");
+  if (index < 1 || index > slide_shows_) Raise(kErrOutOfRange, "SlideShowWindows: index out of range");
+  --slide_shows_;
 }
 
 void Application::ClosePresentation(Presentation* p) {

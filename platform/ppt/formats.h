@@ -213,6 +213,7 @@ struct SlideShowSettings {
   int AdvanceMode = ppSlideShowUseSlideTimings;
   bool ShowWithNarration = true;
   bool ShowWithAnimation = true;
+  std::string SlideShowName;
 };
 
 struct SlideShowTransition {

@@ -136,6 +136,13 @@ struct ConnectorFormat {
   bool EndConnected = false;
 };
 
+// The embedded or linked object of an OLE shape: its class and the properties
+// set on the object (EmbedMovie, Movie, Playing … of a Flash control).
+struct OLEFormat {
+  std::string ProgID;
+  std::map<std::string, std::string> Object;
+};
+
 class SoundFormat {
  public:
   int Type = 1;                          // ppSoundFile
@@ -173,7 +180,11 @@ class Shapes {
   ShapePtr AddPlaceholder(int type, double left, double top, double width, double height);
   ShapePtr AddTable(int rows, int columns, double left, double top, double width, double height);
   ShapePtr AddMediaObject(int media_type, double left, double top, double width, double height);
-  ShapePtr AddOLEObject(double left, double top, double width, double height, bool linked = false);
+  ShapePtr AddOLEObject(double left, double top, double width, double height,
+                        const std::string& class_name = {}, bool linked = false);
+  // A picture from a file (PNG, JPEG, GIF, BMP); width/height -1: its own size.
+  ShapePtr AddPicture(const std::filesystem::path& file, bool link_to_file, bool save_with_document,
+                      double left, double top, double width = -1, double height = -1);
   ShapePtr AddTextEffect(const std::string& text, const std::string& font_name, double size,
                          double left, double top);
   // Pastes the clipboard's shapes (at their own positions) or text (as a text
@@ -251,6 +262,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   bool HasTable() const { return table_ != nullptr; }
   ppt::Table& Table();                  // raises unless a table
   ppt::SoundFormat& SoundFormat();      // raises unless a sound
+  ppt::OLEFormat& OLEFormat();          // raises unless an OLE object
   int MediaType() const;
   // The picture of a picture shape (empty for others).
   Image& PictureImage() { return picture_; }
@@ -338,6 +350,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   std::unique_ptr<Shapes> group_items_;
   std::unique_ptr<ppt::Table> table_;
   std::optional<ppt::SoundFormat> sound_;
+  std::optional<ppt::OLEFormat> ole_;
   Image picture_;
   Shapes* owner_ = nullptr;
   Shape* parent_group_ = nullptr;
@@ -528,6 +541,9 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   ppt::HeadersFooters& HeadersFooters();
   ppt::Tags& Tags();
   ppt::TimeLine& TimeLine();
+  ppt::TimeLine& Timeline() { return TimeLine(); }
+  // The design a slide or master belongs to (nullptr for notes pages).
+  virtual class Design* Design() const { return nullptr; }
   std::string Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   Presentation* Parent() const { return presentation_; }
@@ -560,7 +576,7 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
 class Master : public SlideBase {
  public:
   using SlideBase::SlideBase;
-  class Design* Design() const { return design_; }
+  class Design* Design() const override { return design_; }
   void set_design(class Design* d) { design_ = d; }
 
  private:
@@ -592,7 +608,7 @@ class Slide : public SlideBase {
   int SlideNumber() const;
   int Layout() const;
   void SetLayout(int layout) { layout_ = layout; }
-  ppt::Design* Design() const;
+  ppt::Design* Design() const override;
   void SetDesign(ppt::Design* d) { design_ = d; }
   Master* MasterOf() const override;    // the slide master of its design
   bool FollowMasterBackground = true;
@@ -644,6 +660,8 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   std::shared_ptr<Master> TitleMaster() const;             // raises when none
   ppt::PageSetup& PageSetup();
   ppt::SlideShowSettings& SlideShowSettings();
+  // SlideShowSettings.Run: starts a show of the settings' range.
+  void RunSlideShow();
   ppt::Tags& Tags();
   DocumentProperties& CustomDocumentProperties();
   DocumentProperties& BuiltInDocumentProperties();
@@ -737,6 +755,9 @@ class DocumentWindow {
   ppt::View& View();
   ppt::Selection& Selection();
   int ViewType() const { return view_.Type; }
+  // The pane with the focus in the normal view (slide pane by default).
+  struct Pane { int ViewType = ppViewSlide; };
+  Pane& ActivePane() { return pane_; }
   void SetViewType(int t) { view_.Type = t; }
   PresentationPtr Presentation() const { return presentation_.lock(); }
   std::string Caption;
@@ -745,6 +766,7 @@ class DocumentWindow {
   std::weak_ptr<ppt::Presentation> presentation_;
   ppt::View view_;
   ppt::Selection selection_;
+  Pane pane_;
 };
 
 struct AddIn {
@@ -776,6 +798,10 @@ class Application : public std::enable_shared_from_this<Application> {
   PresentationPtr PresentationsOpen(const std::filesystem::path& path, bool read_only = false,
                                     bool with_window = true);
   int WindowCount() const { return static_cast<int>(windows_.size()); }
+  // Slide shows started by SlideShowSettings.Run; Exit ends one (1-based).
+  int SlideShowWindowsCount() const { return slide_shows_; }
+  void SlideShowWindowExit(int index);
+  void StartSlideShow() { ++slide_shows_; }
   // The add-in of that name (any case); raises for an unknown one.
   AddIn AddIns(std::string_view name) const;
 
@@ -798,6 +824,7 @@ class Application : public std::enable_shared_from_this<Application> {
   std::vector<std::shared_ptr<DocumentWindow>> windows_;
   std::shared_ptr<PresentationFileHandler> handler_;
   int untitled_counter_ = 0;
+  int slide_shows_ = 0;
 };
 
 // The outside clipboard-to-metafile routine: writes the clipboard's picture

@@ -1,9 +1,11 @@
 #include "platform/ppt/render.h"
 
 #include <cairo.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -588,6 +590,21 @@ std::optional<Image> ReadPng(const std::filesystem::path& path) {
   }
   Image img = ImageFromSurface(argb);
   cairo_surface_destroy(argb);
+  return img;
+}
+
+std::optional<Image> LoadImageFile(const std::filesystem::path& path) {
+  const auto bytes = plx::ReadFileBytes(path);
+  if (!bytes || bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                        static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+  if (!data) return std::nullopt;
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(data);
   return img;
 }
 

@@ -32,6 +32,8 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width = 0, int heigh
 Image RenderPage(SlideBase& page, int width = 0, int height = 0);
 // PNG bytes of an image.
 std::string EncodePng(const Image& image);
+// Decodes a PNG, JPEG, GIF or BMP file (the first frame of a GIF).
+std::optional<Image> LoadImageFile(const std::filesystem::path& path);
 // Decodes a PNG file (for tests and picture shapes made from files).
 std::optional<Image> ReadPng(const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ppt/render.h"
 
 namespace ppt {
 
@@ -340,6 +341,11 @@ ppt::SoundFormat& Shape::SoundFormat() {
   if (!sound_) Raise(kErrInvalidRequest, "This member can only be accessed for a sound");
   return *sound_;
 }
+ppt::OLEFormat& Shape::OLEFormat() {
+  Hook("Shape.OLEFormat");
+  if (!ole_) Raise(kErrInvalidRequest, "This member can only be accessed for an OLE object");
+  return *ole_;
+}
 int Shape::MediaType() const {
   Hook("Shape.MediaType");
   if (type_ != msoMedia) Raise(kErrInvalidRequest, "This member can only be accessed for a media object");
@@ -374,6 +380,7 @@ ShapePtr Shape::Clone(bool new_identity) const {
   c->actions_[1] = actions_[1];
   c->tags_.items_ = tags_.items_;
   c->sound_ = sound_;
+  c->ole_ = ole_;
   c->picture_ = picture_;
   if (text_frame_) {
     c->text_frame_ = std::make_shared<ppt::TextFrame>(ctx_, c.get());
@@ -610,6 +617,14 @@ ShapePtr Shapes::AddPicture(const Image& image, double l, double t, double w, do
   return s;
 }
 
+ShapePtr Shapes::AddPicture(const std::filesystem::path& file, bool link_to_file, bool,
+                            double l, double t, double w, double h) {
+  ctx_->Hook("Shapes.AddPicture", this);
+  auto image = LoadImageFile(file);
+  if (!image) Raise(kErrFail, "Shapes.AddPicture: cannot read the picture " + file.string());
+  return AddPicture(*image, l, t, w, h, link_to_file);
+}
+
 ShapePtr Shapes::AddPlaceholder(int type, double l, double t, double w, double h) {
   ctx_->Hook("Shapes.AddPlaceholder", this);
   static const char* const kNames[] = {"", "Title", "Text Placeholder", "Title", "Subtitle",
@@ -659,9 +674,11 @@ ShapePtr Shapes::AddMediaObject(int media_type, double l, double t, double w, do
   return s;
 }
 
-ShapePtr Shapes::AddOLEObject(double l, double t, double w, double h, bool linked) {
+ShapePtr Shapes::AddOLEObject(double l, double t, double w, double h, const std::string& class_name,
+                              bool linked) {
   ctx_->Hook("Shapes.AddOLEObject", this);
   auto s = Make(linked ? msoLinkedOLEObject : msoEmbeddedOLEObject, msoShapeNotPrimitive, nullptr, l, t, w, h);
+  s->ole_ = ppt::OLEFormat{class_name, {}};
   s->fill_.Visible = false;
   s->line_.Visible = false;
   return s;

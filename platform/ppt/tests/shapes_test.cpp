@@ -3,6 +3,7 @@
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ppt/render.h"
 
 namespace ppt {
 namespace {
@@ -169,6 +170,44 @@ TEST_F(PptShapes, SoundExportWritesTheEmbeddedFile) {
   plx::TempDir dir("ppt");
   sound->SoundFormat().Export(dir.path() / "s.wav");
   EXPECT_EQ(*plx::ReadFileBytes(dir.path() / "s.wav"), "RIFF....WAVE");
+}
+
+TEST_F(PptShapes, PicturesFromFilesAndOleObjects) {
+  plx::TempDir dir("ppt");
+  const Image red{2, 2, std::vector<std::uint8_t>(16, 255)};
+  const auto png = dir.path() / "red.png";
+  ASSERT_TRUE(plx::WriteFileAtomic(png, EncodePng(red)));
+  auto pic = shapes().AddPicture(png, false, true, 5, 6);
+  EXPECT_EQ(pic->Type(), msoPicture);
+  EXPECT_EQ(pic->Width(), 1.5);  // 2 pixels at 96 dpi
+  EXPECT_EQ(pic->PictureImage(), red);
+  EXPECT_THROW(shapes().AddPicture(dir.path() / "missing.png", false, true, 0, 0), ComError);
+  ASSERT_TRUE(plx::WriteFileAtomic(dir.path() / "junk.jpg", "not a picture"));
+  EXPECT_THROW(shapes().AddPicture(dir.path() / "junk.jpg", false, true, 0, 0), ComError);
+
+  auto flash = shapes().AddOLEObject(0, 0, 320, 240, "ShockwaveFlash.ShockwaveFlash.1");
+  EXPECT_EQ(flash->Type(), msoEmbeddedOLEObject);
+  EXPECT_EQ(flash->OLEFormat().ProgID, "ShockwaveFlash.ShockwaveFlash.1");
+  flash->OLEFormat().Object["Movie"] = "intro.swf";
+  EXPECT_EQ(flash->Duplicate()(1)->OLEFormat().Object["Movie"], "intro.swf");
+  EXPECT_THROW(pic->OLEFormat(), ComError);
+  EXPECT_THROW(flash->ThreeD(), ComError);
+}
+
+TEST_F(PptShapes, ParentDesignAndSlideShow) {
+  auto a = shapes().Item("A");
+  ASSERT_NE(a->Parent(), nullptr);
+  EXPECT_EQ(a->Parent()->Design()->Index(), 1);
+  auto p = b_.Build();
+  EXPECT_EQ(app_->SlideShowWindowsCount(), 0);
+  p->SlideShowSettings().RangeType = ppShowSlideRange;
+  p->RunSlideShow();
+  EXPECT_EQ(app_->SlideShowWindowsCount(), 1);
+  app_->SlideShowWindowExit(1);
+  EXPECT_EQ(app_->SlideShowWindowsCount(), 0);
+  EXPECT_THROW(app_->SlideShowWindowExit(1), ComError);
+  auto win = app_->ActiveWindow();
+  EXPECT_EQ(win->ActivePane().ViewType, ppViewSlide);
 }
 
 }  // namespace
