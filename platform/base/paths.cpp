@@ -217,7 +217,9 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 fs::path TempDir::Release() { return std::exchange(path_, {}); }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
-  const fs::path target = path.is_relative() ? fs::absolute(path) : path;
+  std::error_code ec;
+  const fs::path target = path.is_relative() ? fs::absolute(path, ec) : path;
+  if (ec) return false;
   const fs::path dir = target.parent_path();
   std::string name = ".";
   name += target.filename().native();
@@ -280,7 +282,8 @@ bool AppendFileBytes(const fs::path& path, std::string_view data) {
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO in the file's place must not hang the reader.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   auto close_fd = ScopeExit([&] { ::close(fd); });
   struct stat st {};

@@ -63,6 +63,8 @@ fs::path MakeTempFile(std::string_view prefix = "tmp", std::string_view suffix =
 fs::path MakeTempDir(std::string_view prefix = "tmp", const fs::path& dir = {});
 
 // A temporary folder removed with its contents when the object goes away.
+// The constructor throws std::filesystem::filesystem_error when the folder
+// cannot be made.
 class TempDir {
  public:
   explicit TempDir(std::string_view prefix = "tmp", const fs::path& parent = {});
@@ -84,6 +86,7 @@ class TempDir {
 
 // Writes data to a temporary file in the target's folder, fsyncs it, renames it
 // over path and fsyncs the folder. The old file stays untouched on any failure.
+// A symbolic link at path is replaced by the new file, not followed.
 // mode: the new file's permission bits; by default those of the file being
 // replaced, else 0666 minus the umask. Returns false on failure (errno set).
 bool WriteFileAtomic(const fs::path& path, std::string_view data,

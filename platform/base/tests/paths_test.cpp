@@ -185,6 +185,8 @@ TEST(PlxBasePaths, ReadFileBytes) {
   EXPECT_FALSE(ReadFileBytes(dir.path()));  // a folder
   Touch(dir.path() / "empty");
   EXPECT_EQ(ReadFileBytes(dir.path() / "empty"), "");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadFileBytes(dir.path() / "fifo"));  // refused, not waited on
 }
 
 TEST(PlxBasePaths, DataDirFollowsTheEnvironment) {
