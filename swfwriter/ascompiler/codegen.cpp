@@ -289,10 +289,12 @@ class Generator {
       if (s->kind != NodeKind::FuncDecl) Stmt(s);
   }
 
+  // Branches to `label` when `cond` is false. A condition whose code ends in
+  // Not (!x, a != b, a >= b, ...) branches on the value before that Not.
   void JumpIfFalse(const Node* cond, int label) {
     if (cond->kind == NodeKind::Unary && cond->text == "!") {
       Expr(cond->kids[0], true);
-    } else {
+    } else if (!(cond->kind == NodeKind::Binary && BinaryExpr(cond, true))) {
       Expr(cond, true);
       Op(kNot);
     }
@@ -666,8 +668,13 @@ class Generator {
     return 0;
   }
 
-  void BinaryExpr(const Node* n) {
+  // Compiles a binary operator. With `dropNot`, an operator whose code would
+  // end in Not leaves that Not out and answers true; otherwise it emits nothing
+  // and answers false.
+  bool BinaryExpr(const Node* n, bool dropNot = false) {
     const std::string& op = n->text;
+    const bool endsInNot = op == "!=" || op == "ne" || op == ">=" || op == "ge" || op == "<=" || op == "le";
+    if (dropNot && !endsInNot) return false;
     const Node* a = n->kids[0];
     const Node* b = n->kids[1];
     if (const uint8_t code = ArithmeticOp(op)) {
@@ -675,7 +682,7 @@ class Generator {
       Expr(b, true);
       at_ = n;
       Op(code);
-      return;
+      return false;
     }
     const uint8_t less = v5_ ? kLess2 : kLess;
     const uint8_t equals = v5_ ? kEquals2 : kEquals;
@@ -690,14 +697,14 @@ class Generator {
       const bool str = op == "eq" || op == "ne" || op == "lt" || op == "ge";
       const bool eq = op == "==" || op == "!=" || op == "eq" || op == "ne";
       Op(eq ? (str ? stringEquals : equals) : (str ? stringLess : less));
-      if (op == "!=" || op == "ne" || op == ">=" || op == "ge") Op(kNot);
-      return;
+      if (endsInNot && !dropNot) Op(kNot);
+      return dropNot;
     }
     if (op == ">" || op == "gt" || op == "<=" || op == "le") {
       const bool str = op == "gt" || op == "le";
       Swapped(a, b, str ? stringLess : less);
-      if (op == "<=" || op == "le") Op(kNot);
-      return;
+      if (endsInNot && !dropNot) Op(kNot);
+      return dropNot;
     }
     Fail(n, "unknown operator '" + op + "'");
   }

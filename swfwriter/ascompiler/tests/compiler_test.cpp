@@ -203,9 +203,9 @@ const SystemScript kSystemScripts[] = {
      "if (Tessaly_SlideIsLoaded != true) \r\n{ \r\n   var Tessaly_SlideIsLoaded = true;\r\n"
      "   if (_parent.tsySlideStopBeforePlay == true) \r\n   {\r\n     playerStop();\r\n   };\r\n}\r\n",
      "ConstantPool \"Tessaly_SlideIsLoaded\"; Push @\"Tessaly_SlideIsLoaded\"; GetVariable; "
-     "Push true; Equals2; Not; Not; If ->129; Push @\"Tessaly_SlideIsLoaded\" true; DefineLocal; "
+     "Push true; Equals2; If ->127; Push @\"Tessaly_SlideIsLoaded\" true; DefineLocal; "
      "Push \"_parent\"; GetVariable; Push \"tsySlideStopBeforePlay\"; GetMember; Push true; "
-     "Equals2; Not; If ->129; Push 0 \"playerStop\"; CallFunction; Pop"},
+     "Equals2; Not; If ->127; Push 0 \"playerStop\"; CallFunction; Pop"},
     {"start event", "_parent.tsySlideEvent(\"start\");",
      "Push \"start\" 1 \"_parent\"; GetVariable; Push \"tsySlideEvent\"; CallMethod; Pop"},
     {"finish event", "_parent.tsySlideEvent(\"finish\");", nullptr},

@@ -24,8 +24,10 @@ inline const std::vector<Program>& Programs() {
        "7\n9\n3\n2\n3.5\n2\ntrue\n3a\na12"},
       {"comparisons",
        "trace(3 > 2); trace(2 > 3); trace(2 >= 2); trace(1 <= 0); trace(1 == 1); trace(1 != 2);\n"
-       "trace(\"b\" > \"a\"); trace(\"abc\" lt \"abd\"); trace(\"x\" eq \"x\"); trace(\"x\" ne \"x\");",
-       "true\nfalse\ntrue\nfalse\ntrue\ntrue\ntrue\ntrue\ntrue\nfalse"},
+       "trace(\"b\" > \"a\"); trace(\"abc\" lt \"abd\"); trace(\"x\" eq \"x\"); trace(\"x\" ne \"x\");\n"
+       "if (2 >= 3) trace(\"no\"); if (2 <= 1) trace(\"no\"); if (1 != 1) trace(\"no\"); if (\"a\" ne \"a\") trace(\"no\");\n"
+       "if (3 >= 3 && 1 != 2) trace(\"yes\"); while (!(1 <= 0)) { trace(\"loop\"); break; }",
+       "true\nfalse\ntrue\nfalse\ntrue\ntrue\ntrue\ntrue\ntrue\nfalse\nyes\nloop"},
       {"evaluation order of >",
        "s = \"\"; function v(x) { s += x; return x; } trace(v(2) > v(1)); trace(v(1) <= v(2)); trace(s);",
        "true\ntrue\n2112"},
