@@ -6,10 +6,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -176,6 +179,8 @@ class FontService {
     s.advanceUnits.emplace(c, result);
     return result;
   }
+
+  FT_Library Library() const { return library_; }
 
  private:
   FontService() {
@@ -461,6 +466,69 @@ int32_t CharAdvance(const FontKey& key, char16_t c, int fontSize) {
   double pixels = static_cast<double>(units) * em / styled.loaded->face->units_per_EM;
   if (styled.match.syntheticBold) pixels += em / 24.0;  // what emboldening adds
   return static_cast<int32_t>(std::lround(pixels));
+}
+
+RunPicture RenderRun(const FontKey& key, std::u16string_view text, double glyphEm,
+                     double advanceEm, double offsetX, double offsetY) {
+  RunPicture picture;
+  FontService& service = FontService::Get();
+  StyledFace& styled = service.Resolve(key);
+  if (!styled.loaded || glyphEm <= 0) return picture;
+  FT_Face face = styled.loaded->face;
+  const double upem = face->units_per_EM;
+  // Room for the run: a margin of one em on every side of the pen line.
+  double runWidth = 0;
+  for (char16_t c : text) {
+    const int64_t units = service.AdvanceUnits(styled, c);
+    if (units > 0) runWidth += units * advanceEm / upem;
+    if (styled.match.syntheticBold) runWidth += advanceEm / 24.0;
+  }
+  const int margin = static_cast<int>(std::ceil(glyphEm)) + 2;
+  picture.width = static_cast<int>(std::ceil(runWidth)) + 2 * margin;
+  picture.height = 3 * margin;
+  picture.originX = margin;
+  picture.originY = 2 * margin;
+  picture.coverage.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+
+  // A size object of its own, so the face keeps its outline size.
+  FT_Size outlineSize = face->size, size = nullptr;
+  if (FT_New_Size(face, &size) != 0) return picture;
+  FT_Activate_Size(size);
+  if (FT_Set_Char_Size(face, 0, std::lround(glyphEm * 64), 72, 72) == 0) {
+    std::vector<uint8_t> glyphPixels(picture.coverage.size());
+    double pen = picture.originX + offsetX;
+    const double rise = picture.height - picture.originY - offsetY;
+    for (char16_t c : text) {
+      const int64_t units = service.AdvanceUnits(styled, c);
+      if (c != u' ' && !IsControl(c) &&
+          FT_Load_Glyph(face, service.GlyphIndex(styled, c),
+                        FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+          face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (styled.match.syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
+        if (styled.match.syntheticItalic) FT_GlyphSlot_Oblique(face->glyph);
+        FT_Outline& outline = face->glyph->outline;
+        FT_Outline_Translate(&outline, std::lround(pen * 64), std::lround(rise * 64));
+        std::fill(glyphPixels.begin(), glyphPixels.end(), 0);
+        FT_Bitmap bitmap{};
+        bitmap.rows = static_cast<unsigned>(picture.height);
+        bitmap.width = static_cast<unsigned>(picture.width);
+        bitmap.pitch = picture.width;  // top row first; outline y = 0 is the bottom row
+        bitmap.buffer = glyphPixels.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        if (FT_Outline_Get_Bitmap(service.Library(), &outline, &bitmap) == 0) {
+          for (size_t i = 0; i < glyphPixels.size(); ++i) {
+            picture.coverage[i] = std::max(picture.coverage[i], glyphPixels[i]);
+          }
+        }
+      }
+      if (units > 0) pen += units * advanceEm / upem;
+      if (styled.match.syntheticBold) pen += advanceEm / 24.0;
+    }
+  }
+  FT_Activate_Size(outlineSize);
+  FT_Done_Size(size);
+  return picture;
 }
 
 GlyphWorkStats GetGlyphWorkStats() { return gStats; }

@@ -107,6 +107,22 @@ std::vector<NativeContour> NativeContoursOf(const RawOutline& outline);
 void ConvertNativeOutline(const std::vector<NativeContour>& contours, int underlinePosition,
                           SwfShape& shape);
 
+// ---- reference pictures -------------------------------------------------------------
+
+// A run drawn by the rasteriser straight from the installed font: what a
+// correct embedded outline must look like on screen. Glyphs at an em of glyphEm
+// pixels, each pen step the font's advance at an em of advanceEm pixels (the
+// synthetic styles applied as for the outlines). coverage holds 0 ... 255 per
+// pixel, rows top to bottom; the pen starts on the baseline at (originX, originY)
+// plus the sub-pixel offset (offsetX, offsetY), y growing downwards.
+struct RunPicture {
+  int width = 0, height = 0;
+  int originX = 0, originY = 0;
+  std::vector<uint8_t> coverage;
+};
+RunPicture RenderRun(const FontKey& key, std::u16string_view text, double glyphEm,
+                     double advanceEm, double offsetX = 0, double offsetY = 0);
+
 // ---- work figures -------------------------------------------------------------------
 
 struct GlyphWorkStats {

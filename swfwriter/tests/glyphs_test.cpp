@@ -372,5 +372,25 @@ TEST(GlyphShapes, MissingCharacterFallsBackToTheFontsOwnGlyph) {
   EXPECT_GT(CharAdvance(Key(u"Arial"), 0x4E00, 12), 0);
 }
 
+TEST(ReferencePicture, RunSitsOnItsBaselineAndAdvances) {
+  // "HH" with a 100-pixel glyph em and pen steps of 1479/2048 x 100 pixels.
+  const RunPicture p = RenderRun(Key(u"Arial"), u"HH", 100, 100, 0.5, 0);
+  ASSERT_GT(p.width, 0);
+  auto inkAt = [&](int x, int y) { return p.coverage[static_cast<size_t>(y) * p.width + x]; };
+  int top = p.height, bottom = -1, left = p.width, right = -1;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (inkAt(x, y) < 128) continue;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      left = std::min(left, x), right = std::max(right, x);
+    }
+  }
+  EXPECT_EQ(bottom, p.originY - 1);          // nothing below the baseline
+  EXPECT_NEAR(p.originY - top, 69, 1);       // cap height 1409/2048
+  EXPECT_NEAR(left - p.originX, 8, 1);       // left side bearing 164/2048
+  EXPECT_NEAR(right - p.originX, 72 + 64, 2);  // second H: one advance further
+  EXPECT_TRUE(RenderRun(Key(u"Arial"), u"", 100, 100).coverage.size() > 0);
+}
+
 }  // namespace
 }  // namespace rendivex
