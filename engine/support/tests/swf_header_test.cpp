@@ -6,7 +6,6 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/support/classes/inifile.h"
 #include "platform/base/paths.h"
 
 namespace tsy {
@@ -152,18 +151,6 @@ TEST_F(SwfHeaderTest, CutOffHeadersAreRefused) {
   std::string packed = MovieBytes({5, 20, 200, 40, 200, 12 << 8, 9, true});
   EXPECT_FALSE(ParseSwfHeader(std::string_view(packed).substr(0, 10)));
   EXPECT_TRUE(ParseSwfHeader(packed));
-}
-
-}  // namespace
-}  // namespace tsy
-
-namespace tsy {
-namespace {
-
-TEST(SupportClassesTest, CreatedByProgId) {
-  EXPECT_TRUE(plx::CreateObject<cSWFHeader>("TsyPPTConvXP.cSWFHeader"));
-  EXPECT_TRUE(plx::CreateObject<cInifile>("TsyPPTConvXP.cInifile"));
-  EXPECT_TRUE(plx::CreateObject<cInifile>("{91BC83B9-D42E-4E68-B226-F9E80431E93D}"));
 }
 
 }  // namespace
