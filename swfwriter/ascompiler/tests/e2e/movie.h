@@ -26,6 +26,11 @@ class SwfBuilder {
     Tag(out, 12, actions);
   }
   static void ShowFrame(std::vector<uint8_t>& out) { Tag(out, 1, {}); }
+  static void FrameLabel(std::vector<uint8_t>& out, const std::string& label) {
+    std::vector<uint8_t> body(label.begin(), label.end());
+    body.push_back(0);
+    Tag(out, 43, body);
+  }
 
   // A sprite (character 1) whose frames hold the given action blocks, placed
   // on the root at depth 1 with instance name `name`.
@@ -47,7 +52,7 @@ class SwfBuilder {
   }
 
   // The file around `tags` (every frame ending with its ShowFrame).
-  static std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int frames) {
+  static std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int frames, uint8_t version = 5) {
     std::vector<uint8_t> body = {0x78, 0x00, 0x03, 0xE8, 0x00, 0x00, 0x0B, 0xB8, 0x00};  // RECT 0..8000 x 0..6000 twips
     body.push_back(0x00);
     body.push_back(0x0C);  // 12 frames per second
@@ -55,7 +60,7 @@ class SwfBuilder {
     Tag(body, 9, {0xFF, 0xFF, 0xFF});  // SetBackgroundColor
     body.insert(body.end(), tags.begin(), tags.end());
     Tag(body, 0, {});
-    std::vector<uint8_t> file = {'F', 'W', 'S', 5};
+    std::vector<uint8_t> file = {'F', 'W', 'S', version};
     U32(file, static_cast<uint32_t>(body.size() + 8));
     file.insert(file.end(), body.begin(), body.end());
     return file;

@@ -178,7 +178,8 @@ inline std::vector<uint8_t> CompileOrEmpty(const std::string& script) {
 struct MovieCase {
   std::string name;
   std::vector<uint8_t> swf;
-  std::string expected;  // the trace lines, joined by '\n'
+  std::string expected;    // the trace lines, joined by '\n'
+  std::string fscommands;  // the fscommand calls as "command|arguments", joined by '\n'
 };
 
 // The scripts the writer puts into every movie, and the slide contract, played
@@ -228,14 +229,57 @@ inline MovieCase HolderStopMovie() {
   return {"holder stop script", SwfBuilder::Movie(tags, 2), "box 1\nbox 2\nstopped at 2"};
 }
 
+// Frames, labels, calls and clips on a timeline of four frames, the fourth
+// labelled "four", with a sprite "mc" of three frames that stops in its first.
+inline MovieCase TimelineMovie() {
+  std::vector<uint8_t> tags;
+  SwfBuilder::Sprite(tags, {{CompileOrEmpty("stop();")}, {}, {}}, "mc");
+  SwfBuilder::DoAction(tags, CompileOrEmpty(
+      "if (visits == undefined) visits = 0; visits++; trace(\"f1 \" + visits);\n"
+      "if (visits == 1) { ifFrameLoaded(4) { trace(\"loaded 4\"); } gotoAndPlay(3); }"));
+  SwfBuilder::ShowFrame(tags);
+  SwfBuilder::DoAction(tags, CompileOrEmpty("trace(\"f2\");"));
+  SwfBuilder::ShowFrame(tags);
+  SwfBuilder::DoAction(tags, CompileOrEmpty("trace(\"f3\"); if (visits == 1) gotoAndPlay(\"four\");"));
+  SwfBuilder::ShowFrame(tags);
+  SwfBuilder::FrameLabel(tags, "four");
+  SwfBuilder::DoAction(tags, CompileOrEmpty(
+      "trace(\"f4 \" + _currentframe);\n"
+      "if (visits < 2) {\n  gotoAndPlay(1);\n} else {\n  stop(); call(2); trace(\"end \" + _currentframe);\n"
+      "  tellTarget(\"mc\") { gotoAndStop(3); } trace(\"mc at \" + mc._currentframe);\n"
+      "  mc.gotoAndStop(2); trace(\"mc at \" + getProperty(\"mc\", _currentframe));\n"
+      "  duplicateMovieClip(\"mc\", \"mc2\", 5); trace(typeof mc2); setProperty(\"mc2\", _x, 40); trace(mc2._x);\n"
+      "  removeMovieClip(\"mc2\"); trace(typeof mc2);\n}"));
+  SwfBuilder::ShowFrame(tags);
+  return {"timeline control", SwfBuilder::Movie(tags, 4),
+          "f1 1\nloaded 4\nf3\nf4 4\nf1 2\nf2\nf3\nf4 4\nf2\nend 4\nmc at 3\nmc at 2\nmovieclip\n40\nundefined"};
+}
+
+// A Flash 4 movie with a script compiled at version 4.
+inline MovieCase Flash4Movie() {
+  std::vector<uint8_t> out;
+  CompileActionScript(4,
+                      "s = \"a\" add \"b\"; trace(s); n = 2 + 3; trace(n); if (n > 4) trace(\"gt\");\n"
+                      "i = 0; while (i < 3) { i++; } trace(i); trace(n == 5 && s eq \"ab\"); x = -n; trace(x);\n"
+                      "if (!(n < 5) and n <= 5) trace(\"five\"); gotoAndStop(1); trace(substring(\"hello\", 2, 3));",
+                      out);
+  std::vector<uint8_t> tags;
+  SwfBuilder::DoAction(tags, out);
+  SwfBuilder::ShowFrame(tags);
+  return {"Flash 4 subset", SwfBuilder::Movie(tags, 1, 4), "ab\n5\ngt\n3\n1\n-5\nfive\nell"};
+}
+
 inline std::vector<MovieCase> AllMovies() {
   std::vector<MovieCase> movies;
   for (const Program& p : Programs()) {
     std::vector<uint8_t> tags;
     SwfBuilder::DoAction(tags, CompileOrEmpty(p.script));
     SwfBuilder::ShowFrame(tags);
-    movies.push_back({p.name, SwfBuilder::Movie(tags, 1), p.expected});
+    movies.push_back({p.name, SwfBuilder::Movie(tags, 1), p.expected,
+                      p.name == "fscommand" ? "hello|world\ndyn|2" : ""});
   }
+  movies.push_back(TimelineMovie());
+  movies.push_back(Flash4Movie());
   movies.push_back(SlideMovie(false));
   movies.push_back(SlideMovie(true));
   movies.push_back(HolderStopMovie());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,9 @@ TEST_P(AsCompilerRun, TracesAsExpected) {
   std::string log;
   for (const std::string& l : r.log) log += "\n  " + l;
   EXPECT_EQ(traces, movie.expected) << movie.name << log;
+  std::string commands;
+  for (const auto& [command, args] : r.fscommands) commands += (commands.empty() ? "" : "\n") + command + "|" + args;
+  EXPECT_EQ(commands, movie.fscommands) << movie.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AsCompilerRun, ::testing::Range<size_t>(0, AllMovies().size()),
