@@ -743,4 +743,13 @@ std::shared_ptr<IConversionModule> CreateConversionModule() {
   return std::make_shared<ConversionModule>();
 }
 
+namespace {
+// The class is registered while the library is loaded, under both ProgIDs.
+const plx::ClassRegistrar kRegistered{registration::kVersionIndependentProgId,
+                                      registration::kClsid,
+                                      [] { return std::make_shared<ConversionModule>(); }};
+const plx::ClassRegistrar kRegisteredVersion{registration::kProgId, "",
+                                             [] { return std::make_shared<ConversionModule>(); }};
+}  // namespace
+
 }  // namespace rendivex

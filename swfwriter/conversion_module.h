@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/com/com.h"
 #include "swfwriter/swf_actions.h"
 #include "swfwriter/swf_display.h"
 #include "swfwriter/swf_format.h"
@@ -39,12 +40,12 @@ namespace rendivex {
 
 // ---- result codes and registration --------------------------------------------
 
-using HRESULT = int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
-inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
+using plx::HRESULT;
+using plx::S_OK;
+using plx::S_FALSE;
+using plx::E_OUTOFMEMORY;
+using plx::E_POINTER;
+using plx::E_UNEXPECTED;
 
 namespace registration {
 inline constexpr const char* kServer = "Rendivex";
@@ -68,9 +69,11 @@ inline constexpr int32_t DispId(int n) { return 0x60020000 + n; }
 
 // ---- the interface ------------------------------------------------------------
 
-class IConversionModule {
+// Created through the class registry by kVersionIndependentProgId, kProgId or kClsid:
+//   std::shared_ptr<rendivex::IConversionModule> m;
+//   plx::CreateObject("ConversionModule.ConversionModule", m);
+class IConversionModule : public plx::ComObject {
  public:
-  virtual ~IConversionModule() = default;
   virtual HRESULT SetImageOversizePercent(int value) = 0;
   virtual HRESULT SetJpegQualityFactor(int value) = 0;
   virtual HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,

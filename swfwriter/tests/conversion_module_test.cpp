@@ -106,6 +106,17 @@ TEST_F(ModuleTest, StubbedContentMethodsSayNotAvailable) {
   }
 }
 
+TEST(Registration, CreatedByProgIdAndClassId) {
+  for (const char* name : {registration::kVersionIndependentProgId, registration::kProgId,
+                           registration::kClsid, "conversionmodule.conversionmodule"}) {
+    std::shared_ptr<IConversionModule> m;
+    ASSERT_EQ(plx::CreateObject(name, m), S_OK) << name;
+    std::string error = "x";
+    EXPECT_EQ(m->GetLastError(&error), S_OK);
+    EXPECT_EQ(error, "");
+  }
+}
+
 // ---- movie lifecycle -----------------------------------------------------------------
 
 TEST_F(ModuleTest, MovieWithSpritesAndNoRecords) {
