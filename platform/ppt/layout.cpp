@@ -37,7 +37,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   const Shape& s = *shape_;
   // The frame's box is read without fault checks: layout is internal.
   const Geometry g{s.left_geom(), s.top_geom(), s.width_geom(), s.height_geom(), MarginLeft,
-                   MarginRight, MarginTop, MarginBottom, WordWrap, VerticalAnchor, AutoSize};
+                   MarginRight, MarginTop, MarginBottom, WordWrap, VerticalAnchor, auto_size_};
   const std::size_t key = KeyOf(g, 0);
   if (layout_ && layout_key_ == key) return *layout_;
 

@@ -323,6 +323,8 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // Moves children with the group box: absolute child geometry is kept in
   // slide coordinates of the unrotated group.
   void MoveBy(double dx, double dy);
+  // Sets the box's size without scaling items (a frame fitting its text).
+  void SetBoxSize(double w, double h);
   void ScaleTo(double w, double h);
 
  private:

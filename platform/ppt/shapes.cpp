@@ -268,6 +268,12 @@ void Shape::ScaleTo(double w, double h) {
   if (text_frame_) text_frame_->Invalidate();
 }
 
+void Shape::SetBoxSize(double w, double h) {
+  width_ = std::max(0.0, w);
+  height_ = std::max(0.0, h);
+  if (text_frame_) text_frame_->Invalidate();
+}
+
 int Shape::ZOrderPosition() const {
   Hook("Shape.ZOrderPosition");
   // Counted over the owner's shapes front to back, groups before their items.
@@ -580,7 +586,7 @@ ShapePtr Shapes::AddTextbox(int orientation, double l, double t, double w, doubl
   s->line_.Visible = false;
   s->text_frame_ = std::make_shared<ppt::TextFrame>(ctx_, s.get());
   s->text_frame_->Orientation = orientation;
-  s->text_frame_->AutoSize = ppAutoSizeShapeToFitText;
+  s->text_frame_->SetAutoSize(ppAutoSizeShapeToFitText);
   return s;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/text.h"
 #include "platform/ppt/ppt.h"
@@ -111,6 +112,33 @@ TextRange TextFrame::TextRange() {
 bool TextFrame::HasText() const { Hook("TextFrame.HasText"); return !body_.chars.empty(); }
 ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return ruler_; }
 
+void TextFrame::SetAutoSize(int value) {
+  Hook("TextFrame.AutoSize");
+  auto_size_ = value;
+  Changed();
+}
+
+void TextFrame::Changed() {
+  Invalidate();
+  Fit();
+}
+
+void TextFrame::Fit() {
+  if (auto_size_ != ppAutoSizeShapeToFitText || fitting_ || !shape_) return;
+  fitting_ = true;
+  const auto& lines = Layout();
+  double text_height = 0, text_width = 0;
+  if (!lines.empty()) {
+    text_height = lines.back().top + lines.back().height - lines.front().top;
+    for (const auto& l : lines) text_width = std::max(text_width, l.x.back() - l.left);
+  }
+  const double h = text_height + MarginTop + MarginBottom;
+  const double w = WordWrap ? shape_->width_geom() : text_width + MarginLeft + MarginRight;
+  shape_->SetBoxSize(w, h);
+  Invalidate();
+  fitting_ = false;
+}
+
 std::optional<Bounds> TextFrame::FixedBounds(int start, int length) const {
   auto it = fixed_bounds_.find({start, length});
   if (it == fixed_bounds_.end()) return std::nullopt;
@@ -120,7 +148,7 @@ std::optional<Bounds> TextFrame::FixedBounds(int start, int length) const {
 void TextFrame::CopyFrom(const TextFrame& o) {
   MarginLeft = o.MarginLeft; MarginRight = o.MarginRight;
   MarginTop = o.MarginTop; MarginBottom = o.MarginBottom;
-  WordWrap = o.WordWrap; AutoSize = o.AutoSize; Orientation = o.Orientation;
+  WordWrap = o.WordWrap; auto_size_ = o.auto_size_; Orientation = o.Orientation;
   VerticalAnchor = o.VerticalAnchor;
   body_ = o.body_;
   ruler_ = o.ruler_;
@@ -153,7 +181,7 @@ void TextRange::SetText(const std::string& text) {
   const std::u16string t = ToModelText(text);
   frame_->body().Replace(start_, length_, t, Font());
   length_ = t.size();
-  frame_->Invalidate();
+  frame_->Changed();
 }
 
 TextRange TextRange::TrimText() const {
@@ -178,7 +206,7 @@ void TextRange::ModifyFont(const std::function<void(ppt::Font&)>& change) {
   auto& body = frame_->body();
   if (body.chars.empty()) change(body.default_font);
   for (std::size_t i = start_; i < start_ + length_; ++i) change(body.fonts[i]);
-  frame_->Invalidate();
+  frame_->Changed();
 }
 
 ParagraphFormat TextRange::ParagraphFormat() const {
@@ -192,7 +220,7 @@ void TextRange::ModifyParagraphFormat(const std::function<void(ppt::ParagraphFor
   auto& body = frame_->body();
   const std::size_t last = body.ParagraphOf(length_ > 0 ? start_ + length_ - 1 : start_);
   for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) change(body.paragraphs[p].format);
-  frame_->Invalidate();
+  frame_->Changed();
 }
 
 int TextRange::IndentLevel() const {
@@ -207,7 +235,7 @@ void TextRange::SetIndentLevel(int level) {
   auto& body = frame_->body();
   const std::size_t last = body.ParagraphOf(length_ > 0 ? start_ + length_ - 1 : start_);
   for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) body.paragraphs[p].indent_level = level;
-  frame_->Invalidate();
+  frame_->Changed();
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::ParagraphSpans() const {
@@ -328,6 +356,19 @@ Bounds TextRange::GetBounds() const {
   if (!any) return b;
   b.Width = right - b.Left;
   b.Height = bottom - b.Top;
+  // Turned text: the upright box of the turned rectangle.
+  const Shape& s = *frame_->shape();
+  if (const double r = s.rotation_geom(); r != 0) {
+    const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
+    const double a = r * M_PI / 180, c = std::cos(a), sn = std::sin(a);
+    double l = 1e300, t = 1e300, rr = -1e300, bb = -1e300;
+    for (auto [x, y] : {std::pair{b.Left, b.Top}, {b.Left + b.Width, b.Top}, {b.Left, b.Top + b.Height},
+                        {b.Left + b.Width, b.Top + b.Height}}) {
+      const double X = cx + (x - cx) * c - (y - cy) * sn, Y = cy + (x - cx) * sn + (y - cy) * c;
+      l = std::min(l, X); t = std::min(t, Y); rr = std::max(rr, X); bb = std::max(bb, Y);
+    }
+    b = {l, t, rr - l, bb - t};
+  }
   return b;
 }
 
@@ -342,7 +383,7 @@ TextRange TextRange::InsertAfter(const std::string& text) {
   const auto& body = frame_->body();
   const ppt::Font f = length_ > 0 ? body.fonts[start_ + length_ - 1] : Font();
   frame_->body().Replace(start_ + length_, 0, t, f);
-  frame_->Invalidate();
+  frame_->Changed();
   TextRange added(frame_, start_ + length_, t.size());
   length_ += t.size();
   return added;
@@ -352,7 +393,7 @@ TextRange TextRange::InsertBefore(const std::string& text) {
   Hook("TextRange.InsertBefore");
   const std::u16string t = ToModelText(text);
   frame_->body().Replace(start_, 0, t, Font());
-  frame_->Invalidate();
+  frame_->Changed();
   length_ += t.size();
   return TextRange(frame_, start_, t.size());
 }
@@ -361,7 +402,7 @@ void TextRange::Delete() {
   Hook("TextRange.Delete");
   frame_->body().Replace(start_, length_, u"", Font());
   length_ = 0;
-  frame_->Invalidate();
+  frame_->Changed();
 }
 
 void TextRange::Copy() const {
@@ -391,7 +432,7 @@ TextRange TextRange::Paste() {
   auto& body = frame_->body();
   body.Replace(start_, length_, u"", Font());
   body.InsertBody(start_, piece);
-  frame_->Invalidate();
+  frame_->Changed();
   length_ = piece.chars.size();
   return *this;
 }

@@ -148,7 +148,12 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   bool HasText() const;
   double MarginLeft = 7.2, MarginRight = 7.2, MarginTop = 3.6, MarginBottom = 3.6;
   bool WordWrap = true;
-  int AutoSize = ppAutoSizeNone;
+  int AutoSize() const { return auto_size_; }
+  // ppAutoSizeShapeToFitText fits the shape's height (and its width when the
+  // text does not wrap) to the text now and after every change of the text.
+  void SetAutoSize(int value);
+  // The text or its format changed: lay it out again (and refit).
+  void Changed();
   int Orientation = msoTextOrientationHorizontal;
   int VerticalAnchor = msoAnchorTop;
   ppt::Ruler& Ruler();
@@ -178,6 +183,9 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   std::map<std::pair<int, int>, Bounds> fixed_bounds_;
   mutable std::optional<std::vector<LaidLine>> layout_;
   mutable std::size_t layout_key_ = 0;
+  int auto_size_ = ppAutoSizeNone;
+  bool fitting_ = false;
+  void Fit();
 };
 
 }  // namespace ppt

@@ -15,7 +15,7 @@ class PptText : public ::testing::Test {
   TextRange Make(const std::string& text, double width = 400) {
     b_.Slide().TextBox(100, 50, width, 100, text);
     auto frame = b_.shape().TextFrame();
-    frame->AutoSize = ppAutoSizeNone;
+    frame->SetAutoSize(ppAutoSizeNone);
     return frame->TextRange();
   }
   std::shared_ptr<Application> app_ = Application::Create();
@@ -167,6 +167,23 @@ TEST_F(PptText, RulerIndentsAndBullets) {
   // With a bullet the text starts at the left margin, the bullet at the first.
   EXPECT_NEAR(r.Paragraphs(2).BoundLeft(), 107.2 + 40, 1e-6);
   EXPECT_NEAR(r.Paragraphs(1).BoundLeft(), 107.2, 1e-6);
+}
+
+TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextHasTurnedBounds) {
+  auto r = Make("one");
+  r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 20; });
+  auto frame = b_.shape().TextFrame();
+  const double one_line = r.BoundHeight();
+  frame->SetAutoSize(ppAutoSizeShapeToFitText);
+  EXPECT_NEAR(b_.shape().Height(), one_line + 7.2, 1e-6);
+  r.InsertAfter("\rtwo");
+  EXPECT_NEAR(b_.shape().Height(), 2 * one_line + 7.2, 1e-6);
+
+  auto all = frame->TextRange();
+  const double w = all.BoundWidth(), h = all.BoundHeight();
+  b_.shape().SetRotation(90);
+  EXPECT_NEAR(all.BoundWidth(), h, 1e-6);
+  EXPECT_NEAR(all.BoundHeight(), w, 1e-6);
 }
 
 TEST_F(PptText, TestsCanFixBounds) {
