@@ -6,6 +6,7 @@
 
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/swf_bitmap.h"
+#include "swfwriter/swf_bitmap_diff.h"
 #include "swfwriter/swf_button.h"
 #include "swfwriter/swf_image_decode.h"
 #include "swfwriter/swf_lines.h"
@@ -76,8 +77,18 @@ void MovieBuilder::AddGraphicDiff(const std::string& name, const std::string& pr
   if (width < 1 || height < 1) {
     throw ConversionException("AddGraphicDiff: the picture size must be at least 1 x 1 pixels");
   }
-  throw ConversionException("AddGraphicDiff: not available yet");
-  (void)name, (void)previous, (void)current, (void)x, (void)y, (void)depth;
+  ByteStream& body = Body();
+  const RasterPlan plan = PlanRaster(width, height, oversizePercent_);
+  std::string error;
+  auto now = LoadPicture(current, &error);
+  if (!now) throw ConversionException("AddGraphicDiff: " + error);
+  auto before = LoadPicture(previous, &error);
+  if (!before) throw ConversionException("AddGraphicDiff: " + error);
+  const ArgbRaster b = PrepareRaster(std::move(*now), plan.width, plan.height);
+  const ArgbRaster a = PrepareRaster(std::move(*before), plan.width, plan.height);
+  const uint16_t sprite = compressionType == 0 ? AddLosslessDiff(a, b, body)
+                                               : AddJpegDiff(a, b, jpegQuality_, body);
+  PlaceInOpenSprite(name, sprite, x, y, depth, plan.scale);
 }
 
 // ---- lines and buttons ----------------------------------------------------------------

@@ -165,6 +165,29 @@ TEST_F(MediaTest, PictureFailuresAreReportedAndWriteNothing) {
   EXPECT_EQ(swftest::CountCode(movie.tags, 32), 0);
 }
 
+TEST_F(MediaTest, ChangedRegionsOfTwoPicturesArePlacedAsOneSprite) {
+  fx::Pixels before = fx::Solid(60, 40, 0, 0, 255);
+  fx::Pixels after = before;
+  after.at(5, 5)[0] = 255;
+  after.at(50, 35)[1] = 255;
+  ASSERT_TRUE(fx::WritePng(Path("a.png"), before));
+  ASSERT_TRUE(fx::WritePng(Path("b.png"), after));
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  for (int type : {0, 1})
+    ASSERT_EQ(m_.AddGraphicDiff("d" + std::to_string(type), Path("a.png"), Path("b.png"), 100, 200,
+                                2 + type, 60, 40, type), S_OK) << LastError();
+  EXPECT_EQ(m_.AddGraphicDiff("x", Path("a.png"), Path("gone.png"), 0, 0, 9, 60, 40, 0), S_FALSE);
+  EXPECT_NE(LastError().find("gone.png"), std::string::npos);
+  m_.EndSprite();
+  const auto movie = Close();
+  EXPECT_EQ(swftest::CountCode(movie.tags, 20), 2);  // lossless patches
+  EXPECT_EQ(swftest::CountCode(movie.tags, 21), 1);  // one JPEG patch spans both
+  const Place p = PlacementOf(movie, "d1");
+  EXPECT_EQ(p.depth, 3);
+  EXPECT_EQ(p.tx, 100);
+}
+
 // ---- lines ----------------------------------------------------------------------------
 
 TEST_F(MediaTest, LineWithHeadsIsOneShapeAtItsDepth) {
