@@ -42,6 +42,9 @@ struct Clipboard {
   std::optional<TextBody> text;
   std::optional<Image> picture;            // set directly, or drawn from the shapes on demand
   bool empty() const { return shapes.empty() && !text && !picture; }
+  // The "Rich Text Format" flavour of copied text (or of one copied shape's
+  // text): characters in a symbol font are SYMBOL fields naming the font.
+  std::optional<std::string> RichText() const;
   void Clear() { shapes.clear(); text.reset(); picture.reset(); }
 };
 

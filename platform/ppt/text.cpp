@@ -100,6 +100,45 @@ TextBody TextBody::Slice(std::size_t start, std::size_t length) const {
   return out;
 }
 
+bool IsSymbolFont(std::string_view name) {
+  static const char* const kSymbolFonts[] = {"Symbol", "Wingdings", "Wingdings 2", "Wingdings 3",
+                                             "Webdings", "Marlett", "MT Extra", "Monotype Sorts"};
+  for (const char* f : kSymbolFonts)
+    if (plx::EqualsNoCase(name, f)) return true;
+  return false;
+}
+
+std::string RichTextOf(const TextBody& body) {
+  std::string out = "{\\rtf1\\ansi\\deff0 ";
+  for (std::size_t i = 0; i < body.chars.size(); ++i) {
+    const char16_t c = body.chars[i];
+    const Font& f = i < body.fonts.size() ? body.fonts[i] : body.default_font;
+    if (IsSymbolFont(f.Name)) {
+      const int code = (c >= 0xF000 && c <= 0xF0FF) ? (c & 0xFF) : c;
+      out += "{\\field{\\*\\fldinst SYMBOL " + std::to_string(code) + " \\\\f \"" + f.Name +
+             "\" \\\\s " + std::to_string(static_cast<int>(f.Size)) + "}{\\fldrslt}}";
+    } else if (c == u'\r') {
+      out += "\\par ";
+    } else if (c == u'\v') {
+      out += "\\line ";
+    } else if (c == u'\\' || c == u'{' || c == u'}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(c)) + "?";
+    }
+  }
+  return out + "}";
+}
+
+std::optional<std::string> Clipboard::RichText() const {
+  if (text) return RichTextOf(*text);
+  if (shapes.size() == 1 && shapes[0]->has_text_raw()) return RichTextOf(shapes[0]->TextFrame()->body());
+  return std::nullopt;
+}
+
 // ---- TextFrame ---------------------------------------------------------------------------
 
 void TextFrame::Hook(const char* member) const { ctx_->Hook(member, this); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ppt/errors.h"
@@ -46,6 +47,12 @@ struct TextBody {
   void InsertBody(std::size_t at, const TextBody& piece);
   TextBody Slice(std::size_t start, std::size_t length) const;
 };
+
+// Whether a font keeps its characters as symbols (Symbol, Wingdings, …).
+bool IsSymbolFont(std::string_view name);
+// Rich text of formatted text: plain characters escaped, symbol-font
+// characters as {\field{\*\fldinst SYMBOL code \\f "Font" \\s size}}.
+std::string RichTextOf(const TextBody& body);
 
 // Where a text range sits on the slide, in points.
 struct Bounds {

@@ -186,6 +186,19 @@ TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextHasTurnedBounds) {
   EXPECT_NEAR(all.BoundHeight(), w, 1e-6);
 }
 
+TEST_F(PptText, RichTextNamesSymbolFonts) {
+  auto r = Make("a{\xEF\x83\xBC");  // "a{" and U+F0FC
+  r.Characters(3, 1).ModifyFont([](Font& f) { f.Name = "Wingdings"; f.Size = 24; });
+  r.Characters(3, 1).Copy();
+  const auto rtf = app_->Clipboard().RichText();
+  ASSERT_TRUE(rtf);
+  EXPECT_NE(rtf->find("fldinst SYMBOL 252 \\\\f \"Wingdings\""), std::string::npos) << *rtf;
+  r.Copy();
+  EXPECT_NE(app_->Clipboard().RichText()->find("a\\{"), std::string::npos);
+  app_->Clipboard().Clear();
+  EXPECT_FALSE(app_->Clipboard().RichText());
+}
+
 TEST_F(PptText, TestsCanFixBounds) {
   auto r = Make("fixed");
   b_.shape().TextFrame()->SetBounds(1, 5, {1, 2, 3, 4});
