@@ -129,11 +129,10 @@ class FontService {
   }
 
   StyledFace& Resolve(const FontKey& key) {
-    const auto k = std::make_tuple(key.face, key.italic, key.weight);
-    auto it = byKey_.find(k);
+    auto it = byKey_.find(std::tie(key.face, key.italic, key.weight));
     if (it != byKey_.end()) return *it->second;
     StyledFace& styled = Match(key);
-    byKey_.emplace(k, &styled);
+    byKey_.emplace(std::make_tuple(key.face, key.italic, key.weight), &styled);
     return styled;
   }
 
@@ -281,7 +280,8 @@ class FontService {
   FT_Library library_ = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<LoadedFace>> faces_;
   std::map<std::tuple<std::string, int, bool, bool>, std::unique_ptr<StyledFace>> styled_;
-  std::map<std::tuple<std::u16string, bool, int32_t>, StyledFace*> byKey_;
+  // Underline does not change a glyph: it is no part of this key.
+  std::map<std::tuple<std::u16string, bool, int32_t>, StyledFace*, std::less<>> byKey_;
 };
 
 }  // namespace
