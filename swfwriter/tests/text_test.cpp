@@ -77,6 +77,15 @@ TEST(DefineText2Bytes, EntriesEndingOnAByteAreFollowedByTheEnd) {
   EXPECT_EQ(tail, (ByteStream{0x01, 0x07, 0x81, 0xFF, 0xFF, 0x02, 0xBF, 0x3F, 0x00}));
 }
 
+TEST(DefineText2Bytes, ColourComponentsAreClampedOrWrapped) {
+  TextStyleRecord style;
+  style.hasColor = true;
+  style.color = SwfColor(300, -1, 254, 0);
+  ByteStream out;
+  style.Write(out);
+  EXPECT_EQ(out, (ByteStream{0x84, 0xFF, 0xFF, 0xFE, 0x00}));  // always with alpha
+}
+
 TEST(DefineFont2Bytes, SpaceOnlyAndEmptyFonts) {
   DefineFont2 space;
   space.characterId = 5;
