@@ -214,7 +214,8 @@ inline MovieCase SlideMovie(bool stopBeforePlay) {
   SwfBuilder::ShowFrame(tags);
   return {stopBeforePlay ? "slide held by the player, then sought" : "slide playing through",
           SwfBuilder::Movie(tags, 3),
-          stopBeforePlay ? "loaded true\nevent finish 4.1 15" : "loaded true\nevent start 4.1 15\nevent finish 4.1 15"};
+          stopBeforePlay ? "loaded true\nevent finish 4.1 15" : "loaded true\nevent start 4.1 15\nevent finish 4.1 15",
+          ""};
 }
 
 // The holder stop script stops the sprite named in it.
@@ -226,7 +227,7 @@ inline MovieCase HolderStopMovie() {
   SwfBuilder::DoAction(tags, CompileOrEmpty("setTarget(\"\\Box\"); stop(); setTarget(\"\");"));
   SwfBuilder::DoAction(tags, CompileOrEmpty("trace(\"stopped at \" + Box._currentframe); stop();"));
   SwfBuilder::ShowFrame(tags);
-  return {"holder stop script", SwfBuilder::Movie(tags, 2), "box 1\nbox 2\nstopped at 2"};
+  return {"holder stop script", SwfBuilder::Movie(tags, 2), "box 1\nbox 2\nstopped at 2", ""};
 }
 
 // Frames, labels, calls and clips on a timeline of four frames, the fourth
@@ -252,7 +253,8 @@ inline MovieCase TimelineMovie() {
       "  removeMovieClip(\"mc2\"); trace(typeof mc2);\n}"));
   SwfBuilder::ShowFrame(tags);
   return {"timeline control", SwfBuilder::Movie(tags, 4),
-          "f1 1\nloaded 4\nf3\nf4 4\nf1 2\nf2\nf3\nf4 4\nf2\nend 4\nmc at 3\nmc at 2\nmovieclip\n40\nundefined"};
+          "f1 1\nloaded 4\nf3\nf4 4\nf1 2\nf2\nf3\nf4 4\nf2\nend 4\nmc at 3\nmc at 2\nmovieclip\n40\nundefined",
+          ""};
 }
 
 // A Flash 4 movie with a script compiled at version 4.
@@ -266,7 +268,7 @@ inline MovieCase Flash4Movie() {
   std::vector<uint8_t> tags;
   SwfBuilder::DoAction(tags, out);
   SwfBuilder::ShowFrame(tags);
-  return {"Flash 4 subset", SwfBuilder::Movie(tags, 1, 4), "ab\n5\ngt\n3\n1\n-5\nfive\nell"};
+  return {"Flash 4 subset", SwfBuilder::Movie(tags, 1, 4), "ab\n5\ngt\n3\n1\n-5\nfive\nell", ""};
 }
 
 inline std::vector<MovieCase> AllMovies() {
