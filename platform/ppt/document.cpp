@@ -85,11 +85,12 @@ ppt::TimeLine& SlideBase::TimeLine() { Hook("Slide.TimeLine"); return timeline_;
 double SlideBase::Width() const { return presentation_ ? presentation_->PageSetup().SlideWidth : 720; }
 double SlideBase::Height() const { return presentation_ ? presentation_->PageSetup().SlideHeight : 540; }
 
-Design::Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name)
+Design::Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name, bool with_placeholders)
     : Name(std::move(name)), presentation_(p) {
   slide_master_ = std::make_shared<Master>(ctx, p);
   slide_master_->set_design(this);
   slide_master_->SetName("Slide Master");
+  if (!with_placeholders) return;
   auto& shapes = slide_master_->Shapes();
   const double w = p->PageSetup().SlideWidth, h = p->PageSetup().SlideHeight;
   const double sx = w / 720, sy = h / 540;
@@ -272,6 +273,21 @@ SlidePtr Slides::Add(int index, int layout) {
   return s;
 }
 
+SlidePtr Slides::AddBare(int index, int layout, std::int32_t id) {
+  presentation_->Hook("Slides.Add");
+  if (index < 1 || index > Count() + 1) Raise(kErrOutOfRange, "Slides.Add: index out of range");
+  if (id == 0) id = presentation_->NextSlideId();
+  for (auto& s : items_)
+    if (s->SlideID() == id) Raise(kErrInvalidRequest, "Slides.Add: the slide id " + std::to_string(id) + " is in use");
+  auto s = std::make_shared<Slide>(presentation_->ctx_ptr(), presentation_, id);
+  if (presentation_->PeekNextSlideId() <= id) presentation_->SetNextSlideId(id + 1);
+  s->SetName("Slide" + std::to_string(id));
+  s->SetLayout(layout);
+  items_.insert(items_.begin() + (index - 1), s);
+  presentation_->MarkChanged();
+  return s;
+}
+
 // ---- Presentation -------------------------------------------------------------------------
 
 Presentation::Presentation(std::shared_ptr<Context> ctx, Application* app)
@@ -285,8 +301,8 @@ std::shared_ptr<ppt::Design> Presentation::Designs(int index) const {
   return designs_[index - 1];
 }
 
-std::shared_ptr<ppt::Design> Presentation::AddDesign(const std::string& name) {
-  designs_.push_back(std::make_shared<ppt::Design>(ctx_, this, name));
+std::shared_ptr<ppt::Design> Presentation::AddDesign(const std::string& name, bool with_placeholders) {
+  designs_.push_back(std::make_shared<ppt::Design>(ctx_, this, name, with_placeholders));
   MarkChanged();
   return designs_.back();
 }

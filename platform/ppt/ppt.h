@@ -590,7 +590,7 @@ class Master : public SlideBase {
 
 class Design {
  public:
-  Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name);
+  Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name, bool with_placeholders = true);
   int Index() const;
   std::string Name;
   std::shared_ptr<Master> SlideMaster() const { return slide_master_; }
@@ -643,6 +643,9 @@ class Slides {
   SlidePtr FindBySlideID(std::int32_t id) const;  // raises for a missing id
   // A new slide at a 1-based index (Count + 1 appends) with a layout's placeholders.
   SlidePtr Add(int index, int layout);
+  // For a file reader: a slide without layout placeholders, with the id the
+  // file gives (0: the next id); later ids stay above every id in use.
+  SlidePtr AddBare(int index, int layout, std::int32_t id = 0);
   std::vector<SlidePtr>& list() { return items_; }
   const std::vector<SlidePtr>& list() const { return items_; }
 
@@ -659,7 +662,9 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   ppt::Slides& Slides();
   int DesignCount() const { return static_cast<int>(designs_.size()); }
   std::shared_ptr<ppt::Design> Designs(int index) const;   // 1-based
-  std::shared_ptr<ppt::Design> AddDesign(const std::string& name);
+  // A design with a slide master; with_placeholders gives the master its title,
+  // body, date, footer and slide-number placeholders (a file reader passes false).
+  std::shared_ptr<ppt::Design> AddDesign(const std::string& name, bool with_placeholders = true);
   std::shared_ptr<Master> SlideMaster() const;             // of the first design
   bool HasTitleMaster() const;
   std::shared_ptr<Master> TitleMaster() const;             // raises when none
@@ -687,6 +692,7 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   void MarkChanged() { saved_ = false; }
   std::int32_t NextSlideId() { return next_slide_id_++; }
   void SetNextSlideId(std::int32_t id) { next_slide_id_ = id; }
+  std::int32_t PeekNextSlideId() const { return next_slide_id_; }
   Context& ctx() const { return *ctx_; }
   std::shared_ptr<Context> ctx_ptr() const { return ctx_; }
   void Hook(const char* member) const { ctx_->Hook(member, this); }

@@ -56,6 +56,20 @@ TEST(PptSlides, IdsIndexesNumbersAndFind) {
   EXPECT_EQ(dup->SlideID(), 260);
 }
 
+TEST(PptSlides, AReaderFillsSlidesWithTheirOwnIds) {
+  auto app = Application::Create();
+  auto p = app->PresentationsAdd();
+  auto design = p->AddDesign("From file", false);
+  EXPECT_EQ(design->SlideMaster()->Shapes().Count(), 0);
+  auto a = p->Slides().AddBare(1, ppLayoutText, 300);
+  EXPECT_EQ(a->Shapes().Count(), 0);
+  EXPECT_EQ(a->SlideID(), 300);
+  EXPECT_THROW(p->Slides().AddBare(2, ppLayoutText, 300), ComError);
+  EXPECT_EQ(p->Slides().Add(2, ppLayoutBlank)->SlideID(), 301);
+  EXPECT_EQ(p->Slides().AddBare(3, ppLayoutBlank, 260)->SlideID(), 260);
+  EXPECT_EQ(p->Slides().Add(4, ppLayoutBlank)->SlideID(), 302);
+}
+
 TEST(PptSlides, LayoutsGiveTheirPlaceholders) {
   struct Case { int layout; std::vector<int> placeholders; };
   const Case cases[] = {

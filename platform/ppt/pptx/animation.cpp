@@ -1,0 +1,265 @@
+#include "platform/ppt/pptx/animation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/base/trace.h"
+#include "platform/ppt/pptx/xml.h"
+
+namespace pptx {
+
+namespace {
+
+using pugi::xml_node;
+
+// Effects that come in from (or leave to) a side report the side itself.
+bool FromSide(int type) {
+  return type == ppt::msoAnimEffectFly || type == ppt::msoAnimEffectCrawl || type == ppt::msoAnimEffectPeek;
+}
+
+int DirectionOf(int type, int subtype) {
+  if (FromSide(type)) {
+    switch (subtype) {
+      case 1: return ppt::msoAnimDirectionTop;
+      case 2: return ppt::msoAnimDirectionRight;
+      case 3: return ppt::msoAnimDirectionTopRight;
+      case 4: return ppt::msoAnimDirectionBottom;
+      case 6: return ppt::msoAnimDirectionBottomRight;
+      case 8: return ppt::msoAnimDirectionLeft;
+      case 9: return ppt::msoAnimDirectionTopLeft;
+      case 12: return ppt::msoAnimDirectionBottomLeft;
+      default: break;
+    }
+  }
+  switch (subtype) {
+    case 1: return ppt::msoAnimDirectionUp;
+    case 2: return ppt::msoAnimDirectionRight;
+    case 3: return ppt::msoAnimDirectionUpRight;
+    case 4: return ppt::msoAnimDirectionDown;
+    case 5: return ppt::msoAnimDirectionVertical;
+    case 6: return ppt::msoAnimDirectionDownRight;
+    case 8: return ppt::msoAnimDirectionLeft;
+    case 9: return ppt::msoAnimDirectionUpLeft;
+    case 10: return ppt::msoAnimDirectionHorizontal;
+    case 12: return ppt::msoAnimDirectionDownLeft;
+    case 16: return ppt::msoAnimDirectionIn;
+    case 21: return ppt::msoAnimDirectionVerticalIn;
+    case 26: return ppt::msoAnimDirectionHorizontalIn;
+    case 32: return ppt::msoAnimDirectionOut;
+    case 37: return ppt::msoAnimDirectionVerticalOut;
+    case 42: return ppt::msoAnimDirectionHorizontalOut;
+    default: return ppt::msoAnimDirectionNone;
+  }
+}
+
+double Ms(const pugi::xml_attribute& a, double fallback) {
+  if (!a) return fallback;
+  const std::string_view v = a.value();
+  if (v == "indefinite") return fallback;
+  return a.as_double() / 1000.0;
+}
+
+ppt::ColorFormat ColorIn(const xml_node& parent) {
+  ppt::ColorFormat c;
+  for (auto el : parent.children()) {
+    if (Local(el) == "srgbClr") {
+      const auto v = std::strtol(el.attribute("val").as_string("000000"), nullptr, 16);
+      c.RGB = ppt::RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    } else if (Local(el) == "schemeClr") {
+      c.Type = ppt::msoColorTypeScheme;
+      const std::string_view n = el.attribute("val").as_string();
+      c.SchemeColor = n == "bg1" ? ppt::ppBackground : n == "tx1" ? ppt::ppForeground : n == "tx2" ? ppt::ppTitle
+                      : n == "accent1" ? ppt::ppFill : n == "accent2" ? ppt::ppAccent1 : ppt::ppForeground;
+    }
+  }
+  return c;
+}
+
+struct Reader {
+  const std::map<long long, ppt::ShapePtr>& by_id;
+  int max_depth;
+  ppt::Slide& slide;
+
+  ppt::ShapePtr Target(const xml_node& behaviour_root, std::optional<int>& paragraph) const {
+    auto sp = Path(behaviour_root, {"cBhvr", "tgtEl", "spTgt"});
+    if (!sp) return nullptr;
+    if (auto rg = Path(sp, {"txEl", "pRg"})) paragraph = rg.attribute("st").as_int() + 1;
+    auto it = by_id.find(sp.attribute("spid").as_llong());
+    return it == by_id.end() ? nullptr : it->second;
+  }
+
+  // Reads one effect node (a cTn with a preset class) into the sequence.
+  void Effect(const xml_node& ctn, ppt::Sequence& seq, int trigger, ppt::ShapePtr trigger_shape) {
+    const std::string cls = ctn.attribute("presetClass").as_string();
+    const std::string node_type = ctn.attribute("nodeType").as_string();
+    if (cls == "mediacall" || cls == "verb") {
+      plx::Trace("pptx: a media or verb effect the model does not hold", cls);
+      return;
+    }
+    const auto preset = EffectOfPreset(cls, ctn.attribute("presetID").as_int(), ctn.attribute("presetSubtype").as_int());
+    ppt::ShapePtr shape;
+    std::optional<int> paragraph;
+    for (auto b : Child(ctn, "childTnLst").children()) {
+      shape = Target(b, paragraph);
+      if (shape) break;
+    }
+    if (!shape) {
+      plx::Trace("pptx: an effect without a shape on the slide skipped", slide.SlideID());
+      return;
+    }
+    if (node_type == "clickEffect") trigger = trigger == ppt::msoAnimTriggerOnShapeClick ? trigger : ppt::msoAnimTriggerOnPageClick;
+    else if (node_type == "withEffect") trigger = ppt::msoAnimTriggerWithPrevious;
+    else if (node_type == "afterEffect") trigger = ppt::msoAnimTriggerAfterPrevious;
+    auto e = seq.AddEffect(shape, preset.effect_type, trigger);
+    e->Exit = cls == "exit";
+    e->SetParagraph(paragraph);
+    e->EffectParameters().Direction = preset.direction;
+    auto& timing = e->Timing();
+    timing.TriggerType = trigger;
+    timing.TriggerShape = trigger_shape;
+    timing.TriggerDelayTime = Ms(Path(ctn, {"stCondLst", "cond"}).attribute("delay"), 0);
+    timing.AutoReverse = BoolAttr(ctn, "autoRev", false);
+    timing.Accelerate = ctn.attribute("accel").as_double() / 100000.0;
+    timing.Decelerate = ctn.attribute("decel").as_double() / 100000.0;
+    if (auto rc = ctn.attribute("repeatCount")) {
+      if (std::string_view(rc.value()) == "indefinite") timing.RepeatCount = -1;
+      else timing.RepeatCount = std::max(1, rc.as_int() / 1000);
+    }
+    if (auto it = Child(ctn, "iterate")) {
+      const std::string_view type = it.attribute("type").as_string("el");
+      e->EffectInformation().TextUnitEffect = type == "wd" ? ppt::msoAnimTextUnitEffectByWord
+                                              : type == "lt" ? ppt::msoAnimTextUnitEffectByCharacter
+                                                             : ppt::msoAnimTextUnitEffectByParagraph;
+    }
+    double duration = 0;
+    for (auto b : Child(ctn, "childTnLst").children()) {
+      const auto kind = Local(b);
+      auto bctn = Path(b, {"cBhvr", "cTn"});
+      const double dur = Ms(bctn.attribute("dur"), 0);
+      const double delay = Ms(Path(bctn, {"stCondLst", "cond"}).attribute("delay"), 0);
+      if (BoolAttr(bctn, "afterEffect", false)) {
+        // The after effect: dim to a colour or hide.
+        auto& info = e->EffectInformation();
+        if (kind == "animClr") {
+          info.AfterEffect = ppt::msoAnimAfterEffectDim;
+          info.Dim = ColorIn(Child(b, "to"));
+        } else if (kind == "set" && std::string_view(Path(b, {"to", "strVal"}).attribute("val").as_string()) == "hidden") {
+          info.AfterEffect = ppt::msoAnimAfterEffectHide;
+        }
+        continue;
+      }
+      if (dur > 0 && dur < 1e6) duration = std::max(duration, delay + dur);
+      ppt::AnimationBehavior* bh = nullptr;
+      if (kind == "animMotion") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeMotion);
+        bh->MotionEffect.Path = b.attribute("path").as_string();
+        if (auto by = Child(b, "by")) bh->MotionEffect.ByX = by.attribute("x").as_double() / 1000.0, bh->MotionEffect.ByY = by.attribute("y").as_double() / 1000.0;
+      } else if (kind == "animScale") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeScale);
+        if (auto by = Child(b, "by")) bh->ScaleEffect.ByX = by.attribute("x").as_double() / 1000.0, bh->ScaleEffect.ByY = by.attribute("y").as_double() / 1000.0;
+        if (auto from = Child(b, "from")) bh->ScaleEffect.FromX = from.attribute("x").as_double() / 1000.0, bh->ScaleEffect.FromY = from.attribute("y").as_double() / 1000.0;
+        if (auto to = Child(b, "to")) bh->ScaleEffect.ToX = to.attribute("x").as_double() / 1000.0, bh->ScaleEffect.ToY = to.attribute("y").as_double() / 1000.0;
+      } else if (kind == "animRot") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeRotation);
+        bh->RotationEffect.By = b.attribute("by").as_double() / 60000.0;
+        bh->RotationEffect.From = b.attribute("from").as_double() / 60000.0;
+        bh->RotationEffect.To = b.attribute("to").as_double() / 60000.0;
+      } else if (kind == "animClr") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeColor);
+        bh->ColorEffect.To = ColorIn(Child(b, "to"));
+        if (preset.effect_type == ppt::msoAnimEffectChangeFillColor || cls == "emph")
+          e->EffectParameters().Color2 = bh->ColorEffect.To;
+      } else if (kind == "set") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeSet);
+        bh->SetEffect.Property = Path(b, {"cBhvr", "attrNameLst", "attrName"}).text().as_string();
+        for (auto v : Child(b, "to").children()) bh->SetEffect.To = v.attribute("val").as_string();
+      } else if (kind == "anim") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeProperty);
+      } else if (kind == "animEffect") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeFilter);
+      } else if (kind == "cmd") {
+        bh = &e->AddBehavior(ppt::msoAnimTypeCommand);
+      } else if (kind == "audio") {
+        e->EffectInformation().SoundEffectName = Path(b, {"cMediaNode", "tgtEl", "sndTgt"}).attribute("name").as_string();
+        continue;
+      } else {
+        continue;
+      }
+      bh->Additive = std::string_view(Path(b, {"cBhvr"}).attribute("additive").as_string()) == "sum";
+      bh->Timing.Duration = dur;
+      bh->Timing.TriggerDelayTime = delay;
+    }
+    if (duration > 0) timing.Duration = timing.Speed = duration;
+    const bool is_scale_emphasis = preset.effect_type == ppt::msoAnimEffectGrowShrink;
+    if (is_scale_emphasis)
+      for (int i = 1; i <= e->BehaviorCount(); ++i)
+        if (e->Behaviors(i).Type == ppt::msoAnimTypeScale) e->EffectParameters().Size = e->Behaviors(i).ScaleEffect.ByX;
+  }
+
+  // Walks click groups, their sub groups and the effects below them.
+  void Walk(const xml_node& ctn, ppt::Sequence& seq, int trigger, ppt::ShapePtr trigger_shape, int depth) {
+    if (depth > max_depth) {
+      plx::Trace("pptx: a timing tree nested too deeply, the rest skipped", slide.SlideID());
+      return;
+    }
+    for (auto par : Child(ctn, "childTnLst").children()) {
+      auto inner = Child(par, "cTn");
+      if (!inner) continue;
+      if (inner.attribute("presetClass")) Effect(inner, seq, trigger, trigger_shape);
+      else Walk(inner, seq, trigger, trigger_shape, depth + 1);
+    }
+  }
+};
+
+}  // namespace
+
+PresetEffect EffectOfPreset(const std::string& cls, int id, int subtype) {
+  PresetEffect out;
+  if (cls == "entr" || cls == "exit") {
+    // Entrance and exit presets number their effects as the effect types do.
+    out.effect_type = id >= 1 && id <= 53 ? id : ppt::msoAnimEffectCustom;
+  } else if (cls == "emph") {
+    static const std::map<int, int> kEmphasis = {
+        {1, 54}, {2, 55}, {3, 56}, {4, 57}, {5, 58}, {6, 59}, {7, 60}, {8, 61}, {9, 62},
+        {10, 63}, {14, 64}, {15, 65}, {16, 66}, {18, 67}, {19, ppt::msoAnimEffectColorBlend},
+        {20, 69}, {21, 70}, {22, 71}, {23, 72}, {24, 73}, {25, 74}, {26, 75}, {27, 76},
+        {28, 77}, {30, 78}, {31, 79}, {32, 80}, {33, 81}, {34, 82}, {35, ppt::msoAnimEffectBlink}};
+    auto it = kEmphasis.find(id);
+    out.effect_type = it == kEmphasis.end() ? ppt::msoAnimEffectCustom : it->second;
+  } else if (cls == "path") {
+    // Preset paths are numbered from the circle on; 0 is a drawn path.
+    out.effect_type = id == 0 ? ppt::msoAnimEffectCustom : ppt::msoAnimEffectPathCircle + id - 1;
+  }
+  if (out.effect_type == ppt::msoAnimEffectCustom && id != 0)
+    plx::Trace("pptx: an animation preset the model does not name", cls, id);
+  out.direction = DirectionOf(out.effect_type, subtype);
+  if (out.effect_type == ppt::msoAnimEffectSpin) out.direction = ppt::msoAnimDirectionNone;
+  return out;
+}
+
+void ReadTiming(const xml_node& timing, ppt::Slide& slide, const std::map<long long, ppt::ShapePtr>& by_id,
+                int max_depth) {
+  Reader reader{by_id, max_depth, slide};
+  auto root = Path(timing, {"tnLst", "par", "cTn"});
+  for (auto seq : Child(root, "childTnLst").children()) {
+    if (Local(seq) != "seq") continue;
+    auto ctn = Child(seq, "cTn");
+    const std::string type = ctn.attribute("nodeType").as_string();
+    if (type == "mainSeq") {
+      reader.Walk(ctn, slide.TimeLine().MainSequence, ppt::msoAnimTriggerOnPageClick, nullptr, 0);
+    } else if (type == "interactiveSeq") {
+      ppt::ShapePtr trigger;
+      if (auto sp = Path(ctn, {"stCondLst", "cond", "tgtEl", "spTgt"}))
+        if (auto it = by_id.find(sp.attribute("spid").as_llong()); it != by_id.end()) trigger = it->second;
+      auto& list = slide.TimeLine().InteractiveSequences;
+      list.emplace_back();
+      reader.Walk(ctn, list.back(), ppt::msoAnimTriggerOnShapeClick, trigger, 0);
+      for (auto& e : list.back().list()) {
+        if (e->Timing().TriggerType == ppt::msoAnimTriggerOnPageClick) e->Timing().TriggerType = ppt::msoAnimTriggerOnShapeClick;
+        e->Timing().TriggerShape = trigger;
+      }
+    }
+  }
+}
+
+}  // namespace pptx
