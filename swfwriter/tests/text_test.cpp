@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "swfwriter/swf_display.h"
 #include "swfwriter/swf_fontcache.h"
 #include "swfwriter/swf_glyphs.h"
@@ -293,6 +296,38 @@ TEST_F(TextTest, FlushWritesFontsInCreationOrderAndEmptiesTheCache) {
   Build(u"a", u"Arial");
   EXPECT_GT(CachedFonts()[0].second->characterId, secondId);
   EXPECT_EQ(CachedFonts()[0].second->GlyphCount(), 1u);
+}
+
+// In a process whose font configuration holds no font at all nothing can be
+// read; the text is still a well-formed tag whose glyphs take no room.
+bool TextWithoutAnyFont() {
+  const std::string dir = ::testing::TempDir();
+  const std::string config = dir + "/no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?><fontconfig><dir>" << dir
+                        << "/no-fonts</dir><cachedir>" << dir
+                        << "/no-fonts-cache</cachedir></fontconfig>";
+  setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  const FontKey key{u"Arial", false, false, 400};
+  SwfShape shape;
+  if (MatchFont(key).found || CharAdvance(key, u'H', 12) != -1 ||
+      ReadGlyphShape(key, u'H', shape) || !shape.Empty()) {
+    return false;
+  }
+  TextBuilder builder;
+  ByteStream out;
+  builder.BuildText(u"Arial", u"Hi", 100, 200, SwfColor(), 12, 0, 0, 400, out);
+  const auto t = ReadDefineText2(ReadTags(out)[0].body);
+  ByteStream fonts;
+  WriteCachedFonts(fonts);
+  const auto f = ReadDefineFont2(ReadTags(fonts)[0].body);
+  return builder.totalAdvance == 0 && t.advanceBits == 1 && t.records[0].entries.size() == 2 &&
+         t.records[0].entries[1].second == 0 && f.glyphs.size() == 2 &&
+         f.glyphs[0] == Bytes{0x11, 0x00};
+}
+
+TEST(TextWithoutFonts, UnreadableOutlinesAndWidthsGiveEmptyGlyphsOfNoWidth) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no font loaded yet
+  EXPECT_EXIT(std::exit(TextWithoutAnyFont() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
