@@ -18,6 +18,11 @@ struct Diagnostic {
 // the action records, without the closing end-of-actions byte, to `out`.
 // On a compile error nothing is appended, `diag` (when given) says why and
 // where, and the result is false.
+//
+// The text is UTF-8 (a byte that is not valid UTF-8 is taken as a Windows-1252
+// byte); names and strings reach the movie in Windows-1252, the code page of
+// SWF 5 text. Versions above 5 get SWF 5 actions; versions below 4 fail.
+// The compiled script is at most 65535 bytes, one action record.
 bool CompileActionScript(int version, std::string_view text, std::vector<uint8_t>& out,
                          Diagnostic* diag = nullptr);
 
