@@ -153,16 +153,16 @@ namespace {
 // identifier is looked up on the movie's timeline by its text instead.
 constexpr const char* kTimelineAlias = "plxTimeline";
 
-std::string Addressed(const std::string& ansiName) {
-  return IsScriptIdentifier(ansiName)
-             ? ansiName
-             : std::string(kTimelineAlias) + "[" + ScriptStringLiteral(ansiName) + "]";
+std::string Addressed(const std::string& name) {
+  return IsScriptIdentifier(name)
+             ? name
+             : std::string(kTimelineAlias) + "[" + ScriptStringLiteral(name) + "]";
 }
 
 }  // namespace
 
 std::string MovieBuilder::StopScriptOfHolder(const TopLevelSprite& t) const {
-  const std::string name = ToAnsi(t.name);
+  const std::string& name = t.name;
   if (IsScriptIdentifier(name)) {
     return "setTarget(\"\\" + name + "\"); stop(); setTarget(\"\");";
   }
@@ -217,7 +217,7 @@ void MovieBuilder::CloseSwf() {
           "or starts too late)");
     }
     if (auto it = scriptsAt.find(i); it != scriptsAt.end()) {
-      for (const auto* s : it->second) WriteScriptDoAction(timeline, ToAnsi(s->script));
+      for (const auto* s : it->second) WriteScriptDoAction(timeline, s->script);
     }
     if (audio) {
       if (!audioLoop_) {
@@ -257,7 +257,7 @@ void MovieBuilder::CloseSwf() {
   bool aliasNeeded = false;
   for (const auto& t : topLevel_) {
     if (!t.effect) continue;
-    const std::string name = ToAnsi(t.name);
+    const std::string& name = t.name;
     const std::string who = Addressed(name);
     aliasNeeded = aliasNeeded || who != name;
     const std::string F = std::to_string(SpriteFirstFrame(t.name));

@@ -359,9 +359,9 @@ extern const char* const kSpriteNotFound;
 
 // Whether a sprite name can stand in a script as it is (an ASCII identifier
 // that is no keyword, built-in or name the generated scripts use themselves).
-bool IsScriptIdentifier(const std::string& ansiName);
+bool IsScriptIdentifier(const std::string& name);
 // A double-quoted ActionScript string literal holding the text.
-std::string ScriptStringLiteral(const std::string& ansiText);
+std::string ScriptStringLiteral(const std::string& text);
 
 // ---- the COM class ---------------------------------------------------------------
 

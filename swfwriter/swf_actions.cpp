@@ -21,22 +21,22 @@ void DoAction::Write(ByteStream& out) {
   WriteTag(out, kTagDoAction, body);
 }
 
-bool CompileActionScript(int version, std::string_view ansiText, ByteStream& out) {
+bool CompileActionScript(int version, std::string_view text, ByteStream& out) {
   std::vector<uint8_t> code;
   ascompiler::Diagnostic diag;
-  if (!ascompiler::CompileActionScript(version, ansiText, code, &diag)) {
+  if (!ascompiler::CompileActionScript(version, text, code, &diag)) {
     TraceWriter("Script does not compile",
                 std::to_string(diag.line) + ":" + std::to_string(diag.column) + ": " +
-                    diag.message + " in: " + std::string(ansiText.substr(0, 200)));
+                    diag.message + " in: " + std::string(text.substr(0, 200)));
     return false;
   }
   PutBytes(out, code);
   return true;
 }
 
-bool WriteScriptDoAction(ByteStream& out, std::string_view ansiText) {
+bool WriteScriptDoAction(ByteStream& out, std::string_view text) {
   ByteStream code;
-  const bool ok = CompileActionScript(5, ansiText, code);
+  const bool ok = CompileActionScript(5, text, code);
   DoAction tag;
   tag.AddAction(std::make_unique<RawActionRecord>(std::move(code)));
   tag.Write(out);

@@ -3,7 +3,7 @@
 //
 // Every script of a movie enters as ActionScript text:
 //   ByteStream code;
-//   CompileActionScript(5, ToAnsi(text), code);   // appends nothing on an error
+//   CompileActionScript(5, text, code);   // UTF-8 text; appends nothing on an error
 //   DoAction tag;
 //   tag.AddAction(std::make_unique<RawActionRecord>(code));
 //   tag.Write(out);                               // adds the closing 0x00
@@ -60,14 +60,16 @@ class DoAction : public SwfTag {
   std::vector<std::unique_ptr<ActionRecord>> actions_;
 };
 
-// Compiles single-byte ActionScript text for SWF `version` (5; 4 for the Flash 4
-// subset) and appends the action bytes to out. On a compile error nothing is
-// appended, the diagnostic is traced and the result is false.
-bool CompileActionScript(int version, std::string_view ansiText, ByteStream& out);
+// Compiles ActionScript text for SWF `version` (5; 4 for the Flash 4 subset)
+// and appends the action bytes to out. The text is UTF-8 (a byte that is not
+// valid UTF-8 is taken as a single-byte character); the compiler turns names
+// and strings into the movie's single-byte text itself. On a compile error
+// nothing is appended, the diagnostic is traced and the result is false.
+bool CompileActionScript(int version, std::string_view text, ByteStream& out);
 
 // Compiles the script at version 5 and writes one DoAction holding it; a script
 // that does not compile gives a DoAction with no actions (01 03 00).
 // Returns whether it compiled.
-bool WriteScriptDoAction(ByteStream& out, std::string_view ansiText);
+bool WriteScriptDoAction(ByteStream& out, std::string_view text);
 
 }  // namespace rendivex
