@@ -129,7 +129,22 @@ const Case kPrograms[] = {
     Case{"for (var k in _root.o) trace(k);",
          "Push \"_root.o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->49; "
          "Push \"k\" r0; DefineLocal; Push \"k\"; GetVariable; Trace; Jump ->13"},
-        // built-in functions
+        // leaving a construct that keeps something on the stack or a target set
+    Case{"function f(x) { switch (x) { case 1: return 2; } }",
+         "DefineFunction f(x) 67; Push \"x\"; GetVariable; PushDuplicate; TypeOf; Push 1; StoreRegister 0; "
+         "TypeOf; Equals2; Not; If ->52; PushDuplicate; Push r0; Equals2; If ->57; Jump ->77; Push 2; "
+         "StoreRegister 0; Pop; Pop; Push r0; Return; Pop"},
+    Case{"while (a) { switch (b) { default: continue; } }",
+         "Push \"a\"; GetVariable; Not; If ->37; Push \"b\"; GetVariable; Jump ->25; Pop; Jump ->0; Pop; "
+         "Jump ->0"},
+    Case{"while (a) { tellTarget(\"mc\") { break; } }",
+         "Push \"a\"; GetVariable; Not; If ->37; SetTarget \"mc\"; SetTarget \"\"; Jump ->37; "
+         "SetTarget \"\"; Jump ->0"},
+    Case{"function g() { for (k in o) { return k; } }",
+         "DefineFunction g() 64; Push \"o\"; Enumerate; StoreRegister 0; Push null; Equals2; If ->73; "
+         "Push \"k\" r0; SetVariable; Push \"k\"; GetVariable; StoreRegister 0; Pop; Push null; Equals2; "
+         "Not; If ->51; Push r0; Return; Jump ->16"},
+    // built-in functions
     Case{"getURL(\"http://a\", \"_blank\"); getURL(u, \"_self\", \"POST\");",
          "GetURL \"http://a\" \"_blank\"; Push \"u\"; GetVariable; Push \"_self\"; GetURL2 2"},
     Case{"fscommand(\"quit\"); fscommand(c, a);",
