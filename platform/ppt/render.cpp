@@ -518,7 +518,15 @@ Extent ShapeExtent(const Shape& s) {
   for (auto [x, y] : {std::pair{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}) turn(x, y, e);
   const auto& line = s.line_raw();
   if (line.Visible && line.Weight > 0 && !s.table_raw()) {
-    const double half = line.Weight / 2;
+    double half = line.Weight / 2;
+    // Arrowheads stand out of a line by half their width.
+    if (IsLineKind(s)) {
+      const double factor[] = {0, 2, 3, 5};
+      if (line.BeginArrowheadStyle > msoArrowheadNone)
+        half = std::max(half, factor[std::clamp(line.BeginArrowheadWidth, 1, 3)] * std::max(line.Weight, 1.0) / 2);
+      if (line.EndArrowheadStyle > msoArrowheadNone)
+        half = std::max(half, factor[std::clamp(line.EndArrowheadWidth, 1, 3)] * std::max(line.Weight, 1.0) / 2);
+    }
     e.left -= half; e.top -= half; e.right += half; e.bottom += half;
   }
   const auto& sh = s.shadow_raw();

@@ -107,6 +107,65 @@ TEST_F(PptRender, HiddenShapesAreLeftOutInvisibleOnesCount) {
   EXPECT_THROW(b_.last_shape()->Export(dir_.path() / "x.gif", ppShapeFormatGIF), ComError);
 }
 
+TEST_F(PptRender, LinesArrowheadsAndDashes) {
+  b_.Slide().Line(0, 0, 72, 0).Outline(RGB(255, 0, 0), 2);
+  auto line = b_.last_shape();
+  line->Line().EndArrowheadStyle = msoArrowheadTriangle;
+  line->Line().EndArrowheadWidth = msoArrowheadWide;
+  auto img = RenderShapes({line});
+  // The wide head (5 x 2 points) widens the extent by 5 points all round.
+  EXPECT_EQ(img.width, 109);
+  EXPECT_EQ(img.height, 13);
+  EXPECT_TRUE(IsRed(At(img, 40, 6)));     // on the line
+  EXPECT_TRUE(IsClear(At(img, 40, 1)));   // above the line
+  EXPECT_TRUE(IsRed(At(img, 96, 3)));     // the head is wider than the line
+  EXPECT_TRUE(IsClear(At(img, 106, 6)));  // beyond the tip
+  line->Line().EndArrowheadStyle = msoArrowheadNone;
+  line->Line().DashStyle = msoLineDash;
+  auto dashed = RenderShapes({line});
+  int red = 0, clear = 0;
+  for (int x = 0; x < dashed.width; ++x) (IsRed(At(dashed, x, dashed.height / 2)) ? red : clear) += 1;
+  EXPECT_GT(red, 20);
+  EXPECT_GT(clear, 20);
+}
+
+TEST_F(PptRender, GradientAndPictureFills) {
+  b_.Slide().Rect(0, 0, 72, 72).NoLine();
+  auto& fill = b_.shape().Fill();
+  fill.Type = msoFillGradient;
+  fill.GradientStyle = msoGradientHorizontal;
+  fill.ForeColor.RGB = RGB(255, 0, 0);
+  fill.BackColor.RGB = RGB(0, 0, 255);
+  auto img = RenderShapes({b_.last_shape()});
+  EXPECT_GT(At(img, 48, 1).r, 240);
+  EXPECT_GT(At(img, 48, 94).b, 240);
+
+  // A 2 x 2 picture stretched over 72 x 72 points keeps its quadrants.
+  const Image quad{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+  b_.Picture(quad, 0, 0, 72, 72);
+  auto pic = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(pic.width, 96);
+  EXPECT_GT(At(pic, 5, 5).r, 200);
+  EXPECT_GT(At(pic, 90, 5).g, 200);
+  EXPECT_GT(At(pic, 5, 90).b, 200);
+  EXPECT_EQ(At(pic, 90, 90).r, 255);
+  EXPECT_EQ(At(pic, 90, 90).g, 255);
+}
+
+TEST_F(PptRender, TurnedGroupsTurnTheirItems) {
+  b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine().Rect(72, 0, 72, 36).Fill(RGB(0, 0, 255)).NoLine().Group(2);
+  auto group = b_.last_shape();
+  auto flat = RenderShapes({group});
+  EXPECT_EQ(flat.width, 192);
+  EXPECT_EQ(flat.height, 48);
+  group->SetRotation(90);
+  auto turned = RenderShapes({group});
+  EXPECT_EQ(turned.width, 48);
+  EXPECT_EQ(turned.height, 192);
+  EXPECT_TRUE(IsRed(At(turned, 24, 20)));  // the left item is now on top
+  EXPECT_GT(At(turned, 24, 170).b, 200);
+}
+
 TEST_F(PptRender, SlideExportDrawsBackgroundAndMasterShapes) {
   b_.Slide().Rect(0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
   auto master = b_.slide().MasterOf();

@@ -1,0 +1,316 @@
+// Saving: tags and custom document properties written back into the package
+// they came from, or a whole new package for a presentation made in memory.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+#include "platform/ppt/pptx/record.h"
+#include "platform/ppt/pptx/xml.h"
+#include "platform/ppt/render.h"
+
+namespace pptx {
+
+namespace {
+
+using pugi::xml_node;
+using DocPtr = std::shared_ptr<pugi::xml_document>;
+
+constexpr const char* kCtTags = "application/vnd.openxmlformats-officedocument.presentationml.tags+xml";
+constexpr const char* kCtCustom = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+constexpr const char* kNsCustom = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
+constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+constexpr const char* kNsPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
+
+// Text for an XML attribute or element; characters XML cannot hold are dropped.
+std::string Esc(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+    }
+  }
+  return out;
+}
+
+std::string Serialize(const pugi::xml_document& doc) {
+  std::ostringstream os;
+  doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
+  return os.str();
+}
+
+std::string TagsXml(const std::vector<std::pair<std::string, std::string>>& tags) {
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:tagLst xmlns:a=\"";
+  x += kNsDml;
+  x += "\" xmlns:r=\"";
+  x += kNsRel;
+  x += "\" xmlns:p=\"";
+  x += kNsPml;
+  x += "\">";
+  for (auto& [name, value] : tags) x += "<p:tag name=\"" + Esc(name) + "\" val=\"" + Esc(value) + "\"/>";
+  return x + "</p:tagLst>";
+}
+
+std::string PropertyText(const ppt::DocumentProperty& p) {
+  return std::visit([](const auto& v) -> std::string {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, std::string>) return v;
+    else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
+    else if constexpr (std::is_same_v<T, double>) return plx::NumberToText(v);
+    else return std::to_string(v);
+  }, p.Value);
+}
+
+std::string CustomXml(const std::vector<ppt::DocumentProperty>& props) {
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Properties xmlns=\"";
+  x += kNsCustom;
+  x += "\" xmlns:vt=\"";
+  x += kNsVt;
+  x += "\">";
+  int pid = 2;
+  for (auto& p : props) {
+    const char* vt = p.Type == ppt::msoPropertyTypeNumber ? "vt:i4"
+                     : p.Type == ppt::msoPropertyTypeFloat ? "vt:r8"
+                     : p.Type == ppt::msoPropertyTypeBoolean ? "vt:bool"
+                     : p.Type == ppt::msoPropertyTypeDate ? "vt:filetime" : "vt:lpwstr";
+    x += "<property fmtid=\"" + std::string(kFmtId) + "\" pid=\"" + std::to_string(pid++) + "\" name=\"" + Esc(p.Name) + "\"";
+    if (p.LinkToContent) x += " linkTarget=\"" + Esc(p.LinkSource) + "\"";
+    x += "><" + std::string(vt) + ">" + Esc(PropertyText(p)) + "</" + vt + "></property>";
+  }
+  return x + "</Properties>";
+}
+
+bool SameProperties(const std::vector<ppt::DocumentProperty>& a, const std::vector<ppt::DocumentProperty>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].Name != b[i].Name || a[i].Type != b[i].Type || a[i].Value != b[i].Value ||
+        a[i].LinkToContent != b[i].LinkToContent || a[i].LinkSource != b[i].LinkSource)
+      return false;
+  return true;
+}
+
+// ---- Changing a loaded package ------------------------------------------------------
+
+class Patcher {
+ public:
+  explicit Patcher(LoadRecord& rec) : rec_(rec), pkg_(rec.package) {}
+
+  std::map<std::string, std::string> Run(const ppt::Presentation& p);
+
+ private:
+  DocPtr Doc(const std::string& part) {
+    if (auto it = docs_.find(part); it != docs_.end()) return it->second;
+    return docs_[part] = pkg_.Xml(part);
+  }
+  DocPtr RelsDoc(const std::string& part) {
+    const std::string rels = part.empty() ? "_rels/.rels" : RelsPartOf(part);
+    if (auto it = docs_.find(rels); it != docs_.end()) return it->second;
+    if (pkg_.Has(rels)) return docs_[rels] = pkg_.Xml(rels);
+    auto doc = std::make_shared<pugi::xml_document>();
+    auto decl = doc->append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    doc->append_child("Relationships").append_attribute("xmlns") = kNsPkgRels;
+    return docs_[rels] = doc;
+  }
+  std::string AddRel(const std::string& source, const std::string& type, const std::string& target) {
+    auto root = RelsDoc(source)->document_element();
+    std::set<std::string> ids;
+    for (auto r : root.children()) ids.insert(r.attribute("Id").as_string());
+    std::string id;
+    for (int n = static_cast<int>(ids.size()) + 1;; ++n)
+      if (!ids.contains(id = "rId" + std::to_string(n))) break;
+    auto r = root.append_child("Relationship");
+    r.append_attribute("Id") = id.c_str();
+    r.append_attribute("Type") = (std::string(kRelTypeBase) + type).c_str();
+    r.append_attribute("Target") = RelativeTarget(source.empty() ? "x" : source, target).c_str();
+    return id;
+  }
+  void AddOverride(const std::string& part, const char* content_type) {
+    auto root = Doc("[Content_Types].xml")->document_element();
+    auto o = root.append_child("Override");
+    o.append_attribute("PartName") = ("/" + part).c_str();
+    o.append_attribute("ContentType") = content_type;
+  }
+  std::string NewPart(const std::string& stem, const std::string& ext) {
+    for (int n = 1;; ++n) {
+      std::string part = stem + std::to_string(n) + ext;
+      if (!pkg_.Has(part) && !parts_.contains(part) && !docs_.contains(part)) return part;
+    }
+  }
+  // The r: prefix of a part's root, declared when missing.
+  std::string RelPrefix(const xml_node& root) {
+    std::string prefix = PrefixOf(root, kNsRel);
+    if (prefix.empty()) {
+      prefix = "r";
+      root.append_attribute("xmlns:r") = kNsRel;
+    }
+    return prefix;
+  }
+  void WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items);
+  xml_node OwnerElement(const TagOwner& owner, const DocPtr& doc);
+
+  LoadRecord& rec_;
+  const Package& pkg_;
+  std::map<std::string, DocPtr> docs_;
+  std::map<std::string, std::string> parts_;
+};
+
+xml_node Patcher::OwnerElement(const TagOwner& owner, const DocPtr& doc) {
+  auto root = doc->document_element();
+  if (owner.kind == TagOwner::kPresentation) return root;
+  if (owner.kind == TagOwner::kSlide) return Child(root, "cSld");
+  auto cnv = root.find_node([&](const xml_node& n) {
+    return Local(n) == "cNvPr" && n.attribute("id").as_llong() == owner.shape_id;
+  });
+  return Child(cnv.parent(), "nvPr");
+}
+
+void Patcher::WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items) {
+  if (!owner.tags_part.empty()) {
+    parts_[owner.tags_part] = TagsXml(items);
+    return;
+  }
+  auto doc = Doc(owner.part);
+  auto el = OwnerElement(owner, doc);
+  if (!el) {
+    plx::Trace("pptx: no place for the tags of a shape in", owner.part);
+    return;
+  }
+  const std::string part = NewPart("ppt/tags/tag", ".xml");
+  parts_[part] = TagsXml(items);
+  AddOverride(part, kCtTags);
+  const std::string rid = AddRel(owner.part, "tags", part);
+  const std::string prefix = [&] {
+    std::string_view name = doc->document_element().name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+  }();
+  const std::string rprefix = RelPrefix(doc->document_element());
+  // Where the list goes among its siblings, as the schema orders them.
+  xml_node before;
+  if (owner.kind == TagOwner::kPresentation) {
+    for (auto c : el.children())
+      if (Local(c) == "kinsoku" || Local(c) == "defaultTextStyle" || Local(c) == "modifyVerifier" || Local(c) == "extLst") {
+        before = c;
+        break;
+      }
+  } else if (owner.kind == TagOwner::kSlide) {
+    if (auto tree = Child(el, "spTree")) before = tree.next_sibling();
+  } else {
+    before = Child(el, "extLst");
+  }
+  auto list = before ? el.insert_child_before((prefix + "custDataLst").c_str(), before)
+                     : el.append_child((prefix + "custDataLst").c_str());
+  list.append_child((prefix + "tags").c_str()).append_attribute((rprefix + ":id").c_str()) = rid.c_str();
+  owner.tags_part = part;
+}
+
+std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
+  auto& pres = const_cast<ppt::Presentation&>(p);
+  for (auto& owner : rec_.owners) {
+    const ppt::Tags* tags = nullptr;
+    if (owner.kind == TagOwner::kPresentation) tags = &pres.Tags();
+    else if (owner.kind == TagOwner::kSlide) {
+      if (auto s = owner.slide.lock()) tags = &const_cast<ppt::SlideBase&>(*s).Tags();
+    } else if (auto s = owner.shape.lock(); s && s->owner()) {
+      tags = &const_cast<ppt::Shape&>(*s).Tags();
+    }
+    if (!tags || tags->items() == owner.saved) continue;
+    WriteTags(owner, tags->items());
+  }
+  // Slides and shapes made after the load are not written into a loaded package.
+  for (auto& slide : p.Slides().list()) {
+    const bool known = std::any_of(rec_.owners.begin(), rec_.owners.end(), [&](auto& o) {
+      return o.kind == TagOwner::kSlide && o.slide.lock().get() == slide.get();
+    });
+    if (!known) plx::Trace("pptx: a slide added after loading is not saved into the package", slide->SlideID());
+  }
+
+  auto& custom = pres.CustomDocumentProperties().items();
+  if (!SameProperties(custom, rec_.saved_custom)) {
+    auto rel = pkg_.RelOfType("", "custom-properties");
+    std::string part = rel && !rel->external ? rel->target : "docProps/custom.xml";
+    if (!rel) {
+      if (pkg_.Has(part)) part = NewPart("docProps/custom", ".xml");
+      AddRel("", "custom-properties", part);
+      AddOverride(part, kCtCustom);
+    }
+    parts_[part] = CustomXml(custom);
+  }
+  for (auto& [part, doc] : docs_) parts_[part] = Serialize(*doc);
+  return parts_;
+}
+
+void Refresh(LoadRecord& rec, const ppt::Presentation& p, std::string bytes, const std::string& name) {
+  rec.package = Package::FromBytes(std::move(bytes), name, rec.package.limits());
+  auto& pres = const_cast<ppt::Presentation&>(p);
+  for (auto& owner : rec.owners) {
+    if (owner.kind == TagOwner::kPresentation) owner.saved = pres.Tags().items();
+    else if (owner.kind == TagOwner::kSlide) {
+      if (auto s = owner.slide.lock()) owner.saved = const_cast<ppt::SlideBase&>(*s).Tags().items();
+    } else if (auto s = owner.shape.lock()) {
+      owner.saved = const_cast<ppt::Shape&>(*s).Tags().items();
+    }
+  }
+  rec.saved_custom = pres.CustomDocumentProperties().items();
+}
+
+}  // namespace
+
+std::string WriteNewPackage(const ppt::Presentation& p);  // newpackage.cpp
+
+void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& file, LoadRecord* record) {
+  std::string bytes;
+  if (record) {
+    bytes = record->package.Rewrite(Patcher(*record).Run(p));
+  } else {
+    bytes = WriteNewPackage(p);
+  }
+  if (!plx::WriteFileAtomic(file, bytes))
+    throw PackageError(file.string() + ": the file cannot be written (" + std::strerror(errno) + ")");
+  if (record) Refresh(*record, p, std::move(bytes), file.string());
+}
+
+// ---- The model's file handler -----------------------------------------------------------
+
+LoadRecord* PptxFileHandler::RecordOf(const ppt::Presentation& p) {
+  std::erase_if(records_, [](const Entry& e) { return e.presentation.expired(); });
+  for (auto& e : records_)
+    if (e.presentation.lock().get() == &p) return e.record.get();
+  return nullptr;
+}
+
+void PptxFileHandler::Load(ppt::Presentation& into, const std::filesystem::path& path) {
+  try {
+    auto record = LoadPresentation(into, path);
+    records_.push_back({into.weak_from_this(), std::move(record)});
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: load failed", e.what());
+    ppt::Raise(ppt::kErrFail, std::string("PowerPoint could not open the file. ") + e.what());
+  }
+}
+
+void PptxFileHandler::Save(const ppt::Presentation& p, const std::filesystem::path& path) {
+  try {
+    SavePresentation(p, path, RecordOf(p));
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: save failed", e.what());
+    ppt::Raise(ppt::kErrFail, std::string("PowerPoint could not save the file. ") + e.what());
+  }
+}
+
+void InstallFileHandler(ppt::Application& app) { app.SetFileHandler(std::make_shared<PptxFileHandler>()); }
+
+}  // namespace pptx
