@@ -224,13 +224,18 @@ class FontService {
     match.file = file;
     LoadedFace* loaded = file.empty() ? nullptr : Load(file, index);
     match.found = loaded != nullptr;
-    if (loaded) {
+    if (!loaded) {
+      TraceWriter("Glyphs: no usable font for the face, its texts show no glyphs", family);
+    } else {
       // The face itself tells whether it is bold or italic: the desktop's
       // configuration may already have marked a plain face as "bold".
       match.syntheticBold = key.weight >= 600 && loaded->weight < 600;
       match.syntheticItalic = key.italic && !loaded->italic;
       match.symbol = loaded->symbol;
       match.underlinePosition = loaded->underline;
+      if (match.family != family) {
+        TraceWriter("Glyphs: face " + family + " drawn with", match.family);
+      }
     }
 
     const auto k = std::make_tuple(file, index, match.syntheticBold, match.syntheticItalic);

@@ -70,7 +70,8 @@ void BM_HundredTextMovies(benchmark::State& state) {
     state.counters["first_outline_ms"] = firstOutline * 1e3;
     state.counters["later_outline_ms"] = laterOutline * 1e3;
     state.counters["outline_gain"] = laterOutline > 0 ? firstOutline / laterOutline : 0;
-    state.counters["outlines_read"] = static_cast<double>(rendivex::GetGlyphWorkStats().outlinesRead);
+    state.counters["outlines_read"] =
+        static_cast<double>(rendivex::GetGlyphWorkStats().outlinesRead);
   }
 }
 // One pass: the first movie of the process is the only cold one.

@@ -47,7 +47,8 @@ MovieTexts Inspect(const swftest::Movie& movie) {
         if (font == m.fonts.end()) continue;
         for (const auto& [glyph, advance] : r.entries) {
           EXPECT_LT(glyph, font->second.glyphs.size()) << "glyph index outside its font";
-          if (glyph < font->second.codes.size()) drawn.push_back(static_cast<char>(font->second.codes[glyph]));
+          const auto& codes = font->second.codes;
+          if (glyph < codes.size()) drawn.push_back(static_cast<char>(codes[glyph]));
         }
       }
       m.drawn.push_back(drawn);

@@ -68,7 +68,8 @@ inline std::vector<Tag> ReadTags(const Bytes& b, size_t at = 0, size_t end = SIZ
       at += 4;
     }
     if (at + length > end) throw std::out_of_range("tag past the end");
-    tags.push_back({static_cast<uint16_t>(head >> 6), Bytes(b.begin() + at, b.begin() + at + length)});
+    tags.push_back(
+        {static_cast<uint16_t>(head >> 6), Bytes(b.begin() + at, b.begin() + at + length)});
     at += length;
     if (tags.back().code == 0) break;
   }

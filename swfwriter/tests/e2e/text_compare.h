@@ -89,7 +89,9 @@ struct BarInk {
 inline BarInk UnderlineInk(const RgbaImage& shot, const TextRunSpec& run) {
   const FontKey key = run.Key();
   int width = 0;
-  for (char16_t c : plx::Utf8ToUtf16(run.text)) width += std::max(CharAdvance(key, c, run.fontSize), 0);
+  for (char16_t c : plx::Utf8ToUtf16(run.text)) {
+    width += std::max(CharAdvance(key, c, run.fontSize), 0);
+  }
   const int row = static_cast<int>(std::floor((run.y + run.fontSize / 2.0) / 20.0));
   const int from = run.x / 20 + 1, to = (run.x + width) / 20 - 1;
   BarInk ink;
