@@ -152,6 +152,39 @@ TEST_F(PptText, LayoutWrapsAndPlacesLinesByFreeTypeMetrics) {
   }
 }
 
+TEST_F(PptText, MonospacedWrapTable) {
+  // Every character of a monospaced face has the same advance a, so the wrap
+  // points follow from the frame width alone: k words of 4 letters fit when
+  // the width holds 5k - 1 advances.
+  const std::string file = FontMeasurer::Get().FileFor("Courier New", false, false);
+  ASSERT_FALSE(file.empty());
+  Face face(file);
+  ASSERT_NE(face.face, nullptr);
+  struct Case { double size; int words_per_line; int alignment; };
+  const Case cases[] = {
+      {10, 1, ppAlignLeft}, {10, 2, ppAlignRight}, {24, 3, ppAlignCenter}, {36, 2, ppAlignLeft},
+      {24, 4, ppAlignRight},
+  };
+  for (const auto& c : cases) {
+    const double a = face.Width(U"a", c.size);
+    const double visible = (5 * c.words_per_line - 1) * a;
+    const double frame = 14.4 + visible + a / 2;
+    auto r = Make("aaaa aaaa aaaa aaaa", frame);
+    r.ModifyFont([&](Font& f) { f.Name = "Courier New"; f.Size = c.size; });
+    r.ModifyParagraphFormat([&](ParagraphFormat& p) { p.Alignment = c.alignment; });
+    const int lines = (4 + c.words_per_line - 1) / c.words_per_line;
+    ASSERT_EQ(r.CountLines(), lines) << c.size << " " << c.words_per_line;
+    EXPECT_EQ(r.Lines(1).Length(), 5 * c.words_per_line - (lines == 1 ? 1 : 0));
+    const double avail = frame - 14.4;
+    double left = 107.2;
+    if (c.alignment == ppAlignCenter) left += (avail - visible) / 2;
+    if (c.alignment == ppAlignRight) left += avail - visible;
+    EXPECT_NEAR(r.Lines(1).BoundLeft(), left, 1e-6) << c.size;
+    EXPECT_NEAR(r.Lines(lines).BoundTop(), 53.6 + (lines - 1) * face.LineHeight(c.size), 1e-6);
+    EXPECT_NEAR(r.Characters(2, 1).BoundWidth(), a, 1e-9);
+  }
+}
+
 TEST_F(PptText, RulerIndentsAndBullets) {
   auto r = Make("aa\rbb");
   r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 10; });
