@@ -30,6 +30,9 @@ constexpr BinOp kBinOps[] = {
 constexpr const char* kAssignOps[] = {"=",  "+=", "-=",  "*=",  "/=",   "%=",
                                       "&=", "|=", "^=", "<<=", ">>=", ">>>="};
 
+// Equality that rejects on the first character before comparing the rest.
+inline bool Is(const std::string& s, const char* word) { return !s.empty() && s[0] == word[0] && s == word; }
+
 bool IsReserved(const std::string& s) {
   static const std::unordered_set<std::string_view> kWords = {
       "break", "case",   "continue", "default", "delete", "do",    "else",  "for",
@@ -63,11 +66,11 @@ class Parser {
   }
   bool IsPunct(const char* p, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == Tok::Punct && t.text == p;
+    return t.kind == Tok::Punct && Is(t.text, p);
   }
   bool IsWord(const char* w, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == Tok::Ident && t.text == w;
+    return t.kind == Tok::Ident && Is(t.text, w);
   }
   bool Accept(const char* p) {
     if (!IsPunct(p)) return false;
@@ -125,21 +128,21 @@ class Parser {
     }
     if (at.kind == Tok::Ident) {
       const std::string& w = at.text;
-      if (w == "var") {
+      if (Is(w, "var")) {
         Next();
         Node* n = VarList(at);
         EndStatement();
         return n;
       }
-      if (w == "if") return IfStatement();
-      if (w == "while") {
+      if (Is(w, "if")) return IfStatement();
+      if (Is(w, "while")) {
         Next();
         Node* n = Make(NodeKind::While, at);
         n->kids.push_back(ParenExpression());
         n->kids.push_back(Statement());
         return n;
       }
-      if (w == "do") {
+      if (Is(w, "do")) {
         Next();
         Node* n = Make(NodeKind::DoWhile, at);
         n->kids.push_back(Statement());
@@ -151,13 +154,13 @@ class Parser {
         }
         return n;
       }
-      if (w == "for") return ForStatement();
-      if (w == "break" || w == "continue") {
+      if (Is(w, "for")) return ForStatement();
+      if (Is(w, "break") || Is(w, "continue")) {
         Next();
         EndStatement();
-        return Make(w == "break" ? NodeKind::Break : NodeKind::Continue, at);
+        return Make(Is(w, "break") ? NodeKind::Break : NodeKind::Continue, at);
       }
-      if (w == "return") {
+      if (Is(w, "return")) {
         Next();
         Node* n = Make(NodeKind::Return, at);
         const Token& t = Peek();
@@ -169,31 +172,31 @@ class Parser {
         EndStatement();
         return n;
       }
-      if (w == "switch") return SwitchStatement();
-      if (w == "with") {
+      if (Is(w, "switch")) return SwitchStatement();
+      if (Is(w, "with")) {
         Next();
         Node* n = Make(NodeKind::With, at);
         n->kids.push_back(ParenExpression());
         n->kids.push_back(Statement());
         return n;
       }
-      if (w == "function" && Peek(1).kind == Tok::Ident) {
+      if (Is(w, "function") && Peek(1).kind == Tok::Ident) {
         Next();
         Node* n = FunctionRest(at, NodeKind::FuncDecl);
         return n;
       }
-      if ((w == "tellTarget" || w == "ifFrameLoaded") && IsPunct("(", 1)) {
+      if ((Is(w, "tellTarget") || Is(w, "ifFrameLoaded")) && IsPunct("(", 1)) {
         Next();
         Next();
-        Node* n = Make(w == "tellTarget" ? NodeKind::TellTarget : NodeKind::IfFrameLoaded, at);
+        Node* n = Make(Is(w, "tellTarget") ? NodeKind::TellTarget : NodeKind::IfFrameLoaded, at);
         n->kids.push_back(Assignment());
-        if (w == "ifFrameLoaded" && Accept(",")) n->kids.push_back(Assignment());  // (scene, frame)
+        if (Is(w, "ifFrameLoaded") && Accept(",")) n->kids.push_back(Assignment());  // (scene, frame)
         Expect(")");
         n->kids.push_back(Statement());
         return n;
       }
-      if (w == "else") Fail(at, "'else' without 'if'");
-      if (w == "case" || w == "default") Fail(at, "'" + w + "' outside 'switch'");
+      if (Is(w, "else")) Fail(at, "'else' without 'if'");
+      if (Is(w, "case") || Is(w, "default")) Fail(at, "'" + w + "' outside 'switch'");
     }
     Node* n = Make(NodeKind::ExprStmt, at);
     n->kids.push_back(Expression());
@@ -348,7 +351,7 @@ class Parser {
     const Token& t = Peek();
     if (t.kind == Tok::Punct) {
       for (const char* op : kAssignOps) {
-        if (t.text == op) {
+        if (Is(t.text, op)) {
           Next();
           Node* n = Make(NodeKind::Assign, t);
           n->text = op;
@@ -373,7 +376,7 @@ class Parser {
   int PrecOf(const Token& t) const {
     if (t.kind == Tok::Ident ? t.text.size() > 3 : t.kind != Tok::Punct) return 0;
     for (const BinOp& b : kBinOps)
-      if (t.text == b.text) return b.prec;
+      if (Is(t.text, b.text)) return b.prec;
     return 0;
   }
 
