@@ -333,19 +333,18 @@ class Generator {
           }
         }
         break;
-      case NodeKind::If: {
-        const int elseLabel = e.NewLabel();
-        JumpIfFalse(n->kids[0], elseLabel);
-        Stmt(n->kids[1]);
-        if (n->kids[2]) {
-          const int end = e.NewLabel();
-          e.Branch(kJump, end);
-          e.Place(elseLabel);
-          Stmt(n->kids[2]);
-          e.Place(end);
-        } else {
-          e.Place(elseLabel);
+      case NodeKind::If: {  // condition and statement pairs, then the else part if any
+        const size_t count = n->kids.size();
+        const int end = e.NewLabel();
+        for (size_t i = 0; i + 1 < count; i += 2) {
+          const int next = e.NewLabel();
+          JumpIfFalse(n->kids[i], next);
+          Stmt(n->kids[i + 1]);
+          if (i + 2 < count) e.Branch(kJump, end);
+          e.Place(next);
         }
+        if (count % 2) Stmt(n->kids.back());
+        e.Place(end);
         break;
       }
       case NodeKind::While: {

@@ -234,15 +234,20 @@ class Parser {
     return e;
   }
 
+  // if / else if / ... / else as one node: condition and statement pairs, then
+  // the final else when there is one. A long chain so needs no deep recursion.
   Node* IfStatement() {
     Node* n = Make(NodeKind::If, Next());
-    n->kids.push_back(ParenExpression());
-    n->kids.push_back(Statement());
-    if (IsWord("else")) {
-      Next();
+    for (;;) {
+      n->kids.push_back(ParenExpression());
       n->kids.push_back(Statement());
-    } else {
-      n->kids.push_back(nullptr);
+      if (!IsWord("else")) break;
+      Next();
+      if (!IsWord("if")) {
+        n->kids.push_back(Statement());
+        break;
+      }
+      Next();
     }
     return n;
   }

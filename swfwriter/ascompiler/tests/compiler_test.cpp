@@ -433,7 +433,7 @@ TEST(AsCompilerErrors, NestingIsBoundedNotCrashing) {
       }(),
       [] {
         std::string s;
-        for (int i = 0; i < 3000; ++i) s += "if (a) x = 1; else ";
+        for (int i = 0; i < 3000; ++i) s += "if (a) ";
         return s + "x = 2;";
       }(),
   };
@@ -454,7 +454,15 @@ TEST(AsCompilerErrors, ModerateNestingCompiles) {
   std::string blocks;
   for (int i = 0; i < 50; ++i) blocks += "if (a) { ";
   blocks += "x = 1;" + std::string(50, '}');
-  for (const std::string& script : {s, chain, blocks}) Compile(script);
+  // a long else-if chain is flat, not nested
+  std::string elseIfs = "if (x == 0) y = 0;";
+  for (int i = 1; i < 500; ++i) elseIfs += "\nelse if (x == " + std::to_string(i) + ") y = " + std::to_string(i) + ";";
+  elseIfs += "\nelse y = -1;";
+  for (const std::string& script : {s, chain, blocks, elseIfs}) Compile(script);
+  EXPECT_EQ(Listing(Compile("if (a) b = 1; else if (c) b = 2; else b = 3;")),
+            "ConstantPool \"b\"; Push \"a\"; GetVariable; Not; If ->36; Push @\"b\" 1; SetVariable; "
+            "Jump ->76; Push \"c\"; GetVariable; Not; If ->65; Push @\"b\" 2; SetVariable; Jump ->76; "
+            "Push @\"b\" 3; SetVariable");
 }
 
 TEST(AsCompilerErrors, ScriptOverOneActionRecordIsRejected) {
