@@ -182,45 +182,53 @@ class FontService {
   FT_Library Library() const { return library_; }
 
  private:
-  FontService() {
-    FcInit();
+  // A font configuration of our own, so that no other user of fontconfig in
+  // the process is touched by ours being released.
+  FontService() : config_(FcInitLoadConfigAndFonts()) {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~FontService() {
     styled_.clear();
     faces_.clear();
     if (library_) FT_Done_FreeType(library_);
-    FcFini();
+    if (config_) FcConfigDestroy(config_);
   }
 
-  StyledFace& Match(const FontKey& key) {
-    FontMatch match;
-    std::string file;
-    int index = 0;
+  // The file fontconfig chooses for a family and style, with its family name.
+  bool FindFontFile(const std::string& family, const FontKey& key, std::string& file, int& index,
+                    std::string& foundFamily) {
+    if (!config_) return false;
     FcPattern* pattern = FcPatternCreate();
-    const std::string family = plx::Utf16ToUtf8(key.face);
     if (!family.empty()) {
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     }
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(key.weight));
     FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    if (FcPattern* found = FcFontMatch(nullptr, pattern, &result)) {
+    if (FcPattern* found = FcFontMatch(config_, pattern, &result)) {
       FcChar8* value = nullptr;
       if (FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) {
         file = reinterpret_cast<const char*>(value);
       }
       if (FcPatternGetString(found, FC_FAMILY, 0, &value) == FcResultMatch) {
-        match.family = reinterpret_cast<const char*>(value);
+        foundFamily = reinterpret_cast<const char*>(value);
       }
       FcPatternGetInteger(found, FC_INDEX, 0, &index);
       FcPatternDestroy(found);
     }
     FcPatternDestroy(pattern);
+    return !file.empty();
+  }
 
+  StyledFace& Match(const FontKey& key) {
+    FontMatch match;
+    std::string file;
+    int index = 0;
+    const std::string family = plx::Utf16ToUtf8(key.face);
+    FindFontFile(family, key, file, index, match.family);
     match.file = file;
     LoadedFace* loaded = file.empty() ? nullptr : Load(file, index);
     match.found = loaded != nullptr;
@@ -282,6 +290,7 @@ class FontService {
     return slot.get();
   }
 
+  FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<LoadedFace>> faces_;
   std::map<std::tuple<std::string, int, bool, bool>, std::unique_ptr<StyledFace>> styled_;
