@@ -77,6 +77,8 @@ SlideBase::SlideBase(std::shared_ptr<Context> ctx, Presentation* presentation)
     : ctx_(ctx), presentation_(presentation), shapes_(ctx, this, nullptr), tags_(ctx.get()) {}
 
 ppt::Shapes& SlideBase::Shapes() { Hook("Slide.Shapes"); return shapes_; }
+const ppt::Shapes& SlideBase::Shapes() const { Hook("Slide.Shapes"); return shapes_; }
+const ppt::Tags& SlideBase::Tags() const { Hook("Slide.Tags"); return tags_; }
 FillFormat& SlideBase::Background() { Hook("Slide.Background"); return background_; }
 ppt::ColorScheme& SlideBase::ColorScheme() { Hook("Slide.ColorScheme"); return scheme_; }
 ppt::HeadersFooters& SlideBase::HeadersFooters() { Hook("Slide.HeadersFooters"); return headers_footers_; }
@@ -294,6 +296,12 @@ Presentation::Presentation(std::shared_ptr<Context> ctx, Application* app)
     : ctx_(ctx), app_(app), tags_(ctx.get()), custom_(ctx.get(), false), builtin_(ctx.get(), true) {}
 
 ppt::Slides& Presentation::Slides() { Hook("Presentation.Slides"); return slides_; }
+const ppt::Slides& Presentation::Slides() const { Hook("Presentation.Slides"); return slides_; }
+const ppt::PageSetup& Presentation::PageSetup() const { Hook("Presentation.PageSetup"); return page_setup_; }
+const ppt::SlideShowSettings& Presentation::SlideShowSettings() const { Hook("Presentation.SlideShowSettings"); return show_; }
+const ppt::Tags& Presentation::Tags() const { Hook("Presentation.Tags"); return tags_; }
+const DocumentProperties& Presentation::CustomDocumentProperties() const { Hook("Presentation.CustomDocumentProperties"); return custom_; }
+const DocumentProperties& Presentation::BuiltInDocumentProperties() const { Hook("Presentation.BuiltInDocumentProperties"); return builtin_; }
 
 std::shared_ptr<ppt::Design> Presentation::Designs(int index) const {
   Hook("Presentation.Designs");

@@ -258,6 +258,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // 1: mouse click, 2: mouse over.
   ActionSetting& ActionSettings(int which);
   ppt::Tags& Tags();
+  const ppt::Tags& Tags() const;
   bool HasTextFrame() const;
   std::shared_ptr<ppt::TextFrame> TextFrame();  // raises when the shape has none
   Shapes& GroupItems();                 // raises unless a group
@@ -541,10 +542,12 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   virtual ~SlideBase() = default;
 
   ppt::Shapes& Shapes();
+  const ppt::Shapes& Shapes() const;
   FillFormat& Background();             // Background.Fill
   ppt::ColorScheme& ColorScheme();
   ppt::HeadersFooters& HeadersFooters();
   ppt::Tags& Tags();
+  const ppt::Tags& Tags() const;
   ppt::TimeLine& TimeLine();
   ppt::TimeLine& Timeline() { return TimeLine(); }
   // The design a slide or master belongs to (nullptr for notes pages).
@@ -660,6 +663,7 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
  public:
   Presentation(std::shared_ptr<Context> ctx, Application* app);
   ppt::Slides& Slides();
+  const ppt::Slides& Slides() const;
   int DesignCount() const { return static_cast<int>(designs_.size()); }
   std::shared_ptr<ppt::Design> Designs(int index) const;   // 1-based
   // A design with a slide master; with_placeholders gives the master its title,
@@ -669,12 +673,17 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   bool HasTitleMaster() const;
   std::shared_ptr<Master> TitleMaster() const;             // raises when none
   ppt::PageSetup& PageSetup();
+  const ppt::PageSetup& PageSetup() const;
   ppt::SlideShowSettings& SlideShowSettings();
+  const ppt::SlideShowSettings& SlideShowSettings() const;
   // SlideShowSettings.Run: starts a show of the settings' range.
   void RunSlideShow();
   ppt::Tags& Tags();
+  const ppt::Tags& Tags() const;
   DocumentProperties& CustomDocumentProperties();
+  const DocumentProperties& CustomDocumentProperties() const;
   DocumentProperties& BuiltInDocumentProperties();
+  const DocumentProperties& BuiltInDocumentProperties() const;
   std::string Name() const;
   std::string Path() const;
   std::string FullName() const;

@@ -327,6 +327,7 @@ ActionSetting& Shape::ActionSettings(int which) {
   return actions_[which - 1];
 }
 ppt::Tags& Shape::Tags() { Hook("Shape.Tags"); return tags_; }
+const ppt::Tags& Shape::Tags() const { Hook("Shape.Tags"); return tags_; }
 bool Shape::HasTextFrame() const { Hook("Shape.HasTextFrame"); return text_frame_ != nullptr; }
 std::shared_ptr<ppt::TextFrame> Shape::TextFrame() {
   Hook("Shape.TextFrame");

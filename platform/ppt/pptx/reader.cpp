@@ -431,7 +431,6 @@ void Loader::Run() {
   }
 
   // Slides in the presentation's order.
-  std::int32_t max_id = 255;
   std::vector<std::pair<std::string, std::int32_t>> order;
   for (auto s : Child(pres, "sldIdLst").children()) {
     const std::string rid = RelAttr(s, "id").value();
@@ -442,10 +441,8 @@ void Loader::Run() {
     order.emplace_back(rel->target, id);
     slide_ids_[rel->target] = id;
     slide_index_[rel->target] = static_cast<int>(order.size());
-    max_id = std::max(max_id, id);
   }
   for (auto& [part, id] : order) ReadSlide(part, id);
-  p_.SetNextSlideId(max_id + 1);
 
   ReadPresentationProps(pres);
   ReadProperties();
@@ -565,10 +562,7 @@ MasterInfo& Loader::MasterFor(const std::string& part) {
   auto csld = Child(root, "cSld");
   std::string name = csld.attribute("name").as_string();
   if (name.empty()) name = m.theme.name.empty() ? "Office Theme" : m.theme.name;
-  std::shared_ptr<ppt::Design> design;
-  // The model makes the first design itself for a new presentation.
-  if (p_.DesignCount() == 1 && masters_.size() == 1) design = p_.Designs(1), design->Name = name;
-  else design = p_.AddDesign(name);
+  auto design = p_.AddDesign(name, false);
   m.design = design.get();
   m.master = design->SlideMaster();
   m.master->SetName(name);
@@ -700,8 +694,14 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
   auto doc = pkg_.Xml(part);
   auto root = doc->document_element();
   if (Local(root) != "sld") Fail("part " + part + " is not a slide");
-  auto slide = std::make_shared<ppt::Slide>(p_.ctx_ptr(), &p_, id);
-  p_.Slides().list().push_back(slide);
+  ppt::SlidePtr slide;
+  const int index = p_.Slides().Count() + 1;
+  try {
+    slide = p_.Slides().AddBare(index, ppt::ppLayoutBlank, id > 0 ? id : 0);
+  } catch (const ppt::ComError&) {
+    plx::Trace("pptx: a slide id used twice, the slide gets a new one", part, id);
+    slide = p_.Slides().AddBare(index, ppt::ppLayoutBlank, 0);
+  }
   slides_.emplace_back(slide, part);
 
   Page page;
@@ -726,7 +726,7 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
     for (auto a = ovr.first_attribute(); a; a = a.next_attribute()) page.colors.map[a.name()] = a.value();
 
   auto csld = Child(root, "cSld");
-  slide->SetName(csld.attribute("name").as_string());
+  if (auto name = csld.attribute("name"); name && *name.value()) slide->SetName(name.value());
   ppt::FillFormat bg;
   if (ReadBackground(csld, page.colors, part, bg)) {
     slide->FollowMasterBackground = false;
@@ -1334,8 +1334,19 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
     frame.Orientation = v == "vert" || v == "eaVert" ? ppt::msoTextOrientationDownward
                         : v == "vert270" ? ppt::msoTextOrientationUpward : ppt::msoTextOrientationHorizontal;
   }
-  if (Child(body_pr, "spAutoFit")) frame.AutoSize = ppt::ppAutoSizeShapeToFitText;
-  else if (Child(body_pr, "noAutofit")) frame.AutoSize = ppt::ppAutoSizeNone;
+  if (Child(body_pr, "spAutoFit") && frame.shape()) {
+    // The frame fits its text from now on; the file's box stays as stored.
+    auto* shape = frame.shape();
+    const double l = shape->left_geom(), t = shape->top_geom(), w = shape->width_geom(), h = shape->height_geom();
+    frame.body() = ppt::TextBody();
+    frame.SetAutoSize(ppt::ppAutoSizeShapeToFitText);
+    shape->SetLeft(l);
+    shape->SetTop(t);
+    shape->SetWidth(w);
+    shape->SetHeight(h);
+  } else if (Child(body_pr, "noAutofit") && frame.AutoSize() != ppt::ppAutoSizeNone) {
+    frame.SetAutoSize(ppt::ppAutoSizeNone);
+  }
 
   auto font_name = [&](std::string name) {
     if (name.starts_with("+mj")) return page.master ? page.master->theme.major_font : std::string("Arial");

@@ -150,7 +150,7 @@ class Patcher {
     }
   }
   // The r: prefix of a part's root, declared when missing.
-  std::string RelPrefix(const xml_node& root) {
+  std::string RelPrefix(xml_node root) {
     std::string prefix = PrefixOf(root, kNsRel);
     if (prefix.empty()) {
       prefix = "r";
