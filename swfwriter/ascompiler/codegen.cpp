@@ -637,9 +637,10 @@ class Generator {
     }
   }
 
-  // Pushes a and b, then runs `code` on (b, a): for a > b as b < a.
+  // Pushes a and b, then runs `code` on (b, a): for a > b as b < a. SWF 4 has
+  // no StackSwap, so there b is evaluated before a.
   void Swapped(const Node* a, const Node* b, uint8_t code) {
-    if (IsPure(a) && IsPure(b)) {
+    if ((IsPure(a) && IsPure(b)) || !v5_) {
       Expr(b, true);
       Expr(a, true);
     } else {
