@@ -45,6 +45,8 @@ struct Clipboard {
   // The "Rich Text Format" flavour of copied text (or of one copied shape's
   // text): characters in a symbol font are SYMBOL fields naming the font.
   std::optional<std::string> RichText() const;
+  // The picture flavour: the picture put there, or the copied shapes drawn.
+  std::optional<Image> Picture() const;
   void Clear() { shapes.clear(); text.reset(); picture.reset(); }
 };
 
@@ -560,6 +562,7 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   double Height() const;
   // The background in effect (a slide that follows the master uses the master's).
   virtual const FillFormat& EffectiveBackground() const { return background_; }
+  const ppt::ColorScheme& scheme_raw() const { return scheme_; }
   virtual Master* MasterOf() const { return nullptr; }
   // Writes a picture of the page (filter "PNG"); width/height in pixels,
   // 0: the page at 96 dpi.

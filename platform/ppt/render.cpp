@@ -6,14 +6,25 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/base/paths.h"
+#include "platform/base/scope.h"
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
 
 namespace ppt {
 
 namespace {
+
+// The colour scheme of the page being drawn: scheme colours resolve through it.
+thread_local const ColorScheme* t_scheme = nullptr;
+
+std::int32_t Rgb(const ColorFormat& c) {
+  if (c.Type == msoColorTypeScheme && t_scheme && c.SchemeColor >= 1 && c.SchemeColor <= 8)
+    return t_scheme->colors[c.SchemeColor - 1];
+  return c.RGB;
+}
 
 void SetColor(cairo_t* cr, std::int32_t rgb, double transparency = 0) {
   cairo_set_source_rgba(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0,
@@ -329,7 +340,7 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
       default: p = cairo_pattern_create_linear(0, 0, 0, h);
     }
     const double a = 1 - f.Transparency;
-    for (auto [off, c] : {std::pair{0.0, f.ForeColor.RGB}, std::pair{1.0, f.BackColor.RGB}})
+    for (auto [off, c] : {std::pair{0.0, Rgb(f.ForeColor)}, std::pair{1.0, Rgb(f.BackColor)}})
       cairo_pattern_add_color_stop_rgba(p, off, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, a);
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
@@ -344,7 +355,7 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_restore(cr);
     cairo_surface_destroy(img);
   } else {
-    SetColor(cr, f.ForeColor.RGB, f.Transparency);
+    SetColor(cr, Rgb(f.ForeColor), f.Transparency);
     cairo_fill_preserve(cr);
   }
 }
@@ -371,7 +382,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
       cairo_surface_destroy(surf);
     }
     if (line.Visible) {
-      SetColor(cr, line.ForeColor.RGB, line.Transparency);
+      SetColor(cr, Rgb(line.ForeColor), line.Transparency);
       cairo_set_line_width(cr, line.Weight);
       SetDash(cr, line.DashStyle, line.Weight);
       cairo_stroke(cr);
@@ -389,7 +400,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   }
   if (closed && fill.Visible && !is_line) FillPath(cr, fill, w, h);
   if (line.Visible && line.Weight > 0) {
-    SetColor(cr, line.ForeColor.RGB, line.Transparency);
+    SetColor(cr, Rgb(line.ForeColor), line.Transparency);
     cairo_set_line_width(cr, line.Weight);
     SetDash(cr, line.DashStyle, line.Weight);
     cairo_stroke(cr);
@@ -433,7 +444,7 @@ void DrawShape(cairo_t* cr, const Shape& s) {
     cairo_save(cr);
     cairo_translate(cr, sh.OffsetX, sh.OffsetY);
     ShapeTransform(cr, s);
-    SetColor(cr, sh.ForeColor.RGB, sh.Transparency);
+    SetColor(cr, Rgb(sh.ForeColor), sh.Transparency);
     DrawBody(cr, s, true);
     cairo_restore(cr);
   }
@@ -543,6 +554,9 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
   Extent e;
   for (auto& s : shapes) e.Add(ShapeExtent(*s));
   if (e.empty) Raise(kErrInvalidRequest, "Export: nothing to draw (the shapes are hidden)");
+  const SlideBase* page = shapes.front()->Parent();
+  const ColorScheme* saved = std::exchange(t_scheme, page ? &page->scheme_raw() : nullptr);
+  const auto restore = plx::ScopeExit([&] { t_scheme = saved; });
   return Draw(e, width, height, [&](cairo_t* cr) {
     for (auto& s : shapes) DrawShape(cr, *s);
   });
@@ -553,6 +567,8 @@ Image RenderPage(SlideBase& page, int width, int height) {
   e.Add(0, 0);
   e.Add(page.Width(), page.Height());
   auto* slide = dynamic_cast<Slide*>(&page);
+  const ColorScheme* saved = std::exchange(t_scheme, &page.scheme_raw());
+  const auto restore = plx::ScopeExit([&] { t_scheme = saved; });
   return Draw(e, width, height, [&](cairo_t* cr) {
     const FillFormat& bg = page.EffectiveBackground();
     cairo_rectangle(cr, 0, 0, page.Width(), page.Height());
@@ -637,15 +653,19 @@ void SlideBase::Export(const std::filesystem::path& path, const std::string& fil
   WritePicture(RenderPage(*this, width, height), path);
 }
 
+std::optional<Image> Clipboard::Picture() const {
+  if (picture) return picture;
+  if (shapes.empty()) return std::nullopt;
+  try {
+    return RenderShapes(shapes);
+  } catch (const ComError&) {
+    return std::nullopt;  // only hidden shapes: no picture
+  }
+}
+
 std::int16_t CopyEMFClipboardToFile(Application& app, const std::string& path, std::int32_t height,
                                     std::int32_t width) {
-  Clipboard& cb = app.Clipboard();
-  std::optional<Image> picture = cb.picture;
-  try {
-    if (!picture && !cb.shapes.empty()) picture = RenderShapes(cb.shapes);
-  } catch (const ComError&) {
-    picture.reset();
-  }
+  const std::optional<Image> picture = app.Clipboard().Picture();
   if (!picture || picture->empty()) return 0;
   return plx::emf::WriteEmf(plx::ToPosixSeparators(path), picture->width, picture->height, picture->rgba,
                             nullptr, width > 0 ? width : 1, height > 0 ? height : 1)

@@ -152,6 +152,15 @@ TEST_F(PptRender, GradientAndPictureFills) {
   EXPECT_EQ(At(pic, 90, 90).g, 255);
 }
 
+TEST_F(PptRender, SchemeColoursResolveThroughThePage) {
+  b_.Slide().Rect(0, 0, 72, 72).NoLine();
+  auto& fore = b_.shape().Fill().ForeColor;
+  fore.Type = msoColorTypeScheme;
+  fore.SchemeColor = ppAccent1;
+  b_.slide().ColorScheme().SetColor(ppAccent1, RGB(255, 0, 0));
+  EXPECT_TRUE(IsRed(At(RenderShapes({b_.last_shape()}), 48, 48)));
+}
+
 TEST_F(PptRender, TurnedGroupsTurnTheirItems) {
   b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine().Rect(72, 0, 72, 36).Fill(RGB(0, 0, 255)).NoLine().Group(2);
   auto group = b_.last_shape();

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/paths.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/pptx/tests/minimal_package.h"
+
+namespace fs = std::filesystem;
+using namespace pptx::testing;
+
+namespace {
+
+fs::path Fixture(const std::string& name) {
+  const char* src = std::getenv("PLX_SOURCE_DIR");
+  return fs::path(src ? src : ".") / "platform/ppt/pptx/tests/fixtures" / name;
+}
+
+struct Opened {
+  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
+  ppt::PresentationPtr p;
+  explicit Opened(const fs::path& file) {
+    pptx::InstallFileHandler(*app);
+    p = app->PresentationsOpen(file, false, false);
+  }
+};
+
+fs::path WriteTemp(const plx::TempDir& dir, const std::string& name, const std::string& bytes) {
+  const auto path = dir.path() / name;
+  EXPECT_TRUE(plx::WriteFileAtomic(path, bytes));
+  return path;
+}
+
+std::string TextOf(const ppt::ShapePtr& s) { return s->TextFrame()->TextRange().Text(); }
+
+// ---- The LibreOffice fixture ----------------------------------------------------------
+
+TEST(PptxDeck, PresentationSlidesAndProperties) {
+  Opened o(Fixture("deck.pptx"));
+  auto& p = *o.p;
+  EXPECT_EQ(p.Name(), "deck.pptx");
+  EXPECT_EQ(p.Path(), Fixture("deck.pptx").parent_path().string());
+  ASSERT_EQ(p.Slides().Count(), 5);
+  EXPECT_DOUBLE_EQ(p.PageSetup().SlideWidth, 720);
+  EXPECT_DOUBLE_EQ(p.PageSetup().SlideHeight, 540);
+  EXPECT_EQ(p.PageSetup().SlideOrientation, ppt::msoOrientationHorizontal);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(p.Slides()(i)->SlideID(), 255 + i);
+    EXPECT_EQ(p.Slides()(i)->SlideShowTransition().Hidden, i == 4) << i;
+  }
+  EXPECT_EQ(std::get<std::string>(p.CustomDocumentProperties().Item("TessalyPath").Value), "deck-out");
+  EXPECT_EQ(std::get<double>(p.CustomDocumentProperties().Item("Revision").Value), 3.0);
+  EXPECT_EQ(std::get<std::string>(p.BuiltInDocumentProperties().Item("Title").Value), "Fixture Deck");
+  EXPECT_EQ(std::get<std::string>(p.BuiltInDocumentProperties().Item("Author").Value), "Ada Author");
+  EXPECT_GE(p.DesignCount(), 1);
+}
+
+TEST(PptxDeck, ShapesOfEachKind) {
+  Opened o(Fixture("deck.pptx"));
+  auto slide = o.p->Slides()(2);
+  auto& shapes = slide->Shapes();
+  struct Row { const char* name; int type; int autoshape; double left, top, width; };
+  const Row rows[] = {
+      {"RedBox", ppt::msoAutoShape, ppt::msoShapeRectangle, 360000 / 12700.0, 360000 / 12700.0, 1800000 / 12700.0},
+      {"GreenOval", ppt::msoAutoShape, ppt::msoShapeOval, 5400000 / 12700.0, 360000 / 12700.0, 1440000 / 12700.0},
+      {"Rounded", ppt::msoAutoShape, ppt::msoShapeRoundedRectangle, -822600 / 12700.0, 4678200 / 12700.0, 2160000 / 12700.0},
+      {"Pic", ppt::msoPicture, ppt::msoShapeNotPrimitive, 6480000 / 12700.0, 4320000 / 12700.0, 1440000 / 12700.0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto s = shapes.Item(r.name);
+    EXPECT_EQ(s->Type(), r.type);
+    EXPECT_EQ(s->AutoShapeType(), r.autoshape);
+    EXPECT_NEAR(s->Left(), r.left, 1e-6);
+    EXPECT_NEAR(s->Top(), r.top, 1e-6);
+    EXPECT_NEAR(s->Width(), r.width, 1e-6);
+  }
+  auto red = shapes.Item("RedBox");
+  EXPECT_EQ(red->Fill().ForeColor.RGB, ppt::RGB(255, 0, 0));
+  EXPECT_EQ(red->Line().ForeColor.RGB, ppt::RGB(0, 0, 255));
+  EXPECT_NEAR(red->Line().Weight, 36000 / 12700.0, 1e-9);
+  EXPECT_EQ(TextOf(red), "Box");
+  EXPECT_EQ(shapes.Item("GreenOval")->Line().DashStyle, ppt::msoLineDash);
+
+  auto rounded = shapes.Item("Rounded");
+  EXPECT_DOUBLE_EQ(rounded->Rotation(), 30);
+  ASSERT_EQ(rounded->Adjustments().Count(), 1);
+  EXPECT_NEAR(rounded->Adjustments().Item(1), 0.16667, 1e-9);
+  EXPECT_TRUE(rounded->Shadow().Visible);
+  EXPECT_EQ(rounded->Shadow().ForeColor.RGB, ppt::RGB(128, 128, 128));
+  EXPECT_NEAR(rounded->Shadow().OffsetX, rounded->Shadow().OffsetY, 1e-6);
+
+  auto link = shapes.Item("Link");
+  ASSERT_TRUE(link->Connector());
+  EXPECT_EQ(link->ConnectorFormat().Type, ppt::msoConnectorElbow);
+  EXPECT_TRUE(link->ConnectorFormat().BeginConnected);
+  EXPECT_TRUE(link->ConnectorFormat().EndConnected);
+  EXPECT_EQ(link->Line().EndArrowheadStyle, ppt::msoArrowheadTriangle);
+  EXPECT_EQ(link->Line().BeginArrowheadStyle, ppt::msoArrowheadNone);
+
+  auto pair = shapes.Item("Pair");
+  ASSERT_EQ(pair->Type(), ppt::msoGroup);
+  ASSERT_EQ(pair->GroupItems().Count(), 2);
+  EXPECT_EQ(pair->GroupItems()(1)->Name(), "Left");
+  auto inner = pair->GroupItems()(2);
+  ASSERT_EQ(inner->Type(), ppt::msoGroup);
+  EXPECT_EQ(inner->GroupItems().Item("Far")->Top(), 3960000 / 12700.0);
+
+  auto pic = shapes.Item("Pic");
+  EXPECT_EQ(pic->PictureImage().width, 8);
+  EXPECT_EQ(pic->PictureImage().height, 6);
+  EXPECT_EQ(pic->PictureImage().rgba[0], 255);  // red in the first column
+
+  // The z-order is the file's order.
+  EXPECT_EQ(red->ZOrderPosition(), 1);
+  EXPECT_LT(shapes.Item("Link")->ZOrderPosition(), pic->ZOrderPosition());
+
+  EXPECT_EQ(shapes.Item("NextButton")->ActionSettings(1).Action, ppt::ppActionNextSlide);
+  EXPECT_EQ(shapes.Item("JumpButton")->ActionSettings(1).Action, ppt::ppActionLastSlide);
+}
+
+TEST(PptxDeck, TextRunsBulletsHyperlinksAndNotes) {
+  Opened o(Fixture("deck.pptx"));
+  auto slide = o.p->Slides()(1);
+  auto title = slide->Shapes().Item("Title");
+  EXPECT_EQ(TextOf(title), "Welcome aboard");
+  auto aboard = title->TextFrame()->TextRange().Runs(2);
+  EXPECT_EQ(aboard.Text(), "aboard");
+  EXPECT_TRUE(aboard.Font().Bold);
+  EXPECT_TRUE(aboard.Font().Italic);
+  EXPECT_DOUBLE_EQ(aboard.Font().Size, 28);
+  EXPECT_EQ(aboard.Font().Color.RGB, ppt::RGB(0xC0, 0, 0));
+
+  auto body = slide->Shapes().Item("Body")->TextFrame()->TextRange();
+  ASSERT_EQ(body.CountParagraphs(), 3);
+  EXPECT_EQ(body.Paragraphs(3).TrimText().Text(), "Nested point");
+  EXPECT_EQ(body.Paragraphs(3).IndentLevel(), 2);
+  EXPECT_TRUE(body.Paragraphs(1).ParagraphFormat().Bullet.Visible);
+  auto link = body.Paragraphs(2).Characters(20, 6);
+  EXPECT_EQ(link.Text(), "a link");
+  EXPECT_EQ(link.ActionSettings(1).Action, ppt::ppActionHyperlink);
+  EXPECT_EQ(link.ActionSettings(1).Hyperlink.Address, "https://example.com/docs");
+
+  auto notes = slide->NotesPage();
+  bool found = false;
+  for (auto& s : notes->Shapes().list())
+    if (s->HasTextFrame() && TextOf(s) == "Say hello first.") found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST(PptxDeck, TableCells) {
+  Opened o(Fixture("deck.pptx"));
+  auto grid = o.p->Slides()(3)->Shapes().Item("Grid");
+  ASSERT_TRUE(grid->HasTable());
+  auto& table = grid->Table();
+  ASSERT_EQ(table.Rows(), 2);
+  ASSERT_EQ(table.Columns(), 3);
+  EXPECT_EQ(TextOf(table.Cell(1, 1)), "A1");
+  EXPECT_EQ(TextOf(table.Cell(2, 3)), "C2");
+}
+
+TEST(PptxDeck, AnimationsOfEachClassAndTrigger) {
+  Opened o(Fixture("deck.pptx"));
+  auto slide = o.p->Slides()(5);
+  auto& seq = slide->TimeLine().MainSequence;
+  ASSERT_EQ(seq.Count(), 4);
+  struct Row { const char* shape; int type; int trigger; bool exit; double duration; double delay; int direction; };
+  const Row rows[] = {
+      {"Actor", ppt::msoAnimEffectFly, ppt::msoAnimTriggerOnPageClick, false, 0.5, 0, ppt::msoAnimDirectionBottom},
+      {"Spinner", ppt::msoAnimEffectSpin, ppt::msoAnimTriggerWithPrevious, false, 2, 0, ppt::msoAnimDirectionNone},
+      {"Leaver", ppt::msoAnimEffectAppear, ppt::msoAnimTriggerAfterPrevious, true, 0.001, 0.5, ppt::msoAnimDirectionNone},
+      {"Traveller", ppt::msoAnimEffectCustom + 0, ppt::msoAnimTriggerOnPageClick, false, 2, 0, ppt::msoAnimDirectionNone},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const auto& r = rows[i];
+    SCOPED_TRACE(r.shape);
+    auto e = seq(i + 1);
+    EXPECT_EQ(e->Shape()->Name(), r.shape);
+    if (i != 3) EXPECT_EQ(e->EffectType(), r.type);
+    EXPECT_EQ(e->Timing().TriggerType, r.trigger);
+    EXPECT_EQ(e->Exit, r.exit);
+    EXPECT_NEAR(e->Timing().Duration, r.duration, 1e-9);
+    EXPECT_NEAR(e->Timing().TriggerDelayTime, r.delay, 1e-9);
+    EXPECT_EQ(e->EffectParameters().Direction, r.direction);
+  }
+  EXPECT_EQ(seq(2)->Behaviors(1).Type, ppt::msoAnimTypeRotation);
+  EXPECT_DOUBLE_EQ(seq(2)->Behaviors(1).RotationEffect.By, 360);
+  EXPECT_EQ(seq(4)->Behaviors(1).Type, ppt::msoAnimTypeMotion);
+  EXPECT_EQ(seq(4)->Behaviors(1).MotionEffect.Path, "M 0 0 L 0.25 0 E");
+}
+
+// ---- Hand-written packages ------------------------------------------------------------
+
+TEST(PptxMinimal, PlaceholdersInheritGeometryStylesAndTheme) {
+  plx::TempDir dir("pptx");
+  const std::string shapes =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Title 1\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"ctrTitle\"/></p:nvPr></p:nvSpPr><p:spPr/>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>Hello</a:t></a:r></a:p></p:txBody></p:sp>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"Body\"/><p:cNvSpPr/><p:nvPr><p:ph idx=\"1\"/></p:nvPr></p:nvSpPr><p:spPr/>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:t>One</a:t></a:r></a:p><a:p><a:pPr lvl=\"1\"/><a:r><a:rPr sz=\"1000\"/><a:t>Two</a:t></a:r></a:p></p:txBody></p:sp>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"6\" name=\"Box\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700\" cy=\"25400\"/></a:xfrm>"
+      "<a:prstGeom prst=\"star5\"/><a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill></p:spPr>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>";
+  const auto path = WriteTemp(dir, "m.pptx", Zip(MinimalParts(shapes)));
+  Opened o(path);
+  auto& p = *o.p;
+  ASSERT_EQ(p.DesignCount(), 1);
+  EXPECT_EQ(p.Designs(1)->Name, "Plain");
+  auto master = p.SlideMaster();
+  EXPECT_EQ(master->ColorScheme().Colors(ppt::ppFill), ppt::RGB(0x4F, 0x81, 0xBD));
+  EXPECT_EQ(master->Background().ForeColor.RGB, ppt::RGB(0x4F, 0x81, 0xBD));
+  EXPECT_EQ(master->Shapes().Count(), 2);
+
+  auto slide = p.Slides()(1);
+  EXPECT_EQ(slide->SlideID(), 300);
+  EXPECT_EQ(slide->Layout(), ppt::ppLayoutTitle);
+  auto title = slide->Shapes().Item("Title 1");
+  EXPECT_EQ(title->PlaceholderFormat().Type, ppt::ppPlaceholderCenterTitle);
+  EXPECT_DOUBLE_EQ(title->Left(), 685800 / 12700.0);  // from the layout
+  auto tf = title->TextFrame()->TextRange();
+  EXPECT_DOUBLE_EQ(tf.Font().Size, 44);               // master title style
+  EXPECT_EQ(tf.Font().Name, "Georgia");               // theme major font
+  EXPECT_EQ(tf.Font().Color.RGB, ppt::RGB(0x1F, 0x49, 0x7D));
+  EXPECT_EQ(tf.Font().Color.Type, ppt::msoColorTypeScheme);
+  EXPECT_EQ(tf.ParagraphFormat().Alignment, ppt::ppAlignCenter);
+
+  auto body = slide->Shapes().Item("Body");
+  EXPECT_DOUBLE_EQ(body->Top(), 1600200 / 12700.0);   // from the master, by index
+  auto r = body->TextFrame()->TextRange();
+  EXPECT_DOUBLE_EQ(r.Paragraphs(1).Font().Size, 32);
+  EXPECT_EQ(r.Paragraphs(1).Font().Name, "Verdana");
+  EXPECT_EQ(r.Paragraphs(1).ParagraphFormat().Bullet.Character, 0x2022);
+  EXPECT_DOUBLE_EQ(r.Paragraphs(2).Font().Size, 10);  // the run's own size
+  EXPECT_EQ(r.Paragraphs(2).ParagraphFormat().Bullet.Character, 0x2013);
+  EXPECT_DOUBLE_EQ(body->TextFrame()->Ruler().Levels[0].LeftMargin, 27);
+
+  auto box = slide->Shapes().Item("Box");
+  EXPECT_EQ(box->AutoShapeType(), ppt::msoShape5pointStar);
+  EXPECT_TRUE(box->HorizontalFlip());
+  EXPECT_EQ(box->Fill().ForeColor.RGB, ppt::RGB(0x60, 0x27, 0x26));  // accent2 at half luminance
+  EXPECT_DOUBLE_EQ(box->TextFrame()->TextRange().Font().Size, 14);   // presentation default
+}
+
+TEST(PptxMinimal, TagsOnPresentationSlidesAndShapes) {
+  plx::TempDir dir("pptx");
+  auto parts = MinimalParts(
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"7\" name=\"Tagged\"/><p:cNvSpPr/><p:nvPr><p:custDataLst><p:tags r:id=\"rId9\"/></p:custDataLst></p:nvPr></p:nvSpPr><p:spPr/></p:sp>");
+  const std::string tag_ns = std::string("<p:tagLst") + kNs + ">";
+  parts["ppt/tags/tag1.xml"] = tag_ns + "<p:tag name=\"TESSALY_SLIDE_PAUSE\" val=\"5\"/><p:tag name=\"override\" val=\"x &amp; y\"/></p:tagLst>";
+  parts["ppt/slides/_rels/slide1.xml.rels"] = Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rId9", "tags", "../tags/tag1.xml"));
+  const auto path = WriteTemp(dir, "t.pptx", Zip(parts));
+  Opened o(path);
+  auto shape = o.p->Slides()(1)->Shapes().Item("Tagged");
+  ASSERT_EQ(shape->Tags().Count(), 2);
+  EXPECT_EQ(shape->Tags().Item("TESSALY_SLIDE_PAUSE"), "5");
+  EXPECT_EQ(shape->Tags().Item("OVERRIDE"), "x & y");
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<std::string()> bytes;
+  const char* message;
+};
+
+TEST(PptxBroken, FailsCleanlyNamingTheFileAndWritingNothing) {
+  auto without = [](const char* part) {
+    auto p = MinimalParts();
+    p.erase(part);
+    return Zip(p);
+  };
+  auto with = [](const char* part, std::string data) {
+    auto p = MinimalParts();
+    p[part] = std::move(data);
+    return Zip(p);
+  };
+  const BrokenCase cases[] = {
+      {"not a zip", [] { return std::string("this is plain text, not a package"); }, "not a zip package"},
+      {"empty file", [] { return std::string(); }, "not a zip package"},
+      {"no content types", [&] { return without("[Content_Types].xml"); }, "no content types part"},
+      {"no presentation", [&] { return without("ppt/presentation.xml"); }, "no presentation part"},
+      {"no package rels", [&] { return without("_rels/.rels"); }, "no presentation part"},
+      {"broken xml", [&] { return with("ppt/slides/slide1.xml", "<p:sld><p:cSld>"); }, "not well-formed XML"},
+      {"missing slide rel", [&] { return with("ppt/_rels/presentation.xml.rels", Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml"))); }, "slide relationship rId2 is missing"},
+      {"target climbs out", [&] { return with("ppt/_rels/presentation.xml.rels", Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") + Rel("rId2", "slide", "../../../../etc/passwd"))); }, "slide relationship rId2 is missing"},
+      {"absurd slide size", [&] {
+         auto p = MinimalParts();
+         auto& x = p["ppt/presentation.xml"];
+         x.replace(x.find("cx=\"9144000\""), 12, "cx=\"99999999999\"");
+         return Zip(p);
+       }, "slide size is out of range"},
+      {"zip bomb", [&] { return with("ppt/media/zeros.bin", std::string(8 << 20, '\0')); }, "zip bomb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plx::TempDir dir("pptx");
+    const auto path = WriteTemp(dir, "bad.pptx", c.bytes());
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    try {
+      app->PresentationsOpen(path, false, false);
+      ADD_FAILURE() << "opened";
+    } catch (const ppt::ComError& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(app->PresentationCount(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(PptxBroken, PartsBeyondTheLimitsAreRefused) {
+  plx::TempDir dir("pptx");
+  const auto path = WriteTemp(dir, "big.pptx", Zip(MinimalParts()));
+  auto app = ppt::Application::Create();
+  auto p = app->PresentationsAdd(false);
+  struct Case { pptx::Limits limits; const char* message; };
+  pptx::Limits few, small, xml;
+  few.max_entries = 3;
+  small.max_total_size = 100;
+  xml.max_xml_part_size = 50;
+  for (const auto& c : {Case{few, "too many entries"}, Case{small, "too large together"}, Case{xml, "too large for an XML part"}}) {
+    try {
+      pptx::LoadPresentation(*p, path, c.limits);
+      ADD_FAILURE() << c.message;
+    } catch (const pptx::PackageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// ---- Saving ---------------------------------------------------------------------------
+
+TEST(PptxSave, RoundTripKeepsTagsAndPropertiesAndLeavesOtherPartsAlone) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  const auto before = pptx::Package::Open(path);
+  {
+    Opened o(path);
+    auto& p = *o.p;
+    p.Tags().Add("PUBLISH_TITLE", "Deck <one> & \"two\"");
+    p.Slides()(2)->Tags().Add("TESSALY_SLIDE_PAUSE", "3");
+    p.Slides()(2)->Shapes().Item("RedBox")->Tags().Add("OVERRIDE", "1");
+    p.Slides()(5)->Shapes().Item("Spinner")->Tags().Add("AUDIO_ID", "7");
+    p.CustomDocumentProperties().Item("TessalyPath").Value = std::string("published");
+    p.CustomDocumentProperties().Add("Count", false, ppt::msoPropertyTypeNumber, std::int32_t{42});
+    p.Save();
+    // A second change after the first save goes into the tag part made then.
+    p.Slides()(2)->Tags().Add("TESSALY_SLIDE_PAUSE", "4");
+    p.Save();
+  }
+  Opened again(path);
+  auto& p = *again.p;
+  EXPECT_EQ(p.Tags().Item("PUBLISH_TITLE"), "Deck <one> & \"two\"");
+  EXPECT_EQ(p.Slides()(2)->Tags().Item("TESSALY_SLIDE_PAUSE"), "4");
+  EXPECT_EQ(p.Slides()(2)->Tags().Count(), 1);
+  EXPECT_EQ(p.Slides()(2)->Shapes().Item("RedBox")->Tags().Item("OVERRIDE"), "1");
+  EXPECT_EQ(p.Slides()(5)->Shapes().Item("Spinner")->Tags().Item("AUDIO_ID"), "7");
+  EXPECT_EQ(std::get<std::string>(p.CustomDocumentProperties().Item("TessalyPath").Value), "published");
+  EXPECT_EQ(std::get<std::int32_t>(p.CustomDocumentProperties().Item("Count").Value), 42);
+  EXPECT_EQ(p.Slides()(5)->TimeLine().MainSequence.Count(), 4);
+
+  // Every part other than the owners of new tag lists, their relationships,
+  // the content types and the custom properties is as it was.
+  const auto after = pptx::Package::Open(path);
+  const std::set<std::string> changed = {
+      "[Content_Types].xml", "ppt/presentation.xml", "ppt/_rels/presentation.xml.rels",
+      "ppt/slides/slide2.xml", "ppt/slides/_rels/slide2.xml.rels", "ppt/slides/slide5.xml",
+      "ppt/slides/_rels/slide5.xml.rels", "docProps/custom.xml"};
+  for (const auto& part : before.PartNames()) {
+    ASSERT_TRUE(after.Has(part)) << part;
+    if (!changed.contains(part)) EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+  }
+  EXPECT_EQ(after.PartNames().size(), before.PartNames().size() + 4);  // four tag parts
+}
+
+TEST(PptxSave, UnchangedSaveKeepsEveryPart) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  const auto before = pptx::Package::Open(path);
+  Opened(path).p->Save();
+  const auto after = pptx::Package::Open(path);
+  ASSERT_EQ(before.PartNames(), after.PartNames());
+  for (const auto& part : before.PartNames()) EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+}
+
+TEST(PptxSave, NewPresentationIsAValidPackage) {
+  plx::TempDir dir("pptx");
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  auto p = ppt::PresentationBuilder(*app, false)
+               .Tag("PRESENTATION_TITLE", "Made here")
+               .Slide().Rect(10, 20, 100, 50).Name("Box").Fill(ppt::RGB(255, 0, 0)).Text("Hi there").Tag("KIND", "box")
+               .TextBox(200, 20, 100, 40, "Note")
+               .Line(0, 0, 50, 50)
+               .Slide().Tag("SECOND", "yes")
+               .Build();
+  p->CustomDocumentProperties().Add("TessalyPath", false, ppt::msoPropertyTypeString, std::string("out"));
+  const auto path = dir.path() / "new.pptx";
+  p->SaveAs(path);
+
+  Opened o(path);
+  auto& q = *o.p;
+  ASSERT_EQ(q.Slides().Count(), 2);
+  EXPECT_EQ(q.Tags().Item("PRESENTATION_TITLE"), "Made here");
+  EXPECT_EQ(q.Slides()(2)->Tags().Item("SECOND"), "yes");
+  auto box = q.Slides()(1)->Shapes().Item("Box");
+  EXPECT_DOUBLE_EQ(box->Left(), 10);
+  EXPECT_DOUBLE_EQ(box->Width(), 100);
+  EXPECT_EQ(box->Fill().ForeColor.RGB, ppt::RGB(255, 0, 0));
+  EXPECT_EQ(TextOf(box), "Hi there");
+  EXPECT_EQ(box->Tags().Item("KIND"), "box");
+  EXPECT_EQ(q.Slides()(1)->Shapes().Count(), 3);
+  EXPECT_EQ(std::get<std::string>(q.CustomDocumentProperties().Item("TessalyPath").Value), "out");
+}
+
+TEST(PptxPackage, TargetsResolveInsideThePackageOnly) {
+  struct Case { const char* source; const char* target; std::optional<std::string> part; };
+  const Case cases[] = {
+      {"ppt/slides/slide1.xml", "../media/image1.png", "ppt/media/image1.png"},
+      {"ppt/presentation.xml", "slides/slide1.xml", "ppt/slides/slide1.xml"},
+      {"ppt/presentation.xml", "/ppt/slides/slide2.xml", "ppt/slides/slide2.xml"},
+      {"", "ppt/presentation.xml", "ppt/presentation.xml"},
+      {"ppt/slides/slide1.xml", "../../../x", std::nullopt},
+      {"ppt/slides/slide1.xml", "..\\..\\x", std::nullopt},
+      {"ppt/slides/slide1.xml", "my%20pic.png", "ppt/slides/my pic.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pptx::ResolveTarget(c.source, c.target), c.part) << c.target;
+  EXPECT_EQ(pptx::RelativeTarget("ppt/slides/slide1.xml", "ppt/tags/tag1.xml"), "../tags/tag1.xml");
+  EXPECT_EQ(pptx::RelsPartOf("ppt/slides/slide1.xml"), "ppt/slides/_rels/slide1.xml.rels");
+}
+
+}  // namespace
