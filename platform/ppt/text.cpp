@@ -206,8 +206,16 @@ TextRange::TextRange(std::shared_ptr<TextFrame> frame, std::size_t start, std::s
 
 void TextRange::Hook(const char* member) const {
   if (!frame_) Raise(kErrInvalidRequest, "TextRange: the range has no text frame");
-  frame_->ctx().Hook(member, this);
   frame_->ctx().Hook(member, frame_.get());
+  Clamp();
+}
+
+void TextRange::Clamp() const {
+  // A range kept across edits that shortened the text shrinks to what is left.
+  if (!frame_) Raise(kErrInvalidRequest, "TextRange: the range has no text frame");
+  const std::size_t size = frame_->body().chars.size();
+  start_ = std::min(start_, size);
+  length_ = std::min(length_, size - start_);
 }
 
 std::string TextRange::Text() const {
@@ -278,6 +286,7 @@ void TextRange::SetIndentLevel(int level) {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::ParagraphSpans() const {
+  Clamp();
   const auto& body = frame_->body();
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::size_t end = start_ + length_;
@@ -292,6 +301,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::ParagraphSpans() con
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::RunSpans() const {
+  Clamp();
   const auto& body = frame_->body();
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const auto same = [&](std::size_t a, std::size_t b) {
@@ -307,6 +317,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::RunSpans() const {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::WordSpans() const {
+  Clamp();
   const auto& c = frame_->body().chars;
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::size_t end = start_ + length_;
@@ -325,6 +336,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::WordSpans() const {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::LineSpans() const {
+  Clamp();
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::size_t end = start_ + length_;
   for (const auto& line : frame_->Layout()) {
@@ -370,6 +382,7 @@ int TextRange::CountLines() const { Hook("TextRange.Lines"); return static_cast<
 int TextRange::CountWords() const { Hook("TextRange.Words"); return static_cast<int>(WordSpans().size()); }
 
 Bounds TextRange::GetBounds() const {
+  Clamp();
   if (auto fixed = frame_->FixedBounds(Start(), Length())) return *fixed;
   const auto& lines = frame_->Layout();
   Bounds b;

@@ -120,6 +120,7 @@ class TextRange {
 
  private:
   void Hook(const char* member) const;
+  void Clamp() const;
   TextRange Sub(const std::vector<std::pair<std::size_t, std::size_t>>& units, int index, int n,
                 const char* member) const;
   std::vector<std::pair<std::size_t, std::size_t>> RunSpans() const;
@@ -128,8 +129,8 @@ class TextRange {
   std::vector<std::pair<std::size_t, std::size_t>> ParagraphSpans() const;
 
   std::shared_ptr<TextFrame> frame_;
-  std::size_t start_ = 0;
-  std::size_t length_ = 0;
+  mutable std::size_t start_ = 0;
+  mutable std::size_t length_ = 0;
 };
 
 struct Ruler {

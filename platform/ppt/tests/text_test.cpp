@@ -232,6 +232,18 @@ TEST_F(PptText, RichTextNamesSymbolFonts) {
   EXPECT_FALSE(app_->Clipboard().RichText());
 }
 
+TEST_F(PptText, RangesKeptAcrossEditsShrinkToTheText) {
+  auto r = Make("abcdefgh");
+  auto tail = r.Characters(5, 4);
+  r.Characters(3, 6).Delete();
+  EXPECT_EQ(tail.Text(), "");
+  EXPECT_EQ(tail.Start(), 3);
+  tail.ModifyFont([](Font& f) { f.Bold = true; });  // nothing left to change
+  EXPECT_FALSE(b_.shape().TextFrame()->TextRange().Font().Bold);
+  EXPECT_EQ(tail.InsertAfter("!").Text(), "!");
+  EXPECT_EQ(b_.shape().TextFrame()->TextRange().Text(), "ab!");
+}
+
 TEST_F(PptText, TestsCanFixBounds) {
   auto r = Make("fixed");
   b_.shape().TextFrame()->SetBounds(1, 5, {1, 2, 3, 4});

@@ -178,7 +178,9 @@ TEST(PptxDeck, AnimationsOfEachClassAndTrigger) {
     SCOPED_TRACE(r.shape);
     auto e = seq(i + 1);
     EXPECT_EQ(e->Shape()->Name(), r.shape);
-    if (i != 3) EXPECT_EQ(e->EffectType(), r.type);
+    if (i != 3) {
+      EXPECT_EQ(e->EffectType(), r.type);
+    }
     EXPECT_EQ(e->Timing().TriggerType, r.trigger);
     EXPECT_EQ(e->Exit, r.exit);
     EXPECT_NEAR(e->Timing().Duration, r.duration, 1e-9);
@@ -371,7 +373,9 @@ TEST(PptxSave, RoundTripKeepsTagsAndPropertiesAndLeavesOtherPartsAlone) {
       "ppt/slides/_rels/slide5.xml.rels", "docProps/custom.xml"};
   for (const auto& part : before.PartNames()) {
     ASSERT_TRUE(after.Has(part)) << part;
-    if (!changed.contains(part)) EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+    if (!changed.contains(part)) {
+      EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+    }
   }
   EXPECT_EQ(after.PartNames().size(), before.PartNames().size() + 4);  // four tag parts
 }
