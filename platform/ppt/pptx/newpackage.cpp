@@ -116,13 +116,13 @@ class SlideWriter {
     for (auto& s : shapes.list()) x += Shape(*s);
     return x;
   }
-  std::string TagsRef(const ppt::Tags& tags) {
+  std::string TagsRef(const ppt::Tags& tags, const std::string& folder = "../tags/") {
     if (tags.Count() == 0) return {};
     std::string part = "ppt/tags/tag" + std::to_string(++tags_) + ".xml";
     std::string x = std::string(kXmlDecl) + "<p:tagLst" + kNs + ">";
     for (auto& [n, v] : tags.items()) x += "<p:tag name=\"" + Esc(n) + "\" val=\"" + Esc(v) + "\"/>";
     parts_.push_back({part, std::string(kCtBase) + "tags+xml", x + "</p:tagLst>"});
-    return "<p:custDataLst><p:tags r:id=\"" + Rel("tags", "../tags/tag" + std::to_string(tags_) + ".xml") + "\"/></p:custDataLst>";
+    return "<p:custDataLst><p:tags r:id=\"" + Rel("tags", folder + "tag" + std::to_string(tags_) + ".xml") + "\"/></p:custDataLst>";
   }
   std::string Rel(const std::string& type, const std::string& target) {
     const std::string id = "rId" + std::to_string(rels_.size() + 1);
@@ -380,7 +380,7 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
   pres += "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
   if (!sld_ids.empty()) pres += "<p:sldIdLst>" + sld_ids + "</p:sldIdLst>";
   pres += "<p:sldSz cx=\"" + Emu(setup.SlideWidth) + "\" cy=\"" + Emu(setup.SlideHeight) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
-  pres += pres_rels.TagsRef(p.Tags()) + "</p:presentation>";
+  pres += pres_rels.TagsRef(p.Tags(), "tags/") + "</p:presentation>";
   parts.push_back({"ppt/presentation.xml", ct + "presentation.main+xml", pres});
   parts.push_back({"ppt/_rels/presentation.xml.rels", "", pres_rels.RelsXml()});
 

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -140,6 +141,7 @@ Package Package::FromBytes(std::string bytes, const std::string& name, const Lim
 
 void Package::Index() {
   const zip_int64_t n = zip_get_num_entries(zip_, 0);
+  if (n <= 0) Fail("not a presentation file (the package is empty)");
   if (n > limits_.max_entries) Fail("too many entries in the package (" + std::to_string(n) + ")");
   std::int64_t total = 0;
   for (zip_int64_t i = 0; i < n; ++i) {
@@ -261,8 +263,15 @@ std::string Package::Rewrite(const std::map<std::string, std::string>& parts) co
   // alone as they are stored and writes only the replaced and added ones.
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error);
-  if (!src) Fail("cannot make room for the saved package");
+  // libzip takes the copy over: it may free it when the archive is rewritten.
+  void* copy = std::malloc(std::max<std::size_t>(bytes_->size(), 1));
+  if (!copy) Fail("cannot make room for the saved package");
+  std::memcpy(copy, bytes_->data(), bytes_->size());
+  zip_source_t* src = zip_source_buffer_create(copy, bytes_->size(), 1, &error);
+  if (!src) {
+    std::free(copy);
+    Fail("cannot make room for the saved package");
+  }
   zip_source_keep(src);
   auto free_src = [&] { zip_source_free(src); };
   zip_t* za = zip_open_from_source(src, 0, &error);

@@ -1014,9 +1014,16 @@ ppt::ShapePtr Loader::ReadShape(Page& page, const xml_node& el, ppt::Shapes& int
       s->SetHorizontalFlip(BoolAttr(xfrm, "flipH", false));
       s->SetVerticalFlip(BoolAttr(xfrm, "flipV", false));
     }
+    // The file's adjustments replace the preset's defaults in order.
+    auto& adj = s->Adjustments().values();
+    std::size_t ai = 0;
     for (auto gd : Child(prst, "avLst").children()) {
-      std::string fmla = gd.attribute("fmla").as_string();
-      if (fmla.starts_with("val ")) s->Adjustments().values().push_back(std::atof(fmla.c_str() + 4) / 100000.0);
+      const std::string fmla = gd.attribute("fmla").as_string();
+      if (!fmla.starts_with("val ") || ai >= 64) continue;
+      const double v = std::atof(fmla.c_str() + 4) / 100000.0;
+      if (ai < adj.size()) adj[ai] = v;
+      else adj.push_back(v);
+      ++ai;
     }
     ReadCommon(page, el, *s, nv, sppr, style);
     if (auto body = Child(el, "txBody"); body && s->HasTextFrame())
