@@ -517,6 +517,7 @@ class Parser {
           Expect(")");
           return e;
         }
+        if (t.text == "/") return SlashPath();
         if (t.text == "[") {
           Node* n = Make(NodeKind::Array, Next());
           while (!IsPunct("]")) {
@@ -577,6 +578,26 @@ class Parser {
         break;
     }
     Fail(t, "expected an expression but found " + Describe(t));
+  }
+
+  // A Flash 4 slash path such as /:score or /menu/item:label, written without
+  // blanks. It names a variable, which the player looks up by the path.
+  Node* SlashPath() {
+    const Token& first = Peek();
+    Node* n = Make(NodeKind::Ident, first);
+    int line = first.line, end = first.column;
+    for (;;) {
+      const Token& t = Peek();
+      const bool part = (t.kind == Tok::Ident || (t.kind == Tok::Punct && (t.text == "/" || t.text == ":" ||
+                                                                            t.text == ".")));
+      if (!part || t.line != line || t.column != end || t.newlineBefore) break;
+      n->text += t.text;
+      end += static_cast<int>(t.text.size());
+      Next();
+    }
+    if (n->text.find(':') == std::string::npos && n->text.size() < 2)
+      Fail(first, "expected an expression but found '/'");
+    return n;
   }
 
   static std::string NumberKey(double v) {

@@ -170,7 +170,10 @@ const Case kPrograms[] = {
     Case{"trace(Number(\"1\") + String(2) + targetPath(this));",
          "Push \"1\"; ToNumber; Push 2; ToString; Add2; Push \"this\"; GetVariable; "
          "TargetPath; Add2; Trace"},
-        // strings: escapes, and text taken as UTF-8 into the SWF 5 code page
+        Case{"x = /mc/sub:v + 1; /:n++; y = 4 /2;",
+         "Push \"x\" \"/mc/sub:v\"; GetVariable; Push 1; Add2; SetVariable; Push \"/:n\"; PushDuplicate; "
+         "GetVariable; Increment; SetVariable; Push \"y\" 4 2; Divide; SetVariable"},
+    // strings: escapes, and text taken as UTF-8 into the SWF 5 code page
     Case{"trace(\"\\x41\\u0042\\q\\\\\\\"\\'\");", "Push \"AB" "q\\\"'\"; Trace"},
     Case{"trace(\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\");",
          "Push \"caf\xE9 \x80 ?\"; Trace"}};

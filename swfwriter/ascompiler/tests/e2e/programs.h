@@ -130,6 +130,10 @@ inline const std::vector<Program>& Programs() {
        "set(\"dyn\" + 1, 42); trace(dyn1); trace(eval(\"dyn\" + 1)); eval(\"dyn2\") = 7; trace(dyn2);\n"
        "o = {p: 3}; trace(eval(\"o.p\"));",
        "42\n42\n7\n3"},
+      {"slash paths",
+       "/:slashVar = 5; trace(/:slashVar); trace(_root.slashVar); /:slashVar += 2; trace(eval(\"/:slashVar\"));\n"
+       "trace(typeof /:nothing); trace(10 /2);",
+       "5\n5\n7\nundefined\n5"},
       {"numbers",
        "trace(0x10); trace(1e3); trace(.5); trace(1 / 0); trace(-1 / 0); trace(0.1 + 0.2); trace(010); "
        "trace(2147483648 + 1); trace(-2147483648 - 1); trace(1.5e-7 * 2);",
