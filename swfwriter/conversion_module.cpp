@@ -249,9 +249,8 @@ void MovieBuilder::CloseSwf() {
     t.holder.reset();
   }
 
-  // 6. The timeline after the definitions.
-  PutBytes(*body_, timeline);
-  ByteStream().swap(timeline);
+  // 6. The timeline follows the definitions; it stays in its own stream and
+  // is joined to them when the file is assembled.
 
   // 7, 8. The stop and seek lists.
   bool aliasNeeded = false;
@@ -275,12 +274,12 @@ void MovieBuilder::CloseSwf() {
   if (aliasNeeded) functions = std::string(kTimelineAlias) + " = this; " + functions;
   WriteScriptDoAction(head, functions);
   WriteScriptDoAction(head, "function playerSeek(frame, play)\n{\t" + seekList_ + " }");
-  WriteScriptDoAction(*body_, "playerStop();");
-  ShowFrame().Write(*body_);
-  EndTag().Write(*body_);
+  WriteScriptDoAction(timeline, "playerStop();");
+  ShowFrame().Write(timeline);
+  EndTag().Write(timeline);
 
   // 11 - 13. Header, data, compression.
-  const uint64_t bodyLength = uint64_t{head.size()} + body_->size();
+  const uint64_t bodyLength = uint64_t{head.size()} + body_->size() + timeline.size();
   if (bodyLength > std::numeric_limits<uint32_t>::max() - 64) {
     throw ConversionException("CloseSwf: the movie is larger than 4 GB");
   }
@@ -295,6 +294,7 @@ void MovieBuilder::CloseSwf() {
     header.WriteFrameFields(data);
     PutBytes(data, head);
     PutBytes(data, *body_);
+    PutBytes(data, timeline);
     body_.reset();
     const auto packed = CompressBuffer(data.data(), data.size());
     if (!packed) throw ConversionException("CloseSwf: the movie could not be compressed");
@@ -303,6 +303,7 @@ void MovieBuilder::CloseSwf() {
     file.reserve(file.size() + bodyLength);
     PutBytes(file, head);
     PutBytes(file, *body_);
+    PutBytes(file, timeline);
     body_.reset();
   }
 
@@ -479,19 +480,22 @@ int MovieBuilder::SpriteLastFrame(const std::string& name) const {
 
 int MovieBuilder::EvaluateAnimateProperty(const std::string& name, int p, int w, bool isFirst) {
   TopLevelSprite& t = FindTopLevelSprite(name);
+  if (!indexValid_) BuildIndex();
+  return Evaluate(t, IndexOf(name), p, w, isFirst);
+}
+
+int MovieBuilder::Evaluate(TopLevelSprite& t, const RecordIndex* idx, int p, int w,
+                           bool isFirst) {
   const bool stored = p >= 1 && p <= 9;
   if (isFirst && stored) t.current[p] = t.BaseValue(p);
   int result = stored ? t.current[p] : 0;
 
   const AnimateRecord* R = nullptr;
-  if (stored) {
-    if (!indexValid_) BuildIndex();
-    if (const RecordIndex* idx = IndexOf(name)) {
-      for (const AnimateRecord* a : idx->byProperty[p]) {
-        if (a->startFrame <= w && w <= a->LastFrame()) {
-          R = a;
-          break;
-        }
+  if (stored && idx) {
+    for (const AnimateRecord* a : idx->byProperty[p]) {
+      if (a->startFrame <= w && w <= a->LastFrame()) {
+        R = a;
+        break;
       }
     }
   }
@@ -539,11 +543,32 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
   const int64_t last = std::min<int64_t>(L, C);
   blocks.reserve(static_cast<size_t>(last + 1));
 
-  struct Span {
+  // Per sprite: its frame span, its records and the record that keeps its
+  // current values (the first sprite of that name).
+  struct Resolved {
     int first, last;
+    const RecordIndex* records;
+    TopLevelSprite* store;
+    std::vector<bool> covered;  // frames in which a record may change a value
   };
-  std::vector<Span> spans;
-  for (const auto& t : topLevel_) spans.push_back({SpriteFirstFrame(t.name), SpriteLastFrame(t.name)});
+  std::vector<Resolved> resolved;
+  resolved.reserve(topLevel_.size());
+  for (auto& t : topLevel_) {
+    Resolved r{SpriteFirstFrame(t.name), SpriteLastFrame(t.name), IndexOf(t.name),
+               &FindTopLevelSprite(t.name), {}};
+    if (r.records) {
+      r.covered.assign(static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(r.last, last) + 1)),
+                       false);
+      for (int p = 1; p <= 9; ++p) {
+        for (const AnimateRecord* a : r.records->byProperty[p]) {
+          const int64_t from = std::max<int64_t>(a->startFrame, 0);
+          const int64_t to = std::min<int64_t>(a->LastFrame(), int64_t(r.covered.size()) - 1);
+          for (int64_t f = from; f <= to; ++f) r.covered[static_cast<size_t>(f)] = true;
+        }
+      }
+    }
+    resolved.push_back(std::move(r));
+  }
 
   for (int w = 0; w <= last; ++w) {
     const bool isLast = w == L;
@@ -553,13 +578,20 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
     ByteStream block;
     for (size_t k = 0; k < topLevel_.size(); ++k) {
       TopLevelSprite& T = topLevel_[k];
-      const int F = spans[k].first, E = spans[k].last;
+      const Resolved& R = resolved[k];
+      const int F = R.first, E = R.last;
       const bool isFirst = w == F;
       if (w < F || w > L) continue;
 
       const std::array<int, 10> before = T.current;
-      std::array<int, 10> now{};
-      for (int p = 1; p <= 9; ++p) now[p] = EvaluateAnimateProperty(T.name, p, w, isFirst);
+      std::array<int, 10> now = before;
+      // Where no record covers the frame the values stay as they are; a second
+      // sprite of the same name compares its own values and takes the long way.
+      const bool quiet = !isFirst && R.store == &T &&
+                         (static_cast<size_t>(w) >= R.covered.size() || !R.covered[static_cast<size_t>(w)]);
+      if (!quiet) {
+        for (int p = 1; p <= 9; ++p) now[p] = Evaluate(*R.store, R.records, p, w, isFirst);
+      }
       const bool changed = now != before;
       T.holdCount = changed ? 0 : T.holdCount + 1;
 

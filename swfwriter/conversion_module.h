@@ -352,6 +352,7 @@ class MovieBuilder {
   bool indexValid_ = false;  // records or sprites added since the index was built
   void BuildIndex();
   const RecordIndex* IndexOf(const std::string& name) const;
+  int Evaluate(TopLevelSprite& t, const RecordIndex* records, int property, int w, bool isFirst);
 };
 
 // The error text of a failed sprite lookup.

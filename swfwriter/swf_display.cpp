@@ -14,12 +14,12 @@ void DefineSprite::AddTag(SwfTag* tag) {
 }
 
 void DefineSprite::Write(ByteStream& out) {
-  ByteStream body;
-  PutU16(body, characterId);
-  PutU16(body, frameCount);
-  for (SwfTag* child : children) child->Write(body);
-  EndTag().Write(body);
-  WriteTag(out, kTagDefineSprite, body);
+  const size_t start = BeginTagBody(out);
+  PutU16(out, characterId);
+  PutU16(out, frameCount);
+  for (SwfTag* child : children) child->Write(out);
+  EndTag().Write(out);
+  FinishTag(out, kTagDefineSprite, start);
 }
 
 PlaceObject::PlaceObject(uint16_t d, uint16_t id, const SwfMatrix& m)
@@ -48,7 +48,8 @@ PlaceObject2::PlaceObject2(int32_t d, uint16_t id, const SwfMatrix& m,
       colorTransform(cx) {}
 
 void PlaceObject2::Write(ByteStream& out) {
-  ByteStream body;
+  const size_t start = BeginTagBody(out);
+  ByteStream& body = out;
   PutU8(body, (hasClipDepth << 6) | (hasName << 5) | (hasRatio << 4) | (hasColorTransform << 3) |
                   (hasMatrix << 2) | (hasCharacter << 1) | static_cast<int>(move));
   PutU16(body, static_cast<uint32_t>(depth));
@@ -61,7 +62,7 @@ void PlaceObject2::Write(ByteStream& out) {
   if (hasRatio) PutU16(body, ratio);
   if (hasName) PutString(body, name);
   if (hasClipDepth) PutU16(body, clipDepth);
-  WriteTag(out, kTagPlaceObject2, body);
+  FinishTag(out, kTagPlaceObject2, start);
 }
 
 void RemoveObject2::Write(ByteStream& out) {

@@ -49,11 +49,29 @@ int SignedBitCount(int32_t v) {
 
 // ---- BitWriter -------------------------------------------------------------------
 
+void BitWriter::AppendZeroByte() {
+  if (count_ < sizeof inline_) {
+    inline_[count_] = 0;
+  } else {
+    if (count_ == sizeof inline_) heap_.assign(inline_, inline_ + sizeof inline_);
+    heap_.push_back(0);
+  }
+  ++count_;
+}
+
 void BitWriter::WriteBits(int64_t value, int n) {
-  for (int i = n - 1; i >= 0; --i) {
-    if (position_ % 8 == 0) bytes_.push_back(0);
-    if ((value >> i) & 1) bytes_[position_ / 8] |= static_cast<uint8_t>(0x80 >> (position_ % 8));
-    ++position_;
+  // Fills the current byte from its free low bits down, a byte's worth at a time.
+  const auto bits = static_cast<uint64_t>(value);
+  while (n > 0) {
+    const int used = static_cast<int>(position_ % 8);
+    if (used == 0) {
+      while (static_cast<int64_t>(count_) * 8 < position_ + 1) AppendZeroByte();
+    }
+    const int take = std::min(8 - used, n);
+    const auto chunk = static_cast<uint8_t>((bits >> (n - take)) & ((1u << take) - 1));
+    Last() |= static_cast<uint8_t>(chunk << (8 - used - take));
+    position_ += take;
+    n -= take;
   }
 }
 
@@ -63,7 +81,13 @@ void BitWriter::WriteBytes(const uint8_t* data, size_t count) {
 
 void BitWriter::AlignToByte() { position_ = (position_ + 7) / 8 * 8; }
 
-void BitWriter::FlushTo(ByteStream& out) const { PutBytes(out, bytes_); }
+void BitWriter::FlushTo(ByteStream& out) const {
+  if (count_ <= sizeof inline_) {
+    out.insert(out.end(), inline_, inline_ + count_);
+  } else {
+    PutBytes(out, heap_);
+  }
+}
 
 // ---- primitive records -----------------------------------------------------------
 
@@ -199,6 +223,28 @@ void TagHeader::Write(ByteStream& out) const {
 void WriteTag(ByteStream& out, uint16_t code, const ByteStream& body) {
   TagHeader{code, static_cast<uint32_t>(body.size())}.Write(out);
   PutBytes(out, body);
+}
+
+size_t BeginTagBody(ByteStream& out) {
+  PutU16(out, 0);
+  return out.size();
+}
+
+void FinishTag(ByteStream& out, uint16_t code, size_t bodyStart) {
+  const size_t length = out.size() - bodyStart;
+  auto at = out.begin() + static_cast<long>(bodyStart) - 2;
+  if (length < 63) {
+    const uint32_t head = static_cast<uint32_t>(code) * 64 + static_cast<uint32_t>(length);
+    at[0] = static_cast<uint8_t>(head), at[1] = static_cast<uint8_t>(head >> 8);
+    return;
+  }
+  const uint32_t head = static_cast<uint32_t>(code) * 64 + 63;
+  const auto n = static_cast<uint32_t>(length);
+  const uint8_t bytes[6] = {static_cast<uint8_t>(head), static_cast<uint8_t>(head >> 8),
+                            static_cast<uint8_t>(n),    static_cast<uint8_t>(n >> 8),
+                            static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+  out.insert(at + 2, 4, 0);
+  std::copy(bytes, bytes + 6, out.begin() + static_cast<long>(bodyStart) - 2);
 }
 
 // ---- file header -----------------------------------------------------------------

@@ -73,6 +73,9 @@ int SignedBitCount(int32_t v);
 
 class BitWriter {
  public:
+  BitWriter() = default;
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
   // Appends the low n bits of value, most significant first; nothing when n <= 0.
   void WriteBits(int64_t value, int n);
   void WriteBytes(const uint8_t* data, size_t count);
@@ -81,11 +84,18 @@ class BitWriter {
   // Appends every collected byte to out; the last byte is zero-padded.
   void FlushTo(ByteStream& out) const;
   int64_t BitPosition() const { return position_; }
-  const ByteStream& Bytes() const { return bytes_; }
+  size_t ByteCount() const { return count_; }
 
  private:
+  void AppendZeroByte();
+  uint8_t& Last() { return count_ <= sizeof inline_ ? inline_[count_ - 1] : heap_[count_ - 1]; }
+
+  // Records are mostly a few bytes long: they stay in the inline buffer; a
+  // whole shape spills to the heap.
   int64_t position_ = 0;
-  ByteStream bytes_;
+  size_t count_ = 0;
+  uint8_t inline_[48] = {};
+  ByteStream heap_;
 };
 
 // ---- records ---------------------------------------------------------------------
@@ -218,6 +228,11 @@ struct TagHeader {
 
 // Writes a complete tag: header with code and body length, then the body.
 void WriteTag(ByteStream& out, uint16_t code, const ByteStream& body);
+// Writes a tag in place, without a separate body buffer:
+//   const size_t start = BeginTagBody(out);  ... body onto out ...  FinishTag(out, code, start);
+// FinishTag fills in the header, widening it to the long form for 63 bytes or more.
+size_t BeginTagBody(ByteStream& out);
+void FinishTag(ByteStream& out, uint16_t code, size_t bodyStart);
 
 // Root of the tag classes.
 class SwfTag {
