@@ -71,6 +71,11 @@ FontMeasurer::~FontMeasurer() {
   delete impl_;
 }
 
+void* FontMeasurer::Face(const std::string& name, bool bold, bool italic) {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->Face(name, bold, italic);
+}
+
 std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool italic) {
   std::lock_guard lock(impl_->mutex);
   return impl_->Match(name, bold, italic);

@@ -19,6 +19,9 @@ class FontMeasurer {
   // Advance width of one UTF-16 unit (surrogates count 0 for the low half).
   double Advance(const std::string& name, bool bold, bool italic, double size, char32_t c);
   FontMetrics Metrics(const std::string& name, bool bold, bool italic, double size);
+  // The FreeType face (an FT_Face) for drawing; nullptr when none loads. It
+  // lives as long as the process; draw from one thread at a time.
+  void* Face(const std::string& name, bool bold, bool italic);
   // The file fontconfig substitutes for a name (empty when none).
   std::string FileFor(const std::string& name, bool bold, bool italic);
 

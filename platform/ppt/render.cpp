@@ -1,6 +1,7 @@
 #include "platform/ppt/render.h"
 
 #include <cairo.h>
+#include <cairo-ft.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
+#include "platform/ppt/fonts.h"
 
 namespace ppt {
 
@@ -362,6 +364,32 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
 
 void DrawShape(cairo_t* cr, const Shape& s);
 
+// The letters of a text effect, filled with the shape's fill colour and laid
+// out as the frame lays them (the only text these pictures carry).
+void DrawTextEffect(cairo_t* cr, const Shape& s) {
+  const auto frame = const_cast<Shape&>(s).TextFrame();
+  const TextBody& body = frame->body();
+  SetColor(cr, Rgb(s.fill_raw().ForeColor), s.fill_raw().Transparency);
+  for (const LaidLine& line : frame->Layout()) {
+    const double baseline = line.top + line.ascent - s.top_geom();
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const char16_t c = body.chars[i];
+      if (c == u'\r' || c == u'\v' || c == u' ') continue;
+      const Font& f = body.fonts[i];
+      auto* face = static_cast<FT_Face>(FontMeasurer::Get().Face(f.Name, f.Bold, f.Italic));
+      if (!face) continue;
+      cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+      cairo_set_font_face(cr, cf);
+      cairo_font_face_destroy(cf);
+      cairo_set_font_size(cr, f.Size);
+      cairo_move_to(cr, line.x[i - line.begin] - s.left_geom(), baseline);
+      const std::string utf8 = plx::Utf16ToUtf8(std::u16string(1, c));
+      cairo_text_path(cr, utf8.c_str());
+    }
+  }
+  cairo_fill(cr);
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
@@ -388,6 +416,10 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
       cairo_stroke(cr);
     }
     cairo_new_path(cr);
+    return;
+  }
+  if (s.type_raw() == msoTextEffect) {
+    if (!shadow_pass && s.has_text_raw()) DrawTextEffect(cr, s);
     return;
   }
   const bool closed = PresetPath(cr, s, w, h);

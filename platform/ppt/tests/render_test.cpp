@@ -152,6 +152,23 @@ TEST_F(PptRender, GradientAndPictureFills) {
   EXPECT_EQ(At(pic, 90, 90).g, 255);
 }
 
+TEST_F(PptRender, TextEffectsShowTheirLetters) {
+  b_.Slide();
+  auto art = b_.slide().Shapes().AddTextEffect("II", "DejaVu Sans", 72, 0, 0);
+  art->Fill().ForeColor.RGB = RGB(255, 0, 0);
+  auto img = RenderShapes({art});
+  int red = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) red += IsRed(At(img, x, y)) ? 1 : 0;
+  EXPECT_GT(red, 200);                   // two thick strokes
+  EXPECT_LT(red, img.width * img.height / 2);
+  // An ordinary shape's text is not drawn.
+  b_.TextBox(0, 0, 200, 100, "IIII").Font("DejaVu Sans", 72);
+  b_.shape().TextFrame()->TextRange().ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  auto box = RenderShapes({b_.last_shape()});
+  for (std::size_t i = 3; i < box.rgba.size(); i += 4) ASSERT_EQ(box.rgba[i], 0);
+}
+
 TEST_F(PptRender, SchemeColoursResolveThroughThePage) {
   b_.Slide().Rect(0, 0, 72, 72).NoLine();
   auto& fore = b_.shape().Fill().ForeColor;
