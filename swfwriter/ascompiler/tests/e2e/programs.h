@@ -162,6 +162,16 @@ inline const std::vector<Program>& Programs() {
        "next\nprevious\nfirst\nlast\nslide 3 number\nmail someone\nurl http://a.com/x.htm#part2\n"
        "url C:\\dir\\a \"b\".htm\nmedia http://x.com/ | width=800,height=600,menubar=yes,status=yes,"
        "location=yes,toolbar=yes,resizable=yes,scrollbars=yes | resume"},
+      {"constant pool past 256 strings",
+       [] {
+         std::string script;  // 300 strings pushed twice each: the later ones get 16-bit indices
+         for (int i = 0; i < 300; ++i) {
+           const std::string n = std::to_string(i);
+           script += "v" + n + " = \"s" + n + "\" + \"s" + n + "\";\n";
+         }
+         return script + "trace(v0 + v255 + v256 + v299);";
+       }(),
+       "s0s0s255s255s256s256s299s299"},
       {"fscommand",
        "fscommand(\"hello\", \"world\"); c = \"dyn\"; fscommand(c, 1 + 1); trace(\"done\");",
        "done"},
