@@ -628,7 +628,9 @@ class Generator {
       case NodeKind::Number: case NodeKind::String: case NodeKind::Bool: case NodeKind::Null:
       case NodeKind::Undefined: case NodeKind::Ident:
         return true;
-      case NodeKind::Member: case NodeKind::Unary:
+      case NodeKind::Member:
+        return IsPure(n->kids[0]);
+      case NodeKind::Unary:
         return n->text != "delete" && IsPure(n->kids[0]);
       case NodeKind::Index: case NodeKind::Binary:
         return IsPure(n->kids[0]) && IsPure(n->kids[1]);
