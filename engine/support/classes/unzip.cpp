@@ -116,6 +116,7 @@ std::vector<UnzipEntry> List(zip_t* za) {
     e.date = DateOf(st.mtime);
     e.crc = static_cast<std::int32_t>(st.crc);
     e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    e.stored_name = st.name;
     out.push_back(std::move(e));
   }
   return out;
@@ -327,9 +328,7 @@ bool cUnzip::Unzip() {
     for (const UnzipEntry& e : entries_) {
       if (!e.selected) continue;
       ++selected;
-      std::string full = e.folder.empty() ? e.name : e.folder + "/" + e.name;
-      std::replace(full.begin(), full.end(), '\\', '/');
-      names.push_back(std::move(full));
+      names.push_back(e.stored_name);
     }
     if (!entries_.empty() && selected == 0) {
       last_result_ = rc::kOk;  // nothing asked for

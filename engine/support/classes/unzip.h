@@ -83,6 +83,7 @@ struct UnzipEntry {
   std::int32_t crc = 0;
   bool encrypted = false;
   bool selected = true;
+  std::string stored_name;  // the entry's name as the archive stores it
 };
 
 // The entries of an archive held in memory, as Directory lists them

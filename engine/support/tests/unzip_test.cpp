@@ -386,3 +386,25 @@ TEST(UnzipVersionTest, ReportsTheLibraryVersion) {
 
 }  // namespace
 }  // namespace tsy
+
+namespace tsy {
+namespace {
+
+TEST(UnzipNamesTest, BackslashNamesAreSelectedAsStored) {
+  plx::TempDir dir("unzip-names");
+  WriteRawZip(dir.path() / "win.zip", {{"dir\\a.txt", "a"}, {"b.txt", "b"}});
+  cUnzip u;
+  u.ZipFile((dir.path() / "win.zip").string());
+  ASSERT_EQ(u.Directory(), 0);
+  ASSERT_EQ(u.FileCount(), 2);
+  EXPECT_EQ(u.FileName(1), "dir\\a.txt") << "only \"/\" separates in the listing";
+  u.FileSelected(2, false);
+  u.UnzipFolder((dir.path() / "out").string());
+  u.UseFolderNames(true);
+  EXPECT_TRUE(u.Unzip());
+  EXPECT_EQ(ReadAll(dir.path() / "out" / "dir" / "a.txt"), "a") << "a backslash separates folders on disk";
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "b.txt"));
+}
+
+}  // namespace
+}  // namespace tsy
