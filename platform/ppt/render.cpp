@@ -248,8 +248,12 @@ bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
       const double tx = w / 2 + Adj(s, 0, -0.2) * w, ty = h / 2 + Adj(s, 1, 1.25) * h - h / 2;
       if (t == msoShapeOvalCallout || t == msoShapeCloudCallout) Ellipse(cr, 0, 0, w, h);
       else cairo_rectangle(cr, 0, 0, w, h);
+      // The wedge turns the same way as the body so that the two add up.
       const double half = m / 8;
-      Polygon(cr, {{w / 2 - half, h / 2}, {tx, ty}, {w / 2 + half, h / 2}});
+      double ax = w / 2 - half, bx = w / 2 + half;
+      const double area = (ax * ty - tx * (h / 2)) + (tx * (h / 2) - bx * ty) + (bx - ax) * (h / 2);
+      if (area < 0) std::swap(ax, bx);
+      Polygon(cr, {{ax, h / 2}, {tx, ty}, {bx, h / 2}});
       return true;
     }
     case msoShapeArc: {
@@ -559,6 +563,23 @@ Extent ShapeExtent(const Shape& s) {
   }
   const double l = s.left_geom(), t = s.top_geom(), w = s.width_geom(), h = s.height_geom();
   for (auto [x, y] : {std::pair{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}) turn(x, y, e);
+  // Outlines that leave the box (callout pointers, arcs) widen the extent.
+  if (!s.table_raw() && s.type_raw() != msoPicture && s.type_raw() != msoLinkedPicture &&
+      s.type_raw() != msoTextEffect) {
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surf);
+    ShapeTransform(cr, s);
+    PresetPath(cr, s, w, h);
+    cairo_identity_matrix(cr);
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    if (x1 > x0 || y1 > y0) {
+      e.Add(x0, y0);
+      e.Add(x1, y1);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surf);
+  }
   const auto& line = s.line_raw();
   if (line.Visible && line.Weight > 0 && !s.table_raw()) {
     double half = line.Weight / 2;

@@ -1026,8 +1026,16 @@ ppt::ShapePtr Loader::ReadShape(Page& page, const xml_node& el, ppt::Shapes& int
       ++ai;
     }
     ReadCommon(page, el, *s, nv, sppr, style);
-    if (auto body = Child(el, "txBody"); body && s->HasTextFrame())
+    if (auto body = Child(el, "txBody"); body && s->HasTextFrame()) {
       ReadText(page, body, *s->TextFrame(), ChainFor(page, el, ph));
+      // A frame that fits its text may have resized the shape: keep the file's box.
+      if (s->type_raw() != ppt::msoLine && !s->is_connector_raw()) {
+        s->SetLeft(l);
+        s->SetTop(t);
+        s->SetWidth(w);
+        s->SetHeight(h);
+      }
+    }
   } else if (kind == "grpSp") {
     nv = Child(el, "nvGrpSpPr");
     auto gpr = Child(el, "grpSpPr");
@@ -1341,18 +1349,11 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
     frame.Orientation = v == "vert" || v == "eaVert" ? ppt::msoTextOrientationDownward
                         : v == "vert270" ? ppt::msoTextOrientationUpward : ppt::msoTextOrientationHorizontal;
   }
-  if (Child(body_pr, "spAutoFit") && frame.shape()) {
-    // The frame fits its text from now on; the file's box stays as stored.
-    auto* shape = frame.shape();
-    const double l = shape->left_geom(), t = shape->top_geom(), w = shape->width_geom(), h = shape->height_geom();
+  // The file says whether the frame fits its text; the saved box stays as it is.
+  const int auto_size = Child(body_pr, "spAutoFit") ? ppt::ppAutoSizeShapeToFitText : ppt::ppAutoSizeNone;
+  if (frame.AutoSize() != auto_size) {
     frame.body() = ppt::TextBody();
-    frame.SetAutoSize(ppt::ppAutoSizeShapeToFitText);
-    shape->SetLeft(l);
-    shape->SetTop(t);
-    shape->SetWidth(w);
-    shape->SetHeight(h);
-  } else if (Child(body_pr, "noAutofit") && frame.AutoSize() != ppt::ppAutoSizeNone) {
-    frame.SetAutoSize(ppt::ppAutoSizeNone);
+    frame.SetAutoSize(auto_size);
   }
 
   auto font_name = [&](std::string name) {

@@ -169,6 +169,17 @@ TEST_F(PptRender, TextEffectsShowTheirLetters) {
   for (std::size_t i = 3; i < box.rgba.size(); i += 4) ASSERT_EQ(box.rgba[i], 0);
 }
 
+TEST_F(PptRender, CalloutPointersWidenTheExtent) {
+  // The pointer's tip lies 1.25 box heights below the box's top edge and 0.2
+  // box widths left of its centre, so the picture reaches down to it.
+  b_.Slide().AddShape(msoShapeRectangularCallout, 0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
+  auto img = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(img.width, 96);
+  EXPECT_EQ(img.height, 120);  // 72 + 0.25 x 72 points below the box
+  EXPECT_TRUE(IsRed(At(img, 48, 48)));
+  EXPECT_TRUE(IsClear(At(img, 90, 115)));
+}
+
 TEST_F(PptRender, SchemeColoursResolveThroughThePage) {
   b_.Slide().Rect(0, 0, 72, 72).NoLine();
   auto& fore = b_.shape().Fill().ForeColor;

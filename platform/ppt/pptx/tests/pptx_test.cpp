@@ -126,6 +126,7 @@ TEST(PptxDeck, TextRunsBulletsHyperlinksAndNotes) {
   auto slide = o.p->Slides()(1);
   auto title = slide->Shapes().Item("Title");
   EXPECT_EQ(TextOf(title), "Welcome aboard");
+  EXPECT_DOUBLE_EQ(title->Height(), 1080000 / 12700.0);  // the file's box, not one fitted to the text
   auto aboard = title->TextFrame()->TextRange().Runs(2);
   EXPECT_EQ(aboard.Text(), "aboard");
   EXPECT_TRUE(aboard.Font().Bold);
