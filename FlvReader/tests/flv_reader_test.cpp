@@ -327,7 +327,8 @@ TEST_F(FlvTest, RealFilesAgreeWithFfprobe) {
     if (c.audio) cmd << "-f lavfi -i sine=frequency=440:sample_rate=22050 -c:a adpcm_swf ";
     cmd << "-t 2.3 " << c.video_args << " '" << file.string() << "' && echo ok";
     if (Capture(cmd.str()).empty()) {
-      ADD_FAILURE() << "ffmpeg could not make " << c.name;
+      // The AVC encoder is an optional part of ffmpeg; the Flash codecs are built in.
+      if (!c.sequence_end) ADD_FAILURE() << "ffmpeg could not make " << c.name;
       continue;
     }
     int pw = 0, ph = 0;
