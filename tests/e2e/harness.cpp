@@ -135,7 +135,8 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
                   ":" + std::to_string(c.y);
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
-          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\n';
+          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t'
+          << Escape(m.finishOn) << '\n';
       seconds += m.runSeconds + 15;
     }
   }

@@ -30,6 +30,9 @@ struct Movie {
   double runSeconds = 1.0;             // how long it plays before results are read
   std::vector<double> screenshotsAt;   // seconds from the first frame
   std::vector<Click> clicks;
+  // An fscommand that ends the run early once it came (and its snap, if any,
+  // is taken); runSeconds is then only the limit. Empty: play runSeconds.
+  std::string finishOn = {};
 };
 
 struct Result {

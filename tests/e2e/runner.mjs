@@ -5,7 +5,8 @@
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y), output folder for PNGs
+//   clicks (comma-separated at:x:y), output folder for PNGs, and the fscommand
+//   that ends the run early (empty: the run lasts its seconds)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
@@ -38,7 +39,7 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir] = line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -50,6 +51,7 @@ const movies = fs
           })
         : [],
       outDir,
+      finishOn: finishOn || '',
     };
   });
 
@@ -184,9 +186,12 @@ try {
   const tab = context.pages()[0] ?? (await context.newPage());
   let current = -1;
   let snapQueue = [];
+  let finished = false;
   // Calls from a movie that is no longer the current one are dropped.
   await tab.exposeFunction('plxFsCommand', (i, command, args) => {
-    if (i === current) emit(current, 'fscommand', command, args);
+    if (i !== current) return;
+    emit(current, 'fscommand', command, args);
+    if (movies[i].finishOn && command === movies[i].finishOn) finished = true;
   });
   await tab.exposeFunction('plxSnap', (i, name) => {
     if (i === current) snapQueue.push(name);
@@ -209,7 +214,8 @@ try {
       return;
     }
     // The browser's own notes about the software renderer are not the movie's.
-    if (/GL Driver Message|GPU stall/.test(format)) return;
+    // Nor are its notes about a removed player's audio (the previous movie's).
+    if (/GL Driver Message|GPU stall|context is closed|context has been closed/.test(format)) return;
     if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
   });
   tab.on('pageerror', (err) => {
@@ -220,6 +226,7 @@ try {
     const m = movies[i];
     current = i;
     snapQueue = [];
+    finished = false;
     if (!fs.existsSync(m.swf)) {
       emit(i, 'error', 'no such file: ' + m.swf);
       continue;
@@ -254,7 +261,7 @@ try {
         for (;;) {
           await takeSnaps();
           const left = ev.at - (await now());
-          if (left <= 0) break;
+          if (left <= 0 || (finished && ev.kind === 'end')) break;
           await sleep(Math.min(left * 1000, 25));
         }
         if (ev.kind === 'shot') {

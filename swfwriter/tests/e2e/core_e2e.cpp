@@ -78,7 +78,7 @@ std::string WriteScene(const std::string& path, bool compress) {
   m.AddTimelineScript(10,
                       "trace(typeof(spriteStop)); trace(typeof(playerStop)); "
                       "trace(typeof(playerSeek)); playerStop(); fscommand(\"snap\", \"f10\");");
-  m.AddTimelineScript(12, "trace(\"after stop\");");
+  m.AddTimelineScript(11, "trace(\"after stop\");");
   EXPECT_EQ(m.CloseSwf(), S_OK);
   return path;
 }
@@ -127,10 +127,11 @@ class CoreMovies : public ::testing::Test {
     }
     const std::string dir = e2e::ScratchDir();
     std::vector<e2e::Movie> movies(kCount);
-    movies[kScene] = {WriteScene(dir + "/scene.swf", false), 1.5, {}, {}};
-    movies[kSceneCompressed] = {WriteScene(dir + "/scene-cws.swf", true), 1.5, {}, {}};
-    movies[kSeek] = {WriteSeek(dir + "/seek.swf"), 1.2, {}, {}};
-    movies[kOdd] = {WriteOddName(dir + "/odd.swf"), 1.5, {1.4}, {}};
+    // Each movie ends its run with its snap; the seconds are only the limit.
+    movies[kScene] = {WriteScene(dir + "/scene.swf", false), 10, {}, {}, "snap"};
+    movies[kSceneCompressed] = {WriteScene(dir + "/scene-cws.swf", true), 10, {}, {}, "snap"};
+    movies[kSeek] = {WriteSeek(dir + "/seek.swf"), 10, {}, {}, "snap"};
+    movies[kOdd] = {WriteOddName(dir + "/odd.swf"), 3.2, {3.0}, {}, ""};
     results_ = e2e::Run(movies);
   }
   void SetUp() override {
