@@ -1,6 +1,8 @@
 // Lexer: script text to tokens.
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/text.h"
@@ -184,7 +186,9 @@ class Lexer {
       if (octal && digits.find_first_of("89") == std::string::npos) {
         for (char d : digits) value = value * 8 + (d - '0');
       } else {
-        value = std::strtod(digits.c_str(), nullptr);
+        // Read in the "C" locale: "." is the decimal point whatever the process locale.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        value = strtod_l(digits.c_str(), nullptr, c);
       }
     }
     if (pos_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[pos_])))

@@ -1,7 +1,7 @@
 // Parser: tokens to the syntax tree (recursive descent, precedence climbing for
 // binary operators). Nesting is bounded so that no input can exhaust the stack.
 
-#include <cstdio>
+#include <charconv>
 #include <unordered_set>
 
 #include "swfwriter/ascompiler/syntax.h"
@@ -600,14 +600,11 @@ class Parser {
     return n;
   }
 
+  // A numeric property name as text, "." as the decimal point whatever the locale.
   static std::string NumberKey(double v) {
-    char buf[40];
-    if (v == static_cast<double>(static_cast<long long>(v)) && v > -1e15 && v < 1e15) {
-      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-    } else {
-      std::snprintf(buf, sizeof buf, "%.15g", v);
-    }
-    return buf;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
   }
 
   std::vector<Token> t_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,18 @@ TEST(AsCompilerEncoding, FunctionBodiesPushTheirStringsInline) {
             "ConstantPool \"tsyName\"; DefineFunction f() 54; Push \"tsyName\" 1; SetVariable; "
             "Push \"tsyName\" 2; SetVariable; Push \"tsyName\" 3; SetVariable; Push @\"tsyName\" 1; "
             "SetVariable; Push @\"tsyName\" 2; SetVariable; Push @\"tsyName\" 3; SetVariable");
+}
+
+TEST(AsCompilerEncoding, NumbersIgnoreTheProcessLocale) {
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* set = nullptr;
+  for (const char* n : names)
+    if ((set = std::setlocale(LC_NUMERIC, n))) break;
+  if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
+  const std::string listing = Listing(Compile("trace(1.5); o = {2.5: 1};"));
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(listing, "Push 1.5d; Trace; Push \"o\" \"2.5\" 1 1; InitObject; SetVariable");
 }
 
 TEST(AsCompilerEncoding, AppendsToWhatTheStreamHolds) {
