@@ -102,6 +102,18 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       double start = inner_left + indent;
       if (fmt.Alignment == ppAlignCenter) start += (avail - w) / 2;
       else if (fmt.Alignment == ppAlignRight) start += avail - w;
+      // Justified lines that wrapped (not the paragraph's last, not ended by a
+      // break) share the spare room among their inner blanks.
+      const bool wrapped = j < pe && (j == 0 || (c[j - 1] != u'\r' && c[j - 1] != u'\v'));
+      if ((fmt.Alignment == ppAlignJustify || fmt.Alignment == ppAlignDistribute) && wrapped && w < avail) {
+        std::size_t last_visible = 0, blanks = 0;
+        for (std::size_t k = 0; k < adv.size(); ++k)
+          if (!IsBlank(c[i + k]) && c[i + k] != u'\r' && c[i + k] != u'\v') last_visible = k;
+        for (std::size_t k = 0; k < last_visible; ++k) blanks += IsBlank(c[i + k]) ? 1 : 0;
+        if (blanks > 0)
+          for (std::size_t k = 0; k < last_visible; ++k)
+            if (IsBlank(c[i + k])) adv[k] += (avail - w) / static_cast<double>(blanks);
+      }
       line.left = start;
       line.x.push_back(start);
       for (double a : adv) line.x.push_back(line.x.back() + a);

@@ -28,6 +28,11 @@ std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into,
                                              const std::filesystem::path& file,
                                              const Limits& limits = {});
 
+// The same over the bytes of a file; name is used in messages. FullName is
+// left as it is.
+std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::string bytes,
+                                                  const std::string& name, const Limits& limits = {});
+
 // Writes the presentation to file, atomically. With the record of its load:
 // the original package with the changed tag parts, owner parts, relationships,
 // content types and custom properties; otherwise a new package. Throws

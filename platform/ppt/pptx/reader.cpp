@@ -1555,7 +1555,6 @@ std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into, const std:
   return record;
 }
 
-// Exposed to the fuzz target and the benchmark: a load from bytes.
 std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::string bytes,
                                                   const std::string& name, const Limits& limits) {
   auto record = std::make_shared<LoadRecord>(Package::FromBytes(std::move(bytes), name, limits));

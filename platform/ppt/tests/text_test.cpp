@@ -185,6 +185,17 @@ TEST_F(PptText, MonospacedWrapTable) {
   }
 }
 
+TEST_F(PptText, JustifiedLinesFillTheFrame) {
+  auto r = Make("aaaa aaaa aaaa aaaa aaaa", 160);
+  r.ModifyFont([](Font& f) { f.Name = "Courier New"; f.Size = 12; });
+  r.ModifyParagraphFormat([](ParagraphFormat& p) { p.Alignment = ppAlignJustify; });
+  ASSERT_GT(r.CountLines(), 1);
+  const auto first = r.Lines(1).TrimText();
+  EXPECT_NEAR(first.BoundLeft() + first.BoundWidth(), 100 + 160 - 7.2, 1e-6);
+  const auto last = r.Lines(r.CountLines()).TrimText();
+  EXPECT_LT(last.BoundLeft() + last.BoundWidth(), 100 + 160 - 7.2 - 1);  // the last line is not stretched
+}
+
 TEST_F(PptText, RulerIndentsAndBullets) {
   auto r = Make("aa\rbb");
   r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 10; });

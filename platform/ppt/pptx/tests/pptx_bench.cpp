@@ -1,0 +1,103 @@
+// Loading a 200-slide presentation made from the fixture's slides, and saving
+// tags into a 50 MB presentation.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/base/paths.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/pptx/tests/minimal_package.h"
+
+namespace {
+
+std::string FixturePath() {
+  const char* src = std::getenv("PLX_SOURCE_DIR");
+  return std::string(src ? src : PLX_PPTX_SOURCE_DIR) + "/platform/ppt/pptx/tests/fixtures/deck.pptx";
+}
+
+// The fixture's parts with its slides repeated to `slides` slides.
+std::map<std::string, std::string> Repeated(int slides, std::size_t extra_media_bytes = 0) {
+  auto pkg = pptx::Package::Open(FixturePath());
+  std::map<std::string, std::string> parts;
+  for (auto& name : pkg.PartNames()) parts[name] = pkg.Read(name);
+  std::string ids, rels, types;
+  for (int i = 1; i <= slides; ++i) {
+    const int from = (i - 1) % 5 + 1;
+    const std::string n = std::to_string(i);
+    if (i > 5) {
+      parts["ppt/slides/slide" + n + ".xml"] = pkg.Read("ppt/slides/slide" + std::to_string(from) + ".xml");
+      auto r = pkg.Read("ppt/slides/_rels/slide" + std::to_string(from) + ".xml.rels");
+      // Notes stay with the original slides.
+      if (auto at = r.find("notesSlide"); at != std::string::npos) {
+        const auto begin = r.rfind("<Relationship ", at), end = r.find("/>", at) + 2;
+        r.erase(begin, end - begin);
+      }
+      parts["ppt/slides/_rels/slide" + n + ".xml.rels"] = r;
+      types += "<Override PartName=\"/ppt/slides/slide" + n + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>";
+    }
+    ids += "<p:sldId id=\"" + std::to_string(255 + i) + "\" r:id=\"rIdS" + n + "\"/>";
+    rels += pptx::testing::Rel("rIdS" + n, "slide", "slides/slide" + n + ".xml");
+  }
+  auto& pres = parts["ppt/presentation.xml"];
+  const auto a = pres.find("<p:sldIdLst>"), b = pres.find("</p:sldIdLst>");
+  pres.replace(a, b - a, "<p:sldIdLst>" + ids);
+  auto& prels = parts["ppt/_rels/presentation.xml.rels"];
+  std::string kept;
+  for (std::size_t at = 0; (at = prels.find("<Relationship ", at)) != std::string::npos; ++at) {
+    const auto end = prels.find("/>", at) + 2;
+    const auto rel = prels.substr(at, end - at);
+    if (rel.find("/slide\"") == std::string::npos) kept += rel;
+  }
+  prels = pptx::testing::Rels(kept + rels);
+  auto& ct = parts["[Content_Types].xml"];
+  ct.insert(ct.rfind("</Types>"), types);
+  if (extra_media_bytes) {
+    std::string noise(extra_media_bytes, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : noise) c = static_cast<char>(rng());
+    parts["ppt/media/clip.bin"] = std::move(noise);
+  }
+  return parts;
+}
+
+long PeakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_Load200Slides(benchmark::State& state) {
+  const std::string bytes = pptx::testing::Zip(Repeated(200));
+  auto app = ppt::Application::Create();
+  for (auto _ : state) {
+    auto p = std::make_shared<ppt::Presentation>(app->ctx_ptr(), app.get());
+    pptx::LoadPresentationBytes(*p, bytes, "bench.pptx");
+    benchmark::DoNotOptimize(p->Slides().Count());
+  }
+  state.counters["ms_per_slide"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
+  state.counters["package_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+BENCHMARK(BM_Load200Slides)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTagsInto50MB(benchmark::State& state) {
+  plx::TempDir dir("pptx-bench");
+  const auto path = dir.path() / "big.pptx";
+  plx::WriteFileAtomic(path, pptx::testing::Zip(Repeated(20, 50u << 20)));
+  auto app = ppt::Application::Create();
+  auto p = std::make_shared<ppt::Presentation>(app->ctx_ptr(), app.get());
+  auto record = pptx::LoadPresentation(*p, path);
+  int n = 0;
+  for (auto _ : state) {
+    p->Tags().Add("PUBLISH_TITLE", "run " + std::to_string(++n));
+    p->Slides()(1)->Tags().Add("TESSALY_SLIDE_PAUSE", std::to_string(n));
+    pptx::SavePresentation(*p, path, record.get());
+  }
+  state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+}
+BENCHMARK(BM_SaveTagsInto50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
