@@ -32,9 +32,14 @@ ArgbRaster PrepareRaster(RgbaImage image, int width, int height) {
     for (size_t i = 0; i < pixels * 4; i += 4) {
       const unsigned r = p[i], g = p[i + 1], b = p[i + 2], a = p[i + 3];
       p[i] = static_cast<uint8_t>(a);
-      p[i + 1] = Premultiply(r, a);
-      p[i + 2] = Premultiply(g, a);
-      p[i + 3] = Premultiply(b, a);
+      if (a == 255) {  // most pixels: only the byte order changes
+        p[i + 1] = static_cast<uint8_t>(r), p[i + 2] = static_cast<uint8_t>(g);
+        p[i + 3] = static_cast<uint8_t>(b);
+      } else {
+        p[i + 1] = Premultiply(r, a);
+        p[i + 2] = Premultiply(g, a);
+        p[i + 3] = Premultiply(b, a);
+      }
     }
     return ArgbRaster{width, height, std::move(image.rgba)};
   }

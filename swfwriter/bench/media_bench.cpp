@@ -1,7 +1,8 @@
 // AddGraphic of a 1024 x 768 PNG with alpha, measured against the bare library
 // work it cannot avoid, on the same pixels in the same run:
 //   BM_AddGraphicLossless  vs BM_BareLossless  (libpng decode + zlib level 9)
-//   BM_AddGraphicJpeg      vs BM_BareJpeg      (libpng decode + libjpeg-turbo, quality 75)
+//   BM_AddGraphicJpeg      vs BM_BareJpeg      (libpng decode + libjpeg-turbo, quality 75),
+//                          for the picture with alpha (/1) and an opaque one (/0)
 // The writer's figure includes its resampling check, premultiplication, the
 // alpha plane of the JPEG bitmap, the rectangle shape and the placement.
 #include <benchmark/benchmark.h>
@@ -24,9 +25,10 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-// A smooth picture with some texture and a radial alpha falloff, written once.
-const std::string& PicturePath() {
-  static const std::string path = [] {
+// A smooth picture with some texture, written once: with a radial alpha
+// falloff (the alpha plane is then costly to compress), or opaque.
+std::string WritePicture(bool withAlpha) {
+  {
     static plx::TempDir dir("swfmedia-bench");
     std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
     for (int y = 0; y < kHeight; ++y)
@@ -37,9 +39,9 @@ const std::string& PicturePath() {
         p[0] = uint8_t(x * 255 / kWidth);
         p[1] = uint8_t(y * 255 / kHeight);
         p[2] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.03));
-        p[3] = uint8_t(std::clamp(255 * (1.2 - r), 0.0, 255.0));
+        p[3] = withAlpha ? uint8_t(std::clamp(255 * (1.2 - r), 0.0, 255.0)) : 255;
       }
-    const std::string file = (dir.path() / "picture.png").string();
+    const std::string file = (dir.path() / (withAlpha ? "alpha.png" : "opaque.png")).string();
     FILE* f = std::fopen(file.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -52,8 +54,12 @@ const std::string& PicturePath() {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     return file;
-  }();
-  return path;
+  }
+}
+
+const std::string& PicturePath(bool withAlpha = true) {
+  static const std::string alpha = WritePicture(true), opaque = WritePicture(false);
+  return withAlpha ? alpha : opaque;
 }
 
 std::vector<uint8_t> DecodePng(const std::string& file) {
@@ -84,7 +90,7 @@ void BM_BareLossless(benchmark::State& state) {
 }
 
 void BM_BareJpeg(benchmark::State& state) {
-  const std::string& file = PicturePath();
+  const std::string& file = PicturePath(state.range(0) != 0);
   for (auto _ : state) {
     std::vector<uint8_t> rgba = DecodePng(file);
     jpeg_compress_struct cinfo;
@@ -113,7 +119,7 @@ void BM_BareJpeg(benchmark::State& state) {
 }
 
 void AddGraphic(benchmark::State& state, int compressionType) {
-  const std::string& file = PicturePath();
+  const std::string& file = PicturePath(state.range(0) != 0);
   plx::TempDir out("swfmedia-bench-out");
   const std::string movie = (out.path() / "m.swf").string();
   for (auto _ : state) {
@@ -132,7 +138,8 @@ void BM_AddGraphicJpeg(benchmark::State& state) { AddGraphic(state, 1); }
 
 }  // namespace
 
+// Argument: 1 the picture with alpha, 0 the opaque one.
 BENCHMARK(BM_BareLossless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddGraphicLossless)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddGraphicJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddGraphicLossless)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddGraphicJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
