@@ -76,8 +76,9 @@ void BM_Load200Slides(benchmark::State& state) {
     pptx::LoadPresentationBytes(*p, bytes, "bench.pptx");
     benchmark::DoNotOptimize(p->Slides().Count());
   }
-  state.counters["ms_per_slide"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per slide (shown with its unit, e.g. "80us").
+  state.counters["per_slide"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
   state.counters["package_kb"] = static_cast<double>(bytes.size()) / 1024.0;
 }
