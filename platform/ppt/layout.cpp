@@ -1,6 +1,7 @@
 // Lays a frame's text out in lines: word wrap at the frame width minus its
 // margins, ruler indents per level, alignment, line spacing, vertical anchor.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/ppt.h"
@@ -10,6 +11,8 @@ namespace ppt {
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+
+constexpr double kDefaultTab = 72;  // points between default tab stops
 
 struct Geometry {
   double left, top, width, height, ml, mr, mt, mb;
@@ -77,7 +80,15 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       while (j < pe) {
         const char16_t ch = c[j];
         if (ch == u'\r' || ch == u'\v') { adv.push_back(0); ++j; break; }
-        const double a = CharAdvance(body.fonts[j], ch);
+        double a = CharAdvance(body.fonts[j], ch);
+        if (ch == u'\t') {
+          // To the next tab stop of the ruler, else the next inch from the frame's left.
+          const double pos = indent + x;
+          double stop = std::ceil((pos + 1e-9) / kDefaultTab) * kDefaultTab;
+          for (double t : ruler_.TabStops)
+            if (t > pos + 1e-9) { stop = std::min(stop, t); }
+          a = stop - pos;
+        }
         if (g.wrap && !IsBlank(ch) && x + a > avail && j > i) {
           if (last_break != std::string::npos && last_break > i) {
             adv.resize(last_break - i);

@@ -7,7 +7,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
-#include "platform/ppt/pptx/package.h"
+#include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
 
@@ -101,32 +101,33 @@ const char* ArrowName(int style) {
   }
 }
 
-struct Part {
-  std::string name, content_type, data;
-};
-
-// Writes the parts of one slide; relationships collect as it goes.
+// Writes the XML of a slide's shapes; pictures and tag lists become parts of
+// their own, named by new_part, with relationships from the slide's part.
 class SlideWriter {
  public:
-  SlideWriter(std::vector<Part>& parts, int& media_counter, int& tag_counter)
-      : parts_(parts), media_(media_counter), tags_(tag_counter) {}
+  SlideWriter(std::vector<NewPart>& parts, std::string self, PartNamer new_part)
+      : parts_(parts), self_(std::move(self)), new_part_(std::move(new_part)) {}
 
   std::string Shapes(const ppt::Shapes& shapes) {
     std::string x;
     for (auto& s : shapes.list()) x += Shape(*s);
     return x;
   }
-  std::string TagsRef(const ppt::Tags& tags, const std::string& folder = "../tags/") {
+  std::string TagsRef(const ppt::Tags& tags) {
     if (tags.Count() == 0) return {};
-    std::string part = "ppt/tags/tag" + std::to_string(++tags_) + ".xml";
+    const std::string part = new_part_("ppt/tags/tag", ".xml");
     std::string x = std::string(kXmlDecl) + "<p:tagLst" + kNs + ">";
     for (auto& [n, v] : tags.items()) x += "<p:tag name=\"" + Esc(n) + "\" val=\"" + Esc(v) + "\"/>";
     parts_.push_back({part, std::string(kCtBase) + "tags+xml", x + "</p:tagLst>"});
-    return "<p:custDataLst><p:tags r:id=\"" + Rel("tags", folder + "tag" + std::to_string(tags_) + ".xml") + "\"/></p:custDataLst>";
+    tag_parts_.emplace_back(&tags, part);
+    return "<p:custDataLst><p:tags r:id=\"" + Rel("tags", part) + "\"/></p:custDataLst>";
   }
-  std::string Rel(const std::string& type, const std::string& target) {
+  const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts() const { return tag_parts_; }
+  // A relationship to a part of the package (or, external, a URI).
+  std::string Rel(const std::string& type, const std::string& part) {
     const std::string id = "rId" + std::to_string(rels_.size() + 1);
-    rels_.push_back("<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" + Esc(target) + "\"/>");
+    rels_.push_back("<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" +
+                    Esc(RelativeTarget(self_, part)) + "\"/>");
     return id;
   }
   std::string RelsXml() const {
@@ -219,9 +220,9 @@ class SlideWriter {
              Shapes(*s.group_items_raw()) + "</p:grpSp>";
     }
     if ((type == ppt::msoPicture || type == ppt::msoLinkedPicture) && !s.picture_raw().empty()) {
-      const std::string media = "ppt/media/image" + std::to_string(++media_) + ".png";
+      const std::string media = new_part_("ppt/media/image", ".png");
       parts_.push_back({media, "", ppt::EncodePng(s.picture_raw())});
-      const std::string rid = Rel("image", "../media/image" + std::to_string(media_) + ".png");
+      const std::string rid = Rel("image", media);
       return "<p:pic>" + Nv("Pic", s, "", TagsRef(s.Tags())) + "<p:blipFill><a:blip r:embed=\"" + rid +
              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + Xfrm(s, false) +
              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
@@ -287,15 +288,16 @@ class SlideWriter {
     return x + "</p:sp>";
   }
 
-  std::vector<Part>& parts_;
-  int& media_;
-  int& tags_;
+  std::vector<NewPart>& parts_;
+  std::string self_;
+  PartNamer new_part_;
   std::vector<std::string> rels_;
+  std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts_;
 };
 
 constexpr const char* kTheme = R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements><a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1><a:accent2><a:srgbClr val="C0504D"/></a:accent2><a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4><a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6><a:hlink><a:srgbClr val="0000FF"/></a:hlink><a:folHlink><a:srgbClr val="800080"/></a:folHlink></a:clrScheme><a:fontScheme name="Office"><a:majorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="25400"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="38100"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)";
 
-std::string ZipParts(const std::vector<Part>& parts) {
+std::string ZipParts(const std::vector<NewPart>& parts) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -332,12 +334,38 @@ std::string ZipParts(const std::vector<Part>& parts) {
   return out;
 }
 
+std::string SlideXml(ppt::Slide& slide, SlideWriter& w) {
+  std::string x = std::string(kXmlDecl) + "<p:sld" + kNs + (slide.SlideShowTransition().Hidden ? " show=\"0\"" : "") + "><p:cSld";
+  if (!slide.Name().empty()) x += " name=\"" + Esc(slide.Name()) + "\"";
+  x += ">";
+  if (!slide.FollowMasterBackground && slide.Background().Visible)
+    x += "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + Hex(slide.Background().ForeColor.RGB) + "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+  x += "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>";
+  x += w.Shapes(slide.Shapes()) + "</p:spTree>" + w.TagsRef(slide.Tags()) + "</p:cSld></p:sld>";
+  return x;
+}
+
 }  // namespace
+
+NewSlide WriteSlideParts(ppt::Slide& slide, const std::string& part, const std::string& layout_part,
+                         const PartNamer& new_part) {
+  NewSlide out;
+  out.part = part;
+  SlideWriter w(out.parts, part, new_part);
+  w.Rel("slideLayout", layout_part);
+  out.parts.push_back({part, std::string(kCtBase) + "slide+xml", SlideXml(slide, w)});
+  out.parts.push_back({RelsPartOf(part), "", w.RelsXml()});
+  out.tag_parts = w.tag_parts();
+  return out;
+}
 
 std::string WriteNewPackage(const ppt::Presentation& cp) {
   auto& p = const_cast<ppt::Presentation&>(cp);
-  std::vector<Part> parts;
-  int media = 0, tags = 0;
+  std::vector<NewPart> parts;
+  std::map<std::string, int> counters;
+  PartNamer namer = [&](const std::string& stem, const std::string& ext) {
+    return stem + std::to_string(++counters[stem]) + ext;
+  };
   const std::string ct = kCtBase;
 
   parts.push_back({"ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml", std::string(kXmlDecl) + kTheme});
@@ -352,27 +380,14 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
   parts.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels", "",
                    std::string(kXmlDecl) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + kRel + "slideMaster\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>"});
 
-  SlideWriter pres_rels(parts, media, tags);
-  pres_rels.Rel("slideMaster", "slideMasters/slideMaster1.xml");
-  pres_rels.Rel("theme", "theme/theme1.xml");
+  SlideWriter pres_rels(parts, "ppt/presentation.xml", namer);
+  pres_rels.Rel("slideMaster", "ppt/slideMasters/slideMaster1.xml");
+  pres_rels.Rel("theme", "ppt/theme/theme1.xml");
   std::string sld_ids;
-  int n = 0;
   for (auto& slide : p.Slides().list()) {
-    ++n;
-    SlideWriter w(parts, media, tags);
-    w.Rel("slideLayout", "../slideLayouts/slideLayout1.xml");
-    std::string x = std::string(kXmlDecl) + "<p:sld" + kNs + (slide->SlideShowTransition().Hidden ? " show=\"0\"" : "") + "><p:cSld";
-    if (!slide->Name().empty()) x += " name=\"" + Esc(slide->Name()) + "\"";
-    x += ">";
-    if (!slide->FollowMasterBackground && slide->Background().Visible)
-      x += "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + Hex(slide->Background().ForeColor.RGB) + "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
-    x += "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>";
-    x += w.Shapes(slide->Shapes()) + "</p:spTree>" + w.TagsRef(slide->Tags()) + "</p:cSld></p:sld>";
-    const std::string name = "ppt/slides/slide" + std::to_string(n) + ".xml";
-    parts.push_back({name, ct + "slide+xml", x});
-    parts.push_back({"ppt/slides/_rels/slide" + std::to_string(n) + ".xml.rels", "", w.RelsXml()});
-    sld_ids += "<p:sldId id=\"" + std::to_string(slide->SlideID()) + "\" r:id=\"" +
-               pres_rels.Rel("slide", "slides/slide" + std::to_string(n) + ".xml") + "\"/>";
+    auto written = WriteSlideParts(*slide, namer("ppt/slides/slide", ".xml"), "ppt/slideLayouts/slideLayout1.xml", namer);
+    for (auto& part : written.parts) parts.push_back(std::move(part));
+    sld_ids += "<p:sldId id=\"" + std::to_string(slide->SlideID()) + "\" r:id=\"" + pres_rels.Rel("slide", written.part) + "\"/>";
   }
   auto& setup = p.PageSetup();
   std::string pres = std::string(kXmlDecl) + "<p:presentation" + kNs;
@@ -380,7 +395,7 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
   pres += "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
   if (!sld_ids.empty()) pres += "<p:sldIdLst>" + sld_ids + "</p:sldIdLst>";
   pres += "<p:sldSz cx=\"" + Emu(setup.SlideWidth) + "\" cy=\"" + Emu(setup.SlideHeight) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
-  pres += pres_rels.TagsRef(p.Tags(), "tags/") + "</p:presentation>";
+  pres += pres_rels.TagsRef(p.Tags()) + "</p:presentation>";
   parts.push_back({"ppt/presentation.xml", ct + "presentation.main+xml", pres});
   parts.push_back({"ppt/_rels/presentation.xml.rels", "", pres_rels.RelsXml()});
 

@@ -196,6 +196,16 @@ TEST_F(PptText, JustifiedLinesFillTheFrame) {
   EXPECT_LT(last.BoundLeft() + last.BoundWidth(), 100 + 160 - 7.2 - 1);  // the last line is not stretched
 }
 
+TEST_F(PptText, TabsGoToTheRulerStopsThenEveryInch) {
+  auto r = Make("a\tb\tc", 400);
+  r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 10; });
+  EXPECT_NEAR(r.Characters(3, 1).BoundLeft(), 107.2 + 72, 1e-6);
+  EXPECT_NEAR(r.Characters(5, 1).BoundLeft(), 107.2 + 144, 1e-6);
+  b_.shape().TextFrame()->Ruler().TabStops = {30};
+  EXPECT_NEAR(r.Characters(3, 1).BoundLeft(), 107.2 + 30, 1e-6);
+  EXPECT_NEAR(r.Characters(5, 1).BoundLeft(), 107.2 + 72, 1e-6);
+}
+
 TEST_F(PptText, RulerIndentsAndBullets) {
   auto r = Make("aa\rbb");
   r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 10; });
