@@ -182,7 +182,8 @@ int GifRead(GifFileType* gif, GifByteType* out, int count) {
 }
 
 // The first image of the file on its logical screen; the rest of the screen and
-// the transparent colour stay transparent.
+// the transparent colour stay transparent. Read record by record, so that an
+// image's size is checked before anything is allocated for it.
 bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
   PngSource src{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0};
   int status = 0;
@@ -192,34 +193,59 @@ bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
     GifFileType* gif;
     ~Closer() { DGifCloseFile(gif, nullptr); }
   } closer{gif};
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) return Fail(error, "Damaged GIF picture");
-  const SavedImage& frame = gif->SavedImages[0];
-  const GifImageDesc& desc = frame.ImageDesc;
-  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-  if (!map) return Fail(error, "GIF picture without a colour table");
-  const int64_t width = gif->SWidth > 0 ? gif->SWidth : desc.Width;
-  const int64_t height = gif->SHeight > 0 ? gif->SHeight : desc.Height;
-  if (!StartImage(image, width, height, error)) return false;
   GraphicsControlBlock gcb{};
   gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-  DGifSavedExtensionToGCB(gif, 0, &gcb);
-  for (int y = 0; y < desc.Height; ++y) {
-    const int64_t ty = int64_t{desc.Top} + y;
-    if (ty < 0 || ty >= height) continue;
-    for (int x = 0; x < desc.Width; ++x) {
-      const int64_t tx = int64_t{desc.Left} + x;
-      if (tx < 0 || tx >= width) continue;
-      const int index = frame.RasterBits[size_t(y) * desc.Width + x];
-      if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-      const GifColorType& c = map->Colors[index];
-      uint8_t* p = &image.rgba[(size_t(ty) * width + tx) * 4];
-      p[0] = c.Red;
-      p[1] = c.Green;
-      p[2] = c.Blue;
-      p[3] = 255;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK || type == TERMINATE_RECORD_TYPE)
+      return Fail(error, "Damaged GIF picture");
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return Fail(error, "Damaged GIF picture");
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+        DGifExtensionToGCB(block[0], block + 1, &gcb);
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return Fail(error, "Damaged GIF picture");
+      }
+      continue;
     }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) != GIF_OK) return Fail(error, "Damaged GIF picture");
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map) return Fail(error, "GIF picture without a colour table");
+    const int64_t width = gif->SWidth > 0 ? gif->SWidth : desc.Width;
+    const int64_t height = gif->SHeight > 0 ? gif->SHeight : desc.Height;
+    if (int64_t{desc.Width} * desc.Height > kMaxPicturePixels)
+      return Fail(error, "The picture is too large");
+    if (!StartImage(image, width, height, error)) return false;
+    // Interlaced images come in four passes of rows.
+    std::vector<int> order;
+    if (desc.Interlace) {
+      for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = first; y < desc.Height; y += step) order.push_back(y);
+    } else {
+      for (int y = 0; y < desc.Height; ++y) order.push_back(y);
+    }
+    std::vector<GifPixelType> line(static_cast<size_t>(std::max(desc.Width, 1)));
+    for (int y : order) {
+      if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
+        return Fail(error, "Damaged GIF picture");
+      const int64_t ty = int64_t{desc.Top} + y;
+      if (ty < 0 || ty >= height) continue;
+      for (int x = 0; x < desc.Width; ++x) {
+        const int64_t tx = int64_t{desc.Left} + x;
+        const int index = line[x];
+        if (tx < 0 || tx >= width || index == gcb.TransparentColor || index >= map->ColorCount)
+          continue;
+        const GifColorType& c = map->Colors[index];
+        uint8_t* p = &image.rgba[(size_t(ty) * width + tx) * 4];
+        p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+      }
+    }
+    return true;
   }
-  return true;
 }
 
 // ---- BMP -------------------------------------------------------------------------

@@ -118,8 +118,9 @@ inline std::string Bmp(const Pixels& p, int bpp, bool topDown = false) {
 }
 
 // GIF89a with a 256-entry global colour table made of the picture's colours;
-// pixels whose alpha is below 128 use the transparent index 255.
-inline std::string Gif(const Pixels& p) {
+// pixels whose alpha is below 128 use the transparent index 255. Interlaced
+// on request (rows stored in four passes).
+inline std::string Gif(const Pixels& p, bool interlaced = false) {
   std::vector<uint32_t> palette;
   std::vector<int> index;
   for (size_t i = 0; i < p.rgba.size(); i += 4) {
@@ -141,8 +142,16 @@ inline std::string Gif(const Pixels& p) {
   s += {0x21, char(0xF9), 4, 1, 0, 0, char(255), 0};  // transparent index 255
   s += 0x2C;
   Le16(s, 0), Le16(s, 0), Le16(s, p.width), Le16(s, p.height);
-  s += char(0);
+  s += char(interlaced ? 0x40 : 0);
   s += char(8);  // LZW minimum code size
+  if (interlaced) {
+    std::vector<int> rows;
+    for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = first; y < p.height; y += step) rows.push_back(y);
+    std::vector<int> stored;
+    for (int y : rows) stored.insert(stored.end(), index.begin() + long(y) * p.width, index.begin() + long(y + 1) * p.width);
+    index = stored;
+  }
   // Uncompressed LZW: 9-bit literal codes with a clear code often enough that
   // the code width never grows.
   std::string data;

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/emf/emf.h"
 #include "swfwriter/swf_bitmap.h"
@@ -139,6 +141,50 @@ TEST(PictureDecode, OversizedHeaderIsRefusedBeforeAllocating) {
   bmp[18] = char(0x60), bmp[19] = char(0xEA), bmp[22] = char(0x60), bmp[23] = char(0xEA);
   std::string error;
   EXPECT_FALSE(DecodePicture(bmp, &error));
+  EXPECT_EQ(error, "The picture is too large");
+}
+
+TEST(PictureDecode, InterlacedGifRowsLandInPlace) {
+  fx::Pixels p = fx::Solid(3, 11, 0, 0, 0);
+  for (int y = 0; y < 11; ++y) p.at(1, y)[0] = uint8_t(10 * y);
+  const std::string gif = fx::Gif(p, /*interlaced=*/true);
+  auto image = DecodePicture(gif);
+  ASSERT_TRUE(image);
+  for (int y = 0; y < 11; ++y) EXPECT_EQ(image->rgba[(size_t(y) * 3 + 1) * 4], 10 * y) << y;
+}
+
+// Cut or damaged files of every format are refused or decoded, never read
+// beyond their end; a GIF image claiming 65535 x 65535 pixels is refused
+// before anything is allocated for it.
+TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
+  const fx::Pixels q = fx::Quadrants(24, 10, 200);
+  char tmpl[] = "/tmp/swfmedia-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  ASSERT_TRUE(fx::WritePng(dir / "q.png", q));
+  ASSERT_TRUE(fx::WriteJpeg(dir / "q.jpg", q));
+  std::vector<std::string> files = {fx::Gif(q), fx::Gif(q, true), fx::Bmp(q, 8), fx::Bmp(q, 32),
+                                    plx::emf::EncodeEmf(q.width, q.height, q.rgba)};
+  for (const char* name : {"q.png", "q.jpg"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::remove_all(dir);
+  srand(7);
+  for (const std::string& file : files) {
+    for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) DecodePicture(file.substr(0, cut));
+    for (int round = 0; round < 60; ++round) {
+      std::string damaged = file;
+      for (int k = 0; k < 4; ++k) damaged[size_t(rand()) % damaged.size()] = char(rand());
+      DecodePicture(damaged);
+    }
+  }
+  std::string huge = fx::Gif(fx::Solid(2, 2, 1, 2, 3));
+  const size_t desc = huge.find(char(0x2C), 13 + 768);
+  ASSERT_NE(desc, std::string::npos);
+  huge[desc + 5] = huge[desc + 6] = huge[desc + 7] = huge[desc + 8] = char(0xFF);
+  std::string error;
+  EXPECT_FALSE(DecodePicture(huge, &error));
   EXPECT_EQ(error, "The picture is too large");
 }
 
