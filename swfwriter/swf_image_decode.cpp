@@ -136,6 +136,11 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image, std::vec
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
+  // Checked before the decoder sizes its own buffers from the header.
+  if (int64_t{cinfo.image_width} * cinfo.image_height > kMaxPicturePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return Fail(error, "The picture is too large");
+  }
   const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
