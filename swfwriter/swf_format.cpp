@@ -100,6 +100,9 @@ void SwfColor::Write(ByteStream& out) const {
 }
 
 SwfFixed SwfFixed::FromDouble(double v) {
+  // A MATRIX field holds at most 31 bits: values are kept within +-16384 so
+  // that absurd scales cannot break the record (NaN counts as 0).
+  v = std::isnan(v) ? 0.0 : std::clamp(v, -16384.0, 16383.99998);
   const double f = std::floor(v);
   SwfFixed r;
   r.integer = static_cast<int16_t>(static_cast<int64_t>(f));

@@ -132,6 +132,8 @@ struct SwfFixed {
   int16_t integer = 0;
   uint16_t fraction = 0;
 
+  // floor(v) and the truncated fraction; v is first clamped to -16384 ... 16384
+  // so that every value fits a MATRIX field.
   static SwfFixed FromDouble(double v);
   int32_t Value() const {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(integer)) << 16 |

@@ -208,6 +208,35 @@ TEST_F(ModuleTest, TooManyFramesIsAnError) {
   EXPECT_FALSE(fs::exists(Path("long.swf")));
 }
 
+TEST_F(ModuleTest, OddCallSequences) {
+  // A second OpenSwf discards the movie still open, with its records.
+  ASSERT_EQ(m_.OpenSwf(Path("first.swf"), 100, 100, 12, 0), S_OK);
+  m_.BeginSprite("A", 0, 0, 10, 10, 1, 0);
+  m_.EndSprite();
+  m_.AddTimelineScript(50, "stop();");
+  ASSERT_EQ(m_.OpenSwf(Path("second.swf"), 100, 100, 12, 0), S_OK);
+  EXPECT_TRUE(m_.Builder().TopLevelSprites().empty());
+  // Animate on an unknown name is accepted and never applied.
+  EXPECT_EQ(m_.Animate("Nobody", kPropX, 0, 10, 0, 2, 0), S_OK);
+  // A sprite left open is not written.
+  m_.BeginSprite("Open", 0, 0, 10, 10, 1, 0);
+  const auto movie = Close(Path("second.swf"));
+  EXPECT_EQ(movie.frameCount, 6);  // L = 2: N = 3, W = 4, frame count W + 2
+  EXPECT_EQ(swftest::CountCode(movie.tags, kTagDefineSprite), 0);
+  EXPECT_FALSE(fs::exists(Path("first.swf")));
+  // Records with zero or negative durations and start frames do no harm.
+  ASSERT_EQ(m_.OpenSwf(Path("odd.swf"), 100, 100, 12, 0), S_OK);
+  m_.BeginSprite("A", 0, 0, 10, 10, 1, 0);
+  m_.EndSprite();
+  m_.Animate("A", kPropX, 0, 10, 3, 0, 0);
+  m_.Animate("A", kPropY, 0, 10, -5, -3, 0);
+  m_.Animate("A", kPropScaleX, 0, 1 << 30, 0, 2, 0);
+  m_.Animate("A", kPropAlpha, 1 << 30, 1 << 30, 0, 2, 0);
+  m_.SetTimelineAudio(-7, "/nowhere.mp3", 1);
+  EXPECT_EQ(m_.CloseSwf(), S_OK) << LastError();
+  EXPECT_GT(swftest::ParseFile(Path("odd.swf")).frameCount, 3);
+}
+
 TEST_F(ModuleTest, SecondMovieContinuesCharacterIds) {
   SetNextCharacterIdForTesting(40);
   ASSERT_EQ(m_.OpenSwf(Path("one.swf"), 100, 100, 12, 0), S_OK);

@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,10 @@ TEST(SwfFormat, FixedPoint) {
   EXPECT_EQ(SwfFixed::FromDouble(-0.5).fraction, 32768);
   EXPECT_EQ(SwfFixed::FromDouble(1.0).integer, 1);
   EXPECT_EQ(SwfFixed::FromDouble(1.0).fraction, 0);
+  EXPECT_EQ(SwfFixed::FromDouble(1e12).integer, 16383);  // kept within a MATRIX field
+  EXPECT_EQ(SwfFixed::FromDouble(-1e12).integer, -16384);
+  EXPECT_EQ(SwfFixed::FromDouble(std::nan("")).Value(), 0);
+  EXPECT_LE(SignedBitCount(SwfMatrix(1e9, -1e9, 0, 0, 0).scaleY.Value()), 31);
   EXPECT_EQ(Encode(SwfFixed8::FromDouble(29.97)), "F8 1D");
   EXPECT_EQ(Encode(SwfFixed8::FromDouble(12.0)), "00 0C");
 }
