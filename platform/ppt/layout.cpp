@@ -39,8 +39,14 @@ double CharAdvance(const Font& f, char16_t c) {
 const std::vector<LaidLine>& TextFrame::Layout() const {
   const Shape& s = *shape_;
   // The frame's box is read without fault checks: layout is internal.
-  const Geometry g{s.left_geom(), s.top_geom(), s.width_geom(), s.height_geom(), MarginLeft,
-                   MarginRight, MarginTop, MarginBottom, WordWrap, VerticalAnchor, auto_size_};
+  // Vertical text is laid out in the box turned a quarter about its centre;
+  // the bounds turn it back (TextFrame::TextAngle).
+  const bool vertical = TextAngle() != 0;
+  const double bw = vertical ? s.height_geom() : s.width_geom();
+  const double bh = vertical ? s.width_geom() : s.height_geom();
+  const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
+  const Geometry g{cx - bw / 2, cy - bh / 2, bw, bh, MarginLeft, MarginRight, MarginTop, MarginBottom,
+                   WordWrap, VerticalAnchor, auto_size_};
   const std::size_t key = KeyOf(g, 0);
   if (layout_ && layout_key_ == key) return *layout_;
 

@@ -151,6 +151,15 @@ TextRange TextFrame::TextRange() {
 bool TextFrame::HasText() const { Hook("TextFrame.HasText"); return !body_.chars.empty(); }
 ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return ruler_; }
 
+double TextFrame::TextAngle() const {
+  switch (Orientation) {
+    case msoTextOrientationUpward: return -90;
+    case msoTextOrientationDownward: case msoTextOrientationVertical:
+    case msoTextOrientationVerticalFarEast: return 90;
+    default: return 0;
+  }
+}
+
 void TextFrame::SetAutoSize(int value) {
   Hook("TextFrame.AutoSize");
   auto_size_ = value;
@@ -171,9 +180,11 @@ void TextFrame::Fit() {
     text_height = lines.back().top + lines.back().height - lines.front().top;
     for (const auto& l : lines) text_width = std::max(text_width, l.x.back() - l.left);
   }
-  const double h = text_height + MarginTop + MarginBottom;
-  const double w = WordWrap ? shape_->width_geom() : text_width + MarginLeft + MarginRight;
-  shape_->SetBoxSize(w, h);
+  const bool vertical = TextAngle() != 0;
+  const double along = text_height + MarginTop + MarginBottom;
+  const double across = text_width + MarginLeft + MarginRight;
+  if (vertical) shape_->SetBoxSize(along, WordWrap ? shape_->height_geom() : across);
+  else shape_->SetBoxSize(WordWrap ? shape_->width_geom() : across, along);
   Invalidate();
   fitting_ = false;
 }
@@ -410,7 +421,7 @@ Bounds TextRange::GetBounds() const {
   b.Height = bottom - b.Top;
   // Turned text: the upright box of the turned rectangle.
   const Shape& s = *frame_->shape();
-  if (const double r = s.rotation_geom(); r != 0) {
+  if (const double r = s.rotation_geom() + frame_->TextAngle(); r != 0) {
     const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
     const double a = r * M_PI / 180, c = std::cos(a), sn = std::sin(a);
     double l = 1e300, t = 1e300, rr = -1e300, bb = -1e300;

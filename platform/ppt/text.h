@@ -172,6 +172,9 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   Context& ctx() const { return *ctx_; }
   void Hook(const char* member) const;
 
+  // The quarter turn of vertical text: -90 upward, 90 downward and the
+  // vertical orientations, 0 horizontal.
+  double TextAngle() const;
   // Bounds fixed by a test for a range (start and length as TextRange gives them).
   void SetBounds(int start, int length, Bounds b) { fixed_bounds_[{start, length}] = b; }
   std::optional<Bounds> FixedBounds(int start, int length) const;

@@ -9,6 +9,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
@@ -107,6 +108,9 @@ class Patcher {
   explicit Patcher(LoadRecord& rec) : rec_(rec), pkg_(rec.package) {}
 
   std::map<std::string, std::string> Run(const ppt::Presentation& p);
+  // Owners of the slides and shapes written as new parts, to join the record
+  // once the package is saved.
+  std::vector<TagOwner>& added() { return added_; }
 
  private:
   DocPtr Doc(const std::string& part) {
@@ -146,7 +150,7 @@ class Patcher {
   std::string NewPart(const std::string& stem, const std::string& ext) {
     for (int n = 1;; ++n) {
       std::string part = stem + std::to_string(n) + ext;
-      if (!pkg_.Has(part) && !parts_.contains(part) && !docs_.contains(part)) return part;
+      if (!pkg_.Has(part) && !parts_.contains(part) && !docs_.contains(part) && reserved_.insert(part).second) return part;
     }
   }
   // The r: prefix of a part's root, declared when missing.
@@ -159,13 +163,120 @@ class Patcher {
     return prefix;
   }
   void WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items);
+  void SyncSlides(const ppt::Presentation& p);
+  void AddOwners(const NewSlide& written, const ppt::SlidePtr& slide, const ppt::Shapes& shapes);
   xml_node OwnerElement(const TagOwner& owner, const DocPtr& doc);
 
   LoadRecord& rec_;
   const Package& pkg_;
   std::map<std::string, DocPtr> docs_;
   std::map<std::string, std::string> parts_;
+  std::set<std::string> reserved_;
+  std::vector<TagOwner> added_;
 };
+
+void Patcher::AddOwners(const NewSlide& written, const ppt::SlidePtr& slide, const ppt::Shapes& shapes) {
+  auto tags_part = [&](const ppt::Tags* tags) {
+    for (auto& [t, part] : written.tag_parts)
+      if (t == tags) return part;
+    return std::string();
+  };
+  if (slide) {
+    TagOwner o;
+    o.kind = TagOwner::kSlide;
+    o.slide = slide;
+    o.part = written.part;
+    o.tags_part = tags_part(&slide->Tags());
+    added_.push_back(std::move(o));
+  }
+  for (auto& s : shapes.list()) {
+    TagOwner o;
+    o.kind = TagOwner::kShape;
+    o.shape = s;
+    o.part = written.part;
+    o.shape_id = s->Id();
+    o.tags_part = tags_part(&s->Tags());
+    added_.push_back(std::move(o));
+    if (auto* items = s->group_items_raw()) AddOwners(written, nullptr, *items);
+  }
+}
+
+// New slides become parts of their own; the slide list follows the model's
+// order, without the slides deleted since the load.
+void Patcher::SyncSlides(const ppt::Presentation& p) {
+  const std::string& pres_part = rec_.presentation_part;
+  std::map<const ppt::SlideBase*, std::string> known;
+  std::string layout;
+  for (auto& o : rec_.owners)
+    if (o.kind == TagOwner::kSlide)
+      if (auto s = o.slide.lock()) {
+        known[s.get()] = o.part;
+        if (layout.empty())
+          if (auto r = pkg_.RelOfType(o.part, "slideLayout")) layout = r->target;
+      }
+  std::map<std::string, std::string> rid_of;
+  for (auto& r : pkg_.Rels(pres_part))
+    if (r.type == "slide") rid_of[r.target] = r.id;
+
+  std::vector<std::pair<std::int32_t, std::string>> wanted;  // slide id, relationship id
+  for (auto& slide : p.Slides().list()) {
+    if (auto it = known.find(slide.get()); it != known.end() && rid_of.contains(it->second)) {
+      wanted.emplace_back(slide->SlideID(), rid_of[it->second]);
+      continue;
+    }
+    if (layout.empty()) {
+      plx::Trace("pptx: no layout for a new slide in", pkg_.name());
+      continue;
+    }
+    auto written = WriteSlideParts(*slide, NewPart("ppt/slides/slide", ".xml"), layout,
+                                   [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); });
+    for (auto& part : written.parts) {
+      parts_[part.name] = part.data;
+      if (!part.content_type.empty()) AddOverride(part.name, part.content_type.c_str());
+      else if (part.name.ends_with(".png") && pkg_.ContentType(part.name).empty()) {
+        auto root = Doc("[Content_Types].xml")->document_element();
+        auto d = root.prepend_child("Default");
+        d.append_attribute("Extension") = "png";
+        d.append_attribute("ContentType") = "image/png";
+      }
+    }
+    wanted.emplace_back(slide->SlideID(), AddRel(pres_part, "slide", written.part));
+    AddOwners(written, slide, slide->Shapes());
+  }
+
+  const bool touched = docs_.contains(pres_part);
+  auto pres = Doc(pres_part)->document_element();
+  auto list = Child(pres, "sldIdLst");
+  std::vector<std::pair<std::int32_t, std::string>> current;
+  for (auto s : list.children()) current.emplace_back(s.attribute("id").as_int(), RelAttr(s, "id").value());
+  if (current == wanted) {
+    if (!touched) docs_.erase(pres_part);
+    return;
+  }
+  std::string prefix(pres.name());
+  prefix = prefix.find(':') == std::string::npos ? "" : prefix.substr(0, prefix.find(':') + 1);
+  const std::string rprefix = RelPrefix(pres);
+  if (!list) {
+    auto before = Child(pres, "sldSz");
+    list = before ? pres.insert_child_before((prefix + "sldIdLst").c_str(), before) : pres.append_child((prefix + "sldIdLst").c_str());
+  }
+  while (list.first_child()) list.remove_child(list.first_child());
+  for (auto& [id, rid] : wanted) {
+    auto el = list.append_child((prefix + "sldId").c_str());
+    el.append_attribute("id") = id;
+    el.append_attribute((rprefix + ":id").c_str()) = rid.c_str();
+  }
+  // Slides deleted since the load lose their relationship too.
+  std::set<std::string> in_use;
+  for (auto& w : wanted) in_use.insert(w.second);
+  auto rels = RelsDoc(pres_part)->document_element();
+  for (auto r = rels.first_child(); r;) {
+    auto next = r.next_sibling();
+    if (std::string_view(r.attribute("Type").as_string()).ends_with("/slide") && !in_use.contains(r.attribute("Id").as_string()))
+      rels.remove_child(r);
+    r = next;
+  }
+}
 
 xml_node Patcher::OwnerElement(const TagOwner& owner, const DocPtr& doc) {
   auto root = doc->document_element();
@@ -230,13 +341,7 @@ std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
     if (!tags || tags->items() == owner.saved) continue;
     WriteTags(owner, tags->items());
   }
-  // Slides and shapes made after the load are not written into a loaded package.
-  for (auto& slide : p.Slides().list()) {
-    const bool known = std::any_of(rec_.owners.begin(), rec_.owners.end(), [&](auto& o) {
-      return o.kind == TagOwner::kSlide && o.slide.lock().get() == slide.get();
-    });
-    if (!known) plx::Trace("pptx: a slide added after loading is not saved into the package", slide->SlideID());
-  }
+  SyncSlides(p);
 
   auto& custom = pres.CustomDocumentProperties().items();
   if (!SameProperties(custom, rec_.saved_custom)) {
@@ -269,18 +374,22 @@ void Refresh(LoadRecord& rec, const ppt::Presentation& p, std::string bytes, con
 
 }  // namespace
 
-std::string WriteNewPackage(const ppt::Presentation& p);  // newpackage.cpp
-
 void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& file, LoadRecord* record) {
   std::string bytes;
+  std::vector<TagOwner> added;
   if (record) {
-    bytes = record->package.Rewrite(Patcher(*record).Run(p));
+    Patcher patcher(*record);
+    bytes = record->package.Rewrite(patcher.Run(p));
+    added = std::move(patcher.added());
   } else {
     bytes = WriteNewPackage(p);
   }
   if (!plx::WriteFileAtomic(file, bytes))
     throw PackageError(file.string() + ": the file cannot be written (" + std::strerror(errno) + ")");
-  if (record) Refresh(*record, p, std::move(bytes), file.string());
+  if (record) {
+    for (auto& o : added) record->owners.push_back(std::move(o));
+    Refresh(*record, p, std::move(bytes), file.string());
+  }
 }
 
 // ---- The model's file handler -----------------------------------------------------------

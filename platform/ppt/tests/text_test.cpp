@@ -265,6 +265,23 @@ TEST_F(PptText, RangesKeptAcrossEditsShrinkToTheText) {
   EXPECT_EQ(b_.shape().TextFrame()->TextRange().Text(), "ab!");
 }
 
+TEST_F(PptText, VerticalTextWrapsAlongTheHeight) {
+  // A box 60 wide and 300 high: upright text wraps, turned text does not.
+  b_.Slide().TextBox(100, 50, 60, 300, "Hello world");
+  auto frame = b_.shape().TextFrame();
+  frame->SetAutoSize(ppAutoSizeNone);
+  b_.shape().SetHeight(300);  // a new text box had fitted itself to its text
+  auto r = frame->TextRange();
+  r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 12; });
+  EXPECT_EQ(r.CountLines(), 2);
+  const double upright_h = r.Lines(1).BoundHeight();
+  frame->Orientation = msoTextOrientationUpward;
+  frame->Invalidate();
+  EXPECT_EQ(r.CountLines(), 1);
+  EXPECT_GT(r.BoundHeight(), r.BoundWidth());  // runs up the box
+  EXPECT_NEAR(r.BoundWidth(), upright_h, 1e-6);
+}
+
 TEST_F(PptText, TestsCanFixBounds) {
   auto r = Make("fixed");
   b_.shape().TextFrame()->SetBounds(1, 5, {1, 2, 3, 4});

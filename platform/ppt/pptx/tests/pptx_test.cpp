@@ -381,6 +381,38 @@ TEST(PptxSave, RoundTripKeepsTagsAndPropertiesAndLeavesOtherPartsAlone) {
   EXPECT_EQ(after.PartNames().size(), before.PartNames().size() + 4);  // four tag parts
 }
 
+TEST(PptxSave, SlidesAddedMovedAndDeletedAfterLoading) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  std::int32_t new_id = 0;
+  {
+    Opened o(path);
+    auto& slides = o.p->Slides();
+    auto added = slides.Add(2, ppt::ppLayoutBlank);
+    new_id = added->SlideID();
+    added->Tags().Add("TESSALY_WIZARD", "flash");
+    auto box = added->Shapes().AddShape(ppt::msoShapeOval, 10, 20, 30, 40);
+    box->SetName("Made");
+    box->Tags().Add("OVERRIDE_SWF", "movie.swf");
+    slides(4)->Delete();  // the table slide (third in the file)
+    o.p->Save();
+    box->Tags().Add("OVERRIDE_SWF", "other.swf");  // the second save finds the new parts
+    o.p->Save();
+  }
+  Opened again(path);
+  auto& slides = again.p->Slides();
+  ASSERT_EQ(slides.Count(), 5);
+  const std::vector<std::int32_t> ids = {256, new_id, 257, 259, 260};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(slides(i)->SlideID(), ids[static_cast<std::size_t>(i - 1)]);
+  EXPECT_EQ(slides(2)->Tags().Item("TESSALY_WIZARD"), "flash");
+  auto made = slides(2)->Shapes().Item("Made");
+  EXPECT_EQ(made->AutoShapeType(), ppt::msoShapeOval);
+  EXPECT_DOUBLE_EQ(made->Height(), 40);
+  EXPECT_EQ(made->Tags().Item("OVERRIDE_SWF"), "other.swf");
+  EXPECT_EQ(slides(3)->Shapes().Item("RedBox")->Fill().ForeColor.RGB, ppt::RGB(255, 0, 0));
+}
+
 TEST(PptxSave, UnchangedSaveKeepsEveryPart) {
   plx::TempDir dir("pptx");
   const auto path = dir.path() / "deck.pptx";
