@@ -17,7 +17,7 @@ constexpr double kDefaultTab = 72;  // points between default tab stops
 struct Geometry {
   double left, top, width, height, ml, mr, mt, mb;
   bool wrap;
-  int anchor, autosize;
+  int anchor, autosize, orientation;
   bool operator==(const Geometry&) const = default;
 };
 
@@ -25,7 +25,9 @@ std::size_t KeyOf(const Geometry& g, std::size_t text_version) {
   std::size_t h = text_version;
   for (double v : {g.left, g.top, g.width, g.height, g.ml, g.mr, g.mt, g.mb})
     h = h * 1000003u ^ std::hash<double>{}(v);
-  return h * 31 + (g.wrap ? 1 : 0) * 7 + static_cast<std::size_t>(g.anchor) * 3 + static_cast<std::size_t>(g.autosize);
+  for (int v : {g.wrap ? 1 : 0, g.anchor, g.autosize, g.orientation})
+    h = h * 31 + static_cast<std::size_t>(v + 3);
+  return h;
 }
 
 double CharAdvance(const Font& f, char16_t c) {
@@ -46,7 +48,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   const double bh = vertical ? s.width_geom() : s.height_geom();
   const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
   const Geometry g{cx - bw / 2, cy - bh / 2, bw, bh, MarginLeft, MarginRight, MarginTop, MarginBottom,
-                   WordWrap, VerticalAnchor, auto_size_};
+                   WordWrap, VerticalAnchor, auto_size_, Orientation};
   const std::size_t key = KeyOf(g, 0);
   if (layout_ && layout_key_ == key) return *layout_;
 

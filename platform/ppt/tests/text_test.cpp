@@ -276,7 +276,6 @@ TEST_F(PptText, VerticalTextWrapsAlongTheHeight) {
   EXPECT_EQ(r.CountLines(), 2);
   const double upright_h = r.Lines(1).BoundHeight();
   frame->Orientation = msoTextOrientationUpward;
-  frame->Invalidate();
   EXPECT_EQ(r.CountLines(), 1);
   EXPECT_GT(r.BoundHeight(), r.BoundWidth());  // runs up the box
   EXPECT_NEAR(r.BoundWidth(), upright_h, 1e-6);
