@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,22 +30,15 @@ void TraceWriter(std::string_view what, std::string_view detail) {
 
 // ---- bit counts ------------------------------------------------------------------
 
-int BitCount(uint32_t v) {
-  int n = 0;
-  while (v != 0) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+int BitCount(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
 int BitCount(int32_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
 
 int BitCount16(int16_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
 
 int SignedBitCount(int32_t v) {
-  const int64_t magnitude = std::llabs(static_cast<int64_t>(v));
-  return BitCount(static_cast<uint32_t>(magnitude)) + 1;
+  const auto magnitude = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(v)));
+  return static_cast<int>(std::bit_width(magnitude)) + 1;
 }
 
 // ---- BitWriter -------------------------------------------------------------------
@@ -100,9 +94,9 @@ void SwfColor::Write(ByteStream& out) const {
 }
 
 SwfFixed SwfFixed::FromDouble(double v) {
-  // A MATRIX field holds at most 31 bits: values are kept within +-16384 so
+  // A MATRIX field holds at most 31 bits: values are kept inside +-16384 so
   // that absurd scales cannot break the record (NaN counts as 0).
-  v = std::isnan(v) ? 0.0 : std::clamp(v, -16384.0, 16383.99998);
+  v = std::isnan(v) ? 0.0 : std::clamp(v, -16383.99998, 16383.99998);
   const double f = std::floor(v);
   SwfFixed r;
   r.integer = static_cast<int16_t>(static_cast<int64_t>(f));
