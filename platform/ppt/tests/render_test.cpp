@@ -61,6 +61,14 @@ TEST_F(PptRender, OutlineWidensTheExtentAndIsDrawnOnTheEdge) {
   EXPECT_EQ(img.height, 56);  // (36 + 6) points
   EXPECT_TRUE(IsRed(At(img, 2, 28)));   // on the outline
   EXPECT_TRUE(IsClear(At(img, 52, 28)));  // inside, no fill
+  // An ellipse's outline touches the middle of each side of its box.
+  b_.Oval(0, 0, 72, 72).NoFill().Outline(RGB(255, 0, 0), 6);
+  auto ring = RenderShapes({b_.last_shape()});
+  EXPECT_EQ(ring.width, 104);
+  EXPECT_TRUE(IsRed(At(ring, 52, 2)));
+  EXPECT_TRUE(IsRed(At(ring, 101, 52)));
+  EXPECT_TRUE(IsClear(At(ring, 52, 52)));
+  EXPECT_TRUE(IsClear(At(ring, 6, 6)));  // outside, by the corner of the box
 }
 
 TEST_F(PptRender, RotationAndFlips) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
 
@@ -259,6 +260,101 @@ TEST(PptxMinimal, TagsOnPresentationSlidesAndShapes) {
   ASSERT_EQ(shape->Tags().Count(), 2);
   EXPECT_EQ(shape->Tags().Item("TESSALY_SLIDE_PAUSE"), "5");
   EXPECT_EQ(shape->Tags().Item("OVERRIDE"), "x & y");
+}
+
+// One effect node of a timing tree: class, id, subtype, node type, target and behaviours.
+std::string EffectPar(int id, const char* cls, int preset, int subtype, const char* node, const std::string& extra_attrs,
+                      const std::string& behaviours) {
+  return "<p:par><p:cTn id=\"" + std::to_string(id) + "\" presetID=\"" + std::to_string(preset) + "\" presetClass=\"" + cls +
+         "\" presetSubtype=\"" + std::to_string(subtype) + "\" nodeType=\"" + node + "\" fill=\"hold\"" + extra_attrs +
+         "><p:stCondLst><p:cond delay=\"250\"/></p:stCondLst><p:childTnLst>" + behaviours + "</p:childTnLst></p:cTn></p:par>";
+}
+std::string Target(int spid, int paragraph = -1) {
+  return "<p:tgtEl><p:spTgt spid=\"" + std::to_string(spid) + "\">" +
+         (paragraph >= 0 ? "<p:txEl><p:pRg st=\"" + std::to_string(paragraph) + "\" end=\"" + std::to_string(paragraph) + "\"/></p:txEl>" : "") +
+         "</p:spTgt></p:tgtEl>";
+}
+
+TEST(PptxMinimal, TimingTreeToSequences) {
+  plx::TempDir dir("pptx");
+  const std::string shapes =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"10\" name=\"Text\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:t>One</a:t></a:r></a:p><a:p><a:r><a:t>Two</a:t></a:r></a:p></p:txBody></p:sp>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"11\" name=\"Button\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  const std::string main =
+      EffectPar(3, "entr", 22, 8, "clickEffect", " repeatCount=\"3000\" autoRev=\"1\"",
+                "<p:animEffect transition=\"in\" filter=\"wipe(left)\"><p:cBhvr><p:cTn id=\"4\" dur=\"750\"/>" + Target(10, 1) + "</p:cBhvr></p:animEffect>"
+                "<p:animClr clrSpc=\"rgb\"><p:cBhvr><p:cTn id=\"5\" dur=\"1\" afterEffect=\"1\"/>" + Target(10, 1) + "</p:cBhvr><p:to><a:srgbClr val=\"808080\"/></p:to></p:animClr>") +
+      EffectPar(6, "emph", 6, 0, "afterEffect", "",
+                "<p:animScale><p:cBhvr><p:cTn id=\"7\" dur=\"2000\"/>" + Target(11) + "</p:cBhvr><p:by x=\"150000\" y=\"150000\"/></p:animScale>");
+  const std::string interactive =
+      EffectPar(9, "exit", 10, 0, "clickEffect", "",
+                "<p:animEffect transition=\"out\" filter=\"fade\"><p:cBhvr><p:cTn id=\"10\" dur=\"500\"/>" + Target(10) + "</p:cBhvr></p:animEffect>"
+                "<p:set><p:cBhvr><p:cTn id=\"11\" dur=\"1\"/>" + Target(10) + "<p:attrNameLst><p:attrName>style.visibility</p:attrName></p:attrNameLst></p:cBhvr><p:to><p:strVal val=\"hidden\"/></p:to></p:set>");
+  const std::string timing =
+      "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" nodeType=\"tmRoot\"><p:childTnLst>"
+      "<p:seq><p:cTn id=\"2\" nodeType=\"mainSeq\"><p:childTnLst><p:par><p:cTn id=\"20\"><p:childTnLst><p:par><p:cTn id=\"21\"><p:childTnLst>" +
+      main + "</p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:seq>"
+      "<p:seq><p:cTn id=\"8\" nodeType=\"interactiveSeq\"><p:stCondLst><p:cond evt=\"onClick\" delay=\"0\">" + Target(11) +
+      "</p:cond></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"22\"><p:childTnLst>" + interactive +
+      "</p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:seq>"
+      "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+  auto parts = MinimalParts();
+  parts["ppt/slides/slide1.xml"] = Slide(shapes, timing);
+  Opened o(WriteTemp(dir, "a.pptx", Zip(parts)));
+  auto slide = o.p->Slides()(1);
+  auto& seq = slide->TimeLine().MainSequence;
+  ASSERT_EQ(seq.Count(), 2);
+  auto wipe = seq(1);
+  EXPECT_EQ(wipe->EffectType(), ppt::msoAnimEffectWipe);
+  EXPECT_EQ(wipe->EffectParameters().Direction, ppt::msoAnimDirectionLeft);
+  EXPECT_EQ(wipe->Paragraph(), 2);
+  EXPECT_EQ(wipe->Timing().RepeatCount, 3);
+  EXPECT_TRUE(wipe->Timing().AutoReverse);
+  EXPECT_DOUBLE_EQ(wipe->Timing().Duration, 0.75);
+  EXPECT_DOUBLE_EQ(wipe->Timing().TriggerDelayTime, 0.25);
+  EXPECT_EQ(wipe->EffectInformation().AfterEffect, ppt::msoAnimAfterEffectDim);
+  EXPECT_EQ(wipe->EffectInformation().Dim.RGB, ppt::RGB(128, 128, 128));
+  EXPECT_EQ(wipe->BehaviorCount(), 1);
+  EXPECT_EQ(wipe->Behaviors(1).Type, ppt::msoAnimTypeFilter);
+
+  auto grow = seq(2);
+  EXPECT_EQ(grow->EffectType(), ppt::msoAnimEffectGrowShrink);
+  EXPECT_EQ(grow->Timing().TriggerType, ppt::msoAnimTriggerAfterPrevious);
+  EXPECT_EQ(grow->Shape()->Name(), "Button");
+  EXPECT_DOUBLE_EQ(grow->Behaviors(1).ScaleEffect.ByX, 150);
+  EXPECT_DOUBLE_EQ(grow->EffectParameters().Size, 150);
+  EXPECT_THROW(grow->Paragraph(), ppt::ComError);
+
+  ASSERT_EQ(slide->TimeLine().InteractiveSequences.size(), 1u);
+  auto& inter = slide->TimeLine().InteractiveSequences[0];
+  ASSERT_EQ(inter.Count(), 1);
+  EXPECT_EQ(inter(1)->EffectType(), ppt::msoAnimEffectFade);
+  EXPECT_TRUE(inter(1)->Exit);
+  EXPECT_EQ(inter(1)->Timing().TriggerType, ppt::msoAnimTriggerOnShapeClick);
+  EXPECT_EQ(inter(1)->Timing().TriggerShape->Name(), "Button");
+  EXPECT_EQ(inter(1)->Behaviors(2).SetEffect.To, "hidden");
+}
+
+TEST(PptxMinimal, PresetTable) {
+  struct Row { const char* cls; int id, subtype, type, direction; };
+  const Row rows[] = {
+      {"entr", 2, 8, ppt::msoAnimEffectFly, ppt::msoAnimDirectionLeft},
+      {"entr", 2, 1, ppt::msoAnimEffectFly, ppt::msoAnimDirectionTop},
+      {"entr", 22, 4, ppt::msoAnimEffectWipe, ppt::msoAnimDirectionDown},
+      {"entr", 16, 21, ppt::msoAnimEffectSplit, ppt::msoAnimDirectionVerticalIn},
+      {"exit", 10, 0, ppt::msoAnimEffectFade, ppt::msoAnimDirectionNone},
+      {"emph", 1, 0, ppt::msoAnimEffectChangeFillColor, ppt::msoAnimDirectionNone},
+      {"emph", 8, 0, ppt::msoAnimEffectSpin, ppt::msoAnimDirectionNone},
+      {"emph", 35, 0, ppt::msoAnimEffectBlink, ppt::msoAnimDirectionNone},
+      {"path", 0, 0, ppt::msoAnimEffectCustom, ppt::msoAnimDirectionNone},
+      {"path", 1, 0, ppt::msoAnimEffectPathCircle, ppt::msoAnimDirectionNone},
+  };
+  for (const auto& r : rows) {
+    const auto e = pptx::EffectOfPreset(r.cls, r.id, r.subtype);
+    EXPECT_EQ(e.effect_type, r.type) << r.cls << " " << r.id;
+    EXPECT_EQ(e.direction, r.direction) << r.cls << " " << r.id;
+  }
 }
 
 struct BrokenCase {
