@@ -389,7 +389,10 @@ int Selection::Type() const {
 ppt::ShapeRange Selection::ShapeRange() const {
   Hook("Selection.ShapeRange");
   const int t = Type();
-  if (t == ppSelectionText) return ppt::ShapeRange({text_.frame()->shape()->shared_from_this()});
+  if (t == ppSelectionText) {
+    if (!text_.frame()->shape()) Raise(kErrInvalidRequest, "Selection.ShapeRange: the selected text's shape has been deleted");
+    return ppt::ShapeRange({text_.frame()->shape()->shared_from_this()});
+  }
   if (t != ppSelectionShapes)
     Raise(kErrNothingSelected, "Selection (unknown member) : Invalid request.  Nothing appropriate is currently selected.");
   std::vector<ShapePtr> live;
@@ -410,7 +413,7 @@ std::vector<SlidePtr> Selection::SlideRange() const {
   if (type_ == ppSelectionNone)
     Raise(kErrNothingSelected, "Selection (unknown member) : Invalid request.  Nothing appropriate is currently selected.");
   if (type_ == ppSelectionSlides) return slides_;
-  SlideBase* page = type_ == ppSelectionText ? text_.frame()->shape()->Parent()
+  SlideBase* page = type_ == ppSelectionText ? (text_.frame()->shape() ? text_.frame()->shape()->Parent() : nullptr)
                                              : (shapes_.empty() ? nullptr : shapes_[0]->Parent());
   if (auto* slide = dynamic_cast<Slide*>(page)) return {std::static_pointer_cast<Slide>(slide->shared_from_this())};
   return {};

@@ -39,7 +39,11 @@ double CharAdvance(const Font& f, char16_t c) {
 }  // namespace
 
 const std::vector<LaidLine>& TextFrame::Layout() const {
-  const Shape& s = *shape_;
+  // A frame whose shape has gone keeps its text but has no box: it is laid
+  // out from the origin without wrapping.
+  static const std::shared_ptr<Context> kNoContext = std::make_shared<Context>();
+  const Shape detached(kNoContext, msoTextBox);
+  const Shape& s = shape_ ? *shape_ : detached;
   // The frame's box is read without fault checks: layout is internal.
   // Vertical text is laid out in the box turned a quarter about its centre;
   // the bounds turn it back (TextFrame::TextAngle).
@@ -48,7 +52,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   const double bh = vertical ? s.width_geom() : s.height_geom();
   const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
   const Geometry g{cx - bw / 2, cy - bh / 2, bw, bh, MarginLeft, MarginRight, MarginTop, MarginBottom,
-                   WordWrap, VerticalAnchor, auto_size_, Orientation};
+                   WordWrap && shape_ != nullptr, VerticalAnchor, auto_size_, Orientation};
   const std::size_t key = KeyOf(g, 0);
   if (layout_ && layout_key_ == key) return *layout_;
 

@@ -208,7 +208,10 @@ Shape::Shape(std::shared_ptr<Context> ctx, int type)
                         type == msoOLEControlObject || type == msoSmartArt || type == msoDiagram);
 }
 
-Shape::~Shape() = default;
+Shape::~Shape() {
+  // Ranges may keep the frame alive after the shape has gone.
+  if (text_frame_) text_frame_->shape_ = nullptr;
+}
 
 int Shape::Type() const { Hook("Shape.Type"); return type_; }
 int Shape::AutoShapeType() const {

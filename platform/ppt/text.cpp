@@ -420,6 +420,7 @@ Bounds TextRange::GetBounds() const {
   b.Width = right - b.Left;
   b.Height = bottom - b.Top;
   // Turned text: the upright box of the turned rectangle.
+  if (!frame_->shape()) return b;
   const Shape& s = *frame_->shape();
   if (const double r = s.rotation_geom() + frame_->TextAngle(); r != 0) {
     const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;

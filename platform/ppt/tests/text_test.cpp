@@ -281,6 +281,20 @@ TEST_F(PptText, VerticalTextWrapsAlongTheHeight) {
   EXPECT_NEAR(r.BoundWidth(), upright_h, 1e-6);
 }
 
+TEST_F(PptText, ARangeOutlivesItsShape) {
+  TextRange kept;
+  {
+    auto app = Application::Create();
+    PresentationBuilder b(*app);
+    b.Slide().TextBox(0, 0, 100, 40, "orphan");
+    kept = b.shape().TextFrame()->TextRange();
+    b.slide().Delete();
+  }
+  EXPECT_EQ(kept.Text(), "orphan");
+  EXPECT_GT(kept.BoundWidth(), 0);
+  EXPECT_EQ(kept.CountLines(), 1);
+}
+
 TEST_F(PptText, TestsCanFixBounds) {
   auto r = Make("fixed");
   b_.shape().TextFrame()->SetBounds(1, 5, {1, 2, 3, 4});

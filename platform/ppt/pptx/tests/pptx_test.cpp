@@ -195,6 +195,52 @@ TEST(PptxDeck, AnimationsOfEachClassAndTrigger) {
   EXPECT_EQ(seq(4)->Behaviors(1).MotionEffect.Path, "M 0 0 L 0.25 0 E");
 }
 
+TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
+  Opened o(Fixture("layouts.pptx"));
+  auto& p = *o.p;
+  EXPECT_NEAR(p.PageSetup().SlideWidth, 793.7, 0.1);   // 28 cm
+  EXPECT_NEAR(p.PageSetup().SlideHeight, 446.5, 0.1);  // 15.75 cm
+  EXPECT_EQ(p.PageSetup().SlideSize, ppt::ppSlideSizeCustom);
+
+  auto cover = p.Slides()(1);
+  EXPECT_FALSE(cover->FollowMasterBackground);
+  EXPECT_EQ(cover->Background().Type, ppt::msoFillGradient);
+  EXPECT_EQ(cover->Background().ForeColor.RGB, ppt::RGB(0x00, 0x33, 0x66));
+  EXPECT_EQ(cover->Background().BackColor.RGB, ppt::RGB(0x99, 0xCC, 0xFF));
+  ASSERT_TRUE(cover->Shapes().HasTitle());
+  EXPECT_EQ(TextOf(cover->Shapes().Title()), "Layouts and placeholders");
+  EXPECT_EQ(cover->Shapes().Title()->PlaceholderFormat().Type, ppt::ppPlaceholderTitle);
+
+  auto steps = p.Slides()(2);
+  EXPECT_TRUE(steps->FollowMasterBackground);
+  auto list = steps->Shapes()(2)->TextFrame()->TextRange();
+  ASSERT_EQ(list.CountParagraphs(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    const auto bullet = list.Paragraphs(i).ParagraphFormat().Bullet;
+    EXPECT_EQ(bullet.Type, ppt::ppBulletNumbered);
+    EXPECT_EQ(bullet.Number, i);
+  }
+  struct Row { const char* name; int type; int autoshape; bool visible; int adjustments; };
+  const Row rows[] = {
+      {"Arrow", ppt::msoAutoShape, ppt::msoShapeRightArrow, true, 2},
+      {"Ghost", ppt::msoAutoShape, ppt::msoShapeRectangle, false, 0},
+      {"Zigzag", ppt::msoFreeform, ppt::msoShapeNotPrimitive, true, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto s = steps->Shapes().Item(r.name);
+    EXPECT_EQ(s->Type(), r.type);
+    EXPECT_EQ(s->AutoShapeType(), r.autoshape);
+    EXPECT_EQ(s->Visible(), r.visible);
+    EXPECT_EQ(s->Adjustments().Count(), r.adjustments);
+    EXPECT_EQ(s->Fill().ForeColor.RGB, ppt::RGB(0x33, 0x66, 0xCC));
+  }
+  const auto& path = steps->Shapes().Item("Zigzag")->Path;
+  ASSERT_GE(path.points.size(), 4u);
+  EXPECT_NEAR(path.points[1].first, 1.0 / 3, 0.01);
+  EXPECT_NEAR(path.points[1].second, 0, 0.01);
+}
+
 // ---- Hand-written packages ------------------------------------------------------------
 
 TEST(PptxMinimal, PlaceholdersInheritGeometryStylesAndTheme) {
