@@ -84,6 +84,16 @@ ppt::ColorScheme& SlideBase::ColorScheme() { Hook("Slide.ColorScheme"); return s
 ppt::HeadersFooters& SlideBase::HeadersFooters() { Hook("Slide.HeadersFooters"); return headers_footers_; }
 ppt::Tags& SlideBase::Tags() { Hook("Slide.Tags"); return tags_; }
 ppt::TimeLine& SlideBase::TimeLine() { Hook("Slide.TimeLine"); return timeline_; }
+Presentation& SlideBase::Owner() const {
+  if (!presentation_) Raise(kErrInvalidRequest, "The presentation of this slide has been closed");
+  return *presentation_;
+}
+
+Presentation& Design::Owner() const {
+  if (!presentation_) Raise(kErrInvalidRequest, "The presentation of this design has been closed");
+  return *presentation_;
+}
+
 double SlideBase::Width() const { return presentation_ ? presentation_->PageSetup().SlideWidth : 720; }
 double SlideBase::Height() const { return presentation_ ? presentation_->PageSetup().SlideHeight : 540; }
 
@@ -107,8 +117,8 @@ Design::Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name, 
 }
 
 int Design::Index() const {
-  for (int i = 1; i <= presentation_->DesignCount(); ++i)
-    if (presentation_->Designs(i).get() == this) return i;
+  for (int i = 1; i <= Owner().DesignCount(); ++i)
+    if (Owner().Designs(i).get() == this) return i;
   return 0;
 }
 
@@ -135,7 +145,7 @@ std::int32_t Slide::SlideID() const { Hook("Slide.SlideID"); return id_; }
 
 int Slide::SlideIndex() const {
   Hook("Slide.SlideIndex");
-  const auto& list = presentation_->Slides().list();
+  const auto& list = Owner().Slides().list();
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return static_cast<int>(i) + 1;
   Raise(kErrInvalidRequest, "Slide.SlideIndex: the slide has been deleted");
@@ -143,14 +153,14 @@ int Slide::SlideIndex() const {
 
 int Slide::SlideNumber() const {
   Hook("Slide.SlideNumber");
-  return SlideIndex() + presentation_->PageSetup().FirstSlideNumber - 1;
+  return SlideIndex() + Owner().PageSetup().FirstSlideNumber - 1;
 }
 
 int Slide::Layout() const { Hook("Slide.Layout"); return layout_; }
 
 ppt::Design* Slide::Design() const {
   Hook("Slide.Design");
-  return design_ ? design_ : presentation_->Designs(1).get();
+  return design_ ? design_ : Owner().Designs(1).get();
 }
 
 Master* Slide::MasterOf() const { return Design()->SlideMaster().get(); }
@@ -174,17 +184,17 @@ std::shared_ptr<SlideBase> Slide::NotesPage() {
 
 void Slide::Delete() {
   Hook("Slide.Delete");
-  auto& list = presentation_->Slides().list();
+  auto& list = Owner().Slides().list();
   const auto before = list.size();
   std::erase_if(list, [&](auto& s) { return s.get() == this; });
   if (list.size() == before) Raise(kErrInvalidRequest, "Slide.Delete: the slide has been deleted");
-  presentation_->MarkChanged();
+  Owner().MarkChanged();
 }
 
 SlidePtr Slide::Duplicate() {
   Hook("Slide.Duplicate");
   const int index = SlideIndex();
-  auto copy = std::make_shared<Slide>(ctx_, presentation_, presentation_->NextSlideId());
+  auto copy = std::make_shared<Slide>(ctx_, &Owner(), Owner().NextSlideId());
   copy->name_ = "Slide" + std::to_string(copy->id_);
   copy->layout_ = layout_;
   copy->design_ = design_;
@@ -216,20 +226,20 @@ SlidePtr Slide::Duplicate() {
     copy->timeline_.InteractiveSequences.emplace_back();
     copy_sequence(seq, copy->timeline_.InteractiveSequences.back());
   }
-  auto& list = presentation_->Slides().list();
+  auto& list = Owner().Slides().list();
   list.insert(list.begin() + index, copy);
-  presentation_->MarkChanged();
+  Owner().MarkChanged();
   return copy;
 }
 
 void Slide::MoveTo(int index) {
   Hook("Slide.MoveTo");
-  auto& list = presentation_->Slides().list();
+  auto& list = Owner().Slides().list();
   if (index < 1 || index > static_cast<int>(list.size())) Raise(kErrOutOfRange, "Slide.MoveTo: index out of range");
   auto self = std::static_pointer_cast<Slide>(shared_from_this());
   std::erase(list, self);
   list.insert(list.begin() + (index - 1), self);
-  presentation_->MarkChanged();
+  Owner().MarkChanged();
 }
 
 void Slide::Select() {
@@ -294,6 +304,17 @@ SlidePtr Slides::AddBare(int index, int layout, std::int32_t id) {
 
 Presentation::Presentation(std::shared_ptr<Context> ctx, Application* app)
     : ctx_(ctx), app_(app), tags_(ctx.get()), custom_(ctx.get(), false), builtin_(ctx.get(), true) {}
+
+Presentation::~Presentation() {
+  // Slides, masters and designs kept by callers outlive their presentation.
+  for (auto& s : slides_.list()) s->presentation_ = nullptr;
+  for (auto& d : designs_) {
+    d->presentation_ = nullptr;
+    if (d->slide_master_) d->slide_master_->presentation_ = nullptr;
+    if (d->title_master_) d->title_master_->presentation_ = nullptr;
+  }
+  if (notes_master_) notes_master_->presentation_ = nullptr;
+}
 
 ppt::Slides& Presentation::Slides() { Hook("Presentation.Slides"); return slides_; }
 const ppt::Slides& Presentation::Slides() const { Hook("Presentation.Slides"); return slides_; }

@@ -164,6 +164,10 @@ class Shapes {
  public:
   Shapes(std::shared_ptr<Context> ctx, SlideBase* owner, Shape* group)
       : ctx_(std::move(ctx)), owner_(owner), group_(group) {}
+  // Shapes kept by callers outlive the page or group that held them.
+  ~Shapes();
+  Shapes(const Shapes&) = delete;
+  Shapes& operator=(const Shapes&) = delete;
 
   int Count() const;
   ShapePtr Item(int index) const;               // 1-based
@@ -371,6 +375,9 @@ class Shape : public std::enable_shared_from_this<Shape> {
 class Table {
  public:
   Table(Shape* shape, int rows, int columns);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
   ShapePtr Cell(int row, int column) const;  // 1-based; raises out of range
@@ -540,6 +547,7 @@ struct ColorScheme {
 // What slides, masters and notes pages share.
 class SlideBase : public std::enable_shared_from_this<SlideBase> {
  public:
+  friend class Presentation;
   SlideBase(std::shared_ptr<Context> ctx, Presentation* presentation);
   virtual ~SlideBase() = default;
 
@@ -557,6 +565,8 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   std::string Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   Presentation* Parent() const { return presentation_; }
+  // The presentation; raises once it has been closed and released.
+  Presentation& Owner() const;
   // Page size in points (the presentation's slide size).
   double Width() const;
   double Height() const;
@@ -596,6 +606,8 @@ class Master : public SlideBase {
 
 class Design {
  public:
+  friend class Presentation;
+  Presentation& Owner() const;
   Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name, bool with_placeholders = true);
   int Index() const;
   std::string Name;
@@ -665,6 +677,7 @@ class Slides {
 class Presentation : public std::enable_shared_from_this<Presentation> {
  public:
   Presentation(std::shared_ptr<Context> ctx, Application* app);
+  ~Presentation();
   ppt::Slides& Slides();
   const ppt::Slides& Slides() const;
   int DesignCount() const { return static_cast<int>(designs_.size()); }

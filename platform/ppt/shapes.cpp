@@ -496,6 +496,13 @@ bool IsTitleType(const std::optional<PlaceholderFormat>& p) {
 
 }  // namespace
 
+Shapes::~Shapes() {
+  for (auto& s : items_) {
+    if (s->owner_ == this) s->owner_ = nullptr;
+    if (group_ && s->parent_group_ == group_) s->parent_group_ = nullptr;
+  }
+}
+
 int Shapes::Count() const {
   ctx_->Hook("Shapes.Count", this);
   return static_cast<int>(items_.size());
@@ -737,6 +744,11 @@ Table::Table(Shape* shape, int rows, int columns)
     cells_.push_back(cell);
   }
   Layout();
+}
+
+Table::~Table() {
+  for (auto& c : cells_)
+    if (c->parent_group_ == shape_) c->parent_group_ = nullptr;
 }
 
 ShapePtr Table::Cell(int row, int column) const {

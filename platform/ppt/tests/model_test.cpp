@@ -110,6 +110,28 @@ TEST(PptSlides, ScratchSlideLeavesThePresentationAsItWas) {
   EXPECT_EQ(p->Slides()(1)->Shapes()(1)->Name(), "Box");
 }
 
+TEST(PptSlides, SlidesAndShapesOutliveAClosedPresentation) {
+  auto app = Application::Create();
+  SlidePtr slide;
+  ShapePtr shape, item;
+  {
+    PresentationBuilder b(*app, false);
+    b.Slide().Rect(0, 0, 10, 10).Rect(20, 0, 10, 10).Group(2);
+    slide = std::static_pointer_cast<Slide>(b.slide().shared_from_this());
+    shape = b.last_shape();
+    item = shape->GroupItems()(1);
+    b.Build()->Close();
+  }
+  EXPECT_THROW(slide->SlideIndex(), ComError);
+  EXPECT_EQ(shape->Parent(), slide.get());  // the page object itself is still held
+  slide.reset();
+  EXPECT_EQ(shape->Parent(), nullptr);
+  EXPECT_THROW(shape->Delete(), ComError);
+  shape.reset();
+  EXPECT_EQ(item->ParentGroup(), nullptr);
+  EXPECT_EQ(item->Parent(), nullptr);
+}
+
 TEST(PptTags, UpperCaseOrderedAddReplaces) {
   Context ctx;
   Tags tags(&ctx);

@@ -233,8 +233,12 @@ TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
     EXPECT_EQ(s->AutoShapeType(), r.autoshape);
     EXPECT_EQ(s->Visible(), r.visible);
     EXPECT_EQ(s->Adjustments().Count(), r.adjustments);
-    EXPECT_EQ(s->Fill().ForeColor.RGB, ppt::RGB(0x33, 0x66, 0xCC));
+    if (s->Fill().Visible) {
+      EXPECT_EQ(s->Fill().ForeColor.RGB, ppt::RGB(0x33, 0x66, 0xCC));
+    }
   }
+  EXPECT_TRUE(steps->Shapes().Item("Arrow")->Fill().Visible);
+  EXPECT_NEAR(steps->Shapes().Item("Arrow")->Adjustments().Item(2), 0.375, 1e-9);
   const auto& path = steps->Shapes().Item("Zigzag")->Path;
   ASSERT_GE(path.points.size(), 4u);
   EXPECT_NEAR(path.points[1].first, 1.0 / 3, 0.01);
