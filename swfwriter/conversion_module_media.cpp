@@ -2,7 +2,6 @@
 // lines (AddLine), buttons (AddButton), the timeline audio track and the mask
 // effects' frame generators.
 #include <algorithm>
-#include <cmath>
 
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/swf_bitmap.h"
