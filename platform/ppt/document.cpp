@@ -463,17 +463,18 @@ void Selection::SelectSlides(const std::vector<SlidePtr>& slides) {
 
 SlidePtr View::Slide() const {
   if (ctx_) ctx_->Hook("View.Slide", this);
-  if (!presentation_ || presentation_->Slides().Count() == 0)
-    Raise(kErrInvalidRequest, "View.Slide: there is no slide in view");
-  for (auto& s : presentation_->Slides().list())
+  const auto p = presentation_.lock();
+  if (!p || p->Slides().Count() == 0) Raise(kErrInvalidRequest, "View.Slide: there is no slide in view");
+  for (auto& s : p->Slides().list())
     if (s->SlideID() == slide_id_) return s;
-  return presentation_->Slides().Item(1);
+  return p->Slides().Item(1);
 }
 
 void View::GotoSlide(int index) {
   if (ctx_) ctx_->Hook("View.GotoSlide", this);
-  if (!presentation_) Raise(kErrInvalidRequest, "View.GotoSlide: no presentation");
-  slide_id_ = presentation_->Slides().Item(index)->SlideID();
+  const auto p = presentation_.lock();
+  if (!p) Raise(kErrInvalidRequest, "View.GotoSlide: the presentation has been closed");
+  slide_id_ = p->Slides().Item(index)->SlideID();
 }
 
 void View::Paste() {
@@ -482,9 +483,9 @@ void View::Paste() {
 }
 
 DocumentWindow::DocumentWindow(PresentationPtr p) : presentation_(p) {
-  view_.presentation_ = p.get();
-  view_.ctx_ = &p->ctx();
-  selection_.ctx_ = &p->ctx();
+  view_.presentation_ = p;
+  view_.ctx_ = p->ctx_ptr();
+  selection_.ctx_ = p->ctx_ptr();
 }
 
 ppt::View& DocumentWindow::View() { view_.ctx_->Hook("DocumentWindow.View", this); return view_; }

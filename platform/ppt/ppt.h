@@ -763,7 +763,7 @@ class Selection {
 
  private:
   friend class DocumentWindow;
-  Context* ctx_ = nullptr;
+  std::shared_ptr<Context> ctx_;
   int type_ = ppSelectionNone;
   std::vector<ShapePtr> shapes_;
   ppt::TextRange text_;
@@ -780,9 +780,9 @@ class View {
 
  private:
   friend class DocumentWindow;
-  Presentation* presentation_ = nullptr;
+  std::weak_ptr<Presentation> presentation_;
   std::int32_t slide_id_ = 0;
-  Context* ctx_ = nullptr;
+  std::shared_ptr<Context> ctx_;
 };
 
 class DocumentWindow {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "platform/base/trace.h"
 #include "platform/ppt/pptx/xml.h"
@@ -211,6 +212,80 @@ struct Reader {
   }
 };
 
+// The legacy entry effect of an entrance effect and its direction.
+std::int32_t LegacyEntryEffect(int type, int dir) {
+  using namespace ppt;
+  auto by_dir = [dir](std::initializer_list<std::pair<int, std::int32_t>> table, std::int32_t fallback) {
+    for (auto& [d, e] : table)
+      if (d == dir) return e;
+    return fallback;
+  };
+  switch (type) {
+    case msoAnimEffectAppear: return ppEffectAppear;
+    case msoAnimEffectFade: return ppEffectFade;
+    case msoAnimEffectDissolve: return ppEffectDissolve;
+    case msoAnimEffectRandomEffects: return ppEffectRandom;
+    case msoAnimEffectSpiral: return ppEffectSpiral;
+    case msoAnimEffectSwivel: return ppEffectSwivel;
+    case msoAnimEffectFlashOnce: return ppEffectFlashOnceMedium;
+    case msoAnimEffectFly:
+      return by_dir({{msoAnimDirectionLeft, ppEffectFlyFromLeft}, {msoAnimDirectionTop, ppEffectFlyFromTop},
+                     {msoAnimDirectionRight, ppEffectFlyFromRight}, {msoAnimDirectionTopLeft, ppEffectFlyFromTopLeft},
+                     {msoAnimDirectionTopRight, ppEffectFlyFromTopRight}, {msoAnimDirectionBottomLeft, ppEffectFlyFromBottomLeft},
+                     {msoAnimDirectionBottomRight, ppEffectFlyFromBottomRight}}, ppEffectFlyFromBottom);
+    case msoAnimEffectPeek:
+      return by_dir({{msoAnimDirectionLeft, ppEffectPeekFromLeft}, {msoAnimDirectionRight, ppEffectPeekFromRight},
+                     {msoAnimDirectionTop, ppEffectPeekFromUp}}, ppEffectPeekFromDown);
+    case msoAnimEffectCrawl:
+      return by_dir({{msoAnimDirectionLeft, ppEffectCrawlFromLeft}, {msoAnimDirectionRight, ppEffectCrawlFromRight},
+                     {msoAnimDirectionTop, ppEffectCrawlFromUp}}, ppEffectCrawlFromDown);
+    case msoAnimEffectWipe:
+      return by_dir({{msoAnimDirectionLeft, ppEffectWipeLeft}, {msoAnimDirectionUp, ppEffectWipeUp},
+                     {msoAnimDirectionRight, ppEffectWipeRight}}, ppEffectWipeDown);
+    case msoAnimEffectBlinds: return dir == msoAnimDirectionVertical ? ppEffectBlindsVertical : ppEffectBlindsHorizontal;
+    case msoAnimEffectCheckerboard: return dir == msoAnimDirectionDown ? ppEffectCheckerboardDown : ppEffectCheckerboardAcross;
+    case msoAnimEffectRandomBars: return dir == msoAnimDirectionVertical ? ppEffectRandomBarsVertical : ppEffectRandomBarsHorizontal;
+    case msoAnimEffectBox: return dir == msoAnimDirectionIn ? ppEffectBoxIn : ppEffectBoxOut;
+    case msoAnimEffectSplit:
+      return by_dir({{msoAnimDirectionHorizontalIn, ppEffectSplitHorizontalIn}, {msoAnimDirectionVerticalIn, ppEffectSplitVerticalIn},
+                     {msoAnimDirectionVerticalOut, ppEffectSplitVerticalOut}}, ppEffectSplitHorizontalOut);
+    case msoAnimEffectStretch:
+      return by_dir({{msoAnimDirectionLeft, ppEffectStretchLeft}, {msoAnimDirectionUp, ppEffectStretchUp},
+                     {msoAnimDirectionRight, ppEffectStretchRight}, {msoAnimDirectionDown, ppEffectStretchDown}}, ppEffectStretchAcross);
+    case msoAnimEffectZoom: return dir == msoAnimDirectionOut ? ppEffectZoomOut : ppEffectZoomIn;
+    default: return ppEffectAppear;
+  }
+}
+
+// The shapes' legacy build settings kept in step with the main sequence, as
+// the presentation program reports them: the first entrance of each shape in
+// click order.
+void KeepLegacyInStep(ppt::Sequence& seq) {
+  int order = 0;
+  std::set<const ppt::Shape*> seen;
+  for (auto& e : seq.list()) {
+    auto shape = e->Shape();
+    if (e->Exit || !shape || !seen.insert(shape.get()).second) continue;
+    if (e->EffectType() < ppt::msoAnimEffectAppear || e->EffectType() > ppt::msoAnimEffectFold) continue;
+    auto& a = shape->AnimationSettings();
+    a.Animate = true;
+    a.EntryEffect = LegacyEntryEffect(e->EffectType(), e->EffectParameters().Direction);
+    a.AnimationOrder = ++order;
+    const bool on_time = e->Timing().TriggerType != ppt::msoAnimTriggerOnPageClick;
+    a.AdvanceMode = on_time ? ppt::ppAdvanceOnTime : ppt::ppAdvanceOnClick;
+    a.AdvanceTime = on_time ? e->Timing().TriggerDelayTime : 0;
+    a.TextLevelEffect = e->IsParagraphEffect() ? ppt::ppAnimateByFirstLevel : ppt::ppAnimateLevelNone;
+    const auto& info = e->EffectInformation();
+    a.TextUnitEffect = info.TextUnitEffect == ppt::msoAnimTextUnitEffectByWord ? ppt::ppAnimateByWord
+                       : info.TextUnitEffect == ppt::msoAnimTextUnitEffectByCharacter ? ppt::ppAnimateByCharacter
+                                                                                      : ppt::ppAnimateByParagraph;
+    if (info.AfterEffect == ppt::msoAnimAfterEffectDim) a.AfterEffect = ppt::ppAfterEffectDim, a.DimColor = info.Dim;
+    else if (info.AfterEffect == ppt::msoAnimAfterEffectHide) a.AfterEffect = ppt::ppAfterEffectHide;
+    else if (info.AfterEffect == ppt::msoAnimAfterEffectHideOnNextClick) a.AfterEffect = ppt::ppAfterEffectHideOnClick;
+    a.AnimateTextInReverse = info.AnimateTextInReverse;
+  }
+}
+
 }  // namespace
 
 PresetEffect EffectOfPreset(const std::string& cls, int id, int subtype) {
@@ -247,6 +322,7 @@ void ReadTiming(const xml_node& timing, ppt::Slide& slide, const std::map<long l
     const std::string type = ctn.attribute("nodeType").as_string();
     if (type == "mainSeq") {
       reader.Walk(ctn, slide.TimeLine().MainSequence, ppt::msoAnimTriggerOnPageClick, nullptr, 0);
+      KeepLegacyInStep(slide.TimeLine().MainSequence);
     } else if (type == "interactiveSeq") {
       ppt::ShapePtr trigger;
       if (auto sp = Path(ctn, {"stCondLst", "cond", "tgtEl", "spTgt"}))

@@ -193,6 +193,21 @@ TEST(PptxDeck, AnimationsOfEachClassAndTrigger) {
   EXPECT_DOUBLE_EQ(seq(2)->Behaviors(1).RotationEffect.By, 360);
   EXPECT_EQ(seq(4)->Behaviors(1).Type, ppt::msoAnimTypeMotion);
   EXPECT_EQ(seq(4)->Behaviors(1).MotionEffect.Path, "M 0 0 L 0.25 0 E");
+
+  // The legacy build settings follow the entrances.
+  struct Legacy { const char* shape; bool animate; std::int32_t effect; int order; int advance; };
+  const Legacy legacy[] = {
+      {"Actor", true, ppt::ppEffectFlyFromBottom, 1, ppt::ppAdvanceOnClick},
+      {"Spinner", false, ppt::ppEffectNone, 0, ppt::ppAdvanceOnClick},
+      {"Leaver", false, ppt::ppEffectNone, 0, ppt::ppAdvanceOnClick},
+  };
+  for (const auto& l : legacy) {
+    const auto& a = slide->Shapes().Item(l.shape)->AnimationSettings();
+    EXPECT_EQ(a.Animate, l.animate) << l.shape;
+    EXPECT_EQ(a.EntryEffect, l.effect) << l.shape;
+    EXPECT_EQ(a.AnimationOrder, l.order) << l.shape;
+    EXPECT_EQ(a.AdvanceMode, l.advance) << l.shape;
+  }
 }
 
 TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
