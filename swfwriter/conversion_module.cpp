@@ -209,6 +209,9 @@ void MovieBuilder::CloseSwf() {
 
   // 4. The main timeline.
   ByteStream timeline;
+  size_t blockBytes = 0;
+  for (const auto& b : blocks) blockBytes += b.size();
+  timeline.reserve(blockBytes + 64 * scripts_.size() + 256);
   int64_t W = 0;
   for (int64_t i = 0; i <= N || !audioDone; ++i) {
     if (i >= kMaxTimelineFrames) {
