@@ -936,10 +936,17 @@ ShapeRange ShapeRange::Ungroup() {
 }
 
 void ShapeRange::ZOrder(int command) {
-  // Front-most first when sending back, back-most first when bringing forward,
-  // so the range keeps its own order.
+  // The shapes keep their stacking among themselves: back-most first when
+  // bringing forward, front-most first when sending back.
   std::vector<ShapePtr> order = shapes_;
-  if (command == msoSendToBack || command == msoSendBehindText) std::reverse(order.begin(), order.end());
+  auto position = [](const ShapePtr& s) -> std::ptrdiff_t {
+    if (!s->owner()) return -1;
+    const auto& list = s->owner()->list();
+    return std::find(list.begin(), list.end(), s) - list.begin();
+  };
+  std::stable_sort(order.begin(), order.end(), [&](auto& a, auto& b) { return position(a) < position(b); });
+  const bool backwards = command == msoSendToBack || command == msoSendBehindText || command == msoBringForward;
+  if (backwards) std::reverse(order.begin(), order.end());
   for (auto& s : order) s->ZOrder(command);
 }
 

@@ -142,6 +142,14 @@ TEST_F(PptShapes, ZOrderCommands) {
   }
 }
 
+TEST_F(PptShapes, RangeZOrderKeepsTheRangesOwnStacking) {
+  // Given front shape first, the range still keeps A behind C.
+  shapes().Range(std::vector<std::string>{"C", "A"}).ZOrder(msoSendToBack);
+  EXPECT_EQ(Names(shapes()), (std::vector<std::string>{"A", "C", "B"}));
+  shapes().Range(std::vector<std::string>{"C", "A"}).ZOrder(msoBringToFront);
+  EXPECT_EQ(Names(shapes()), (std::vector<std::string>{"B", "A", "C"}));
+}
+
 TEST_F(PptShapes, DeleteAndDeletedShapes) {
   auto c = shapes().Item("C");
   shapes().Range().Delete();

@@ -595,14 +595,33 @@ TEST(PptxSave, NewPresentationIsAValidPackage) {
                .TextBox(200, 20, 100, 40, "Note")
                .Line(0, 0, 50, 50)
                .Slide().Tag("SECOND", "yes")
+               .Slide()
+               .Picture(ppt::Image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}}, 5, 5, 40, 20).Name("Dots")
+               .Table(2, 3, 50, 50, 300, 100).Name("Grid")
+               .Rect(0, 200, 10, 10).Rect(20, 220, 10, 10).Group(2).Name("Pair")
+               .Connector(ppt::msoConnectorElbow, 100, 300, 200, 350).Name("Elbow")
                .Build();
+  p->Slides()(3)->Shapes().Item("Grid")->Table().Cell(2, 3)->TextFrame()->TextRange().SetText("last");
   p->CustomDocumentProperties().Add("TessalyPath", false, ppt::msoPropertyTypeString, std::string("out"));
   const auto path = dir.path() / "new.pptx";
   p->SaveAs(path);
 
   Opened o(path);
   auto& q = *o.p;
-  ASSERT_EQ(q.Slides().Count(), 2);
+  ASSERT_EQ(q.Slides().Count(), 3);
+  auto& third = q.Slides()(3)->Shapes();
+  auto dots = third.Item("Dots");
+  EXPECT_EQ(dots->Type(), ppt::msoPicture);
+  EXPECT_EQ(dots->PictureImage(), (ppt::Image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}}));
+  auto grid = third.Item("Grid");
+  ASSERT_TRUE(grid->HasTable());
+  EXPECT_EQ(grid->Table().Columns(), 3);
+  EXPECT_EQ(TextOf(grid->Table().Cell(2, 3)), "last");
+  auto pair = third.Item("Pair");
+  ASSERT_EQ(pair->Type(), ppt::msoGroup);
+  EXPECT_EQ(pair->GroupItems().Count(), 2);
+  EXPECT_DOUBLE_EQ(pair->GroupItems()(2)->Top(), 220);
+  EXPECT_EQ(third.Item("Elbow")->ConnectorFormat().Type, ppt::msoConnectorElbow);
   EXPECT_EQ(q.Tags().Item("PRESENTATION_TITLE"), "Made here");
   EXPECT_EQ(q.Slides()(2)->Tags().Item("SECOND"), "yes");
   auto box = q.Slides()(1)->Shapes().Item("Box");
