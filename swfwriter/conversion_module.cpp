@@ -15,6 +15,7 @@
 
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
+#include "platform/base/text.h"
 
 namespace rendivex {
 
@@ -673,10 +674,12 @@ bool IsScriptIdentifier(const std::string& s) {
       "toggleHighQuality", "trace", "true", "try", "typeof", "undefined", "unloadMovie",
       "unloadMovieNum", "var", "void", "while", "with", "_global", "_parent", "_root", "NaN",
       "Infinity"};
+  // Names are looked up without regard to case in version 5 movies, so "Frame"
+  // would find the seek function's parameter: compare without case.
   for (const char* r : kReserved) {
-    if (s == r) return false;
+    if (plx::EqualsNoCase(s, r)) return false;
   }
-  return !(s.size() > 6 && s.compare(0, 6, "_level") == 0);
+  return !plx::StartsWithNoCase(s, "_level");
 }
 
 std::string ScriptStringLiteral(const std::string& text) {

@@ -479,7 +479,7 @@ TEST(ScriptNames, Identifiers) {
     EXPECT_TRUE(IsScriptIdentifier(ok)) << ok;
   }
   for (const char* bad : {"", "my box", "3d", "a.b", "frame", "play", "this", "_root", "_level0",
-                          "a-b", "\xDC" "ber", "stop"}) {
+                          "a-b", "\xDC" "ber", "stop", "Frame", "PLAY", "_Level1"}) {
     EXPECT_FALSE(IsScriptIdentifier(bad)) << bad;
   }
   EXPECT_EQ(ScriptStringLiteral("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
