@@ -16,6 +16,7 @@
 
 using namespace rendivex;
 namespace fx = media_fixtures;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -174,12 +175,14 @@ std::string WriteEffects(int snapFrame, const std::string& snapName) {
 
 // ---- audio ---------------------------------------------------------------------------
 
-std::string WriteAudio() {
-  const std::string path = Scratch("audio.swf");
-  if (!fx::MakeToneMp3(Scratch("tone.mp3"), 44100, 0.5, 128)) return "";
+// A streamed track (loop 0) or an event sound (loop 1).
+std::string WriteAudio(int loop) {
+  const std::string path = Scratch("audio" + std::to_string(loop) + ".swf");
+  if (!fs::exists(Scratch("tone.mp3")) && !fx::MakeToneMp3(Scratch("tone.mp3"), 44100, 0.5, 128))
+    return "";
   ConversionModule m;
   EXPECT_EQ(m.OpenSwf(path, 200 * kTwips, 100 * kTwips, 12, 0), S_OK);
-  m.SetTimelineAudio(1, Scratch("tone.mp3"), 0);
+  m.SetTimelineAudio(1, Scratch("tone.mp3"), loop);
   m.AddTimelineScript(0, "trace(\"audio movie\");");
   EXPECT_EQ(m.CloseSwf(), S_OK);
   return path;
@@ -198,20 +201,29 @@ void ExpectQuietLog(const e2e::Result& r) {
   }
 }
 
-enum MovieIndex { kPicturesMovie, kLinesMovie, kButtonMovie, kMidMovie, kAfterMovie, kAudioMovie };
+enum MovieIndex {
+  kPicturesMovie,
+  kLinesMovie,
+  kButtonMovie,
+  kMidMovie,
+  kAfterMovie,
+  kAudioMovie,
+  kEventAudioMovie,
+};
 
 class MediaE2e : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!e2e::Available(&why_)) return;
-    std::vector<e2e::Movie> movies(6);
+    std::vector<e2e::Movie> movies(7);
     movies[kPicturesMovie] = {WritePictures(), 2.0, {1.8}, {}};
     movies[kLinesMovie] = {WriteLines(), 2.0, {1.8}, {}};
     movies[kButtonMovie] = {WriteButton(), 1.2, {}, {{0.6, 140, 120}}};
     movies[kMidMovie] = {WriteEffects(10, "mid"), 2.0, {1.8}, {}};
     movies[kAfterMovie] = {WriteEffects(16, "after"), 2.5, {2.3}, {}};
-    movies[kAudioMovie] = {WriteAudio(), 1.0, {}, {}};
-    if (movies[kAudioMovie].swfPath.empty()) movies.pop_back();
+    movies[kAudioMovie] = {WriteAudio(0), 1.0, {}, {}};
+    movies[kEventAudioMovie] = {WriteAudio(1), 1.0, {}, {}};
+    if (movies[kAudioMovie].swfPath.empty()) movies.resize(kAudioMovie);
     results_ = new std::vector<e2e::Result>(e2e::Run(movies));
   }
   static void TearDownTestSuite() {
@@ -351,12 +363,14 @@ TEST_F(MediaE2e, MasksAfterTheirEffects) {
   }
 }
 
-TEST_F(MediaE2e, Mp3TrackIsAccepted) {
+TEST_F(MediaE2e, Mp3TracksAreAccepted) {
   if (results_->size() <= kAudioMovie) GTEST_SKIP() << "no lame";
-  const e2e::Result& r = Get(kAudioMovie);
-  ASSERT_TRUE(r.loaded) << r.error;
-  ExpectQuietLog(r);
-  EXPECT_EQ(r.traces, std::vector<std::string>{"audio movie"});
+  for (MovieIndex i : {kAudioMovie, kEventAudioMovie}) {
+    const e2e::Result& r = Get(i);
+    ASSERT_TRUE(r.loaded) << r.error;
+    ExpectQuietLog(r);
+    EXPECT_EQ(r.traces, std::vector<std::string>{"audio movie"});
+  }
 }
 
 }  // namespace
