@@ -216,7 +216,7 @@ class SlideWriter {
   std::string Shape(ppt::Shape& s) {
     const int type = s.type_raw();
     if (type == ppt::msoGroup && s.group_items_raw()) {
-      return "<p:grpSp>" + Nv("Grp", s, "", TagsRef(s.Tags())) + "<p:grpSpPr>" + Xfrm(s, true) + "</p:grpSpPr>" +
+      return "<p:grpSp>" + Nv("GrpSp", s, "", TagsRef(s.Tags())) + "<p:grpSpPr>" + Xfrm(s, true) + "</p:grpSpPr>" +
              Shapes(*s.group_items_raw()) + "</p:grpSp>";
     }
     if ((type == ppt::msoPicture || type == ppt::msoLinkedPicture) && !s.picture_raw().empty()) {
