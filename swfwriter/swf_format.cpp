@@ -43,29 +43,39 @@ int SignedBitCount(int32_t v) {
 
 // ---- BitWriter -------------------------------------------------------------------
 
-void BitWriter::AppendZeroByte() {
+void BitWriter::AppendByte(uint8_t b) {
   if (count_ < sizeof inline_) {
-    inline_[count_] = 0;
+    inline_[count_] = b;
   } else {
     if (count_ == sizeof inline_) heap_.assign(inline_, inline_ + sizeof inline_);
-    heap_.push_back(0);
+    heap_.push_back(b);
   }
   ++count_;
 }
 
 void BitWriter::WriteBits(int64_t value, int n) {
-  // Fills the current byte from its free low bits down, a byte's worth at a time.
-  const auto bits = static_cast<uint64_t>(value);
-  while (n > 0) {
-    const int used = static_cast<int>(position_ % 8);
-    if (used == 0) {
-      while (static_cast<int64_t>(count_) * 8 < position_ + 1) AppendZeroByte();
-    }
+  if (n <= 0) return;
+  if (n > 32) {  // the high part first, then the low 32 bits
+    WriteBits(value >> 32, n - 32);
+    n = 32;
+  }
+  const uint64_t v = static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1);
+  // position_ always lies within the last byte or right after it.
+  const int used = static_cast<int>(position_ % 8);
+  if (used != 0) {
     const int take = std::min(8 - used, n);
-    const auto chunk = static_cast<uint8_t>((bits >> (n - take)) & ((1u << take) - 1));
-    Last() |= static_cast<uint8_t>(chunk << (8 - used - take));
-    position_ += take;
+    Last() |= static_cast<uint8_t>((v >> (n - take)) << (8 - used - take));
     n -= take;
+    position_ += take;
+  }
+  while (n >= 8) {
+    AppendByte(static_cast<uint8_t>(v >> (n - 8)));
+    n -= 8;
+    position_ += 8;
+  }
+  if (n > 0) {
+    AppendByte(static_cast<uint8_t>((v & ((uint64_t{1} << n) - 1)) << (8 - n)));
+    position_ += n;
   }
 }
 

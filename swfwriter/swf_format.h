@@ -87,7 +87,7 @@ class BitWriter {
   size_t ByteCount() const { return count_; }
 
  private:
-  void AppendZeroByte();
+  void AppendByte(uint8_t b);
   uint8_t& Last() { return count_ <= sizeof inline_ ? inline_[count_ - 1] : heap_[count_ - 1]; }
 
   // Records are mostly a few bytes long: they stay in the inline buffer; a

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,41 @@ TEST(SwfFormat, BitCounts) {
   EXPECT_EQ(SignedBitCount(0), 1);
   EXPECT_EQ(SignedBitCount(-50), 7);
   EXPECT_EQ(SignedBitCount(INT32_MIN), 33);
+}
+
+TEST(SwfFormat, BitWriterMatchesBitByBitPacking) {
+  // Reference: one bit at a time, most significant first, as the format defines it.
+  struct Reference {
+    int64_t pos = 0;
+    ByteStream bytes;
+    void Write(int64_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) {
+        if (pos % 8 == 0) bytes.push_back(0);
+        if ((v >> i) & 1) bytes[pos / 8] |= static_cast<uint8_t>(0x80 >> (pos % 8));
+        ++pos;
+      }
+    }
+  };
+  std::mt19937 rng(3);
+  for (int t = 0; t < 2000; ++t) {
+    BitWriter w;
+    Reference r;
+    for (int i = static_cast<int>(rng() % 80); i > 0; --i) {  // long runs leave the inline buffer
+      if (rng() % 10 == 0) {
+        w.AlignToByte();
+        r.pos = (r.pos + 7) / 8 * 8;
+        continue;
+      }
+      const int n = static_cast<int>(rng() % 65);
+      const int64_t v = static_cast<int64_t>(uint64_t{rng()} << 32 ^ rng());
+      w.WriteBits(v, n);
+      r.Write(v, n);
+    }
+    ByteStream out;
+    w.FlushTo(out);
+    ASSERT_EQ(out, r.bytes) << "case " << t;
+    ASSERT_EQ(w.BitPosition(), r.pos);
+  }
 }
 
 TEST(SwfFormat, MatrixEncodings) {
