@@ -105,12 +105,13 @@ const char* ArrowName(int style) {
 // their own, named by new_part, with relationships from the slide's part.
 class SlideWriter {
  public:
-  SlideWriter(std::vector<NewPart>& parts, std::string self, PartNamer new_part)
-      : parts_(parts), self_(std::move(self)), new_part_(std::move(new_part)) {}
+  SlideWriter(std::vector<NewPart>& parts, std::string self, PartNamer new_part, RelMaker rel = {})
+      : parts_(parts), self_(std::move(self)), new_part_(std::move(new_part)), rel_(std::move(rel)) {}
 
-  std::string Shapes(const ppt::Shapes& shapes) {
+  std::string Shapes(const ppt::Shapes& shapes) { return Shapes(shapes.list()); }
+  std::string Shapes(const std::vector<ppt::ShapePtr>& shapes) {
     std::string x;
-    for (auto& s : shapes.list()) x += Shape(*s);
+    for (auto& s : shapes) x += Shape(*s);
     return x;
   }
   std::string TagsRef(const ppt::Tags& tags) {
@@ -125,6 +126,7 @@ class SlideWriter {
   const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts() const { return tag_parts_; }
   // A relationship to a part of the package (or, external, a URI).
   std::string Rel(const std::string& type, const std::string& part) {
+    if (rel_) return rel_(type, part);
     const std::string id = "rId" + std::to_string(rels_.size() + 1);
     rels_.push_back("<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" +
                     Esc(RelativeTarget(self_, part)) + "\"/>");
@@ -291,6 +293,7 @@ class SlideWriter {
   std::vector<NewPart>& parts_;
   std::string self_;
   PartNamer new_part_;
+  RelMaker rel_;
   std::vector<std::string> rels_;
   std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts_;
 };
@@ -346,6 +349,15 @@ std::string SlideXml(ppt::Slide& slide, SlideWriter& w) {
 }
 
 }  // namespace
+
+NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, const std::string& slide_part,
+                      const PartNamer& new_part, const RelMaker& rel) {
+  NewShapes out;
+  SlideWriter w(out.parts, slide_part, new_part, rel);
+  out.xml = w.Shapes(shapes);
+  out.tag_parts = w.tag_parts();
+  return out;
+}
 
 NewSlide WriteSlideParts(ppt::Slide& slide, const std::string& part, const std::string& layout_part,
                          const PartNamer& new_part) {

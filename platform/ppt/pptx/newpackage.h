@@ -18,6 +18,18 @@ struct NewPart {
 // A free part name: stem + number + ext ("ppt/tags/tag" 3 ".xml").
 using PartNamer = std::function<std::string(const std::string& stem, const std::string& ext)>;
 
+// Makes a relationship from an existing part: (type, target part) -> its id.
+using RelMaker = std::function<std::string(const std::string& type, const std::string& part)>;
+
+// Shapes as the XML of a shape tree, for a slide part that exists already.
+struct NewShapes {
+  std::string xml;
+  std::vector<NewPart> parts;  // pictures, tag lists
+  std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts;
+};
+NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, const std::string& slide_part,
+                      const PartNamer& new_part, const RelMaker& rel);
+
 struct NewSlide {
   std::string part;
   std::vector<NewPart> parts;  // the slide, its relationships, pictures, tag lists

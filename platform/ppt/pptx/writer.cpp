@@ -164,7 +164,10 @@ class Patcher {
   }
   void WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items);
   void SyncSlides(const ppt::Presentation& p);
-  void AddOwners(const NewSlide& written, const ppt::SlidePtr& slide, const ppt::Shapes& shapes);
+  void SyncShapes(const ppt::Presentation& p);
+  void StoreParts(const std::vector<pptx::NewPart>& parts);
+  void AddOwners(const std::string& part, const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+                 const ppt::SlidePtr& slide, const std::vector<ppt::ShapePtr>& shapes);
   xml_node OwnerElement(const TagOwner& owner, const DocPtr& doc);
 
   LoadRecord& rec_;
@@ -172,32 +175,95 @@ class Patcher {
   std::map<std::string, DocPtr> docs_;
   std::map<std::string, std::string> parts_;
   std::set<std::string> reserved_;
+  bool png_default_ = false;
   std::vector<TagOwner> added_;
 };
 
-void Patcher::AddOwners(const NewSlide& written, const ppt::SlidePtr& slide, const ppt::Shapes& shapes) {
+void Patcher::AddOwners(const std::string& part, const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+                        const ppt::SlidePtr& slide, const std::vector<ppt::ShapePtr>& shapes) {
   auto tags_part = [&](const ppt::Tags* tags) {
-    for (auto& [t, part] : written.tag_parts)
-      if (t == tags) return part;
+    for (auto& [t, name] : tag_parts)
+      if (t == tags) return name;
     return std::string();
   };
   if (slide) {
     TagOwner o;
     o.kind = TagOwner::kSlide;
     o.slide = slide;
-    o.part = written.part;
+    o.part = part;
     o.tags_part = tags_part(&slide->Tags());
     added_.push_back(std::move(o));
   }
-  for (auto& s : shapes.list()) {
+  for (auto& s : shapes) {
     TagOwner o;
     o.kind = TagOwner::kShape;
     o.shape = s;
-    o.part = written.part;
+    o.part = part;
     o.shape_id = s->Id();
     o.tags_part = tags_part(&s->Tags());
     added_.push_back(std::move(o));
-    if (auto* items = s->group_items_raw()) AddOwners(written, nullptr, *items);
+    if (auto* items = s->group_items_raw()) AddOwners(part, tag_parts, nullptr, items->list());
+  }
+}
+
+void Patcher::StoreParts(const std::vector<pptx::NewPart>& parts) {
+  for (auto& part : parts) {
+    parts_[part.name] = part.data;
+    if (!part.content_type.empty()) {
+      AddOverride(part.name, part.content_type.c_str());
+    } else if (part.name.ends_with(".png") && pkg_.ContentType(part.name).empty() && !png_default_) {
+      auto root = Doc("[Content_Types].xml")->document_element();
+      auto d = root.prepend_child("Default");
+      d.append_attribute("Extension") = "png";
+      d.append_attribute("ContentType") = "image/png";
+      png_default_ = true;
+    }
+  }
+}
+
+// Shapes added to slides from the file join their shape trees; shapes deleted
+// from them leave it.
+void Patcher::SyncShapes(const ppt::Presentation& p) {
+  std::map<std::string, ppt::SlidePtr> live;  // slide part -> slide still in the presentation
+  for (auto& o : rec_.owners)
+    if (o.kind == TagOwner::kSlide)
+      if (auto s = o.slide.lock())
+        for (auto& slide : p.Slides().list())
+          if (slide.get() == s.get()) live[o.part] = slide;
+  std::map<std::string, std::set<const ppt::Shape*>> known;
+  for (auto& o : rec_.owners) {
+    if (o.kind != TagOwner::kShape || !live.contains(o.part)) continue;
+    auto s = o.shape.lock();
+    if (s && s->owner()) {
+      known[o.part].insert(s.get());
+      continue;
+    }
+    auto doc = Doc(o.part);
+    auto cnv = doc->document_element().find_node([&](const xml_node& n) {
+      return Local(n) == "cNvPr" && n.attribute("id").as_llong() == o.shape_id;
+    });
+    if (auto el = cnv.parent().parent(); el && el.parent()) el.parent().remove_child(el);
+  }
+  for (auto& [part, slide] : live) {
+    std::vector<ppt::ShapePtr> fresh;
+    for (auto& s : slide->Shapes().list())
+      if (!known[part].contains(s.get())) fresh.push_back(s);
+    if (fresh.empty()) continue;
+    auto doc = Doc(part);
+    auto root = doc->document_element();
+    if (PrefixOf(root, kNsPml) != "p" || PrefixOf(root, kNsDml) != "a" || PrefixOf(root, kNsRel) != "r") {
+      plx::Trace("pptx: new shapes are not written into a slide with unusual prefixes", part);
+      continue;
+    }
+    auto written = WriteShapes(fresh, part, [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); },
+                               [this, part](const std::string& type, const std::string& target) { return AddRel(part, type, target); });
+    auto tree = Path(root, {"cSld", "spTree"});
+    if (!tree || !tree.append_buffer(written.xml.data(), written.xml.size())) {
+      plx::Trace("pptx: new shapes could not be added to", part);
+      continue;
+    }
+    StoreParts(written.parts);
+    AddOwners(part, written.tag_parts, nullptr, fresh);
   }
 }
 
@@ -230,18 +296,9 @@ void Patcher::SyncSlides(const ppt::Presentation& p) {
     }
     auto written = WriteSlideParts(*slide, NewPart("ppt/slides/slide", ".xml"), layout,
                                    [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); });
-    for (auto& part : written.parts) {
-      parts_[part.name] = part.data;
-      if (!part.content_type.empty()) AddOverride(part.name, part.content_type.c_str());
-      else if (part.name.ends_with(".png") && pkg_.ContentType(part.name).empty()) {
-        auto root = Doc("[Content_Types].xml")->document_element();
-        auto d = root.prepend_child("Default");
-        d.append_attribute("Extension") = "png";
-        d.append_attribute("ContentType") = "image/png";
-      }
-    }
+    StoreParts(written.parts);
     wanted.emplace_back(slide->SlideID(), AddRel(pres_part, "slide", written.part));
-    AddOwners(written, slide, slide->Shapes());
+    AddOwners(written.part, written.tag_parts, slide, slide->Shapes().list());
   }
 
   const bool touched = docs_.contains(pres_part);
@@ -341,6 +398,7 @@ std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
     if (!tags || tags->items() == owner.saved) continue;
     WriteTags(owner, tags->items());
   }
+  SyncShapes(p);
   SyncSlides(p);
 
   auto& custom = pres.CustomDocumentProperties().items();

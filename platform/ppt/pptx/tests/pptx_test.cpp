@@ -574,6 +574,33 @@ TEST(PptxSave, SlidesAddedMovedAndDeletedAfterLoading) {
   EXPECT_EQ(slides(3)->Shapes().Item("RedBox")->Fill().ForeColor.RGB, ppt::RGB(255, 0, 0));
 }
 
+TEST(PptxSave, ShapesAddedToAndDeletedFromLoadedSlides) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  {
+    Opened o(path);
+    auto slide = o.p->Slides()(2);
+    auto stand_in = slide->Shapes().AddShape(ppt::msoShapeRectangle, 100, 100, 160, 120);
+    stand_in->SetName("Flash stand-in");
+    stand_in->Tags().Add("OVERRIDE_SWF", "intro.swf");
+    slide->Shapes().AddPicture(ppt::Image{1, 1, {0, 0, 255, 255}}, 300, 300, 10, 10)->SetName("Dot");
+    slide->Shapes().Item("GreenOval")->Delete();
+    o.p->Save();
+  }
+  Opened again(path);
+  auto& shapes = again.p->Slides()(2)->Shapes();
+  EXPECT_THROW(shapes.Item("GreenOval"), ppt::ComError);
+  auto stand_in = shapes.Item("Flash stand-in");
+  EXPECT_EQ(stand_in->Tags().Item("OVERRIDE_SWF"), "intro.swf");
+  EXPECT_DOUBLE_EQ(stand_in->Width(), 160);
+  EXPECT_GT(stand_in->ZOrderPosition(), shapes.Item("JumpButton")->ZOrderPosition());  // in front
+  EXPECT_EQ(shapes.Item("Dot")->PictureImage().rgba[2], 255);
+  EXPECT_EQ(shapes.Item("Link")->ConnectorFormat().Type, ppt::msoConnectorElbow);
+  // The untouched slides keep their shapes and animations.
+  EXPECT_EQ(again.p->Slides()(5)->TimeLine().MainSequence.Count(), 4);
+}
+
 TEST(PptxSave, UnchangedSaveKeepsEveryPart) {
   plx::TempDir dir("pptx");
   const auto path = dir.path() / "deck.pptx";
