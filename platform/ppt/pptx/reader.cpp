@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -358,6 +359,7 @@ class Loader {
   LayoutInfo& LayoutFor(const std::string& part);
   void ReadSlide(const std::string& part, std::int32_t id);
   void ReadNotes(ppt::Slide& slide, const std::string& part);
+  void NameSlideJumps();
   bool ReadBackground(const xml_node& csld, const ColorContext& cc, const std::string& part, ppt::FillFormat& out);
   void ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, const Transform& tf, int depth,
                   std::vector<ppt::ShapePtr>* made);
@@ -443,6 +445,7 @@ void Loader::Run() {
     slide_index_[rel->target] = static_cast<int>(order.size());
   }
   for (auto& [part, id] : order) ReadSlide(part, id);
+  NameSlideJumps();
 
   ReadPresentationProps(pres);
   ReadProperties();
@@ -795,6 +798,37 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
 
   if (auto nrel = pkg_.RelOfType(part, "notesSlide"); nrel && pkg_.Has(nrel->target)) ReadNotes(*slide, nrel->target);
   if (auto timing = Child(root, "timing")) ReadTiming(timing, *slide, page.by_id, pkg_.limits().max_depth);
+}
+
+// Jumps to a slide read before the slide they name: "id,index," gains the
+// target's title, as the presentation program writes the sub-address.
+void Loader::NameSlideJumps() {
+  std::map<std::string, std::string> titled;  // "id,index," -> with the title
+  for (auto& slide : p_.Slides().list()) {
+    std::string title;
+    for (auto& s : slide->Shapes().list())
+      if (s->is_placeholder_raw() && s->HasTextFrame() &&
+          (s->PlaceholderFormat().Type == ppt::ppPlaceholderTitle || s->PlaceholderFormat().Type == ppt::ppPlaceholderCenterTitle)) {
+        title = s->TextFrame()->TextRange().Text();
+        break;
+      }
+    const std::string key = std::to_string(slide->SlideID()) + "," + std::to_string(slide->SlideIndex()) + ",";
+    titled[key] = key + title;
+  }
+  auto fix = [&](ppt::ActionSetting& a) {
+    if (a.Action != ppt::ppActionHyperlink || a.Hyperlink.SubAddress.empty() || a.Hyperlink.SubAddress.back() != ',') return;
+    if (auto it = titled.find(a.Hyperlink.SubAddress); it != titled.end()) a.Hyperlink.SubAddress = it->second;
+  };
+  std::function<void(ppt::Shapes&)> walk = [&](ppt::Shapes& shapes) {
+    for (auto& s : shapes.list()) {
+      fix(s->ActionSettings(1));
+      fix(s->ActionSettings(2));
+      if (s->HasTextFrame())
+        for (auto& pair : s->TextFrame()->body().actions) fix(pair[0]), fix(pair[1]);
+      if (s->type_raw() == ppt::msoGroup) walk(s->GroupItems());
+    }
+  };
+  for (auto& slide : p_.Slides().list()) walk(slide->Shapes());
 }
 
 void Loader::ReadNotes(ppt::Slide& slide, const std::string& part) {

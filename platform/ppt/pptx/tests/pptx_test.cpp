@@ -422,6 +422,49 @@ TEST(PptxMinimal, PresetTable) {
   }
 }
 
+TEST(PptxMinimal, ClickActionsAndHyperlinks) {
+  plx::TempDir dir("pptx");
+  auto shape = [](int id, const std::string& click) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"S" + std::to_string(id) + "\">" + click +
+           "</p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  };
+  const std::string shapes =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/>"
+      "<p:txBody><a:bodyPr/><a:p><a:r><a:t>Home</a:t></a:r></a:p></p:txBody></p:sp>" +
+      shape(3, "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=previousslide\"/>") +
+      shape(4, "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=firstslide\"/>") +
+      shape(5, "<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=endshow\"/>") +
+      shape(6, "<a:hlinkClick r:id=\"rId7\" action=\"ppaction://hlinksldjump\"/>") +
+      shape(7, "<a:hlinkClick r:id=\"rId8\"/>") +
+      shape(8, "<a:hlinkHover r:id=\"rId9\" tooltip=\"Write\"/>") +
+      shape(9, "<a:hlinkClick r:id=\"rId10\" action=\"ppaction://program\"/>");
+  auto parts = MinimalParts(shapes);
+  parts["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rId7", "slide", "slide1.xml") +
+      Rel("rId8", "hyperlink", "https://example.com/a#part", true) + Rel("rId9", "hyperlink", "mailto:team@example.com", true) +
+      Rel("rId10", "hyperlink", "file:///usr/bin/true", true));
+  Opened o(WriteTemp(dir, "l.pptx", Zip(parts)));
+  auto& s = o.p->Slides()(1)->Shapes();
+  struct Row { const char* name; int which; int action; const char* address; const char* sub; };
+  const Row rows[] = {
+      {"S3", 1, ppt::ppActionPreviousSlide, "", ""},
+      {"S4", 1, ppt::ppActionFirstSlide, "", ""},
+      {"S5", 1, ppt::ppActionEndShow, "", ""},
+      {"S6", 1, ppt::ppActionHyperlink, "", "300,1,Home"},
+      {"S7", 1, ppt::ppActionHyperlink, "https://example.com/a", "part"},
+      {"S8", 2, ppt::ppActionHyperlink, "mailto:team@example.com", ""},
+      {"S9", 1, ppt::ppActionRunProgram, "", ""},
+  };
+  for (const auto& r : rows) {
+    const auto a = s.Item(r.name)->ActionSettings(r.which);
+    EXPECT_EQ(a.Action, r.action) << r.name;
+    EXPECT_EQ(a.Hyperlink.Address, r.address) << r.name;
+    EXPECT_EQ(a.Hyperlink.SubAddress, r.sub) << r.name;
+  }
+  EXPECT_EQ(s.Item("S8")->ActionSettings(2).Hyperlink.ScreenTip, "Write");
+  EXPECT_EQ(s.Item("S9")->ActionSettings(1).Run, "file:///usr/bin/true");
+}
+
 struct BrokenCase {
   const char* name;
   std::function<std::string()> bytes;
