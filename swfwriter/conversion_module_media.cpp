@@ -127,7 +127,7 @@ void MovieBuilder::AddButton(const std::string& name, int x, int y, int depth, i
   hit.depth = static_cast<uint16_t>(depth);
   button.records.push_back(hit);
   ByteStream actions;
-  CompileActionScript(5, ToAnsi(actionScript), actions);
+  CompileActionScript(5, actionScript, actions);
   button.actionBlocks.push_back(std::move(actions));
   button.Write(body);
   PlaceInOpenSprite(name, button.characterId, x, y, depth, 0.0);

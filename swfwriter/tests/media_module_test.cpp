@@ -240,6 +240,25 @@ TEST_F(MediaTest, ButtonActionsAreCompiledBetweenTheEndFlags) {
   EXPECT_NE(actions.find("FSCommand:clicked"), std::string::npos);
 }
 
+TEST_F(MediaTest, ButtonScriptTextReachesTheCompilerAsItIs) {
+  // "Ã©" must arrive in the movie as its two code-page bytes; converting the
+  // text before compiling would turn it into a single "é".
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  ASSERT_EQ(m_.AddButton("btn", 0, 0, 1, 100, 100, "fscommand(\"\u00c3\u00a9\");"), S_OK);
+  ASSERT_EQ(m_.AddButton("btn2", 0, 0, 2, 100, 100, "fscommand(\"Ã©\");"), S_OK);
+  m_.EndSprite();
+  const auto movie = Close();
+  int seen = 0;
+  for (const auto& t : movie.tags) {
+    if (t.code != 7) continue;
+    const std::string body(t.body.begin(), t.body.end());
+    EXPECT_NE(body.find("FSCommand:\xC3\xA9"), std::string::npos);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 // ---- timeline audio -------------------------------------------------------------------
 
 TEST_F(MediaTest, StreamedTrackLengthensTheMovie) {
