@@ -256,7 +256,9 @@ void Patcher::SyncShapes(const ppt::Presentation& p) {
       continue;
     }
     auto written = WriteShapes(fresh, part, [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); },
-                               [this, part](const std::string& type, const std::string& target) { return AddRel(part, type, target); });
+                               [this, slide_part = part](const std::string& type, const std::string& target) {
+                                 return AddRel(slide_part, type, target);
+                               });
     auto tree = Path(root, {"cSld", "spTree"});
     if (!tree || !tree.append_buffer(written.xml.data(), written.xml.size())) {
       plx::Trace("pptx: new shapes could not be added to", part);
