@@ -334,9 +334,9 @@ TEST(AsCompilerEncoding, NumbersIgnoreTheProcessLocale) {
   for (const char* n : names)
     if ((set = std::setlocale(LC_NUMERIC, n))) break;
   if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
-  const std::string listing = Listing(Compile("trace(1.5); o = {2.5: 1};"));
-  std::setlocale(LC_NUMERIC, before.c_str());
-  EXPECT_EQ(listing, "Push 1.5d; Trace; Push \"o\" \"2.5\" 1 1; InitObject; SetVariable");
+  const std::vector<uint8_t> code = Compile("trace(1.5); o = {2.5: 1};");
+  std::setlocale(LC_NUMERIC, before.c_str());  // the listing itself prints with "."
+  EXPECT_EQ(Listing(code), "Push 1.5d; Trace; Push \"o\" \"2.5\" 1 1; InitObject; SetVariable");
 }
 
 TEST(AsCompilerEncoding, AppendsToWhatTheStreamHolds) {
