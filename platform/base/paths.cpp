@@ -91,6 +91,20 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// Writes every byte, going on after interrupted writes.
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsSafeFileName(std::string_view name) {
@@ -244,15 +258,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
   }
   if (::fchmod(fd, bits) != 0) return false;
 
-  std::size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    written += static_cast<std::size_t>(n);
-  }
+  if (!WriteAll(fd, data)) return false;
   if (::fsync(fd) != 0) return false;
   if (::rename(tmpl.c_str(), target.c_str()) != 0) return false;
   keep = true;
@@ -269,16 +275,7 @@ bool AppendFileBytes(const fs::path& path, std::string_view data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   auto close_fd = ScopeExit([&] { ::close(fd); });
-  std::size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
+  return WriteAll(fd, data);
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
