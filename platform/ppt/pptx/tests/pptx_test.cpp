@@ -465,6 +465,43 @@ TEST(PptxMinimal, ClickActionsAndHyperlinks) {
   EXPECT_EQ(s.Item("S9")->ActionSettings(1).Run, "file:///usr/bin/true");
 }
 
+TEST(PptxMinimal, HeaderFooterFieldsAndPropertyKinds) {
+  plx::TempDir dir("pptx");
+  auto ph = [](int id, const char* type, const std::string& body) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
+           "\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" + type + "\" idx=\"" + std::to_string(10 + id) +
+           "\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>" + body + "</p:txBody></p:sp>";
+  };
+  auto parts = MinimalParts(ph(4, "ftr", "<a:p><a:r><a:t>Company confidential</a:t></a:r></a:p>") +
+                            ph(5, "sldNum", "<a:p><a:fld id=\"{1}\" type=\"slidenum\"><a:t>1</a:t></a:fld></a:p>") +
+                            ph(6, "dt", "<a:p><a:fld id=\"{2}\" type=\"datetime1\"><a:t>1/2/2024</a:t></a:fld></a:p>"));
+  parts["docProps/custom.xml"] =
+      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Flag\"><vt:bool>true</vt:bool></property>"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"3\" name=\"When\"><vt:filetime>2024-05-01T00:00:00Z</vt:filetime></property>"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"4\" name=\"Ratio\"><vt:r8>0.5</vt:r8></property>"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"5\" name=\"Count\"><vt:i4>-7</vt:i4></property>"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"6\" name=\"Blob\"><vt:blob>AAAA</vt:blob></property>"
+      "</Properties>";
+  parts["_rels/.rels"] = Rels(Rel("rId1", "officeDocument", "ppt/presentation.xml") + Rel("rId2", "custom-properties", "docProps/custom.xml"));
+  Opened o(WriteTemp(dir, "h.pptx", Zip(parts)));
+  auto& hf = o.p->Slides()(1)->HeadersFooters();
+  EXPECT_TRUE(hf.Footer.Visible);
+  EXPECT_EQ(hf.Footer.Text, "Company confidential");
+  EXPECT_TRUE(hf.SlideNumber.Visible);
+  EXPECT_TRUE(hf.DateAndTime.Visible);
+  EXPECT_TRUE(hf.DateAndTime.UseFormat);
+
+  auto& props = o.p->CustomDocumentProperties();
+  EXPECT_EQ(props.Count(), 4);  // the blob is skipped
+  EXPECT_EQ(props.Item("Flag").Type, ppt::msoPropertyTypeBoolean);
+  EXPECT_TRUE(std::get<bool>(props.Item("Flag").Value));
+  EXPECT_EQ(props.Item("When").Type, ppt::msoPropertyTypeDate);
+  EXPECT_EQ(std::get<double>(props.Item("Ratio").Value), 0.5);
+  EXPECT_EQ(std::get<std::int32_t>(props.Item("Count").Value), -7);
+}
+
 struct BrokenCase {
   const char* name;
   std::function<std::string()> bytes;
