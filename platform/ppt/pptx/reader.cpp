@@ -358,7 +358,7 @@ class Loader {
   MasterInfo& MasterFor(const std::string& part);
   LayoutInfo& LayoutFor(const std::string& part);
   void ReadSlide(const std::string& part, std::int32_t id);
-  void ReadNotes(ppt::Slide& slide, const std::string& part);
+  void ReadNotes(ppt::Slide& slide, const std::string& part, MasterInfo* master);
   void NameSlideJumps();
   bool ReadBackground(const xml_node& csld, const ColorContext& cc, const std::string& part, ppt::FillFormat& out);
   void ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, const Transform& tf, int depth,
@@ -796,7 +796,7 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
   owner.part = part;
   ReadTags(csld, part, slide->Tags(), owner);
 
-  if (auto nrel = pkg_.RelOfType(part, "notesSlide"); nrel && pkg_.Has(nrel->target)) ReadNotes(*slide, nrel->target);
+  if (auto nrel = pkg_.RelOfType(part, "notesSlide"); nrel && pkg_.Has(nrel->target)) ReadNotes(*slide, nrel->target, page.master);
   if (auto timing = Child(root, "timing")) ReadTiming(timing, *slide, page.by_id, pkg_.limits().max_depth);
 }
 
@@ -831,18 +831,15 @@ void Loader::NameSlideJumps() {
   for (auto& slide : p_.Slides().list()) walk(slide->Shapes());
 }
 
-void Loader::ReadNotes(ppt::Slide& slide, const std::string& part) {
+void Loader::ReadNotes(ppt::Slide& slide, const std::string& part, MasterInfo* master) {
   auto doc = pkg_.Xml(part);
   auto notes = slide.NotesPage();
   Page page;
   page.part = part;
   page.base = notes.get();
   page.is_notes = true;
-  if (auto m = slide.Design() ? std::find_if(masters_.begin(), masters_.end(), [&](auto& kv) { return kv.second->design == slide.Design(); }) : masters_.end();
-      m != masters_.end()) {
-    page.master = m->second.get();
-    page.colors = page.master->colors;
-  }
+  page.master = master;
+  if (master) page.colors = master->colors;
   ReadShapes(page, Path(doc->document_element(), {"cSld", "spTree"}), notes->Shapes(), {}, 0, nullptr);
 }
 
@@ -1581,10 +1578,25 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
 
 }  // namespace
 
+namespace {
+
+// Runs the loader; what the model raises on a file it cannot hold is the file's fault.
+void RunLoader(ppt::Presentation& into, LoadRecord& record) {
+  try {
+    Loader(into, record).Run();
+  } catch (const PackageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw PackageError(record.package.name() + ": the presentation cannot be read (" + e.what() + ")");
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into, const std::filesystem::path& file,
                                              const Limits& limits) {
   auto record = std::make_shared<LoadRecord>(Package::Open(file, limits));
-  Loader(into, *record).Run();
+  RunLoader(into, *record);
   into.SetFullName(file);
   return record;
 }
@@ -1592,7 +1604,7 @@ std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into, const std:
 std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::string bytes,
                                                   const std::string& name, const Limits& limits) {
   auto record = std::make_shared<LoadRecord>(Package::FromBytes(std::move(bytes), name, limits));
-  Loader(into, *record).Run();
+  RunLoader(into, *record);
   return record;
 }
 
