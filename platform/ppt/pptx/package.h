@@ -29,6 +29,8 @@ struct Limits {
   std::int64_t max_xml_part_size = 64LL << 20;    // one XML part
   double max_ratio = 1000;                        // uncompressed / compressed, for parts over 1 MB
   int max_depth = 64;                             // nesting of groups and timing nodes
+  int max_shapes_per_page = 20000;                // shapes of one slide, master or notes page
+  std::size_t max_text_units = 1 << 20;           // UTF-16 units of one text frame
 };
 
 // A failure that names the file and what is wrong with it.

@@ -338,6 +338,7 @@ struct Page {
   ColorContext colors;
   bool is_master = false, is_layout = false, is_notes = false;
   std::map<long long, ppt::ShapePtr> by_id;
+  int shape_count = 0;
 };
 
 // child EMU -> slide EMU
@@ -925,6 +926,10 @@ void Loader::ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, con
     }
     const auto kind = Local(node);
     if (kind == "nvGrpSpPr" || kind == "grpSpPr" || kind == "extLst") continue;
+    if (++page.shape_count > pkg_.limits().max_shapes_per_page) {
+      plx::Trace("pptx: too many shapes, the rest skipped", page.part);
+      return;
+    }
     try {
       if (auto s = ReadShape(page, node, into, tf, depth); s && made) made->push_back(s);
     } catch (const PackageError&) {
@@ -1439,6 +1444,13 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
     return;
   }
   for (std::size_t pi = 0; pi < paras.size(); ++pi) {
+    if (pi > 0 && body.chars.size() + 1 >= pkg_.limits().max_text_units) {
+      plx::Trace("pptx: a text too long for one frame is cut", page.part);
+      body.chars.pop_back();  // the break that would have opened this paragraph
+      body.fonts.pop_back();
+      actions.pop_back();
+      break;
+    }
     auto p = paras[pi];
     auto ppr = Child(p, "pPr");
     const int level = std::clamp(ppr.attribute("lvl").as_int(0) + 1, 1, 9);
@@ -1556,6 +1568,10 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
       std::array<ppt::ActionSetting, 2> act;
       if (auto h = Child(rpr, "hlinkClick")) act[0] = ReadAction(page, h), any_action = true;
       if (auto h = Child(rpr, "hlinkMouseOver")) act[1] = ReadAction(page, h), any_action = true;
+      if (body.chars.size() + text.size() >= pkg_.limits().max_text_units) {
+        plx::Trace("pptx: a text too long for one frame is cut", page.part);
+        break;
+      }
       body.chars += text;
       body.fonts.insert(body.fonts.end(), text.size(), f);
       actions.insert(actions.end(), text.size(), act);

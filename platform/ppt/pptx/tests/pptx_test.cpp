@@ -554,6 +554,32 @@ TEST(PptxBroken, FailsCleanlyNamingTheFileAndWritingNothing) {
   }
 }
 
+TEST(PptxBroken, ShapesAndTextBeyondTheLimitsAreCut) {
+  plx::TempDir dir("pptx");
+  std::string shapes, paras;
+  for (int i = 0; i < 30; ++i)
+    shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(100 + i) + "\" name=\"S\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>";
+  for (int i = 0; i < 50; ++i) paras += "<a:p><a:r><a:t>abcdefghij</a:t></a:r></a:p>";
+  shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"99\" name=\"Long\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>" + paras + "</p:txBody></p:sp>";
+  const auto path = WriteTemp(dir, "many.pptx", Zip(MinimalParts(shapes)));
+  auto app = ppt::Application::Create();
+  struct Case { int shapes; std::size_t units; int count; int paragraphs; };
+  for (const auto& c : {Case{10, 1000, 10, 0}, Case{40, 100, 31, 9}, Case{40, 1000, 31, 50}}) {
+    auto p = app->PresentationsAdd(false);
+    pptx::Limits limits;
+    limits.max_shapes_per_page = c.shapes;
+    limits.max_text_units = c.units;
+    pptx::LoadPresentation(*p, path, limits);
+    auto& list = p->Slides()(1)->Shapes();
+    EXPECT_EQ(list.Count(), c.count);
+    if (c.paragraphs) {
+      auto text = list.Item("Long")->TextFrame()->TextRange();
+      EXPECT_EQ(text.CountParagraphs(), c.paragraphs);
+      EXPECT_LT(static_cast<std::size_t>(text.Length()), c.units);
+    }
+  }
+}
+
 TEST(PptxBroken, PartsBeyondTheLimitsAreRefused) {
   plx::TempDir dir("pptx");
   const auto path = WriteTemp(dir, "big.pptx", Zip(MinimalParts()));
