@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/emf/emf.h"
+#include "platform/base/paths.h"
 #include "swfwriter/swf_bitmap.h"
 #include "swfwriter/swf_image_decode.h"
 #include "swfwriter/tests/media_fixtures.h"
@@ -48,13 +49,8 @@ ByteStream Inflate(const uint8_t* data, size_t size, size_t expected) {
 
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/swfmedia-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  plx::TempDir tmp_{"swfmedia"};
+  fs::path dir_ = tmp_.path();
 };
 
 // Every format decodes to the same four quadrants (JPEG within its loss).
@@ -158,9 +154,8 @@ TEST(PictureDecode, InterlacedGifRowsLandInPlace) {
 // before anything is allocated for it.
 TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
   const fx::Pixels q = fx::Quadrants(24, 10, 200);
-  char tmpl[] = "/tmp/swfmedia-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const plx::TempDir tmp("swfmedia");
+  const fs::path dir = tmp.path();
   ASSERT_TRUE(fx::WritePng(dir / "q.png", q));
   ASSERT_TRUE(fx::WriteJpeg(dir / "q.jpg", q));
   std::vector<std::string> files = {fx::Gif(q), fx::Gif(q, true), fx::Bmp(q, 8), fx::Bmp(q, 32),
@@ -169,7 +164,6 @@ TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
     std::ifstream in(dir / name, std::ios::binary);
     files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  fs::remove_all(dir);
   srand(7);
   for (const std::string& file : files) {
     for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) DecodePicture(file.substr(0, cut));

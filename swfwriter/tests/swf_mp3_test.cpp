@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/base/paths.h"
 #include "swfwriter/swf_mp3.h"
 #include "swfwriter/tests/media_fixtures.h"
 
@@ -185,13 +186,8 @@ TEST(Mp3Track, SoundInfoWritesEachFieldItsFlagAnnounces) {
 
 class Mp3Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/swfmedia-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  plx::TempDir tmp_{"swfmedia"};
+  fs::path dir_ = tmp_.path();
 };
 
 TEST_F(Mp3Files, LameToneLoads) {
