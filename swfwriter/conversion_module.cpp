@@ -191,7 +191,7 @@ void MovieBuilder::CloseSwf() {
     throw ConversionException("CloseSwf: the movie would have more than 65535 frames (last used frame " +
                               std::to_string(L) + ")");
   }
-  std::vector<ByteStream> blocks = BuildTimeline(L);
+  const std::vector<ByteStream> blocks = BuildTimeline(L);
   const int64_t N = static_cast<int64_t>(blocks.size());
 
   // 3. Timeline audio. A negative start frame is never reached: no audio.
@@ -208,11 +208,12 @@ void MovieBuilder::CloseSwf() {
   std::map<int64_t, std::vector<const TimelineScriptRecord*>> scriptsAt;
   for (const auto& s : scripts_) scriptsAt[s.frame].push_back(&s);
 
-  // 4. The main timeline.
-  ByteStream timeline;
-  size_t blockBytes = 0;
-  for (const auto& b : blocks) blockBytes += b.size();
-  timeline.reserve(blockBytes + 64 * scripts_.size() + 256);
+  // 4. The main timeline. Frame i is what it carries ahead of its placements
+  // (scripts, sound), then block i of the pass, or a lone ShowFrame past the
+  // blocks. The leading parts are kept apart; the frames are put together
+  // only when the file is assembled.
+  std::vector<ByteStream> leads;
+  leads.reserve(static_cast<size_t>(N + 1));
   int64_t W = 0;
   for (int64_t i = 0; i <= N || !audioDone; ++i) {
     if (i >= kMaxTimelineFrames) {
@@ -220,41 +221,38 @@ void MovieBuilder::CloseSwf() {
           "CloseSwf: the movie would have more than 65535 frames (the timeline audio is too long "
           "or starts too late)");
     }
+    ByteStream lead;
     if (auto it = scriptsAt.find(i); it != scriptsAt.end()) {
-      for (const auto* s : it->second) WriteScriptDoAction(timeline, s->script);
+      for (const auto* s : it->second) WriteScriptDoAction(lead, s->script);
     }
     if (audio) {
       if (!audioLoop_) {
         if (!audio->Finished()) {
-          if (i == audioStartFrame_) audio->WriteSoundStreamHead(timeline);
-          if (i >= audioStartFrame_) audio->WriteSoundStreamBlock(timeline);
+          if (i == audioStartFrame_) audio->WriteSoundStreamHead(lead);
+          if (i >= audioStartFrame_) audio->WriteSoundStreamBlock(lead);
         }
         audioDone = audio->Finished();
       } else if (i == audioStartFrame_) {
-        const uint16_t id = audio->WriteEventSound(timeline);
-        audio->WriteStartSound(timeline, id);
+        const uint16_t id = audio->WriteEventSound(lead);
+        audio->WriteStartSound(lead, id);
         audioDone = true;
       }
     }
-    if (i < N) {
-      PutBytes(timeline, blocks[static_cast<size_t>(i)]);
-      ByteStream().swap(blocks[static_cast<size_t>(i)]);
-    } else {
-      ShowFrame().Write(timeline);
-    }
+    if (i >= N) ShowFrame().Write(lead);
+    leads.push_back(std::move(lead));
     W = i + 1;
   }
 
-  // 5. Holder sprites, one per top-level sprite.
+  // 5. Holder sprites, one per top-level sprite, after the definitions.
+  ByteStream holders;
   for (auto& t : topLevel_) {
     if (!t.holder) continue;
-    for (int64_t k = N; k < W; ++k) t.holder->AddTag(KeepPlacedTag(std::make_unique<ShowFrame>()));
-    t.holder->Write(*body_);
+    for (int64_t k = N; k < W; ++k) t.holder->AddTag(&showFrame_);
+    t.holder->Write(holders);
     t.holder.reset();
   }
 
-  // 6. The timeline follows the definitions; it stays in its own stream and
-  // is joined to them when the file is assembled.
+  // 6. The timeline follows the holders.
 
   // 7, 8. The stop and seek lists.
   bool aliasNeeded = false;
@@ -278,12 +276,22 @@ void MovieBuilder::CloseSwf() {
   if (aliasNeeded) functions = std::string(kTimelineAlias) + " = this; " + functions;
   WriteScriptDoAction(head, functions);
   WriteScriptDoAction(head, "function playerSeek(frame, play)\n{\t" + seekList_ + " }");
-  WriteScriptDoAction(timeline, "playerStop();");
-  ShowFrame().Write(timeline);
-  EndTag().Write(timeline);
+  ByteStream ending;
+  WriteScriptDoAction(ending, "playerStop();");
+  ShowFrame().Write(ending);
+  EndTag().Write(ending);
 
-  // 11 - 13. Header, data, compression.
-  const uint64_t bodyLength = uint64_t{head.size()} + body_->size() + timeline.size();
+  // 11 - 13. Header, data, compression. The body is the head (fonts and
+  // functions), the definitions, the holders and the timeline frame by frame.
+  auto timelinePieces = [&](auto&& put) {
+    for (int64_t i = 0; i < W; ++i) {
+      put(leads[static_cast<size_t>(i)]);
+      if (i < N) put(blocks[static_cast<size_t>(i)]);
+    }
+    put(ending);
+  };
+  uint64_t bodyLength = uint64_t{head.size()} + body_->size() + holders.size();
+  timelinePieces([&](const ByteStream& piece) { bodyLength += piece.size(); });
   if (bodyLength > std::numeric_limits<uint32_t>::max() - 64) {
     throw ConversionException("CloseSwf: the movie is larger than 4 GB");
   }
@@ -291,25 +299,29 @@ void MovieBuilder::CloseSwf() {
                    static_cast<uint16_t>(W + 2));
   header.compressed = compress_;
   ByteStream file;
-  header.Write(file);
   if (compress_) {
-    ByteStream data;
-    data.reserve(bodyLength + 32);
-    header.WriteFrameFields(data);
-    PutBytes(data, head);
-    PutBytes(data, *body_);
-    PutBytes(data, timeline);
-    body_.reset();
-    const auto packed = CompressBuffer(data.data(), data.size());
-    if (!packed) throw ConversionException("CloseSwf: the movie could not be compressed");
-    PutBytes(file, *packed);
+    header.Write(file);
+    ByteStream frameFields;
+    header.WriteFrameFields(frameFields);
+    ZlibWriter packed(file);
+    packed.Add(frameFields);
+    packed.Add(head);
+    packed.Add(*body_);
+    packed.Add(holders);
+    timelinePieces([&](const ByteStream& piece) { packed.Add(piece); });
+    if (!packed.Finish()) throw ConversionException("CloseSwf: the movie could not be compressed");
   } else {
-    file.reserve(file.size() + bodyLength);
-    PutBytes(file, head);
-    PutBytes(file, *body_);
-    PutBytes(file, timeline);
-    body_.reset();
+    // The definitions stay in their buffer; header and head go in front of them.
+    file.swap(*body_);
+    ByteStream front;
+    header.Write(front);
+    PutBytes(front, head);
+    file.reserve(header.FileLength());
+    file.insert(file.begin(), front.begin(), front.end());
+    PutBytes(file, holders);
+    timelinePieces([&](const ByteStream& piece) { PutBytes(file, piece); });
   }
+  body_.reset();
 
   // 14. Written to a temporary name beside the target, renamed over it when complete.
   const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
@@ -355,7 +367,7 @@ void MovieBuilder::EndSprite() {
   t.height = pending_.height;
   for (int p = 1; p <= 9; ++p) t.current[p] = t.BaseValue(p);
   t.holder = std::make_unique<DefineSprite>();
-  t.holder->AddTag(KeepPlacedTag(std::make_unique<ShowFrame>()));
+  t.holder->AddTag(&showFrame_);
   topLevel_.push_back(std::move(t));
   indexValid_ = false;
 
@@ -488,22 +500,20 @@ int MovieBuilder::EvaluateAnimateProperty(const std::string& name, int p, int w,
   return Evaluate(t, IndexOf(name), p, w, isFirst);
 }
 
-int MovieBuilder::Evaluate(TopLevelSprite& t, const RecordIndex* idx, int p, int w,
-                           bool isFirst) {
-  const bool stored = p >= 1 && p <= 9;
-  if (isFirst && stored) t.current[p] = t.BaseValue(p);
-  int result = stored ? t.current[p] : 0;
+namespace {
 
+// The value of a property at frame w by the first of its records that covers
+// the frame; current is its value before, and takes the record's result at
+// the record's last frame. Without such a record the value stays current.
+int FollowRecords(const std::vector<const AnimateRecord*>& records, int w, int& current) {
   const AnimateRecord* R = nullptr;
-  if (stored && idx) {
-    for (const AnimateRecord* a : idx->byProperty[p]) {
-      if (a->startFrame <= w && w <= a->LastFrame()) {
-        R = a;
-        break;
-      }
+  for (const AnimateRecord* a : records) {
+    if (a->startFrame <= w && w <= a->LastFrame()) {
+      R = a;
+      break;
     }
   }
-  if (!R) return result;
+  if (!R) return current;
 
   // A record of duration 0 covers its one frame, which is also its last: EndValue.
   const int64_t d = R->Duration == 0
@@ -511,10 +521,20 @@ int MovieBuilder::Evaluate(TopLevelSprite& t, const RecordIndex* idx, int p, int
                         : (int64_t{R->EndValue} - R->StartValue) * (int64_t{w} - R->startFrame) /
                               R->Duration;
   int64_t v = R->StartValue + d;
-  if (R->Relative) v += t.current[p];
-  result = ClampToInt(v);
-  if (w == R->LastFrame()) t.current[p] = result;
+  if (R->Relative) v += current;
+  const int result = ClampToInt(v);
+  if (w == R->LastFrame()) current = result;
   return result;
+}
+
+}  // namespace
+
+int MovieBuilder::Evaluate(TopLevelSprite& t, const RecordIndex* idx, int p, int w,
+                           bool isFirst) {
+  if (p < 1 || p > 9) return 0;
+  if (isFirst) t.current[p] = t.BaseValue(p);
+  if (!idx) return t.current[p];
+  return FollowRecords(idx->byProperty[p], w, t.current[p]);
 }
 
 // ---- the timeline pass ----------------------------------------------------------------
@@ -553,17 +573,19 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
     int first, last;
     const RecordIndex* records;
     TopLevelSprite* store;
-    std::vector<bool> covered;  // frames in which a record may change a value
+    std::vector<uint8_t> covered;  // frames in which a record may change a value
+    std::vector<int> animated;     // the properties that have records
   };
   std::vector<Resolved> resolved;
   resolved.reserve(topLevel_.size());
   for (auto& t : topLevel_) {
     Resolved r{SpriteFirstFrame(t.name), SpriteLastFrame(t.name), IndexOf(t.name),
-               &FindTopLevelSprite(t.name), {}};
+               &FindTopLevelSprite(t.name), {}, {}};
     if (r.records) {
       r.covered.assign(static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(r.last, last) + 1)),
                        false);
       for (int p = 1; p <= 9; ++p) {
+        if (!r.records->byProperty[p].empty()) r.animated.push_back(p);
         for (const AnimateRecord* a : r.records->byProperty[p]) {
           const int64_t from = std::max<int64_t>(a->startFrame, 0);
           const int64_t to = std::min<int64_t>(a->LastFrame(), int64_t(r.covered.size()) - 1);
@@ -579,24 +601,35 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
     for (const auto& e : effects_) {
       if (e.startFrame <= w) RunEffectGenerator(w, e);
     }
+    // A frame is about as long as the one before it.
     ByteStream block;
+    block.reserve(blocks.empty() ? 256 : blocks.back().size() + 64);
     for (size_t k = 0; k < topLevel_.size(); ++k) {
       TopLevelSprite& T = topLevel_[k];
       const Resolved& R = resolved[k];
       const int F = R.first, E = R.last;
       const bool isFirst = w == F;
       if (w < F || w > L) continue;
+      // Past its records a sprite without an effect is never placed again.
+      if (!T.effect && int64_t{w} > int64_t{E} + 1) continue;
 
-      const std::array<int, 10> before = T.current;
-      std::array<int, 10> now = before;
+      std::array<int, 10> now = T.current;
+      bool changed = false;
       // Where no record covers the frame the values stay as they are; a second
       // sprite of the same name compares its own values and takes the long way.
       const bool quiet = !isFirst && R.store == &T &&
                          (static_cast<size_t>(w) >= R.covered.size() || !R.covered[static_cast<size_t>(w)]);
       if (!quiet) {
-        for (int p = 1; p <= 9; ++p) now[p] = Evaluate(*R.store, R.records, p, w, isFirst);
+        const std::array<int, 10> before = now;
+        TopLevelSprite& S = *R.store;
+        if (isFirst) {
+          for (int p = 1; p <= 9; ++p) S.current[p] = S.BaseValue(p);
+        }
+        // A property without records keeps its value; the others follow their records.
+        for (int p = 1; p <= 9; ++p) now[p] = S.current[p];
+        for (int p : R.animated) now[p] = FollowRecords(R.records->byProperty[p], w, S.current[p]);
+        changed = now != before;
       }
-      const bool changed = now != before;
       T.holdCount = changed ? 0 : T.holdCount + 1;
 
       if (int64_t{w} <= int64_t{E} + 1 && !(!isFirst && !changed && T.holdCount >= 2)) {
@@ -637,7 +670,7 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
         if (int64_t{w} == int64_t{E} + 2 || isLast) {
           WriteScriptDoAction(block, StopScriptOfHolder(T));
         }
-        T.holder->AddTag(KeepPlacedTag(std::make_unique<ShowFrame>()));
+        T.holder->AddTag(&showFrame_);
       }
     }
     ShowFrame().Write(block);

@@ -339,6 +339,8 @@ class MovieBuilder {
   std::vector<EffectRecord> effects_;
   std::vector<TimelineScriptRecord> scripts_;
   std::vector<std::unique_ptr<SwfTag>> placedTags_;
+  // The one ShowFrame the holder sprites share (it has no state of its own).
+  ShowFrame showFrame_;
   // Generated script pieces.
   std::string stopList_, seekList_;
 

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace rendivex {
 
@@ -28,71 +29,6 @@ void TraceWriter(std::string_view what, std::string_view detail) {
   }
 }
 
-// ---- bit counts ------------------------------------------------------------------
-
-int BitCount(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
-
-int BitCount(int32_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
-
-int BitCount16(int16_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
-
-int SignedBitCount(int32_t v) {
-  const auto magnitude = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(v)));
-  return static_cast<int>(std::bit_width(magnitude)) + 1;
-}
-
-// ---- BitWriter -------------------------------------------------------------------
-
-void BitWriter::AppendByte(uint8_t b) {
-  if (count_ < sizeof inline_) {
-    inline_[count_] = b;
-  } else {
-    if (count_ == sizeof inline_) heap_.assign(inline_, inline_ + sizeof inline_);
-    heap_.push_back(b);
-  }
-  ++count_;
-}
-
-void BitWriter::WriteBits(int64_t value, int n) {
-  if (n <= 0) return;
-  if (n > 32) {  // the high part first, then the low 32 bits
-    WriteBits(value >> 32, n - 32);
-    n = 32;
-  }
-  const uint64_t v = static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1);
-  // position_ always lies within the last byte or right after it.
-  const int used = static_cast<int>(position_ % 8);
-  if (used != 0) {
-    const int take = std::min(8 - used, n);
-    Last() |= static_cast<uint8_t>((v >> (n - take)) << (8 - used - take));
-    n -= take;
-    position_ += take;
-  }
-  while (n >= 8) {
-    AppendByte(static_cast<uint8_t>(v >> (n - 8)));
-    n -= 8;
-    position_ += 8;
-  }
-  if (n > 0) {
-    AppendByte(static_cast<uint8_t>((v & ((uint64_t{1} << n) - 1)) << (8 - n)));
-    position_ += n;
-  }
-}
-
-void BitWriter::WriteBytes(const uint8_t* data, size_t count) {
-  for (size_t i = 0; i < count; ++i) WriteBits(data[i], 8);
-}
-
-void BitWriter::AlignToByte() { position_ = (position_ + 7) / 8 * 8; }
-
-void BitWriter::FlushTo(ByteStream& out) const {
-  if (count_ <= sizeof inline_) {
-    out.insert(out.end(), inline_, inline_ + count_);
-  } else {
-    PutBytes(out, heap_);
-  }
-}
-
 // ---- primitive records -----------------------------------------------------------
 
 void SwfColor::Write(ByteStream& out) const {
@@ -103,7 +39,9 @@ void SwfColor::Write(ByteStream& out) const {
   if (hasAlpha) put(alpha);
 }
 
-SwfFixed SwfFixed::FromDouble(double v) {
+namespace {
+
+SwfFixed FixedFromDouble(double v) {
   // A MATRIX field holds at most 31 bits: values are kept inside +-16384 so
   // that absurd scales cannot break the record (NaN counts as 0).
   v = std::isnan(v) ? 0.0 : std::clamp(v, -16383.99998, 16383.99998);
@@ -113,6 +51,10 @@ SwfFixed SwfFixed::FromDouble(double v) {
   r.fraction = static_cast<uint16_t>(static_cast<int64_t>((v - f) * 65536.0));
   return r;
 }
+
+}  // namespace
+
+SwfFixed SwfFixed::FromDouble(double v) { return FixedFromDouble(v); }
 
 SwfFixed8 SwfFixed8::FromDouble(double v) {
   const double f = std::floor(v);
@@ -129,7 +71,7 @@ int SwfRect::FieldBits() const {
 
 void SwfRect::Write(ByteStream& out) const {
   const int n = FieldBits();
-  BitWriter bits;
+  BitWriter bits(out);
   bits.WriteBits(n, 5);
   bits.WriteBits(xmin, n);
   bits.WriteBits(xmax, n);
@@ -151,11 +93,18 @@ int16_t Low16(double v) {
 }  // namespace
 
 SwfMatrix::SwfMatrix(double sx, double sy, double rotation, double tx, double ty) {
-  const double theta = rotation * 0.01745;
-  scaleX = SwfFixed::FromDouble(sx * std::cos(theta));
-  scaleY = SwfFixed::FromDouble(sy * std::cos(theta));
-  rotateSkew0 = SwfFixed::FromDouble(sx * std::sin(theta));
-  rotateSkew1 = SwfFixed::FromDouble(-sy * std::sin(theta));
+  // Without a rotation the cosine is exactly 1 and the sine exactly 0, so the
+  // rotate-skew terms stay 0.
+  double cosine = 1.0;
+  if (rotation != 0.0) {
+    const double theta = rotation * 0.01745;
+    cosine = std::cos(theta);
+    const double sine = std::sin(theta);
+    rotateSkew0 = FixedFromDouble(sx * sine);
+    rotateSkew1 = FixedFromDouble(-sy * sine);
+  }
+  scaleX = FixedFromDouble(sx * cosine);
+  scaleY = FixedFromDouble(sy * cosine);
   hasScale = hasRotate = (sx != 1.0 || sy != 1.0 || rotation != 0.0);
   translateX = Low16(tx);
   translateY = Low16(ty);
@@ -169,7 +118,7 @@ SwfMatrix SwfMatrix::Translation(int32_t tx, int32_t ty) {
 }
 
 void SwfMatrix::Write(ByteStream& out) const {
-  BitWriter bits;
+  BitWriter bits(out);
   bits.WriteBits(hasScale, 1);
   if (hasScale) {
     const int n = std::max(SignedBitCount(scaleX.Value()), SignedBitCount(scaleY.Value()));
@@ -201,7 +150,7 @@ void SwfColorTransform::Write(ByteStream& out) {
     return n;
   };
   const int n = std::max(width(addTerms), width(multTerms));
-  BitWriter bits;
+  BitWriter bits(out);
   bits.WriteBits(hasAddTerms, 1);
   bits.WriteBits(hasMultTerms, 1);
   bits.WriteBits(n, 4);
@@ -282,11 +231,61 @@ void SwfHeader::WriteFrameFields(ByteStream& out) const {
 std::optional<ByteStream> CompressBuffer(const uint8_t* data, size_t count) {
   uLongf capacity = compressBound(static_cast<uLong>(count));
   ByteStream out(capacity);
-  if (compress2(out.data(), &capacity, data, static_cast<uLong>(count), 1) != Z_OK) {
+  if (compress2(out.data(), &capacity, data, static_cast<uLong>(count),
+                kMovieCompressionLevel) != Z_OK) {
     return std::nullopt;
   }
   out.resize(capacity);
   return out;
+}
+
+ZlibWriter::ZlibWriter(ByteStream& out)
+    : out_(out), stream_(std::make_unique<z_stream>()), chunk_(64 * 1024) {
+  ok_ = deflateInit(stream_.get(), kMovieCompressionLevel) == Z_OK;
+}
+
+ZlibWriter::~ZlibWriter() {
+  if (ok_) deflateEnd(stream_.get());
+}
+
+// Runs deflate until it has taken all input (and for Z_FINISH, written the
+// end of the stream); the output collects in chunk_ and moves to out when full.
+bool ZlibWriter::Deflate(int flush) {
+  z_stream& z = *stream_;
+  while (true) {
+    z.next_out = chunk_.data() + chunkUsed_;
+    z.avail_out = static_cast<uInt>(chunk_.size() - chunkUsed_);
+    const int result = deflate(&z, flush);
+    chunkUsed_ = chunk_.size() - z.avail_out;
+    if (result != Z_OK && result != Z_BUF_ERROR && result != Z_STREAM_END) return false;
+    if (z.avail_out == 0 || result == Z_STREAM_END) {
+      out_.insert(out_.end(), chunk_.begin(), chunk_.begin() + static_cast<long>(chunkUsed_));
+      chunkUsed_ = 0;
+    }
+    if (result == Z_STREAM_END) return true;
+    if (flush == Z_NO_FLUSH && z.avail_in == 0 && z.avail_out != 0) return true;
+  }
+}
+
+void ZlibWriter::Add(const uint8_t* data, size_t count) {
+  z_stream& z = *stream_;
+  while (ok_ && count > 0) {
+    const size_t step = std::min<size_t>(count, std::numeric_limits<uInt>::max());
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(step);
+    ok_ = Deflate(Z_NO_FLUSH);
+    data += step;
+    count -= step;
+  }
+}
+
+bool ZlibWriter::Finish() {
+  if (!ok_) return false;
+  stream_->avail_in = 0;
+  const bool done = Deflate(Z_FINISH);
+  deflateEnd(stream_.get());
+  ok_ = false;
+  return done;
 }
 
 // ---- character ids ---------------------------------------------------------------

@@ -13,13 +13,17 @@
 //    and body (WriteTag), so the length is known before the header.
 // Coordinates are integers in twips (20 per pixel) and are never scaled here.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct z_stream_s;  // zlib's stream state
 
 namespace rendivex {
 
@@ -63,39 +67,75 @@ void TraceWriter(std::string_view what, std::string_view detail = {});
 // ---- bit counts ------------------------------------------------------------------
 
 // Number of significant bits: 0 for 0 (and for negative inputs), else floor(log2 v) + 1.
-int BitCount(int32_t v);
-int BitCount(uint32_t v);
-int BitCount16(int16_t v);
+inline int BitCount(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
+inline int BitCount(int32_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
+inline int BitCount16(int16_t v) { return v <= 0 ? 0 : BitCount(static_cast<uint32_t>(v)); }
 // Width of a signed bit field that holds v: BitCount(|v|) + 1.
-int SignedBitCount(int32_t v);
+inline int SignedBitCount(int32_t v) {
+  const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  return static_cast<int>(std::bit_width(magnitude)) + 1;
+}
 
 // ---- BitWriter -------------------------------------------------------------------
 
+// Collects bit fields most significant bit first. The bytes go to the writer's
+// own stream, or with BitWriter(out) straight onto the end of out; either way
+// FlushTo(out) appends what is still collected, the last byte zero-padded:
+//   BitWriter bits(out);  bits.WriteBits(n, 5);  ...  bits.FlushTo(out);
+// The newest bits wait in a 64-bit accumulator and go to the stream as whole
+// bytes when it is full.
 class BitWriter {
  public:
-  BitWriter() = default;
+  BitWriter() : out_(&own_) {}
+  explicit BitWriter(ByteStream& out) : out_(&out), start_(out.size()) {}
   BitWriter(const BitWriter&) = delete;
   BitWriter& operator=(const BitWriter&) = delete;
+
   // Appends the low n bits of value, most significant first; nothing when n <= 0.
-  void WriteBits(int64_t value, int n);
-  void WriteBytes(const uint8_t* data, size_t count);
-  // Rounds the position up to the next byte boundary (no byte appended yet).
-  void AlignToByte();
-  // Appends every collected byte to out; the last byte is zero-padded.
-  void FlushTo(ByteStream& out) const;
-  int64_t BitPosition() const { return position_; }
-  size_t ByteCount() const { return count_; }
+  void WriteBits(int64_t value, int n) {
+    if (n <= 0) return;
+    if (n > 32) {  // the high part first, then the low 32 bits
+      WriteBits(value >> 32, n - 32);
+      n = 32;
+    }
+    if (pendingBits_ + n > 64) MoveWholeBytes();
+    // Only the low pendingBits_ bits of pending_ count; what lies above them
+    // is left over from bytes already moved.
+    pending_ = pending_ << n | (static_cast<uint64_t>(value) & (~uint64_t{0} >> (64 - n)));
+    pendingBits_ += n;
+  }
+  void WriteBytes(const uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) WriteBits(data[i], 8);
+  }
+  // Pads the byte begun with zero bits, so the next field starts a new byte.
+  void AlignToByte() {
+    if (pendingBits_ % 8 != 0) WriteBits(0, 8 - pendingBits_ % 8);
+  }
+  // Appends the bytes of the writer's own stream and the bits still waiting to
+  // out; the last byte is zero-padded.
+  void FlushTo(ByteStream& out) const {
+    if (!own_.empty()) out.insert(out.end(), own_.begin(), own_.end());
+    int left = pendingBits_;
+    for (; left >= 8; left -= 8) out.push_back(static_cast<uint8_t>(pending_ >> (left - 8)));
+    if (left > 0) out.push_back(static_cast<uint8_t>(pending_ << (8 - left)));
+  }
+  int64_t BitPosition() const { return static_cast<int64_t>(Moved()) * 8 + pendingBits_; }
+  size_t ByteCount() const { return Moved() + static_cast<size_t>(pendingBits_ + 7) / 8; }
 
  private:
-  void AppendByte(uint8_t b);
-  uint8_t& Last() { return count_ <= sizeof inline_ ? inline_[count_ - 1] : heap_[count_ - 1]; }
+  size_t Moved() const { return out_->size() - start_; }
+  // Moves the whole bytes of the accumulator to the stream; fewer than 8 bits stay.
+  void MoveWholeBytes() {
+    for (; pendingBits_ >= 8; pendingBits_ -= 8) {
+      out_->push_back(static_cast<uint8_t>(pending_ >> (pendingBits_ - 8)));
+    }
+  }
 
-  // Records are mostly a few bytes long: they stay in the inline buffer; a
-  // whole shape spills to the heap.
-  int64_t position_ = 0;
-  size_t count_ = 0;
-  uint8_t inline_[48] = {};
-  ByteStream heap_;
+  ByteStream own_;
+  ByteStream* out_;
+  size_t start_ = 0;  // size of *out_ when the writer began
+  uint64_t pending_ = 0;
+  int pendingBits_ = 0;  // 0 ... 64
 };
 
 // ---- records ---------------------------------------------------------------------
@@ -267,8 +307,36 @@ struct SwfHeader {
   void WriteFrameFields(ByteStream& out) const;
 };
 
-// zlib stream of the whole buffer at level 1; nothing when zlib fails.
+// The zlib level of compressed movies.
+inline constexpr int kMovieCompressionLevel = 1;
+
+// zlib stream of the whole buffer at kMovieCompressionLevel; nothing when zlib fails.
 std::optional<ByteStream> CompressBuffer(const uint8_t* data, size_t count);
+
+// The same zlib stream made from pieces given one after the other, so that a
+// movie held in several buffers is compressed without joining them first:
+//   ZlibWriter z(out);  z.Add(a);  z.Add(b);  bool ok = z.Finish();
+// gives the bytes of CompressBuffer over a and b joined, appended to out.
+class ZlibWriter {
+ public:
+  explicit ZlibWriter(ByteStream& out);
+  ~ZlibWriter();
+  ZlibWriter(const ZlibWriter&) = delete;
+  ZlibWriter& operator=(const ZlibWriter&) = delete;
+  void Add(const uint8_t* data, size_t count);
+  void Add(const ByteStream& bytes) { Add(bytes.data(), bytes.size()); }
+  // Ends the stream; false when zlib failed at any point (out then holds no usable stream).
+  bool Finish();
+
+ private:
+  bool Deflate(int flush);
+
+  ByteStream& out_;
+  std::unique_ptr<z_stream_s> stream_;
+  ByteStream chunk_;  // output not yet moved to out_
+  size_t chunkUsed_ = 0;
+  bool ok_ = false;
+};
 
 // ---- character ids ---------------------------------------------------------------
 

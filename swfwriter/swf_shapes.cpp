@@ -186,7 +186,7 @@ void SwfShape::WriteRecords(BitWriter& bits, ShapeBits widths) const {
 }
 
 void SwfShape::Write(ByteStream& out) const {
-  BitWriter bits;
+  BitWriter bits(out);
   bits.WriteBits(1, 4);
   bits.WriteBits(1, 4);
   WriteRecords(bits, ShapeBits{1, 1});
@@ -200,7 +200,7 @@ void ShapeWithStyle::Write(ByteStream& out) {
   lineStyles.Write(out);
   ShapeBits widths{BitCount(static_cast<uint32_t>(fillStyles.Count())),
                    BitCount(static_cast<uint32_t>(lineStyles.Count()))};
-  BitWriter bits;
+  BitWriter bits(out);
   bits.WriteBits(widths.fillBits, 4);
   bits.WriteBits(widths.lineBits, 4);
   shape.SetVersion(GetVersion());
