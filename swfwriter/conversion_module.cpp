@@ -440,7 +440,10 @@ void MovieBuilder::BuildIndex() {
   };
   for (const auto& a : animates_) {
     RecordIndex& r = index_[a.ObjectName];
-    if (a.Property >= 1 && a.Property <= 9) r.byProperty[a.Property].push_back(&a);
+    if (a.Property >= 1 && a.Property <= 9) {
+      r.byProperty[a.Property].push_back(
+          {a.startFrame, a.Duration, a.StartValue, a.EndValue, a.Relative});
+    }
     widen(r, a.startFrame, a.LastFrame());
   }
   for (const auto& e : effects_) widen(index_[e.ObjectName], e.startFrame, e.LastFrame());
@@ -505,11 +508,12 @@ namespace {
 // The value of a property at frame w by the first of its records that covers
 // the frame; current is its value before, and takes the record's result at
 // the record's last frame. Without such a record the value stays current.
-int FollowRecords(const std::vector<const AnimateRecord*>& records, int w, int& current) {
-  const AnimateRecord* R = nullptr;
-  for (const AnimateRecord* a : records) {
-    if (a->startFrame <= w && w <= a->LastFrame()) {
-      R = a;
+template <class Records>
+int FollowRecords(const Records& records, int w, int& current) {
+  const typename Records::value_type* R = nullptr;
+  for (const auto& a : records) {
+    if (a.startFrame <= w && w <= a.LastFrame()) {
+      R = &a;
       break;
     }
   }
@@ -586,9 +590,9 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
                        false);
       for (int p = 1; p <= 9; ++p) {
         if (!r.records->byProperty[p].empty()) r.animated.push_back(p);
-        for (const AnimateRecord* a : r.records->byProperty[p]) {
-          const int64_t from = std::max<int64_t>(a->startFrame, 0);
-          const int64_t to = std::min<int64_t>(a->LastFrame(), int64_t(r.covered.size()) - 1);
+        for (const Step& a : r.records->byProperty[p]) {
+          const int64_t from = std::max<int64_t>(a.startFrame, 0);
+          const int64_t to = std::min<int64_t>(a.LastFrame(), int64_t(r.covered.size()) - 1);
           for (int64_t f = from; f <= to; ++f) r.covered[static_cast<size_t>(f)] = true;
         }
       }

@@ -345,8 +345,14 @@ class MovieBuilder {
   std::string stopList_, seekList_;
 
   // Per-name index of the records, built for the timeline pass.
+  // An animate record as the timeline pass follows it, kept beside the others of its sprite.
+  struct Step {
+    int startFrame, Duration, StartValue, EndValue;
+    bool Relative;
+    int64_t LastFrame() const { return int64_t{startFrame} + Duration; }
+  };
   struct RecordIndex {
-    std::array<std::vector<const AnimateRecord*>, 10> byProperty;
+    std::array<std::vector<Step>, 10> byProperty;  // in record order
     int first = -1, last = -1;
   };
   std::unordered_map<std::string, RecordIndex> index_;
