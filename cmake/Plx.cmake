@@ -3,8 +3,8 @@
 # Build types: Test (sanitizers, warnings as errors) and Release.
 set(CMAKE_CONFIGURATION_TYPES Test Release)
 set(PLX_SANITIZE "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
-set(CMAKE_C_FLAGS_TEST "-O1 -g ${PLX_SANITIZE}")
-set(CMAKE_CXX_FLAGS_TEST "-O1 -g ${PLX_SANITIZE}")
+set(CMAKE_C_FLAGS_TEST "-O0 -g ${PLX_SANITIZE}")
+set(CMAKE_CXX_FLAGS_TEST "-O0 -g ${PLX_SANITIZE}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${PLX_SANITIZE}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${PLX_SANITIZE}")
 if(NOT CMAKE_BUILD_TYPE)
