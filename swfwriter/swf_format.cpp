@@ -29,6 +29,12 @@ void TraceWriter(std::string_view what, std::string_view detail) {
   }
 }
 
+// ---- BitWriter -------------------------------------------------------------------
+
+void BitWriter::AppendOwnBytes(ByteStream& out) const {
+  out.insert(out.end(), own_.begin(), own_.end());
+}
+
 // ---- primitive records -----------------------------------------------------------
 
 void SwfColor::Write(ByteStream& out) const {

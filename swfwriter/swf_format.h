@@ -114,7 +114,7 @@ class BitWriter {
   // Appends the bytes of the writer's own stream and the bits still waiting to
   // out; the last byte is zero-padded.
   void FlushTo(ByteStream& out) const {
-    if (!own_.empty()) out.insert(out.end(), own_.begin(), own_.end());
+    if (!own_.empty()) AppendOwnBytes(out);
     int left = pendingBits_;
     for (; left >= 8; left -= 8) out.push_back(static_cast<uint8_t>(pending_ >> (left - 8)));
     if (left > 0) out.push_back(static_cast<uint8_t>(pending_ << (8 - left)));
@@ -124,6 +124,7 @@ class BitWriter {
 
  private:
   size_t Moved() const { return out_->size() - start_; }
+  void AppendOwnBytes(ByteStream& out) const;
   // Moves the whole bytes of the accumulator to the stream; fewer than 8 bits stay.
   void MoveWholeBytes() {
     for (; pendingBits_ >= 8; pendingBits_ -= 8) {
