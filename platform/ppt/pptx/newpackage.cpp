@@ -25,21 +25,6 @@ constexpr const char* kNs =
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kCtBase = "application/vnd.openxmlformats-officedocument.presentationml.";
 
-std::string Esc(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
-}
-
 std::string Emu(double points) { return std::to_string(std::llround(points * kEmuPerPoint)); }
 std::string Hex(std::int32_t rgb) {
   char buf[8];

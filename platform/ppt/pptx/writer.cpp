@@ -28,23 +28,6 @@ constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/
 constexpr const char* kNsPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
-// Text for an XML attribute or element; characters XML cannot hold are dropped.
-std::string Esc(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-    }
-  }
-  return out;
-}
-
 std::string Serialize(const pugi::xml_document& doc) {
   std::ostringstream os;
   doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);

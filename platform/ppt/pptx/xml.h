@@ -12,6 +12,24 @@ namespace pptx {
 
 inline constexpr double kEmuPerPoint = 12700.0;
 
+// Text for an XML attribute or element; control characters XML cannot hold
+// are dropped.
+inline std::string Esc(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+    }
+  }
+  return out;
+}
+
 inline std::string_view LocalName(std::string_view qualified) {
   const auto colon = qualified.find(':');
   return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
