@@ -107,10 +107,7 @@ std::optional<std::filesystem::path> ScriptedPrompter::SaveFile(const FileDialog
   q.kind = PromptQuestion::Kind::SaveFile;
   q.caption = request.title;
   q.file = request;
-  questions_.push_back(q);
-  auto answer = Next({PromptAnswer::Kind::Paths, PromptAnswer::Kind::Cancel}, "save file \"" + request.title + "\"");
-  if (!answer || answer->kind == PromptAnswer::Kind::Cancel || answer->paths.empty()) return std::nullopt;
-  return answer->paths.front();
+  return AskOnePath(std::move(q), "save file \"" + request.title + "\"");
 }
 
 std::optional<std::filesystem::path> ScriptedPrompter::ChooseFolder(const FolderDialogRequest& request) {
@@ -118,8 +115,13 @@ std::optional<std::filesystem::path> ScriptedPrompter::ChooseFolder(const Folder
   q.kind = PromptQuestion::Kind::Folder;
   q.caption = request.title;
   q.folder = request;
-  questions_.push_back(q);
-  auto answer = Next({PromptAnswer::Kind::Paths, PromptAnswer::Kind::Cancel}, "folder \"" + request.title + "\"");
+  return AskOnePath(std::move(q), "folder \"" + request.title + "\"");
+}
+
+std::optional<std::filesystem::path> ScriptedPrompter::AskOnePath(PromptQuestion q,
+                                                                  const std::string& what) {
+  questions_.push_back(std::move(q));
+  auto answer = Next({PromptAnswer::Kind::Paths, PromptAnswer::Kind::Cancel}, what);
   if (!answer || answer->kind == PromptAnswer::Kind::Cancel || answer->paths.empty()) return std::nullopt;
   return answer->paths.front();
 }

@@ -61,6 +61,8 @@ class ScriptedPrompter final : public Prompter {
 
  private:
   std::optional<PromptAnswer> Next(const std::vector<PromptAnswer::Kind>& fits, const std::string& what);
+  // Records a file or folder question and returns the first path answered, or nothing.
+  std::optional<std::filesystem::path> AskOnePath(PromptQuestion q, const std::string& what);
 
   std::deque<PromptAnswer> queue_;
   std::vector<PromptQuestion> questions_;
