@@ -24,7 +24,7 @@ if(PLX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Every header is included from the project root: #include "swfwriter/swf_record.h".
+# Every header is included from the project root: #include "platform/base/text.h".
 include_directories(${PROJECT_SOURCE_DIR})
 
 set(PLX_TEST_ENV

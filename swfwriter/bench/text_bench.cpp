@@ -16,7 +16,7 @@
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
-#include "swfwriter/swf_glyphs.h"
+#include "swfwriter/media/glyphs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "swfwriter/swf_image_decode.h"
-#include "swfwriter/swf_mp3.h"
+#include "swfwriter/media/image_decode.h"
+#include "swfwriter/media/mp3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

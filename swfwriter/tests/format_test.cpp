@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "swfwriter/swf_actions.h"
-#include "swfwriter/swf_display.h"
-#include "swfwriter/swf_format.h"
-#include "swfwriter/swf_shapes.h"
+#include "swfwriter/model/actions.h"
+#include "swfwriter/model/display.h"
+#include "swfwriter/model/format.h"
+#include "swfwriter/model/shapes.h"
 
 using namespace rendivex;
 

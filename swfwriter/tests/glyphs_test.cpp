@@ -6,7 +6,7 @@
 #include <cmath>
 #include <variant>
 
-#include "swfwriter/swf_glyphs.h"
+#include "swfwriter/media/glyphs.h"
 
 namespace rendivex {
 namespace {

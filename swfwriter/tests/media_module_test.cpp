@@ -7,8 +7,8 @@
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
-#include "swfwriter/swf_bitmap.h"
-#include "swfwriter/swf_masks.h"
+#include "swfwriter/media/bitmap.h"
+#include "swfwriter/effects/masks.h"
 #include "swfwriter/tests/media_fixtures.h"
 #include "swfwriter/tests/swf_test_reader.h"
 

@@ -8,8 +8,8 @@
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
-#include "swfwriter/swf_fontcache.h"
-#include "swfwriter/swf_glyphs.h"
+#include "swfwriter/media/fontcache.h"
+#include "swfwriter/media/glyphs.h"
 #include "swfwriter/tests/swf_test_reader.h"
 #include "swfwriter/tests/text_swf_reader.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "swfwriter/swf_display.h"
-#include "swfwriter/swf_fontcache.h"
-#include "swfwriter/swf_glyphs.h"
-#include "swfwriter/swf_text.h"
+#include "swfwriter/model/display.h"
+#include "swfwriter/media/fontcache.h"
+#include "swfwriter/media/glyphs.h"
+#include "swfwriter/media/text.h"
 #include "swfwriter/tests/text_swf_reader.h"
 
 namespace rendivex {

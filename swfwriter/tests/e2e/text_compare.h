@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/base/text.h"
-#include "swfwriter/swf_glyphs.h"
-#include "swfwriter/swf_image_decode.h"
+#include "swfwriter/media/glyphs.h"
+#include "swfwriter/media/image_decode.h"
 
 namespace rendivex::testing {
 

@@ -1,0 +1,299 @@
+// Picture decoding, the raster of a bitmap and the four bitmap tags.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/emf/emf.h"
+#include "platform/base/paths.h"
+#include "swfwriter/media/bitmap.h"
+#include "swfwriter/media/image_decode.h"
+#include "swfwriter/tests/media_fixtures.h"
+
+namespace rendivex {
+namespace {
+
+namespace fx = media_fixtures;
+namespace fs = std::filesystem;
+
+struct Tag {
+  int code = -1;
+  ByteStream body;
+};
+
+// The first tag of a byte stream.
+Tag ReadTag(const ByteStream& s) {
+  Tag t;
+  const uint16_t word = uint16_t(s.at(0) | s.at(1) << 8);
+  t.code = word >> 6;
+  size_t length = word & 63, at = 2;
+  if (length == 63) {
+    length = s.at(2) | s.at(3) << 8 | s.at(4) << 16 | size_t(s.at(5)) << 24;
+    at = 6;
+  }
+  EXPECT_EQ(at + length, s.size());
+  t.body.assign(s.begin() + long(at), s.end());
+  return t;
+}
+
+ByteStream Inflate(const uint8_t* data, size_t size, size_t expected) {
+  ByteStream out(expected);
+  uLongf length = expected;
+  EXPECT_EQ(uncompress(out.data(), &length, data, uLong(size)), Z_OK);
+  out.resize(length);
+  return out;
+}
+
+class PictureFiles : public ::testing::Test {
+ protected:
+  plx::TempDir tmp_{"swfmedia"};
+  fs::path dir_ = tmp_.path();
+};
+
+// Every format decodes to the same four quadrants (JPEG within its loss).
+TEST_F(PictureFiles, EveryFormatDecodesToTheSamePixels) {
+  const fx::Pixels q = fx::Quadrants(32, 16);
+  struct Case {
+    const char* name;
+    int tolerance;
+  };
+  ASSERT_TRUE(fx::WritePng(dir_ / "q.png", q));
+  ASSERT_TRUE(fx::WriteJpeg(dir_ / "q.jpg", q, 100));
+  ASSERT_TRUE(fx::WriteBmp24(dir_ / "q24.bmp", q));
+  fx::WriteBytes(dir_ / "q8.bmp", fx::Bmp(q, 8));
+  fx::WriteBytes(dir_ / "q32.bmp", fx::Bmp(q, 32, /*topDown=*/true));
+  fx::WriteBytes(dir_ / "q.gif", fx::Gif(q));
+  ASSERT_TRUE(plx::emf::WriteEmf(dir_ / "q.emf", q.width, q.height, q.rgba));
+  for (const Case& c : {Case{"q.png", 0}, Case{"q.jpg", 12}, Case{"q24.bmp", 0},
+                        Case{"q8.bmp", 0}, Case{"q32.bmp", 0}, Case{"q.gif", 0},
+                        Case{"q.emf", 0}}) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto image = LoadPicture(dir_ / c.name, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 32);
+    EXPECT_EQ(image->height, 16);
+    // Probe away from the quadrant borders, where JPEG smears.
+    for (auto [x, y] : {std::pair{4, 4}, {28, 4}, {4, 12}, {28, 12}}) {
+      const uint8_t* want = &q.rgba[(size_t(y) * 32 + x) * 4];
+      const uint8_t* got = &image->rgba[(size_t(y) * 32 + x) * 4];
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], c.tolerance) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PictureFiles, TransparencyOfPngAndGifIsKept) {
+  fx::Pixels p = fx::Solid(4, 4, 10, 20, 30, 255);
+  p.at(1, 1)[3] = 0;
+  p.at(2, 1)[3] = 128;
+  ASSERT_TRUE(fx::WritePng(dir_ / "a.png", p));
+  fx::WriteBytes(dir_ / "a.gif", fx::Gif(p));
+  auto png = LoadPicture(dir_ / "a.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->rgba[(1 * 4 + 1) * 4 + 3], 0);
+  EXPECT_EQ(png->rgba[(1 * 4 + 2) * 4 + 3], 128);
+  auto gif = LoadPicture(dir_ / "a.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->rgba[(1 * 4 + 1) * 4 + 3], 0);    // the transparent index
+  EXPECT_EQ(gif->rgba[(1 * 4 + 2) * 4 + 3], 255);  // GIF has no partial alpha
+  EXPECT_EQ(gif->rgba[0], 10);
+}
+
+TEST_F(PictureFiles, UnreadablePicturesAreErrorsWithAText) {
+  fx::WriteBytes(dir_ / "junk.png", "not a picture at all");
+  std::string png = "\x89PNG\r\n\x1a\n";
+  fx::WriteBytes(dir_ / "cut.png", png + std::string(20, '\0'));
+  fx::WriteBytes(dir_ / "cut.jpg", "\xFF\xD8\xFF\xE0 truncated");
+  std::string rle = fx::Bmp(fx::Solid(2, 2, 1, 2, 3), 8);
+  rle[30] = 1;  // BI_RLE8
+  fx::WriteBytes(dir_ / "rle.bmp", rle);
+  std::string emf = plx::emf::EncodeEmf(2, 2, fx::Solid(2, 2, 1, 2, 3).rgba);
+  emf[emf.size() - 20] ^= 0x55;  // damage the end record
+  fx::WriteBytes(dir_ / "bad.emf", emf);
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  for (const Case& c : {Case{"missing.png", "Could not open picture file"},
+                        Case{"junk.png", "Unknown picture format"},
+                        Case{"cut.png", "Damaged PNG picture"},
+                        Case{"cut.jpg", "Damaged JPEG picture"},
+                        Case{"rle.bmp", "Compressed BMP pictures are not supported"},
+                        Case{"bad.emf", ""}}) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    EXPECT_FALSE(LoadPicture(dir_ / c.file, &error));
+    EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    EXPECT_NE(error.find(c.file), std::string::npos) << error;
+  }
+}
+
+TEST(PictureDecode, OversizedHeaderIsRefusedBeforeAllocating) {
+  // A BMP header claiming 60000 x 60000 pixels with no data behind it.
+  std::string bmp = fx::Bmp(fx::Solid(1, 1, 0, 0, 0), 32);
+  bmp[18] = char(0x60), bmp[19] = char(0xEA), bmp[22] = char(0x60), bmp[23] = char(0xEA);
+  std::string error;
+  EXPECT_FALSE(DecodePicture(bmp, &error));
+  EXPECT_EQ(error, "The picture is too large");
+}
+
+TEST(PictureDecode, InterlacedGifRowsLandInPlace) {
+  fx::Pixels p = fx::Solid(3, 11, 0, 0, 0);
+  for (int y = 0; y < 11; ++y) p.at(1, y)[0] = uint8_t(10 * y);
+  const std::string gif = fx::Gif(p, /*interlaced=*/true);
+  auto image = DecodePicture(gif);
+  ASSERT_TRUE(image);
+  for (int y = 0; y < 11; ++y) EXPECT_EQ(image->rgba[(size_t(y) * 3 + 1) * 4], 10 * y) << y;
+}
+
+// Cut or damaged files of every format are refused or decoded, never read
+// beyond their end; a GIF image claiming 65535 x 65535 pixels is refused
+// before anything is allocated for it.
+TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
+  const fx::Pixels q = fx::Quadrants(24, 10, 200);
+  const plx::TempDir tmp("swfmedia");
+  const fs::path dir = tmp.path();
+  ASSERT_TRUE(fx::WritePng(dir / "q.png", q));
+  ASSERT_TRUE(fx::WriteJpeg(dir / "q.jpg", q));
+  std::vector<std::string> files = {fx::Gif(q), fx::Gif(q, true), fx::Bmp(q, 8), fx::Bmp(q, 32),
+                                    plx::emf::EncodeEmf(q.width, q.height, q.rgba)};
+  for (const char* name : {"q.png", "q.jpg"}) {
+    std::ifstream in(dir / name, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  srand(7);
+  for (const std::string& file : files) {
+    for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) DecodePicture(file.substr(0, cut));
+    for (int round = 0; round < 60; ++round) {
+      std::string damaged = file;
+      for (int k = 0; k < 4; ++k) damaged[size_t(rand()) % damaged.size()] = char(rand());
+      DecodePicture(damaged);
+    }
+  }
+  std::string huge = fx::Gif(fx::Solid(2, 2, 1, 2, 3));
+  const size_t desc = huge.find(char(0x2C), 13 + 768);
+  ASSERT_NE(desc, std::string::npos);
+  huge[desc + 5] = huge[desc + 6] = huge[desc + 7] = huge[desc + 8] = char(0xFF);
+  std::string error;
+  EXPECT_FALSE(DecodePicture(huge, &error));
+  EXPECT_EQ(error, "The picture is too large");
+}
+
+// ---- raster ---------------------------------------------------------------------
+
+TEST(Raster, SameSizeIsPremultipliedArgbWithoutResampling) {
+  RgbaImage image{2, 1, {255, 0, 0, 128, 10, 200, 30, 255}};
+  const ArgbRaster r = PrepareRaster(image, 2, 1);
+  EXPECT_EQ(r.argb, (std::vector<uint8_t>{128, 128, 0, 0, 255, 10, 200, 30}));
+}
+
+TEST(Raster, ResamplingKeepsUniformColourAndPremultipliedBounds) {
+  RgbaImage image{3, 3, {}};
+  for (int i = 0; i < 9; ++i) image.rgba.insert(image.rgba.end(), {200, 100, 50, 255});
+  image.rgba[4 * 4 + 3] = 0;  // a transparent centre pixel
+  const ArgbRaster big = PrepareRaster(image, 12, 7);
+  ASSERT_EQ(big.argb.size(), 12u * 7 * 4);
+  for (size_t i = 0; i < big.argb.size(); i += 4)
+    for (int k = 1; k < 4; ++k) EXPECT_LE(big.argb[i + k], big.argb[i]);
+  // The corners lie beyond the filter's reach of the hole in the middle... almost.
+  EXPECT_NEAR(big.argb[0], 255, 2);
+  EXPECT_NEAR(big.argb[1], 200, 2);
+  const ArgbRaster small = PrepareRaster(image, 1, 1);
+  EXPECT_LT(small.argb[0], 255);  // the hole lowers the average alpha
+}
+
+// ---- zlib rules -----------------------------------------------------------------
+
+TEST(BitmapZlib, ShortResultsAreStoredAndLongOnesPacked) {
+  const ByteStream uniform(4000, 7);  // level 9 packs this far below 256 bytes
+  auto stored = CompressLosslessData(uniform.data(), uniform.size());
+  ASSERT_TRUE(stored);
+  EXPECT_GT(stored->size(), uniform.size());  // stored blocks
+  EXPECT_EQ(Inflate(stored->data(), stored->size(), 4000), uniform);
+
+  ByteStream noisy(4000);
+  srand(1);
+  for (auto& b : noisy) b = uint8_t(rand() % 16);
+  auto packed = CompressLosslessData(noisy.data(), noisy.size());
+  ASSERT_TRUE(packed);
+  EXPECT_LT(packed->size(), noisy.size());
+  EXPECT_EQ(Inflate(packed->data(), packed->size(), 4000), noisy);
+}
+
+// ---- tags -----------------------------------------------------------------------
+
+TEST(BitmapTags, Lossless2Format5Layout) {
+  SetNextCharacterIdForTesting(40);
+  RgbaImage image{2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 255}};
+  ByteStream out;
+  EXPECT_EQ(MakeLosslessBitmap(PrepareRaster(image, 2, 2), out), 40);
+  const Tag t = ReadTag(out);
+  EXPECT_EQ(t.code, 36);
+  EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 7),
+            (ByteStream{40, 0, 5, 2, 0, 2, 0}));
+  EXPECT_EQ(Inflate(&t.body[7], t.body.size() - 7, 16),
+            (ByteStream{255, 255, 0, 0, 128, 0, 128, 0, 0, 0, 0, 0, 255, 9, 9, 9}));
+}
+
+TEST(BitmapTags, LosslessFormat3PadsThePaletteAndDropsAlpha) {
+  SetNextCharacterIdForTesting(9);
+  DefineBitsLossless tag(0, 3, 1, 1);
+  tag.colorTable = {{1, 2, 3, 4}};
+  tag.pixels = {0, 0, 0, 0};  // one index byte, row padded to 4
+  ByteStream out;
+  tag.Write(out);
+  const Tag t = ReadTag(out);
+  EXPECT_EQ(t.code, 20);
+  EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 8), (ByteStream{9, 0, 3, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(Inflate(&t.body[8], t.body.size() - 8, 10), (ByteStream{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(BitmapTags, IdOverrideReplacesTheIdButTheCounterAdvances) {
+  SetNextCharacterIdForTesting(100);
+  DefineBitsJPEG2 tag(7);
+  EXPECT_EQ(tag.id, 7);
+  EXPECT_EQ(PeekCharacterId(), 101);
+}
+
+TEST(BitmapTags, Jpeg3CarriesPremultipliedColourAndTheAlphaPlane) {
+  SetNextCharacterIdForTesting(5);
+  RgbaImage image{16, 16, {}};
+  for (int i = 0; i < 256; ++i) image.rgba.insert(image.rgba.end(), {255, 0, 0, 128});
+  ByteStream out;
+  EXPECT_EQ(MakeJpegBitmap(PrepareRaster(image, 16, 16), 90, out), 5);
+  const Tag t = ReadTag(out);
+  EXPECT_EQ(t.code, 35);
+  EXPECT_EQ(t.body[0] | t.body[1] << 8, 5);
+  const size_t jpegLength = t.body[2] | t.body[3] << 8 | t.body[4] << 16 | size_t(t.body[5]) << 24;
+  const std::string jpeg(t.body.begin() + 6, t.body.begin() + 6 + long(jpegLength));
+  auto decoded = DecodePicture(jpeg);
+  ASSERT_TRUE(decoded);
+  EXPECT_NEAR(decoded->rgba[0], 128, 3);  // red 255 at alpha 128, against black
+  EXPECT_NEAR(decoded->rgba[1], 0, 3);
+  const ByteStream alpha = Inflate(&t.body[6 + jpegLength], t.body.size() - 6 - jpegLength, 256);
+  EXPECT_EQ(alpha, ByteStream(256, 128));
+}
+
+TEST(BitmapTags, Jpeg2WrapsTheStreamInItsMarkers) {
+  SetNextCharacterIdForTesting(3);
+  DefineBitsJPEG2 tag;
+  tag.jpeg = {0xFF, 0xD8, 0xAA, 0xFF, 0xD9};
+  ByteStream out;
+  tag.Write(out);
+  EXPECT_EQ(out, (ByteStream{0x4D, 0x05, 3, 0, 0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xD8, 0xAA, 0xFF, 0xD9,
+                             0xFF, 0xD9}));
+}
+
+TEST(BitmapTags, JpegQualityOutsideTheEncoderRangeIsClamped) {
+  RgbaImage image{8, 8, std::vector<uint8_t>(256, 200)};
+  const ArgbRaster r = PrepareRaster(image, 8, 8);
+  EXPECT_EQ(EncodeJpeg(r, 150), EncodeJpeg(r, 100));
+  EXPECT_EQ(EncodeJpeg(r, -4), EncodeJpeg(r, 1));
+  EXPECT_LT(EncodeJpeg(r, 1).size(), EncodeJpeg(r, 100).size());
+}
+
+}  // namespace
+}  // namespace rendivex
