@@ -1,0 +1,107 @@
+// The engine's state: what it keeps while it is loaded (EngineState) and what
+// one publish carries from step to step (PublishState).
+//
+// Only two things outlive a publish: PowerPoint's Application handed over by
+// SetPPTInstance and the publish folder GetXML remembers between calls. Every
+// other variable the engine's routines share lives in the PublishState that
+// the publish run makes and hands down to the slide loop and its neighbours.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ppt/ppt.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/prompter.h"
+
+namespace rendivex {
+class IConversionModule;
+}
+
+namespace tsy {
+
+// What the engine keeps while it is loaded in the process.
+struct EngineState {
+  // PowerPoint's Application, from SetPPTInstance; the active presentation is
+  // reached through it afresh for every call.
+  std::shared_ptr<ppt::Application> application;
+  // The publish folder GetXML remembers from call to call (empty at load).
+  std::filesystem::path rememberedPublishFolder;
+};
+
+// The loaded engine's state (one per process, as the engine is loaded once).
+EngineState& Engine();
+
+// One top-level sprite of the slide movie being written (a row of SpriteTable).
+// Coordinates are SWF units (points × 16); width and height in points.
+struct SpriteRecord {
+  std::string name;
+  float x = 0, y = 0;
+  float currentX = 0, currentY = 0;
+  int state = 0;  // visibility state kept by the animation pass
+  float width = 0, height = 0;
+  float rotation = 0;
+};
+
+// One animation step of the slide (a row of AnimationList): every field has a
+// value, so no column can fall out of step with the others.
+struct AnimationStep {
+  std::string sprite;       // sprite name ("~name~" when the shape builds by paragraph)
+  std::string effect;       // effect name; a trailing "~" marks an exit; "Not Supported"
+  std::string time;         // start time in seconds, as ClickTimeList holds it
+  std::string script;       // web-object script of the step, or ""
+  int paragraphCount = 0;
+  std::string parameter;    // effect parameter
+  float speed = 0;          // effect duration in seconds; -1 for "until the end"
+  int afterEffect = 0;      // 0 none, 1 dim, 2 hide, 3 hide on next click
+  std::int32_t dimColor = 0;  // RGB of the dim after-effect
+};
+
+// A movie (slide, master, logo, photo) that was not written, with the writer's text.
+struct MovieFailure {
+  std::string movie;   // file name, e.g. "slide3.swf"
+  std::string reason;
+};
+
+// Everything one publish carries between its steps.
+struct PublishState {
+  // Services of the run.
+  plx::SettingsStore* settings = &plx::DefaultSettings();
+  plx::Prompter* prompter = &plx::DefaultPrompter();
+  plx::ProgressSink* progress = nullptr;  // prgOverAll, prgMinor, lblOverall, lblMinor
+
+  // Set by the publish run before the slide loop.
+  int MovieFrameRate = 30;
+  int SwfCompression = 1;
+  int PresenterType = 0;  // pxPresenterPublishType
+  std::filesystem::path stagingFolder;  // this run's staging publish folder
+
+  // Folders of the run.
+  std::filesystem::path AudioPath;  // narration folder
+  std::filesystem::path SWFPath;    // the staging output's swf folder
+
+  // The slide being written.
+  std::shared_ptr<rendivex::IConversionModule> ActiveConversionModule;
+  std::vector<SpriteRecord> SpriteTable;
+  std::vector<AnimationStep> AnimationList;
+  std::vector<std::string> BuildOrderList;
+  std::vector<std::string> ClickTimeList, NextClickList;
+  long CurrentSlideIndex = 0;
+  long SpriteDepthOffset = 0;
+  float TextRotation = 0, GroupTextRotation = 0;
+  int CurrentCType = 0;
+  bool EmbeddedNarrationExported = false;
+  std::vector<std::filesystem::path> TempFileList;
+
+  // The lines of presentation.xml, in document order.
+  std::vector<std::string> PresentationLines;
+
+  // Movies that were not written, for the publish run to report.
+  std::vector<MovieFailure> failures;
+};
+
+}  // namespace tsy
