@@ -14,8 +14,6 @@ std::size_t FirstCharLength(std::string_view s) {
   return n <= s.size() ? n : s.size();
 }
 
-bool IsOneCharacter(std::string_view ch) { return !ch.empty() && FirstCharLength(ch) == ch.size(); }
-
 std::string Ansi(unsigned char code) {
   return plx::Utf16ToUtf8(std::u16string(1, plx::UnitOfAnsi(code)));
 }
@@ -37,12 +35,8 @@ std::string SplitAtDelimiter(std::string& text, std::string_view delimiter) {
 }
 
 std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement) {
-  if (!IsOneCharacter(ch)) return std::string(text);
+  if (!tsy::IsOneCharacter(ch)) return std::string(text);
   return plx::ReplaceAll(text, ch, replacement);
-}
-
-std::string RemoveChar(std::string_view text, std::string_view ch) {
-  return ReplaceChar(text, ch, "");
 }
 
 std::string ReplaceSpecialChars(std::string_view text) {

@@ -73,7 +73,7 @@ bool SplitString(std::string_view text, std::string_view delimiter, std::vector<
   return true;
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement) {
+std::string ReplaceAllRescanning(std::string_view text, std::string_view search, std::string_view replacement) {
   if (search.empty()) return std::string(text);
   if (replacement.find(search) != std::string_view::npos) return plx::ReplaceAll(text, search, replacement);
   std::string work(text);
@@ -83,17 +83,15 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
   return work;
 }
 
+bool IsOneCharacter(std::string_view text) {
+  // Invalid UTF-8 decodes to U+FFFD, which does not encode back to the same bytes.
+  std::u16string units = plx::Utf8ToUtf16(text);
+  return units.size() == 1 && plx::Utf16ToUtf8(units) == text;
+}
+
 std::string RemoveChar(std::string_view text, std::string_view character) {
-  if (plx::LenU16(character) != 1) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at;
-  while ((at = text.find(character)) != std::string_view::npos) {
-    out.append(text.substr(0, at));
-    text.remove_prefix(at + character.size());
-  }
-  out.append(text);
-  return out;
+  if (!IsOneCharacter(character)) return std::string(text);
+  return plx::ReplaceAll(text, character, "");
 }
 
 std::string FormatTime(double seconds, bool with_tenths) {

@@ -46,14 +46,21 @@ bool IsXPOrLater(const ppt::Application& app, ppt::Shape* shape);
 // the whole text as one part. Always true.
 bool SplitString(std::string_view text, std::string_view delimiter, std::vector<std::string>& parts);
 
-// Replaces the first occurrence from the start again and again until none is
-// left, so text formed by a replacement with its neighbours is replaced too
-// ("aXXXb", "XX" -> "X" gives "aXb"). An empty search text changes nothing; a
-// replacement that contains the search text is applied in one pass.
-std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);
+// Replaces the first occurrence, searching from the start again after each
+// replacement, so text formed by a replacement with its neighbours is
+// replaced too ("aXXXb", "XX" -> "X" gives "aXb"; plx::ReplaceAll, one pass
+// left to right, gives "aXXb"). An empty search text changes nothing; a
+// replacement that contains the search text would never settle and is
+// applied in one pass (plx::ReplaceAll).
+std::string ReplaceAllRescanning(std::string_view text, std::string_view search, std::string_view replacement);
 
-// The text without the character; a "character" of more than one UTF-16 unit
-// (or none) matches nothing.
+// Whether text is exactly one character: one UTF-16 unit, validly encoded
+// (a character outside the Basic Multilingual Plane counts as two).
+bool IsOneCharacter(std::string_view text);
+
+// The text without the character; a "character" that is not IsOneCharacter
+// matches nothing and gives the text back unchanged. The one routine of its
+// kind (the dialogs use it too).
 std::string RemoveChar(std::string_view text, std::string_view character);
 
 // "hh:mm:ss", or "hh:mm:ss.t" with tenths; rounding carries into the minutes

@@ -34,6 +34,12 @@ TEST(AuthCoreTextCleaning, ReplaceAndRemoveChar) {
   EXPECT_EQ(ReplaceChar("caf\xC3\xA9", "\xC3\xA9", "e"), "cafe");
   EXPECT_EQ(RemoveChar("Title\vLine", "\v"), "TitleLine");
   EXPECT_EQ(RemoveChar("aAa", "a"), "A");
+  // One rule of what a character is, for both.
+  for (const char* ch : {"\U0001F600", "\xA9", ""}) {
+    const std::string text = "caf\u00e9 \U0001F600";
+    EXPECT_EQ(ReplaceChar(text, ch, ""), text) << "not one character";
+    EXPECT_EQ(RemoveChar(text, ch), text);
+  }
 }
 
 TEST(AuthCoreTextCleaning, ReplaceSpecialChars) {

@@ -42,8 +42,10 @@ std::string cCaptureConsole::Run(const std::vector<std::string>& argv) {
     }
     last_status_ = result.status;
     last_exit_code_ = result.exitCode;
+    // The program only: its arguments may carry passwords.
+    std::string_view program = argv.empty() ? std::string_view() : std::string_view(argv.front());
     if (result.status == plx::ProcessStatus::NotFound || result.status == plx::ProcessStatus::StartFailed) {
-      plx::Trace("cCaptureConsole: ", command_line_, result.error);
+      plx::Trace("cCaptureConsole: ", program, result.error);
       plx::MessageBoxRequest box;
       box.text = "File or command not found";
       box.icon = plx::MessageIcon::Critical;
@@ -51,7 +53,7 @@ std::string cCaptureConsole::Run(const std::vector<std::string>& argv) {
       return {};
     }
     if (result.status == plx::ProcessStatus::TimedOut)
-      plx::Trace("cCaptureConsole: ", "time limit reached", command_line_);
+      plx::Trace("cCaptureConsole: ", "time limit reached", program);
     if (std_out_) output_ += result.out;
     if (std_err_) output_ += result.err;
   } catch (...) {

@@ -8,7 +8,8 @@
 // working. The output is the program's bytes as written (UTF-8 on this
 // system); with both streams captured, the output stream's text comes first.
 // A program that cannot be started shows "File or command not found" through
-// the prompter and gives an empty text.
+// the prompter and gives an empty text. A program that cannot be started or
+// runs out of time is traced by its name only, never with its arguments.
 #pragma once
 
 #include <chrono>

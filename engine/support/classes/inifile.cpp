@@ -1,6 +1,11 @@
 #include "engine/support/classes/inifile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -40,6 +45,53 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
     value = value.substr(1, value.size() - 2);
   return KeyLine{Trimmed(t.substr(0, eq)), value};
 }
+
+bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// The format has no escapes, so a name is written only when it reads back as
+// itself: no line ends, no blanks around it, no "]" in a section name, and no
+// "=" in a key or a key that starts a comment (";") or a heading ("[").
+bool SectionReadsBack(std::string_view section) {
+  if (HasLineEnd(section)) return false;
+  std::string line = "[" + std::string(section) + "]";
+  auto name = HeadingName(line);
+  return name && *name == section;
+}
+
+bool KeyReadsBack(std::string_view key) {
+  if (key.empty() || HasLineEnd(key)) return false;
+  std::string line = std::string(key) + "=";
+  auto parsed = ParseKeyLine(line);
+  return parsed && parsed->key == key && !HeadingName(line);
+}
+
+// An exclusive lock (flock) of a folder for the life of the object. Writers
+// take the lock of the file's folder around read-change-write, as the
+// settings store does: the file itself is replaced by every write, so it
+// cannot carry the lock.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 std::string JoinWithNul(const std::vector<std::string>& names) {
   std::string out;
@@ -202,7 +254,9 @@ template <class F>
 void cInifile::Change(F&& change) {
   return_code_ = 0;
   try {
-    if (path_.empty() || section_.empty()) return;
+    if (path_.empty() || section_.empty() || !SectionReadsBack(section_)) return;
+    FolderLock lock(std::filesystem::path(path_).parent_path());
+    if (!lock.Held()) return;
     auto bytes = plx::ReadFileBytes(path_);
     bool exists = std::filesystem::exists(path_);
     if (exists && !bytes) return;  // there but unreadable: do not overwrite it
@@ -219,7 +273,7 @@ void cInifile::Change(F&& change) {
 }
 
 void cInifile::WriteKey(std::string_view key, std::string_view value) {
-  if (key.empty()) {
+  if (!KeyReadsBack(key) || HasLineEnd(value)) {
     return_code_ = 0;
     return;
   }
@@ -268,6 +322,10 @@ void cInifile::INISection(const std::string& content) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!Trimmed(line).empty()) lines.push_back(std::move(line));
     }
+  }
+  if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return HeadingName(l).has_value(); })) {
+    return_code_ = 0;  // a heading would split the section
+    return;
   }
   Change([&](IniText& t) {
     t.ReplaceSection(section_, lines);

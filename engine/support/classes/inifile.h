@@ -7,7 +7,15 @@
 // and key names compare ignoring letter case; blanks around names and values
 // are dropped, and a value in matching quotes loses them. A write changes only
 // the lines it concerns (comments and order survive), keeps the file's
-// encoding (ANSI for a new file) and replaces the file atomically.
+// encoding (ANSI for a new file) and replaces the file atomically. Writers
+// hold an exclusive lock of the file's folder (flock) from reading the file to
+// replacing it, so writers in other processes do not lose each other's
+// changes.
+//
+// The format has no escapes: a write that would not read back as written
+// fails (return code 0) and leaves the file alone. That is a value or name
+// with a line end, a key with "=" or starting with ";" or "[", a section name
+// with "]", a name with blanks around it, and section content with a heading.
 #pragma once
 
 #include <cstdint>
@@ -97,7 +105,7 @@ class cInifile : public plx::ComObject {
   // Section/Key of Path, or Default when missing; at most 254 characters.
   std::string Value() const;
   // Writes Section/Key; NUL characters are removed from value first (the
-  // caller's text too).
+  // caller's text too). Fails for what would not read back (see above).
   void Value(std::string& value);
   void DeleteKey();
   void DeleteSection();

@@ -8,14 +8,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
+#include "platform/settings/settings.h"
 
 namespace tsy {
 namespace fs = std::filesystem;
@@ -117,6 +122,7 @@ std::vector<UnzipEntry> List(zip_t* za) {
     e.crc = static_cast<std::int32_t>(st.crc);
     e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     e.stored_name = st.name;
+    e.index = static_cast<std::uint64_t>(i);
     out.push_back(std::move(e));
   }
   return out;
@@ -124,13 +130,105 @@ std::vector<UnzipEntry> List(zip_t* za) {
 
 plx::ClassRegistrar registrar{cUnzip::kProgId, cUnzip::kClsid, [] { return std::make_shared<cUnzip>(); }};
 
-// One extraction run: the archive, the answers given so far and the result.
+// The most bytes one run may write: the setting, else the default.
+std::uint64_t MaxOutputBytes() {
+  std::string text = plx::DefaultSettings().GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                                       cUnzip::kMaxBytesSetting);
+  std::string_view t = plx::Trim(text);
+  std::uint64_t value = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || ptr != t.data() + t.size() || value == 0) return cUnzip::kDefaultMaxBytes;
+  return value;
+}
+
+// Which bound stopped an entry.
+enum class Overrun { kNone, kTotal, kRatio };
+
+struct CopyResult {
+  std::int32_t code = rc::kOk;
+  Overrun overrun = Overrun::kNone;
+};
+
+// Reads an entry through to its end (which checks its CRC) and writes its
+// bytes to fd, or nowhere when fd is -1. budget is what the run may still
+// write; the copy stops before a byte that would pass it, or that would make
+// the entry grow past kMaxRatio times its packed size.
+CopyResult CopyEntry(zip_file_t* file, int fd, std::uint64_t packed, std::uint64_t& budget) {
+  std::array<char, 65536> buf;
+  std::uint64_t entry_bytes = 0;
+  zip_int64_t n;
+  while ((n = zip_fread(file, buf.data(), buf.size())) > 0) {
+    auto got = static_cast<std::uint64_t>(n);
+    if (got > budget) return {rc::kTooLarge, Overrun::kTotal};
+    entry_bytes += got;
+    bool ratio_checked = entry_bytes > cUnzip::kRatioFreeBytes && packed <= UINT64_MAX / cUnzip::kMaxRatio;
+    if (ratio_checked && entry_bytes > packed * cUnzip::kMaxRatio) return {rc::kTooLarge, Overrun::kRatio};
+    budget -= got;
+    for (zip_int64_t done = 0; fd >= 0 && done < n;) {
+      ssize_t w = write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return {errno == ENOSPC ? rc::kDiskFull : rc::kError};
+      }
+      done += w;
+    }
+  }
+  if (n < 0) return {rc::kError};  // bad data, wrong CRC or password
+  return {};
+}
+
+// Copies an entry into a new file beside target and renames it over target
+// (replacing a link rather than writing through it).
+CopyResult WriteEntry(zip_file_t* file, const fs::path& target, const zip_stat_t& st, std::uint64_t& budget) {
+  std::string templ = (target.parent_path() / ".tsyunzip-XXXXXX").string();
+  int fd = mkstemp(templ.data());
+  if (fd < 0) return {errno == ENOSPC ? rc::kDiskFull : rc::kError};
+  bool keep = false;
+  auto cleanup = plx::ScopeExit([&] {
+    if (fd >= 0) close(fd);
+    if (!keep) unlink(templ.c_str());
+  });
+  CopyResult copied = CopyEntry(file, fd, st.comp_size, budget);
+  if (copied.code != rc::kOk) return copied;
+  fchmod(fd, 0644);
+  timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
+  futimens(fd, times);
+  int closed = close(fd);
+  fd = -1;
+  if (closed != 0 || rename(templ.c_str(), target.c_str()) != 0) return {rc::kError};
+  keep = true;
+  return {};
+}
+
+// True when no folder between root (excluded) and target's folder is a
+// symbolic link, so that writing target stays inside root.
+bool NoLinkOnTheWay(const fs::path& root, const fs::path& target) {
+  fs::path at = root;
+  fs::path rel = target.parent_path().lexically_relative(root);
+  for (const fs::path& part : rel) {
+    if (part == ".") continue;
+    at /= part;
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(at, ec);
+    if (fs::is_symlink(st)) return false;
+    if (!fs::exists(st)) return true;  // the rest is made by us
+  }
+  return true;
+}
+
+bool IsEncrypted(const zip_stat_t& st) {
+  return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
+// One extraction run: the archive, the answers given so far, what it has
+// written and the result.
 class Run {
  public:
   Run(cUnzip& owner, zip_t* za, plx::EventSource<cUnzipEvents>& events)
-      : owner_(owner), za_(za), events_(events) {}
+      : owner_(owner), za_(za), events_(events), max_bytes_(MaxOutputBytes()), budget_(max_bytes_) {}
 
   std::int32_t result = rc::kOk;
+  bool refused = false;  // a bound was passed
 
   void Raise(std::int32_t code) { result = std::max(result, code); }
 
@@ -142,6 +240,96 @@ class Run {
     events_.Raise([&](cUnzipEvents& l) { l.Progress(1, shown); });
   }
 
+  // The entries to extract: the picked ones that are still what the listing
+  // saw (each once, in the order picked), or every entry.
+  std::vector<zip_uint64_t> Choose(const std::vector<UnzipEntry>& picked) {
+    std::vector<zip_uint64_t> indices;
+    auto count = static_cast<zip_uint64_t>(std::max<zip_int64_t>(zip_get_num_entries(za_, 0), 0));
+    if (picked.empty()) {
+      for (zip_uint64_t i = 0; i < count; ++i) indices.push_back(i);
+      return indices;
+    }
+    std::set<zip_uint64_t> seen;
+    for (const UnzipEntry& e : picked) {
+      const char* name = e.index < count ? zip_get_name(za_, e.index, 0) : nullptr;
+      if (name == nullptr || e.stored_name != name) {
+        Message("caution: entry changed since it was listed:  " + e.stored_name, true);
+        Raise(rc::kNoMatch);
+      } else if (seen.insert(e.index).second) {
+        indices.push_back(e.index);
+      }
+    }
+    return indices;
+  }
+
+  // False (with a message) when the sizes the chosen entries list already
+  // pass the bound; they may lie, so the bytes written are counted as well.
+  bool ListedSizesFit(const std::vector<zip_uint64_t>& indices) {
+    std::uint64_t listed = 0;
+    for (zip_uint64_t index : indices) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(za_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+      listed = st.size > UINT64_MAX - listed ? UINT64_MAX : listed + st.size;
+    }
+    if (listed <= budget_) return true;
+    RefuseTotal();
+    return false;
+  }
+
+  // Makes the extraction folder when it is missing. False when it cannot.
+  bool MakeRoot(const fs::path& root) {
+    MakeFolders(root);
+    if (fs::is_directory(root)) return true;
+    Message("error: cannot create extraction folder " + root.string(), true);
+    Raise(rc::kError);
+    return false;
+  }
+
+  // Extracts (or tests) one entry into root. False when the run must stop.
+  bool Entry(const fs::path& root, zip_uint64_t index) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, index, 0, &st) != 0) {
+      Raise(rc::kError);
+      return true;
+    }
+    std::string raw = st.name;
+    std::string shown = ApplySeparatorRule(raw).shown;
+    if (Cancelled(shown)) {
+      Raise(rc::kCancelled);
+      return false;
+    }
+    bool folder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+    std::string rel = raw;
+    if (!owner_.UseFolderNames()) {
+      std::size_t cut = rel.find_last_of("/\\");
+      rel = folder ? std::string() : cut == std::string::npos ? rel : rel.substr(cut + 1);
+    }
+    if (owner_.SpaceToUnderScore()) std::replace(rel.begin(), rel.end(), ' ', '_');
+    std::optional<fs::path> target = plx::SafeJoin(root, rel);
+    if (!target || IsSymlinkEntry(za_, index) || !NoLinkOnTheWay(root, *target) || (!folder && *target == root)) {
+      if (folder && !owner_.UseFolderNames()) return true;  // folders are not made without folder names
+      Message("refused: " + shown + " (absolute path, \"..\" or symbolic link)", true);
+      Raise(rc::kWarning);
+      return true;
+    }
+    if (folder) {
+      if (!owner_.TestZip()) MakeFolders(*target);
+      return true;
+    }
+    return owner_.TestZip() ? TestFile(index, st, shown) : WriteFile(index, st, shown, *target);
+  }
+
+  // Removes the files and folders this run made (newest first); folders
+  // only when they are empty.
+  void RemoveWhatWasMade() {
+    std::error_code ec;
+    for (auto it = made_files_.rbegin(); it != made_files_.rend(); ++it) fs::remove(*it, ec);
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) fs::remove(*it, ec);
+  }
+
+ private:
   bool Cancelled(const std::string& shown) {
     bool cancel = false;
     events_.Raise([&](cUnzipEvents& l) { l.Cancel(shown, cancel); });
@@ -185,75 +373,101 @@ class Run {
     return nullptr;
   }
 
- private:
+  // Makes dir and its missing parents, remembering the ones it made.
+  void MakeFolders(const fs::path& dir) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path at = dir; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    fs::create_directories(dir, ec);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (fs::is_directory(fs::symlink_status(*it, ec))) made_folders_.push_back(*it);
+  }
+
+  void RefuseTotal() {
+    Message("refused: the archive writes more than " + std::to_string(max_bytes_) +
+                " bytes (setting " + std::string(cUnzip::kMaxBytesSetting) + ")",
+            true);
+    Raise(rc::kTooLarge);
+    refused = true;
+  }
+
+  // Handles a copy that stopped at a bound. False when the run must stop.
+  bool Bounded(const CopyResult& copied, const std::string& shown) {
+    if (copied.overrun == Overrun::kNone) return true;
+    if (copied.overrun == Overrun::kTotal) {
+      RefuseTotal();
+    } else {
+      Message("refused: " + shown + " expands more than " + std::to_string(cUnzip::kMaxRatio) +
+                  " times its packed size",
+              true);
+      Raise(rc::kTooLarge);
+      refused = true;
+    }
+    return false;
+  }
+
+  bool TestFile(zip_uint64_t index, const zip_stat_t& st, const std::string& shown) {
+    bool encrypted = IsEncrypted(st);
+    ZipFilePtr f = Open(index, encrypted);
+    CopyResult copied = f ? CopyEntry(f.get(), -1, st.comp_size, budget_) : CopyResult{rc::kError};
+    bool ok = copied.code == rc::kOk;
+    if (!Bounded(copied, shown)) return false;
+    Message(std::string("    testing: ") + shown + (ok ? "   OK" : "   bad"), !ok);
+    if (!ok) Raise(f || !encrypted ? rc::kError : rc::kBadPassword);
+    return true;
+  }
+
+  bool WriteFile(zip_uint64_t index, const zip_stat_t& st, const std::string& shown, const fs::path& target) {
+    std::error_code ec;
+    fs::file_status existing = fs::symlink_status(target, ec);
+    bool exists = fs::exists(existing);
+    if (exists) {
+      if (fs::is_directory(existing)) {
+        Message("error: a folder is in the way of " + shown, true);
+        Raise(rc::kError);
+        return true;
+      }
+      if (owner_.ExtractOnlyNewer()) {
+        struct stat have {};
+        if (lstat(target.c_str(), &have) == 0 && have.st_mtime >= st.mtime) return true;
+      }
+      if (!MayOverwrite(shown)) {
+        Message("skipping: " + shown);
+        return true;
+      }
+    }
+    bool encrypted = IsEncrypted(st);
+    ZipFilePtr f = Open(index, encrypted);
+    if (!f) {
+      Message("skipping: " + shown + (encrypted ? " (no password)" : " (cannot read)"), true);
+      Raise(encrypted ? rc::kBadPassword : rc::kError);
+      return true;
+    }
+    MakeFolders(target.parent_path());
+    CopyResult copied = WriteEntry(f.get(), target, st, budget_);
+    if (!Bounded(copied, shown)) return false;
+    if (copied.code != rc::kOk) {
+      Message("error: cannot write " + shown, true);
+      Raise(copied.code);
+      return true;
+    }
+    if (!exists) made_files_.push_back(target);
+    Message((st.comp_method == ZIP_CM_STORE ? " extracting: " : "  inflating: ") + shown);
+    return true;
+  }
+
   cUnzip& owner_;
   zip_t* za_;
   plx::EventSource<cUnzipEvents>& events_;
   bool overwrite_all_ = false, overwrite_none_ = false, password_cancelled_ = false;
   std::optional<std::string> password_;
+  const std::uint64_t max_bytes_;  // bytes the run may write
+  std::uint64_t budget_;           // what is left of them
+  std::vector<fs::path> made_files_, made_folders_;
 };
-
-// True when no folder between root (excluded) and target's folder is a
-// symbolic link, so that writing target stays inside root.
-bool NoLinkOnTheWay(const fs::path& root, const fs::path& target) {
-  fs::path at = root;
-  fs::path rel = target.parent_path().lexically_relative(root);
-  for (const fs::path& part : rel) {
-    if (part == ".") continue;
-    at /= part;
-    std::error_code ec;
-    fs::file_status st = fs::symlink_status(at, ec);
-    if (fs::is_symlink(st)) return false;
-    if (!fs::exists(st)) return true;  // the rest is made by us
-  }
-  return true;
-}
-
-// Copies an entry into a new file beside target and renames it over target
-// (replacing a link rather than writing through it). Returns a result code.
-std::int32_t WriteEntry(zip_file_t* file, const fs::path& target, time_t mtime) {
-  std::string templ = (target.parent_path() / ".tsyunzip-XXXXXX").string();
-  int fd = mkstemp(templ.data());
-  if (fd < 0) return errno == ENOSPC ? rc::kDiskFull : rc::kError;
-  bool keep = false;
-  auto cleanup = plx::ScopeExit([&] {
-    if (fd >= 0) close(fd);
-    if (!keep) unlink(templ.c_str());
-  });
-  std::array<char, 65536> buf;
-  zip_int64_t n;
-  while ((n = zip_fread(file, buf.data(), buf.size())) > 0) {
-    for (zip_int64_t done = 0; done < n;) {
-      ssize_t w = write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return errno == ENOSPC ? rc::kDiskFull : rc::kError;
-      }
-      done += w;
-    }
-  }
-  if (n < 0) return rc::kError;  // bad data, wrong CRC or password
-  fchmod(fd, 0644);
-  timespec times[2] = {{mtime, 0}, {mtime, 0}};
-  futimens(fd, times);
-  if (close(fd) != 0) {
-    fd = -1;
-    return rc::kError;
-  }
-  fd = -1;
-  if (rename(templ.c_str(), target.c_str()) != 0) return rc::kError;
-  keep = true;
-  return rc::kOk;
-}
-
-// Reads an entry through to its end (which checks its CRC).
-bool TestEntry(zip_file_t* file) {
-  std::array<char, 65536> buf;
-  zip_int64_t n;
-  while ((n = zip_fread(file, buf.data(), buf.size())) > 0) {
-  }
-  return n == 0;
-}
 
 }  // namespace
 
@@ -323,130 +537,35 @@ std::int32_t cUnzip::Directory() {
 bool cUnzip::Unzip() {
   if (zip_file_.empty()) return false;
   try {
-    std::vector<std::string> names;
-    std::size_t selected = 0;
-    for (const UnzipEntry& e : entries_) {
-      if (!e.selected) continue;
-      ++selected;
-      names.push_back(e.stored_name);
-    }
-    if (!entries_.empty() && selected == 0) {
+    std::vector<UnzipEntry> picked;
+    for (const UnzipEntry& e : entries_)
+      if (e.selected) picked.push_back(e);
+    if (!entries_.empty() && picked.empty()) {
       last_result_ = rc::kOk;  // nothing asked for
       return true;
     }
-    if (selected == entries_.size()) names.clear();  // the whole archive
-    last_result_ = Extract(names);
+    if (picked.size() == entries_.size()) picked.clear();  // the whole archive
+    last_result_ = Extract(picked);
   } catch (...) {
     last_result_ = rc::kError;
   }
   return last_result_ == rc::kOk;
 }
 
-std::int32_t cUnzip::Extract(const std::vector<std::string>& names) {
+std::int32_t cUnzip::Extract(const std::vector<UnzipEntry>& picked) {
   int error = 0;
   ZipPtr za(zip_open(zip_file_.c_str(), ZIP_RDONLY, &error));
   if (!za) return rc::kNoZip;
   Run run(*this, za.get(), events_);
-
-  // Which entries: every one, or those named (each name must be found).
-  std::vector<zip_uint64_t> indices;
-  zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  if (names.empty()) {
-    for (zip_int64_t i = 0; i < count; ++i) indices.push_back(static_cast<zip_uint64_t>(i));
-  } else {
-    for (const std::string& name : names) {
-      zip_int64_t i = zip_name_locate(za.get(), name.c_str(), case_sensitive_ ? 0 : ZIP_FL_NOCASE);
-      if (i < 0) {
-        run.Message("caution: filename not matched:  " + name, true);
-        run.Raise(rc::kNoMatch);
-      } else {
-        indices.push_back(static_cast<zip_uint64_t>(i));
-      }
-    }
-  }
+  std::vector<zip_uint64_t> indices = run.Choose(picked);
+  if (!run.ListedSizesFit(indices)) return run.result;
 
   std::error_code ec;
   fs::path root = unzip_folder_.empty() ? fs::current_path(ec) : fs::path(unzip_folder_);
-  if (!test_zip_) {
-    fs::create_directories(root, ec);
-    if (!fs::is_directory(root)) {
-      run.Message("error: cannot create extraction folder " + root.string(), true);
-      return rc::kError;
-    }
-  }
-
-  for (zip_uint64_t index : indices) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za.get(), index, 0, &st) != 0) {
-      run.Raise(rc::kError);
-      continue;
-    }
-    std::string raw = st.name;
-    std::string shown = ApplySeparatorRule(raw).shown;
-    if (run.Cancelled(shown)) {
-      run.Raise(rc::kCancelled);
-      break;
-    }
-    bool folder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
-    std::string rel = raw;
-    if (!use_folder_names_) {
-      std::size_t cut = rel.find_last_of("/\\");
-      rel = folder ? std::string() : cut == std::string::npos ? rel : rel.substr(cut + 1);
-    }
-    if (space_to_underscore_) std::replace(rel.begin(), rel.end(), ' ', '_');
-    std::optional<fs::path> target = plx::SafeJoin(root, rel);
-    if (!target || IsSymlinkEntry(za.get(), index) || !NoLinkOnTheWay(root, *target) ||
-        (!folder && *target == root)) {
-      if (folder && !use_folder_names_) continue;  // folders are not made without folder names
-      run.Message("refused: " + shown + " (absolute path, \"..\" or symbolic link)", true);
-      run.Raise(rc::kWarning);
-      continue;
-    }
-    bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-
-    if (folder) {
-      if (!test_zip_) fs::create_directories(*target, ec);
-      continue;
-    }
-    if (test_zip_) {
-      ZipFilePtr f = run.Open(index, encrypted);
-      bool ok = f && TestEntry(f.get());
-      run.Message(std::string("    testing: ") + shown + (ok ? "   OK" : "   bad"), !ok);
-      if (!ok) run.Raise(f || !encrypted ? rc::kError : rc::kBadPassword);
-      continue;
-    }
-    fs::file_status existing = fs::symlink_status(*target, ec);
-    if (fs::exists(existing)) {
-      if (fs::is_directory(existing)) {
-        run.Message("error: a folder is in the way of " + shown, true);
-        run.Raise(rc::kError);
-        continue;
-      }
-      if (extract_only_newer_) {
-        struct stat have {};
-        if (lstat(target->c_str(), &have) == 0 && have.st_mtime >= st.mtime) continue;
-      }
-      if (!run.MayOverwrite(shown)) {
-        run.Message("skipping: " + shown);
-        continue;
-      }
-    }
-    ZipFilePtr f = run.Open(index, encrypted);
-    if (!f) {
-      run.Message("skipping: " + shown + (encrypted ? " (no password)" : " (cannot read)"), true);
-      run.Raise(encrypted ? rc::kBadPassword : rc::kError);
-      continue;
-    }
-    fs::create_directories(target->parent_path(), ec);
-    std::int32_t written = WriteEntry(f.get(), *target, st.mtime);
-    if (written != rc::kOk) {
-      run.Message("error: cannot write " + shown, true);
-      run.Raise(written);
-      continue;
-    }
-    run.Message((st.comp_method == ZIP_CM_STORE ? " extracting: " : "  inflating: ") + shown);
-  }
+  if (!test_zip_ && !run.MakeRoot(root)) return run.result;
+  for (zip_uint64_t index : indices)
+    if (!run.Entry(root, index)) break;
+  if (run.refused) run.RemoveWhatWasMade();
   return run.result;
 }
 

@@ -9,10 +9,19 @@
 //   bool ok = u.Unzip();        // true when everything asked for was extracted
 //
 // Entries are numbered from 1. An index outside 1..FileCount reads as an
-// empty value. Entry names are untrusted: an entry whose path is absolute,
-// climbs out of the target folder ("..") or is a symbolic link, and a target
-// path that runs through a symbolic link, is refused with a Progress message
-// and makes the run fail; nothing is written outside the target folder.
+// empty value. A selection names entries by their place in the archive, so
+// entries with the same name, or names that differ only in case, are told
+// apart. Entry names are untrusted: an entry whose path is absolute, climbs
+// out of the target folder ("..") or is a symbolic link, and a target path
+// that runs through a symbolic link, is refused with a Progress message and
+// makes the run fail; nothing is written outside the target folder.
+//
+// Output is bounded: a run writes at most the setting "UnzipMaxBytes" of
+// section "Options" (2 GiB unless set), and an entry that has written more
+// than 1 MiB may not grow beyond 200 times its packed size. The bytes counted
+// are those actually written, not the sizes the archive lists. A run that
+// passes a bound stops with a message, fails, and removes the files and
+// folders it created (files it replaced keep their new content).
 // Events (cancel, overwrite prompt, password request, progress) go to the
 // listeners advised on Events(), on the calling thread, while a run lasts.
 #pragma once
@@ -48,7 +57,8 @@ inline constexpr std::int32_t kOk = 0;
 inline constexpr std::int32_t kWarning = 1;       // some entries skipped or refused
 inline constexpr std::int32_t kError = 2;         // an entry could not be read or written
 inline constexpr std::int32_t kNoZip = 9;         // archive missing or not a zip archive
-inline constexpr std::int32_t kNoMatch = 11;      // a selected name is not in the archive
+inline constexpr std::int32_t kNoMatch = 11;      // a selected entry is no longer in the archive
+inline constexpr std::int32_t kTooLarge = 12;     // the output or an entry's ratio passed its bound
 inline constexpr std::int32_t kDiskFull = 50;
 inline constexpr std::int32_t kCancelled = 80;
 inline constexpr std::int32_t kBadPassword = 82;  // an encrypted entry was left out
@@ -84,6 +94,7 @@ struct UnzipEntry {
   bool encrypted = false;
   bool selected = true;
   std::string stored_name;  // the entry's name as the archive stores it
+  std::uint64_t index = 0;  // the entry's place in the archive, from 0
 };
 
 // The entries of an archive held in memory, as Directory lists them
@@ -111,6 +122,7 @@ class cUnzip : public plx::ComObject {
   // Kept for callers that set it; entries are written as stored.
   bool ConvertCRToCRLF() const { return convert_cr_to_crlf_; }
   void ConvertCRToCRLF(bool v) { convert_cr_to_crlf_ = v; }
+  // Kept for callers that set it; selections go by place, never by name.
   bool CaseSensitiveFileNames() const { return case_sensitive_; }
   void CaseSensitiveFileNames(bool v) { case_sensitive_ = v; }
 
@@ -148,12 +160,21 @@ class cUnzip : public plx::ComObject {
   // The result code of the last Unzip.
   std::int32_t LastResult() const { return last_result_; }
 
+  // The setting (section "Options") that bounds the bytes one run writes.
+  static constexpr std::string_view kMaxBytesSetting = "UnzipMaxBytes";
+  static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{2} << 30;
+  // An entry past kRatioFreeBytes of output may write at most kMaxRatio
+  // times its packed size.
+  static constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kMaxRatio = 200;
+
   static constexpr std::string_view kProgId = "TsyPPTConvXP.cUnzip";
   static constexpr std::string_view kClsid = "{0E57552E-6910-4EBD-8F85-A70D12E795FE}";
 
  private:
   const UnzipEntry* At(std::int32_t index) const;
-  std::int32_t Extract(const std::vector<std::string>& names);
+  // Extracts the picked entries, or the whole archive when none are picked.
+  std::int32_t Extract(const std::vector<UnzipEntry>& picked);
 
   plx::EventSource<cUnzipEvents> events_;
   bool extract_only_newer_ = false, space_to_underscore_ = false, prompt_to_overwrite_ = false;

@@ -2,14 +2,57 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "platform/base/paths.h"
+#include "platform/base/scope.h"
+#include "platform/base/trace.h"
 #include "platform/process/fake_process.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace tsy {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A datagram socket standing in for the trace viewer.
+class TraceViewer {
+ public:
+  explicit TraceViewer(const std::filesystem::path& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ADD_FAILURE() << "bind";
+  }
+  ~TraceViewer() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  // The next line, or nullopt when none arrives within a moment.
+  std::optional<std::string> Next() {
+    timeval tv{0, 500 * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::array<char, 65536> buf{};
+    ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
+    if (n < 0) return std::nullopt;
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
 
 TEST(CaptureConsoleTest, StreamsFollowTheSwitches) {
   plx::FakeProcessRunner runner;
@@ -56,6 +99,34 @@ TEST(CaptureConsoleTest, MissingProgramShowsAMessageAndGivesNothing) {
   EXPECT_EQ(prompter.Questions()[0].text, "File or command not found");
   EXPECT_EQ(prompter.Questions()[0].caption, "Tessaly Plexivo");
   EXPECT_EQ(prompter.Questions()[0].message.icon, plx::MessageIcon::Critical);
+}
+
+TEST(CaptureConsoleTest, TracesTheProgramNeverItsArguments) {
+  plx::TempDir dir("capture-trace");
+  std::filesystem::path socket = dir.path() / "trace.sock";
+  ::setenv("PLX_TRACE_SOCKET", socket.c_str(), 1);
+  plx::ResetTraceForTesting();
+  auto restore = plx::ScopeExit([] {
+    ::unsetenv("PLX_TRACE_SOCKET");
+    plx::ResetTraceForTesting();
+  });
+  TraceViewer viewer(socket);
+
+  plx::FakeProcessRunner runner;
+  plx::ScriptedPrompter prompter;
+  cCaptureConsole console(&runner, &prompter);
+  runner.QueueResult(plx::NotFoundResult("/opt/tools/upload"));
+  console.ExecuteCommand("/opt/tools/upload --password=hunter2 site.zip");
+  plx::ProcessResult timed;
+  timed.status = plx::ProcessStatus::TimedOut;
+  runner.QueueResult(timed);
+  console.ExecuteCommand(std::vector<std::string>{"/opt/tools/sync", "--token", "s3cret"});
+
+  std::optional<std::string> missing = viewer.Next(), late = viewer.Next();
+  ASSERT_TRUE(missing && late);
+  EXPECT_THAT(*missing, AllOf(HasSubstr("/opt/tools/upload"), Not(HasSubstr("hunter2")), Not(HasSubstr("site.zip"))));
+  EXPECT_THAT(*late, AllOf(HasSubstr("time limit reached"), HasSubstr("/opt/tools/sync"), Not(HasSubstr("s3cret"))));
+  EXPECT_EQ(console.CommandLine(), "/opt/tools/sync --token s3cret") << "kept for the caller, not traced";
 }
 
 // The real runner with real programs.

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -176,6 +178,87 @@ TEST_F(IniTest, AssigningASectionReplacesItsContentAndKeepsIt) {
   ini_.INISection("");
   EXPECT_EQ(ReadAll(file()), "[Project]\r\n[Other]\r\nB=2\r\n") << "an empty section, still there";
   EXPECT_THAT(ini_.Sections(), ::testing::HasSubstr(std::string("Project\0", 8)));
+}
+
+TEST_F(IniTest, WritersInOtherProcessesLoseNothing) {
+  // Two processes write disjoint keys of one section at the same time.
+  constexpr int kWriters = 2, kKeys = 300;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      cInifile ini;
+      ini.Path(file().string());
+      ini.Section("Keys");
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i) {
+        ini.Key("w" + std::to_string(w) + "k" + std::to_string(i));
+        std::string v = std::to_string(i);
+        ini.Value(v);
+        ok = ok && ini.Success();
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write reported success";
+  }
+  ini_.Section("Keys");
+  std::vector<std::string> keys;
+  std::int32_t count = 0;
+  ini_.EnumerateCurrentSection(keys, count);
+  EXPECT_EQ(count, kWriters * kKeys) << "no update lost";
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kKeys; i += 37) EXPECT_EQ(Read("Keys", "w" + std::to_string(w) + "k" + std::to_string(i)), std::to_string(i));
+}
+
+TEST_F(IniTest, WhatCannotBeReadBackIsRefused) {
+  // The format has no escapes: these would read back as something else.
+  struct Case {
+    const char* what;
+    std::string section, key, value;
+  };
+  const std::vector<Case> cases = {
+      {"LF in a value", "Project", "K", "one\n[Evil]\nx=1"},
+      {"CR in a value", "Project", "K", "one\rtwo"},
+      {"\"=\" in a key", "Project", "a=b", "1"},
+      {"key starting with \";\"", "Project", ";K", "1"},
+      {"key starting with \"[\"", "Project", "[K", "1"},
+      {"LF in a key", "Project", "K\nL", "1"},
+      {"blank around a key", "Project", " K", "1"},
+      {"\"]\" in a section", "Pro]ject", "K", "1"},
+      {"LF in a section", "Pro\nject", "K", "1"},
+      {"blank around a section", "Project ", "K", "1"},
+  };
+  WriteFile("[Project]\r\nK=old\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ini_.Section(c.section);
+    ini_.Key(c.key);
+    std::string v = c.value;
+    ini_.Value(v);
+    EXPECT_FALSE(ini_.Success());
+    EXPECT_EQ(ReadAll(file()), "[Project]\r\nK=old\r\n") << "the file is left alone";
+  }
+  ini_.Section("Project");
+  ini_.INISection(std::string("a=1\0[Evil]\0b=2\0", 16));
+  EXPECT_FALSE(ini_.Success()) << "a heading inside a section's content";
+  EXPECT_EQ(ReadAll(file()), "[Project]\r\nK=old\r\n");
+
+  // What may be written does come back.
+  const std::vector<Case> fine = {{"", "Project", "a;b", "x=y;z"}, {"", "[Sect", "K[1]", "[v]"}, {"", "Project", "K", ""}};
+  for (const Case& c : fine) {
+    ini_.Section(c.section);
+    ini_.Key(c.key);
+    std::string v = c.value;
+    ini_.Value(v);
+    EXPECT_TRUE(ini_.Success()) << c.section << "/" << c.key;
+    EXPECT_EQ(Read(c.section, c.key), c.value);
+  }
 }
 
 TEST(CLngDefaultTest, Conversions) {

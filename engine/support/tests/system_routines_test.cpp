@@ -82,7 +82,7 @@ TEST(SystemRoutinesTest, SplitString) {
   EXPECT_EQ(parts.size(), 2u);
 }
 
-TEST(SystemRoutinesTest, ReplaceAllAndRemoveChar) {
+TEST(SystemRoutinesTest, ReplaceAllRescanningAndRemoveChar) {
   struct Case {
     const char* text;
     const char* search;
@@ -96,12 +96,22 @@ TEST(SystemRoutinesTest, ReplaceAllAndRemoveChar) {
       {"none", "q", "r", "none"},
       {"aaaa", "aa", "a", "a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.search, c.replacement), c.expected) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReplaceAllRescanning(c.text, c.search, c.replacement), c.expected) << c.text;
 
-  EXPECT_EQ(RemoveChar("a,b,,c", ","), "abc");
-  EXPECT_EQ(RemoveChar("a,b", ",b"), "a,b") << "more than one character matches nothing";
-  EXPECT_EQ(RemoveChar("a,b", ""), "a,b");
-  EXPECT_EQ(RemoveChar("caf\u00e9 \u00e9t\u00e9", "\u00e9"), "caf t");
+  struct CharCase {
+    const char* what;
+    std::string text, character, expected;
+  };
+  const std::vector<CharCase> chars = {
+      {"ASCII", "a,b,,c", ",", "abc"},
+      {"two characters match nothing", "a,b", ",b", "a,b"},
+      {"no character matches nothing", "a,b", "", "a,b"},
+      {"accented letter", "caf\u00e9 \u00e9t\u00e9", "\u00e9", "caf t"},
+      {"a character of two UTF-16 units is two characters", "a\U0001F600b", "\U0001F600", "a\U0001F600b"},
+      {"a stray byte is no character: letters are not cut", "caf\u00e9", "\xA9", "caf\u00e9"},
+  };
+  for (const CharCase& c : chars) EXPECT_EQ(RemoveChar(c.text, c.character), c.expected) << c.what;
 }
 
 TEST(SystemRoutinesTest, FormatTime) {

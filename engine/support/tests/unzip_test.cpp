@@ -8,11 +8,14 @@
 
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "apps/tsy-compress/compress.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/process/process.h"
+#include "platform/settings/settings.h"
 
 namespace tsy {
 namespace {
@@ -64,6 +67,80 @@ void WriteRawZip(const fs::path& archive, const std::vector<RawEntry>& entries) 
   ASSERT_EQ(zip_close(za), 0);
 }
 
+// Every file and folder below dir (dot-files too), relative, sorted.
+std::vector<std::string> EverythingBelow(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(e.path().lexically_relative(dir).generic_string() + (e.is_directory() ? "/" : ""));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Bytes that deflate does not shrink.
+std::string RandomBytes(std::size_t n) {
+  std::mt19937 gen(7);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(gen());
+  return out;
+}
+
+// An archive written byte by byte, for what libzip will not write: sizes that
+// lie and central entries that share another entry's data.
+struct CraftedEntry {
+  std::string name;
+  std::string data;                               // deflated into the archive
+  std::optional<std::uint32_t> listed_size = {};  // what the headers state; unset: the truth
+  std::optional<std::size_t> data_of = {};        // set: no data of its own, entry data_of's is named
+};
+
+std::string CraftZip(const std::vector<CraftedEntry>& entries) {
+  auto put16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8 & 0xFF); };
+  auto put32 = [&](std::string& s, std::uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  struct Local {
+    std::uint32_t offset, crc, packed, size;
+  };
+  std::string out;
+  std::vector<Local> locals;
+  for (const CraftedEntry& e : entries) {
+    if (e.data_of) {
+      locals.push_back(locals.at(*e.data_of));
+      continue;
+    }
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&z, e.data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(e.data.data()));
+    z.avail_in = static_cast<uInt>(e.data.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    Local l{static_cast<std::uint32_t>(out.size()),
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()))),
+            static_cast<std::uint32_t>(packed.size()), e.listed_size.value_or(static_cast<std::uint32_t>(e.data.size()))};
+    put32(out, 0x04034b50), put16(out, 20), put16(out, 0), put16(out, 8), put16(out, 0), put16(out, 0x21);
+    put32(out, l.crc), put32(out, l.packed), put32(out, l.size);
+    put16(out, static_cast<unsigned>(e.name.size())), put16(out, 0);
+    out += e.name + packed;
+    locals.push_back(l);
+  }
+  std::string central;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Local& l = locals[i];
+    put32(central, 0x02014b50), put16(central, 20), put16(central, 20), put16(central, 0), put16(central, 8);
+    put16(central, 0), put16(central, 0x21), put32(central, l.crc), put32(central, l.packed), put32(central, l.size);
+    put16(central, static_cast<unsigned>(entries[i].name.size())), put16(central, 0), put16(central, 0);
+    put16(central, 0), put16(central, 0), put32(central, 0), put32(central, l.offset);
+    central += entries[i].name;
+  }
+  std::string end;
+  put32(end, 0x06054b50), put16(end, 0), put16(end, 0);
+  put16(end, static_cast<unsigned>(entries.size())), put16(end, static_cast<unsigned>(entries.size()));
+  put32(end, static_cast<std::uint32_t>(central.size())), put32(end, static_cast<std::uint32_t>(out.size())), put16(end, 0);
+  return out + central + end;
+}
+
 // A listener with scripted answers that records what it was asked.
 struct Recorder : cUnzipEvents {
   void Cancel(const std::string& msg, bool& cancel) override {
@@ -103,6 +180,7 @@ struct Recorder : cUnzipEvents {
 class UnzipTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    settings_ = std::make_unique<plx::ScopedDefaultSettings>(store_);
     Put(src() / "a/b/c.txt", "see");
     Put(src() / "d.txt", "dee");
     std::ostringstream out, err;
@@ -116,6 +194,8 @@ class UnzipTest : public ::testing::Test {
   fs::path target() const { return dir_.path() / "out"; }
   fs::path pkg() const { return dir_.path() / "pkg.zip"; }
 
+  plx::MemorySettingsStore store_;
+  std::unique_ptr<plx::ScopedDefaultSettings> settings_;
   plx::TempDir dir_{"unzip"};
   cUnzip unzip_;
   std::shared_ptr<Recorder> recorder_;
@@ -320,6 +400,121 @@ TEST_F(UnzipTest, TestZipChecksWithoutWriting) {
   EXPECT_FALSE(fs::exists(target() / "big.txt")) << "a damaged entry leaves no file";
 }
 
+TEST_F(UnzipTest, SelectionGoesByPlaceNotByName) {
+  // Names that differ only in case, and one name twice: libzip refuses to
+  // write the same name twice, so the second "dup.txt" starts as "duq.txt".
+  WriteRawZip(dir_.path() / "names.zip", {{"A.txt", "upper"}, {"a.txt", "lower"}, {"dup.txt", "first"}, {"duq.txt", "second"}});
+  std::string bytes = ReadAll(dir_.path() / "names.zip");
+  for (std::size_t at; (at = bytes.find("duq.txt")) != std::string::npos;) bytes.replace(at, 7, "dup.txt");
+  Put(dir_.path() / "names.zip", bytes);
+
+  struct Case {
+    std::int32_t entry;
+    std::string file, content;
+  };
+  const std::vector<Case> cases = {
+      {2, "a.txt", "lower"}, {1, "A.txt", "upper"}, {4, "dup.txt", "second"}, {3, "dup.txt", "first"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    fs::remove_all(target());
+    unzip_.ZipFile((dir_.path() / "names.zip").string());
+    ASSERT_EQ(unzip_.Directory(), 0);
+    ASSERT_EQ(unzip_.FileCount(), 4);
+    EXPECT_EQ(unzip_.FileName(4), "dup.txt");
+    for (std::int32_t i = 1; i <= 4; ++i) unzip_.FileSelected(i, i == c.entry);
+    EXPECT_TRUE(unzip_.Unzip()) << recorder_->AllMessages();
+    EXPECT_THAT(FilesBelow(target()), ElementsAre(c.file));
+    EXPECT_EQ(ReadAll(target() / c.file), c.content);
+  }
+
+  // The archive changed after the listing: the picked entry is not there any more.
+  unzip_.ZipFile((dir_.path() / "names.zip").string());
+  ASSERT_EQ(unzip_.Directory(), 0);
+  unzip_.FileSelected(1, false);
+  WriteRawZip(dir_.path() / "names.zip", {{"other.txt", "x"}});
+  fs::remove_all(target());
+  EXPECT_FALSE(unzip_.Unzip());
+  EXPECT_EQ(unzip_.LastResult(), unzip_result::kNoMatch);
+  EXPECT_THAT(recorder_->AllMessages(), HasSubstr("caution: entry changed since it was listed:  a.txt"));
+  EXPECT_FALSE(fs::exists(target() / "other.txt"));
+}
+
+TEST_F(UnzipTest, OutputIsBoundedAndARefusedRunLeavesNothing) {
+  const std::string zeros(512 << 10, '\0');
+  WriteRawZip(dir_.path() / "bomb.zip", {{"bomb/1.bin", zeros}, {"bomb/2.bin", zeros}, {"bomb/3.bin", zeros}});
+  WriteRawZip(dir_.path() / "ratio.zip", {{"ok.txt", "fine"}, {"deep/ratio.bin", std::string(2 << 20, '\0')}});
+  WriteRawZip(dir_.path() / "small.zip", {{"one.bin", std::string(1 << 20, '\0')}, {"two.bin", RandomBytes(700 << 10)}});
+  // The first entry is honest; the second lists 10 bytes and writes 2 MiB.
+  Put(dir_.path() / "lying.zip", CraftZip({{"first.txt", "hello"}, {"sub/lie.bin", RandomBytes(2 << 20), 10u}}));
+  // Four entries name one block of data: the archive holds 384 KiB and writes 1.5 MiB.
+  Put(dir_.path() / "shared.zip", CraftZip({{"s/0.bin", RandomBytes(384 << 10)},
+                                            {"s/1.bin", "", std::nullopt, 0},
+                                            {"s/2.bin", "", std::nullopt, 0},
+                                            {"s/3.bin", "", std::nullopt, 0}}));
+  struct Case {
+    const char* archive;
+    const char* setting;  // UnzipMaxBytes; empty: not set
+    bool test_only;
+    std::vector<std::string> written;  // besides keep.txt; empty: refused
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"bomb.zip", "1048576", false, {}, "refused: the archive writes more than 1048576 bytes (setting UnzipMaxBytes)"},
+      {"bomb.zip", "", false, {"bomb/", "bomb/1.bin", "bomb/2.bin", "bomb/3.bin"}, nullptr},
+      {"bomb.zip", "not a number", false, {"bomb/", "bomb/1.bin", "bomb/2.bin", "bomb/3.bin"}, nullptr},
+      {"lying.zip", "1048576", false, {}, "refused: the archive writes more than 1048576 bytes"},
+      {"shared.zip", "1048576", false, {}, "refused: the archive writes more than 1048576 bytes"},
+      {"shared.zip", "", false, {"s/", "s/0.bin", "s/1.bin", "s/2.bin", "s/3.bin"}, nullptr},
+      {"ratio.zip", "", false, {}, "refused: deep\\ratio.bin expands more than 200 times its packed size"},
+      {"ratio.zip", "", true, {}, "expands more than 200 times"},
+      {"small.zip", "1800000", false, {"one.bin", "two.bin"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " / " + c.setting + (c.test_only ? " / test" : ""));
+    fs::remove_all(target());
+    Put(target() / "keep.txt", "mine");
+    recorder_->messages.clear();
+    store_.DeleteSetting(plx::names::kApp, plx::names::section::kOptions, cUnzip::kMaxBytesSetting);
+    if (*c.setting)
+      store_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, cUnzip::kMaxBytesSetting, c.setting);
+    unzip_.ZipFile((dir_.path() / c.archive).string());
+    unzip_.TestZip(c.test_only);
+    unzip_.MessageLevel(euzPartialMessages);
+    bool refused = c.message != nullptr;
+    EXPECT_EQ(unzip_.Unzip(), !refused) << recorder_->AllMessages();
+    std::vector<std::string> expected = c.written;
+    expected.push_back("keep.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(EverythingBelow(target()), expected);
+    EXPECT_EQ(ReadAll(target() / "keep.txt"), "mine");
+    if (refused) {
+      EXPECT_EQ(unzip_.LastResult(), unzip_result::kTooLarge);
+      EXPECT_THAT(recorder_->AllMessages(), HasSubstr(c.message));
+    }
+  }
+}
+
+TEST_F(UnzipTest, ARefusedRunRemovesOnlyWhatItMade) {
+  // Extraction into a folder that does not exist yet, over a file that does.
+  store_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, cUnzip::kMaxBytesSetting, "1048576");
+  Put(dir_.path() / "lying.zip", CraftZip({{"first.txt", "hello"}, {"old.txt", "new"}, {"sub/lie.bin", RandomBytes(2 << 20), 10u}}));
+  fs::path fresh = dir_.path() / "fresh" / "out";
+  Put(dir_.path() / "fresh" / "old.txt", "old");
+  unzip_.UnzipFolder(fresh.string());
+  unzip_.ZipFile((dir_.path() / "lying.zip").string());
+  unzip_.UseFolderNames(false);
+  unzip_.OverwriteExisting(true);
+  EXPECT_FALSE(unzip_.Unzip());
+  EXPECT_FALSE(fs::exists(fresh)) << "the folder the run made is gone";
+  EXPECT_THAT(EverythingBelow(dir_.path() / "fresh"), ElementsAre("old.txt"));
+
+  fs::create_directories(fresh);
+  Put(fresh / "old.txt", "old");
+  EXPECT_FALSE(unzip_.Unzip());
+  EXPECT_THAT(EverythingBelow(fresh), ElementsAre("old.txt")) << "created files go, no partial file stays";
+  EXPECT_EQ(ReadAll(fresh / "old.txt"), "new") << "a replaced file is not a file the run made";
+}
+
 class DebianZipTest : public UnzipTest {
  protected:
   // Runs Debian's zip in src(); skips the test when it is not installed.
@@ -391,6 +586,8 @@ namespace tsy {
 namespace {
 
 TEST(UnzipNamesTest, BackslashNamesAreSelectedAsStored) {
+  plx::MemorySettingsStore store;
+  plx::ScopedDefaultSettings scoped(store);
   plx::TempDir dir("unzip-names");
   WriteRawZip(dir.path() / "win.zip", {{"dir\\a.txt", "a"}, {"b.txt", "b"}});
   cUnzip u;
