@@ -11,10 +11,10 @@ bool CompileActionScript(int version, std::string_view text, std::vector<uint8_t
   Diagnostic d;
   try {
     if (version < 4) {
-      d.message = "SWF version " + std::to_string(version) + " has no ActionScript; use 4 or 5";
+      d.message = "SWF version " + std::to_string(version) + " has no ActionScript; use 4 or above";
     } else {
       Tree tree;
-      Parse(text, tree);
+      Parse(text, EncodingOf(version), tree);
       std::vector<uint8_t> code;
       Generate(version, tree.root, code);
       if (code.size() > kMaxScriptBytes) {

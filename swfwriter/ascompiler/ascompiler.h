@@ -14,14 +14,17 @@ struct Diagnostic {
   std::string message;
 };
 
-// Compiles `text` for SWF `version` (5, or 4 for the Flash 4 subset) and appends
-// the action records, without the closing end-of-actions byte, to `out`.
-// On a compile error nothing is appended, `diag` (when given) says why and
-// where, and the result is false.
+// Compiles `text` for SWF `version` and appends the action records, without
+// the closing end-of-actions byte, to `out`. On a compile error nothing is
+// appended, `diag` (when given) says why and where, and the result is false.
 //
-// The text is UTF-8 (a byte that is not valid UTF-8 is taken as a Windows-1252
-// byte); names and strings reach the movie in Windows-1252, the code page of
-// SWF 5 text. Versions above 5 get SWF 5 actions; versions below 4 fail.
+// The version chooses the actions and the text encoding:
+//   4        the Flash 4 subset (SWF 4 actions only), names and strings in Windows-1252;
+//   5        SWF 5 actions, names and strings in Windows-1252 (what the system writes);
+//   6 and up SWF 5 actions, names and strings in UTF-8, the text of SWF 6+ movies.
+// Versions below 4 fail. The text is UTF-8 (a byte that is not valid UTF-8 is
+// taken as a Windows-1252 character); in Windows-1252 output a character the
+// code page lacks becomes "?".
 // The compiled script is at most 65535 bytes, one action record.
 bool CompileActionScript(int version, std::string_view text, std::vector<uint8_t>& out,
                          Diagnostic* diag = nullptr);

@@ -1286,15 +1286,14 @@ class Generator {
         needs(3, 3);
         Expr(arg(0), true);
         Expr(arg(1), true);
-        // Depths of duplicated clips start at 16384, above the authored ones.
-        if (IsLiteralInt(arg(2), -2147483648.0, 2147483647.0 - 16384)) {
-          PushNum(arg(2)->number + 16384);
-        } else {
-          Expr(arg(2), true);
-          PushNum(16384);
-          Op(v5_ ? kAdd2 : kAdd);
-        }
+        // The script's depth counts from 16384, where the depths of clones
+        // begin, above the authored ones; CloneSprite takes the depth as it
+        // stands. The numeric Add (SWF 4 and 5 alike) makes a depth given as
+        // text count as its number.
+        Expr(arg(2), true);
         at_ = call;
+        PushNum(16384);
+        Op(kAdd);
         Op(kCloneSprite);
       } else if (name == "startDrag") {
         if (argc != 1 && argc != 2 && argc != 6) Fail(call->kids[0], "'startDrag' takes 1, 2 or 6 arguments");

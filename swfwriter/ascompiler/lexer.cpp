@@ -40,9 +40,23 @@ int HexValue(char c) {
   return -1;
 }
 
+// Appends code point `cp` to `out` as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  const int tail = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+  static constexpr uint8_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[tail] | (cp >> (6 * tail)));
+  for (int k = tail - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
+}
+
+bool IsSurrogate(uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
 class Lexer {
  public:
-  explicit Lexer(std::string_view s) : s_(s) {}
+  Lexer(std::string_view s, Encoding encoding) : s_(s), encoding_(encoding) {}
 
   std::vector<Token> Run() {
     std::vector<Token> out;
@@ -64,7 +78,7 @@ class Lexer {
         t.kind = Tok::Ident;
         const size_t start = pos_;
         while (pos_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-        t.text = ToCodePage(s_.substr(start, pos_ - start));
+        t.text = ToMovieText(s_.substr(start, pos_ - start));
       } else if ((c >= '0' && c <= '9') ||
                  (c == '.' && pos_ + 1 < s_.size() && s_[pos_ + 1] >= '0' && s_[pos_ + 1] <= '9')) {
         t.kind = Tok::Number;
@@ -196,48 +210,54 @@ class Lexer {
     return value;
   }
 
-  // Decodes one UTF-8 character at pos_ (advancing); a byte that does not start
-  // a valid sequence is returned as its code-page character.
-  int ReadCodePageChar() {
+  // Decodes one UTF-8 character at pos_ (advancing) to its code point; a byte
+  // that does not start a valid sequence is read as a Windows-1252 character.
+  uint32_t ReadChar() {
     const unsigned char c = static_cast<unsigned char>(s_[pos_]);
-    if (c < 0x80) {
-      ++pos_;
-      return c;
-    }
-    int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (len == 0 || pos_ + len > s_.size()) {
-      ++pos_;
-      return c;
-    }
+    ++pos_;
+    if (c < 0x80) return c;
+    const size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (len == 0 || pos_ + len - 1 > s_.size()) return plx::UnitOfAnsi(c);
     uint32_t cp = c & (0xFF >> (len + 1));
-    for (int i = 1; i < len; ++i) {
+    for (size_t i = 0; i + 1 < len; ++i) {
       const unsigned char d = static_cast<unsigned char>(s_[pos_ + i]);
-      if ((d & 0xC0) != 0x80) {
-        ++pos_;
-        return c;
-      }
+      if ((d & 0xC0) != 0x80) return plx::UnitOfAnsi(c);
       cp = (cp << 6) | (d & 0x3F);
     }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      ++pos_;
-      return c;
+    if ((len == 3 && (cp < 0x800 || IsSurrogate(cp))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return plx::UnitOfAnsi(c);
+    pos_ += len - 1;
+    return cp;
+  }
+
+  // Appends one character in the movie's encoding.
+  void Append(std::string& out, uint32_t cp) const {
+    if (encoding_ == Encoding::Utf8) {
+      AppendUtf8(out, IsSurrogate(cp) ? 0xFFFD : cp);  // a lone surrogate has no UTF-8 form
+      return;
     }
-    pos_ += len;
-    return CodePageOf(cp);
+    const int code = cp <= 0xFFFF ? plx::AnsiCodeOf(static_cast<char16_t>(cp)) : -1;
+    out += static_cast<char>(code < 0 ? '?' : code);
   }
 
-  static int CodePageOf(uint32_t cp) {
-    if (cp > 0xFFFF) return '?';
-    const int code = plx::AnsiCodeOf(static_cast<char16_t>(cp));
-    return code < 0 ? '?' : code;
-  }
-
-  std::string ToCodePage(std::string_view utf8) {
+  std::string ToMovieText(std::string_view utf8) const {
     std::string out;
     out.reserve(utf8.size());
-    Lexer sub(utf8);
-    while (sub.pos_ < utf8.size()) out += static_cast<char>(sub.ReadCodePageChar());
+    Lexer sub(utf8, encoding_);
+    while (sub.pos_ < utf8.size()) Append(out, sub.ReadChar());
     return out;
+  }
+
+  // The value of the `n` hexadecimal digits at `at`, or -1.
+  long HexAt(size_t at, size_t n) const {
+    if (at + n > s_.size()) return -1;
+    long v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const int h = HexValue(s_[at + i]);
+      if (h < 0) return -1;
+      v = v * 16 + h;
+    }
+    return v;
   }
 
   std::string ReadString(const Token& at) {
@@ -250,9 +270,9 @@ class Lexer {
         ++pos_;
         break;
       }
-      int ch;
+      uint32_t ch;
       if (c != '\\') {
-        ch = ReadCodePageChar();
+        ch = ReadChar();
       } else {
         ++pos_;
         if (pos_ >= s_.size()) Fail(at, "unterminated string");
@@ -263,43 +283,49 @@ class Lexer {
           NewLine();
           continue;
         }
-        ch = -1;
-        switch (e) {
-          case 'n': ch = '\n'; break;
-          case 't': ch = '\t'; break;
-          case 'r': ch = '\r'; break;
-          case 'b': ch = '\b'; break;
-          case 'f': ch = '\f'; break;
-          case 'x':
-            if (pos_ + 2 < s_.size() && HexValue(s_[pos_ + 1]) >= 0 && HexValue(s_[pos_ + 2]) >= 0) {
-              ch = HexValue(s_[pos_ + 1]) * 16 + HexValue(s_[pos_ + 2]);
-              pos_ += 2;
-            }
-            break;
-          case 'u':
-            if (pos_ + 4 < s_.size() && HexValue(s_[pos_ + 1]) >= 0 && HexValue(s_[pos_ + 2]) >= 0 &&
-                HexValue(s_[pos_ + 3]) >= 0 && HexValue(s_[pos_ + 4]) >= 0) {
-              uint32_t u = 0;
-              for (int i = 1; i <= 4; ++i) u = u * 16 + HexValue(s_[pos_ + i]);
-              ch = u == 0 ? 0 : CodePageOf(u);
-              pos_ += 4;
-            }
-            break;
-          default: break;
-        }
-        if (ch < 0) {
-          ch = ReadCodePageChar();  // any other escaped character stands for itself
-        } else {
-          ++pos_;
-        }
+        ch = Escape(e);
       }
       if (ch == 0) Fail(at, "a string of a SWF movie cannot hold the character 0");
-      out += static_cast<char>(ch);
+      Append(out, ch);
     }
     return out;
   }
 
+  // The character of the escape whose letter `e` is at pos_ (advancing past it).
+  uint32_t Escape(char e) {
+    switch (e) {
+      case 'n': ++pos_; return '\n';
+      case 't': ++pos_; return '\t';
+      case 'r': ++pos_; return '\r';
+      case 'b': ++pos_; return '\b';
+      case 'f': ++pos_; return '\f';
+      case 'x':
+        if (const long v = HexAt(pos_ + 1, 2); v >= 0) {
+          pos_ += 3;
+          // A code-page byte in SWF 5 text; the character U+00NN in UTF-8 text.
+          return encoding_ == Encoding::Utf8 ? static_cast<uint32_t>(v) : plx::UnitOfAnsi(static_cast<unsigned char>(v));
+        }
+        break;
+      case 'u':
+        if (const long u = HexAt(pos_ + 1, 4); u >= 0) {
+          pos_ += 5;
+          // In UTF-8 text a surrogate pair written as two escapes is one character.
+          if (encoding_ == Encoding::Utf8 && u >= 0xD800 && u <= 0xDBFF && s_.compare(pos_, 2, "\\u") == 0) {
+            if (const long low = HexAt(pos_ + 2, 4); low >= 0xDC00 && low <= 0xDFFF) {
+              pos_ += 6;
+              return 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (static_cast<uint32_t>(low) - 0xDC00);
+            }
+          }
+          return static_cast<uint32_t>(u);
+        }
+        break;
+      default: break;
+    }
+    return ReadChar();  // any other escaped character stands for itself
+  }
+
   std::string_view s_;
+  Encoding encoding_;
   size_t pos_ = 0;
   int line_ = 1;
   int col_ = 0;
@@ -308,6 +334,6 @@ class Lexer {
 
 }  // namespace
 
-std::vector<Token> Tokenize(std::string_view text) { return Lexer(text).Run(); }
+std::vector<Token> Tokenize(std::string_view text, Encoding encoding) { return Lexer(text, encoding).Run(); }
 
 }  // namespace ascompiler

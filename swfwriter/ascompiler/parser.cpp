@@ -615,8 +615,8 @@ class Parser {
 
 }  // namespace
 
-void Parse(std::string_view text, Tree& tree) {
-  Parser p(Tokenize(text), tree);
+void Parse(std::string_view text, Encoding encoding, Tree& tree) {
+  Parser p(Tokenize(text, encoding), tree);
   p.Program();
   // Flat operator and member chains build deep trees without deep parsing; the
   // code generator walks the tree recursively, so its depth is bounded here.

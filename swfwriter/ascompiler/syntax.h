@@ -23,14 +23,21 @@ struct Token {
   bool newlineBefore = false;  // a line break separates it from the token before
   int line = 1;
   int column = 1;
-  std::string text;  // identifier, punctuator, or the string's value (code-page bytes)
+  std::string text;  // identifier, punctuator, or the string's value (in the movie's encoding)
   double number = 0;
 };
 
-// Splits the script into tokens; the last one is Tok::End. Identifiers and
-// string values come out in the SWF 5 code page (Windows-1252): the text is read
-// as UTF-8, and a byte that is not part of valid UTF-8 is taken as it stands.
-std::vector<Token> Tokenize(std::string_view text);
+// How names and strings are written into the movie: SWF 5 and below hold
+// Windows-1252 text, SWF 6 and above UTF-8.
+enum class Encoding : uint8_t { CodePage, Utf8 };
+
+inline Encoding EncodingOf(int version) { return version >= 6 ? Encoding::Utf8 : Encoding::CodePage; }
+
+// Splits the script into tokens; the last one is Tok::End. The text is read as
+// UTF-8, a byte that is not part of valid UTF-8 being taken as a Windows-1252
+// character; identifiers and string values come out in `encoding` (a character
+// Windows-1252 lacks becomes "?").
+std::vector<Token> Tokenize(std::string_view text, Encoding encoding);
 
 enum class NodeKind : uint8_t {
   // expressions
@@ -66,7 +73,7 @@ struct Tree {
   }
 };
 
-// Parses a whole script; throws CompileError.
-void Parse(std::string_view text, Tree& tree);
+// Parses a whole script, its names and strings in `encoding`; throws CompileError.
+void Parse(std::string_view text, Encoding encoding, Tree& tree);
 
 }  // namespace ascompiler

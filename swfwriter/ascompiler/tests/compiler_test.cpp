@@ -41,6 +41,15 @@ const Case kPrograms[] = {
     Case{"gotoFrame(f);", "Push \"f\"; GetVariable; GotoFrame2 0"},
     Case{"ifFrameLoaded(5) { play(); }", "WaitForFrame 4 1; Jump ->16; Jump ->17; Play"},
     Case{"tellTarget(\"/mc\") { stop(); }", "SetTarget \"/mc\"; Stop; SetTarget \"\""},
+    // any other target is a value for SetTarget2, which targets a clip as it is and
+    // anything else by its text, as SetTarget does
+    Case{"tellTarget(o) { stop(); }", "Push \"o\"; GetVariable; SetTarget2; Stop; SetTarget \"\""},
+    Case{"tellTarget(\"/m\" + n) { stop(); } setTarget(_root.mc);",
+         "Push \"/m\" \"n\"; GetVariable; Add2; SetTarget2; Stop; SetTarget \"\"; Push \"_root\"; "
+         "GetVariable; Push \"mc\"; GetMember; SetTarget2"},
+    Case{"function f(t) { tellTarget(t) { return _target; } }",
+         "DefineFunction f(t) 40; Push \"t\"; GetVariable; SetTarget2; Push \"_target\"; GetVariable; "
+         "StoreRegister 0; Pop; SetTarget \"\"; Push r0; Return; SetTarget \"\""},
     Case{"call(\"f\");", "Push \"f\"; Call"},
         // push types
     Case{"trace(1); trace(-2147483648); trace(2147483648); trace(1.5); trace(-0);",
@@ -157,8 +166,12 @@ const Case kPrograms[] = {
          "Push \"a.swf\" \"_root\"; GetVariable; Push \"mc\"; GetMember; GetURL2 65"},
     Case{"unloadMovie(mc); unloadMovieNum(1);",
          "Push \"\" \"mc\"; GetVariable; GetURL2 64; Push \"\" \"_level1\"; GetURL2 0"},
+    // the clone's depth counts from 16384, added as numbers whatever the depth's type
     Case{"duplicateMovieClip(\"a\", \"b\", 1); removeMovieClip(\"b\");",
-         "Push \"a\" \"b\" 16385; CloneSprite; Push \"b\"; RemoveSprite"},
+         "Push \"a\" \"b\" 1 16384; Add; CloneSprite; Push \"b\"; RemoveSprite"},
+    Case{"duplicateMovieClip(mc, \"c\" + i, i + 1);",
+         "Push \"mc\"; GetVariable; Push \"c\" \"i\"; GetVariable; Add2; Push \"i\"; GetVariable; Push 1; "
+         "Add2; Push 16384; Add; CloneSprite"},
     Case{"startDrag(\"mc\", true); startDrag(\"mc\", false, 1, 2, 3, 4); stopDrag();",
          "ConstantPool \"mc\"; Push 0 true @\"mc\"; StartDrag; Push 1 2 3 4 1 false @\"mc\"; "
          "StartDrag; EndDrag"},
@@ -287,6 +300,11 @@ TEST(AsCompilerEncoding, ExactBytes) {
       {"trace(\"a\");", {0x96, 0x03, 0x00, 0x00, 'a', 0x00, 0x26}},
       {"call(1);", {0x96, 0x05, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x9E, 0x00, 0x00}},
       {"gotoAndPlay(1);", {0x81, 0x02, 0x00, 0x00, 0x00, 0x06}},
+      {"duplicateMovieClip(\"a\", \"b\", 2);",
+       {0x96, 0x10, 0x00, 0x00, 'a', 0x00, 0x00, 'b', 0x00, 0x07, 0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x40,
+        0x00, 0x00, 0x0A, 0x24}},
+      {"tellTarget(o) { stop(); }",
+       {0x96, 0x03, 0x00, 0x00, 'o', 0x00, 0x1C, 0x20, 0x07, 0x8B, 0x01, 0x00, 0x00}},
       {"function f(a) {}", {0x9B, 0x08, 0x00, 'f', 0x00, 0x01, 0x00, 'a', 0x00, 0x00, 0x00}},
       // pooled strings: "xy" is pushed four times
       {"xy = xy; xy = xy;",
@@ -359,6 +377,10 @@ TEST(AsCompilerFlash4, UsesOnlySwf4Actions) {
             "SetVariable; GotoFrame 2; Play; Push \"x\" \"x\"; GetVariable; Push \"1\"; Add; "
             "SetVariable; Push \"z\" \"a\"; GetVariable; Not; If ->109; Push \"b\"; GetVariable; "
             "Jump ->115; Push \"0\"; SetVariable");
+  // a clone's depth and a computed target take SWF 4 actions too
+  EXPECT_EQ(Listing(Compile("duplicateMovieClip(\"a\", \"b\", d); tellTarget(t) { stop(); }", 4)),
+            "Push \"a\" \"b\" \"d\"; GetVariable; Push \"16384\"; Add; CloneSprite; Push \"t\"; GetVariable; "
+            "SetTarget2; Stop; SetTarget \"\"");
 }
 
 TEST(AsCompilerFlash4, RejectsSwf5Constructs) {
@@ -370,6 +392,68 @@ TEST(AsCompilerFlash4, RejectsSwf5Constructs) {
     EXPECT_NE(d.message.find("SWF 5"), std::string::npos) << script << ": " << d.message;
     EXPECT_TRUE(out.empty());
   }
+}
+
+// ---- text encoding by version ----
+
+// What `trace("...")` compiles to: one Push of the string's bytes, then Trace.
+std::vector<uint8_t> TraceOf(const std::string& bytes) {
+  const size_t length = bytes.size() + 2;
+  std::vector<uint8_t> out = {0x96, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8), 0x00};
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  out.push_back(0x00);
+  out.push_back(0x26);
+  return out;
+}
+
+TEST(AsCompilerTextEncoding, StringsAreWindows1252UpToVersion5AndUtf8From6) {
+  const struct {
+    const char* text;  // between the quotes of trace("...")
+    const char* cp1252;
+    const char* utf8;
+  } cases[] = {
+      // UTF-8 text: what the code page holds, and what it lacks
+      {"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD", "caf\xE9 \x80 ?", "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"},
+      {"\xF0\x9F\x98\x80", "?", "\xF0\x9F\x98\x80"},
+      // bytes that are not UTF-8 are Windows-1252 characters (0xFF y-diaeresis,
+      // 0x80 euro, 0x82 low quote); 0xF5 starts no UTF-8 sequence
+      {"x\xFFy\x80", "x\xFFy\x80", "x\xC3\xBFy\xE2\x82\xAC"},
+      {"\xE2\x82", "\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},
+      {"\xF5\x80\x80", "\xF5\x80\x80", "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC"},
+      // \xNN is a code-page byte in Windows-1252 text and U+00NN in UTF-8
+      {"\\x80\\xE9", "\x80\xE9", "\xC2\x80\xC3\xA9"},
+      {"\\u20AC\\u4E2D", "\x80?", "\xE2\x82\xAC\xE4\xB8\xAD"},
+      // a surrogate pair written as two escapes is one character; a lone one has no UTF-8 form
+      {"\\uD83D\\uDE00", "??", "\xF0\x9F\x98\x80"},
+      {"\\uD83Dx", "?x", "\xEF\xBF\xBDx"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("trace(\"") + c.text + "\");";
+    for (int version : {4, 5}) EXPECT_EQ(Compile(script, version), TraceOf(c.cp1252)) << script << " at " << version;
+    for (int version : {6, 7}) EXPECT_EQ(Compile(script, version), TraceOf(c.utf8)) << script << " at " << version;
+  }
+}
+
+TEST(AsCompilerTextEncoding, NamesAndActionStringsFollowTheVersion) {
+  const std::string script =
+      "caf\xC3\xA9 = caf\xC3\xA9; tellTarget(\"\xC3\xA0\") { gotoAndStop(\"\xC3\xA8\"); } getURL(\"\xC3\xB9\");";
+  EXPECT_EQ(Listing(Compile(script, 5)),
+            "ConstantPool \"caf\xE9\"; Push @\"caf\xE9\" @\"caf\xE9\"; GetVariable; SetVariable; SetTarget \"\xE0\"; "
+            "GotoLabel \"\xE8\"; SetTarget \"\"; GetURL \"\xF9\" \"\"");
+  EXPECT_EQ(Listing(Compile(script, 6)),
+            "ConstantPool \"caf\xC3\xA9\"; Push @\"caf\xC3\xA9\" @\"caf\xC3\xA9\"; GetVariable; SetVariable; "
+            "SetTarget \"\xC3\xA0\"; GotoLabel \"\xC3\xA8\"; SetTarget \"\"; GetURL \"\xC3\xB9\" \"\"");
+  EXPECT_EQ(Listing(Compile("function \xC3\xA9(\xC3\xA0) {}", 6)), "DefineFunction \xC3\xA9(\xC3\xA0) 0");
+}
+
+TEST(AsCompilerTextEncoding, Version6KeepsSwf5ActionsAndVersion4TheSwf4Subset) {
+  const std::string script = "x = a + 1; trace(\"\xC3\xA9\");";
+  EXPECT_EQ(Listing(Compile(script, 6)),
+            "Push \"x\" \"a\"; GetVariable; Push 1; Add2; SetVariable; Push \"\xC3\xA9\"; Trace");
+  EXPECT_EQ(Listing(Compile(script, 4)),
+            "Push \"x\" \"a\"; GetVariable; Push \"1\"; Add; SetVariable; Push \"\xE9\"; Trace");
+  EXPECT_EQ(Listing(Compile("function f() {} o.p = 1;", 6)),
+            "DefineFunction f() 0; Push \"o\"; GetVariable; Push \"p\" 1; SetMember");
 }
 
 // ---- errors ----

@@ -1,6 +1,7 @@
 #pragma once
 // The execution table: programs compiled into movies and the trace output a
-// SWF 5 player must give for them.
+// player must give for them. A program is compiled at its version and played
+// in a movie of that version (5 unless it says otherwise).
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct Program {
   std::string name;
   std::string script;    // compiled into one DoAction of the first frame
   std::string expected;  // the trace lines, joined by '\n'
+  int version = 5;
 };
 
 inline const std::vector<Program>& Programs() {
@@ -178,14 +180,28 @@ inline const std::vector<Program>& Programs() {
       {"semicolons left out",
        "x = 1\ny = x + 1\ntrace(y)\nfunction f() {\n  return\n}\ntrace(typeof f())",
        "2\nundefined"},
+      // SWF 5 text is Windows-1252: the euro sign is byte 0x80, and a character
+      // the code page lacks arrives as "?".
+      {"Windows-1252 text of a SWF 5 movie",
+       "trace(\"\xE2\x82\xAC\".charCodeAt(0) + \" \" + \"\\x80\".charCodeAt(0) + \" \" + \"\xE4\xB8\xAD\" + \" \" + "
+       "\"x\xFFy\".charCodeAt(1));",
+       "8364 8364 ? 255"},
+      // SWF 6 text is UTF-8: every character arrives, names included.
+      {"UTF-8 text of a SWF 6 movie",
+       "s = \"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\"; trace(s); trace(length(s) + \" \" + s.charCodeAt(5) + \" \" + "
+       "s.charCodeAt(7));\n"
+       "caf\xC3\xA9 = \"named\"; trace(caf\xC3\xA9); trace(eval(\"caf\xC3\xA9\"));\n"
+       "trace(\"\\u4e2d\\uD83D\\uDE00\".length + \" \" + \"\\x80\".charCodeAt(0) + \" \" + \"x\xFFy\".charCodeAt(1));",
+       "caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\n8 8364 20013\nnamed\nnamed\n3 128 255",
+       6},
   };
   return programs;
 }
 
-// Compiles `script` at SWF 5; a script that does not compile yields no actions.
-inline std::vector<uint8_t> CompileOrEmpty(const std::string& script) {
+// Compiles `script` at `version`; a script that does not compile yields no actions.
+inline std::vector<uint8_t> CompileOrEmpty(const std::string& script, int version = 5) {
   std::vector<uint8_t> out;
-  CompileActionScript(5, script, out);
+  CompileActionScript(version, script, out);
   return out;
 }
 
@@ -271,6 +287,72 @@ inline MovieCase TimelineMovie() {
           ""};
 }
 
+// A movie of `version` whose root holds the sprite "mc" (three frames, stopped
+// in its first) and runs `script`, compiled at that version, in its one frame.
+inline MovieCase ClipMovie(std::string name, int version, const std::string& script, std::string expected) {
+  std::vector<uint8_t> tags;
+  SwfBuilder::Sprite(tags, {{CompileOrEmpty("stop();", version)}, {}, {}}, "mc");
+  SwfBuilder::DoAction(tags, CompileOrEmpty(script, version));
+  SwfBuilder::ShowFrame(tags);
+  return {std::move(name), SwfBuilder::Movie(tags, 1, static_cast<uint8_t>(version)), std::move(expected), ""};
+}
+
+// duplicateMovieClip puts the clone at the script's depth + 16384, where the
+// method form clip.duplicateMovieClip puts it too. getDepth() (SWF 6) reports
+// a depth less 16384: the authored clip, placed at depth 1, reports -16383, so a
+// clone that reports the script's depth sits at that depth + 16384.
+inline std::vector<MovieCase> CloneDepthMovies() {
+  return {
+      ClipMovie("clone depths reported by getDepth", 6,
+                "trace(mc.getDepth()); duplicateMovieClip(\"mc\", \"c1\", 5); trace(typeof c1 + \" \" + c1.getDepth());\n"
+                "d = 6; duplicateMovieClip(mc, \"c2\", d + 1); trace(c2.getDepth());\n"
+                "duplicateMovieClip(\"mc\", \"c3\", \"8\"); trace(c3.getDepth()); mc.duplicateMovieClip(\"c4\", 9); "
+                "trace(c4.getDepth());",
+                "-16383\nmovieclip 5\n7\n8\n9"),
+      // At the same depth a later clone replaces an earlier one; only clones in
+      // the dynamic range (16384 and up) can be removed.
+      ClipMovie("clone depths shared with the method form", 5,
+                "duplicateMovieClip(\"mc\", \"a\", 5); trace(typeof a); mc.duplicateMovieClip(\"b\", 5); "
+                "trace(typeof a + \" \" + typeof b);\n"
+                "duplicateMovieClip(\"mc\", \"c\", \"6\"); trace(typeof c); mc.duplicateMovieClip(\"e\", 6); "
+                "trace(typeof c + \" \" + typeof e);\n"
+                "duplicateMovieClip(\"mc\", \"f\", 7); removeMovieClip(\"f\"); trace(typeof f);",
+                "movieclip\nundefined movieclip\nmovieclip\nundefined movieclip\nundefined"),
+      ClipMovie("clone depths in the Flash 4 subset", 4,
+                "duplicateMovieClip(\"mc\", \"a\", 5); trace(getProperty(\"a\", _name));\n"
+                "duplicateMovieClip(\"mc\", \"b\", \"5\"); trace(getProperty(\"a\", _name) add \"|\" add getProperty(\"b\", _name));\n"
+                "removeMovieClip(\"b\"); trace(getProperty(\"b\", _name) add \"|\");",
+                "a\n|b\n|"),
+  };
+}
+
+// tellTarget (and setTarget) with a value other than a string literal gives
+// that value to SetTarget2: a clip is targeted as it is, anything else by its
+// text. Each object form must act as the text it converts to, a missing
+// target included (the block's variables then land on the root timeline and
+// its frame actions go nowhere).
+inline MovieCase TellTargetMovie() {
+  return ClipMovie(
+      "tellTarget with objects and texts", 5,
+      "function seen(how) { trace(how + \": \" + _root.r + \", mc at \" + mc._currentframe); _root.r = \"none\"; }\n"
+      "tellTarget(\"mc\") { _root.r = _target; gotoAndStop(2); } seen(\"text\");\n"
+      "o = new Object(); o.toString = function () { return \"mc\"; };\n"
+      "tellTarget(o) { _root.r = _target; gotoAndStop(3); } seen(\"object\");\n"
+      "tellTarget(\"nothere\") { _root.r = _target; gotoAndStop(1); v = \"text\"; } seen(\"missing, text\");\n"
+      "p = new Object(); p.toString = function () { return \"nothere\"; };\n"
+      "tellTarget(p) { _root.r = _target; gotoAndStop(1); w = \"object\"; } seen(\"missing, object\");\n"
+      "trace(v + \" \" + w + \" \" + typeof mc.v + \" \" + typeof mc.w);\n"
+      "tellTarget(\"[object Object]\") { _root.r = _target; } seen(\"plain object, text\");\n"
+      "tellTarget(new Object()) { _root.r = _target; } seen(\"plain object\");\n"
+      "tellTarget(\"\") { _root.r = _target; } seen(\"empty text\");\n"
+      "tellTarget(noSuchName) { _root.r = _target; } seen(\"undefined\");\n"
+      "tellTarget(_root.mc) { _root.r = _target; gotoAndStop(1); } seen(\"clip\");\n"
+      "setTarget(o); _root.r = _target; setTarget(\"\"); seen(\"setTarget, object\"); trace(_target);",
+      "text: /mc, mc at 2\nobject: /mc, mc at 3\nmissing, text: /, mc at 3\nmissing, object: /, mc at 3\n"
+      "text object undefined undefined\nplain object, text: /, mc at 3\nplain object: /, mc at 3\n"
+      "empty text: /, mc at 3\nundefined: /, mc at 3\nclip: /mc, mc at 1\nsetTarget, object: /mc, mc at 1\n/");
+}
+
 // A Flash 4 movie with a script compiled at version 4.
 inline MovieCase Flash4Movie() {
   std::vector<uint8_t> out;
@@ -289,9 +371,9 @@ inline std::vector<MovieCase> AllMovies() {
   std::vector<MovieCase> movies;
   for (const Program& p : Programs()) {
     std::vector<uint8_t> tags;
-    SwfBuilder::DoAction(tags, CompileOrEmpty(p.script));
+    SwfBuilder::DoAction(tags, CompileOrEmpty(p.script, p.version));
     SwfBuilder::ShowFrame(tags);
-    movies.push_back({p.name, SwfBuilder::Movie(tags, 1), p.expected,
+    movies.push_back({p.name, SwfBuilder::Movie(tags, 1, static_cast<uint8_t>(p.version)), p.expected,
                       p.name == "fscommand" ? "hello|world\ndyn|2" : ""});
   }
   movies.push_back(TimelineMovie());
@@ -299,6 +381,8 @@ inline std::vector<MovieCase> AllMovies() {
   movies.push_back(SlideMovie(false));
   movies.push_back(SlideMovie(true));
   movies.push_back(HolderStopMovie());
+  for (MovieCase& m : CloneDepthMovies()) movies.push_back(std::move(m));
+  movies.push_back(TellTargetMovie());
   return movies;
 }
 
