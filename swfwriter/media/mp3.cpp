@@ -108,6 +108,16 @@ Mp3Track Mp3Track::Load(const std::filesystem::path& path, double frameRate) {
   return track;
 }
 
+std::optional<double> Mp3DurationSeconds(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  const Mp3Track track = Mp3Track::Parse(bytes, 1);
+  if (track.FrameCount() == 0 || track.SampleRate() <= 0) return std::nullopt;
+  return static_cast<double>(track.FrameCount()) * track.SamplesPerFrame() / track.SampleRate();
+}
+
 // ---- writing ---------------------------------------------------------------------
 
 uint8_t Mp3Track::FormatByte() const {

@@ -30,6 +30,12 @@ struct Mp3FrameHeader {
 // known sample rate and a bitrate other than free format; nullopt otherwise.
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const uint8_t* b);
 
+// The playing time in seconds of the Layer III frames Mp3Track::Parse finds in
+// the file at path (every frame at the last frame's sample rate, as a movie
+// streams them): the time a movie's stream of the file lasts. nullopt when the
+// file cannot be read or holds no such frame.
+std::optional<double> Mp3DurationSeconds(const std::filesystem::path& path);
+
 // The two-bit sound rate code of 44100 (3), 22050 (2), 11025 (1) and
 // 5512 Hz (0); -1 for any rate a movie's sound header cannot carry.
 int SoundRateCode(int sampleRate);
