@@ -55,6 +55,24 @@ inline constexpr std::string_view kLmsPublish = "LMS_PUBLISH";
 inline constexpr std::string_view kLastPublished = "LastPublished";
 inline constexpr std::string_view kPresentationPlaylistCount = "PRESENTATION_PLAYLIST_COUNT";
 inline constexpr std::string_view kPresentationPlaylistPrefix = "PRESENTATION_PLAYLIST_";  // + n from 1
+// Slide: the navigation title the author typed ("" or absent: the title text).
+inline constexpr std::string_view kTessalyTitle = "TESSALY_TITLE_TAG";
+// Web-object shapes: address, window width and height, verb (0 resume,
+// 1 advance, 2 stop, 3 replay), size (1 none, 2 640x480, 3 800x600,
+// 4 1024x768), window features (numbers, 0 = no) and trigger ("0": opens
+// with its build step).
+inline constexpr std::string_view kWebObjectUrl = "WOURL";
+inline constexpr std::string_view kWebObjectWidth = "WOHRES";
+inline constexpr std::string_view kWebObjectHeight = "WOVRES";
+inline constexpr std::string_view kWebObjectVerb = "WOVERB";
+inline constexpr std::string_view kWebObjectSize = "WOSIZE";
+inline constexpr std::string_view kWebObjectMenuBar = "WOMBAR";
+inline constexpr std::string_view kWebObjectStatusBar = "WOSBAR";
+inline constexpr std::string_view kWebObjectAddressBar = "WOABAR";
+inline constexpr std::string_view kWebObjectToolBar = "WOTBAR";
+inline constexpr std::string_view kWebObjectResizable = "WORESIZE";
+inline constexpr std::string_view kWebObjectScrollBars = "WOSCROLL";
+inline constexpr std::string_view kWebObjectTrigger = "WOTRIGGER";
 }  // namespace tag
 
 // Custom document property holding the publishing base name.

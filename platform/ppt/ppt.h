@@ -41,13 +41,35 @@ struct Clipboard {
   std::vector<ShapePtr> shapes;            // detached copies
   std::optional<TextBody> text;
   std::optional<Image> picture;            // set directly, or drawn from the shapes on demand
-  bool empty() const { return shapes.empty() && !text && !picture; }
+  bool empty() const { return shapes.empty() && !text && !picture && raw.empty(); }
   // The "Rich Text Format" flavour of copied text (or of one copied shape's
   // text): characters in a symbol font are SYMBOL fields naming the font.
   std::optional<std::string> RichText() const;
   // The picture flavour: the picture put there, or the copied shapes drawn.
   std::optional<Image> Picture() const;
-  void Clear() { shapes.clear(); text.reset(); picture.reset(); }
+
+  // Flavours put on the clipboard as raw bytes by format id (1 text, 13
+  // Unicode text, 15 file list, registered ids …), in the order they were
+  // put there; putting an id again replaces its bytes in place.
+  std::vector<std::pair<std::uint32_t, std::string>> raw;
+  // The window that holds the clipboard open, while one does; another window
+  // cannot open it meanwhile.
+  std::optional<std::int32_t> open_by;
+  // Registers a format name (ASCII case-insensitive) and returns its id: the
+  // same id for the same name, new names numbered from 0xC000 up to 0xFFFF;
+  // 0 for an empty name or when the range is used up. Registrations outlive
+  // Clear, as the system's do.
+  std::uint32_t RegisterFormat(std::string_view name);
+  // The name an id was first registered with; "" for any other id.
+  std::string RegisteredFormatName(std::uint32_t id) const;
+  std::vector<std::string> registered_formats;
+
+  void Clear() {
+    shapes.clear();
+    text.reset();
+    picture.reset();
+    raw.clear();
+  }
 };
 
 // Shared by every object of one application.

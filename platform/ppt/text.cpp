@@ -139,6 +139,22 @@ std::optional<std::string> Clipboard::RichText() const {
   return std::nullopt;
 }
 
+std::uint32_t Clipboard::RegisterFormat(std::string_view name) {
+  constexpr std::uint32_t kFirst = 0xC000, kLast = 0xFFFF;
+  if (name.empty()) return 0;
+  for (std::size_t i = 0; i < registered_formats.size(); ++i)
+    if (plx::EqualsNoCase(registered_formats[i], name))
+      return kFirst + static_cast<std::uint32_t>(i);
+  if (registered_formats.size() > kLast - kFirst) return 0;
+  registered_formats.emplace_back(name);
+  return kFirst + static_cast<std::uint32_t>(registered_formats.size() - 1);
+}
+
+std::string Clipboard::RegisteredFormatName(std::uint32_t id) const {
+  if (id < 0xC000 || id - 0xC000 >= registered_formats.size()) return {};
+  return registered_formats[id - 0xC000];
+}
+
 // ---- TextFrame ---------------------------------------------------------------------------
 
 void TextFrame::Hook(const char* member) const { ctx_->Hook(member, this); }

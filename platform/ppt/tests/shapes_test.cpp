@@ -78,6 +78,25 @@ TEST_F(PptShapes, PasteFlavours) {
   EXPECT_EQ(pic->PictureImage().width, 2);
 }
 
+TEST_F(PptShapes, ClipboardRegistersFormatsAndDropsRawFlavoursOnCopy) {
+  Clipboard& cb = app_->Clipboard();
+  const std::uint32_t rtf = cb.RegisterFormat("Rich Text Format");
+  EXPECT_EQ(rtf, 0xC000u);
+  EXPECT_EQ(cb.RegisterFormat("rich text FORMAT"), rtf);
+  EXPECT_EQ(cb.RegisterFormat("Other"), 0xC001u);
+  EXPECT_EQ(cb.RegisterFormat(""), 0u);
+  EXPECT_EQ(cb.RegisteredFormatName(rtf), "Rich Text Format");
+  EXPECT_EQ(cb.RegisteredFormatName(1), "");
+  EXPECT_EQ(cb.RegisteredFormatName(0xC002), "");
+  // A copy empties the clipboard, raw flavours included; registrations stay.
+  cb.Clear();
+  cb.raw.emplace_back(1, std::string("abc\0", 4));
+  EXPECT_FALSE(cb.empty());
+  shapes().Item("A")->Copy();
+  EXPECT_TRUE(cb.raw.empty());
+  EXPECT_EQ(cb.RegisterFormat("Other"), 0xC001u);
+}
+
 TEST_F(PptShapes, GroupAndUngroupKeepOrderAndGeometry) {
   auto range = shapes().Range(std::vector<std::string>{"A", "B"});
   auto group = range.Group();
