@@ -44,8 +44,10 @@ bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string*
     last = std::max(last, frame);
     scripts.emplace(frame, script);
   }
-  // The root stops at its last frame (a timeline loops otherwise, and would
-  // load the slide again); the slot plays on.
+  // The root stops in a frame of its own after the last script (a timeline
+  // loops otherwise, and would load the slide again; a last script may send
+  // the root back to an earlier frame); the slot plays on.
+  ++last;
   scripts.emplace(last, "stop();");
 
   rendivex::ByteStream body;

@@ -31,8 +31,8 @@ struct HostMovie {
   // ActionScript run inside tsySlideEvent after the trace; `name` holds the event.
   std::string onEvent;
   // Frame scripts of the host (frames from 0), after the set-up script of
-  // frame 0; the host runs to the last of them (or `frames`), then stops its
-  // own timeline while the slide clip plays on.
+  // frame 0; the host runs past the last of them (or `frames`), then stops
+  // its own timeline while the slide clip plays on.
   std::vector<std::pair<int, std::string>> scripts;
   int frames = 2;              // the host timeline's length at least
 };
