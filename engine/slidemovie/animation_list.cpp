@@ -60,7 +60,8 @@ class AnimationPass {
     if (!xpOrLater) {
       // Every 97/2000 step is an entrance.
       for (const AnimationStep& step : state_.AnimationList) {
-        if (!step.sprite.empty() && IsSpriteInTable(state_, step.sprite)) RemoveAll(visible, step.sprite);
+        if (!step.sprite.empty() && IsSpriteInTable(state_, step.sprite))
+          RemoveAll(visible, step.sprite);
       }
       return visible;
     }
@@ -201,7 +202,8 @@ class AnimationPass {
   // After-effects 1 (dim) and 3 (hide on the next click) of a step at frame.
   void AfterEffect(const AnimationStep& step, int frame, bool stepDuration) {
     if (step.afterEffect == 3) {
-      Play(Targets(step), stepDuration ? Hide(frame, step.speed, step.parameter) : Hide(frame, 1.0f, ""));
+      Play(Targets(step),
+           stepDuration ? Hide(frame, step.speed, step.parameter) : Hide(frame, 1.0f, ""));
     } else if (step.afterEffect == 1) {
       SpriteAnimation dim = Hide(frame, 1.0f, std::to_string(step.dimColor));
       dim.effect = "Dim";

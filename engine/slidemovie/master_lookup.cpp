@@ -43,7 +43,8 @@ std::shared_ptr<ppt::Master> GetMasterObject(ppt::Slide& slide) {
 std::string GetBackgroundSWFName(ppt::Slide& slide) {
   if (IsDesignVersion(slide)) {
     const int d = slide.Design()->Index();
-    const bool title = slide.Owner().Designs(d)->HasTitleMaster() && slide.Layout() == ppt::ppLayoutTitle;
+    const bool title =
+        slide.Owner().Designs(d)->HasTitleMaster() && slide.Layout() == ppt::ppLayoutTitle;
     return (title ? "bgtm" : "bgsm") + std::to_string(d) + ".swf";
   }
   const bool title = slide.Owner().HasTitleMaster() && slide.Layout() == ppt::ppLayoutTitle;

@@ -105,13 +105,15 @@ fs::path NarrationTrack(const PublishState& state, std::int32_t slideId,
 }
 
 std::optional<fs::path> ReadableNarration(const PublishState& state, ppt::Slide& slide) {
-  const auto id = ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
+  const auto id =
+      ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
   if (!id) return std::nullopt;
   const auto mp3 = FindTrack(state, *id, "mp3");
   if (!mp3) return std::nullopt;
   const auto length = AudioLengthMs(*mp3);
   if (!length || *length <= 0) {
-    plx::Trace("Narration: " + mp3->filename().string() + " cannot be read; the slide has no narration");
+    plx::Trace("Narration: " + mp3->filename().string() +
+               " cannot be read; the slide has no narration");
     return std::nullopt;
   }
   return mp3;
@@ -121,7 +123,8 @@ std::optional<fs::path> PrepareNarration(PublishState& state, ppt::Slide& slide,
                                          PresentationExport& exporter) {
   // Whether the previous slide exported its own sound says nothing about this one.
   state.EmbeddedNarrationExported = false;
-  const auto id = ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
+  const auto id =
+      ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
   if (!id) return std::nullopt;
   if (!FindTrack(state, *id, "mp3")) {
     plx::Trace("Checking: Is WAVE audio present.");

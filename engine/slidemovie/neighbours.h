@@ -113,11 +113,11 @@ class TextConversion {
 
 // One effect played on one sprite.
 struct SpriteAnimation {
-  std::string effect;       // "Fly From Bottom", "Dim", "Hide", "Not Supported", …
+  std::string effect;  // "Fly From Bottom", "Dim", "Hide", "Not Supported", …
   std::string sprite;
-  int startFrame = 0;       // values below 1 count as 1
+  int startFrame = 0;  // values below 1 count as 1
   bool isEntrance = true;
-  float duration = 0;       // seconds; -1 for an effect without end
+  float duration = 0;  // seconds; -1 for an effect without end
   bool hideAfter = false;
   std::string parameter;
   bool operator==(const SpriteAnimation&) const = default;

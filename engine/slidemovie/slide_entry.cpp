@@ -35,7 +35,9 @@ std::string TrimBlanks(std::string_view text) {
 
 std::string Tag(ppt::Slide& slide, std::string_view name) { return authoring::GetTag(slide, name); }
 
-void Add(PublishState& state, std::string line) { state.PresentationLines.push_back(std::move(line)); }
+void Add(PublishState& state, std::string line) {
+  state.PresentationLines.push_back(std::move(line));
+}
 
 std::string BackgroundName(ppt::Slide& slide, const MasterUse& master) {
   Log("Gathering: Background information");
@@ -63,7 +65,7 @@ void AddPresenter(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters&
   Add(state, "<Presenter>");
   if (!record) {
     for (std::string_view element : {"PresenterName", "PresenterTitle", "PresenterCompany",
-                                      "PresenterEmail", "PresenterBio"}) {
+                                     "PresenterEmail", "PresenterBio"}) {
       Add(state, CdataElement(element, ""));
     }
     Add(state, TextElement("PresenterPhoto", ""));
@@ -125,7 +127,8 @@ std::string LevelLine(std::string_view navLevelTag) {
 }
 
 std::string PlayListLine(std::string_view playlistTag) {
-  const std::string id = TrimBlanks(playlistTag).empty() ? std::string("-1") : std::string(playlistTag);
+  const std::string id =
+      TrimBlanks(playlistTag).empty() ? std::string("-1") : std::string(playlistTag);
   return TextElement("PlayListId", id);
 }
 
@@ -157,7 +160,8 @@ float AddSlideEntryHead(PublishState& state, ppt::Slide& slide, long slideIndex,
   Log("Gather: AllSlideText");
   std::string text;
   Guarded([&] { text = CleanSlideEntryText(AllSlideText(slide)); });
-  Add(state, TrimBlanks(text).empty() ? TextElement("SlideText", "") : CdataElement("SlideText", text));
+  Add(state,
+      TrimBlanks(text).empty() ? TextElement("SlideText", "") : CdataElement("SlideText", text));
   Log("Gather: GetNotesBody");
   std::optional<std::string> notes;
   Guarded([&] {

@@ -98,8 +98,8 @@ class SlideConversion {
     bool processHiddenShapes;
   };
 
-  SlideConversion(PublishState& state, const SlideLoopNeighbours& n,
-                  const ImageQualitySettings& q, const Deck& deck, ppt::Slide& slide, int i)
+  SlideConversion(PublishState& state, const SlideLoopNeighbours& n, const ImageQualitySettings& q,
+                  const Deck& deck, ppt::Slide& slide, int i)
       : state_(state), n_(n), q_(q), deck_(deck), slide_(slide), i_(i), progress_(state.progress) {}
 
   void Run() {
@@ -206,7 +206,8 @@ class SlideConversion {
     // "Dummy" of a slide without steps does that already, and a second sprite
     // at its depth would be refused by the player.
     if (!mp3 && !dummy) AddTimingSprite(state_, "DummyAudio", duration);
-    Guarded([&] { AddFinishScript(Module(), state_, FinishFrame(duration, state_.MovieFrameRate)); });
+    Guarded(
+        [&] { AddFinishScript(Module(), state_, FinishFrame(duration, state_.MovieFrameRate)); });
     RemovePastedItems();
 
     progress_.Text(kMinorLabel, "Saving to disk. This could take a few moments...");
@@ -254,8 +255,8 @@ class SlideConversion {
                     plx::CLng(H), 1, 0);
     });
     Guarded([&] {
-      m.AddGraphic("BGSlideImg", picture.string(), plx::CLng(-W / 2 * 16), plx::CLng(-H / 2 * 16), 1,
-                   plx::CLng(W * 16 / 20), plx::CLng(H * 16 / 20), q_.CType);
+      m.AddGraphic("BGSlideImg", picture.string(), plx::CLng(-W / 2 * 16), plx::CLng(-H / 2 * 16),
+                   1, plx::CLng(W * 16 / 20), plx::CLng(H * 16 / 20), q_.CType);
     });
     Guarded([&] { m.EndSprite(); });
     std::error_code ec;
@@ -382,8 +383,8 @@ class SlideConversion {
     Guarded([&] {
       bool narrated = false;
       const std::string T = GetSlideTime(slide_, narrated, *state_.settings);
-      const int frame = PopQuizFrame(authoring::GetTag(slide_, "POP_QUIZ_EVENT_TIME"), T,
-                                     state_.MovieFrameRate);
+      const int frame =
+          PopQuizFrame(authoring::GetTag(slide_, "POP_QUIZ_EVENT_TIME"), T, state_.MovieFrameRate);
       Module().AddTimelineScript(frame, quiz);
     });
   }
@@ -472,7 +473,8 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
                                    "ProcessHiddenShapes", "0") != "0";
     Log("Initializing sprite creation for slides...");
     for (int i = 1; i <= deck.count; ++i) {
-      const ppt::SlidePtr slide = ReadOr(ppt::SlidePtr(), [&] { return presentation->Slides()(i); });
+      const ppt::SlidePtr slide =
+          ReadOr(ppt::SlidePtr(), [&] { return presentation->Slides()(i); });
       if (slide) SlideConversion(state, n, quality, deck, *slide, i).Run();
     }
   }

@@ -6,7 +6,9 @@
 
 namespace tsy {
 
-std::string SlideMovieName(long slideIndex) { return "slide" + std::to_string(slideIndex) + ".swf"; }
+std::string SlideMovieName(long slideIndex) {
+  return "slide" + std::to_string(slideIndex) + ".swf";
+}
 
 std::string OpenSlideMovie(PublishState& state, long slideIndex, const SlideStage& stage) {
   rendivex::IConversionModule& m = *state.ActiveConversionModule;
@@ -38,7 +40,9 @@ void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& op
     plx::Trace("CreateSWF: " + S + ":" + error);
   }
   if (closed) return;
-  std::string reason = !openError.empty() ? openError : !error.empty() ? error : "The movie was not written.";
+  std::string reason = !openError.empty() ? openError
+                       : !error.empty()   ? error
+                                          : "The movie was not written.";
   state.failures.push_back({SlideMovieName(slideIndex), std::move(reason)});
 }
 

@@ -74,8 +74,8 @@ bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string*
   rendivex::ByteStream file;
   header.Write(file);
   file.insert(file.end(), body.begin(), body.end());
-  if (!plx::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(file.data()),
-                                                   file.size()))) {
+  if (!plx::WriteFileAtomic(
+          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
     return fail("cannot write " + path);
   }
   return true;

@@ -24,17 +24,17 @@
 namespace e2e {
 
 struct HostMovie {
-  std::string slideFile;       // bare name beside the host movie
-  int width = 0, height = 0;   // stage in twips
+  std::string slideFile;      // bare name beside the host movie
+  int width = 0, height = 0;  // stage in twips
   double frameRate = 30;
-  bool stopBeforePlay = false; // tsySlideStopBeforePlay when the slide loads
+  bool stopBeforePlay = false;  // tsySlideStopBeforePlay when the slide loads
   // ActionScript run inside tsySlideEvent after the trace; `name` holds the event.
   std::string onEvent;
   // Frame scripts of the host (frames from 0), after the set-up script of
   // frame 0; the host runs past the last of them (or `frames`), then stops
   // its own timeline while the slide clip plays on.
   std::vector<std::pair<int, std::string>> scripts;
-  int frames = 2;              // the host timeline's length at least
+  int frames = 2;  // the host timeline's length at least
 };
 
 // Writes the host movie with the SWF writer's records; false with the reason

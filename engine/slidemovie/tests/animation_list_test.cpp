@@ -37,7 +37,8 @@ class PresetList final : public SlideTimingAndMasters {
 // Fails for one sprite, plays the others.
 class FailingFor final : public AnimationEffects {
  public:
-  FailingFor(AnimationEffects& inner, std::string sprite) : inner_(inner), sprite_(std::move(sprite)) {}
+  FailingFor(AnimationEffects& inner, std::string sprite)
+      : inner_(inner), sprite_(std::move(sprite)) {}
   int ApplySpriteAnimation(rendivex::IConversionModule& m, const SpriteAnimation& a) override {
     if (a.sprite == sprite_) throw std::runtime_error("effect failed");
     return inner_.ApplySpriteAnimation(m, a);
@@ -124,7 +125,8 @@ TEST_F(AnimationPassTest, WithoutStepsEverySpriteShowsFromTheFirstFrameAndDummyL
 TEST_F(AnimationPassTest, WorkedExample) {
   // A step at 2.4 s that hides on the next click, at 7.13 s.
   Sprites({"Box", "Other"});
-  core_.steps = {Step("Box", "Fly From Bottom", "2.4", 0.5f, 3), Step("Other", "Appear", "9", 1.0f)};
+  core_.steps = {Step("Box", "Fly From Bottom", "2.4", 0.5f, 3),
+                 Step("Other", "Appear", "9", 1.0f)};
   state_.NextClickList = {"2.4", "7.13"};
   Run();
   EXPECT_EQ(Calls("ApplySpriteAnimation"),
@@ -151,15 +153,16 @@ TEST_F(AnimationPassTest, ANextClickThatCannotBeReadSkipsTheAfterEffectOnly) {
 
 TEST_F(AnimationPassTest, FirstStepDecidesWhetherASpriteStartsVisible) {
   Sprites({"In", "Out", "Spin", "Path", "Odd", "Late"});
-  core_.steps = {Step("In", "Fly From Bottom", "1"),       Step("Out", "Fly From Bottom~", "1"),
-                 Step("Spin", "Emphasis Spin", "2"),       Step("Path", "Motion Circle", "2"),
-                 Step("Odd", "Not Supported", "3"),        Step("Late", "Hide", "3"),
-                 Step("Out", "Appear", "4"),               Step("In", "Fly From Bottom~", "5")};
+  core_.steps = {Step("In", "Fly From Bottom", "1"), Step("Out", "Fly From Bottom~", "1"),
+                 Step("Spin", "Emphasis Spin", "2"), Step("Path", "Motion Circle", "2"),
+                 Step("Odd", "Not Supported", "3"),  Step("Late", "Hide", "3"),
+                 Step("Out", "Appear", "4"),         Step("In", "Fly From Bottom~", "5")};
   state_.NextClickList = {"1", "2", "2", "3", "3", "4", "5", "6"};
   Run();
   const auto shown = Calls("Animate(");
   for (const char* name : {"Out", "Spin", "Path", "Odd", "Late"}) {
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Animate(" + std::string(name) + ", 1, 0, 0, 0, 1, 1)"),
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "Animate(" + std::string(name) + ", 1, 0, 0, 0, 1, 1)"),
               shown.end())
         << name;
   }
@@ -246,7 +249,8 @@ TEST_F(AnimationPassTest, AFailingEffectCostsThatCallOnly) {
 }
 
 TEST_F(AnimationPassTest, LegacyStepsWithoutASpriteAreDroppedWithTheirOwnAfterEffects) {
-  PrepareLegacyAnimationList(state_, std::vector<BuildStep>{{"S1", 1, 111}, {"S2", 1, 222}, {"S3", 1, 333}});
+  PrepareLegacyAnimationList(
+      state_, std::vector<BuildStep>{{"S1", 1, 111}, {"S2", 1, 222}, {"S3", 1, 333}});
   ASSERT_EQ(state_.AnimationList.size(), 3u);
   EXPECT_EQ(state_.BuildOrderList, (std::vector<std::string>{"S1", "S2", "S3"}));
   EXPECT_EQ(state_.AnimationList[1].speed, -2.0f);

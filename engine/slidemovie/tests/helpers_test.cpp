@@ -42,9 +42,16 @@ TEST(SlideScripts, FrameRateSettingGoesIntoTheScriptOnlyAsANumber) {
     std::string written;
   };
   const Case cases[] = {
-      {std::nullopt, "15"},     {"24", "24"},   {"12.5", "12.5"},  {"-3", "-3"},
-      {"", "15"},               {" 24", "15"},  {"24fps", "15"},   {"1e3", "15"},
-      {"15; getURL(\"javascript:x\")", "15"},   {"1\r\nplayerStop()", "15"},
+      {std::nullopt, "15"},
+      {"24", "24"},
+      {"12.5", "12.5"},
+      {"-3", "-3"},
+      {"", "15"},
+      {" 24", "15"},
+      {"24fps", "15"},
+      {"1e3", "15"},
+      {"15; getURL(\"javascript:x\")", "15"},
+      {"1\r\nplayerStop()", "15"},
   };
   for (const Case& c : cases) {
     plx::MemorySettingsStore store;
@@ -74,11 +81,11 @@ TEST(SlideScripts, PopQuizFrame) {
     int frameRate, frame;
   };
   const Case cases[] = {
-      {"0", "10", 15, 7},     // at once
-      {"", "10", 15, 142},    // half a second before the end
-      {"1", "10", 30, 285},   // at the movie's own frame rate
-      {"", "0.5", 30, 7},     {"", "0.51", 30, 0}, {"", "", 30, 7},
-      {"", "abc", 30, 7},     {"", "-4", 30, 7},
+      {"0", "10", 15, 7},    // at once
+      {"", "10", 15, 142},   // half a second before the end
+      {"1", "10", 30, 285},  // at the movie's own frame rate
+      {"", "0.5", 30, 7},   {"", "0.51", 30, 0}, {"", "", 30, 7},
+      {"", "abc", 30, 7},   {"", "-4", 30, 7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PopQuizFrame(c.eventTime, c.slideTime, c.frameRate), c.frame)
@@ -92,7 +99,8 @@ TEST(SlideScripts, TimesReadAsSingle) {
   EXPECT_EQ(SingleOf("-1.5"), -1.5f);
   EXPECT_EQ(SingleOf("1e2"), 100.0f);
   EXPECT_EQ(SingleOf(".5"), 0.5f);
-  for (const char* bad : {"", " ", "abc", "5s", "1/2", "--1"}) EXPECT_EQ(SingleOf(bad), std::nullopt) << bad;
+  for (const char* bad : {"", " ", "abc", "5s", "1/2", "--1"})
+    EXPECT_EQ(SingleOf(bad), std::nullopt) << bad;
 }
 
 TEST(SlideEntry, TagLines) {
@@ -104,12 +112,14 @@ TEST(SlideEntry, TagLines) {
   struct Case {
     std::string tag, line;
   };
-  const Case modes[] = {{"0", "<DisplayMode>1</DisplayMode>"}, {" 1 ", "<DisplayMode>2</DisplayMode>"},
-                        {"2", "<DisplayMode>3</DisplayMode>"}, {"3", "<DisplayMode></DisplayMode>"},
-                        {"", "<DisplayMode></DisplayMode>"},   {"x", "<DisplayMode></DisplayMode>"}};
+  const Case modes[] = {
+      {"0", "<DisplayMode>1</DisplayMode>"}, {" 1 ", "<DisplayMode>2</DisplayMode>"},
+      {"2", "<DisplayMode>3</DisplayMode>"}, {"3", "<DisplayMode></DisplayMode>"},
+      {"", "<DisplayMode></DisplayMode>"},   {"x", "<DisplayMode></DisplayMode>"}};
   for (const Case& c : modes) EXPECT_EQ(DisplayModeLine(c.tag), c.line) << c.tag;
-  const Case levels[] = {{"", "<level>0</level>"},   {"  ", "<level>0</level>"}, {"1", "<level>0</level>"},
-                         {"3", "<level>2</level>"},  {" 2 ", "<level>1</level>"}, {"abc", "<level>-1</level>"},
+  const Case levels[] = {{"", "<level>0</level>"},     {"  ", "<level>0</level>"},
+                         {"1", "<level>0</level>"},    {"3", "<level>2</level>"},
+                         {" 2 ", "<level>1</level>"},  {"abc", "<level>-1</level>"},
                          {"2.5", "<level>1.5</level>"}};
   for (const Case& c : levels) EXPECT_EQ(LevelLine(c.tag), c.line) << c.tag;
   const Case playlists[] = {{"", "<PlayListId>-1</PlayListId>"},

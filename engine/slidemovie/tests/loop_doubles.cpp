@@ -53,6 +53,12 @@ std::string SpriteName(const std::string& shapeName) {
 
 // ---- CallLog --------------------------------------------------------------------
 
+void CallLog::Add(std::string call) {
+  const std::string member = call.substr(0, call.find('('));
+  if (keepCalls) calls.push_back(std::move(call));
+  if (raise.contains(member)) throw ppt::ComError(ppt::kErrFail, member + " failed");
+}
+
 std::vector<std::string> CallLog::Starting(std::string_view prefix) const {
   std::vector<std::string> out;
   for (const auto& c : calls)
@@ -69,7 +75,8 @@ size_t CallLog::Find(std::string_view call, size_t from) const {
 // ---- RecordingWriter -------------------------------------------------------------
 
 RecordingWriter::RecordingWriter(std::shared_ptr<CallLog> log, bool forward)
-    : log_(std::move(log)), real_(forward ? std::make_unique<rendivex::ConversionModule>() : nullptr) {}
+    : log_(std::move(log)),
+      real_(forward ? std::make_unique<rendivex::ConversionModule>() : nullptr) {}
 
 template <class F>
 HRESULT RecordingWriter::Log(std::string call, F&& call_on) {
@@ -81,7 +88,8 @@ HRESULT RecordingWriter::Log(std::string call, F&& call_on) {
 using M = rendivex::IConversionModule;
 
 HRESULT RecordingWriter::SetImageOversizePercent(int v) {
-  return Log(Call("SetImageOversizePercent", v), [=](M& m) { return m.SetImageOversizePercent(v); });
+  return Log(Call("SetImageOversizePercent", v),
+             [=](M& m) { return m.SetImageOversizePercent(v); });
 }
 HRESULT RecordingWriter::SetJpegQualityFactor(int v) {
   return Log(Call("SetJpegQualityFactor", v), [=](M& m) { return m.SetJpegQualityFactor(v); });
@@ -93,31 +101,36 @@ HRESULT RecordingWriter::OpenSwf(const std::string& f, int w, int h, double r, i
 HRESULT RecordingWriter::CloseSwf() {
   return Log("CloseSwf()", [](M& m) { return m.CloseSwf(); });
 }
-HRESULT RecordingWriter::BeginSprite(const std::string& n, int x, int y, int w, int h, int d, int r) {
-  return Log(Call("BeginSprite", n, x, y, w, h, d, r), [=](M& m) { return m.BeginSprite(n, x, y, w, h, d, r); });
+HRESULT RecordingWriter::BeginSprite(const std::string& n, int x, int y, int w, int h, int d,
+                                     int r) {
+  return Log(Call("BeginSprite", n, x, y, w, h, d, r),
+             [=](M& m) { return m.BeginSprite(n, x, y, w, h, d, r); });
 }
 HRESULT RecordingWriter::EndSprite() {
   return Log("EndSprite()", [](M& m) { return m.EndSprite(); });
 }
 HRESULT RecordingWriter::AddLine(const std::string& n, int x1, int y1, int x2, int y2, int d,
                                  int color, int width, int style, int aw, int as, int ae) {
-  return Log(Call("AddLine", n, x1, y1, x2, y2, d, color, width),
-             [=](M& m) { return m.AddLine(n, x1, y1, x2, y2, d, color, width, style, aw, as, ae); });
+  return Log(Call("AddLine", n, x1, y1, x2, y2, d, color, width), [=](M& m) {
+    return m.AddLine(n, x1, y1, x2, y2, d, color, width, style, aw, as, ae);
+  });
 }
-HRESULT RecordingWriter::AddGraphic(const std::string& n, const std::string& f, int x, int y,
-                                    int d, int w, int h, int c) {
+HRESULT RecordingWriter::AddGraphic(const std::string& n, const std::string& f, int x, int y, int d,
+                                    int w, int h, int c) {
   return Log(Call("AddGraphic", n, FileName(f), x, y, d, w, h, c),
              [=](M& m) { return m.AddGraphic(n, f, x, y, d, w, h, c); });
 }
 HRESULT RecordingWriter::AddGraphicDiff(const std::string& n, const std::string& p,
                                         const std::string& c, int x, int y, int d, int w, int h,
                                         int t) {
-  return Log(Call("AddGraphicDiff", n), [=](M& m) { return m.AddGraphicDiff(n, p, c, x, y, d, w, h, t); });
+  return Log(Call("AddGraphicDiff", n),
+             [=](M& m) { return m.AddGraphicDiff(n, p, c, x, y, d, w, h, t); });
 }
 HRESULT RecordingWriter::AddText(const std::string& n, const std::string& t, const std::string& f,
                                  int x, int y, int d, int r, int g, int b, int a, int s, int32_t bo,
                                  int32_t it, int32_t u) {
-  return Log(Call("AddText", n, t), [=](M& m) { return m.AddText(n, t, f, x, y, d, r, g, b, a, s, bo, it, u); });
+  return Log(Call("AddText", n, t),
+             [=](M& m) { return m.AddText(n, t, f, x, y, d, r, g, b, a, s, bo, it, u); });
 }
 HRESULT RecordingWriter::AddButton(const std::string& n, int x, int y, int d, int w, int h,
                                    const std::string& s) {
@@ -127,12 +140,15 @@ HRESULT RecordingWriter::SetTimelineAudio(int f, const std::string& p, int32_t l
   return Log(Call("SetTimelineAudio", f, FileName(p), static_cast<int>(l)),
              [=](M& m) { return m.SetTimelineAudio(f, p, l); });
 }
-HRESULT RecordingWriter::Animate(const std::string& n, int p, int s, int e, int f, int d, int32_t r) {
+HRESULT RecordingWriter::Animate(const std::string& n, int p, int s, int e, int f, int d,
+                                 int32_t r) {
   return Log(Call("Animate", n, p, s, e, f, d, static_cast<int>(r)),
              [=](M& m) { return m.Animate(n, p, s, e, f, d, r); });
 }
-HRESULT RecordingWriter::AddEffect(const std::string& n, int id, int p, int f, int d, int x, int y) {
-  return Log(Call("AddEffect", n, id, p, f, d), [=](M& m) { return m.AddEffect(n, id, p, f, d, x, y); });
+HRESULT RecordingWriter::AddEffect(const std::string& n, int id, int p, int f, int d, int x,
+                                   int y) {
+  return Log(Call("AddEffect", n, id, p, f, d),
+             [=](M& m) { return m.AddEffect(n, id, p, f, d, x, y); });
 }
 HRESULT RecordingWriter::AddTimelineScript(int f, const std::string& s) {
   return Log(Call("AddTimelineScript", f, s), [=](M& m) { return m.AddTimelineScript(f, s); });
@@ -171,7 +187,8 @@ MasterItems FixedTimings::CopyMasterHeadersFooters(ppt::Presentation&, ppt::Slid
     return nullptr;
   };
   if (slide.HeadersFooters().Footer.Visible) items.footer = paste(ppt::ppPlaceholderFooter);
-  if (slide.HeadersFooters().SlideNumber.Visible) items.slideNumber = paste(ppt::ppPlaceholderSlideNumber);
+  if (slide.HeadersFooters().SlideNumber.Visible)
+    items.slideNumber = paste(ppt::ppPlaceholderSlideNumber);
   if (slide.HeadersFooters().DateAndTime.Visible) items.date = paste(ppt::ppPlaceholderDate);
   return items;
 }
@@ -189,7 +206,8 @@ void FixedTimings::PublishPresenterInfo(PublishState& state, std::string_view gu
 }
 
 void FixedTimings::CreateSlideBGJPEG(ppt::Slide& slide, const fs::path& file) {
-  log_->Add(Call("CreateSlideBGJPEG", static_cast<long>(slide.SlideIndex()), file.filename().string()));
+  log_->Add(
+      Call("CreateSlideBGJPEG", static_cast<long>(slide.SlideIndex()), file.filename().string()));
   ppt::Image picture;
   picture.width = ppt::PixelsFor(slide.Width());
   picture.height = ppt::PixelsFor(slide.Height());
@@ -205,11 +223,16 @@ void FixedTimings::CreateSlideBGJPEG(ppt::Slide& slide, const fs::path& file) {
 
 std::string FixedTimings::EffectName(int effectType) {
   switch (effectType) {
-    case ppt::msoAnimEffectAppear: return "Appear";
-    case ppt::msoAnimEffectFly: return "Fly From Bottom";
-    case ppt::msoAnimEffectSpin: return "Emphasis Spin";
-    case ppt::msoAnimEffectPathCircle: return "Motion Circle";
-    default: return "Not Supported";
+    case ppt::msoAnimEffectAppear:
+      return "Appear";
+    case ppt::msoAnimEffectFly:
+      return "Fly From Bottom";
+    case ppt::msoAnimEffectSpin:
+      return "Emphasis Spin";
+    case ppt::msoAnimEffectPathCircle:
+      return "Motion Circle";
+    default:
+      return "Not Supported";
   }
 }
 
@@ -225,11 +248,13 @@ void FixedTimings::CreateTimeLineAnimationList(PublishState& state, ppt::Slide& 
     const std::string name = SpriteName(shape->Name());
     step.sprite = effect->IsParagraphEffect() ? "~" + name + "~" : name;
     step.effect = EffectName(effect->EffectType()) + (effect->Exit ? "~" : "");
-    if (static_cast<size_t>(i - 1) < state.ClickTimeList.size()) step.time = state.ClickTimeList[i - 1];
+    if (static_cast<size_t>(i - 1) < state.ClickTimeList.size())
+      step.time = state.ClickTimeList[i - 1];
     step.speed = static_cast<float>(effect->Timing().Duration);
     step.afterEffect = effect->EffectInformation().AfterEffect;
     step.dimColor = effect->EffectInformation().Dim.RGB;
-    if (effect->IsParagraphEffect()) step.paragraphCount = shape->TextFrame()->TextRange().CountParagraphs();
+    if (effect->IsParagraphEffect())
+      step.paragraphCount = shape->TextFrame()->TextRange().CountParagraphs();
     if (shape->Tags().Item("WOTRIGGER") == "0") step.script = GetWebObjectScript(*shape, false);
     state.BuildOrderList.push_back(name);
     state.AnimationList.push_back(std::move(step));
@@ -285,7 +310,8 @@ void PictureSprites::Sprite(PublishState& state, ppt::Shape& shape, const std::s
 void PictureSprites::CreateSprites(PublishState& state, ppt::Shape& shape, ppt::Slide&,
                                    ppt::Presentation&) {
   log_->Add(Call("CreateSprites", shape.Name(), state.CurrentCType));
-  Sprite(state, shape, "Shape" + std::to_string(shape.ZOrderPosition() + 10 + state.SpriteDepthOffset));
+  Sprite(state, shape,
+         "Shape" + std::to_string(shape.ZOrderPosition() + 10 + state.SpriteDepthOffset));
   if (shape.AnimationSettings().Animate) core_.AddSpriteToAnimList(state, shape);
 }
 
@@ -320,7 +346,8 @@ float FixedTextRotation::GetTextRotation(ppt::Shape& shape) {
 
 // ---- ShowHideEffects ------------------------------------------------------------------
 
-int ShowHideEffects::ApplySpriteAnimation(rendivex::IConversionModule& m, const SpriteAnimation& a) {
+int ShowHideEffects::ApplySpriteAnimation(rendivex::IConversionModule& m,
+                                          const SpriteAnimation& a) {
   log_->Add(Call("ApplySpriteAnimation", a.effect, a.sprite, a.startFrame, a.isEntrance, a.duration,
                  a.hideAfter, a.parameter));
   const int frame = std::max(a.startFrame, 1);
@@ -339,14 +366,19 @@ void MinimalExport::ExportPresentationProperties(PublishState& state, ppt::Prese
   state.PresentationLines.push_back("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
   state.PresentationLines.push_back("<Presentation>");
 }
-void MinimalExport::EnumReferences(PublishState&, ppt::Presentation&) { log_->Add("EnumReferences()"); }
-void MinimalExport::EnumPlaylists(PublishState&, ppt::Presentation&) { log_->Add("EnumPlaylists()"); }
+void MinimalExport::EnumReferences(PublishState&, ppt::Presentation&) {
+  log_->Add("EnumReferences()");
+}
+void MinimalExport::EnumPlaylists(PublishState&, ppt::Presentation&) {
+  log_->Add("EnumPlaylists()");
+}
 
 void MinimalExport::ExportQuizSlide(PublishState& state, ppt::Slide& slide) {
   const std::string S = std::to_string(slide.SlideIndex());
   log_->Add(Call("ExportQuizSlide", S));
   state.PresentationLines.push_back("<Slide id=\"" + S + "\">");
-  state.PresentationLines.push_back("<Filename>" + SlideMovieName(slide.SlideIndex()) + "</Filename>");
+  state.PresentationLines.push_back("<Filename>" + SlideMovieName(slide.SlideIndex()) +
+                                    "</Filename>");
   state.PresentationLines.push_back("<quiz/>");
   state.PresentationLines.push_back("</Slide>");
 }
@@ -368,7 +400,8 @@ void MinimalExport::WritePresentationXML(PublishState& state) {
   log_->Add("WritePresentationXML()");
   std::string text;
   for (const auto& line : state.PresentationLines) text += line + "\r\n";
-  plx::WriteTextFile(state.SWFPath.parent_path() / "presentation.xml", text, plx::TextEncoding::Utf16LE);
+  plx::WriteTextFile(state.SWFPath.parent_path() / "presentation.xml", text,
+                     plx::TextEncoding::Utf16LE);
   written = std::move(state.PresentationLines);
   state.PresentationLines.clear();
 }
@@ -396,12 +429,12 @@ void Describe(std::ostringstream& out, const ppt::Tags& tags) {
 void Describe(std::ostringstream& out, ppt::Shapes& shapes, const std::string& indent) {
   for (const auto& shape : shapes.list()) {
     ppt::Shape& s = *shape;
-    out << indent << s.Name() << " type " << s.Type() << " box " << s.Left() << "," << s.Top() << ","
-        << s.Width() << "," << s.Height() << " rot " << s.Rotation() << " visible " << s.Visible()
-        << " animate " << s.AnimationSettings().Animate;
+    out << indent << s.Name() << " type " << s.Type() << " box " << s.Left() << "," << s.Top()
+        << "," << s.Width() << "," << s.Height() << " rot " << s.Rotation() << " visible "
+        << s.Visible() << " animate " << s.AnimationSettings().Animate;
     if (s.HasTextFrame()) {
-      out << " orientation " << s.TextFrame()->Orientation << " text \"" << s.TextFrame()->TextRange().Text()
-          << "\"";
+      out << " orientation " << s.TextFrame()->Orientation << " text \""
+          << s.TextFrame()->TextRange().Text() << "\"";
     }
     Describe(out, s.Tags());
     out << "\n";
@@ -460,8 +493,8 @@ bool TraceCapture::Has(std::string_view line) const {
 
 size_t TraceCapture::Count(std::string_view prefix) const {
   const auto all = lines();
-  return static_cast<size_t>(std::count_if(all.begin(), all.end(),
-                                           [&](const std::string& l) { return l.starts_with(prefix); }));
+  return static_cast<size_t>(std::count_if(
+      all.begin(), all.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
 }
 
 // ---- LoopWorld ------------------------------------------------------------------------
@@ -473,7 +506,8 @@ LoopWorld::LoopWorld(const Options& options)
   if (options.captureTraces) traces.emplace();
   Engine().application = app;
   Engine().rememberedPublishFolder.clear();
-  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder", (dir.path() / "out").string());
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder",
+                       (dir.path() / "out").string());
   state.settings = &settings;
   state.prompter = &prompter;
   state.progress = &progress;
@@ -511,6 +545,8 @@ std::vector<std::string> LoopWorld::MovieCalls(long slideIndex) const {
   return out;
 }
 
-fs::path LoopWorld::Movie(long slideIndex) const { return state.SWFPath / SlideMovieName(slideIndex); }
+fs::path LoopWorld::Movie(long slideIndex) const {
+  return state.SWFPath / SlideMovieName(slideIndex);
+}
 
 }  // namespace tsy::testing

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ struct CallLog {
   std::vector<std::function<plx::HRESULT(rendivex::IConversionModule&)>> replay;
   // Without keepCalls nothing is logged (a long run that only measures).
   bool keepCalls = true;
-  void Add(std::string call) {
-    if (keepCalls) calls.push_back(std::move(call));
-  }
+  // Members (as logged: "GetTotalTiming", "AddGraphic" …) that raise a
+  // ppt::ComError once logged.
+  std::set<std::string, std::less<>> raise;
+  void Add(std::string call);
   // The calls that start with prefix, in order.
   std::vector<std::string> Starting(std::string_view prefix) const;
   // Position of the first call equal to call at or after from; npos when none.
@@ -62,11 +64,11 @@ class RecordingWriter final : public rendivex::IConversionModule {
   HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
                   int width, int style, int arrowWidth, int arrowStyleStart,
                   int arrowStyleEnd) override;
-  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y,
-                     int depth, int width, int height, int compressionType) override;
+  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
+                     int width, int height, int compressionType) override;
   HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
-                         const std::string& current, int x, int y, int depth, int width,
-                         int height, int compressionType) override;
+                         const std::string& current, int x, int y, int depth, int width, int height,
+                         int compressionType) override;
   HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
                   int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
                   int32_t italic, int32_t underline) override;
@@ -220,8 +222,8 @@ class TraceCapture {
 class LoopWorld {
  public:
   struct Options {
-    bool forward = true;       // the recording writer writes the movies
-    int frameRate = 30;        // MovieFrameRate
+    bool forward = true;  // the recording writer writes the movies
+    int frameRate = 30;   // MovieFrameRate
     bool captureTraces = true;
   };
   LoopWorld() : LoopWorld(Options{}) {}

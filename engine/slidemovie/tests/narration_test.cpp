@@ -59,8 +59,12 @@ class Narration : public ::testing::Test {
     state_.AudioPath = dir_.path();
     state_.settings = &settings_;
   }
-  void Put(const fs::path& from, const std::string& name) { fs::copy_file(from, dir_.path() / name); }
-  std::optional<fs::path> Prepare(ppt::Slide& slide) { return PrepareNarration(state_, slide, exporter_); }
+  void Put(const fs::path& from, const std::string& name) {
+    fs::copy_file(from, dir_.path() / name);
+  }
+  std::optional<fs::path> Prepare(ppt::Slide& slide) {
+    return PrepareNarration(state_, slide, exporter_);
+  }
 
   plx::TempDir dir_{"narration"};
   plx::MemorySettingsStore settings_;
@@ -82,7 +86,9 @@ TEST_F(Narration, AnMp3TrackIsUsedAsItIsAndTheWavIsNotEncodedAgain) {
 TEST_F(Narration, AWavTrackInAnyLetterCaseIsEncoded) {
   Put(Tone().wav, "Track256.WAV");
   EXPECT_EQ(Prepare(slide_), dir_.path() / "Track256.mp3");
-  EXPECT_EQ(log_->calls, (Lines{"ProcessWAVToMP3(Track256.WAV,  --alt-preset cbr 24 -a --resample 22 --lowpass 7 )"}));
+  EXPECT_EQ(
+      log_->calls,
+      (Lines{"ProcessWAVToMP3(Track256.WAV,  --alt-preset cbr 24 -a --resample 22 --lowpass 7 )"}));
 }
 
 TEST_F(Narration, ACopiedSlideTakesOverTheTracksOfItsEarlierId) {
@@ -106,8 +112,9 @@ TEST_F(Narration, AnAudioIdIsReadAsASlideNumberNeverAsAPath) {
   };
   Put(Tone().mp3, "track300.mp3");
   Put(Tone().mp3, "track0.mp3");
-  const Case cases[] = {{"300abc", true}, {" 300", true}, {"../track300", true /* Val: 0 → track0 */},
-                        {"-300", false},  {"300.5", false}, {"1e12", false}};
+  const Case cases[] = {
+      {"300abc", true}, {" 300", true},   {"../track300", true /* Val: 0 → track0 */},
+      {"-300", false},  {"300.5", false}, {"1e12", false}};
   for (const Case& c : cases) {
     fs::remove(dir_.path() / "track256.mp3");
     slide_.Tags().Add("AUDIO_ID", c.tag);
@@ -126,7 +133,8 @@ TEST_F(Narration, AnEmbeddedSoundOfTheFirstBuildStepBecomesTheTrack) {
   sound->AnimationSettings().AnimationOrder = 1;
   EXPECT_EQ(Prepare(slide_), dir_.path() / "track256.mp3");
   EXPECT_TRUE(state_.EmbeddedNarrationExported);
-  EXPECT_TRUE(log_->Has("ProcessWAVToMP3(track256.wav,  --alt-preset cbr 24 -a --resample 22 --lowpass 7 )"));
+  EXPECT_TRUE(log_->Has(
+      "ProcessWAVToMP3(track256.wav,  --alt-preset cbr 24 -a --resample 22 --lowpass 7 )"));
 }
 
 TEST_F(Narration, ATrackThatCannotBeReadIsNoNarration) {
@@ -160,16 +168,22 @@ TEST(NarrationInTheLoop, EachSlideStartsWithoutAnExportedSound) {
   // Narrated slides play their track and need no DummyAudio.
   for (long s : {1L, 2L}) {
     SCOPED_TRACE(s);
-    const auto audio = w.log->Find("SetTimelineAudio(1, track" + std::to_string(255 + s) + ".mp3, 0)");
+    const auto audio =
+        w.log->Find("SetTimelineAudio(1, track" + std::to_string(255 + s) + ".mp3, 0)");
     ASSERT_NE(audio, std::string::npos);
-    EXPECT_LT(audio, w.log->Find("OpenSwf(slide" + std::to_string(s) + ".swf, 11520, 8640, 30, 1)"));
+    EXPECT_LT(audio,
+              w.log->Find("OpenSwf(slide" + std::to_string(s) + ".swf, 11520, 8640, 30, 1)"));
     const Lines movie = w.MovieCalls(s);
-    EXPECT_EQ(std::count(movie.begin(), movie.end(), "BeginSprite(DummyAudio, 0, 0, 100, 100, 1000, 0)"), 0);
+    EXPECT_EQ(
+        std::count(movie.begin(), movie.end(), "BeginSprite(DummyAudio, 0, 0, 100, 100, 1000, 0)"),
+        0);
   }
   // The track that cannot be read: no audio, the DummyAudio sprite, and a movie.
   EXPECT_TRUE(w.log->Starting("SetTimelineAudio(1, track258").empty());
   const Lines third = w.MovieCalls(3);
-  EXPECT_EQ(std::count(third.begin(), third.end(), "BeginSprite(DummyAudio, 0, 0, 100, 100, 1000, 0)"), 1);
+  EXPECT_EQ(
+      std::count(third.begin(), third.end(), "BeginSprite(DummyAudio, 0, 0, 100, 100, 1000, 0)"),
+      1);
   EXPECT_TRUE(w.state.failures.empty());
   EXPECT_TRUE(fs::is_regular_file(w.Movie(3)));
 }
@@ -177,7 +191,12 @@ TEST(NarrationInTheLoop, EachSlideStartsWithoutAnExportedSound) {
 TEST(NarrationInTheLoop, ANarratedQuizSlideGetsAMovieOfItsNarrationAlone) {
   if (!Tone().made) GTEST_SKIP() << "sox and lame are needed to make the tracks";
   LoopWorld w;
-  auto p = ppt::PresentationBuilder(*w.app).Slide().Tag("OVERRIDE_EX", "YES").Slide().Tag("OVERRIDE", "INTERACTION").Build();
+  auto p = ppt::PresentationBuilder(*w.app)
+               .Slide()
+               .Tag("OVERRIDE_EX", "YES")
+               .Slide()
+               .Tag("OVERRIDE", "INTERACTION")
+               .Build();
   w.Use(p);
   const fs::path narration = w.dir.path() / "deck" / "narration";
   fs::create_directories(narration);
@@ -203,7 +222,8 @@ TEST(NarrationInTheLoop, ANarratedQuizSlideGetsAMovieOfItsNarrationAlone) {
       "ExportInteractionSlide(2)",
       "WritePresentationXML()",
   };
-  EXPECT_EQ(Lines(w.log->calls.begin() + static_cast<std::ptrdiff_t>(quiz), w.log->calls.end()), expected);
+  EXPECT_EQ(Lines(w.log->calls.begin() + static_cast<std::ptrdiff_t>(quiz), w.log->calls.end()),
+            expected);
   EXPECT_TRUE(fs::is_regular_file(w.Movie(1)));
   EXPECT_FALSE(fs::exists(w.Movie(2)));
 }

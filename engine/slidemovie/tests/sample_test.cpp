@@ -32,8 +32,8 @@ TEST(SampleDeck, AMoviePerSlideAndADocumentThatParses) {
     EXPECT_TRUE(fs::is_regular_file(w.Movie(s))) << s;
     EXPECT_GT(fs::file_size(w.Movie(s)), 100u) << s;
   }
-  EXPECT_TRUE(w.state.failures.empty()) << w.state.failures.front().movie << ": "
-                                        << w.state.failures.front().reason;
+  EXPECT_TRUE(w.state.failures.empty())
+      << w.state.failures.front().movie << ": " << w.state.failures.front().reason;
   pugi::xml_document doc;
   const auto parsed = doc.load_file((w.state.SWFPath.parent_path() / "presentation.xml").c_str());
   ASSERT_TRUE(parsed) << parsed.description();
@@ -42,7 +42,8 @@ TEST(SampleDeck, AMoviePerSlideAndADocumentThatParses) {
   int s = 1;
   for (const auto& slide : slides) {
     EXPECT_EQ(slide.node().attribute("id").as_int(), s);
-    EXPECT_EQ(std::string(slide.node().child_value("Filename")), "slide" + std::to_string(s) + ".swf");
+    EXPECT_EQ(std::string(slide.node().child_value("Filename")),
+              "slide" + std::to_string(s) + ".swf");
     ++s;
   }
 }

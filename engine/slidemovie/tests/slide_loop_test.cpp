@@ -41,6 +41,19 @@ Lines Entry(const Lines& lines, long slideIndex) {
   return out;
 }
 
+// The slides' part of the document parses and holds one element per slide.
+void ExpectEntries(const Lines& lines, size_t slides) {
+  const auto from = std::find(lines.begin(), lines.end(), "<Slides>");
+  const auto to = std::find(lines.begin(), lines.end(), "</Slides>");
+  ASSERT_TRUE(from != lines.end() && to != lines.end() && from < to);
+  std::string text;
+  for (auto it = from; it <= to; ++it) text += *it + "\n";
+  pugi::xml_document doc;
+  const auto parsed = doc.load_string(text.c_str());
+  ASSERT_TRUE(parsed) << parsed.description() << "\n" << text;
+  EXPECT_EQ(doc.child("Slides").select_nodes("Slide").size(), slides) << text;
+}
+
 // The written document parses, and holds one well-nested element per slide.
 void ExpectWellFormed(const Lines& lines, size_t slides) {
   std::string text;
@@ -53,7 +66,12 @@ void ExpectWellFormed(const Lines& lines, size_t slides) {
 
 TEST(SlideLoop, OneSlideCallsInOrderWithTheirValues) {
   LoopWorld w;
-  auto p = ppt::PresentationBuilder(*w.app).Slide().Rect(100, 100, 200, 100).Name("Red Box").Fill(kRed).Build();
+  auto p = ppt::PresentationBuilder(*w.app)
+               .Slide()
+               .Rect(100, 100, 200, 100)
+               .Name("Red Box")
+               .Fill(kRed)
+               .Build();
   p->Slides()(1)->FollowMasterBackground = false;
   p->Slides()(1)->Background().ForeColor.RGB = kBlue;
   w.Use(p);
@@ -163,8 +181,9 @@ TEST(SlideLoop, NoSlidesGiveAnEmptySlidesElementAndNoMovie) {
   LoopWorld w;
   w.Use(ppt::PresentationBuilder(*w.app).Build());
   w.Publish();
-  EXPECT_EQ(w.exporter.written, (Lines{"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<Presentation>",
-                                       "<Slides>", "</Slides>", "</Presentation>"}));
+  EXPECT_EQ(w.exporter.written,
+            (Lines{"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<Presentation>", "<Slides>",
+                   "</Slides>", "</Presentation>"}));
   EXPECT_TRUE(w.log->Starting("OpenSwf").empty());
   EXPECT_TRUE(fs::is_empty(w.state.SWFPath));
 }
@@ -174,12 +193,21 @@ TEST(SlideLoop, SlideKindsAndShapesThatAreLeftOut) {
   w.settings.SaveSetting("Tessaly Plexivo", "Options", "ProcessHiddenShapes", "0");
   auto p = ppt::PresentationBuilder(*w.app)
                .Slide()
-               .Rect(10, 10, 50, 50).Name("Shown")
-               .Rect(70, 10, 50, 50).Name("Ghost").Hidden()
-               .Rect(130, 10, 50, 50).Name("Web").Tag("OVERRIDE_WO", "YES")
-               .Rect(190, 10, 50, 50).Name("Flash").Tag("OVERRIDE_SWF", "YES")
-               .Slide().Tag("OVERRIDE_EX", "YES")
-               .Slide().Tag("OVERRIDE", "INTERACTION")
+               .Rect(10, 10, 50, 50)
+               .Name("Shown")
+               .Rect(70, 10, 50, 50)
+               .Name("Ghost")
+               .Hidden()
+               .Rect(130, 10, 50, 50)
+               .Name("Web")
+               .Tag("OVERRIDE_WO", "YES")
+               .Rect(190, 10, 50, 50)
+               .Name("Flash")
+               .Tag("OVERRIDE_SWF", "YES")
+               .Slide()
+               .Tag("OVERRIDE_EX", "YES")
+               .Slide()
+               .Tag("OVERRIDE", "INTERACTION")
                .Build();
   w.Use(p);
   w.Publish();
@@ -197,7 +225,8 @@ TEST(SlideLoop, SlideKindsAndShapesThatAreLeftOut) {
 TEST(SlideLoop, HiddenShapesAreBuiltWhenAskedAndHiddenAgain) {
   LoopWorld w;
   w.settings.SaveSetting("Tessaly Plexivo", "Options", "ProcessHiddenShapes", "1");
-  auto p = ppt::PresentationBuilder(*w.app).Slide().Rect(70, 10, 50, 50).Name("Ghost").Hidden().Build();
+  auto p =
+      ppt::PresentationBuilder(*w.app).Slide().Rect(70, 10, 50, 50).Name("Ghost").Hidden().Build();
   w.Use(p);
   const std::string before = ModelSnapshot(*p);
   w.Publish();
@@ -208,7 +237,8 @@ TEST(SlideLoop, HiddenShapesAreBuiltWhenAskedAndHiddenAgain) {
 
 TEST(SlideLoop, VerticalTextIsTurnedForTheBuildAndBack) {
   LoopWorld w;
-  auto p = ppt::PresentationBuilder(*w.app).Slide().TextBox(10, 10, 100, 200, "Up").Name("Side").Build();
+  auto p =
+      ppt::PresentationBuilder(*w.app).Slide().TextBox(10, 10, 100, 200, "Up").Name("Side").Build();
   p->Slides()(1)->Shapes()(1)->TextFrame()->Orientation = ppt::msoTextOrientationVerticalFarEast;
   w.Use(p);
   w.text.rotations["Side"] = 90;
@@ -239,7 +269,8 @@ TEST(SlideLoop, MasterItemsAndArtworkAreConvertedThenRemoved) {
   ASSERT_EQ(built.size(), 3u);
   EXPECT_TRUE(built[0].starts_with("TimelineSprites(Oval")) << built[0];  // the pasted Logo
   EXPECT_TRUE(built[1].starts_with("TimelineSprites(Own")) << built[1];
-  EXPECT_TRUE(w.log->Find("CopyMasterHeadersFooters(1)") < w.log->Find("TimelineSprites(Own, 1, 0)"));
+  EXPECT_TRUE(w.log->Find("CopyMasterHeadersFooters(1)") <
+              w.log->Find("TimelineSprites(Own, 1, 0)"));
   EXPECT_EQ(ModelSnapshot(*p), before);
 }
 
@@ -251,9 +282,12 @@ TEST(SlideLoop, PresentersOfTheSlides) {
   plx::WriteFileAtomic(lib / "{AB-12}.xml", "<presenter/>");
   w.core.presenters["{AB-12}"] = {"Ann <A&B>", "CEO", "a@b", "Bio ]]>", lib / "{AB-12}.xml"};
   auto p = ppt::PresentationBuilder(*w.app)
-               .Slide().Tag("TESSALY_SLIDE_PRESENTER_GUID", "{AB-12}")
-               .Slide().Tag("TESSALY_SLIDE_PRESENTER_GUID", "{NOT-THERE}")
-               .Slide().Tag("TESSALY_SLIDE_PRESENTER_GUID", "../../evil")
+               .Slide()
+               .Tag("TESSALY_SLIDE_PRESENTER_GUID", "{AB-12}")
+               .Slide()
+               .Tag("TESSALY_SLIDE_PRESENTER_GUID", "{NOT-THERE}")
+               .Slide()
+               .Tag("TESSALY_SLIDE_PRESENTER_GUID", "../../evil")
                .Build();
   w.Use(p);
   w.Publish();
@@ -278,7 +312,8 @@ TEST(SlideLoop, PresentersOfTheSlides) {
     ASSERT_EQ(entry.size(), 23u) << s;
     EXPECT_EQ(Lines(entry.begin() + 12, entry.begin() + 20), s == 1 ? found : empty) << s;
   }
-  EXPECT_TRUE(fs::is_regular_file(w.dir.path() / "deck" / "objects" / "presenters" / "{AB-12}.xml"));
+  EXPECT_TRUE(
+      fs::is_regular_file(w.dir.path() / "deck" / "objects" / "presenters" / "{AB-12}.xml"));
   EXPECT_TRUE(w.log->Has("PublishPresenterInfo({AB-12})"));
   // A GUID that is no file name is never looked up.
   EXPECT_FALSE(w.log->Has("FindPresenter(../../evil)"));
@@ -290,8 +325,12 @@ TEST(SlideLoop, WorkedExampleThroughTheLoop) {
   LoopWorld w;
   auto p = ppt::PresentationBuilder(*w.app)
                .Slide()
-               .Rect(10, 10, 50, 50).Name("Box").Effect(ppt::msoAnimEffectFly)
-               .Rect(100, 10, 50, 50).Name("Next").Effect(ppt::msoAnimEffectAppear)
+               .Rect(10, 10, 50, 50)
+               .Name("Box")
+               .Effect(ppt::msoAnimEffectFly)
+               .Rect(100, 10, 50, 50)
+               .Name("Next")
+               .Effect(ppt::msoAnimEffectAppear)
                .Build();
   p->Slides()(1)->TimeLine().MainSequence.Item(1)->EffectInformation().AfterEffect =
       ppt::msoAnimAfterEffectHideOnNextClick;
@@ -313,7 +352,8 @@ TEST(SlideLoop, PopQuizAndWebObjectScripts) {
                .Slide()
                .Tag("POP_QUIZ", "_root.quiz(\"now\");")
                .Tag("ELAPSEDTIME", "10")
-               .Rect(10, 10, 50, 50).Name("Link")
+               .Rect(10, 10, 50, 50)
+               .Name("Link")
                .Tag("WOTRIGGER", "0")
                .Tag("WOURL", "http://example.com/?a=\"b\"")
                .Build();
@@ -328,7 +368,12 @@ TEST(SlideLoop, PopQuizAndWebObjectScripts) {
 
 TEST(SlideLoop, Version2000BuildsWithTheLegacyRules) {
   LoopWorld w;
-  auto p = ppt::PresentationBuilder(*w.app).Version("9.0").Slide().Rect(10, 10, 50, 50).Name("Box").Build();
+  auto p = ppt::PresentationBuilder(*w.app)
+               .Version("9.0")
+               .Slide()
+               .Rect(10, 10, 50, 50)
+               .Name("Box")
+               .Build();
   auto& anim = p->Slides()(1)->Shapes()(1)->AnimationSettings();
   anim.Animate = true;
   anim.AnimationOrder = 1;
@@ -351,15 +396,25 @@ TEST(SlideLoop, Version2000BuildsWithTheLegacyRules) {
 ppt::PresentationPtr RichDeck(ppt::Application& app) {
   auto p = ppt::PresentationBuilder(app)
                .Slide(ppt::ppLayoutTitle)
-               .Rect(10, 10, 50, 50).Name("Ghost").Hidden()
-               .TextBox(100, 10, 80, 200, "Side").Name("Side")
-               .Oval(200, 200, 60, 60).Name("In").Effect(ppt::msoAnimEffectFly)
+               .Rect(10, 10, 50, 50)
+               .Name("Ghost")
+               .Hidden()
+               .TextBox(100, 10, 80, 200, "Side")
+               .Name("Side")
+               .Oval(200, 200, 60, 60)
+               .Name("In")
+               .Effect(ppt::msoAnimEffectFly)
                .Slide()
-               .Rect(300, 300, 50, 50).Name("Own").Tag("WOTRIGGER", "0").Tag("WOURL", "http://x")
-               .Slide().Tag("OVERRIDE_EX", "YES")
+               .Rect(300, 300, 50, 50)
+               .Name("Own")
+               .Tag("WOTRIGGER", "0")
+               .Tag("WOURL", "http://x")
+               .Slide()
+               .Tag("OVERRIDE_EX", "YES")
                .Build();
   p->SlideMaster()->Shapes().AddShape(ppt::msoShapeOval, 0, 0, 40, 40)->SetName("Logo");
-  p->Slides()(1)->Shapes().Item("Side")->TextFrame()->Orientation = ppt::msoTextOrientationVerticalFarEast;
+  p->Slides()(1)->Shapes().Item("Side")->TextFrame()->Orientation =
+      ppt::msoTextOrientationVerticalFarEast;
   p->Slides()(1)->FollowMasterBackground = false;
   p->Slides()(1)->HeadersFooters().Footer.Visible = true;
   p->Slides()(2)->HeadersFooters().SlideNumber.Visible = true;
@@ -373,17 +428,34 @@ TEST(SlideLoop, UnderFaultsEverySlideGetsItsEntryAndThePresentationIsAsBefore) {
     size_t entries;
   };
   const Case cases[] = {
-      {"Shape.Export", -1, 3},        {"Slide.Shapes", -1, 3},       {"Shape.Visible", -1, 3},
-      {"Shape.Type", -1, 3},          {"Shape.Tags", -1, 3},         {"Shape.TextFrame", -1, 3},
-      {"Shape.ZOrderPosition", -1, 3}, {"Shape.AnimationSettings", -1, 3}, {"Shape.Name", -1, 3},
+      {"Shape.Export", -1, 3},
+      {"Slide.Shapes", -1, 3},
+      {"Shape.Visible", -1, 3},
+      {"Shape.Type", -1, 3},
+      {"Shape.Tags", -1, 3},
+      {"Shape.TextFrame", -1, 3},
+      {"Shape.ZOrderPosition", -1, 3},
+      {"Shape.AnimationSettings", -1, 3},
+      {"Shape.Name", -1, 3},
       // (the quiz slide's exporter double needs the index for its element)
-      {"Slide.Tags", -1, 3},          {"Slide.SlideIndex", -1, 2},   {"Slide.SlideID", -1, 3},
-      {"Slide.Layout", -1, 3},        {"Slide.Design", -1, 3},       {"Slide.NotesPage", -1, 3},
+      {"Slide.Tags", -1, 3},
+      {"Slide.SlideIndex", -1, 2},
+      {"Slide.SlideID", -1, 3},
+      {"Slide.Layout", -1, 3},
+      {"Slide.Design", -1, 3},
+      {"Slide.NotesPage", -1, 3},
       // (a shape cannot be deleted while its slide's timeline cannot be read)
-      {"Slide.HeadersFooters", -1, 3}, {"Slide.TimeLine", 1, 3},     {"Shape.Copy", -1, 3},
-      {"Shapes.Paste", -1, 3},        {"Shapes.Placeholders", -1, 3}, {"ShapeRange.Group", -1, 3},
-      {"TextRange.Text", -1, 3},      {"Application.Version", -1, 3}, {"Presentation.PageSetup", -1, 3},
-      {"Presentation.Designs", -1, 3}, {"Slides.Item", 1, 2},
+      {"Slide.HeadersFooters", -1, 3},
+      {"Slide.TimeLine", 1, 3},
+      {"Shape.Copy", -1, 3},
+      {"Shapes.Paste", -1, 3},
+      {"Shapes.Placeholders", -1, 3},
+      {"ShapeRange.Group", -1, 3},
+      {"TextRange.Text", -1, 3},
+      {"Application.Version", -1, 3},
+      {"Presentation.PageSetup", -1, 3},
+      {"Presentation.Designs", -1, 3},
+      {"Slides.Item", 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
@@ -399,6 +471,48 @@ TEST(SlideLoop, UnderFaultsEverySlideGetsItsEntryAndThePresentationIsAsBefore) {
     ExpectWellFormed(w.exporter.written, c.entries);
     EXPECT_GE(w.traces->Count("Create Error# "), 1u);
     EXPECT_TRUE(w.log->Has("WritePresentationXML()"));
+  }
+}
+
+TEST(SlideLoop, ANeighbourThatRaisesCostsItsStepOnly) {
+  struct Case {
+    std::string member;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"GetTotalTiming", 3},
+      {"CopyMasterHeadersFooters", 3},
+      {"CreateSlideBGJPEG", 3},
+      {"CreateTimeLineAnimationList", 3},
+      {"TimelineSprites", 3},
+      {"FixOrientation", 3},
+      {"GetTextRotation", 3},
+      {"ApplySpriteAnimation", 3},
+      {"ExportPresentationProperties", 3},
+      {"EnumReferences", 3},
+      {"EnumPlaylists", 3},
+      {"EnumWebObjects", 3},
+      {"ExportQuizSlide", 2 /* the quiz slide's element is its exporter's */},
+      {"WritePresentationXML", 3},
+      {"AddGraphic", 3},
+      {"OpenSwf", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    LoopWorld w;
+    w.settings.SaveSetting("Tessaly Plexivo", "Options", "ProcessHiddenShapes", "1");
+    auto p = RichDeck(*w.app);
+    w.Use(p);
+    const std::string before = ModelSnapshot(*p);
+    w.log->raise.insert(c.member);
+    w.Publish();
+    w.log->raise.clear();
+    EXPECT_EQ(ModelSnapshot(*p), before);
+    ExpectEntries(w.exporter.written.empty() ? w.state.PresentationLines : w.exporter.written,
+                  c.entries);
+    EXPECT_TRUE(
+        w.traces->Has("Create Error# -2147467259 Description:" + c.member + " failed\tFalse\t"));
+    EXPECT_TRUE(w.traces->Has("Create SWF: Exit\t"));
   }
 }
 
@@ -474,8 +588,10 @@ TEST(SlideLoop, ProgressOfThePublishForm) {
   w.Use(ppt::PresentationBuilder(*w.app).Slide().Rect(1, 1, 5, 5).Slide().Build());
   w.Publish();
   const auto events = w.progress.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "lblOverall: Publishing slide 2 of 2."), events.end());
-  EXPECT_NE(std::find(events.begin(), events.end(), "lblMinor: Processing item 1 of 1."), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "lblOverall: Publishing slide 2 of 2."),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "lblMinor: Processing item 1 of 1."),
+            events.end());
   EXPECT_EQ(w.progress.Value("prgOverAll"), 1 + 2 * 2);
   EXPECT_EQ(w.progress.Max("prgMinor"), 4);
   EXPECT_GE(w.progress.DoEventsCalls(), 3 + 2 * 2 + 1);

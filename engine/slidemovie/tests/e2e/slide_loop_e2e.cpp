@@ -35,11 +35,11 @@ e2e::HostMovie Snapshot(const std::string& slide, int frame, const std::string& 
   host.slideFile = slide;
   host.width = kStageW;
   host.height = kStageH;
-  host.scripts = {
-      {1, "if (slot.Tessaly_SlideVersion == \"4.1\") { gotoAndPlay(4); }"},
-      {2, "gotoAndPlay(2);"},
-      {3, "slot.gotoAndStop(" + std::to_string(frame + 1) + "); fscommand(\"snap\", \"" + name + "\");"},
-      {20, "fscommand(\"done\", \"\");"}};
+  host.scripts = {{1, "if (slot.Tessaly_SlideVersion == \"4.1\") { gotoAndPlay(4); }"},
+                  {2, "gotoAndPlay(2);"},
+                  {3, "slot.gotoAndStop(" + std::to_string(frame + 1) +
+                          "); fscommand(\"snap\", \"" + name + "\");"},
+                  {20, "fscommand(\"done\", \"\");"}};
   return host;
 }
 
@@ -53,16 +53,18 @@ e2e::HostMovie PlayAndSeek(const std::string& slide) {
   host.width = kStageW;
   host.height = kStageH;
   host.onEvent = "if (name == \"finish\") { finishes++; }";
-  host.scripts = {
-      {0, "var finishes = 0; var after = 0;"},
-      {1,
-       "if (slot.Tessaly_SlideVersion != undefined && !shown) { shown = true; "
-       "trace(\"version \" + slot.Tessaly_SlideVersion + \" framerate \" + slot.Tessaly_SlideFramerate); }\n"
-       "if (finishes == 1) { ++after; }\n"
-       "if (after == 15) { tsySlideStopBeforePlay = true; trace(\"seek 0 at \" + (slot._currentframe - 1)); "
-       "slot.playerSeek(0, true); }\n"
-       "if (after == 20) { trace(\"seek 1 at \" + (slot._currentframe - 1)); slot.playerSeek(1, true); }"},
-      {2, "if (finishes < 2) { gotoAndPlay(2); } else { fscommand(\"done\", \"\"); }"}};
+  host.scripts = {{0, "var finishes = 0; var after = 0;"},
+                  {1,
+                   "if (slot.Tessaly_SlideVersion != undefined && !shown) { shown = true; "
+                   "trace(\"version \" + slot.Tessaly_SlideVersion + \" framerate \" + "
+                   "slot.Tessaly_SlideFramerate); }\n"
+                   "if (finishes == 1) { ++after; }\n"
+                   "if (after == 15) { tsySlideStopBeforePlay = true; trace(\"seek 0 at \" + "
+                   "(slot._currentframe - 1)); "
+                   "slot.playerSeek(0, true); }\n"
+                   "if (after == 20) { trace(\"seek 1 at \" + (slot._currentframe - 1)); "
+                   "slot.playerSeek(1, true); }"},
+                  {2, "if (finishes < 2) { gotoAndPlay(2); } else { fscommand(\"done\", \"\"); }"}};
   return host;
 }
 
@@ -73,7 +75,8 @@ e2e::HostMovie Held(const std::string& slide) {
   host.width = kStageW;
   host.height = kStageH;
   host.stopBeforePlay = true;
-  host.scripts = {{45, "trace(\"held at \" + (slot._currentframe - 1)); fscommand(\"done\", \"\");"}};
+  host.scripts = {
+      {45, "trace(\"held at \" + (slot._currentframe - 1)); fscommand(\"done\", \"\");"}};
   return host;
 }
 
@@ -94,8 +97,8 @@ bool MakeTone(const fs::path& mp3) {
     r.argv = std::move(argv);
     return plx::LinuxProcessRunner().Run(r).Succeeded();
   };
-  return run({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav.string(), "synth", "1.5", "sine",
-              "440"}) &&
+  return run({"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", wav.string(), "synth", "1.5",
+              "sine", "440"}) &&
          run({"lame", "--quiet", "-b", "32", wav.string(), mp3.string()});
 }
 
@@ -108,13 +111,28 @@ class SlideMoviesInRuffle : public ::testing::Test {
     {
       testing::LoopWorld w;
       auto p = ppt::PresentationBuilder(*w.app)
-                   .Slide().Rect(100, 100, 200, 100).Name("Red Box").Fill(ppt::RGB(255, 0, 0)).NoLine()
                    .Slide()
-                   .Oval(300, 100, 100, 100).Name("In").Fill(ppt::RGB(0, 160, 0)).NoLine()
+                   .Rect(100, 100, 200, 100)
+                   .Name("Red Box")
+                   .Fill(ppt::RGB(255, 0, 0))
+                   .NoLine()
+                   .Slide()
+                   .Oval(300, 100, 100, 100)
+                   .Name("In")
+                   .Fill(ppt::RGB(0, 160, 0))
+                   .NoLine()
                    .Effect(ppt::msoAnimEffectFly)
-                   .Rect(100, 300, 100, 100).Name("Out").Fill(ppt::RGB(255, 220, 0)).NoLine()
-                   .Effect(ppt::msoAnimEffectFly, ppt::msoAnimTriggerOnPageClick, ppt::msoAnimDirectionNone, true)
-                   .Slide().Rect(400, 300, 100, 100).Name("Late").Fill(ppt::RGB(255, 0, 0)).NoLine()
+                   .Rect(100, 300, 100, 100)
+                   .Name("Out")
+                   .Fill(ppt::RGB(255, 220, 0))
+                   .NoLine()
+                   .Effect(ppt::msoAnimEffectFly, ppt::msoAnimTriggerOnPageClick,
+                           ppt::msoAnimDirectionNone, true)
+                   .Slide()
+                   .Rect(400, 300, 100, 100)
+                   .Name("Late")
+                   .Fill(ppt::RGB(255, 0, 0))
+                   .NoLine()
                    .Build();
       p->SlideMaster()->Background().ForeColor.RGB = ppt::RGB(200, 200, 200);
       p->Slides()(1)->FollowMasterBackground = false;
@@ -192,7 +210,8 @@ TEST_F(SlideMoviesInRuffle, EveryMovieLoadsAndRuffleHasNothingToSay) {
   ASSERT_EQ(results_.size(), names_.size());
   for (size_t i = 0; i < results_.size(); ++i) {
     EXPECT_TRUE(results_[i].loaded) << names_[i] << ": " << results_[i].error;
-    for (const auto& line : e2e::Complaints(results_[i])) ADD_FAILURE() << names_[i] << ": " << line;
+    for (const auto& line : e2e::Complaints(results_[i]))
+      ADD_FAILURE() << names_[i] << ": " << line;
     // Ruffle's remarks on what a movie does (a placement it refuses …) come as traces.
     if (names_[i].starts_with("snap")) {
       for (const auto& line : results_[i].traces) ADD_FAILURE() << names_[i] << ": " << line;
@@ -203,12 +222,12 @@ TEST_F(SlideMoviesInRuffle, EveryMovieLoadsAndRuffleHasNothingToSay) {
 TEST_F(SlideMoviesInRuffle, BackgroundAndShapesInPlace) {
   const std::string one = Snap("snap1.swf", "s1");
   ASSERT_FALSE(one.empty());
-  EXPECT_TRUE(e2e::Near(At(one, 20, 20), kBlue));        // the slide's own background
-  EXPECT_TRUE(e2e::Near(At(one, 200, 150), kRed));       // Red Box, 100..300 x 100..200
+  EXPECT_TRUE(e2e::Near(At(one, 20, 20), kBlue));   // the slide's own background
+  EXPECT_TRUE(e2e::Near(At(one, 200, 150), kRed));  // Red Box, 100..300 x 100..200
   EXPECT_TRUE(e2e::Near(At(one, 320, 150), kBlue));
   const std::string three = Snap("snap3.swf", "s3");
   ASSERT_FALSE(three.empty());
-  EXPECT_TRUE(e2e::Near(At(three, 20, 20), kGrey));      // the master's background, as a picture
+  EXPECT_TRUE(e2e::Near(At(three, 20, 20), kGrey));  // the master's background, as a picture
   EXPECT_TRUE(e2e::Near(At(three, 450, 350), kRed));
 }
 
