@@ -221,7 +221,7 @@ class SlideConversion {
 
   // The slide's own background as a picture; the master's artwork pasted onto
   // the slide as one group behind its shapes when the slide shows it.
-  fs::path OwnBackground(const MasterUse& master) {
+  std::optional<fs::path> OwnBackground(const MasterUse& master) {
     progress_.Step(kMinor);
     if (master.DisplayMasterShapes) {
       Guarded([&] {
@@ -230,8 +230,14 @@ class SlideConversion {
         if (masterArtwork_.Count() > 0) masterArtwork_.ZOrder(ppt::msoSendToBack);
       });
     }
+    const fs::path temp = GetTempFolder();
+    if (temp.empty()) {
+      // Never a picture beside whatever the current folder is.
+      ReportCreateError(ppt::kErrFail, "No temporary folder for the background picture.");
+      return std::nullopt;
+    }
     Log("Creating background slide image...");
-    const fs::path file = GetTempFolder() / ("slide" + std::to_string(S_) + ".png");
+    const fs::path file = temp / ("slide" + std::to_string(S_) + ".png");
     Guarded([&] { n_.core.CreateSlideBGJPEG(slide_, file); });
     Log("Creating background slide image: Done");
     return file;

@@ -177,6 +177,47 @@ TEST(SlideLoop, EntryLinesAndTheDocument) {
   EXPECT_TRUE(doc.load_file((w.state.SWFPath.parent_path() / "presentation.xml").c_str()));
 }
 
+TEST(SlideLoop, TheMoviesBackgroundAndTheEntrysBackgroundFileAgree) {
+  LoopWorld w;
+  ppt::PresentationBuilder b(*w.app);
+  for (int s = 0; s < 4; ++s) b.Slide();
+  auto p = b.Build();
+  const bool follow[] = {true, true, false, false}, display[] = {true, false, true, false};
+  for (int s = 0; s < 4; ++s) {
+    p->Slides()(s + 1)->FollowMasterBackground = follow[s];
+    p->Slides()(s + 1)->DisplayMasterShapes = display[s];
+  }
+  w.Use(p);
+  w.Publish();
+  for (long s = 1; s <= 4; ++s) {
+    SCOPED_TRACE(s);
+    const Lines movie = w.MovieCalls(s);
+    const bool ownPicture =
+        std::find(movie.begin(), movie.end(), "BeginSprite(BGSlide, 5760, 4320, 720, 540, 1, 0)") != movie.end();
+    const std::string file = Entry(w.exporter.written, s).at(2);
+    EXPECT_EQ(ownPicture, s != 1);
+    EXPECT_EQ(file, s == 1 ? "<BackgroundFile>bgsm1.swf</BackgroundFile>" : "<BackgroundFile></BackgroundFile>");
+    // The master's items are pasted only onto slides that show the master's shapes.
+    EXPECT_EQ(w.log->Has("CopyMasterHeadersFooters(" + std::to_string(s) + ")"), display[s - 1]);
+  }
+}
+
+TEST(SlideLoop, WhatAuthorsTypeStaysWellFormed) {
+  LoopWorld w;
+  auto p = ppt::PresentationBuilder(*w.app).Slide(ppt::ppLayoutTitle).Build();
+  ppt::Slide& slide = *p->Slides()(1);
+  // An emoji (a surrogate pair in UTF-16) stays; NUL and other control
+  // characters go; "]]>" is split.
+  slide.Shapes().Title()->TextFrame()->TextRange().SetText("Hi \xF0\x9F\x98\x80 ]]>\x02");
+  slide.NotesPage()->Shapes()(1)->TextFrame()->TextRange().SetText(std::string("a\0b\x1F<c>&", 8));
+  w.Use(p);
+  w.Publish();
+  const Lines entry = Entry(w.exporter.written, 1);
+  EXPECT_EQ(entry.at(3), "<Title><![CDATA[Hi \xF0\x9F\x98\x80 ]]]]><![CDATA[>]]></Title>");
+  EXPECT_EQ(entry.at(5), "<Notes><![CDATA[ab<c>&]]></Notes>");
+  ExpectWellFormed(w.exporter.written, 1);
+}
+
 TEST(SlideLoop, NoSlidesGiveAnEmptySlidesElementAndNoMovie) {
   LoopWorld w;
   w.Use(ppt::PresentationBuilder(*w.app).Build());
