@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:
         if (m.Builder().IsOpen()) {
           try {
-            m.Builder().PlaceInOpenSprite(Name(in), in.Small(50), in.Small(4000), in.Small(4000),
-                                          in.Small(10), in.Byte() / 64.0);
+            m.Builder().PlaceInOpenSprite(Name(in), in.Small(50),
+                                          {in.Small(4000), in.Small(4000), in.Small(10),
+                                           in.Byte() / 64.0});
           } catch (const ConversionException&) {
           }
         }

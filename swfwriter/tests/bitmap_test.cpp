@@ -71,9 +71,8 @@ TEST_F(PictureFiles, EveryFormatDecodesToTheSamePixels) {
                         Case{"q8.bmp", 0}, Case{"q32.bmp", 0}, Case{"q.gif", 0},
                         Case{"q.emf", 0}}) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    auto image = LoadPicture(dir_ / c.name, &error);
-    ASSERT_TRUE(image) << error;
+    auto image = LoadPicture(dir_ / c.name);
+    ASSERT_TRUE(image) << image.Reason();
     EXPECT_EQ(image->width, 32);
     EXPECT_EQ(image->height, 16);
     // Probe away from the quadrant borders, where JPEG smears.
@@ -124,10 +123,10 @@ TEST_F(PictureFiles, UnreadablePicturesAreErrorsWithAText) {
                         Case{"rle.bmp", "Compressed BMP pictures are not supported"},
                         Case{"bad.emf", ""}}) {
     SCOPED_TRACE(c.file);
-    std::string error;
-    EXPECT_FALSE(LoadPicture(dir_ / c.file, &error));
-    EXPECT_NE(error.find(c.text), std::string::npos) << error;
-    EXPECT_NE(error.find(c.file), std::string::npos) << error;
+    const auto image = LoadPicture(dir_ / c.file);
+    EXPECT_FALSE(image);
+    EXPECT_NE(image.Reason().find(c.text), std::string::npos) << image.Reason();
+    EXPECT_NE(image.Reason().find(c.file), std::string::npos) << image.Reason();
   }
 }
 
@@ -135,9 +134,9 @@ TEST(PictureDecode, OversizedHeaderIsRefusedBeforeAllocating) {
   // A BMP header claiming 60000 x 60000 pixels with no data behind it.
   std::string bmp = fx::Bmp(fx::Solid(1, 1, 0, 0, 0), 32);
   bmp[18] = char(0x60), bmp[19] = char(0xEA), bmp[22] = char(0x60), bmp[23] = char(0xEA);
-  std::string error;
-  EXPECT_FALSE(DecodePicture(bmp, &error));
-  EXPECT_EQ(error, "The picture is too large");
+  const auto image = DecodePicture(bmp);
+  EXPECT_FALSE(image);
+  EXPECT_EQ(image.Reason(), "The picture is too large");
 }
 
 TEST(PictureDecode, InterlacedGifRowsLandInPlace) {
@@ -177,9 +176,9 @@ TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
   const size_t desc = huge.find(char(0x2C), 13 + 768);
   ASSERT_NE(desc, std::string::npos);
   huge[desc + 5] = huge[desc + 6] = huge[desc + 7] = huge[desc + 8] = char(0xFF);
-  std::string error;
-  EXPECT_FALSE(DecodePicture(huge, &error));
-  EXPECT_EQ(error, "The picture is too large");
+  const auto image = DecodePicture(huge);
+  EXPECT_FALSE(image);
+  EXPECT_EQ(image.Reason(), "The picture is too large");
 }
 
 // ---- raster ---------------------------------------------------------------------

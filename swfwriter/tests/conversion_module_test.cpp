@@ -94,8 +94,13 @@ TEST_F(ModuleTest, SettersStoreValuesUnchanged) {
   EXPECT_EQ(m_.SetTimelineAudio(4, "/x/y.mp3", 5), S_OK);
   EXPECT_EQ(m_.Builder().OversizePercent(), -3);
   EXPECT_EQ(m_.Builder().JpegQuality(), 150);
-  EXPECT_TRUE(m_.Builder().AudioLoop());
-  EXPECT_EQ(m_.Builder().AudioStartFrame(), 4);
+  ASSERT_TRUE(m_.Builder().Audio());
+  EXPECT_TRUE(m_.Builder().Audio()->loop);
+  EXPECT_EQ(m_.Builder().Audio()->startFrame, 4);
+  EXPECT_EQ(m_.Builder().Audio()->path, "/x/y.mp3");
+  // -1 is the start frame of no audio.
+  EXPECT_EQ(m_.SetTimelineAudio(-1, "/x/y.mp3", 0), S_OK);
+  EXPECT_FALSE(m_.Builder().Audio());
 }
 
 TEST_F(ModuleTest, StubbedContentMethodsSayNotAvailable) {
@@ -280,10 +285,10 @@ TEST_F(ModuleTest, NestedSpritesAreDefinedInnermostFirst) {
 
 TEST_F(ModuleTest, PlaceInOpenSpriteScales) {
   ASSERT_EQ(m_.OpenSwf(Path("p.swf"), 100, 100, 12, 0), S_OK);
-  EXPECT_THROW(m_.Builder().PlaceInOpenSprite("x", 1, 0, 0, 1, 0.0), ConversionException);
+  EXPECT_THROW(m_.Builder().PlaceInOpenSprite("x", 1, {0, 0, 1, 0.0}), ConversionException);
   m_.BeginSprite("A", 0, 0, 10, 10, 1, 0);
   SetNextCharacterIdForTesting(9);
-  for (double scale : {0.0, 1.0, 0.5}) m_.Builder().PlaceInOpenSprite("x", 9, 40000, 0, 1, scale);
+  for (double scale : {0.0, 1.0, 0.5}) m_.Builder().PlaceInOpenSprite("x", 9, {40000, 0, 1, scale});
   m_.EndSprite();
   const auto movie = Close(Path("p.swf"));
   const auto children = swftest::SpriteChildren(movie.tags[2]);

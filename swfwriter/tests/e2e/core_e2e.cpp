@@ -31,7 +31,7 @@ void AddRect(ConversionModule& m, const std::string& name, SwfColor color, int w
   s.shape.AddStraightEdge({0, static_cast<int16_t>(-H)});
   DefineShape tag(s);
   tag.Write(m.Builder().Body());
-  m.Builder().PlaceInOpenSprite(name, tag.characterId, x * kTwips, y * kTwips, depth, 0.0);
+  m.Builder().PlaceInOpenSprite(name, tag.characterId, {x * kTwips, y * kTwips, depth, 0.0});
 }
 
 const SwfColor kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255);
