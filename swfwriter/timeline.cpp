@@ -147,12 +147,13 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
     TopLevelSprite* store;
     std::vector<uint8_t> covered;  // frames in which a record may change a value
     std::vector<int> animated;     // the properties that have records
+    bool placed = false;           // placed on its depth in an earlier frame
   };
   std::vector<Resolved> resolved;
   resolved.reserve(topLevel_.size());
   for (auto& t : topLevel_) {
     Resolved r{SpriteFirstFrame(t.name), SpriteLastFrame(t.name), IndexOf(t.name),
-               &FindTopLevelSprite(t.name), {}, {}};
+               &FindTopLevelSprite(t.name), {}, {}, false};
     if (r.records) {
       r.covered.assign(static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(r.last, last) + 1)),
                        false);
@@ -178,7 +179,7 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
     block.reserve(blocks.empty() ? 256 : blocks.back().size() + 64);
     for (size_t k = 0; k < topLevel_.size(); ++k) {
       TopLevelSprite& T = topLevel_[k];
-      const Resolved& R = resolved[k];
+      Resolved& R = resolved[k];
       const int F = R.first, E = R.last;
       const bool isFirst = w == F;
       if (w < F || w > L) continue;
@@ -204,7 +205,12 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
       }
       T.holdCount = changed ? 0 : T.holdCount + 1;
 
-      if (int64_t{w} <= int64_t{E} + 1 && !(!isFirst && !changed && T.holdCount >= 2)) {
+      // The first placement puts the sprite on its empty depth; later ones move
+      // it. A sprite without records, or whose records start before the movie,
+      // is first placed in a frame other than its first record's.
+      const bool firstPlacement = !R.placed;
+      if (int64_t{w} <= int64_t{E} + 1 && !(!firstPlacement && !changed && T.holdCount >= 2)) {
+        R.placed = true;
         const SwfMatrix m(now[kPropScaleX] * (1.0 / 255), now[kPropScaleY] * (1.0 / 255),
                           now[kPropRotation], now[kPropX], now[kPropY]);
         SwfColorTransform cx;
@@ -225,16 +231,16 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
         }
         if (T.effect) {
           auto inner = std::make_unique<PlaceObject2>(1, T.characterId, m, cx);
-          inner->move = !isFirst;
+          inner->move = !firstPlacement;
           T.holder->AddTag(KeepPlacedTag(std::move(inner)));
-          if (isFirst) {
+          if (firstPlacement) {
             PlaceObject2 holder(T.depth, T.holder->characterId);
             holder.SetName(ToAnsi(T.name));
             holder.Write(block);
           }
         } else {
           PlaceObject2 place(T.depth, T.characterId, m, cx);
-          place.move = !isFirst;
+          place.move = !firstPlacement;
           place.Write(block);
         }
       }
@@ -253,12 +259,11 @@ std::vector<ByteStream> MovieBuilder::BuildTimeline(int L) {
 
 // ---- script names ----------------------------------------------------------------------
 
+// The holder is looked up on the movie's timeline by its name as a string, so
+// that no name is read as anything else (a name in a path string would lose a
+// leading "t", "n", "r", "b" or "f" to an escape).
 std::string MovieBuilder::StopScriptOfHolder(const TopLevelSprite& t) const {
-  const std::string& name = t.name;
-  if (IsScriptIdentifier(name)) {
-    return "setTarget(\"\\" + name + "\"); stop(); setTarget(\"\");";
-  }
-  return "this[" + ScriptStringLiteral(name) + "].stop();";
+  return "this[" + ScriptStringLiteral(t.name) + "].stop();";
 }
 
 std::string ScriptAddress(const std::string& name) {

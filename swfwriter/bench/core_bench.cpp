@@ -8,7 +8,7 @@
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
-#include "swfwriter/tests/swf_test_reader.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 

@@ -1,7 +1,6 @@
 // Picture decoding, the raster of a bitmap and the four bitmap tags.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "swfwriter/media/bitmap.h"
 #include "swfwriter/media/image_decode.h"
 #include "swfwriter/tests/media_fixtures.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
@@ -19,32 +19,11 @@ namespace {
 namespace fx = media_fixtures;
 namespace fs = std::filesystem;
 
-struct Tag {
-  int code = -1;
-  ByteStream body;
-};
-
-// The first tag of a byte stream.
-Tag ReadTag(const ByteStream& s) {
-  Tag t;
-  const uint16_t word = uint16_t(s.at(0) | s.at(1) << 8);
-  t.code = word >> 6;
-  size_t length = word & 63, at = 2;
-  if (length == 63) {
-    length = s.at(2) | s.at(3) << 8 | s.at(4) << 16 | size_t(s.at(5)) << 24;
-    at = 6;
-  }
-  EXPECT_EQ(at + length, s.size());
-  t.body.assign(s.begin() + long(at), s.end());
-  return t;
-}
-
-ByteStream Inflate(const uint8_t* data, size_t size, size_t expected) {
-  ByteStream out(expected);
-  uLongf length = expected;
-  EXPECT_EQ(uncompress(out.data(), &length, data, uLong(size)), Z_OK);
-  out.resize(length);
-  return out;
+// The one tag a stream holds.
+swftest::Tag OnlyTag(const ByteStream& s) {
+  const auto tags = swftest::SplitTags(s);
+  EXPECT_EQ(tags.size(), 1u);
+  return tags.empty() ? swftest::Tag{} : tags[0];
 }
 
 class PictureFiles : public ::testing::Test {
@@ -211,7 +190,7 @@ TEST(BitmapZlib, ShortResultsAreStoredAndLongOnesPacked) {
   auto stored = CompressLosslessData(uniform.data(), uniform.size());
   ASSERT_TRUE(stored);
   EXPECT_GT(stored->size(), uniform.size());  // stored blocks
-  EXPECT_EQ(Inflate(stored->data(), stored->size(), 4000), uniform);
+  EXPECT_EQ(swftest::Inflate(*stored), uniform);
 
   ByteStream noisy(4000);
   srand(1);
@@ -219,7 +198,7 @@ TEST(BitmapZlib, ShortResultsAreStoredAndLongOnesPacked) {
   auto packed = CompressLosslessData(noisy.data(), noisy.size());
   ASSERT_TRUE(packed);
   EXPECT_LT(packed->size(), noisy.size());
-  EXPECT_EQ(Inflate(packed->data(), packed->size(), 4000), noisy);
+  EXPECT_EQ(swftest::Inflate(*packed), noisy);
 }
 
 // ---- tags -----------------------------------------------------------------------
@@ -229,11 +208,11 @@ TEST(BitmapTags, Lossless2Format5Layout) {
   RgbaImage image{2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 255}};
   ByteStream out;
   EXPECT_EQ(MakeLosslessBitmap(PrepareRaster(image, 2, 2), out), 40);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 36);
   EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 7),
             (ByteStream{40, 0, 5, 2, 0, 2, 0}));
-  EXPECT_EQ(Inflate(&t.body[7], t.body.size() - 7, 16),
+  EXPECT_EQ(swftest::Inflate(t.body, 7),
             (ByteStream{255, 255, 0, 0, 128, 0, 128, 0, 0, 0, 0, 0, 255, 9, 9, 9}));
 }
 
@@ -244,10 +223,10 @@ TEST(BitmapTags, LosslessFormat3PadsThePaletteAndDropsAlpha) {
   tag.pixels = {0, 0, 0, 0};  // one index byte, row padded to 4
   ByteStream out;
   tag.Write(out);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 20);
   EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 8), (ByteStream{9, 0, 3, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(Inflate(&t.body[8], t.body.size() - 8, 10), (ByteStream{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(swftest::Inflate(t.body, 8), (ByteStream{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(BitmapTags, IdOverrideReplacesTheIdButTheCounterAdvances) {
@@ -263,7 +242,7 @@ TEST(BitmapTags, Jpeg3CarriesPremultipliedColourAndTheAlphaPlane) {
   for (int i = 0; i < 256; ++i) image.rgba.insert(image.rgba.end(), {255, 0, 0, 128});
   ByteStream out;
   EXPECT_EQ(MakeJpegBitmap(PrepareRaster(image, 16, 16), 90, out), 5);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 35);
   EXPECT_EQ(t.body[0] | t.body[1] << 8, 5);
   const size_t jpegLength = t.body[2] | t.body[3] << 8 | t.body[4] << 16 | size_t(t.body[5]) << 24;
@@ -272,7 +251,7 @@ TEST(BitmapTags, Jpeg3CarriesPremultipliedColourAndTheAlphaPlane) {
   ASSERT_TRUE(decoded);
   EXPECT_NEAR(decoded->rgba[0], 128, 3);  // red 255 at alpha 128, against black
   EXPECT_NEAR(decoded->rgba[1], 0, 3);
-  const ByteStream alpha = Inflate(&t.body[6 + jpegLength], t.body.size() - 6 - jpegLength, 256);
+  const ByteStream alpha = swftest::Inflate(t.body, 6 + jpegLength);
   EXPECT_EQ(alpha, ByteStream(256, 128));
 }
 
