@@ -721,7 +721,7 @@ std::int16_t CopyEMFClipboardToFile(Application& app, const std::string& path, s
   const std::optional<Image> picture = app.Clipboard().Picture();
   if (!picture || picture->empty()) return 0;
   return plx::emf::WriteEmf(std::filesystem::path(path), picture->width, picture->height, picture->rgba,
-                            nullptr, width > 0 ? width : 1, height > 0 ? height : 1)
+                            width > 0 ? width : 1, height > 0 ? height : 1)
              ? 1 : 0;
 }
 
