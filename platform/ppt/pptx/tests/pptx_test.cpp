@@ -562,8 +562,9 @@ TEST(PptxMinimal, LinesAndConnectorsKeepTheirTurn) {
       // A flipped diagonal of a 100-point box at (100, 350), turned 45 degrees: it lies level through (150, 400).
       ShapeEl("sp", 5, "Level", "", "<p:spPr>" + Xfrm(1270000, 4445000, 1270000, 1270000, " rot=\"2700000\" flipH=\"1\"") +
               "<a:prstGeom prst=\"line\"/>" + black + "</p:spPr>") +
-      // An elbow at (450, 100), 100 by 50, turned half round.
-      ShapeEl("cxnSp", 6, "Elbow", "", "<p:spPr>" + Xfrm(5715000, 1270000, 1270000, 635000, " rot=\"10800000\" flipV=\"1\"") +
+      // A flipped elbow at (450, 100), 100 by 50, turned a quarter: it runs
+      // down from (475, 75) to (525, 175) about the centre (500, 125).
+      ShapeEl("cxnSp", 6, "Elbow", "", "<p:spPr>" + Xfrm(5715000, 1270000, 1270000, 635000, " rot=\"5400000\" flipV=\"1\"") +
               "<a:prstGeom prst=\"bentConnector3\"/>" + black + "</p:spPr>");
   Opened o(WriteTemp(dir, "l.pptx", Zip(MinimalParts(shapes))));
   auto slide = o.p->Slides()(1);
@@ -575,7 +576,7 @@ TEST(PptxMinimal, LinesAndConnectorsKeepTheirTurn) {
   const Row rows[] = {
       {"Upright", 90, false, false, 200, 200, 200, 0, {300, 120}, {300, 280}, {230, 200}},
       {"Level", 45, true, false, 100, 350, 100, 100, {95, 400}, {205, 400}, {185, 365}},
-      {"Elbow", 180, false, true, 450, 100, 100, 50, {548, 100}, {452, 150}, {452, 100}},
+      {"Elbow", 90, false, true, 450, 100, 100, 50, {475, 80}, {525, 170}, {460, 150}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -1025,6 +1026,32 @@ TEST(PptxSave, NewPresentationIsAValidPackage) {
   EXPECT_EQ(box->Tags().Item("KIND"), "box");
   EXPECT_EQ(q.Slides()(1)->Shapes().Count(), 3);
   EXPECT_EQ(std::get<std::string>(q.CustomDocumentProperties().Item("TessalyPath").Value), "out");
+}
+
+TEST(PptxSave, CharactersXmlCannotHoldAreDroppedNotEscaped) {
+  plx::TempDir dir("pptx");
+  const auto loaded = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), loaded);
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  struct Case { const char* name; ppt::PresentationPtr p; fs::path path; };
+  const Case cases[] = {
+      {"new package", ppt::PresentationBuilder(*app, false).Slide().Build(), dir.path() / "new.pptx"},
+      {"loaded package", app->PresentationsOpen(loaded, false, false), loaded},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.p->Tags().Add("NOTE", "a\x01" "b\x1F" "<c>&\t");
+    c.p->SaveAs(c.path);
+    const auto pkg = pptx::Package::Open(c.path);
+    for (const auto& part : pkg.PartNames())
+      if (part.starts_with("ppt/tags/")) {
+        EXPECT_EQ(pkg.Read(part).find("&#1"), std::string::npos) << pkg.Read(part);
+        EXPECT_EQ(pkg.Read(part).find("&#01"), std::string::npos) << pkg.Read(part);
+      }
+    Opened again(c.path);
+    EXPECT_EQ(again.p->Tags().Item("NOTE"), "ab<c>&\t");
+  }
 }
 
 TEST(PptxPackage, TargetsResolveInsideThePackageOnly) {
