@@ -17,7 +17,7 @@
 #include "platform/ppt/builder.h"
 #include "platform/process/process.h"
 #include "tests/e2e/harness.h"
-#include "tests/e2e/host_movie.h"
+#include "tests/e2e/host/host_movie.h"
 
 namespace tsy {
 namespace {

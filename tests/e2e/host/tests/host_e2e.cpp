@@ -10,7 +10,7 @@
 
 #include "swfwriter/conversion_module.h"
 #include "tests/e2e/harness.h"
-#include "tests/e2e/host_movie.h"
+#include "tests/e2e/host/host_movie.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/host_movie.h"
+#include "tests/e2e/host/host_movie.h"
 
 #include <algorithm>
 #include <map>
