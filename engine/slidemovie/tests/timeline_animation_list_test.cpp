@@ -189,6 +189,36 @@ TEST_F(TimelineListTest, EffectTypeDirectionExitAndParagraphForm) {
   }
 }
 
+// Every effect type the model can hold, known or not, in every direction
+// there is and beyond, entrance and exit, without the behaviours some of
+// them need: one entry each, with a name, and one start time each.
+TEST_F(TimelineListTest, EveryTypeAndDirectionGivesOneEntry) {
+  auto b = Deck();
+  b.Slide().Rect(0, 0, 50, 50).Name("Box").Text("a");
+  int count = 0;
+  for (int type = -3; type <= 155; ++type) {
+    for (int direction : {-1, 0, 4, 16, 44, 45}) {
+      b.Effect(type, ppt::msoAnimTriggerOnPageClick, direction, (type + direction) % 2 != 0);
+      ++count;
+    }
+  }
+  for (int type : {-32768, 32767, 65536}) {
+    b.Effect(type);
+    ++count;
+  }
+  const TotalTiming timing = GetTotalTiming(state_, b.slide());
+  tsy::SplitString(timing.Timeline, "/", state_.ClickTimeList);
+  ASSERT_EQ(state_.ClickTimeList.size(), static_cast<std::size_t>(count));
+  CreateTimeLineAnimationList(state_, b.slide());
+  ASSERT_EQ(state_.AnimationList.size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < state_.AnimationList.size(); ++i) {
+    const AnimationStep& s = state_.AnimationList[i];
+    EXPECT_FALSE(s.effect.empty() || s.effect == "~") << i;
+    EXPECT_EQ(s.time, state_.ClickTimeList[i]);
+  }
+  EXPECT_EQ(state_.AnimationList.back().effect, "Emphasis Blink") << "beyond 16 bits";
+}
+
 TEST_F(TimelineListTest, DurationAfterEffectAndDimColour) {
   struct Case {
     double duration;
