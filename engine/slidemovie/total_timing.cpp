@@ -258,7 +258,7 @@ class MainSequenceWalk {
 
 // The 2002 model: the start list from the main sequence.
 float TimelineStarts(ppt::Slide& slide, float mcd,
-                     const std::optional<std::vector<std::string>>& recorded, TotalTiming& out) {
+                     const std::optional<std::vector<std::string>>& recorded, SlideTiming& out) {
   MainSequenceWalk walk(mcd, recorded);
   int count = 0;
   const ppt::Sequence* sequence = nullptr;
@@ -276,7 +276,7 @@ float TimelineStarts(ppt::Slide& slide, float mcd,
   }
   walk.Close(count, lastTrigger, count >= 1 && WantsClosingClick(*sequence, count));
   out.Timeline = Joined(walk.starts());
-  out.TimeNextClick = "0/" + Joined(walk.nextClicks());
+  out.NextClick = "0/" + Joined(walk.nextClicks());
   return walk.t();
 }
 
@@ -293,7 +293,7 @@ float RecordedClick(std::string_view text) {
 
 // The 97/2000 model: the start list from the legacy build steps.
 float LegacyStarts(ppt::Slide& slide, float mcd,
-                   const std::optional<std::vector<std::string>>& recorded, TotalTiming& out) {
+                   const std::optional<std::vector<std::string>>& recorded, SlideTiming& out) {
   std::vector<float> starts;
   std::size_t j = 0;
   for (const std::string& step : GetLegacyStepTimes(slide)) {
@@ -322,7 +322,7 @@ float LegacyStarts(ppt::Slide& slide, float mcd,
     if (starts[m] == 0 && starts[m - 1] > 0) starts[m] = Bounded(starts[m - 1] + mcd);
   }
   out.Timeline = Joined(starts);
-  out.TimeNextClick = out.Timeline;
+  out.NextClick = out.Timeline;
   return t;
 }
 
@@ -361,8 +361,8 @@ std::vector<std::string> GetLegacyStepTimes(ppt::Slide& slide) {
   return steps;
 }
 
-TotalTiming GetTotalTiming(PublishState& state, ppt::Slide& slide) {
-  TotalTiming out;
+SlideTiming GetTotalTiming(PublishState& state, ppt::Slide& slide) {
+  SlideTiming out;
   plx::SettingsStore& settings = *state.settings;
   const float mcd = ClickDelay(settings);
   const std::string timeline = RecordedTimeline(slide, state.EmbeddedNarrationExported);

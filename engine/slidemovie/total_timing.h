@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/slidemovie/neighbours.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
 
@@ -32,22 +33,14 @@ namespace tsy {
 // days): larger values in tags, settings or the timeline are cut to it.
 inline constexpr float kLongestTime = 1'000'000.0f;
 
-// A slide's duration in seconds and the start times of its steps.
-struct TotalTiming {
-  float Duration = 0;
-  // The start list joined by "/" ("" without steps).
-  std::string Timeline;
-  // 2002 and later: "0/" and the next-click times joined by "/" (entry j: the
-  // start of the first on-click or after-previous step after step j).
-  // 97 and 2000: the same text as Timeline.
-  std::string TimeNextClick;
-  bool operator==(const TotalTiming&) const = default;
-};
-
-// The slide's duration and step times. Reads state.settings (MouseClickDelay,
-// the silent duration) and state.EmbeddedNarrationExported; chooses the
-// animation model from the version of the slide's application. Never throws.
-TotalTiming GetTotalTiming(PublishState& state, ppt::Slide& slide);
+// The slide's duration and step times: Timeline, the start list joined by
+// "/" ("" without steps); NextClick, on 2002 and later "0/" and the next-click
+// times joined by "/" (entry j: the start of the first on-click or
+// after-previous step after step j), on 97 and 2000 the same text as
+// Timeline. Reads state.settings (MouseClickDelay, the silent duration) and
+// state.EmbeddedNarrationExported; chooses the animation model from the
+// version of the slide's application. Never throws.
+SlideTiming GetTotalTiming(PublishState& state, ppt::Slide& slide);
 
 // The slide's legacy build steps in animation order, one text per step:
 // "1000" for a step on mouse click, else minus (its delay + 1) ("-3" for a

@@ -206,7 +206,7 @@ TEST_F(TimelineListTest, EveryTypeAndDirectionGivesOneEntry) {
     b.Effect(type);
     ++count;
   }
-  const TotalTiming timing = GetTotalTiming(state_, b.slide());
+  const SlideTiming timing = GetTotalTiming(state_, b.slide());
   tsy::SplitString(timing.Timeline, "/", state_.ClickTimeList);
   ASSERT_EQ(state_.ClickTimeList.size(), static_cast<std::size_t>(count));
   CreateTimeLineAnimationList(state_, b.slide());
@@ -343,7 +343,7 @@ TEST_F(TimelineListTest, FieldsStayAlignedWhenAnyMemberFails) {
         .MotionEffect.Path = "M 0 0 L 1 1";
 
     ppt::Shape* shape = second.Shape().get();
-    const TotalTiming timing = GetTotalTiming(state_, b.slide());
+    const SlideTiming timing = GetTotalTiming(state_, b.slide());
     tsy::SplitString(timing.Timeline, "/", state_.ClickTimeList);
     const std::size_t steps = state_.ClickTimeList.size();
     CreateTimeLineAnimationList(state_, b.slide());
@@ -384,7 +384,7 @@ TEST_F(TimelineListTest, FieldsStayAlignedWhenAnyMemberFails) {
         app_->Faults().Fail(f.member, f.target, f.times, f.skip);
       };
       arm();
-      const TotalTiming t = GetTotalTiming(state_, b.slide());
+      const SlideTiming t = GetTotalTiming(state_, b.slide());
       std::vector<std::string> starts;
       tsy::SplitString(t.Timeline, "/", starts);
       EXPECT_EQ(starts.size(), steps) << t.Timeline;

@@ -22,17 +22,17 @@ constexpr int kFade = ppt::msoAnimEffectFade;
 
 }  // namespace
 
-void PrintTo(const TotalTiming& t, std::ostream* os) {
-  *os << "{" << t.Duration << ", \"" << t.Timeline << "\", \"" << t.TimeNextClick << "\"}";
+void PrintTo(const SlideTiming& t, std::ostream* os) {
+  *os << "{" << t.Duration << ", \"" << t.Timeline << "\", \"" << t.NextClick << "\"}";
 }
 
 namespace {
 
-TotalTiming Timing(const std::string& timeline, const std::string& next, float duration) {
-  return TotalTiming{duration, timeline, next};
+SlideTiming Timing(const std::string& timeline, const std::string& next, float duration) {
+  return SlideTiming{duration, timeline, next};
 }
 
-class TotalTimingTest : public TimingTest {
+class SlideTimingTest : public TimingTest {
  protected:
   // A slide of n boxes, each with one effect of that trigger, 1 s long.
   ppt::PresentationBuilder ClickSlide(int n, int trigger = msoAnimTriggerOnPageClick) {
@@ -44,17 +44,17 @@ class TotalTimingTest : public TimingTest {
     }
     return b;
   }
-  TotalTiming Run(ppt::PresentationBuilder& b) { return GetTotalTiming(state_, b.slide()); }
+  SlideTiming Run(ppt::PresentationBuilder& b) { return GetTotalTiming(state_, b.slide()); }
 };
 
 // ---- 2002 and later -----------------------------------------------------------------
 
-TEST_F(TotalTimingTest, ClicksWithoutRecordedTimesTakeTheClickDelayAfterTheStep) {
+TEST_F(SlideTimingTest, ClicksWithoutRecordedTimesTakeTheClickDelayAfterTheStep) {
   auto b = ClickSlide(3);
   EXPECT_EQ(Run(b), Timing("5/11/17", "0/11/17", 22));
 }
 
-TEST_F(TotalTimingTest, RecordedClicksThenTheClickDelay) {
+TEST_F(SlideTimingTest, RecordedClicksThenTheClickDelay) {
   auto b = ClickSlide(3);
   b.slide().Tags().Add("TIMELINE", "3/8");
   EXPECT_EQ(Run(b), Timing("3/8/13", "0/8/13", 18)) << "the third click lies beyond the record";
@@ -63,13 +63,13 @@ TEST_F(TotalTimingTest, RecordedClicksThenTheClickDelay) {
   EXPECT_EQ(Run(b), Timing("4/6/7.25", "0/6/7.25", 12.25f)) << "the edited record wins";
 }
 
-TEST_F(TotalTimingTest, RecordedClickBeforeTheCurrentTimeComesOneSecondLater) {
+TEST_F(SlideTimingTest, RecordedClickBeforeTheCurrentTimeComesOneSecondLater) {
   auto b = ClickSlide(2);
   b.slide().Tags().Add("TIMELINE", "10/4");
   EXPECT_EQ(Run(b).Timeline, "10/11");
 }
 
-TEST_F(TotalTimingTest, RecordedClickAddsTheEffectsDelay) {
+TEST_F(SlideTimingTest, RecordedClickAddsTheEffectsDelay) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerOnPageClick, 1, 0.25);
@@ -77,7 +77,7 @@ TEST_F(TotalTimingTest, RecordedClickAddsTheEffectsDelay) {
   EXPECT_EQ(Run(b).Timeline, "3.25");
 }
 
-TEST_F(TotalTimingTest, EndlessEffectCountsTwoSeconds) {
+TEST_F(SlideTimingTest, EndlessEffectCountsTwoSeconds) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerOnPageClick, 999999);
@@ -86,7 +86,7 @@ TEST_F(TotalTimingTest, EndlessEffectCountsTwoSeconds) {
   EXPECT_EQ(Run(b).Timeline, "5/12");
 }
 
-TEST_F(TotalTimingTest, WithAndAfterPrevious) {
+TEST_F(SlideTimingTest, WithAndAfterPrevious) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerOnPageClick, 1);
@@ -99,14 +99,14 @@ TEST_F(TotalTimingTest, WithAndAfterPrevious) {
   EXPECT_EQ(Run(b), Timing("5/5.5/9.5/14.5", "0/9.5/9.5/14.5", 19.5f));
 }
 
-TEST_F(TotalTimingTest, FirstEffectAfterPreviousStartsAtItsDelay) {
+TEST_F(SlideTimingTest, FirstEffectAfterPreviousStartsAtItsDelay) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerAfterPrevious, 1, 2);
   EXPECT_EQ(Run(b), Timing("2/7", "0/7", 12));
 }
 
-TEST_F(TotalTimingTest, LastStepHiddenOnTheNextClickNeedsOneMoreClick) {
+TEST_F(SlideTimingTest, LastStepHiddenOnTheNextClickNeedsOneMoreClick) {
   auto b = ClickSlide(2);
   auto& last = *b.slide().TimeLine().MainSequence.list().back();
   last.EffectInformation().AfterEffect = ppt::msoAnimAfterEffectHideOnNextClick;
@@ -120,7 +120,7 @@ TEST_F(TotalTimingTest, LastStepHiddenOnTheNextClickNeedsOneMoreClick) {
   EXPECT_EQ(Run(b), Timing("2/4", "0/4", 5)) << "hide after the step: no click";
 }
 
-TEST_F(TotalTimingTest, TimingTagStandsInForMissingClicks) {
+TEST_F(SlideTimingTest, TimingTagStandsInForMissingClicks) {
   auto b = ClickSlide(2);
   b.slide().Tags().Add("TIMING", "9|2|3");
   EXPECT_EQ(Run(b).Timeline, "2/5") << "the first piece never counts";
@@ -132,7 +132,7 @@ TEST_F(TotalTimingTest, TimingTagStandsInForMissingClicks) {
   EXPECT_EQ(Run(b).Timeline, "1/2");
 }
 
-TEST_F(TotalTimingTest, SlideWithoutAnimation) {
+TEST_F(SlideTimingTest, SlideWithoutAnimation) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   EXPECT_EQ(Run(b), Timing("", "0/", 5));
@@ -140,7 +140,7 @@ TEST_F(TotalTimingTest, SlideWithoutAnimation) {
   EXPECT_EQ(Run(b).Duration, 5) << "a negative slide time gives the click delay";
 }
 
-TEST_F(TotalTimingTest, DurationIsTheSlideTimeUnlessTheStepsLastLonger) {
+TEST_F(SlideTimingTest, DurationIsTheSlideTimeUnlessTheStepsLastLonger) {
   auto b = ClickSlide(1);
   b.slide().Tags().Add("TIMELINE", "12");
   EXPECT_EQ(Run(b).Duration, 17) << "slide time 5, last step 12, click delay 5";
@@ -148,14 +148,14 @@ TEST_F(TotalTimingTest, DurationIsTheSlideTimeUnlessTheStepsLastLonger) {
   EXPECT_EQ(Run(b).Duration, 30);
 }
 
-TEST_F(TotalTimingTest, NarratedSlideLastsAsLongAsItsNarration) {
+TEST_F(SlideTimingTest, NarratedSlideLastsAsLongAsItsNarration) {
   auto b = ClickSlide(1);
   b.slide().Tags().Add("TIMELINE", "12");
   Narrate(b.slide(), 3);
   EXPECT_EQ(Run(b).Duration, 3);
 }
 
-TEST_F(TotalTimingTest, ClickDelaySetting) {
+TEST_F(SlideTimingTest, ClickDelaySetting) {
   auto b = ClickSlide(2);
   SetClickDelay("2");
   EXPECT_EQ(Run(b).Timeline, "2/5");
@@ -167,7 +167,7 @@ TEST_F(TotalTimingTest, ClickDelaySetting) {
 
 // ---- bad input ---------------------------------------------------------------------------
 
-TEST_F(TotalTimingTest, UnusableRecordedClicksAreUnrecordedClicks) {
+TEST_F(SlideTimingTest, UnusableRecordedClicksAreUnrecordedClicks) {
   struct Case {
     const char* timeline;
     const char* expected;
@@ -187,7 +187,7 @@ TEST_F(TotalTimingTest, UnusableRecordedClicksAreUnrecordedClicks) {
   }
 }
 
-TEST_F(TotalTimingTest, UnusableTimingPiecesCountAsNothing) {
+TEST_F(SlideTimingTest, UnusableTimingPiecesCountAsNothing) {
   auto b = ClickSlide(3);
   b.slide().Tags().Add("TIMING", "x|abc|2|-1");
   EXPECT_EQ(Run(b).Timeline, "0/2/3") << "recorded 0/2/1";
@@ -197,7 +197,7 @@ TEST_F(TotalTimingTest, UnusableTimingPiecesCountAsNothing) {
   EXPECT_EQ(Run(b).Timeline, "5/11/17") << "blank: no timing";
 }
 
-TEST_F(TotalTimingTest, EveryEffectKeepsItsEntryWhenItsTimingCannotBeRead) {
+TEST_F(SlideTimingTest, EveryEffectKeepsItsEntryWhenItsTimingCannotBeRead) {
   auto b = ClickSlide(3);
   const auto& effects = b.slide().TimeLine().MainSequence.list();
   app_->Faults().Fail("Effect.Timing", effects[1].get());
@@ -217,19 +217,19 @@ TEST_F(TotalTimingTest, EveryEffectKeepsItsEntryWhenItsTimingCannotBeRead) {
   EXPECT_EQ(Run(b), Timing("", "0/", 5));
 }
 
-TEST_F(TotalTimingTest, HugeAndNegativeEffectTimes) {
+TEST_F(SlideTimingTest, HugeAndNegativeEffectTimes) {
   auto b = Deck();
   b.Slide().Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerOnPageClick, 1, 1e30);
   b.Rect(0, 0, 5, 5);
   AddEffect(b, kFade, msoAnimTriggerWithPrevious, 1, -3);
   b.slide().Tags().Add("TIMELINE", "0");
-  const TotalTiming t = Run(b);
+  const SlideTiming t = Run(b);
   EXPECT_EQ(t.Timeline, "1000000/999997/1000000");
   EXPECT_EQ(t.Duration, 1000000);
 }
 
-TEST_F(TotalTimingTest, UnreadableVersionTakesTheLegacyModel) {
+TEST_F(SlideTimingTest, UnreadableVersionTakesTheLegacyModel) {
   auto b = ClickSlide(2);
   app_->Faults().Fail("Application.Version");
   EXPECT_EQ(Run(b), Timing("", "", 5)) << "the boxes have no legacy animation";
@@ -237,7 +237,7 @@ TEST_F(TotalTimingTest, UnreadableVersionTakesTheLegacyModel) {
 
 // ---- 97 and 2000 ---------------------------------------------------------------------------
 
-class LegacyTimingTest : public TotalTimingTest {
+class LegacyTimingTest : public SlideTimingTest {
  protected:
   // A shape that builds once, in that place of the animation order.
   void Build(ppt::PresentationBuilder& b, int order, bool onClick, double delay = 0) {
@@ -301,18 +301,18 @@ TEST_F(LegacyTimingTest, MemberFailuresGiveNoSteps) {
 
 // ---- Presentations from files ----------------------------------------------------------------
 
-TEST_F(TotalTimingTest, TimelinesOfTheSampleAndFixturePresentations) {
+TEST_F(SlideTimingTest, TimelinesOfTheSampleAndFixturePresentations) {
   const char* source = std::getenv("PLX_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::filesystem::path root = source;
   pptx::InstallFileHandler(*app_);
   // The slide of animations: a fly-in on click (0.5 s) with a 2 s spin, a
   // disappearance 0.5 s after them and a motion path on the next click.
-  const TotalTiming animated = Timing("5/5/7.5/12.501", "0/7.5/7.5/12.501", 17.501f);
-  const TotalTiming still = Timing("", "0/", 5);
+  const SlideTiming animated = Timing("5/5/7.5/12.501", "0/7.5/7.5/12.501", 17.501f);
+  const SlideTiming still = Timing("", "0/", 5);
   struct File {
     const char* path;
-    std::vector<TotalTiming> slides;
+    std::vector<SlideTiming> slides;
   } files[] = {
       {"samples/sample.pptx", {still, still, animated}},
       {"platform/ppt/pptx/tests/fixtures/deck.pptx", {still, still, still, still, animated}},

@@ -40,7 +40,7 @@ void BM_TimingAndAnimationList(benchmark::State& st) {
   tsy::PublishState state;
   state.settings = &settings;
   for (auto _ : st) {
-    const tsy::TotalTiming timing = tsy::GetTotalTiming(state, b.slide());
+    const tsy::SlideTiming timing = tsy::GetTotalTiming(state, b.slide());
     tsy::SplitString(timing.Timeline, "/", state.ClickTimeList);
     tsy::CreateTimeLineAnimationList(state, b.slide());
     benchmark::DoNotOptimize(state.AnimationList.data());
