@@ -110,10 +110,11 @@ bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& f
 bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
                            float frameWidth, float frameHeight);
 
-// The picture of a prepared copy of a shape: mixed autoshapes, arcs, block arcs,
-// circular arrows and callouts through ExportMixedAutoshape to file, every
-// other shape exported directly to a new file of ours, whose name replaces
-// file. False after a failure (traced); the file then does not exist.
+// The picture of a prepared copy of a shape (a duplicate the caller made):
+// mixed autoshapes, arcs, block arcs, circular arrows and callouts through
+// ExportMixedAutoshape, every other shape exported as it stands. An empty file
+// first becomes a new name of ours (NewShapePictureFile). False after a
+// failure (traced); the file then does not exist.
 bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file);
 
 // Vertical text (TextFrame.Orientation 4) turned horizontal for the conversion:
