@@ -59,8 +59,8 @@ struct Stroke {
 
 void AddLine(rendivex::IConversionModule& module, const Stroke& stroke, std::array<int, 4> ends,
              int depth, int style, int arrowStart, int arrowEnd) {
-  module.AddLine(stroke.name, ends[0], ends[1], ends[2], ends[3], depth, stroke.color,
-                 stroke.width, style, stroke.arrowWidth, arrowStart, arrowEnd);
+  module.AddLine(stroke.name, ends[0], ends[1], ends[2], ends[3], depth, stroke.color, stroke.width,
+                 style, stroke.arrowWidth, arrowStart, arrowEnd);
 }
 
 // ---- Elbow chains ------------------------------------------------------------------------
@@ -126,14 +126,21 @@ std::int32_t GetLineStyleFlags(ppt::Shape& shape) {
   if (line.BeginArrowheadStyle != ppt::msoArrowheadNone) flags |= 1;
   if (line.EndArrowheadStyle != ppt::msoArrowheadNone) flags |= 2;
   switch (line.DashStyle) {
-    case ppt::msoLineDash: return flags | 8;
-    case ppt::msoLineLongDash: return flags | 16;
+    case ppt::msoLineDash:
+      return flags | 8;
+    case ppt::msoLineLongDash:
+      return flags | 16;
     case ppt::msoLineSquareDot:
-    case ppt::msoLineRoundDot: return flags | 32;
-    case ppt::msoLineDashDot: return flags | 128;
-    case ppt::msoLineLongDashDot: return flags | 256;
-    case ppt::msoLineDashDotDot: return flags | 512;
-    default: return flags | 4;
+    case ppt::msoLineRoundDot:
+      return flags | 32;
+    case ppt::msoLineDashDot:
+      return flags | 128;
+    case ppt::msoLineLongDashDot:
+      return flags | 256;
+    case ppt::msoLineDashDotDot:
+      return flags | 512;
+    default:
+      return flags | 4;
   }
 }
 
@@ -141,18 +148,25 @@ std::int32_t GetArrowheadStyle(ppt::Shape& shape, int end) {
   if (end != 1 && end != 2) return 3;
   const ppt::LineFormat& line = shape.Line();
   switch (end == 1 ? line.BeginArrowheadStyle : line.EndArrowheadStyle) {
-    case ppt::msoArrowheadNone: return -1;
-    case ppt::msoArrowheadTriangle: return 2;
-    case ppt::msoArrowheadOpen: return 3;
-    case ppt::msoArrowheadStealth: return 1;
-    case ppt::msoArrowheadDiamond: return 0;
-    case ppt::msoArrowheadOval: return 4;
-    default: return 3;
+    case ppt::msoArrowheadNone:
+      return -1;
+    case ppt::msoArrowheadTriangle:
+      return 2;
+    case ppt::msoArrowheadOpen:
+      return 3;
+    case ppt::msoArrowheadStealth:
+      return 1;
+    case ppt::msoArrowheadDiamond:
+      return 0;
+    case ppt::msoArrowheadOval:
+      return 4;
+    default:
+      return 3;
   }
 }
 
-int DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
-                          float height, std::int32_t depth) {
+std::int32_t DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                   float width, float height, std::int32_t depth) {
   LogStep("DrawStraightConnector: Entry.");
   int used = 0;
   try {
@@ -206,11 +220,11 @@ int DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape
     plx::Trace("DrawStraightConnector: the line format cannot be read", e.what());
   }
   LogStep("DrawStraightConnector: Exit.");
-  return used;
+  return depth + used;
 }
 
-int DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
-                       float height, std::int32_t depth) {
+std::int32_t DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
+                                float height, std::int32_t depth) {
   static constexpr const char* kSegmentNames[] = {"line", "linea", "lineb", "linec", "lined"};
   LogStep("DrawElbowConnector: Entry.");
   const int adjustments = GetAdjustmentCount(shape);
@@ -225,8 +239,9 @@ int DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, f
     for (int k = 0; k < segments; ++k) {
       try {
         const double m = std::max(line.BeginArrowheadWidth, line.EndArrowheadWidth);
-        const Stroke stroke{kSegmentNames[k] + std::to_string(depth), ColorOf(shape, line.ForeColor),
-                            plx::CLng(w * 16), plx::CLng((m + w + 1) * 16)};
+        const Stroke stroke{kSegmentNames[k] + std::to_string(depth),
+                            ColorOf(shape, line.ForeColor), plx::CLng(w * 16),
+                            plx::CLng((m + w + 1) * 16)};
         const ChainPoint& from = points[k];
         const ChainPoint& to = points[k + 1];
         AddLine(module, stroke,
@@ -245,7 +260,7 @@ int DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, f
     plx::Trace("DrawElbowConnector: the line format cannot be read", e.what());
   }
   LogStep("DrawElbowConnector: Exit.");
-  return used;
+  return depth + used;
 }
 
 }  // namespace tsy

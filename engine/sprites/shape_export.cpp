@@ -104,17 +104,20 @@ PictureSize SizeFor(const std::vector<ppt::ShapePtr>& shapes, const ppt::Present
   return size;
 }
 
-// The clipboard's metafile: the shapes copied, drawn as the page draws them.
-void WriteMetafile(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file,
-                   const PictureSize& size) {
+// The shapes copied to the emptied clipboard, whose picture flavour is made
+// as they are copied, drawn with the page's colours.
+void CopyToClipboard(const std::vector<ppt::ShapePtr>& shapes, const PictureSize& size) {
   ppt::Application* app = shapes.front()->ctx().app;
   if (app == nullptr) ppt::Raise(ppt::kErrFail, "no application for the clipboard");
   app->Clipboard().Clear();
   ppt::ShapeRange(shapes).Copy();
-  // The picture flavour is made when the shapes are copied, with the page's colours.
   app->Clipboard().picture = ppt::RenderShapes(shapes, size.width, size.height);
+}
+
+// The clipboard's metafile written to the file.
+void WriteMetafile(const ppt::Shape& shape, const fs::path& file, const PictureSize& size) {
   const auto points = [](double v) { return std::max(1, plx::CLng(v)); };
-  if (ppt::CopyEMFClipboardToFile(*app, file.string(), points(size.pointsHeight),
+  if (ppt::CopyEMFClipboardToFile(*shape.ctx().app, file.string(), points(size.pointsHeight),
                                   points(size.pointsWidth)) == 0)
     ppt::Raise(ppt::kErrFail, "the clipboard's metafile could not be written");
 }
@@ -125,17 +128,30 @@ void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file
   if (shapes.empty()) ppt::Raise(ppt::kErrInvalidRequest, "no shape to draw");
   try {
     const PictureSize size = SizeFor(shapes, PageOf(*shapes.front()).Owner());
-    if (!IsXPOrLaterApp(*shapes.front()))
-      WriteMetafile(shapes, file, size);
-    else if (shapes.size() == 1)
+    if (!IsXPOrLaterApp(*shapes.front())) {
+      CopyToClipboard(shapes, size);
+      if (!file.empty()) WriteMetafile(*shapes.front(), file, size);
+    } else if (file.empty()) {
+      return;
+    } else if (shapes.size() == 1) {
       shapes.front()->Export(file, ppt::ppShapeFormatPNG, size.width, size.height);
-    else
+    } else {
       ppt::ShapeRange(shapes).Export(file, ppt::ppShapeFormatPNG, size.width, size.height);
+    }
   } catch (...) {
     std::error_code ec;
-    fs::remove(file, ec);
+    if (!file.empty()) fs::remove(file, ec);
     throw;
   }
+}
+
+void CopyPictureToClipboard(const std::vector<ppt::ShapePtr>& shapes) {
+  if (shapes.empty()) ppt::Raise(ppt::kErrInvalidRequest, "no shape to copy");
+  CopyToClipboard(shapes, SizeFor(shapes, PageOf(*shapes.front()).Owner()));
+}
+
+ClipboardGuard::~ClipboardGuard() {
+  if (!done_ && app_ != nullptr) app_->Clipboard().Clear();
 }
 
 }  // namespace sprites
@@ -146,8 +162,7 @@ namespace {
 
 // The invisible rectangle that fixes a picture's extent.
 ppt::ShapePtr AddFrame(ppt::Slide& scratch, double left, double top, double width, double height) {
-  ppt::ShapePtr frame =
-      scratch.Shapes().AddShape(ppt::msoShapeRectangle, left, top, width, height);
+  ppt::ShapePtr frame = scratch.Shapes().AddShape(ppt::msoShapeRectangle, left, top, width, height);
   frame->Fill().Visible = false;
   frame->Line().Visible = false;
   return frame;
@@ -175,16 +190,19 @@ fs::path NewShapePictureFile(std::string_view extension) {
 
 void ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file) {
   plx::Trace("Mixed Autoshape > ");
+  sprites::ClipboardGuard clipboard(shape);
   ppt::SlideBase& page = sprites::PageOf(shape);
   sprites::ScratchSlide scratch(page);
   scratch.TakeLookOf(page);
   shape.Copy();
   scratch.slide().Shapes().Paste();
   AddFrame(scratch.slide(), shape.Left(), shape.Top(), shape.Width(), shape.Height());
-  if (!file.empty()) sprites::WritePicture(scratch.slide().Shapes().Range().shapes(), file);
+  sprites::WritePicture(scratch.slide().Shapes().Range().shapes(), file);
+  clipboard.Done();
 }
 
 bool ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
+  sprites::ClipboardGuard clipboard(shape);
   try {
     ppt::SlideBase& page = sprites::PageOf(shape);
     sprites::ScratchSlide scratch(page);
@@ -220,12 +238,13 @@ bool ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
     }
     // An upright frame centred on the shape: the picture's extent is the
     // sprite's box whenever the shape fits in it.
-    ppt::ShapePtr frame = AddFrame(scratch.slide(), shape.Left() + width / 2 - frameWidth / 2,
-                                   shape.Top() + height / 2 - frameHeight / 2, frameWidth,
-                                   frameHeight);
-    if (plx::Trim(file.string()).empty()) return false;
-    sprites::WritePicture({copy, frame}, file);
-    return fs::exists(file);
+    ppt::ShapePtr frame =
+        AddFrame(scratch.slide(), shape.Left() + width / 2 - frameWidth / 2,
+                 shape.Top() + height / 2 - frameHeight / 2, frameWidth, frameHeight);
+    const fs::path target = plx::Trim(file.string()).empty() ? fs::path() : file;
+    sprites::WritePicture({copy, frame}, target);
+    clipboard.Done();
+    return !target.empty() && fs::exists(target);
   } catch (const std::exception& e) {
     plx::Trace("ExportShapeOnScratchSlide: no picture", e.what());
     return false;
@@ -234,6 +253,7 @@ bool ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
 
 bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float frameWidth,
                            float frameHeight) {
+  sprites::ClipboardGuard clipboard(connector);
   try {
     ppt::SlideBase& page = sprites::PageOf(connector);
     sprites::ScratchSlide scratch(page);
@@ -254,9 +274,12 @@ bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float fr
     }
     ppt::ShapePtr frame = AddFrame(scratch.slide(), left + width / 2 - boxWidth / 2,
                                    top + height / 2 - boxHeight / 2, boxWidth, boxHeight);
-    plx::Trace("Shape: Curve Connector new shape copied to clipboard.");
     sprites::WritePicture({copy, frame}, file);
-    return fs::exists(file);
+    // The upright copy stays on the clipboard on every version.
+    if (sprites::IsXPOrLaterApp(connector)) sprites::CopyPictureToClipboard({copy, frame});
+    plx::Trace("Shape: Curve Connector new shape copied to clipboard.");
+    clipboard.Done();
+    return file.empty() || fs::exists(file);
   } catch (const std::exception& e) {
     plx::Trace("ConvertCurveConnector: no picture", e.what());
     return false;
@@ -265,6 +288,7 @@ bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float fr
 
 bool CopyShapeImage(ppt::Shape& drawn, fs::path& file) {
   LogStep("CopyShapeImage: Entry.");
+  sprites::ClipboardGuard clipboard(drawn);
   try {
     bool framed = false;  // drawn over a frame of its own box
     const int type = drawn.Type();
@@ -300,6 +324,7 @@ bool CopyShapeImage(ppt::Shape& drawn, fs::path& file) {
     else
       sprites::WritePicture({drawn.shared_from_this()}, file);
     LogStep("CopyShapeImage: Exit.");
+    clipboard.Done();
     return fs::exists(file);
   } catch (const std::exception& e) {
     LogStep("CopyShapeImage: Error#" + sprites::ErrorNumberText(e));

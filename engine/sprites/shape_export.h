@@ -50,10 +50,30 @@ class ScratchSlide {
 ppt::SlideBase& PageOf(const ppt::Shape& shape);
 
 // Writes a picture of the shapes together to file: PNG on 2002 and later; on
-// 97 and 2000 the shapes go to the emptied clipboard and its metafile to the
-// file. At most twice the slide's pixel size per side (traced when smaller
-// than the shapes' extent). Throws ppt::ComError when a step fails; the file
-// then does not exist.
+// 97 and 2000 the shapes go to the emptied clipboard (CopyPictureToClipboard)
+// and its metafile to the file. With no file nothing is written: on 97 and 2000
+// the clipboard still holds the picture. At most twice the slide's pixel size
+// per side (traced when smaller than the shapes' extent). Throws ppt::ComError
+// when a step fails; the file then does not exist.
 void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const std::filesystem::path& file);
+
+// The shapes on the emptied clipboard, with their picture drawn as the page
+// draws them, as the presentation program makes it when shapes are copied.
+void CopyPictureToClipboard(const std::vector<ppt::ShapePtr>& shapes);
+
+// Empties the clipboard when the picture was not made, so that no earlier
+// clipboard picture can stand in for it.
+class ClipboardGuard {
+ public:
+  explicit ClipboardGuard(const ppt::Shape& shape) : app_(shape.ctx().app) {}
+  ~ClipboardGuard();
+  ClipboardGuard(const ClipboardGuard&) = delete;
+  ClipboardGuard& operator=(const ClipboardGuard&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  ppt::Application* app_;
+  bool done_ = false;
+};
 
 }  // namespace tsy::sprites

@@ -41,19 +41,21 @@ std::int32_t GetArrowheadStyle(ppt::Shape& shape, int end);
 // Draws a line or straight connector across the sprite's box (width x height,
 // SWF units) from its begin corner to its end corner as the flips place them,
 // with its shadow first when that is visible. Both are named "line<depth>";
-// the shadow takes depth and the line the next one. Returns the number of
-// depths used from depth on (1, or 2 with a shadow): the caller raises its
-// child counter by that. A step that fails is skipped and traced.
-int DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
-                          float height, std::int32_t depth);
+// the shadow takes depth and the line the next one. Returns the first depth
+// left free (depth + 1, or depth + 2 with a shadow; depth when nothing is
+// drawn), the caller's next child counter. A step that fails is skipped and
+// traced; flips that cannot be read draw nothing.
+std::int32_t DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                   float width, float height, std::int32_t depth);
 
 // Draws an elbow connector as its chain of 1 to 5 axis-parallel segments
 // ("line", "linea" … "lined" followed by depth), from the preset's adjustment
-// count (0 to 3) and the flips, segment k at depth + k - 1. Returns the number
-// of depths used (the chain's segments; 0 when nothing is drawn: an
-// adjustment count outside 0 to 3, or flips that cannot be read).
-int DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
-                       float height, std::int32_t depth);
+// count (0 to 3) and the flips, segment k at depth + k - 1. Returns the first
+// depth left free: depth + the chain's segments, or depth when nothing is
+// drawn (an adjustment count outside 0 to 3, or flips that cannot be read).
+// A segment whose values cannot be read is left out; the others keep their depths.
+std::int32_t DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape, float width,
+                                float height, std::int32_t depth);
 
 // ---- Groups and tables ----------------------------------------------------------------
 
@@ -86,11 +88,14 @@ void UngroupShape(ppt::Shape& shape, const GroupPiecesBuilder& buildPieces);
 std::filesystem::path NewShapePictureFile(std::string_view extension = ".png");
 
 // The pictures below are written to the file the caller names: PNG on
-// PowerPoint 2002 and later, the clipboard metafile (EMF) on 97 and 2000, where
-// the clipboard is emptied first so that no earlier picture can stand in for
-// a failed copy. A picture is never larger than twice the slide's pixel size
-// per side (the writer scales it to the sprite's box). The file exists
-// afterwards only when a picture was written.
+// PowerPoint 2002 and later; on 97 and 2000 the picture's shapes are copied to
+// the emptied clipboard (its picture drawn with the page's colours) and its
+// metafile (EMF) is written to the file, so callers that write the clipboard's
+// metafile themselves get the same picture. When a picture is not made the
+// clipboard is left empty: no earlier picture can stand in for it. A picture
+// is never larger than twice the slide's pixel size per side (the writer
+// scales it to the sprite's box). The file exists afterwards only when a
+// picture was written.
 
 // The shape (mixed autoshapes, arcs, block arcs, circular arrows, callouts)
 // together with an invisible frame of its own box. An empty file exports
@@ -100,13 +105,16 @@ void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file);
 
 // The shape without its text (a text effect keeps its letters), centred in an
 // invisible square frame of side max(Width, Height) + 2 x |ThreeD.Depth|
-// (infinite depth counted as 500) turned with it; a text effect's frame has the
-// slide's size. True when the picture was written.
+// (infinite depth counted as 500), upright, so that the picture covers the
+// sprite's box; a text effect's frame has the slide's size. True when the
+// picture was written (never for an empty or blank file).
 bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file);
 
 // The curve connector turned upright about its centre, over an invisible
 // frame of frameWidth x frameHeight SWF units centred on it (the sprite's box;
-// 0 for the connector's own box). True when the picture was written.
+// 0 for the connector's own box). The two stay on the clipboard on every
+// version; with an empty file that is the only result. True when the picture
+// was made.
 bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
                            float frameWidth, float frameHeight);
 

@@ -57,7 +57,8 @@ struct Deck {
     for (int i = 0; i < 12; ++i)
       b.AddShape(kinds[i % 4], 20 + (i % 6) * 110, 20 + (i / 6) * 90, 90, 60)
           .Fill(ppt::RGB(20 * i, 100, 200 - 10 * i));
-    b.Line(20, 250, 200, 300).Line(220, 250, 400, 260)
+    b.Line(20, 250, 200, 300)
+        .Line(220, 250, 400, 260)
         .Connector(ppt::msoConnectorElbow, 420, 250, 600, 320)
         .Connector(ppt::msoConnectorCurve, 20, 330, 200, 400);
     b.Rect(250, 340, 60, 40).Oval(320, 340, 60, 40).TextBox(250, 390, 120, 20, "group").Group(3);
@@ -124,9 +125,11 @@ void Convert(rendivex::ConversionModule& m, Split& split, ppt::Shape& shape) {
     Timed(split.writer, [&] {
       m.BeginSprite(shape.Name(), 1000, 1000, 100, 100, 10, 0);
       if (tsy::IsConnector(shape))
-        tsy::DrawElbowConnector(m, shape, static_cast<float>(w * 16), static_cast<float>(h * 16), 0);
+        tsy::DrawElbowConnector(m, shape, static_cast<float>(w * 16), static_cast<float>(h * 16),
+                                0);
       else
-        tsy::DrawStraightConnector(m, shape, static_cast<float>(w * 16), static_cast<float>(h * 16), 0);
+        tsy::DrawStraightConnector(m, shape, static_cast<float>(w * 16), static_cast<float>(h * 16),
+                                   0);
       return m.EndSprite();
     });
     return;
@@ -164,9 +167,11 @@ void BM_SlideOfShapes(benchmark::State& state) {
     Timed(split.writer, [&] { return m.CloseSwf(); });
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["export_ms"] = std::chrono::duration<double, std::milli>(split.export_).count() / n;
+  state.counters["export_ms"] =
+      std::chrono::duration<double, std::milli>(split.export_).count() / n;
   state.counters["writer_ms"] = std::chrono::duration<double, std::milli>(split.writer).count() / n;
-  state.counters["png_roundtrip_ms"] = std::chrono::duration<double, std::milli>(split.png).count() / n;
+  state.counters["png_roundtrip_ms"] =
+      std::chrono::duration<double, std::milli>(split.png).count() / n;
 }
 BENCHMARK(BM_SlideOfShapes)->Unit(benchmark::kMillisecond);
 

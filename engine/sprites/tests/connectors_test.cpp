@@ -53,7 +53,8 @@ class ConnectorsTest : public ::testing::Test {
 TEST_F(ConnectorsTest, ConnectorsAreAutoShapesWithTheConnectorProperty) {
   auto& elbow = Elbow();
   auto& curve = Add([](ppt::Shapes& s) { s.AddConnector(ppt::msoConnectorCurve, 0, 0, 10, 10); });
-  auto& straight = Add([](ppt::Shapes& s) { s.AddConnector(ppt::msoConnectorStraight, 0, 0, 9, 9); });
+  auto& straight =
+      Add([](ppt::Shapes& s) { s.AddConnector(ppt::msoConnectorStraight, 0, 0, 9, 9); });
   auto& rect = Add([](ppt::Shapes& s) { s.AddShape(ppt::msoShapeRectangle, 0, 0, 10, 10); });
   auto& box = Add([](ppt::Shapes& s) { s.AddTextbox(1, 0, 0, 10, 10); });
   EXPECT_TRUE(IsConnector(elbow));
@@ -95,8 +96,8 @@ TEST_F(ConnectorsTest, LineStyleFlagsCarryOneDashValueAndTheArrowheadBits) {
 
 TEST_F(ConnectorsTest, ArrowheadNumbersOfBothEnds) {
   const std::pair<int, int> rows[] = {
-      {ppt::msoArrowheadNone, -1},    {ppt::msoArrowheadTriangle, 2}, {ppt::msoArrowheadOpen, 3},
-      {ppt::msoArrowheadStealth, 1},  {ppt::msoArrowheadDiamond, 0},  {ppt::msoArrowheadOval, 4},
+      {ppt::msoArrowheadNone, -1},     {ppt::msoArrowheadTriangle, 2}, {ppt::msoArrowheadOpen, 3},
+      {ppt::msoArrowheadStealth, 1},   {ppt::msoArrowheadDiamond, 0},  {ppt::msoArrowheadOval, 4},
       {ppt::msoArrowheadStyleMixed, 3}};
   auto& line = StraightLine();
   for (const auto& [style, number] : rows) {
@@ -122,7 +123,7 @@ TEST_F(ConnectorsTest, StraightLineWithShadowTheWorkedExample) {
   line.Line().EndArrowheadWidth = ppt::msoArrowheadWidthMedium;
   line.Line().BeginArrowheadWidth = ppt::msoArrowheadNarrow;
   line.Shadow() = {true, 3, 3, {kShadowColor}};
-  EXPECT_EQ(DrawStraightConnector(module_, line, 1600, 800, 0), 2);
+  EXPECT_EQ(DrawStraightConnector(module_, line, 1600, 800, 0), 2) << "the next free depth";
   const std::vector<LineCall> expected = {
       {"line0", -752, -352, 848, 448, 0, kShadowColor, 32, 18, 82, -1, 2},
       {"line0", -800, -400, 800, 400, 1, kLineColor, 32, 18, 82, -1, 2},
@@ -133,7 +134,7 @@ TEST_F(ConnectorsTest, StraightLineWithShadowTheWorkedExample) {
 
 TEST_F(ConnectorsTest, StraightLineWithoutShadowTakesOneDepth) {
   auto& line = StraightLine();
-  EXPECT_EQ(DrawStraightConnector(module_, line, 1600, 800, 3), 1);
+  EXPECT_EQ(DrawStraightConnector(module_, line, 1600, 800, 3), 4);
   ASSERT_EQ(module_.lines.size(), 1u);
   EXPECT_EQ(module_.lines[0].name, "line3");
   EXPECT_EQ(module_.lines[0].depth, 3) << "the next child takes depth 4";
@@ -145,11 +146,11 @@ TEST_F(ConnectorsTest, StraightLineWidthsFromWeightAndArrowheadWidth) {
     int arrowWidth, lineWidth, expectedArrow;
   };
   const Row rows[] = {
-      {1, ppt::msoArrowheadNarrow, 16, 48},   {1, ppt::msoArrowheadWidthMedium, 16, 49},
-      {1, ppt::msoArrowheadWide, 16, 51},     {3, ppt::msoArrowheadNarrow, 48, 80},
+      {1, ppt::msoArrowheadNarrow, 16, 48},       {1, ppt::msoArrowheadWidthMedium, 16, 49},
+      {1, ppt::msoArrowheadWide, 16, 51},         {3, ppt::msoArrowheadNarrow, 48, 80},
       {3, ppt::msoArrowheadWidthMedium, 48, 114}, {3, ppt::msoArrowheadWide, 48, 122},
-      {0.75, ppt::msoArrowheadNarrow, 12, 44}, {0.75, ppt::msoArrowheadWidthMedium, 12, 41},
-      {0.75, ppt::msoArrowheadWide, 12, 42},  {0, ppt::msoArrowheadNarrow, 1, 33},
+      {0.75, ppt::msoArrowheadNarrow, 12, 44},    {0.75, ppt::msoArrowheadWidthMedium, 12, 41},
+      {0.75, ppt::msoArrowheadWide, 12, 42},      {0, ppt::msoArrowheadNarrow, 1, 33},
   };
   auto& line = StraightLine();
   for (const Row& row : rows) {
@@ -160,7 +161,8 @@ TEST_F(ConnectorsTest, StraightLineWidthsFromWeightAndArrowheadWidth) {
     DrawStraightConnector(module_, line, 100, 100, 0);
     ASSERT_EQ(module_.lines.size(), 1u);
     EXPECT_EQ(module_.lines[0].width, row.lineWidth) << row.weight;
-    EXPECT_EQ(module_.lines[0].arrowWidth, row.expectedArrow) << row.weight << " " << row.arrowWidth;
+    EXPECT_EQ(module_.lines[0].arrowWidth, row.expectedArrow)
+        << row.weight << " " << row.arrowWidth;
   }
   // The wider end decides.
   module_.lines.clear();
@@ -215,7 +217,7 @@ TEST_F(ConnectorsTest, StraightLineFailures) {
 
   // A style read failing skips that one line; the line keeps its own depth.
   app_->Faults().Fail("Shape.Line", &line, 1, /*skip=*/1);
-  EXPECT_EQ(DrawStraightConnector(module_, line, 100, 100, 5), 2);
+  EXPECT_EQ(DrawStraightConnector(module_, line, 100, 100, 5), 7);
   ASSERT_EQ(module_.lines.size(), 1u);
   EXPECT_EQ(module_.lines[0].color, kLineColor);
   EXPECT_EQ(module_.lines[0].depth, 6);
@@ -296,16 +298,26 @@ INSTANTIATE_TEST_SUITE_P(
         ChainRow{kTwo, true, false, {{800, -400}, {400, -400}, {400, 0}, {-800, 0}, {-800, 400}}},
         ChainRow{kTwo, false, true, {{-800, 400}, {-400, 400}, {-400, 0}, {800, 0}, {800, -400}}},
         ChainRow{kTwo, true, true, {{800, 400}, {400, 400}, {400, 0}, {-800, 0}, {-800, -400}}},
-        ChainRow{kThree, false, false,
+        ChainRow{kThree,
+                 false,
+                 false,
                  {{-800, -400}, {-400, -400}, {-400, 0}, {400, 0}, {400, 400}, {800, 400}}},
-        ChainRow{kThree, true, false,
+        ChainRow{kThree,
+                 true,
+                 false,
                  {{800, -400}, {400, -400}, {400, 0}, {-400, 0}, {-400, 400}, {-800, 400}}},
-        ChainRow{kThree, false, true,
+        ChainRow{kThree,
+                 false,
+                 true,
                  {{-800, 400}, {-400, 400}, {-400, 0}, {400, 0}, {400, -400}, {800, -400}}},
-        ChainRow{kThree, true, true,
+        ChainRow{kThree,
+                 true,
+                 true,
                  {{800, 400}, {400, 400}, {400, 0}, {-400, 0}, {-400, -400}, {-800, -400}}},
         // The worked examples: two adjustments 0.25 and 0.75 flipped vertically, one of 0.5.
-        ChainRow{{0.25, 0.75}, false, true,
+        ChainRow{{0.25, 0.75},
+                 false,
+                 true,
                  {{-800, 400}, {-400, 400}, {-400, -200}, {800, -200}, {800, -400}}},
         ChainRow{{0.5}, false, false, {{-800, -400}, {0, -400}, {0, 400}, {800, 400}}},
         ChainRow{{0.5}, true, true, {{800, 400}, {0, 400}, {0, -400}, {-800, -400}}},
@@ -322,7 +334,7 @@ TEST_P(ElbowChainTest, SegmentsNamesDepthsAndArrowheads) {
   elbow.Line().BeginArrowheadStyle = ppt::msoArrowheadOval;
   elbow.Line().EndArrowheadStyle = ppt::msoArrowheadStealth;
   const int segments = static_cast<int>(row.points.size()) - 1;
-  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 3), segments);
+  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 3), 3 + segments);
   EXPECT_EQ(ChainOf(module_.lines), row.points);
   const char* names[] = {"line3", "linea3", "lineb3", "linec3", "lined3"};
   ASSERT_EQ(static_cast<int>(module_.lines.size()), segments);
@@ -348,7 +360,7 @@ TEST_F(ConnectorsTest, ElbowEdgeWidthsAndHeights) {
   elbow.Line().BeginArrowheadStyle = ppt::msoArrowheadTriangle;
   elbow.Line().EndArrowheadStyle = ppt::msoArrowheadOpen;
   // H = 0: one segment carrying both arrowheads.
-  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 0, 3), 1);
+  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 0, 3), 4);
   ASSERT_EQ(module_.lines.size(), 1u);
   EXPECT_EQ(module_.lines[0], (LineCall{"line3", -800, 0, 800, 0, 3, kLineColor, 12, 7, 60, 2, 3}));
 
@@ -429,14 +441,15 @@ TEST_F(TraceLogged, StraightLineLogsItsStyle) {
   auto& line = StraightLine();
   line.Line().DashStyle = ppt::msoLineDashDot;
   DrawStraightConnector(module_, line, 10, 10, 0);
-  EXPECT_EQ(Log(), "DrawStraightConnector: Entry.\r\nLine style: 5\r\nDrawStraightConnector: Exit.\r\n");
+  EXPECT_EQ(Log(),
+            "DrawStraightConnector: Entry.\r\nLine style: 5\r\nDrawStraightConnector: Exit.\r\n");
 }
 
 TEST_F(ConnectorsTest, ElbowWithUnreadableFlipsDrawsNoChain) {
   auto& elbow = Elbow();
   for (const char* member : {"Shape.HorizontalFlip", "Shape.VerticalFlip"}) {
     app_->Faults().Fail(member, &elbow, 1);
-    EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 0), 0) << member;
+    EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 5), 5) << member;
   }
   EXPECT_TRUE(module_.lines.empty()) << "not one chain per flip test";
 }
@@ -447,7 +460,7 @@ TEST_F(ConnectorsTest, ElbowSegmentThatCannotBeReadLeavesAGap) {
   // GetAdjustmentCount reads the count and the one value; the fault hits the
   // first read of the drawing, which the first segment's bend needs.
   app_->Faults().Fail("Shape.Adjustments", &elbow, 1, /*skip=*/2);
-  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 7), 3);
+  EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 7), 10);
   ASSERT_EQ(module_.lines.size(), 2u);
   EXPECT_EQ(module_.lines[0].name, "linea7");
   EXPECT_EQ(module_.lines[0].depth, 8) << "the others keep their depths";

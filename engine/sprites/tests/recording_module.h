@@ -19,9 +19,8 @@ struct LineCall {
 
 inline std::ostream& operator<<(std::ostream& out, const LineCall& c) {
   return out << c.name << " (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2
-             << ") depth " << c.depth << " color " << c.color << " width " << c.width
-             << " style " << c.style << " arrow " << c.arrowWidth << " " << c.arrowStart << "/"
-             << c.arrowEnd;
+             << ") depth " << c.depth << " color " << c.color << " width " << c.width << " style "
+             << c.style << " arrow " << c.arrowWidth << " " << c.arrowStart << "/" << c.arrowEnd;
 }
 
 // Every call is kept in `calls` by method name; AddLine calls also in `lines`.
@@ -33,7 +32,9 @@ class RecordingModule : public rendivex::IConversionModule {
 
   HRESULT SetImageOversizePercent(int) override { return Note("SetImageOversizePercent"); }
   HRESULT SetJpegQualityFactor(int) override { return Note("SetJpegQualityFactor"); }
-  HRESULT OpenSwf(const std::string&, int, int, double, int32_t) override { return Note("OpenSwf"); }
+  HRESULT OpenSwf(const std::string&, int, int, double, int32_t) override {
+    return Note("OpenSwf");
+  }
   HRESULT CloseSwf() override { return Note("CloseSwf"); }
   HRESULT BeginSprite(const std::string&, int, int, int, int, int, int) override {
     return Note("BeginSprite");
@@ -41,8 +42,8 @@ class RecordingModule : public rendivex::IConversionModule {
   HRESULT EndSprite() override { return Note("EndSprite"); }
   HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
                   int width, int style, int arrowWidth, int arrowStart, int arrowEnd) override {
-    lines.push_back({name, x1, y1, x2, y2, depth, color, width, style, arrowWidth, arrowStart,
-                     arrowEnd});
+    lines.push_back(
+        {name, x1, y1, x2, y2, depth, color, width, style, arrowWidth, arrowStart, arrowEnd});
     return Note("AddLine");
   }
   HRESULT AddGraphic(const std::string&, const std::string&, int, int, int, int, int,

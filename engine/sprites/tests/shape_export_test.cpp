@@ -42,7 +42,8 @@ std::uint32_t PixelAt(const fs::path& file, int x, int y) {
   const auto png = ppt::ReadPng(file);
   if (!png) return 0;
   const auto* p = &png->rgba[(static_cast<std::size_t>(y) * png->width + x) * 4];
-  return static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 |
+         static_cast<std::uint32_t>(p[3]) << 24;
 }
 constexpr std::uint32_t kOpaqueRed = 0xFF0000FF;
 
@@ -143,7 +144,7 @@ TEST_F(ShapeExportTest, OnPowerPoint2000TheMetafileComesFromTheEmptiedClipboard)
 // Every member failing once on the way: no picture or a whole one, and
 // nothing left behind.
 TEST_F(ShapeExportTest, FailuresMidRoutineLeaveNothingBehind) {
-  const char* members[] = {"Slides.Add",     "Shape.Copy",   "Shapes.Paste", "Shapes.AddShape",
+  const char* members[] = {"Slides.Add",        "Shape.Copy",   "Shapes.Paste", "Shapes.AddShape",
                            "ShapeRange.Export", "Slide.Delete", "Shape.ThreeD", "TextRange.Delete"};
   for (const char* member : members) {
     SCOPED_TRACE(member);
@@ -285,9 +286,54 @@ TEST_F(ShapeExportTest, CurveConnectorTurnedUprightOverTheSpritesBox) {
   ExpectLeftAsFound({emf});
 }
 
+TEST_F(ShapeExportTest, CurveConnectorStaysOnTheClipboardUpright) {
+  auto& curve = Add([](ppt::Shapes& s) {
+    auto c = s.AddConnector(ppt::msoConnectorCurve, 100, 100, 250, 160);
+    c->SetRotation(30);
+    return c;
+  });
+  for (const char* version : {"10.0", "9.0"}) {
+    app_->SetVersion(version);
+    ASSERT_TRUE(ConvertCurveConnector(curve, {}, 3200, 1920)) << version;
+    const ppt::Clipboard& clipboard = app_->Clipboard();
+    ASSERT_EQ(clipboard.shapes.size(), 2u) << "the connector and its frame";
+    EXPECT_EQ(clipboard.shapes[0]->rotation_geom(), 0);
+    EXPECT_EQ(clipboard.shapes[0]->connector_type_raw(), ppt::msoConnectorCurve);
+    // A caller that writes the clipboard's metafile itself gets the framed picture.
+    const fs::path emf = NewShapePictureFile(".emf");
+    ASSERT_EQ(ppt::CopyEMFClipboardToFile(*app_, emf.string(), 120, 200), 1);
+    EXPECT_EQ(PixelSize(emf), std::make_pair(ppt::PixelsFor(200), ppt::PixelsFor(120)));
+    fs::remove(emf);
+    ExpectLeftAsFound();
+  }
+}
+
+TEST_F(ShapeExportTest, APictureNotMadeLeavesTheClipboardEmpty) {
+  for (const char* version : {"10.0", "9.0"}) {
+    SCOPED_TRACE(version);
+    app_->SetVersion(version);
+    const fs::path file = NewShapePictureFile();
+    app_->Faults().Fail("Shapes.Paste");
+    EXPECT_FALSE(ExportShapeOnScratchSlide(Box(), file));
+    EXPECT_TRUE(app_->Clipboard().empty()) << "not the shape copied before the paste failed";
+    EXPECT_FALSE(ConvertCurveConnector(Box(), {}, 100, 100));
+    EXPECT_TRUE(app_->Clipboard().empty());
+    app_->Faults().Clear();
+    app_->Faults().Fail("Shape.Export");
+    app_->Faults().Fail("Slides.Add");
+    fs::path direct;
+    EXPECT_EQ(CopyShapeImage(Box(), direct), std::string(version) == "9.0")
+        << "on 97 and 2000 the clipboard route needs no export";
+    EXPECT_EQ(app_->Clipboard().empty(), std::string(version) == "10.0");
+    ExpectLeftAsFound({direct});
+  }
+}
+
 TEST_F(ShapeExportTest, CurveConnectorFailuresLeaveNothing) {
-  auto& curve = Add([](ppt::Shapes& s) { return s.AddConnector(ppt::msoConnectorCurve, 0, 0, 50, 50); });
-  for (const char* member : {"Slides.Add", "Shape.Copy", "Shapes.Paste", "ShapeRange.Export", "Slide.Delete"}) {
+  auto& curve =
+      Add([](ppt::Shapes& s) { return s.AddConnector(ppt::msoConnectorCurve, 0, 0, 50, 50); });
+  for (const char* member :
+       {"Slides.Add", "Shape.Copy", "Shapes.Paste", "ShapeRange.Export", "Slide.Delete"}) {
     SCOPED_TRACE(member);
     app_->Faults().Fail(member, nullptr, 1);
     const fs::path file = NewShapePictureFile();
@@ -314,7 +360,8 @@ TEST_F(ShapeExportTest, FixOrientationTurnsVerticalTextAndBack) {
   ExpectLeftAsFound();
 
   // Failures of the text and clipboard members do not reach the text.
-  for (const char* member : {"TextRange.Delete", "TextRange.Paste", "TextRange.Cut", "Shapes.Paste"}) {
+  for (const char* member :
+       {"TextRange.Delete", "TextRange.Paste", "TextRange.Cut", "Shapes.Paste"}) {
     app_->Faults().Fail(member);
     EXPECT_TRUE(FixOrientation(box)) << member;
     EXPECT_FALSE(FixOrientation(box)) << member;

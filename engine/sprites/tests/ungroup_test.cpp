@@ -104,13 +104,25 @@ TEST_F(UngroupTest, OnlyAutoShapesWithoutText) {
          return r;
        },
        false},
-      {"connector", [&] { return Shapes().AddConnector(ppt::msoConnectorElbow, 0, 0, 9, 9); }, false},
+      {"connector", [&] { return Shapes().AddConnector(ppt::msoConnectorElbow, 0, 0, 9, 9); },
+       false},
       {"line", [&] { return Shapes().AddLine(0, 0, 9, 9); }, false},
       {"text box", [&] { return Text(0, 0); }, false},
       {"picture",
-       [&] { return Shapes().AddPicture(ppt::Image{1, 1, {1, 2, 3, 4}}, 0, 0, 5, 5); }, false},
-      {"plain group", [&] { return Group({Rect(0, 0, 5, 5), Freeform(5, false)}); }, true},
-      {"group with text", [&] { return Group({Rect(0, 0, 5, 5), Text(5, 5)}); }, false},
+       [&] {
+         return Shapes().AddPicture(ppt::Image{1, 1, {1, 2, 3, 4}}, 0, 0, 5, 5);
+       },
+       false},
+      {"plain group",
+       [&] {
+         return Group({Rect(0, 0, 5, 5), Freeform(5, false)});
+       },
+       true},
+      {"group with text",
+       [&] {
+         return Group({Rect(0, 0, 5, 5), Text(5, 5)});
+       },
+       false},
   };
   for (const Row& row : rows) {
     auto group = Group({Rect(50, 50, 10, 10), row.item()});
@@ -210,11 +222,13 @@ TEST_F(UngroupTest, TablesComeApartIntoTheirCells) {
 
 TEST_F(UngroupTest, RunsOfUnfilledFreeformsAreGroupedAgain) {
   // In z order: filled, unfilled x 3, filled, unfilled, filled, text.
-  auto group = Group({Freeform(0, true), Freeform(10, false), Freeform(20, false), Freeform(30, false),
-                      Freeform(40, true), Freeform(50, false), Freeform(60, true), Text(0, 100)});
+  auto group =
+      Group({Freeform(0, true), Freeform(10, false), Freeform(20, false), Freeform(30, false),
+             Freeform(40, true), Freeform(50, false), Freeform(60, true), Text(0, 100)});
   const auto pieces = Ungroup(*group);
-  EXPECT_EQ(TypesOf(pieces), (std::vector<int>{ppt::msoFreeform, ppt::msoGroup, ppt::msoFreeform,
-                                               ppt::msoFreeform, ppt::msoFreeform, ppt::msoTextBox}));
+  EXPECT_EQ(TypesOf(pieces),
+            (std::vector<int>{ppt::msoFreeform, ppt::msoGroup, ppt::msoFreeform, ppt::msoFreeform,
+                              ppt::msoFreeform, ppt::msoTextBox}));
   EXPECT_DOUBLE_EQ(pieces[1].left, 10) << "the run of three";
   EXPECT_DOUBLE_EQ(pieces[1].width, 40);
 }
@@ -225,7 +239,7 @@ TEST_F(UngroupTest, FailuresMidRoutineLeaveNothingBehind) {
     const char* member;
     size_t pieces;
   };
-  const Row rows[] = {{"Slides.Add", 0},   {"Shape.Copy", 0},  {"Shapes.Paste", 0},
+  const Row rows[] = {{"Slides.Add", 0},    {"Shape.Copy", 0},   {"Shapes.Paste", 0},
                       {"Shape.Ungroup", 1}, {"Slide.Delete", 2}, {"Shape.Rotation", 2}};
   for (const Row& row : rows) {
     app_->Faults().Fail(row.member, nullptr, 1);

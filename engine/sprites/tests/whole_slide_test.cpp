@@ -23,16 +23,25 @@ class WholeSlideTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     app_->SetVersion(GetParam());
     builder_.Slide()
-        .Rect(20, 20, 100, 50).Fill(ppt::RGB(0, 128, 0)).Text("filled")
-        .Oval(150, 20, 60, 60).Shadow(3, -2, 0)
+        .Rect(20, 20, 100, 50)
+        .Fill(ppt::RGB(0, 128, 0))
+        .Text("filled")
+        .Oval(150, 20, 60, 60)
+        .Shadow(3, -2, 0)
         .AddShape(ppt::msoShapeBlockArc, 250, 20, 80, 80)
-        .AddShape(ppt::msoShapeLineCallout2, 350, 20, 80, 40).Text("note")
+        .AddShape(ppt::msoShapeLineCallout2, 350, 20, 80, 40)
+        .Text("note")
         .TextBox(20, 300, 200, 40, "vertical words")
         .Connector(ppt::msoConnectorElbow, 20, 400, 200, 480)
-        .Connector(ppt::msoConnectorCurve, 250, 400, 400, 500).Rotation(20)
-        .Line(450, 400, 600, 420).Shadow(2, 2, 0)
-        .Rect(450, 100, 40, 40).Rect(500, 100, 40, 40).TextBox(450, 150, 90, 20, "in group")
-        .Group(3).Rotation(10)
+        .Connector(ppt::msoConnectorCurve, 250, 400, 400, 500)
+        .Rotation(20)
+        .Line(450, 400, 600, 420)
+        .Shadow(2, 2, 0)
+        .Rect(450, 100, 40, 40)
+        .Rect(500, 100, 40, 40)
+        .TextBox(450, 150, 90, 20, "in group")
+        .Group(3)
+        .Rotation(10)
         .Table(3, 3, 300, 250, 240, 120);
     auto& slide = builder_.slide();
     slide.Shapes()(5)->TextFrame()->Orientation = ppt::msoTextOrientationVerticalFarEast;
@@ -54,7 +63,8 @@ class WholeSlideTest : public ::testing::TestWithParam<const char*> {
         DrawElbowConnector(module_, shape, shape.Width() * 16, shape.Height() * 16, 0);
       else
         DrawStraightConnector(module_, shape, shape.Width() * 16, shape.Height() * 16, 0);
-    } else if (type == ppt::msoTable || (type == ppt::msoGroup && !AreOnlyAutoShapesWithoutText(shape))) {
+    } else if (type == ppt::msoTable ||
+               (type == ppt::msoGroup && !AreOnlyAutoShapesWithoutText(shape))) {
       UngroupShape(shape, [&](ppt::Slide& scratch) {
         const auto pieces = scratch.Shapes().list();
         for (const auto& piece : pieces) Convert(*piece);
