@@ -74,9 +74,12 @@ using GroupPiecesBuilder = std::function<void(ppt::Slide& scratch)>;
 
 // Takes a group or table apart on a scratch slide at the end of the shape's
 // presentation (a turned group pasted upright around the slide's origin, an
-// upright one at its own place; tables and groups ungrouped until a pass adds
-// no piece; runs of unfilled freeforms grouped again) and hands the slide to
-// buildPieces when it holds a piece. The scratch slide goes on every path.
+// upright one at its own place; tables and groups ungrouped pass after pass
+// until a pass takes nothing apart, except the groups of an upright group that
+// AreOnlyAutoShapesWithoutText or AreOnlyTextEffects keeps whole; runs of
+// unfilled freeforms grouped again) and hands the slide to buildPieces when it
+// holds a piece. The scratch slide goes on every path; the group's copy stays
+// on the clipboard.
 void UngroupShape(ppt::Shape& shape, const GroupPiecesBuilder& buildPieces);
 
 // ---- Shape pictures -----------------------------------------------------------------------
@@ -98,9 +101,9 @@ std::filesystem::path NewShapePictureFile(std::string_view extension = ".png");
 // picture was written.
 
 // The shape (mixed autoshapes, arcs, block arcs, circular arrows, callouts)
-// together with an invisible frame of its own box. An empty file exports
-// nothing. Throws what the first failing step raised, after removing the
-// scratch slide.
+// together with an invisible frame of its own box. An empty file writes
+// nothing (on 97 and 2000 the clipboard still holds the picture). Throws what
+// the first failing step raised, after removing the scratch slide.
 void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file);
 
 // The shape without its text (a text effect keeps its letters), centred in an
