@@ -33,7 +33,7 @@ HRESULT ConversionModule::SetTimelineAudio(int startFrame, const std::string& fi
                                            int32_t loop) {
   return Run([&] {
     builder_.SetTimelineAudio(startFrame == -1 ? std::nullopt
-                                               : std::optional<TimelineAudioSpec>(TimelineAudioSpec{
+                                               : std::optional<TimelineAudioTrack>(TimelineAudioTrack{
                                                      startFrame, filePath, loop != 0}));
   });
 }

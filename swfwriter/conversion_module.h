@@ -102,7 +102,7 @@ class IConversionModule : public plx::ComObject {
 
 // ---- what the calls carry inward ------------------------------------------------
 
-struct MovieSpec {
+struct MovieOptions {
   std::string filename;
   int width = 0, height = 0;  // stage, twips
   double frameRate = 0;       // frames per second
@@ -125,25 +125,25 @@ struct Placement {
   double scale = 0;
 };
 
-struct LineSpec {
+struct LineOptions {
   LineRequest line;
   int depth = 0;
 };
 
 // A picture file drawn at width x height pixels.
-struct GraphicSpec {
+struct GraphicOptions {
   int x = 0, y = 0, depth = 0;
   int width = 0, height = 0;  // pixels
   int compressionType = 0;    // 0 lossless, 1 JPEG; anything else is refused
 };
 
-struct ButtonSpec {
+struct ButtonOptions {
   int x = 0, y = 0, depth = 0;
   int width = 0, height = 0;
   std::string actionScript;  // run when the button is released
 };
 
-struct TextSpec {
+struct TextOptions {
   std::string text, fontName;
   int x = 0, y = 0, depth = 0;
   SwfColor color;
@@ -152,7 +152,7 @@ struct TextSpec {
 };
 
 // The movie's one MP3 track: streamed frame by frame, or (loop) one event sound.
-struct TimelineAudioSpec {
+struct TimelineAudioTrack {
   int startFrame = 0;  // a negative frame is never reached
   std::string path;
   bool loop = false;
@@ -248,7 +248,7 @@ class MovieBuilder {
   // Lifecycle. CloseSwf writes the movie or throws; a part it had to leave out
   // of the written movie (timeline audio it cannot use) comes back as the
   // failure's reason.
-  void OpenSwf(const MovieSpec& movie);
+  void OpenSwf(const MovieOptions& movie);
   plx::Status CloseSwf();
   bool IsOpen() const { return body_ != nullptr; }
 
@@ -263,17 +263,17 @@ class MovieBuilder {
   void AddEffect(const EffectRecord& record);
   void AddTimelineScript(int frame, const std::string& script);
   // nullopt: no timeline audio.
-  void SetTimelineAudio(std::optional<TimelineAudioSpec> audio);
+  void SetTimelineAudio(std::optional<TimelineAudioTrack> audio);
 
   // Content (media area).
-  void AddLine(const std::string& name, const LineSpec& line);
-  void AddGraphic(const std::string& name, const std::string& filename, const GraphicSpec& at);
+  void AddLine(const std::string& name, const LineOptions& line);
+  void AddGraphic(const std::string& name, const std::string& filename, const GraphicOptions& at);
   // The changed regions between two pictures, as one sprite.
   void AddGraphicDiff(const std::string& name, const std::string& previous,
-                      const std::string& current, const GraphicSpec& at);
-  void AddButton(const std::string& name, const ButtonSpec& button);
+                      const std::string& current, const GraphicOptions& at);
+  void AddButton(const std::string& name, const ButtonOptions& button);
   // Content (text area).
-  void AddText(const std::string& name, const TextSpec& text);
+  void AddText(const std::string& name, const TextOptions& text);
 
   // ---- services for the content builders and effect generators ----
   // The movie body; throws ConversionException when no movie is open.
@@ -304,7 +304,7 @@ class MovieBuilder {
   const std::vector<TimelineScriptRecord>& TimelineScripts() const { return scripts_; }
   const std::string& StopList() const { return stopList_; }
   const std::string& SeekList() const { return seekList_; }
-  const std::optional<TimelineAudioSpec>& Audio() const { return audio_; }
+  const std::optional<TimelineAudioTrack>& Audio() const { return audio_; }
 
   // The per-frame pass: one byte block per frame 0 ... N-1, each ending with a ShowFrame.
   std::vector<ByteStream> BuildTimeline(int L);
@@ -312,7 +312,7 @@ class MovieBuilder {
   // ---- hooks defined by the media area ----
   // The track of the timeline audio; throws ConversionException with a text
   // naming the file when it cannot be used.
-  std::unique_ptr<TimelineAudio> LoadTimelineAudio(const TimelineAudioSpec& audio);
+  std::unique_ptr<TimelineAudio> LoadTimelineAudio(const TimelineAudioTrack& audio);
   // Mask generators, one per EffectId (1 Wipe, 3 ShapeReveal, 4 Strips, 5 Split, 6 Peek).
   bool GenerateWipeFrames(int w, EffectRecord effect);
   bool GenerateShapeRevealFrames(int w, EffectRecord effect);
@@ -395,7 +395,7 @@ class MovieBuilder {
   bool compress_ = false;
   int oversizePercent_ = 100;
   int jpegQuality_ = 75;
-  std::optional<TimelineAudioSpec> audio_;
+  std::optional<TimelineAudioTrack> audio_;
   // Sprites.
   std::vector<DefineSprite*> openSprites_;
   std::vector<std::unique_ptr<DefineSprite>> spritesOfTopLevel_;

@@ -71,7 +71,7 @@ void MovieBuilder::DiscardMovie() {
 
 // ---- OpenSwf ------------------------------------------------------------------------
 
-void MovieBuilder::OpenSwf(const MovieSpec& movie) {
+void MovieBuilder::OpenSwf(const MovieOptions& movie) {
   stopList_.clear();
   seekList_.clear();
   const std::filesystem::path target(movie.filename);

@@ -45,7 +45,7 @@ void MovieBuilder::AddTimelineScript(int frame, const std::string& script) {
   scripts_.push_back({frame, script});
 }
 
-void MovieBuilder::SetTimelineAudio(std::optional<TimelineAudioSpec> audio) {
+void MovieBuilder::SetTimelineAudio(std::optional<TimelineAudioTrack> audio) {
   audio_ = std::move(audio);
 }
 

@@ -15,7 +15,7 @@ namespace rendivex {
 // ---- pictures -----------------------------------------------------------------------
 
 void MovieBuilder::AddGraphic(const std::string& name, const std::string& filename,
-                              const GraphicSpec& at) {
+                              const GraphicOptions& at) {
   if (at.width < 1 || at.height < 1) return;
   if (at.compressionType != 0 && at.compressionType != 1) {
     throw ConversionException("AddGraphic: unknown compression type " +
@@ -33,7 +33,7 @@ void MovieBuilder::AddGraphic(const std::string& name, const std::string& filena
 }
 
 void MovieBuilder::AddGraphicDiff(const std::string& name, const std::string& previous,
-                                  const std::string& current, const GraphicSpec& at) {
+                                  const std::string& current, const GraphicOptions& at) {
   if (at.compressionType != 0 && at.compressionType != 1) {
     throw ConversionException("AddGraphicDiff: unknown compression type " +
                               std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
@@ -56,24 +56,24 @@ void MovieBuilder::AddGraphicDiff(const std::string& name, const std::string& pr
 
 // ---- lines and buttons ----------------------------------------------------------------
 
-void MovieBuilder::AddLine(const std::string& name, const LineSpec& line) {
+void MovieBuilder::AddLine(const std::string& name, const LineOptions& line) {
   ByteStream& body = Body();
   DefineShape shape(BuildLineShape(line.line));
   shape.Write(body);
   PlaceInOpenSprite(name, shape.characterId, {0, 0, line.depth, 0.0});
 }
 
-void MovieBuilder::AddButton(const std::string& name, const ButtonSpec& spec) {
+void MovieBuilder::AddButton(const std::string& name, const ButtonOptions& options) {
   ByteStream& body = Body();
   ShapeWithStyle area;
   area.fillStyles.Add(SolidFillStyle(SwfColor(0, 0, 0, 255)));
   StyleChangeRecord start(0, 0);
   start.SetFillStyle1(1);
   area.shape.AddStyleChange(start);
-  AddStraightEdges(area.shape, spec.width, 0);
-  AddStraightEdges(area.shape, 0, spec.height);
-  AddStraightEdges(area.shape, -int64_t{spec.width}, 0);
-  AddStraightEdges(area.shape, 0, -int64_t{spec.height});
+  AddStraightEdges(area.shape, options.width, 0);
+  AddStraightEdges(area.shape, 0, options.height);
+  AddStraightEdges(area.shape, -int64_t{options.width}, 0);
+  AddStraightEdges(area.shape, 0, -int64_t{options.height});
   DefineShape shape(area);
   shape.Write(body);
 
@@ -81,13 +81,13 @@ void MovieBuilder::AddButton(const std::string& name, const ButtonSpec& spec) {
   ButtonRecord hit;
   hit.states = ButtonRecord::kHitTest;
   hit.characterId = shape.characterId;
-  hit.depth = static_cast<uint16_t>(spec.depth);
+  hit.depth = static_cast<uint16_t>(options.depth);
   button.records.push_back(hit);
   ByteStream actions;
-  CompileActionScript(5, spec.actionScript, actions);
+  CompileActionScript(5, options.actionScript, actions);
   button.actionBlocks.push_back(std::move(actions));
   button.Write(body);
-  PlaceInOpenSprite(name, button.characterId, {spec.x, spec.y, spec.depth, 0.0});
+  PlaceInOpenSprite(name, button.characterId, {options.x, options.y, options.depth, 0.0});
 }
 
 // ---- timeline audio -----------------------------------------------------------------
@@ -111,7 +111,7 @@ class Mp3TimelineAudio final : public TimelineAudio {
 
 }  // namespace
 
-std::unique_ptr<TimelineAudio> MovieBuilder::LoadTimelineAudio(const TimelineAudioSpec& audio) {
+std::unique_ptr<TimelineAudio> MovieBuilder::LoadTimelineAudio(const TimelineAudioTrack& audio) {
   return std::make_unique<Mp3TimelineAudio>(Mp3Track::Load(audio.path, frameRate_));
 }
 

@@ -7,13 +7,13 @@
 
 namespace rendivex {
 
-void MovieBuilder::AddText(const std::string& name, const TextSpec& spec) {
+void MovieBuilder::AddText(const std::string& name, const TextOptions& options) {
   ByteStream& body = Body();  // every definition goes to the movie body
   TextBuilder builder;
-  builder.BuildText(plx::Utf8ToUtf16(spec.fontName), plx::Utf8ToUtf16(spec.text), spec.x, spec.y,
-                    spec.color, spec.fontSize, spec.italic, spec.underline,
-                    spec.bold ? 700 : 400, body);
-  PlaceInOpenSprite(name, builder.spriteId, {0, 0, spec.depth, 0.0});
+  builder.BuildText(plx::Utf8ToUtf16(options.fontName), plx::Utf8ToUtf16(options.text), options.x, options.y,
+                    options.color, options.fontSize, options.italic, options.underline,
+                    options.bold ? 700 : 400, body);
+  PlaceInOpenSprite(name, builder.spriteId, {0, 0, options.depth, 0.0});
 }
 
 void MovieBuilder::WriteCachedFonts(ByteStream& out) { rendivex::WriteCachedFonts(out); }

@@ -14,7 +14,7 @@
 namespace rendivex::testing {
 
 // One AddText call of a test movie (on a white stage).
-struct TextRunSpec {
+struct ExpectedRun {
   std::string text, face;
   int x = 0, y = 0;  // twips
   int fontSize = 12;
@@ -26,7 +26,7 @@ struct TextRunSpec {
 };
 
 // How much of the run's colour a screenshot pixel holds, 0 ... 1, on white.
-inline double InkOf(const RgbaImage& shot, int px, int py, const TextRunSpec& run) {
+inline double InkOf(const RgbaImage& shot, int px, int py, const ExpectedRun& run) {
   if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) return 0;
   const uint8_t* p = &shot.rgba[(static_cast<size_t>(py) * shot.width + px) * 4];
   const int colour[3] = {run.r, run.g, run.b};
@@ -45,7 +45,7 @@ struct RunMatch {
 // Compares the run on the screenshot with a reference picture drawn by the
 // font at the movie's sizes (glyph em 811/1024 and advance em 4/5 of the
 // text height), trying offsets of up to `slack` pixels around the expected place.
-inline RunMatch CompareRun(const RgbaImage& shot, const TextRunSpec& run,
+inline RunMatch CompareRun(const RgbaImage& shot, const ExpectedRun& run,
                            double advanceScale = 1.0, int slack = 3) {
   const FontKey key = run.Key();
   // The pen starts at (x, y) twips; y is the glyph origin line, which lies on
@@ -86,7 +86,7 @@ inline RunMatch CompareRun(const RgbaImage& shot, const TextRunSpec& run,
 struct BarInk {
   double along = 0, past = 0;
 };
-inline BarInk UnderlineInk(const RgbaImage& shot, const TextRunSpec& run) {
+inline BarInk UnderlineInk(const RgbaImage& shot, const ExpectedRun& run) {
   const FontKey key = run.Key();
   int width = 0;
   for (char16_t c : plx::Utf8ToUtf16(run.text)) {

@@ -21,7 +21,7 @@ constexpr double kMinSimilarity = 0.65;
 
 // The first movie: every style; the second, written after it in the same
 // process, reuses glyphs the first one read.
-const std::vector<TextRunSpec> kFirstRuns = {
+const std::vector<ExpectedRun> kFirstRuns = {
     {"Hamburgefonstiv 123", "Arial", 400, 1400, 40, 0, 0, 0},
     {"The quick brown fox", "Times New Roman", 400, 2600, 32, 160, 0, 0, 1, 0, 0},
     {"Jumps over 42 lazy dogs", "Arial", 400, 3700, 28, 0, 0, 200, 0, 1, 0},
@@ -30,17 +30,17 @@ const std::vector<TextRunSpec> kFirstRuns = {
     {"Substitute face", "Tahoma", 400, 6900, 24, 120, 0, 120, 1, 1, 0},
     {"Synthetic bold", "DejaVu Math TeX Gyre", 400, 8200, 30, 0, 0, 0, 1, 0, 0},
 };
-const std::vector<TextRunSpec> kSecondRuns = {
+const std::vector<ExpectedRun> kSecondRuns = {
     {"brown fox quick", "Times New Roman", 400, 1600, 32, 160, 0, 0, 1, 0, 0},
     {"Hamburg 321", "Arial", 400, 3200, 40, 0, 0, 0},
 };
 
-std::string WriteMovie(const std::filesystem::path& path, const std::vector<TextRunSpec>& runs) {
+std::string WriteMovie(const std::filesystem::path& path, const std::vector<ExpectedRun>& runs) {
   ConversionModule m;
   EXPECT_EQ(m.OpenSwf(path.string(), kStageWidth, kStageHeight, 12, 1), S_OK);
   EXPECT_EQ(m.BeginSprite("Slide", 0, 0, kStageWidth, kStageHeight, 1, 0), S_OK);
   int depth = 1;
-  for (const TextRunSpec& r : runs) {
+  for (const ExpectedRun& r : runs) {
     EXPECT_EQ(m.AddText("text" + std::to_string(depth), r.text, r.face, r.x, r.y, depth, r.r, r.g,
                         r.b, 255, r.fontSize, r.bold, r.italic, r.underline),
               S_OK);
@@ -86,7 +86,7 @@ class TextInRuffle : public ::testing::Test {
     return shots_[i] ? &*shots_[i] : nullptr;
   }
 
-  static void ExpectLegible(const RgbaImage& shot, const TextRunSpec& run) {
+  static void ExpectLegible(const RgbaImage& shot, const ExpectedRun& run) {
     const RunMatch m = CompareRun(shot, run);
     EXPECT_GE(m.similarity, kMinSimilarity) << run.text;
     EXPECT_LE(std::abs(m.dx), 2) << run.text;
@@ -101,7 +101,7 @@ class TextInRuffle : public ::testing::Test {
 TEST_F(TextInRuffle, EveryStyleLooksLikeTheFont) {
   const RgbaImage* shot = Shot(0);
   ASSERT_NE(shot, nullptr);
-  for (const TextRunSpec& run : kFirstRuns) ExpectLegible(*shot, run);
+  for (const ExpectedRun& run : kFirstRuns) ExpectLegible(*shot, run);
 }
 
 TEST_F(TextInRuffle, WrongAdvancesWouldNotPass) {
@@ -109,7 +109,7 @@ TEST_F(TextInRuffle, WrongAdvancesWouldNotPass) {
   // falls far below the threshold.
   const RgbaImage* shot = Shot(0);
   ASSERT_NE(shot, nullptr);
-  for (const TextRunSpec& run : {kFirstRuns[0], kFirstRuns[2]}) {
+  for (const ExpectedRun& run : {kFirstRuns[0], kFirstRuns[2]}) {
     EXPECT_LT(CompareRun(*shot, run, 1.05).similarity, kMinSimilarity / 2) << run.text;
   }
 }
@@ -117,7 +117,7 @@ TEST_F(TextInRuffle, WrongAdvancesWouldNotPass) {
 TEST_F(TextInRuffle, RunsKeepTheirColours) {
   const RgbaImage* shot = Shot(0);
   ASSERT_NE(shot, nullptr);
-  for (const TextRunSpec& run : kFirstRuns) {
+  for (const ExpectedRun& run : kFirstRuns) {
     // The pixel with the most ink inside the run's first glyph cell.
     int bestInk = -1;
     const uint8_t* best = nullptr;
@@ -149,7 +149,7 @@ TEST_F(TextInRuffle, UnderlineRunsUnderTheWholeText) {
 TEST_F(TextInRuffle, SecondMovieOfTheProcessDrawsFromTheSharedCache) {
   const RgbaImage* shot = Shot(1);
   ASSERT_NE(shot, nullptr);
-  for (const TextRunSpec& run : kSecondRuns) ExpectLegible(*shot, run);
+  for (const ExpectedRun& run : kSecondRuns) ExpectLegible(*shot, run);
 }
 
 }  // namespace
