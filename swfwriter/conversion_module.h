@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -439,7 +440,14 @@ extern const char* const kSpriteNotFound;
 // Whether a sprite name can stand in a script as it is (an ASCII identifier
 // that is no keyword, built-in or name the generated scripts use themselves).
 bool IsScriptIdentifier(const std::string& name);
-// A double-quoted ActionScript string literal holding the text.
+// The text as the content of a double-quoted ActionScript string: a double
+// quote, a single quote and a backslash get a backslash before them, line
+// feed, carriage return and TAB become \n, \r and \t, other control
+// characters \xHH; NUL is left out, as no string of a movie can hold it. Other
+// characters (UTF-8) stay; the compiler converts them. Whatever the text
+// holds, the result stays one string.
+std::string ScriptStringContent(std::string_view text);
+// The same between double quotes: a string literal holding the text.
 std::string ScriptStringLiteral(const std::string& text);
 // The name the generated scripts give the movie's own timeline.
 inline constexpr const char* kTimelineAlias = "plxTimeline";

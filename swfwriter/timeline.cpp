@@ -306,28 +306,35 @@ bool IsScriptIdentifier(const std::string& s) {
   return !plx::StartsWithNoCase(s, "_level");
 }
 
-std::string ScriptStringLiteral(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
+std::string ScriptStringContent(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
+      case '\0': break;  // no string of a movie can hold it
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char* const kHex = "0123456789ABCDEF";
+        if (byte < 0x20 || byte == 0x7F) {
           out += "\\x";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
         } else {
           out += c;
         }
     }
   }
-  out += "\"";
   return out;
+}
+
+std::string ScriptStringLiteral(const std::string& text) {
+  return "\"" + ScriptStringContent(text) + "\"";
 }
 
 }  // namespace rendivex

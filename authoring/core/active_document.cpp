@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/core/file_helpers.h"
+#include "engine/support/folders.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
@@ -86,19 +87,9 @@ std::shared_ptr<ppt::SlideBase> ObjectInView(ppt::DocumentWindow& window, ppt::P
 
 // ---- The project folder ----------------------------------------------------------------
 
-std::string TextOf(const ppt::PropertyValue& value) {
-  struct {
-    std::string operator()(const std::string& s) const { return s; }
-    std::string operator()(std::int32_t n) const { return std::to_string(n); }
-    std::string operator()(double d) const { return plx::NumberToText(d); }
-    std::string operator()(bool b) const { return b ? "True" : "False"; }
-  } visit;
-  return std::visit(visit, value);
-}
-
 std::string ReadBaseName(ppt::Presentation& p) {
   try {
-    return TextOf(p.CustomDocumentProperties().Item(plx::names::kTessalyPathProperty).Value);
+    return ppt::PropertyText(p.CustomDocumentProperties().Item(plx::names::kTessalyPathProperty).Value);
   } catch (const std::exception&) {
     return {};
   }
@@ -106,15 +97,7 @@ std::string ReadBaseName(ppt::Presentation& p) {
 
 // The file's name without its presentation suffix.
 std::string DefaultBaseName(ppt::Presentation& p) {
-  static constexpr std::array<std::string_view, 6> kSuffixes = {".pptx", ".ppsx", ".pptm",
-                                                                ".ppsm", ".ppt",  ".pps"};
-  std::string name = GetFileNameFromPath(p.FullName());
-  for (std::string_view suffix : kSuffixes)
-    if (name.size() > suffix.size() && plx::EndsWithNoCase(name, suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
-    }
-  return name;
+  return tsy::ProjectNameFromFileName(GetFileNameFromPath(p.FullName()));
 }
 
 // Adds the property; a presentation that has it already refuses, and keeps it.

@@ -52,22 +52,12 @@ fs::path Made(fs::path folder) {
   return folder;
 }
 
-std::string PropertyText(const ppt::PropertyValue& value) {
-  struct {
-    std::string operator()(const std::string& s) const { return s; }
-    std::string operator()(std::int32_t n) const { return plx::IntToText(n); }
-    std::string operator()(double d) const { return plx::NumberToText(d); }
-    std::string operator()(bool b) const { return b ? "True" : "False"; }
-  } text;
-  return std::visit(text, value);
-}
-
 // The presentation's property "TessalyPath"; "" when it is missing or unreadable.
 std::string ReadProjectName(ppt::Presentation& p) {
   try {
     auto& properties = p.CustomDocumentProperties();
     if (!properties.Has(plx::names::kTessalyPathProperty)) return {};
-    return PropertyText(properties.Item(plx::names::kTessalyPathProperty).Value);
+    return ppt::PropertyText(properties.Item(plx::names::kTessalyPathProperty).Value);
   } catch (...) {
     plx::Trace("GetBasePath: ", "cannot read TessalyPath", Reason(std::current_exception()));
     return {};

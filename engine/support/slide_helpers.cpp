@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/support/script_string.h"
 #include "engine/support/system_routines.h"
+#include "swfwriter/conversion_module.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -272,7 +272,7 @@ std::string FeatureText(const WebObject& w) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + ScriptStringContent(text) + "\""; }
+std::string Quoted(std::string_view text) { return rendivex::ScriptStringLiteral(std::string(text)); }
 
 }  // namespace
 

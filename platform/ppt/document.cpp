@@ -1,11 +1,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/ppt/ppt.h"
 
 namespace ppt {
+
+std::string PropertyText(const PropertyValue& value) {
+  struct {
+    std::string operator()(const std::string& s) const { return s; }
+    std::string operator()(std::int32_t n) const { return plx::IntToText(n); }
+    std::string operator()(double d) const { return plx::NumberToText(d); }
+    std::string operator()(bool b) const { return b ? "True" : "False"; }
+  } text;
+  return std::visit(text, value);
+}
 
 // ---- Timeline ----------------------------------------------------------------------------
 

@@ -109,6 +109,8 @@ class Tags {
 };
 
 using PropertyValue = std::variant<std::string, std::int32_t, double, bool>;
+// A property's value as text: numbers with ".", booleans "True"/"False".
+std::string PropertyText(const PropertyValue& value);
 
 struct DocumentProperty {
   std::string Name;

@@ -1,4 +1,4 @@
-#include "engine/support/script_string.h"
+#include "swfwriter/conversion_module.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/base/text.h"
 #include "swfwriter/ascompiler/ascompiler.h"
 
-namespace tsy {
+namespace rendivex {
 namespace {
 
 struct EscapeCase {
@@ -44,4 +44,4 @@ TEST(ScriptStringTest, EscapedTextCompilesToTheSameOneString) {
 }
 
 }  // namespace
-}  // namespace tsy
+}  // namespace rendivex
