@@ -10,7 +10,7 @@
 #include "engine/support/slide_timing.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/numbers.h"
-#include "platform/base/paths.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "swfwriter/conversion_module.h"
 
@@ -34,14 +34,44 @@ std::string TrackName(std::int64_t slideId, std::string_view extension) {
   return "track" + std::to_string(slideId) + "." + std::string(extension);
 }
 
-// The track of that name in the narration folder, in whatever letter case it
-// was stored.
-std::optional<fs::path> FindTrack(const PublishState& state, std::int64_t slideId,
-                                  std::string_view extension) {
-  if (state.AudioPath.empty()) return std::nullopt;
-  auto found = plx::FindCaseInsensitive(state.AudioPath, TrackName(slideId, extension));
-  if (found && !fs::is_regular_file(*found)) return std::nullopt;
+// A slide's tracks in the narration folder, in whatever letter case they were
+// stored (the name as it is first, else the first of the others in sorted
+// order), found in one pass over the folder.
+struct Tracks {
+  std::optional<fs::path> mp3, wav;
+};
+
+Tracks FindTracks(const PublishState& state, std::int64_t slideId) {
+  Tracks found;
+  if (state.AudioPath.empty()) return found;
+  const std::string mp3 = TrackName(slideId, "mp3"), wav = TrackName(slideId, "wav");
+  auto consider = [](std::optional<fs::path>& slot, const fs::path& path, const std::string& name) {
+    const std::string file = path.filename().string();
+    if (!plx::EqualsNoCase(file, name)) return;
+    const bool exact = file == name;
+    if (!slot || exact || (slot->filename().string() != name && file < slot->filename().string())) {
+      slot = path;
+    }
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(state.AudioPath, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type;
+    if (!it->is_regular_file(type)) continue;
+    consider(found.mp3, it->path(), mp3);
+    consider(found.wav, it->path(), wav);
+  }
   return found;
+}
+
+std::optional<fs::path> Readable(const std::optional<fs::path>& mp3) {
+  if (!mp3) return std::nullopt;
+  const auto length = AudioLengthMs(*mp3);
+  if (!length || *length <= 0) {
+    plx::Trace("Narration: " + mp3->filename().string() +
+               " cannot be read; the slide has no narration");
+    return std::nullopt;
+  }
+  return mp3;
 }
 
 // The slide id a copied slide's tracks were made under: the tag's whole
@@ -55,21 +85,24 @@ std::optional<std::int64_t> AudioIdNumber(std::string_view tag) {
   return static_cast<std::int64_t>(v);
 }
 
-// A copied slide takes over the tracks recorded under its earlier id.
-void TakeOverTracks(PublishState& state, ppt::Slide& slide, std::int32_t slideId) {
+// A copied slide takes over the tracks recorded under its earlier id; true
+// when a track was copied.
+bool TakeOverTracks(PublishState& state, ppt::Slide& slide, std::int32_t slideId) {
   const std::string a = authoring::GetTag(slide, kAudioIdTag);
-  if (a.empty() || plx::Val(a) == slideId) return;
+  if (a.empty() || plx::Val(a) == slideId) return false;
+  bool copied = false;
   if (const auto old = AudioIdNumber(a)) {
-    for (std::string_view ext : {"mp3", "wav"}) {
-      Guarded([&] {
-        if (const auto from = FindTrack(state, *old, ext)) {
-          fs::copy_file(*from, state.AudioPath / TrackName(slideId, ext),
-                        fs::copy_options::overwrite_existing);
-        }
+    const Tracks earlier = FindTracks(state, *old);
+    for (const auto& [from, ext] : {std::pair{earlier.mp3, "mp3"}, std::pair{earlier.wav, "wav"}}) {
+      if (!from) continue;
+      copied |= Guarded([&] {
+        fs::copy_file(*from, state.AudioPath / TrackName(slideId, ext),
+                      fs::copy_options::overwrite_existing);
       });
     }
   }
   Guarded([&] { authoring::SetTag(slide, kAudioIdTag, std::to_string(slideId)); });
+  return copied;
 }
 
 // A sound the author put on the slide as its first build step.
@@ -80,7 +113,8 @@ bool IsEmbeddedNarration(ppt::Shape& shape) {
   });
 }
 
-void ExportEmbeddedNarration(PublishState& state, ppt::Slide& slide, std::int32_t slideId) {
+// True when a sound was exported.
+bool ExportEmbeddedNarration(PublishState& state, ppt::Slide& slide, std::int32_t slideId) {
   Log("Location PowerPoint narration: Searching...");
   std::vector<ppt::ShapePtr> shapes;
   Guarded([&] { shapes = slide.Shapes().list(); });
@@ -95,28 +129,16 @@ void ExportEmbeddedNarration(PublishState& state, ppt::Slide& slide, std::int32_
       TraceFlagged("Location PowerPoint narration: Exported - " + wav.string());
     });
   }
+  return state.EmbeddedNarrationExported;
 }
 
 }  // namespace
-
-fs::path NarrationTrack(const PublishState& state, std::int32_t slideId,
-                        std::string_view extension) {
-  return state.AudioPath / TrackName(slideId, extension);
-}
 
 std::optional<fs::path> ReadableNarration(const PublishState& state, ppt::Slide& slide) {
   const auto id =
       ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
   if (!id) return std::nullopt;
-  const auto mp3 = FindTrack(state, *id, "mp3");
-  if (!mp3) return std::nullopt;
-  const auto length = AudioLengthMs(*mp3);
-  if (!length || *length <= 0) {
-    plx::Trace("Narration: " + mp3->filename().string() +
-               " cannot be read; the slide has no narration");
-    return std::nullopt;
-  }
-  return mp3;
+  return Readable(FindTracks(state, *id).mp3);
 }
 
 std::optional<fs::path> PrepareNarration(PublishState& state, ppt::Slide& slide,
@@ -126,19 +148,21 @@ std::optional<fs::path> PrepareNarration(PublishState& state, ppt::Slide& slide,
   const auto id =
       ReadOr<std::optional<std::int32_t>>(std::nullopt, [&] { return slide.SlideID(); });
   if (!id) return std::nullopt;
-  if (!FindTrack(state, *id, "mp3")) {
+  Tracks tracks = FindTracks(state, *id);
+  if (!tracks.mp3) {
     plx::Trace("Checking: Is WAVE audio present.");
-    TakeOverTracks(state, slide, *id);
-    if (!FindTrack(state, *id, "wav") && !FindTrack(state, *id, "mp3")) {
-      ExportEmbeddedNarration(state, slide, *id);
+    if (TakeOverTracks(state, slide, *id)) tracks = FindTracks(state, *id);
+    if (!tracks.wav && !tracks.mp3 && ExportEmbeddedNarration(state, slide, *id)) {
+      tracks = FindTracks(state, *id);
     }
-    if (const auto wav = FindTrack(state, *id, "wav")) {
+    if (tracks.wav) {
       TraceFlagged("Found: Processing WAVE audio.");
-      Guarded([&] { exporter.ProcessWAVToMP3(state, *wav, kNarrationEncoderArguments); });
+      Guarded([&] { exporter.ProcessWAVToMP3(state, *tracks.wav, kNarrationEncoderArguments); });
+      tracks = FindTracks(state, *id);
     }
   }
   Log("Checking: Is MP3 audio present.");
-  return ReadableNarration(state, slide);
+  return Readable(tracks.mp3);
 }
 
 void WriteAudioOnlyMovie(PublishState& state, ppt::Slide& slide, long S, const SlideStage& stage) {

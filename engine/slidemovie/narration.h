@@ -29,10 +29,6 @@ namespace tsy {
 inline constexpr std::string_view kNarrationEncoderArguments =
     " --alt-preset cbr 24 -a --resample 22 --lowpass 7 ";
 
-// The slide's MP3 track in the narration folder (it may not exist).
-std::filesystem::path NarrationTrack(const PublishState& state, std::int32_t slideId,
-                                     std::string_view extension);
-
 // Finds, copies, exports or encodes the slide's narration (normal slides);
 // resets state.EmbeddedNarrationExported for every slide. Returns the MP3
 // when it exists and can be read.

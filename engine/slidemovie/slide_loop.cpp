@@ -183,7 +183,10 @@ class SlideConversion {
     }
 
     Log("Checking: PowerPoint version.");
-    const bool xp = Met([&] { return IsXPOrLater(*deck_.presentation.Parent(), nullptr); });
+    const bool xp = Met([&] {
+      const ppt::Application* app = deck_.presentation.Parent();
+      return app && IsXPOrLater(*app, nullptr);
+    });
     if (!xp) {
       std::optional<std::vector<BuildStep>> order;
       Guarded([&] { order = GetAnimationOrder(slide_); });
@@ -271,8 +274,10 @@ class SlideConversion {
 
   void PasteMasterItems() {
     Guarded([&] { masterItems_ = n_.core.CopyMasterHeadersFooters(deck_.presentation, slide_); });
-    if (masterItems_.date &&
-        Met([&] { return deck_.presentation.Parent()->MajorVersion() == 8; })) {
+    if (masterItems_.date && Met([&] {
+          const ppt::Application* app = deck_.presentation.Parent();
+          return app && app->MajorVersion() == 8;
+        })) {
       Guarded([&] { masterItems_.date->TextFrame()->TextRange().SetText(ShortDate()); });
     }
   }

@@ -149,7 +149,8 @@ const server = http.createServer((req, res) => {
   const sibling = url.pathname.match(/^\/movie\/([A-Za-z0-9_-][A-Za-z0-9_.-]*)$/);
   if (sibling && playing >= 0) {
     const file = path.join(path.dirname(movies[playing].swf), sibling[1]);
-    return fs.stat(file, (err, st) =>
+    // A link is not followed out of the folder: only a plain file is served.
+    return fs.lstat(file, (err, st) =>
       err || !st.isFile()
         ? send(404, 'text/plain', 'not found')
         : fs.readFile(file, (e, data) =>

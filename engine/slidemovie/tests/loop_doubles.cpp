@@ -519,6 +519,7 @@ size_t TraceCapture::Count(std::string_view prefix) const {
 LoopWorld::LoopWorld(const Options& options)
     : app(ppt::Application::Create()),
       effects(log, options.frameRate),
+      keepStaging_(options.keepStaging),
       writer_(log, options.forward) {
   if (options.captureTraces) traces.emplace();
   Engine().application = app;
@@ -536,6 +537,8 @@ LoopWorld::LoopWorld(const Options& options)
 LoopWorld::~LoopWorld() {
   Engine().application.reset();
   Engine().rememberedPublishFolder.clear();
+  std::error_code ec;
+  if (!keepStaging_ && !state.stagingFolder.empty()) fs::remove_all(state.stagingFolder, ec);
 }
 
 void LoopWorld::Use(const ppt::PresentationPtr& p) {

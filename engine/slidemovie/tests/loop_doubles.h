@@ -228,6 +228,7 @@ class LoopWorld {
     bool forward = true;  // the recording writer writes the movies
     int frameRate = 30;   // MovieFrameRate
     bool captureTraces = true;
+    bool keepStaging = false;  // the staging folder (the movies) outlives the world
   };
   LoopWorld() : LoopWorld(Options{}) {}
   explicit LoopWorld(const Options& options);
@@ -260,6 +261,7 @@ class LoopWorld {
   std::optional<TraceCapture> traces;
 
  private:
+  bool keepStaging_;
   plx::ScopedDefaultSettings scopedSettings_{settings};
   plx::ScopedDefaultPrompter scopedPrompter_{prompter};
   ScopedRecordingWriter writer_;

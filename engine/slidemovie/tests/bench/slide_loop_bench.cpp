@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/slidemovie/slide_loop.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
@@ -44,8 +46,12 @@ ppt::PresentationPtr Deck(ppt::Application& app, int slides) {
 void Timings(LoopWorld& w, int slides) {
   std::string timeline, next;
   for (int k = 0; k < kEffects; ++k) {
-    timeline += (k ? "/" : "") + std::to_string(k + 1);
-    next += (k ? "/" : "") + std::to_string(k + 2);
+    if (k > 0) {
+      timeline += '/';
+      next += '/';
+    }
+    timeline += std::to_string(k + 1);
+    next += std::to_string(k + 2);
   }
   for (long s = 1; s <= slides; ++s) w.core.timings[s] = {12.0f, timeline, next};
 }
@@ -65,7 +71,8 @@ struct CpuTime {
   CpuTime operator-(const CpuTime& o) const { return {user - o.user, system - o.system}; }
 };
 
-// Per-slide counters in milliseconds from the summed CPU times of all iterations.
+// Per-slide counters from the sums over all iterations: CPU milliseconds in
+// user code and in the kernel.
 void PerSlide(benchmark::State& st, int slides, const CpuTime& total) {
   const double n = static_cast<double>(slides) * static_cast<double>(st.iterations());
   st.counters["user_ms_per_slide"] = total.user * 1e3 / n;
@@ -120,11 +127,12 @@ Run Publish(int slides, bool measure) {
   run.spent = CpuTime::Now() - t0;
   run.written = w.state.failures.empty();
   // The lines' vector and the text of every line too long for the string
-  // itself, as the allocator's chunks (a 16-byte granule and 8 bytes of size).
-  auto chunk = [](size_t n) { return std::max<size_t>(32, (n + 8 + 15) & ~size_t{15}); };
-  run.documentBytes = chunk(w.exporter.written.capacity() * sizeof(std::string));
-  for (const auto& line : w.exporter.written) {
-    if (line.capacity() > std::string().capacity()) run.documentBytes += chunk(line.capacity() + 1);
+  // itself, as the allocator's chunks (what it hands out and 8 bytes of size).
+  auto chunk = [](const void* block) { return malloc_usable_size(const_cast<void*>(block)) + 8; };
+  const auto& lines = w.exporter.written;
+  run.documentBytes = lines.empty() ? 0 : chunk(lines.data());
+  for (const auto& line : lines) {
+    if (line.capacity() > std::string().capacity()) run.documentBytes += chunk(line.data());
   }
   return run;
 }
@@ -160,6 +168,11 @@ void BM_WriterAlone(benchmark::State& st) {
   w.Publish();
   CpuTime total;
   for (auto _ : st) {
+    // The movies are made afresh, as the loop makes them in a new staging folder.
+    std::error_code ec;
+    for (const auto& movie : std::filesystem::directory_iterator(w.state.SWFPath, ec)) {
+      std::filesystem::remove(movie.path(), ec);
+    }
     rendivex::ConversionModule m;
     const CpuTime t0 = CpuTime::Now();
     for (const auto& call : w.log->replay) call(m);
@@ -170,17 +183,26 @@ void BM_WriterAlone(benchmark::State& st) {
   PerSlide(st, slides, total);
 }
 
+// A shared machine blurs single runs: five of each, with their median and minimum.
+double Minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_CreateSWF)
     ->Arg(20)
     ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Minimum);
 BENCHMARK(BM_WriterAlone)
     ->Arg(20)
     ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Minimum);
 
 }  // namespace

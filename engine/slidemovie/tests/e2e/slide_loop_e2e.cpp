@@ -108,8 +108,10 @@ class SlideMoviesInRuffle : public ::testing::Test {
     std::string why;
     if (!e2e::Available(&why)) return;
     fs::path deckFolder, quizFolder;
+    testing::LoopWorld::Options keep;
+    keep.keepStaging = true;  // the hosts play the movies afterwards
     {
-      testing::LoopWorld w;
+      testing::LoopWorld w(keep);
       auto p = ppt::PresentationBuilder(*w.app)
                    .Slide()
                    .Rect(100, 100, 200, 100)
@@ -147,7 +149,7 @@ class SlideMoviesInRuffle : public ::testing::Test {
       failures_ = w.state.failures.size();
     }
     {
-      testing::LoopWorld w;
+      testing::LoopWorld w(keep);
       auto p = ppt::PresentationBuilder(*w.app).Slide().Tag("OVERRIDE_EX", "YES").Build();
       w.Use(p);
       const fs::path narration = w.dir.path() / "deck" / "narration";
