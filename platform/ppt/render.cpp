@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <cairo-ft.h>
+#include <png.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -69,6 +70,13 @@ Image ImageFromSurface(cairo_surface_t* surf) {
       const std::uint32_t v = row[x];
       const std::uint32_t a = v >> 24;
       std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (a == 255) {  // opaque: nothing to undo (most pixels of a page)
+        p[0] = static_cast<std::uint8_t>(v >> 16);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v);
+        p[3] = 255;
+        continue;
+      }
       const auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
       p[0] = un((v >> 16) & 0xFF);
       p[1] = un((v >> 8) & 0xFF);
@@ -523,8 +531,9 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
   return img;
 }
 
-void WritePicture(const Image& img, const std::filesystem::path& path) {
-  const std::string png = EncodePng(img);
+void WritePicture(const Image& img, const std::filesystem::path& path,
+                  PngCompression compression = PngCompression::kDefault) {
+  const std::string png = EncodePng(img, compression);
   if (png.empty() || !plx::WriteFileAtomic(path, png)) Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
@@ -637,8 +646,46 @@ Image RenderPage(SlideBase& page, int width, int height) {
   });
 }
 
-std::string EncodePng(const Image& img) {
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+// The straight RGBA pixels as they stand, at zlib's fastest level without row
+// filters; "" when libpng fails.
+std::string EncodePngFast(const Image& img) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return {};
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  std::vector<png_bytep> rows(static_cast<std::size_t>(img.height));
+  for (int y = 0; y < img.height; ++y)
+    rows[y] = const_cast<png_bytep>(&img.rgba[static_cast<std::size_t>(y) * img.width * 4]);
+  // libpng reports its errors by longjmp; nothing here needs unwinding.
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace
+
+std::string EncodePng(const Image& img, PngCompression compression) {
   if (img.empty()) return {};
+  if (compression == PngCompression::kFast) return EncodePngFast(img);
   cairo_surface_t* surf = SurfaceFromImage(img);
   std::string out;
   const auto status = cairo_surface_write_to_png_stream(surf, AppendBytes, &out);
@@ -700,10 +747,11 @@ void ShapeRange::Export(const std::filesystem::path& path, int filter, int width
   WritePicture(RenderShapes(shapes_, width, height), path);
 }
 
-void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width, int height) {
+void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width, int height,
+                       PngCompression compression) {
   Hook("Slide.Export");
   if (!plx::EqualsNoCase(filter, "PNG")) Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
-  WritePicture(RenderPage(*this, width, height), path);
+  WritePicture(RenderPage(*this, width, height), path, compression);
 }
 
 std::optional<Image> Clipboard::Picture() const {
