@@ -230,7 +230,10 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 
 fs::path TempDir::Release() { return std::exchange(path_, {}); }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+namespace {
+
+bool WriteByRename(const fs::path& path, std::string_view data, std::optional<mode_t> mode,
+                   bool sync) {
   std::error_code ec;
   const fs::path target = path.is_relative() ? fs::absolute(path, ec) : path;
   if (ec) return false;
@@ -259,9 +262,10 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
   if (::fchmod(fd, bits) != 0) return false;
 
   if (!WriteAll(fd, data)) return false;
-  if (::fsync(fd) != 0) return false;
+  if (sync && ::fsync(fd) != 0) return false;
   if (::rename(tmpl.c_str(), target.c_str()) != 0) return false;
   keep = true;
+  if (!sync) return true;
   // Make the rename itself durable; a failure here no longer affects the file.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -269,6 +273,16 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+  return WriteByRename(path, data, mode, true);
+}
+
+bool WriteScratchFileAtomic(const fs::path& path, std::string_view data) {
+  return WriteByRename(path, data, std::nullopt, false);
 }
 
 bool AppendFileBytes(const fs::path& path, std::string_view data) {

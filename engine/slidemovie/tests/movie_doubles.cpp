@@ -138,12 +138,13 @@ ScopedRecordingWriter::ScopedRecordingWriter(std::shared_ptr<CallLog> log, Write
 
 // ---- MovieWorld --------------------------------------------------------------------------
 
-MovieWorld::MovieWorld() {
+MovieWorld::MovieWorld(bool collectTraces) {
   state.settings = &settings;
   state.prompter = &prompter;
   state.progress = &progress;
   Engine().application = app;
   Engine().rememberedPublishFolder = PublishFolder();
+  if (!collectTraces) return;
   {
     std::lock_guard lock(g_traceMutex);
     g_traces.clear();

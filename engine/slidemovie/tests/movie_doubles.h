@@ -93,10 +93,11 @@ class ScopedRecordingWriter {
 // One publish: an application whose active presentation is saved in a
 // temporary folder (so its project folder lies there), the engine's remembered
 // publish folder there too, and the run's settings, prompter and progress as
-// test doubles. Trace lines are collected while the world lives.
+// test doubles. Trace lines are collected while the world lives (unless
+// collectTraces is false: a benchmark's world).
 class MovieWorld {
  public:
-  MovieWorld();
+  explicit MovieWorld(bool collectTraces = true);
   ~MovieWorld();
   MovieWorld(const MovieWorld&) = delete;
   MovieWorld& operator=(const MovieWorld&) = delete;

@@ -245,6 +245,15 @@ TEST_F(PptRender, FastExportReadsBackAsTheSamePicture) {
   auto a = ReadPng(normal), b = ReadPng(fast);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
+
+  // Pixels that are not opaque keep their colour and alpha.
+  b_.slide().FollowMasterBackground = false;
+  b_.slide().Background().Transparency = 0.4;
+  b_.slide().Export(fast, "PNG", 0, 0, PngCompression::kFast);
+  EXPECT_EQ(LoadImageFile(fast), RenderPage(b_.slide()));
+  const Image oval = RenderShapes({b_.last_shape()});
+  ASSERT_TRUE(plx::WriteFileAtomic(fast, EncodePng(oval, PngCompression::kFast)));
+  EXPECT_EQ(LoadImageFile(fast), oval);
   EXPECT_EQ(EncodePng(Image{}, PngCompression::kFast), "");
 }
 
