@@ -79,6 +79,9 @@ TEST_F(LogoMovieTest, SizeInTwipsFollowsTheScreen) {
   EXPECT_EQ(size->width, 1200);
   ASSERT_TRUE(plx::WriteFileAtomic(logo, "not a picture"));
   EXPECT_FALSE(LogoSizeTwips(logo));
+  ASSERT_TRUE(plx::WriteFileAtomic(logo, ""));
+  EXPECT_FALSE(LogoSizeTwips(logo));
+  EXPECT_FALSE(LogoSizeTwips(world.dir.path() / "missing.png"));
 }
 
 TEST_F(LogoMovieTest, WrittenMovieAndABrokenLogo) {

@@ -54,10 +54,13 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
   AddCard("beta", {"{B}", "Beth", "photo.png"});
   AddCard("Alpha", {"{A}", "Anna", "sub\\face.jpg", "2"});
   fs::create_directories(library / "cardless");
+  fs::create_directories(library / "garbled");
+  ASSERT_TRUE(plx::WriteFileAtomic(library / "garbled" / "PresenterInfo.xml",
+                                   std::string("<Name>Unclosed\0\xFF<GUID></Name>", 29)));
   ASSERT_TRUE(plx::WriteFileAtomic(library / "loose.xml", "<GUID>{L}</GUID>"));
   presenters.LoadPresenters(library);
   const auto& list = presenters.Presenters();
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list[0], PresenterRecord{});
   EXPECT_EQ(list[1].Name, "Anna");
   EXPECT_EQ(list[1].Filename, library / "Alpha" / "sub" / "face.jpg");
@@ -68,9 +71,11 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
   EXPECT_EQ(list[2].XmlPath, library / "beta" / "PresenterInfo.xml");
   EXPECT_TRUE(list[2].AspectRatio);
   EXPECT_EQ(list[3], PresenterRecord{});  // the card folder without a card
-  EXPECT_EQ(list[4], PresenterRecord{});
+  EXPECT_EQ(list[4].GUID, "");            // a garbled card: what it holds, nothing found
+  EXPECT_EQ(list[4].Filename, fs::path());
+  EXPECT_EQ(list[5], PresenterRecord{});
   EXPECT_TRUE(world.Traced(std::string(67, '=')));
-  EXPECT_TRUE(world.Traced("LoadPresenters> Count - 4"));
+  EXPECT_TRUE(world.Traced("LoadPresenters> Count - 5"));
 
   presenters.LoadPresenters(world.dir.path() / "missing");
   EXPECT_EQ(presenters.Presenters(), std::vector<PresenterRecord>(2));
