@@ -1,10 +1,12 @@
 #include "FlvReader/flv_reader.h"
 
-#include <sys/stat.h>
+#include <stdio.h>
 
 #include <array>
 #include <cstring>
 #include <optional>
+
+#include "platform/base/openfile.h"
 
 namespace vidsift {
 namespace {
@@ -115,12 +117,13 @@ Decision DecideVideo(std::string_view body, FlvSize& size) {
   }
 }
 
-// The file for reading, or null when it cannot be opened as a file (a folder
-// cannot be read as one either).
+// The file for reading, or null when it is missing or not a regular file (a
+// FIFO would block the open, a device such as /dev/zero never ends).
 FilePtr Open(const std::string& filename) {
-  FilePtr file(std::fopen(filename.c_str(), "rb"));
-  struct stat st {};
-  if (file && (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode))) file.reset();
+  plx::OpenedFile opened = plx::OpenRegularFile(filename);
+  if (!opened) return nullptr;
+  FilePtr file(::fdopen(opened.fd.get(), "rb"));
+  if (file) opened.fd.release();
   return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/finishes_within.h"
+
 namespace vidsift {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Bytes = std::string;
 
 // ---- Building FLV files byte by byte -----------------------------------------
@@ -108,6 +112,31 @@ TEST_F(FlvTest, MissingFileKeepsCallerValues) {
   EXPECT_EQ(h, 22);
   EXPECT_EQ(ms, 33);
   EXPECT_EQ(reader_.GetDuration(dir_.string(), ms), S_FALSE) << "a folder is not a file";
+}
+
+TEST_F(FlvTest, FifoAndDeviceAreRefusedAtOnce) {
+  // A FIFO without a writer blocks a plain open for good; /dev/zero never ends.
+  const fs::path fifo = dir_ / "pipe.flv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+    struct Outcome {
+      HRESULT size, duration;
+      std::int32_t w, h, ms;
+    };
+    auto outcome = plx::testutil::FinishesWithin(5s, [path] {
+      Vidsift reader;
+      Outcome o{S_OK, S_OK, 11, 22, 33};
+      o.size = reader.GetDimensions(path, o.w, o.h);
+      o.duration = reader.GetDuration(path, o.ms);
+      return o;
+    });
+    ASSERT_TRUE(outcome) << path << " hangs";
+    EXPECT_EQ(outcome->size, S_FALSE) << path;
+    EXPECT_EQ(outcome->duration, S_FALSE) << path;
+    EXPECT_EQ(outcome->w, 11);
+    EXPECT_EQ(outcome->h, 22);
+    EXPECT_EQ(outcome->ms, 33);
+  }
 }
 
 // ---- Picture sizes ----------------------------------------------------------------

@@ -1,13 +1,16 @@
 #include "apps/tsy-compress/compress.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <system_error>
 
+#include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 
@@ -21,16 +24,32 @@ constexpr std::string_view kUsageText =
 
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// The stored form of a relative path: "/" separated, without ".", "..", empty
-// or leading root components.
+// The stored form of a relative path: "/" separated, without ".", empty or
+// leading root components. ".." stays, for StorableName to refuse.
 std::string StoredPrefix(std::string_view item) {
   std::string out;
   for (const std::string& part : plx::Split(plx::ToPosixSeparators(item), "/")) {
-    if (part.empty() || part == "." || part == "..") continue;
+    if (part.empty() || part == ".") continue;
     out += part;
     out += '/';
   }
   return out;  // ends in "/" unless empty
+}
+
+// False when a name would reach outside the folder it is extracted to: a ".."
+// component, or a "\" that some extractors take for a separator.
+bool StorableName(std::string_view name) {
+  if (name.find('\\') != std::string_view::npos) return false;
+  for (const std::string& part : plx::Split(name, "/")) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::optional<struct stat> LinkStatus(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
 }
 
 class Collector {
@@ -58,7 +77,8 @@ class Collector {
     std::sort(names.begin(), names.end());
     bool any = false;
     for (const std::string& name : names) {
-      if (WildcardMatch(last, name)) any |= AddPath(dir / name, StoredPrefix(dir_part + name), false);
+      // The name as it is on disk: a "\" in it is no separator.
+      if (WildcardMatch(last, name)) any |= AddPath(dir / name, StoredPrefix(dir_part) + name + "/", false);
     }
     return any;
   }
@@ -66,7 +86,7 @@ class Collector {
   std::vector<Entry> Take() {
     std::vector<Entry> out;
     out.reserve(entries_.size());
-    for (auto& [name, e] : entries_) out.push_back({name, e.first, e.second});
+    for (auto& [name, e] : entries_) out.push_back(std::move(e));
     return out;
   }
 
@@ -75,41 +95,60 @@ class Collector {
  private:
   // path: where the item lies; stored: its stored name with a trailing "/";
   // is_root: "." (the folder's content goes in without an entry of its own).
+  // Links are entries of their own: never followed, never descended into.
   bool AddPath(const fs::path& path, const std::string& stored, bool is_root) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (!fs::exists(st)) return false;
-    if (!fs::is_directory(st)) {
-      AddFile(path, stored.substr(0, stored.size() - 1));
+    std::optional<struct stat> st = LinkStatus(path);
+    if (!st) return false;
+    if (!S_ISDIR(st->st_mode)) {
+      Add(path, stored.substr(0, stored.size() - 1), *st);
       return true;
     }
-    if (!is_root && !stored.empty()) AddFolder(path, stored);
-    bool descend = options_.recurse && !fs::is_symlink(fs::symlink_status(path, ec));
-    if (!descend) return true;
+    if (!is_root && !stored.empty()) Add(path, stored, *st);
+    if (!options_.recurse) return true;
+    std::error_code ec;
     for (fs::recursive_directory_iterator it(path, ec), end; it != end; it.increment(ec)) {
       if (ec) break;
       std::string rel = stored + it->path().lexically_relative(path).generic_string();
-      std::error_code e2;
-      if (it->is_directory(e2)) {
-        AddFolder(it->path(), rel + "/");
-      } else {
-        AddFile(it->path(), rel);
-      }
+      std::optional<struct stat> child = LinkStatus(it->path());
+      if (!child) continue;  // gone since it was listed
+      Add(it->path(), S_ISDIR(child->st_mode) ? rel + "/" : rel, *child);
     }
-    if (ec && err_) *err_ << "tsy-compress: cannot read folder " << path.string() << ": " << ec.message() << "\n";
-    if (ec) unreadable_ = true;
+    if (ec) Fail("cannot read folder " + path.string() + ": " + ec.message());
     return true;
   }
 
-  void AddFolder(const fs::path& path, const std::string& name) {
-    if (!Excluded(name)) entries_.emplace(name, std::make_pair(path, true));
+  void Add(const fs::path& path, const std::string& name, const struct stat& st) {
+    if (name.empty() || Excluded(name)) return;
+    if (!StorableName(name)) {
+      Fail("refusing " + path.string() + ": a stored name may hold neither \"\\\" nor \"..\"");
+      return;
+    }
+    Entry::Kind kind = Entry::Kind::File;
+    if (S_ISDIR(st.st_mode)) {
+      kind = Entry::Kind::Folder;
+    } else if (S_ISLNK(st.st_mode)) {
+      kind = Entry::Kind::Link;
+    } else {
+      std::error_code ec;
+      if (!archive_.empty() && fs::weakly_canonical(path, ec) == archive_) return;
+    }
+    // A folder reached twice keeps its first entry; a file, its last.
+    if (kind == Entry::Kind::Folder && entries_.count(name)) return;
+    Entry entry{name, path, kind, st, {}};
+    if (kind == Entry::Kind::Link) {
+      std::error_code ec;
+      entry.link_target = fs::read_symlink(path, ec).string();
+      if (ec) {
+        Fail("cannot read link " + path.string() + ": " + ec.message());
+        return;
+      }
+    }
+    entries_[name] = std::move(entry);
   }
 
-  void AddFile(const fs::path& path, const std::string& name) {
-    if (name.empty() || Excluded(name)) return;
-    std::error_code ec;
-    if (!archive_.empty() && fs::weakly_canonical(path, ec) == archive_) return;
-    entries_[name] = {path, false};
+  void Fail(const std::string& message) {
+    if (err_) *err_ << "tsy-compress: " << message << "\n";
+    unreadable_ = true;
   }
 
   bool Excluded(const std::string& name) const {
@@ -120,13 +159,118 @@ class Collector {
   const Options& options_;
   std::ostream* err_;
   fs::path archive_;
-  std::map<std::string, std::pair<fs::path, bool>> entries_;  // name -> source, folder
+  std::map<std::string, Entry> entries_;
   bool unreadable_ = false;
 };
 
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
+
+// Reads the file of one entry while the archive is written: opened again as a
+// regular file without following a link, and read only while it is still the
+// file that was collected (same device and inode), so nothing swapped in
+// meanwhile is read.
+class FileSource {
+ public:
+  static zip_source_t* Create(zip_t* za, const Entry& entry) {
+    auto* self = new FileSource(entry);
+    zip_source_t* src = zip_source_function(za, &FileSource::Callback, self);
+    if (!src) delete self;
+    return src;
+  }
+
+ private:
+  explicit FileSource(const Entry& entry) : path_(entry.source), st_(entry.st) { zip_error_init(&error_); }
+  ~FileSource() { zip_error_fini(&error_); }
+
+  zip_int64_t Fail(int zip_code, int sys_code) {
+    zip_error_set(&error_, zip_code, sys_code);
+    return -1;
+  }
+
+  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* self = static_cast<FileSource*>(userdata);
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      case ZIP_SOURCE_STAT: return self->Stat(data, len);
+      case ZIP_SOURCE_OPEN: return self->Open();
+      case ZIP_SOURCE_READ: return self->Read(data, len);
+      case ZIP_SOURCE_CLOSE: self->fd_.reset(); return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error_, data, len);
+      case ZIP_SOURCE_FREE: delete self; return 0;
+      default: return self->Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  zip_int64_t Stat(void* data, zip_uint64_t len) {
+    if (len < sizeof(zip_stat_t)) return Fail(ZIP_ER_INVAL, 0);
+    auto* st = static_cast<zip_stat_t*>(data);
+    zip_stat_init(st);
+    st->size = static_cast<zip_uint64_t>(st_.st_size);
+    st->mtime = st_.st_mtime;
+    st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    return sizeof(zip_stat_t);
+  }
+
+  zip_int64_t Open() {
+    plx::OpenedFile file = plx::OpenRegularFile(path_, O_RDONLY | O_NOFOLLOW);
+    if (!file) return Fail(ZIP_ER_OPEN, file.error);
+    if (file.st.st_dev != st_.st_dev || file.st.st_ino != st_.st_ino) return Fail(ZIP_ER_CHANGED, 0);
+    fd_ = std::move(file.fd);
+    return 0;
+  }
+
+  zip_int64_t Read(void* data, zip_uint64_t len) {
+    for (;;) {
+      ssize_t n = ::read(fd_.get(), data, static_cast<std::size_t>(std::min<zip_uint64_t>(len, 1u << 30)));
+      if (n >= 0) return n;
+      if (errno != EINTR) return Fail(ZIP_ER_READ, errno);
+    }
+  }
+
+  fs::path path_;
+  struct stat st_;
+  plx::UniqueFd fd_;
+  zip_error_t error_;
+};
+
+// Adds one entry (or, for a folder already in the archive, finds it); -1 on failure.
+zip_int64_t AddEntry(zip_t* za, const Entry& e) {
+  zip_int64_t index = -1;
+  switch (e.kind) {
+    case Entry::Kind::Folder:
+      index = zip_name_locate(za, e.name.c_str(), 0);
+      if (index < 0) index = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+      break;
+    case Entry::Kind::Link: {
+      // The link's target text as the entry's data, as zip -y stores it.
+      zip_source_t* src = zip_source_buffer(za, e.link_target.data(), e.link_target.size(), 0);
+      index = src ? zip_file_add(za, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+      if (src && index < 0) zip_source_free(src);
+      if (index >= 0 && zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+        return -1;
+      break;
+    }
+    case Entry::Kind::File: {
+      zip_source_t* src = FileSource::Create(za, e);
+      index = src ? zip_file_add(za, e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+      if (src && index < 0) zip_source_free(src);
+      break;
+    }
+  }
+  if (index < 0) return -1;
+  const auto at = static_cast<zip_uint64_t>(index);
+  // Unix mode in the high 16 bits; the MS-DOS folder bit for folders.
+  zip_uint32_t attributes = static_cast<zip_uint32_t>(e.st.st_mode & (S_IFMT | 07777)) << 16;
+  if (e.kind == Entry::Kind::Folder) attributes |= 0x10;
+  if (zip_file_set_external_attributes(za, at, 0, ZIP_OPSYS_UNIX, attributes) != 0 ||
+      zip_file_set_mtime(za, at, e.st.st_mtime, 0) != 0)
+    return -1;
+  return index;
+}
 
 }  // namespace
 
@@ -217,8 +361,10 @@ int Run(const std::vector<std::string>& args, const fs::path& working_dir, std::
     return kNothingToDo;
   }
   for (const Entry& e : entries) {
-    if (!e.folder && !std::ifstream(e.source, std::ios::binary)) {
-      err << "tsy-compress: cannot read " << e.source.string() << "\n";
+    if (e.kind != Entry::Kind::File) continue;
+    plx::OpenedFile file = plx::OpenRegularFile(e.source, O_RDONLY | O_NOFOLLOW);
+    if (!file) {
+      err << "tsy-compress: cannot read " << e.source.string() << ": " << file.reason << "\n";
       return kInputUnreadable;
     }
   }
@@ -233,25 +379,9 @@ int Run(const std::vector<std::string>& args, const fs::path& working_dir, std::
     return kArchiveFailed;
   }
   for (const Entry& e : entries) {
-    zip_int64_t index;
-    if (e.folder) {
-      index = zip_name_locate(za.get(), e.name.c_str(), 0);
-      if (index < 0) index = zip_dir_add(za.get(), e.name.c_str(), ZIP_FL_ENC_UTF_8);
-    } else {
-      zip_source_t* src = zip_source_file(za.get(), e.source.c_str(), 0, -1);
-      index = src ? zip_file_add(za.get(), e.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-      if (src && index < 0) zip_source_free(src);
-    }
-    if (index < 0) {
+    if (AddEntry(za.get(), e) < 0) {
       err << "tsy-compress: cannot add " << e.name << ": " << zip_strerror(za.get()) << "\n";
       return kArchiveFailed;
-    }
-    std::error_code ec;
-    auto stamp = fs::last_write_time(e.source, ec);
-    if (!ec) {
-      auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-          std::chrono::file_clock::to_sys(stamp).time_since_epoch());
-      zip_file_set_mtime(za.get(), static_cast<zip_uint64_t>(index), static_cast<time_t>(secs.count()), 0);
     }
     out << "  adding: " << e.name << "\n";
   }

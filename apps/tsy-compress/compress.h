@@ -8,11 +8,18 @@
 // which it was reached ("." stores the folder's content without an enclosing
 // folder). -r descends into folders. -x leaves out entries whose stored path
 // matches one of the patterns, ignoring letter case ("*" also matches "/").
+// A symbolic link is stored as a link (the entry holds the link's target text,
+// its external attributes the link's mode) and never followed. A stored name
+// that would hold "\" (a file name that has one) or a ".." component is
+// refused, as is anything but a regular file, folder or link; each entry keeps
+// its own permission bits.
 // An ARCHIVE path that does not end in ".zip" stands for that path + ".zip";
 // an existing archive is added to, entries of the same name are replaced.
 // The program never asks anything; failures give a non-zero exit code and a
 // message on standard error. The archive is written whole or not at all.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -46,9 +53,12 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 struct Entry {
+  enum class Kind { File, Folder, Link };
   std::string name;              // stored path, "/" separated; folders end in "/"
   std::filesystem::path source;  // where it lies
-  bool folder = false;
+  Kind kind = Kind::File;
+  struct stat st {};             // its lstat when it was collected
+  std::string link_target;       // a link's target text
 };
 
 // The entries that the items name under working_dir, sorted by stored name, with

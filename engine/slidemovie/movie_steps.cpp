@@ -98,7 +98,7 @@ bool CopyIntoPlace(const fs::path& from, const fs::path& to) {
   if (!bytes) return false;
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
-  return plx::WriteFileAtomic(to, *bytes);
+  return static_cast<bool>(plx::WriteFileAtomic(to, *bytes));
 }
 
 }  // namespace tsy

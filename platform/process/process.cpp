@@ -17,6 +17,9 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/base/openfile.h"
+#include "platform/process/descendants.h"
+
 extern char** environ;
 
 namespace plx {
@@ -28,39 +31,15 @@ using Clock = std::chrono::steady_clock;
 // left behind is read for this long at most.
 constexpr std::chrono::milliseconds kDrainGrace{2000};
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read, write;
+  UniqueFd read, write;
 };
 
 bool MakePipe(Pipe& p) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  p.read = Fd(fds[0]);
-  p.write = Fd(fds[1]);
+  p.read = UniqueFd(fds[0]);
+  p.write = UniqueFd(fds[1]);
   return true;
 }
 
@@ -213,7 +192,7 @@ int MillisUntil(Clock::time_point when) {
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Reads what is there; false once the stream has ended.
-bool Drain(Fd& fd, std::string& into) {
+bool Drain(UniqueFd& fd, std::string& into) {
   std::array<char, 65536> buf;
   for (;;) {
     ssize_t n = ::read(fd.get(), buf.data(), buf.size());
@@ -223,7 +202,7 @@ bool Drain(Fd& fd, std::string& into) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return true;
-    fd.Close();
+    fd.reset();
     return false;
   }
 }
@@ -307,6 +286,7 @@ const char* ToString(ProcessStatus status) {
 }
 
 ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
+  process_detail::BecomeSubreaper();
   ProcessResult result;
   SpawnPlan plan;
   if (!Prepare(request, plan)) {
@@ -314,14 +294,14 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
     return result;
   }
   Pipe in, out, err;
-  Fd devNull;
+  UniqueFd devNull;
   if (request.stdinText) {
     if (!MakePipe(in)) {
       result.error = "cannot make a pipe: " + ErrnoText(errno);
       return result;
     }
   } else {
-    devNull = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    devNull = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   }
   if (!MakePipe(out) || !MakePipe(err) || (!request.stdinText && !devNull)) {
     result.error = "cannot make a pipe: " + ErrnoText(errno);
@@ -343,19 +323,19 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
     }
   }
   result.pid = pid;
-  in.read.Close();
-  out.write.Close();
-  err.write.Close();
-  devNull.Close();
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
+  devNull.reset();
 
-  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   SetNonBlocking(out.read.get());
   SetNonBlocking(err.read.get());
   std::string_view toWrite;
   if (request.stdinText) {
     toWrite = *request.stdinText;
     SetNonBlocking(in.write.get());
-    if (toWrite.empty()) in.write.Close();
+    if (toWrite.empty()) in.write.reset();
   }
 
   const bool limited = request.timeLimit.count() > 0;
@@ -364,15 +344,22 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
   bool reaped = false, timedOut = false;
   int waitStatus = 0;
 
+  std::vector<process_detail::Descendant> killed;
+
+  // Looks without reaping first: what the program left behind is collected
+  // while its pid still names its process group.
   auto tryReap = [&] {
-    pid_t r;
-    do r = ::waitpid(pid, &waitStatus, WNOHANG);
+    siginfo_t info{};
+    int r;
+    do r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
     while (r < 0 && errno == EINTR);
-    if (r == pid) {
-      reaped = true;
-      graceEnd = Clock::now() + kDrainGrace;
-      pidfd.Close();
+    if (r != 0 || info.si_pid != pid) return;
+    if (!timedOut) process_detail::ReapLeftoversLater(pid);
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
     }
+    reaped = true;
+    graceEnd = Clock::now() + kDrainGrace;
+    pidfd.reset();
   };
 
   while (!reaped || out.read || err.read) {
@@ -381,7 +368,7 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
     // process id may be reused) only the grace period for its output remains.
     if (limited && !timedOut && !reaped) {
       if (Clock::now() >= deadline) {
-        ::kill(-pid, SIGKILL);
+        killed = process_detail::KillDescendants(pid);
         timedOut = true;
       } else {
         timeout = MillisUntil(deadline);
@@ -397,7 +384,7 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
 
     std::array<pollfd, 4> fds{};
     nfds_t n = 0;
-    auto add = [&](const Fd& fd, short events) -> pollfd* {
+    auto add = [&](const UniqueFd& fd, short events) -> pollfd* {
       if (!fd) return nullptr;
       fds[n] = pollfd{fd.get(), events, 0};
       return &fds[n++];
@@ -417,20 +404,22 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
     if (pIn && pIn->revents) {
       ssize_t w = ::write(in.write.get(), toWrite.data(), toWrite.size());
       if (w > 0) toWrite.remove_prefix(static_cast<size_t>(w));
-      if ((w < 0 && errno != EAGAIN && errno != EINTR) || toWrite.empty()) in.write.Close();
+      if ((w < 0 && errno != EAGAIN && errno != EINTR) || toWrite.empty()) in.write.reset();
     }
     if ((pPid && pPid->revents) || (!reaped && !pidfd)) tryReap();
   }
-  in.write.Close();
-  out.read.Close();
-  err.read.Close();
+  in.write.reset();
+  out.read.reset();
+  err.read.reset();
   if (!reaped) {
     // Left the loop with the program still running: only when poll itself
     // failed. Do not leave it behind.
-    ::kill(-pid, SIGKILL);
+    std::vector<process_detail::Descendant> more = process_detail::KillDescendants(pid);
+    std::move(more.begin(), more.end(), std::back_inserter(killed));
     while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
     }
   }
+  process_detail::ReapKilled(std::move(killed), kDrainGrace);
 
   if (timedOut) {
     result.status = ProcessStatus::TimedOut;
@@ -447,14 +436,15 @@ ProcessResult LinuxProcessRunner::Run(const ProcessRequest& request) {
 }
 
 ProcessResult LinuxProcessRunner::Start(const ProcessRequest& request) {
+  process_detail::BecomeSubreaper();
   ProcessResult result;
   SpawnPlan plan;
   if (!Prepare(request, plan)) {
     result.error = plan.error;
     return result;
   }
-  Fd nullIn(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  Fd nullOut(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  UniqueFd nullIn(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  UniqueFd nullOut(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!nullIn || !nullOut) {
     result.error = "cannot open /dev/null: " + ErrnoText(errno);
     return result;
@@ -468,8 +458,13 @@ ProcessResult LinuxProcessRunner::Start(const ProcessRequest& request) {
     ReportSpawnError(rc, plan, result);
     return result;
   }
-  // Collect its exit status whenever it ends, so it leaves no zombie.
+  // Collect its exit status whenever it ends, so it leaves no zombie, and
+  // then that of what it left in its session.
   std::thread([pid] {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    process_detail::ReapLeftoversLater(pid);
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

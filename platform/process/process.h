@@ -1,6 +1,7 @@
 // The runner every outside program goes through: an argument vector (never a
 // shell), an explicit working folder, captured output, an exit code and a time
-// limit after which the program's whole process group is killed.
+// limit after which the program and every process descending from it are
+// killed.
 #pragma once
 
 #include <chrono>
@@ -33,7 +34,7 @@ struct ProcessRequest {
 enum class ProcessStatus {
   Exited,       // ran to its end; exitCode holds its code
   Signaled,     // ended by a signal it did not ask for; signal holds it
-  TimedOut,     // killed with its process group when the time limit passed
+  TimedOut,     // killed with all its descendants when the time limit passed
   NotFound,     // no such program (or not executable as named)
   StartFailed,  // could not be started for another reason; see error
   Started,      // Start only: the program runs on on its own
@@ -74,7 +75,13 @@ class ProcessRunner {
   virtual ProcessResult Start(const ProcessRequest& request) = 0;
 };
 
-// Runs programs with posix_spawn in their own process group.
+// Runs programs with posix_spawn in their own process group. At its first use
+// it makes the process a child subreaper (PR_SET_CHILD_SUBREAPER), so that
+// what a program leaves behind stays our child: the time limit kills the
+// program's whole tree, sessions of their own included, and reaps it. What a
+// program that ended by itself left in its process group (Run) or session
+// (Start) is reaped when it ends. Only such known descendants are ever
+// reaped: other children of the process keep their exit status.
 class LinuxProcessRunner final : public ProcessRunner {
  public:
   ProcessResult Run(const ProcessRequest& request) override;

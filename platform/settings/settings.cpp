@@ -1,14 +1,13 @@
 #include "platform/settings/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/base/openfile.h"
 #include "platform/base/paths.h"
-#include "platform/base/scope.h"
 #include "platform/base/text.h"
 
 namespace plx {
@@ -127,11 +126,11 @@ std::filesystem::path FileSettingsStore::FileFor(std::string_view app) const {
 std::shared_ptr<const IniDocument> FileSettingsStore::Load(std::string_view app) const {
   std::filesystem::path file = FileFor(app);
   if (file.empty()) return EmptyDocument();
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return EmptyDocument();
-  auto closeFd = ScopeExit([fd] { ::close(fd); });
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return EmptyDocument();
+  // A FIFO or a device in the file's place reads as no settings, at once.
+  OpenedFile opened = OpenRegularFile(file);
+  if (!opened) return EmptyDocument();
+  const int fd = opened.fd.get();
+  const struct stat& st = opened.st;
 
   const std::string cacheKey = ToLowerAscii(app);
   std::lock_guard lock(mutex_);

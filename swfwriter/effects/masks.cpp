@@ -1,10 +1,10 @@
 #include "swfwriter/effects/masks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
-
-#include "swfwriter/media/lines.h"
 
 namespace rendivex {
 
@@ -60,41 +60,99 @@ struct Edge {
   int64_t dx, dy;
 };
 
-enum class Style { Plain, Fill1, Fill0Line };
+// Straight edges hold 16-bit deltas: a longer edge is drawn as `pieces` equal
+// parts (the last one taking the remainder).
+int64_t PiecesOf(Edge e) {
+  return std::max<int64_t>(1, (std::max(std::llabs(e.dx), std::llabs(e.dy)) + 32766) / 32767);
+}
 
-// A style change at (x, y) followed by straight edges.
-void Path(SwfShape& shape, Style style, int64_t x, int64_t y, std::initializer_list<Edge> edges) {
+void AddEdge(SwfShape& shape, Edge e, int64_t pieces) {
+  int64_t doneX = 0, doneY = 0;
+  for (int64_t i = 1; i <= pieces; ++i) {
+    const int64_t x = e.dx * i / pieces, y = e.dy * i / pieces;
+    shape.AddStraightEdge({static_cast<int16_t>(x - doneX), static_cast<int16_t>(y - doneY)});
+    doneX = x, doneY = y;
+  }
+}
+
+// The styles a move sets: none (Plain), fill style 1 (Fill1), fill style 0
+// and the line (Fill0Line), or fill style 1 with fill style 0 set back to none
+// (Fill1Alone). The inner outline of a morph mask takes Fill1Alone: with fill
+// style 0 still set from the outer outline, its edges would have the same fill
+// on both sides and leave no trace in the mask.
+enum class Style { Plain, Fill1, Fill0Line, Fill1Alone };
+
+StyleChangeRecord MoveTo(Style style, int64_t x, int64_t y) {
   StyleChangeRecord move(static_cast<int32_t>(x), static_cast<int32_t>(y));
-  if (style == Style::Fill1) move.SetFillStyle1(1);
+  if (style == Style::Fill1 || style == Style::Fill1Alone) move.SetFillStyle1(1);
+  if (style == Style::Fill1Alone) move.SetFillStyle0(0);
   if (style == Style::Fill0Line) {
     move.SetFillStyle0(1);
     move.SetLineStyle(1);
   }
-  shape.AddStyleChange(move);
-  for (const Edge& e : edges) AddStraightEdges(shape, e.dx, e.dy);
+  return move;
+}
+
+// A style change at (x, y) followed by straight edges.
+void Path(SwfShape& shape, Style style, int64_t x, int64_t y, std::initializer_list<Edge> edges) {
+  shape.AddStyleChange(MoveTo(style, x, y));
+  for (const Edge& e : edges) AddEdge(shape, e, PiecesOf(e));
 }
 
 // Eight quadratic curves given as (control dx, control dy, anchor dx, anchor dy).
-void Curves(SwfShape& shape, const int (&c)[8][4]) {
+using Curves8 = int[8][4];
+
+void Curves(SwfShape& shape, const Curves8& c) {
   for (const auto& q : c)
     shape.AddCurvedEdge({int16_t(q[0]), int16_t(q[1]), int16_t(q[2]), int16_t(q[3])});
 }
 
-constexpr int kCircle790[8][4] = {{0, -327, 231, -232}, {232, -231, 327, 0},  {327, 0, 231, 231},
-                                  {232, 232, 0, 327},   {0, 327, -232, 231},  {-231, 232, -327, 0},
-                                  {-327, 0, -232, -232}, {-231, -231, 0, -327}};
-constexpr int kCircleSmall[8][4] = {{0, -3, 2, -2}, {2, -2, 3, 0},  {3, 0, 2, 2},   {2, 2, 0, 3},
-                                    {0, 3, -2, 2},  {-2, 2, -3, 0}, {-3, 0, -2, -2}, {-2, -2, 0, -3}};
+constexpr Curves8 kCircle790 = {{0, -327, 231, -232}, {232, -231, 327, 0},  {327, 0, 231, 231},
+                                {232, 232, 0, 327},   {0, 327, -232, 231},  {-231, 232, -327, 0},
+                                {-327, 0, -232, -232}, {-231, -231, 0, -327}};
+constexpr Curves8 kCircleSmall = {{0, -3, 2, -2}, {2, -2, 3, 0},  {3, 0, 2, 2},   {2, 2, 0, 3},
+                                  {0, 3, -2, 2},  {-2, 2, -3, 0}, {-3, 0, -2, -2}, {-2, -2, 0, -3}};
 
-void Box(SwfShape& shape, Style style, int64_t w, int64_t h) {
-  Path(shape, style, -(w / 2), -(h / 2), {{w, 0}, {0, h}, {-w, 0}, {0, -h}});
+// The 4 edges of a box, clockwise from its top-left corner.
+std::array<Edge, 4> BoxEdges(int64_t w, int64_t h) {
+  return {{{w, 0}, {0, h}, {-w, 0}, {0, -h}}};
 }
 
-// The 12 edges of a plus sign of half-width a and half-height b.
-void Plus(SwfShape& shape, Style style, int64_t x, int64_t y, int64_t a, int64_t b, int64_t c, int64_t d) {
-  Path(shape, style, x, y,
-       {{a, 0}, {0, b}, {c, 0}, {0, d}, {-c, 0}, {0, b}, {-a, 0}, {0, -b}, {-c, 0}, {0, -d}, {c, 0}, {0, -b}});
+// The 12 edges of a plus sign, clockwise from the top-left corner of its upper arm.
+std::array<Edge, 12> PlusEdges(int64_t a, int64_t b, int64_t c, int64_t d) {
+  return {{{a, 0}, {0, b}, {c, 0}, {0, d}, {-c, 0}, {0, b}, {-a, 0}, {0, -b}, {-c, 0}, {0, -d},
+           {c, 0}, {0, -b}}};
 }
+
+// The two edge lists of a morph. The start shape carries the styles; the end
+// shape only moves and draws, edge for edge with the start: each outline
+// starts with a move in both shapes, the n-th edge of the one becomes the n-th
+// edge of the other, and a long edge is cut into as many pieces on both sides.
+class MorphEdges {
+ public:
+  template <size_t N>
+  void Outline(Style style, int64_t x0, int64_t y0, const std::array<Edge, N>& from, int64_t x1,
+               int64_t y1, const std::array<Edge, N>& to) {
+    start_.AddStyleChange(MoveTo(style, x0, y0));
+    end_.AddStyleChange(MoveTo(Style::Plain, x1, y1));
+    for (size_t i = 0; i < N; ++i) {
+      const int64_t pieces = std::max(PiecesOf(from[i]), PiecesOf(to[i]));
+      AddEdge(start_, from[i], pieces);
+      AddEdge(end_, to[i], pieces);
+    }
+  }
+  void Circle(Style style, int64_t x0, int64_t y0, const Curves8& from, int64_t x1, int64_t y1,
+              const Curves8& to) {
+    start_.AddStyleChange(MoveTo(style, x0, y0));
+    end_.AddStyleChange(MoveTo(Style::Plain, x1, y1));
+    Curves(start_, from);
+    Curves(end_, to);
+  }
+  std::pair<SwfShape, SwfShape> Shapes() && { return {std::move(start_), std::move(end_)}; }
+
+ private:
+  SwfShape start_, end_;
+};
 
 }  // namespace
 
@@ -127,67 +185,66 @@ SwfShape PeekMask(int w, int h) {
 
 SwfShape CentredBoxMask(int w, int h) {
   SwfShape s;
-  Box(s, Style::Fill1, w, h);
+  const int64_t W = w, H = h;
+  Path(s, Style::Fill1, -(W / 2), -(H / 2), {{W, 0}, {0, H}, {-W, 0}, {0, -H}});
   return s;
 }
 
 SwfShape PlusMask(int w, int h) {
   SwfShape s;
-  Plus(s, Style::Fill1, -(w / 4), -(h / 2), w / 2, h / 4, w / 4, h / 2);
+  const int64_t W = w, H = h;
+  s.AddStyleChange(MoveTo(Style::Fill1, -(W / 4), -(H / 2)));
+  for (const Edge& e : PlusEdges(W / 2, H / 4, W / 4, H / 2)) AddEdge(s, e, PiecesOf(e));
   return s;
 }
 
 SwfShape CircleMask() {
   SwfShape s;
-  Path(s, Style::Fill1, -790, 0, {});
+  s.AddStyleChange(MoveTo(Style::Fill1, -790, 0));
   Curves(s, kCircle790);
   return s;
 }
 
 std::pair<SwfShape, SwfShape> SplitMorph(int w, int h, int param) {
-  SwfShape start, end;
+  MorphEdges m;
   const int64_t W = w, H = h;
   if (param == 2) {
-    Path(start, Style::Fill0Line, -(W / 2), -(H / 2), {{W, 0}, {0, 20}, {-W, 0}, {0, -20}});
-    Path(start, Style::Fill1, -(W / 2), H - H / 2, {{W, 0}, {0, -20}, {-W, 0}, {0, 20}});
-    Path(end, Style::Plain, -(W / 2), -(H / 2), {{W, 0}, {0, H / 2}, {-W, 0}, {0, -(H / 2)}});
-    Path(end, Style::Fill1, -(W / 2), H - H / 2, {{W, 0}, {0, -(H / 2)}, {-W, 0}, {0, H / 2}});
+    m.Outline(Style::Fill0Line, -(W / 2), -(H / 2), BoxEdges(W, 20),  //
+              -(W / 2), -(H / 2), BoxEdges(W, H / 2));
+    m.Outline(Style::Fill1Alone, -(W / 2), H - H / 2, BoxEdges(W, -20),  //
+              -(W / 2), H - H / 2, BoxEdges(W, -(H / 2)));
   } else {
-    Path(start, Style::Fill0Line, -(W / 2), -(H / 2), {{20, 0}, {0, H}, {-20, 0}, {0, -H}});
-    Path(start, Style::Plain, W - W / 2, -(H / 2), {{-20, 0}, {0, H}, {20, 0}, {0, -H}});
-    Path(end, Style::Plain, -(W / 2), -(H / 2), {{W / 2, 0}, {0, H}, {-(W / 2), 0}, {0, -H}});
-    Path(end, Style::Plain, W - W / 2, -(H / 2), {{-(W / 2), 0}, {0, H}, {W / 2, 0}, {0, -H}});
+    m.Outline(Style::Fill0Line, -(W / 2), -(H / 2), BoxEdges(20, H),  //
+              -(W / 2), -(H / 2), BoxEdges(W / 2, H));
+    m.Outline(Style::Plain, W - W / 2, -(H / 2), BoxEdges(-20, H),  //
+              W - W / 2, -(H / 2), BoxEdges(-(W / 2), H));
   }
-  return {start, end};
+  return std::move(m).Shapes();
 }
 
 std::pair<SwfShape, SwfShape> RevealMorph(int w, int h, int param) {
-  SwfShape start, end;
+  MorphEdges m;
   const int64_t W = w, H = h;
   switch (param) {
     case 0:
-      Box(start, Style::Fill0Line, W, H);
-      Path(start, Style::Fill1, 2 - W / 2, 2 - H / 2, {{W - 4, 0}, {0, H - 4}, {4 - W, 0}, {0, 4 - H}});
-      Box(end, Style::Plain, W, H);
-      Path(end, Style::Fill1, 0, 0, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
+      m.Outline(Style::Fill0Line, -(W / 2), -(H / 2), BoxEdges(W, H),  //
+                -(W / 2), -(H / 2), BoxEdges(W, H));
+      m.Outline(Style::Fill1Alone, 2 - W / 2, 2 - H / 2, BoxEdges(W - 4, H - 4),  //
+                0, 0, BoxEdges(1, 1));
       break;
     case 4:
-      Box(start, Style::Fill0Line, W, H);
-      Plus(start, Style::Fill1, -(W / 2), -H, W, H / 2, W / 2, H);
-      Box(end, Style::Plain, W, H);
-      Plus(end, Style::Fill1, W / -200, H / -100, W / 100, H / 200, W / 200, H / 100);
+      m.Outline(Style::Fill0Line, -(W / 2), -(H / 2), BoxEdges(W, H),  //
+                -(W / 2), -(H / 2), BoxEdges(W, H));
+      m.Outline(Style::Fill1Alone, -(W / 2), -H, PlusEdges(W, H / 2, W / 2, H),  //
+                W / -200, H / -100, PlusEdges(W / 100, H / 200, W / 200, H / 100));
       break;
     default:  // 5
-      for (SwfShape* s : {&start, &end}) {
-        Path(*s, Style::Fill0Line, -790, -790, {{1580, 0}, {0, 1580}, {-1580, 0}, {0, -1580}});
-      }
-      Path(start, Style::Fill1, -790, 0, {});
-      Curves(start, kCircle790);
-      Path(end, Style::Fill1, -8, 0, {});
-      Curves(end, kCircleSmall);
+      m.Outline(Style::Fill0Line, -790, -790, BoxEdges(1580, 1580),  //
+                -790, -790, BoxEdges(1580, 1580));
+      m.Circle(Style::Fill1Alone, -790, 0, kCircle790, -8, 0, kCircleSmall);
       break;
   }
-  return {start, end};
+  return std::move(m).Shapes();
 }
 
 std::pair<double, double> SplitScale(int param, double t, bool exit) {

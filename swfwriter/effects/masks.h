@@ -2,7 +2,7 @@
 // Mask effects: the outlines of the masks that reveal or hide a top-level
 // sprite (Wipe, ShapeReveal, Strips, Split, Peek) and the arithmetic of their
 // motion, scale and morph ratio. The frame-by-frame generators that place these
-// masks in a sprite's holder are MovieBuilder members (conversion_module_media.cpp).
+// masks in a sprite's holder are MovieBuilder members (mask_generators.cpp).
 
 #include <cstdint>
 #include <utility>
@@ -48,6 +48,11 @@ SwfShape PlusMask(int w, int h);               // plus sign within the W x H box
 SwfShape CircleMask();                         // radius 790, centred
 
 // Start and end edges of the morphing masks: Split 2 and 4, ShapeReveal 0, 4 and 5.
+// The start edges carry the styles: the first outline sets fill style 0 and
+// the line, the second keeps them (Split 4) or sets fill style 1 alone, so no
+// edge has the same fill on both sides and every outline bounds the mask. The
+// end edges only move and draw, record for record with the start edges (a
+// long edge is cut into the same number of pieces on both sides).
 std::pair<SwfShape, SwfShape> SplitMorph(int w, int h, int param);
 std::pair<SwfShape, SwfShape> RevealMorph(int w, int h, int param);
 

@@ -193,6 +193,28 @@ void SwfShape::Write(ByteStream& out) const {
   bits.FlushTo(out);
 }
 
+void SwfShape::WriteEdgesAndMoves(ByteStream& out) const {
+  BitWriter bits(out);
+  bits.WriteBits(1, 4);
+  bits.WriteBits(1, 4);
+  ShapeBits widths{1, 1};
+  int64_t x = 0, y = 0;
+  for (const Record& r : records_) {
+    if (const auto* s = std::get_if<StyleChangeRecord>(&r)) {
+      if (s->moveTo) x = s->moveX, y = s->moveY;
+      StyleChangeRecord(static_cast<int32_t>(x), static_cast<int32_t>(y)).Write(bits, widths);
+    } else if (const auto* e = std::get_if<StraightEdgeRecord>(&r)) {
+      x += e->dx, y += e->dy;
+      e->Write(bits);
+    } else if (const auto* c = std::get_if<CurvedEdgeRecord>(&r)) {
+      x += c->controlDx + c->anchorDx, y += c->controlDy + c->anchorDy;
+      c->Write(bits);
+    }
+  }
+  WriteEndShapeRecord(bits);
+  bits.FlushTo(out);
+}
+
 void ShapeWithStyle::Write(ByteStream& out) {
   fillStyles.SetVersion(GetVersion());
   lineStyles.SetVersion(GetVersion());
@@ -262,7 +284,7 @@ void DefineMorphShape::Write(ByteStream& out) {
   startEdges.Write(styled);
   PutU32(body, static_cast<uint32_t>(styled.size()));
   PutBytes(body, styled);
-  endEdges.Write(body);
+  endEdges.WriteEdgesAndMoves(body);
   WriteTag(out, kTagDefineMorphShape, body);
 }
 

@@ -163,6 +163,11 @@ class SwfShape : public SwfRecord {
   // Morph-shape edge list: fill and line index widths 1 and 1 (byte 0x11),
   // the records, the end record, flushed.
   void Write(ByteStream& out) const;
+  // The same for the end edges of a morph, which hold only edges and moves (a
+  // morph takes its styles from the start edges): a style change is written
+  // as its move alone, or as a move to where the pen stands when it has none,
+  // so that it never reads as the end record.
+  void WriteEdgesAndMoves(ByteStream& out) const;
 
  private:
   std::vector<Record> records_;
@@ -201,7 +206,9 @@ struct MorphLineStyle {
   SwfColor startColor, endColor;
 };
 
-// DefineMorphShape (code 46).
+// DefineMorphShape (code 46). The start edges carry the style changes; the
+// end edges are written as edges and moves only. Both lists hold the same
+// number of edges, pairwise of the same kind.
 class DefineMorphShape : public SwfTag {
  public:
   DefineMorphShape(const SwfShape& start, const SwfShape& end);

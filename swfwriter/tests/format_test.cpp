@@ -1,18 +1,18 @@
 // Byte-exact checks of the primitive records, shapes, display tags and actions.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <random>
 
 #include <string>
 #include <vector>
 
+#include "swfwriter/effects/masks.h"
 #include "swfwriter/model/actions.h"
 #include "swfwriter/model/display.h"
 #include "swfwriter/model/format.h"
 #include "swfwriter/model/shapes.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 
@@ -188,10 +188,7 @@ TEST(SwfFormat, CompressBufferInflates) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 13);
   auto packed = CompressBuffer(data.data(), data.size());
   ASSERT_TRUE(packed.has_value());
-  ByteStream back(data.size());
-  uLongf len = back.size();
-  ASSERT_EQ(uncompress(back.data(), &len, packed->data(), packed->size()), Z_OK);
-  EXPECT_EQ(back, data);
+  EXPECT_EQ(swftest::Inflate(*packed), data);
 }
 
 TEST(SwfFormat, CharacterIdsContinueAndSkipZero) {
@@ -291,18 +288,140 @@ TEST(SwfShapes, MorphShapeOffsetAndCounts) {
   m.lineStyles.push_back({20, 20, SwfColor(255, 255, 255, 0), SwfColor(255, 255, 255, 0)});
   ByteStream out;
   m.Write(out);
-  // header, id, then two RECTs; the offset follows them.
+  const auto tags = swftest::SplitTags(out);
+  ASSERT_EQ(tags.size(), 1u);
+  const swftest::Bytes& body = tags[0].body;
+  // id, then two RECTs; the offset follows them.
+  ByteStream rects;
+  start.ComputeBounds().Write(rects);
+  end.ComputeBounds().Write(rects);
+  const size_t at = 2 + rects.size();
+  const uint32_t offset = swftest::U32(body, at);
+  EXPECT_EQ(body.at(at + 4), 0x01);  // one morph fill
+  ByteStream endEdges;
+  end.Write(endEdges);
+  EXPECT_EQ(at + 4 + offset + endEdges.size(), body.size());
+  EXPECT_EQ(body.at(at + 4 + offset), 0x11);
+}
+
+namespace {
+
+// The start and the end edge lists of a DefineMorphShape without styles, in hex.
+std::pair<std::string, std::string> MorphEdgeBytes(const SwfShape& start, const SwfShape& end) {
+  DefineMorphShape m(start, end);
+  ByteStream out;
+  m.Write(out);
   ByteStream rects;
   start.ComputeBounds().Write(rects);
   end.ComputeBounds().Write(rects);
   const size_t header = (out[0] & 0x3F) == 0x3F ? 6 : 2;
   const size_t at = header + 2 + rects.size();
   const uint32_t offset = out[at] | out[at + 1] << 8 | out[at + 2] << 16 | out[at + 3] << 24;
-  EXPECT_EQ(out[at + 4], 0x01);  // one morph fill
-  ByteStream endEdges;
-  end.Write(endEdges);
-  EXPECT_EQ(at + 4 + offset + endEdges.size(), out.size());
-  EXPECT_EQ(out[at + 4 + offset], 0x11);
+  // The start edges follow the two empty style lists.
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(at + 4 + 2);
+  const auto second = out.begin() + static_cast<std::ptrdiff_t>(at + 4 + offset);
+  return {Hex(ByteStream(first, second)), Hex(ByteStream(second, out.end()))};
+}
+
+}  // namespace
+
+// The end edges of a morph carry no styles: a style change there is written as
+// its move alone, and one without a move becomes a move to where the pen is
+// (six zero bits would end the shape).
+TEST(SwfShapes, MorphEndEdgesAreEdgesAndMoves) {
+  SwfShape start, end;
+  StyleChangeRecord first(0, 0);
+  first.SetFillStyle1(1);
+  first.SetLineStyle(1);
+  StyleChangeRecord refill;
+  refill.SetFillStyle0(1);
+  for (SwfShape* s : {&start, &end}) {
+    s->AddStyleChange(first);
+    s->AddStraightEdge({10, 0});
+    s->AddStyleChange(refill);
+    s->AddStraightEdge({0, 10});
+  }
+  const auto [startBytes, endBytes] = MorphEdgeBytes(start, end);
+  EXPECT_EQ(startBytes, "11 34 27 98 A0 B9 AA 00");  // the styles as given
+  // move (0, 0), edge (10, 0), move (10, 0), edge (0, 10), end
+  EXPECT_EQ(endBytes, "11 04 26 62 81 2A 81 9A A0 00");
+}
+
+// Box in on a 40 x 20 box: the start fills the border between the outer box
+// and the inner one (the inner outline sets fill style 0 back to none), the
+// end only moves to each outline and draws its edges.
+TEST(SwfShapes, BoxInMorphEdges) {
+  const auto [start, end] = RevealMorph(40, 20, 0);
+  const auto [startBytes, endBytes] = MorphEdgeBytes(start, end);
+  // move (-20, -10) fill 0 = 1, line = 1; box 40 x 20; move (-18, -8) fill 0 = 0,
+  // fill 1 = 1; box 36 x 16; end
+  EXPECT_EQ(startBytes,
+            "11 2C D6 6D EA 28 D1 53 52 C6 8D 83 9A EE 1D 44 9A 28 6A 5C D1 C0 00");
+  // move (-20, -10); box 40 x 20; move (0, 0); box 1 x 1; end
+  EXPECT_EQ(endBytes, "11 04 D6 6D A8 A3 45 4D 4B 1A 36 02 13 10 E2 9C 4F 8B C0");
+}
+
+// Every morph mask, also on boxes with edges too long for one record: the end
+// edges hold moves and edges only; start and end hold the same records one for
+// one (a move for a move, a straight edge for a straight edge, a curve for a
+// curve); every outline closes on both sides; and no start edge has the same
+// fill on both of its sides (such an edge leaves no trace in the mask).
+TEST(SwfShapes, MorphMasksKeepStartAndEndInStep) {
+  struct Case {
+    const char* name;
+    std::pair<SwfShape, SwfShape> (*make)(int, int, int);
+    int param;
+  };
+  const Case cases[] = {{"split", SplitMorph, 2},   {"split", SplitMorph, 4},
+                        {"reveal", RevealMorph, 0}, {"reveal", RevealMorph, 4},
+                        {"reveal", RevealMorph, 5}};
+  const std::pair<int, int> sizes[] = {{2000, 1200}, {2001, 1199}, {40000, 70000}, {20, 20}};
+  for (const Case& c : cases) {
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.param) + " " +
+                   std::to_string(w) + " x " + std::to_string(h));
+      const auto [start, end] = c.make(w, h, c.param);
+      const auto& a = start.Records();
+      const auto& b = end.Records();
+      ASSERT_EQ(a.size(), b.size());
+      ASSERT_FALSE(a.empty());
+      int64_t ax = 0, ay = 0, bx = 0, by = 0;  // where each outline began, and the pens
+      int64_t aStartX = 0, aStartY = 0, bStartX = 0, bStartY = 0;
+      int fill0 = 0, fill1 = 0;
+      for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].index(), b[i].index()) << "record " << i;
+        if (const auto* s = std::get_if<StyleChangeRecord>(&b[i])) {
+          EXPECT_TRUE(s->moveTo && !s->fillStyle0 && !s->fillStyle1 && !s->lineStyle &&
+                      !s->newStyles)
+              << "end record " << i;
+          const auto& t = std::get<StyleChangeRecord>(a[i]);
+          ASSERT_TRUE(t.moveTo);
+          EXPECT_EQ(ax, aStartX) << "start outline before record " << i << " is open";
+          EXPECT_EQ(ay, aStartY);
+          EXPECT_EQ(bx, bStartX) << "end outline before record " << i << " is open";
+          EXPECT_EQ(by, bStartY);
+          ax = aStartX = t.moveX, ay = aStartY = t.moveY;
+          bx = bStartX = s->moveX, by = bStartY = s->moveY;
+          if (t.fillStyle0) fill0 = t.fillStyle0Index;
+          if (t.fillStyle1) fill1 = t.fillStyle1Index;
+        } else if (const auto* e = std::get_if<StraightEdgeRecord>(&a[i])) {
+          const auto& f = std::get<StraightEdgeRecord>(b[i]);
+          ax += e->dx, ay += e->dy, bx += f.dx, by += f.dy;
+          EXPECT_FALSE(fill0 != 0 && fill0 == fill1) << "start edge " << i;
+        } else {
+          const auto& e1 = std::get<CurvedEdgeRecord>(a[i]);
+          const auto& f1 = std::get<CurvedEdgeRecord>(b[i]);
+          ax += e1.controlDx + e1.anchorDx, ay += e1.controlDy + e1.anchorDy;
+          bx += f1.controlDx + f1.anchorDx, by += f1.controlDy + f1.anchorDy;
+          EXPECT_FALSE(fill0 != 0 && fill0 == fill1) << "start edge " << i;
+        }
+      }
+      EXPECT_EQ(ax, aStartX) << "the last start outline is open";
+      EXPECT_EQ(ay, aStartY);
+      EXPECT_EQ(bx, bStartX) << "the last end outline is open";
+      EXPECT_EQ(by, bStartY);
+    }
+  }
 }
 
 // ---- display tags ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <fstream>
@@ -45,6 +46,25 @@ std::string Content(const fs::path& archive, const std::string& name) {
   return out;
 }
 
+// The Unix mode an entry's external attributes hold, or 0.
+mode_t StoredMode(const fs::path& archive, const std::string& name) {
+  int err = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+  if (!za) return 0;
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  zip_int64_t index = zip_name_locate(za, name.c_str(), 0);
+  if (index < 0 || zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(index), 0, &opsys, &attributes) != 0)
+    attributes = 0;
+  zip_discard(za);
+  return opsys == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
+}
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class CompressTest : public ::testing::Test {
  protected:
   void Put(const std::string& rel, const std::string& text = "x") {
@@ -56,6 +76,17 @@ class CompressTest : public ::testing::Test {
     out_.str("");
     err_.str("");
     return tsycompress::Run(args, cwd, out_, err_);
+  }
+  // The real program, with a time limit so that a hang fails the test.
+  plx::ProcessResult Program(std::vector<std::string> args, const fs::path& cwd) {
+    plx::ProcessRequest req;
+    req.argv = {TSY_COMPRESS_BIN};
+    req.argv.insert(req.argv.end(), args.begin(), args.end());
+    req.workingDir = cwd;
+    req.timeLimit = std::chrono::seconds(20);
+    plx::ProcessResult r = plx::LinuxProcessRunner().Run(req);
+    EXPECT_NE(r.status, plx::ProcessStatus::TimedOut) << ::testing::PrintToString(args);
+    return r;
   }
   const fs::path& root() const { return dir_.path(); }
 
@@ -162,6 +193,103 @@ TEST_F(CompressTest, FailuresLeaveNoArchive) {
 
   EXPECT_EQ(Zip({"nofolder/a.zip", "f.txt"}, root()), kArchiveFailed);
   EXPECT_THAT(err_.str(), ::testing::HasSubstr("cannot write archive"));
+}
+
+TEST_F(CompressTest, NamesThatWouldEscapeTheExtractFolderAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // made under pub/
+    std::vector<std::string> args;   // run in pub/
+  } cases[] = {
+      {"backslash in a file name, recursing", {"ok.txt", "sub/..\\..\\evil.txt"}, {"-r", "../out.zip", "."}},
+      {"backslash in a folder name", {"a\\b/c.txt"}, {"-r", "../out.zip", "."}},
+      {"backslash matched by a wildcard", {"x\\y.txt"}, {"../out.zip", "*.*"}},
+      {"dot-dot in an item", {"ok.txt"}, {"../out.zip", "../pub/ok.txt"}},
+      {"dot-dot in a wildcard item", {"ok.txt"}, {"../out.zip", "..\\pub\\*.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root() / "pub");
+    fs::remove(root() / "out.zip");
+    fs::create_directories(root() / "pub");
+    for (const std::string& f : c.files) Put("pub/" + f);
+    plx::ProcessResult r = Program(c.args, root() / "pub");
+    EXPECT_EQ(r.exitCode, kInputUnreadable) << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr("a stored name may hold neither \"\\\" nor \"..\""));
+    EXPECT_FALSE(fs::exists(root() / "out.zip"));
+  }
+  // Left out by -x, such a name is no obstacle.
+  Put("pub/x\\y.txt");
+  plx::ProcessResult r = Program({"-r", "../out.zip", ".", "-x", "x?y.txt"}, root() / "pub");
+  EXPECT_EQ(r.exitCode, kOk) << r.err;
+  EXPECT_THAT(Names(root() / "out.zip"), ElementsAre("ok.txt"));
+}
+
+TEST_F(CompressTest, EachEntryKeepsItsOwnMode) {
+  Put("pub/shared/readme.txt");
+  Put("pub/private/key.txt");
+  Put("pub/run.sh");
+  fs::permissions(root() / "pub/shared", fs::perms(0755));
+  fs::permissions(root() / "pub/private", fs::perms(0700));
+  fs::permissions(root() / "pub/private/key.txt", fs::perms(0600));
+  fs::permissions(root() / "pub/run.sh", fs::perms(0750));
+  plx::ProcessResult r = Program({"-r", "../out.zip", "."}, root() / "pub");
+  ASSERT_TRUE(r.Succeeded()) << r.err;
+  const fs::path zip = root() / "out.zip";
+  EXPECT_EQ(StoredMode(zip, "shared/"), S_IFDIR | 0755);
+  EXPECT_EQ(StoredMode(zip, "private/"), S_IFDIR | 0700);
+  EXPECT_EQ(StoredMode(zip, "private/key.txt"), S_IFREG | 0600);
+  EXPECT_EQ(StoredMode(zip, "run.sh"), S_IFREG | 0750);
+}
+
+TEST_F(CompressTest, LinksAreStoredAsLinksAndNeverFollowed) {
+  Put("outside/secret.txt", "SECRET CONTENT");
+  Put("outside/dir/more.txt", "MORE SECRET");
+  Put("pub/a.txt", "plain");
+  fs::create_symlink(root() / "outside/secret.txt", root() / "pub/to-file");
+  fs::create_symlink("../outside/dir", root() / "pub/to-folder");
+  fs::create_symlink("a.txt", root() / "pub/relative");
+  fs::create_symlink("/nonexistent/target", root() / "pub/dangling");
+  plx::ProcessResult r = Program({"-r", "../out.zip", "."}, root() / "pub");
+  ASSERT_TRUE(r.Succeeded()) << r.err;
+  r = Program({"../out.zip", "to-file", "*.txt"}, root() / "pub");  // named and matched, too
+  ASSERT_TRUE(r.Succeeded()) << r.err;
+
+  const fs::path zip = root() / "out.zip";
+  EXPECT_THAT(Names(zip), ElementsAre("a.txt", "dangling", "relative", "to-file", "to-folder"));
+  EXPECT_EQ(Content(zip, "to-file"), (root() / "outside/secret.txt").string());
+  EXPECT_EQ(Content(zip, "to-folder"), "../outside/dir");
+  EXPECT_EQ(Content(zip, "relative"), "a.txt");
+  EXPECT_EQ(Content(zip, "dangling"), "/nonexistent/target");
+  for (const char* link : {"to-file", "to-folder", "relative", "dangling"}) {
+    EXPECT_TRUE(S_ISLNK(StoredMode(zip, link))) << link << " " << std::oct << StoredMode(zip, link);
+  }
+  const std::string bytes = FileText(zip);
+  EXPECT_EQ(bytes.find("SECRET"), std::string::npos) << "nothing outside the tree was read";
+
+  // Debian's unzip makes links of them again.
+  plx::ProcessRequest req;
+  req.argv = {"unzip", "-q", zip.string(), "-d", (root() / "x").string()};
+  plx::ProcessResult u = plx::LinuxProcessRunner().Run(req);
+  if (u.status == plx::ProcessStatus::NotFound) GTEST_SKIP() << "unzip not installed";
+  ASSERT_TRUE(u.Succeeded()) << u.out << u.err;
+  EXPECT_TRUE(fs::is_symlink(root() / "x/to-folder"));
+  EXPECT_EQ(fs::read_symlink(root() / "x/relative"), "a.txt");
+  EXPECT_EQ(FileText(root() / "x/relative"), "plain");
+}
+
+TEST_F(CompressTest, FifoOrDeviceFailsAtOnceInsteadOfHanging) {
+  Put("pub/a.txt");
+  ASSERT_EQ(::mkfifo((root() / "pub/pipe").c_str(), 0600), 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-r", "../out.zip", "."},
+                                                 {"../out.zip", "pipe"},
+                                                 {"../out.zip", "a.txt", "/dev/zero"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    plx::ProcessResult r = Program(args, root() / "pub");
+    EXPECT_EQ(r.exitCode, kInputUnreadable) << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr("not a regular file"));
+    EXPECT_FALSE(fs::exists(root() / "out.zip"));
+  }
 }
 
 TEST_F(CompressTest, ProgramRunsInItsWorkingFolderAndDebianUnzipReadsIt) {

@@ -1,12 +1,14 @@
 #include "engine/support/classes/swf_header.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/base/numbers.h"
+#include "platform/base/openfile.h"
 #include "platform/base/trace.h"
 
 namespace tsy {
@@ -92,13 +94,21 @@ std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file) {
 }
 
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Only a regular file: a FIFO would block the open, a device never end.
+  plx::OpenedFile file = plx::OpenRegularFile(path);
+  if (!file) return std::nullopt;
   // A CWS header inflates from far fewer bytes than this in any real movie;
   // a few kilobytes leave room for odd compressor settings.
   std::string head(4096, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < head.size()) {
+    ssize_t n = ::read(file.fd.get(), head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
   return ParseSwfHeader(head);
 }
 

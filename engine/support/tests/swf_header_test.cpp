@@ -1,17 +1,20 @@
 #include "engine/support/classes/swf_header.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <vector>
 
 #include "platform/base/paths.h"
+#include "platform/base/tests/finishes_within.h"
 
 namespace tsy {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct Movie {
   int version = 5;
@@ -138,6 +141,17 @@ TEST_F(SwfHeaderTest, UnreadableFilesKeepEveryField) {
   unchanged();
   EXPECT_FALSE(h.LoadSWFEx(Write("ZWS\x0D\x20\x00\x00\x00", "lzma.swf")));
   unchanged();
+}
+
+TEST_F(SwfHeaderTest, FifoAndDeviceAreRefusedAtOnce) {
+  // A FIFO without a writer blocks a plain open for good.
+  const fs::path fifo = dir_.path() / "pipe.swf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+    auto loaded = plx::testutil::FinishesWithin(5s, [path] { return cSWFHeader().LoadSWFEx(path); });
+    ASSERT_TRUE(loaded) << path << " hangs";
+    EXPECT_FALSE(*loaded) << path;
+  }
 }
 
 TEST_F(SwfHeaderTest, CutOffHeadersAreRefused) {

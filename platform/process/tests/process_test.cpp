@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "platform/base/paths.h"
 #include "platform/process/fake_process.h"
 
 namespace plx {
@@ -63,6 +67,129 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
   }
   EXPECT_TRUE(gone);
   std::filesystem::remove_all(dir);
+}
+
+// The process with this pid as /proc shows it: "" when there is none, else
+// its state letter ("Z" for a zombie nobody has collected yet).
+std::string ProcState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return "";
+  return line.substr(line.rfind(')') + 2, 1);
+}
+
+pid_t ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// Waits up to 5 seconds for the process to be gone, zombie included.
+bool GoneSoon(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (ProcState(pid).empty()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+class ProcessTreeTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Whatever a failing run left running must not outlive the test.
+    for (pid_t pid : spawned_) {
+      if (pid > 0 && ProcState(pid) != "" && ProcState(pid) != "Z") ::kill(pid, SIGKILL);
+    }
+  }
+  pid_t Spawned(const char* file) {
+    pid_t pid = ReadPid(dir_.path() / file);
+    spawned_.push_back(pid);
+    return pid;
+  }
+  ProcessRequest InDir(std::chrono::milliseconds limit = 0ms) {
+    ProcessRequest request;
+    request.workingDir = dir_.path();
+    request.timeLimit = limit;
+    return request;
+  }
+
+  TempDir dir_{"proctree"};
+  std::vector<pid_t> spawned_;
+};
+
+TEST_F(ProcessTreeTest, TimeLimitKillsDescendantsInSessionsOfTheirOwn) {
+  // The grandchild leaves the program's process group and session, so killing
+  // the group alone does not reach it. The great-grandchild is orphaned at
+  // once (its parent subshell ends), so it is no longer below the program
+  // when the time limit passes: the runner has adopted it.
+  auto start = std::chrono::steady_clock::now();
+  ProcessResult r = Sh(
+      "setsid sh -c '"
+      "  echo $$ > grandchild.tmp; mv grandchild.tmp grandchild;"
+      "  (sleep 1000 & echo $! > orphan.tmp; mv orphan.tmp orphan);"
+      "  exec sleep 1000' & "
+      "while [ ! -e grandchild ] || [ ! -e orphan ]; do sleep 0.01; done; echo ready; sleep 1000",
+      InDir(1500ms));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, ProcessStatus::TimedOut);
+  EXPECT_EQ(r.out, "ready\n");
+  EXPECT_LT(took, 4s) << "nothing left behind holds the output open";
+  const pid_t grandchild = Spawned("grandchild");
+  const pid_t orphan = Spawned("orphan");
+  ASSERT_GT(grandchild, 0);
+  ASSERT_GT(orphan, 0);
+  // Killed and collected before Run came back: not even a zombie is left.
+  EXPECT_EQ(ProcState(grandchild), "");
+  EXPECT_EQ(ProcState(orphan), "");
+}
+
+TEST_F(ProcessTreeTest, LeftoversAreCollectedWhenTheyEnd) {
+  // The program ends at once; what it left ends a little later and becomes
+  // our child then (the runner is a subreaper): it must not stay a zombie.
+  ProcessResult r = Sh("sleep 0.3 & echo $! > leftover", InDir());
+  ASSERT_TRUE(r.Succeeded()) << r.error;
+  const pid_t leftover = Spawned("leftover");
+  ASSERT_GT(leftover, 0);
+  EXPECT_TRUE(GoneSoon(leftover)) << "state " << ProcState(leftover);
+
+  // The same for what a started program leaves in its session.
+  ProcessRequest request = InDir();
+  request.argv = {"/bin/sh", "-c", "sleep 0.3 & echo $! > started.tmp; mv started.tmp started"};
+  ASSERT_EQ(LinuxProcessRunner().Start(request).status, ProcessStatus::Started);
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir_.path() / "started"); ++i) std::this_thread::sleep_for(10ms);
+  const pid_t started = Spawned("started");
+  ASSERT_GT(started, 0);
+  EXPECT_TRUE(GoneSoon(started)) << "state " << ProcState(started);
+}
+
+TEST_F(ProcessTreeTest, OtherChildrenKeepTheirExitStatus) {
+  // Children of this process that the runner did not start, one already
+  // ended (a zombie while the runner works) and one that ends meanwhile, in a
+  // session of its own as a leftover might be.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(7);
+  const pid_t later = ::fork();
+  if (later == 0) {
+    ::setsid();
+    ::usleep(300 * 1000);
+    ::_exit(9);
+  }
+  ASSERT_GT(ended, 0);
+  ASSERT_GT(later, 0);
+  while (ProcState(ended) != "Z") std::this_thread::sleep_for(1ms);
+
+  ProcessResult r = Sh("setsid sleep 1000 & sleep 0.1 & sleep 1000", InDir(500ms));
+  EXPECT_EQ(r.status, ProcessStatus::TimedOut);
+  r = Sh("sleep 0.2 & setsid sleep 0.2 & exit 0", InDir());
+  EXPECT_TRUE(r.Succeeded());
+  std::this_thread::sleep_for(600ms);  // the leftovers have ended and been collected
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended, &status, 0), ended) << "exit status taken from its parent";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+  ASSERT_EQ(::waitpid(later, &status, 0), later) << "exit status taken from its parent";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
 }
 
 TEST(ProcessRunner, CapturesLargeOutputOnBothStreams) {

@@ -8,9 +8,12 @@
 
 #include "platform/base/paths.h"
 #include "platform/base/names.h"
+#include "platform/base/tests/finishes_within.h"
 
 namespace plx {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr std::string_view kApp = names::kApp;
 constexpr std::string_view kOptions = names::section::kOptions;
@@ -202,6 +205,27 @@ TEST(FileSettingsStore, ReadsHandEditedFiles) {
   EXPECT_EQ(store.GetSetting(kApp, kOptions, "FrameRate"), "24");
   EXPECT_EQ(store.GetSetting(kApp, kOptions, "odd"), "\\q\\x4\\");
   EXPECT_EQ(store.GetSetting(kApp, kOptions, "stray", "none"), "none");
+}
+
+TEST(FileSettingsStore, FifoOrDeviceInPlaceOfTheFileFailsAtOnce) {
+  TempDir dir("settings");
+  FileSettingsStore store(dir.path());
+  const std::filesystem::path file = store.FileFor(kApp);
+  for (const char* kind : {"fifo", "/dev/zero"}) {
+    std::filesystem::remove(file);
+    if (std::string_view(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(kind, file);
+    }
+    auto read = testutil::FinishesWithin(5s, [&store] { return store.GetSetting(kApp, kOptions, "Trace", "d"); });
+    ASSERT_TRUE(read) << kind << ": reading hangs";
+    EXPECT_EQ(*read, "d") << kind;
+    auto saved = testutil::FinishesWithin(5s, [&store] { return store.SaveSetting(kApp, kOptions, "Trace", "1"); });
+    ASSERT_TRUE(saved) << kind << ": saving hangs";
+    EXPECT_FALSE(*saved) << kind << ": what is there cannot be read, so it is not replaced";
+    EXPECT_FALSE(std::filesystem::is_regular_file(file)) << kind;
+  }
 }
 
 TEST(FileSettingsStore, ConcurrentWritersLoseNothing) {
