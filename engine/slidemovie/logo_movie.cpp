@@ -65,7 +65,7 @@ void WriteLogoMovie(PublishState& state, ppt::Presentation& presentation,
 }  // namespace
 
 std::optional<TwipsSize> LogoSizeTwips(const fs::path& logo) {
-  const std::optional<rendivex::RgbaImage> picture = rendivex::LoadPicture(logo);
+  const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(logo);
   if (!picture) return std::nullopt;
   const TwipsSize ppi = PixelsPerInch();
   return TwipsSize{static_cast<float>(picture->width * 1440.0 / ppi.width),

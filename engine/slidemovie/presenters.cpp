@@ -167,11 +167,10 @@ void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_vie
       RecordFailure(state, movie, "The presenter's movie could not be copied.");
     return;
   }
-  std::string error;
-  const std::optional<rendivex::RgbaImage> picture = rendivex::LoadPicture(record.Filename, &error);
+  const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(record.Filename);
   if (!picture) {
-    plx::Trace(std::string(kPublish) + "> Photo not readable - " + error);
-    RecordFailure(state, movie, error.empty() ? "The photo could not be read." : error);
+    plx::Trace(std::string(kPublish) + "> Photo not readable - " + picture.Reason());
+    RecordFailure(state, movie, picture.Reason());
     return;
   }
   const PhotoSize size =
