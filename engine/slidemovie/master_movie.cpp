@@ -95,12 +95,12 @@ void RemoveFile(const fs::path& file) {
 class MasterMovies {
  public:
   MasterMovies(PublishState& state, rendivex::IConversionModule& module,
-               const ImageQualitySettings& quality, const MasterShapeSprites& createGroupSprite,
-               float width, float height, fs::path pictures)
+               const ImageQualitySettings& quality, ShapeSprites& sprites, float width,
+               float height, fs::path pictures)
       : state_(state),
         module_(module),
         quality_(quality),
-        createGroupSprite_(createGroupSprite),
+        sprites_(sprites),
         width_(width),
         height_(height),
         pictures_(std::move(pictures)) {}
@@ -144,7 +144,7 @@ class MasterMovies {
     trace("Creating Slide Master SWF 5...");
     spriteNames_.clear();
     trace("Creating group sprite for master designs...");
-    RunStep(kCreate, [&] { createGroupSprite_(state_, *movie.master, quality_, spriteNames_); });
+    RunStep(kCreate, [&] { sprites_.CreateGroupSprite(state_, *movie.master, quality_, &spriteNames_); });
     spriteNames_.push_back(movie.sprite);
     for (const std::string& name : spriteNames_) AddHold(module_, name);
     CloseMovie(state_, module_, movie.file, openError);
@@ -154,7 +154,7 @@ class MasterMovies {
   PublishState& state_;
   rendivex::IConversionModule& module_;
   const ImageQualitySettings& quality_;
-  const MasterShapeSprites& createGroupSprite_;
+  ShapeSprites& sprites_;
   float width_, height_;
   fs::path pictures_;
   std::vector<std::string> spriteNames_;
@@ -198,8 +198,7 @@ void ExportMasterImages(ppt::Presentation& presentation, const fs::path& folder)
 }
 
 void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
-                     const ImageQualitySettings& quality,
-                     const MasterShapeSprites& createGroupSprite) {
+                     const ImageQualitySettings& quality, ShapeSprites& sprites) {
   RunStep(kCreate, [&] { state.SWFPath = GetSWFPath(); });
   plx::Trace("CreateMasterSWF: " + std::to_string(quality.JPEGQuality) + ", " +
              std::to_string(quality.CType) + ", " + std::to_string(quality.NonImgJPEGQuality) +
@@ -237,7 +236,7 @@ void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
   plx::Trace("Creating background swfs...");
   module->SetJpegQualityFactor(quality.JPEGQuality);
   module->SetImageOversizePercent(quality.ScaleFactor);
-  MasterMovies movies(state, *module, quality, createGroupSprite, width, height, pictures);
+  MasterMovies movies(state, *module, quality, sprites, width, height, pictures);
   if (!designs) {
     for (const DesignMasters& m : masters) WriteSingleMasters(state, movies, m);
     for (const DesignMasters& m : masters) {

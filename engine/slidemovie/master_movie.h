@@ -12,34 +12,12 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <string>
-#include <vector>
 
+#include "engine/slidemovie/neighbours.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
 
 namespace tsy {
-
-// The six picture-quality values of a publish: the first three for pictures,
-// objects and the slide background, the "NonImg" three for every other shape.
-struct ImageQualitySettings {
-  int ScaleFactor = 125;  // SetImageOversizePercent
-  int JPEGQuality = 75;   // SetJpegQualityFactor
-  int CType = 1;          // AddGraphic compression type: 0 lossless, 1 JPEG
-  int NonImgScaleFactor = 125;
-  int NonImgJPEGQuality = 75;
-  int NonImgCType = 1;
-  bool operator==(const ImageQualitySettings&) const = default;
-};
-
-// Writes the drawn shapes of a master (not its placeholders, not its
-// slide-number shape) as top-level sprites into the movie open on
-// state.ActiveConversionModule, in slide coordinates, and appends every
-// sprite's name to spriteNames. (The group-sprite builder of the shapes.)
-using MasterShapeSprites =
-    std::function<void(PublishState& state, ppt::Master& master,
-                       const ImageQualitySettings& quality, std::vector<std::string>& spriteNames)>;
 
 // Writes the scratch background pictures of every master into folder, each
 // from a blank scratch slide (a title-layout one with its placeholders
@@ -53,14 +31,13 @@ void ExportMasterImages(ppt::Presentation& presentation, const std::filesystem::
 // the background sprite "BGSMaster" or "BGTMaster" centred, holding the
 // picture "BGSMasterImg"/"BGTMasterImg" of W × 16 / 20 by H × 16 / 20 pixels
 // at compression quality.CType (left out when its picture is missing); then
-// the master's shapes through createGroupSprite; and one hold animation per
-// sprite name, the background sprite's last. Progress goes to "prgMinor" (and
+// the master's drawn shapes through sprites.CreateGroupSprite; and one hold
+// animation per sprite name, the background sprite's last. Progress goes to "prgMinor" (and
 // "lblMinor" before version 10); state.CurrentSlideIndex is -2 while a title
 // master's movie is written, -1 while a slide master's, and stays -1. Movies
 // that are not written are recorded in state.failures; a writer that cannot
 // be created is reported by a message box.
 void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
-                     const ImageQualitySettings& quality,
-                     const MasterShapeSprites& createGroupSprite);
+                     const ImageQualitySettings& quality, ShapeSprites& sprites);
 
 }  // namespace tsy

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/slidemovie/master_lookup.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/support/placeholders.h"
 #include "engine/support/system_routines.h"
@@ -19,25 +20,6 @@ constexpr std::string_view kItems = "CopyMasterHeadersFooters";
 
 void LogStep(const std::string& text) {
   if (gTraceToFile) WriteTraceLog(text, false);
-}
-
-// The master the slide's items come from: its design's title master for a
-// title-layout slide when the design has one, else the slide master (before
-// version 10, the presentation's own masters). A layout that cannot be read
-// is no title layout; null when the masters cannot be read.
-std::shared_ptr<ppt::Master> ItemsMaster(ppt::Presentation& presentation, ppt::Slide& slide) {
-  std::shared_ptr<ppt::Master> master;
-  RunStep(kItems, [&] {
-    const bool title = Holds(kItems, [&] { return slide.Layout() == ppt::ppLayoutTitle; });
-    if (presentation.Parent() != nullptr && presentation.Parent()->MajorVersion() >= 10) {
-      const auto design = presentation.Designs(slide.Design()->Index());
-      master = title && design->HasTitleMaster() ? design->TitleMaster() : design->SlideMaster();
-    } else {
-      master = title && presentation.HasTitleMaster() ? presentation.TitleMaster()
-                                                      : presentation.SlideMaster();
-    }
-  });
-  return master;
 }
 
 // Copies the master's item and pastes it onto the slide; null when either
@@ -172,14 +154,14 @@ void CreateSlideBGJPEG(ppt::Slide* slide, const std::filesystem::path& file) {
   LogStep("CreateSlideBGJPEG: Normal exit.");
 }
 
-MasterItems CopyMasterHeadersFooters(ppt::Presentation& presentation, ppt::Slide& slide) {
+MasterItems CopyMasterHeadersFooters(ppt::Presentation& /*presentation*/, ppt::Slide& slide) {
   MasterItems items;
   // Nothing pasted stays on the slide unless it is handed back.
   auto undo = plx::ScopeExit([&] {
     for (ppt::ShapePtr* item : {&items.slideNumber, &items.footer, &items.date})
       if (*item) (*item)->Delete();
   });
-  const std::shared_ptr<ppt::Master> master = ItemsMaster(presentation, slide);
+  const std::shared_ptr<ppt::Master> master = GetMasterObject(slide);
   if (master) {
     CopySlideNumber(*master, slide, items);
     CopyFooter(*master, slide, items);

@@ -10,17 +10,11 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 
+#include "engine/slidemovie/neighbours.h"
 #include "platform/ppt/ppt.h"
 
 namespace tsy {
-
-// The master's slide-number, date and footer items pasted onto a slide (each
-// null when not pasted); the caller deletes them once the movie is written.
-struct MasterItems {
-  ppt::ShapePtr slideNumber, date, footer;
-};
 
 // Writes file (a PNG, written fast: it is read back at once) showing the
 // slide's background alone: a duplicate of the slide without the master's
@@ -28,9 +22,10 @@ struct MasterItems {
 // slide, a failed duplicate or a failed export leave no file.
 void CreateSlideBGJPEG(ppt::Slide* slide, const std::filesystem::path& file);
 
-// Pastes onto the slide the master's items that the slide shows (the title
-// master's for a title-layout slide when there is one, else the slide
-// master's):
+// Pastes onto the slide the master's items that the slide shows, from the
+// master behind the slide (GetMasterObject: the title master's for a
+// title-layout slide when there is one, else the slide master's; nothing
+// when the master cannot be read):
 //   - the slide number: a master slide-number placeholder when the slide
 //     shows slide numbers, any other shape holding the slide-number field
 //     always; sent to the back (one step forward when the slide has a

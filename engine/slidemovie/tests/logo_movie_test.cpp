@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "authoring/core/tags.h"
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/support/folders.h"
 #include "engine/support/system_routines.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
@@ -23,16 +24,15 @@ void WritePicture(const fs::path& path, int width, int height) {
 class LogoMovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.Adopt(p);
+    world.Use(p);
     WritePicture(logo, 100, 50);
   }
   void TearDown() override { SetScreenPixelsPerInch(96, 96); }
 
-  MovieWorld world;
-  ScopedRecordingWriter writer{world.log};
+  LoopWorld world{LoopWorld::Options{.forward = false}};
   ppt::PresentationPtr p = ppt::PresentationBuilder(*world.app).Slide().Build();
   fs::path logo = world.dir.path() / "logo.png";
-  fs::path movie = world.PublishFolder() / "player" / "logopanel.swf";
+  fs::path movie = world.state.stagingFolder / "player" / "logopanel.swf";
 };
 
 TEST_F(LogoMovieTest, NumbersAtTheScreensPixelsPerInch) {
@@ -85,7 +85,7 @@ TEST_F(LogoMovieTest, SizeInTwipsFollowsTheScreen) {
 }
 
 TEST_F(LogoMovieTest, WrittenMovieAndABrokenLogo) {
-  ScopedRecordingWriter real(world.log, {.forward = true});
+  ScopedRecordingWriter real(world.log, true);
   CreateLogoSWF(world.state, *p, logo, {1500, 750});
   ASSERT_TRUE(fs::is_regular_file(movie));
   const auto written = plx::ReadFileBytes(movie);
@@ -96,7 +96,7 @@ TEST_F(LogoMovieTest, WrittenMovieAndABrokenLogo) {
   EXPECT_TRUE(fs::is_regular_file(movie));
   EXPECT_NE(plx::ReadFileBytes(movie), written);
   bool traced = false;
-  for (const std::string& t : world.Traces())
+  for (const std::string& t : world.traces->lines())
     traced = traced || t.starts_with("CreateLogoSWF: the logo picture was left out - ");
   EXPECT_TRUE(traced);
   EXPECT_TRUE(world.state.failures.empty());
@@ -119,7 +119,7 @@ TEST_F(LogoMovieTest, MissingLogoTakesTheStoredMovie) {
 }
 
 TEST_F(LogoMovieTest, WriterThatCannotBeCreated) {
-  ScopedRecordingWriter missing(world.log, {.failCreate = true});
+  ScopedRecordingWriter missing(world.log, false, true);
   CreateLogoSWF(world.state, *p, logo, {1500, 750});
   ASSERT_EQ(world.prompter.Questions().size(), 1u);
   EXPECT_EQ(world.prompter.Questions()[0].text,

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
@@ -38,6 +38,8 @@ std::vector<std::string> OpenedMovies(const CallLog& log) {
   return out;
 }
 
+bool Traced(const LoopWorld& w, const std::string& line) { return w.traces->Has(line + "\t"); }
+
 bool ScratchPicturesLeft() {
   for (const auto& entry : fs::directory_iterator(GetTempFolder()))
     if (entry.path().filename().string().starts_with("SWF")) return true;
@@ -46,8 +48,7 @@ bool ScratchPicturesLeft() {
 
 class MasterMovieTest : public ::testing::Test {
  protected:
-  MovieWorld world;
-  ScopedRecordingWriter writer{world.log};
+  LoopWorld world{LoopWorld::Options{.forward = false}};
 
   // A presentation of `designs` designs (title masters where asked) with one
   // slide per design.
@@ -60,11 +61,11 @@ class MasterMovieTest : public ::testing::Test {
       if (titleMasters[d]) design->AddTitleMaster();
       if (d > 0) p->Slides().Add(p->Slides().Count() + 1, ppt::ppLayoutBlank)->SetDesign(design.get());
     }
-    world.Adopt(p);
+    world.Use(p);
     return p;
   }
 
-  void Create(ppt::Presentation& p) { CreateMasterSWF(world.state, p, kWeb, PictureMasterShapes); }
+  void Create(ppt::Presentation& p) { CreateMasterSWF(world.state, p, kWeb, world.sprites); }
 };
 
 TEST_F(MasterMovieTest, MoviesAndProgressPerDesignAndTitleMaster) {
@@ -108,7 +109,7 @@ TEST_F(MasterMovieTest, MoviesAndProgressPerDesignAndTitleMaster) {
 
 TEST_F(MasterMovieTest, MovieLayoutFollowsTheSlideSize) {
   auto p = Deck("10.0", {false});
-  p->Designs(1)->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 36, 36, 100, 50);
+  p->Designs(1)->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 36, 36, 100, 50)->SetName("Logo box");
   Create(*p);
   const std::vector<std::string> expected = {
       "SetJpegQualityFactor(75)",
@@ -117,30 +118,31 @@ TEST_F(MasterMovieTest, MovieLayoutFollowsTheSlideSize) {
       "BeginSprite(BGSMaster, 5760, 4320, 11520, 8640, 1, 0)",
       "AddGraphic(BGSMasterImg, SWFSM1.PNG, -5760, -4320, 1, 576, 432, 1)",
       "EndSprite()",
-      "BeginSprite(Master_1, 1376, 976, 1600, 800, 2, 0)",
-      "AddGraphic(image0, Master_1.png, -800, -400, 0, 80, 40, 1)",
+      "CreateGroupSprite(Slide Master)",
+      "BeginSprite(Logo_box, 1376, 976, 100, 50, 2, 0)",
+      "AddGraphic(Logo_boxImg, Logo_box.png, -800, -400, 1, 80, 40, 1)",
       "EndSprite()",
-      "Animate(Master_1, 1, 0, 0, 0, 1, 1)",
+      "Animate(Logo_box, 1, 0, 0, 0, 1, 1)",
       "Animate(BGSMaster, 1, 0, 0, 0, 1, 1)",
       "CloseSwf()",
   };
   EXPECT_EQ(world.log->calls, expected);
-  EXPECT_EQ(world.state.SWFPath, world.SwfFolder());
-  EXPECT_TRUE(world.Traced("CreateMasterSWF: 75, 1, 75, 1"));
-  EXPECT_TRUE(world.Traced("Creating Slide Master SWF 4..."));
+  EXPECT_EQ(world.state.SWFPath, GetSWFPath());
+  EXPECT_TRUE(Traced(world, "CreateMasterSWF: 75, 1, 75, 1"));
+  EXPECT_TRUE(Traced(world, "Creating Slide Master SWF 4..."));
 }
 
 TEST_F(MasterMovieTest, HoldListStartsAfreshForEveryMaster) {
   auto p = Deck("10.0", {true});
   auto design = p->Designs(1);
-  design->TitleMaster()->Shapes().AddShape(ppt::msoShapeOval, 0, 0, 72, 72);
-  design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 0, 0, 72, 72);
-  design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 100, 0, 72, 72);
+  design->TitleMaster()->Shapes().AddShape(ppt::msoShapeOval, 0, 0, 72, 72)->SetName("A");
+  design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 0, 0, 72, 72)->SetName("A");
+  design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 100, 0, 72, 72)->SetName("B");
   Create(*p);
   const std::vector<std::string> holds = world.log->Starting("Animate(");
   const std::vector<std::string> expected = {
-      "Animate(Master_1, 1, 0, 0, 0, 1, 1)", "Animate(BGTMaster, 1, 0, 0, 0, 1, 1)",
-      "Animate(Master_1, 1, 0, 0, 0, 1, 1)", "Animate(Master_2, 1, 0, 0, 0, 1, 1)",
+      "Animate(A, 1, 0, 0, 0, 1, 1)", "Animate(BGTMaster, 1, 0, 0, 0, 1, 1)",
+      "Animate(A, 1, 0, 0, 0, 1, 1)", "Animate(B, 1, 0, 0, 0, 1, 1)",
       "Animate(BGSMaster, 1, 0, 0, 0, 1, 1)"};
   EXPECT_EQ(holds, expected);
   EXPECT_TRUE(world.log->Has("AddGraphic(BGTMasterImg, SWFTM1.PNG, -5760, -4320, 1, 576, 432, 1)"));
@@ -163,7 +165,7 @@ TEST_F(MasterMovieTest, PresentationAndTemporaryFolderAreLeftAsTheyWere) {
 }
 
 TEST_F(MasterMovieTest, MovieWithoutItsPictureStillHoldsTheMasterShapes) {
-  ScopedRecordingWriter real(world.log, {.forward = true});
+  ScopedRecordingWriter real(world.log, true);
   auto p = Deck("10.0", {false});
   p->Designs(1)->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 36, 36, 100, 50);
   world.app->Faults().Fail("Slide.Export");
@@ -171,7 +173,7 @@ TEST_F(MasterMovieTest, MovieWithoutItsPictureStillHoldsTheMasterShapes) {
   EXPECT_TRUE(world.log->Starting("BeginSprite(BGSMaster").empty());
   EXPECT_TRUE(world.log->Has("Animate(BGSMaster, 1, 0, 0, 0, 1, 1)"));
   EXPECT_TRUE(world.state.failures.empty());
-  EXPECT_TRUE(fs::is_regular_file(world.SwfFolder() / "bgsm1.swf"));
+  EXPECT_TRUE(fs::is_regular_file(GetSWFPath() / "bgsm1.swf"));
 }
 
 TEST_F(MasterMovieTest, TitleMasterThatCannotBeAskedForIsLeftOut) {
@@ -184,18 +186,23 @@ TEST_F(MasterMovieTest, TitleMasterThatCannotBeAskedForIsLeftOut) {
 TEST_F(MasterMovieTest, MoviesNotWrittenAreRecorded) {
   auto p = Deck("10.0", {true});
   {
-    ScopedRecordingWriter failing(world.log, {.failOpen = true});
+    // Where the movies should go there is a file.
+    ScopedRecordingWriter real(world.log, true);
+    const fs::path data = world.state.stagingFolder / "data";
+    fs::create_directories(data);
+    ASSERT_TRUE(plx::WriteFileAtomic(data / "swf", "not a folder"));
     Create(*p);
+    fs::remove(data / "swf");
   }
   ASSERT_EQ(world.state.failures.size(), 2u);
   EXPECT_EQ(world.state.failures[0].movie, "bgtm1.swf");
   EXPECT_EQ(world.state.failures[1].movie, "bgsm1.swf");
   EXPECT_EQ(world.state.failures[1].reason, "Could not open output file");
-  EXPECT_TRUE(world.Traced("CreateMasterSWFs SWF Engine error: Could not open output file"));
+  EXPECT_TRUE(Traced(world, "CreateMasterSWFs SWF Engine error: Could not open output file"));
   EXPECT_TRUE(world.prompter.Questions().empty());
 
   world.state.failures.clear();
-  ScopedRecordingWriter missing(world.log, {.failCreate = true});
+  ScopedRecordingWriter missing(world.log, false, true);
   Create(*p);
   ASSERT_EQ(world.prompter.Questions().size(), 1u);
   EXPECT_EQ(world.prompter.Questions()[0].text,

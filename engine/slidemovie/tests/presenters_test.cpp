@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/support/folders.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
@@ -33,7 +34,7 @@ void WritePicture(const fs::path& path, int width, int height) {
 
 class PresenterTest : public ::testing::Test {
  protected:
-  void SetUp() override { world.Adopt(p); }
+  void SetUp() override { world.Use(p); }
 
   fs::path AddCard(const std::string& folder, const Card& card) {
     const fs::path dir = library / folder;
@@ -43,8 +44,7 @@ class PresenterTest : public ::testing::Test {
   }
   fs::path Project() const { return world.dir.path() / "deck" / "objects" / "presenters"; }
 
-  MovieWorld world;
-  ScopedRecordingWriter writer{world.log};
+  LoopWorld world{LoopWorld::Options{.forward = false}};
   ppt::PresentationPtr p = ppt::PresentationBuilder(*world.app).Slide().Build();
   fs::path library = world.dir.path() / "library";
   PresenterLibrary presenters{world.dir.path() / "deck"};
@@ -74,8 +74,8 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
   EXPECT_EQ(list[4].GUID, "");            // a garbled card: what it holds, nothing found
   EXPECT_EQ(list[4].Filename, fs::path());
   EXPECT_EQ(list[5], PresenterRecord{});
-  EXPECT_TRUE(world.Traced(std::string(67, '=')));
-  EXPECT_TRUE(world.Traced("LoadPresenters> Count - 5"));
+  EXPECT_TRUE(world.traces->Has(std::string(67, '=') + "\t"));
+  EXPECT_TRUE(world.traces->Has("LoadPresenters> Count - 5\t"));
 
   presenters.LoadPresenters(world.dir.path() / "missing");
   EXPECT_EQ(presenters.Presenters(), std::vector<PresenterRecord>(2));
@@ -100,7 +100,7 @@ TEST_F(PresenterTest, FindByGuid) {
   };
   const Case cases[] = {{"{abc-DEF}", 1}, {"-1", 0}, {"", 0}, {"{nobody}", -1}, {"..", -1}, {"a/b", -1}};
   for (const Case& c : cases) EXPECT_EQ(presenters.FindPresenter(c.guid), c.index) << c.guid;
-  EXPECT_TRUE(world.Traced("FindPresenter: GUID refused as a file name"));
+  EXPECT_TRUE(world.traces->Has("FindPresenter: GUID refused as a file name\t"));
 }
 
 TEST_F(PresenterTest, ProjectCopyOfACardJoinsTheList) {
@@ -157,21 +157,21 @@ TEST_F(PresenterTest, PhotoMoviesForKeptAndStretchedPhotos) {
 }
 
 TEST_F(PresenterTest, WrittenMovieIsKeptWithTheProject) {
-  ScopedRecordingWriter real(world.log, {.forward = true});
+  ScopedRecordingWriter real(world.log, true);
   const fs::path card = AddCard("a", {"{W}", "Wide", "wide.png"});
   WritePicture(card / "wide.png", 200, 100);
   presenters.LoadPresenters(library);
   presenters.PublishPresenterInfo(world.state, "{W}");
-  const auto movie = plx::ReadFileBytes(world.SwfFolder() / "{W}.swf");
+  const auto movie = plx::ReadFileBytes(GetSWFPath() / "{W}.swf");
   ASSERT_TRUE(movie);
   EXPECT_EQ(plx::ReadFileBytes(Project() / "{W}.swf"), movie);
 
   // The photo is gone: the project's copy of the movie is published.
   fs::remove(card / "wide.png");
-  fs::remove(world.SwfFolder() / "{W}.swf");
+  fs::remove(GetSWFPath() / "{W}.swf");
   world.log->calls.clear();
   presenters.PublishPresenterInfo(world.state, "{W}");
-  EXPECT_EQ(plx::ReadFileBytes(world.SwfFolder() / "{W}.swf"), movie);
+  EXPECT_EQ(plx::ReadFileBytes(GetSWFPath() / "{W}.swf"), movie);
   EXPECT_TRUE(world.log->calls.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(PresenterTest, ReadyMovieIsCopiedUnchanged) {
   ASSERT_TRUE(plx::WriteFileAtomic(card / "clip.SWF", "FWS ready"));
   presenters.LoadPresenters(library);
   presenters.PublishPresenterInfo(world.state, "{M}");
-  EXPECT_EQ(plx::ReadFileBytes(world.SwfFolder() / "{M}.swf"), "FWS ready");
+  EXPECT_EQ(plx::ReadFileBytes(GetSWFPath() / "{M}.swf"), "FWS ready");
   EXPECT_TRUE(world.log->calls.empty());
   EXPECT_TRUE(world.prompter.Questions().empty());
 }
@@ -196,14 +196,14 @@ TEST_F(PresenterTest, PhotoThatIsNoPictureWritesNoMovie) {
   EXPECT_TRUE(world.log->calls.empty());
   ASSERT_EQ(world.state.failures.size(), 1u);
   EXPECT_EQ(world.state.failures[0].movie, "{X}.swf");
-  EXPECT_FALSE(fs::exists(world.SwfFolder() / "{X}.swf"));
+  EXPECT_FALSE(fs::exists(GetSWFPath() / "{X}.swf"));
 }
 
 TEST_F(PresenterTest, WriterThatCannotBeCreated) {
   const fs::path card = AddCard("a", {"{W}", "Wide", "wide.png"});
   WritePicture(card / "wide.png", 20, 10);
   presenters.LoadPresenters(library);
-  ScopedRecordingWriter missing(world.log, {.failCreate = true});
+  ScopedRecordingWriter missing(world.log, false, true);
   presenters.PublishPresenterInfo(world.state, "{W}");
   ASSERT_EQ(world.prompter.Questions().size(), 1u);
   EXPECT_EQ(world.prompter.Questions()[0].text,

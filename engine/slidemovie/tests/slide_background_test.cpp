@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/support/folders.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
 

@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/slidemovie/master_movie.h"
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/support/folders.h"
 #include "engine/support/folders.h"
 #include "platform/base/numbers.h"
 #include "platform/ppt/builder.h"
@@ -17,9 +18,9 @@ namespace fs = std::filesystem;
 constexpr int kDesigns = 3;
 const ImageQualitySettings kWeb{125, 75, 1, 125, 75, 1};
 
-ppt::PresentationPtr ThreeDesigns(MovieWorld& world) {
+ppt::PresentationPtr ThreeDesigns(LoopWorld& world) {
   auto p = ppt::PresentationBuilder(*world.app).Size(720, 540).Slide().Build();
-  world.Adopt(p);
+  world.Use(p);
   const std::int32_t colours[] = {ppt::RGB(0, 0, 160), ppt::RGB(160, 0, 0), ppt::RGB(0, 120, 0)};
   for (int d = 1; d <= kDesigns; ++d) {
     auto design = d == 1 ? p->Designs(1) : p->AddDesign("Design " + std::to_string(d));
@@ -37,11 +38,9 @@ void PerPicture(benchmark::State& state, int pictures) {
       benchmark::Counter(pictures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void NoShapes(PublishState&, ppt::Master&, const ImageQualitySettings&, std::vector<std::string>&) {}
-
 // Scratch slide, drawing and PNG file of the six background pictures.
 void BM_MasterScratchPictures(benchmark::State& state) {
-  MovieWorld world(false);
+  LoopWorld world{LoopWorld::Options{.captureTraces = false}};
   auto p = ThreeDesigns(world);
   for (auto _ : state) ExportMasterImages(*p, world.dir.path());
   PerPicture(state, 2 * kDesigns);
@@ -50,7 +49,7 @@ BENCHMARK(BM_MasterScratchPictures)->Unit(benchmark::kMillisecond);
 
 // The writer's calls for the six movies, from pictures made beforehand.
 void BM_MasterMovieWriterCalls(benchmark::State& state) {
-  MovieWorld world(false);
+  LoopWorld world{LoopWorld::Options{.captureTraces = false}};
   auto p = ThreeDesigns(world);
   ExportMasterImages(*p, world.dir.path());
   rendivex::ConversionModule module;
@@ -78,11 +77,12 @@ void BM_MasterMovieWriterCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_MasterMovieWriterCalls)->Unit(benchmark::kMillisecond);
 
-// The whole routine with the real writer (no drawn master shapes).
+// The whole routine with the real writer (the masters have no drawn shapes).
 void BM_CreateMasterSWF(benchmark::State& state) {
-  MovieWorld world(false);
+  LoopWorld world{LoopWorld::Options{.captureTraces = false}};
+  world.log->keepCalls = false;
   auto p = ThreeDesigns(world);
-  for (auto _ : state) CreateMasterSWF(world.state, *p, kWeb, NoShapes);
+  for (auto _ : state) CreateMasterSWF(world.state, *p, kWeb, world.sprites);
   if (!world.state.failures.empty()) state.SkipWithError("a movie was not written");
   PerPicture(state, 2 * kDesigns);
 }

@@ -10,7 +10,8 @@
 #include "engine/slidemovie/logo_movie.h"
 #include "engine/slidemovie/master_movie.h"
 #include "engine/slidemovie/presenters.h"
-#include "engine/slidemovie/tests/movie_doubles.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/support/folders.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
@@ -39,13 +40,13 @@ class PublishMoviesPlayerTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     if (!e2e::Available(&why_)) return;
-    world_ = std::make_unique<MovieWorld>();
-    MovieWorld& w = *world_;
+    world_ = std::make_unique<LoopWorld>();
+    LoopWorld& w = *world_;
 
     // One design: a blue slide master with a red rectangle, and a title
     // master whose background runs from green at the top to black.
     auto p = ppt::PresentationBuilder(*w.app).Slide().Build();
-    w.Adopt(p);
+    w.Use(p);
     auto design = p->Designs(1);
     design->SlideMaster()->Background().ForeColor.RGB = kBlue;
     auto shape = design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 72, 72, 144, 72);
@@ -56,7 +57,7 @@ class PublishMoviesPlayerTest : public ::testing::Test {
     title->Background().GradientStyle = ppt::msoGradientHorizontal;
     title->Background().ForeColor.RGB = kGreen;
     title->Background().BackColor.RGB = kBlack;
-    CreateMasterSWF(w.state, *p, ImageQualitySettings{}, PictureMasterShapes);
+    CreateMasterSWF(w.state, *p, ImageQualitySettings{}, w.sprites);
 
     const fs::path logo = w.dir.path() / "logo.png";
     WritePicture(logo, 100, 50, {255, 128, 0, 255});
@@ -74,8 +75,9 @@ class PublishMoviesPlayerTest : public ::testing::Test {
     ASSERT_TRUE(w.state.failures.empty()) << w.state.failures.front().movie;
 
     std::vector<e2e::Movie> movies;
-    for (const fs::path& movie : {w.SwfFolder() / "bgsm1.swf", w.SwfFolder() / "bgtm1.swf",
-                                  w.PublishFolder() / "player" / "logopanel.swf", w.SwfFolder() / "{G}.swf"}) {
+    const fs::path swf = GetSWFPath();
+    for (const fs::path& movie : {swf / "bgsm1.swf", swf / "bgtm1.swf",
+                                  w.state.stagingFolder / "player" / "logopanel.swf", swf / "{G}.swf"}) {
       e2e::Movie m;
       m.swfPath = movie.string();
       m.runSeconds = 1.5;
@@ -103,12 +105,12 @@ class PublishMoviesPlayerTest : public ::testing::Test {
   }
 
   static std::string why_;
-  static std::unique_ptr<MovieWorld> world_;
+  static std::unique_ptr<LoopWorld> world_;
   static std::vector<e2e::Result> results_;
 };
 
 std::string PublishMoviesPlayerTest::why_;
-std::unique_ptr<MovieWorld> PublishMoviesPlayerTest::world_;
+std::unique_ptr<LoopWorld> PublishMoviesPlayerTest::world_;
 std::vector<e2e::Result> PublishMoviesPlayerTest::results_;
 
 // Stage pixels are 0.8 of a point: the slide is 576 x 432 pixels.
