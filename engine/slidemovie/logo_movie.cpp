@@ -87,7 +87,8 @@ void CreateLogoSWF(PublishState& state, ppt::Presentation& presentation, const f
     LogStep("CreateLogoSWF: Cache loaded " + logo.string() + " not found.");
     // The copy the publish run keeps with the presentation.
     fs::path stored;
-    RunStep("CreateLogoSWF", [&] { stored = GetBasePath(&presentation) / "objects" / "logos" / kMovie; });
+    RunStep("CreateLogoSWF",
+            [&] { stored = GetBasePath(&presentation) / "objects" / "logos" / kMovie; });
     if (stored.empty() || !fs::is_regular_file(stored, ec) || !CopyIntoPlace(stored, target))
       RecordFailure(state, kMovie, "The logo " + logo.filename().string() + " was not found.");
   } else {
@@ -95,7 +96,8 @@ void CreateLogoSWF(PublishState& state, ppt::Presentation& presentation, const f
             plx::SingleToText(twips.height));
     SetLabel(state, "lblMinor", "Processing logo...");
     const auto module = NewWriter(
-        state, "Error: Unable to initialize Tessaly Publish Engine while publishing logo information.");
+        state,
+        "Error: Unable to initialize Tessaly Publish Engine while publishing logo information.");
     if (!module) {
       RecordFailure(state, kMovie, "The SWF writer could not be created.");
     } else {

@@ -144,7 +144,8 @@ class MasterMovies {
     trace("Creating Slide Master SWF 5...");
     spriteNames_.clear();
     trace("Creating group sprite for master designs...");
-    RunStep(kCreate, [&] { sprites_.CreateGroupSprite(state_, *movie.master, quality_, &spriteNames_); });
+    RunStep(kCreate,
+            [&] { sprites_.CreateGroupSprite(state_, *movie.master, quality_, &spriteNames_); });
     spriteNames_.push_back(movie.sprite);
     for (const std::string& name : spriteNames_) AddHold(module_, name);
     CloseMovie(state_, module_, movie.file, openError);
@@ -225,7 +226,8 @@ void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
       state, "Error: Unable to initialize Tessaly Publish Engine while publishing master slides.");
   if (!module) {
     for (const DesignMasters& m : masters) {
-      if (m.titleMaster) RecordFailure(state, m.TitleMovie(), "The SWF writer could not be created.");
+      if (m.titleMaster)
+        RecordFailure(state, m.TitleMovie(), "The SWF writer could not be created.");
       RecordFailure(state, m.SlideMovie(), "The SWF writer could not be created.");
     }
     plx::Trace("CreateMasterSWFs: Exit...");

@@ -56,7 +56,8 @@ std::shared_ptr<rendivex::IConversionModule> NewWriter(PublishState& state,
   std::shared_ptr<rendivex::IConversionModule> module;
   if (plx::FAILED(plx::CreateObject(rendivex::registration::kVersionIndependentProgId, module)) ||
       !module) {
-    state.prompter->MsgBox(std::string(failureMessage), static_cast<int>(plx::MessageIcon::Critical),
+    state.prompter->MsgBox(std::string(failureMessage),
+                           static_cast<int>(plx::MessageIcon::Critical),
                            std::string(plx::names::kMessageTitle));
     return nullptr;
   }

@@ -78,8 +78,8 @@ void AddHold(rendivex::IConversionModule& module, const std::string& sprite);
 // Closes the movie; true when it was written. A movie that was not written is
 // recorded in state.failures under its file name with the writer's reason
 // (openError when opening had failed).
-bool CloseMovie(PublishState& state, rendivex::IConversionModule& module,
-                const std::string& movie, const std::string& openError);
+bool CloseMovie(PublishState& state, rendivex::IConversionModule& module, const std::string& movie,
+                const std::string& openError);
 
 // Records a movie that was not written.
 void RecordFailure(PublishState& state, std::string movie, std::string reason);

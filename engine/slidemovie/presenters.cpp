@@ -102,7 +102,8 @@ PhotoSize PhotoSizeKeepAspect(int pixelWidth, int pixelHeight) {
   return {kPhotoBox.width, kPhotoBox.width / r};
 }
 
-PresenterLibrary::PresenterLibrary(fs::path projectFolder) : projectFolder_(std::move(projectFolder)) {}
+PresenterLibrary::PresenterLibrary(fs::path projectFolder)
+    : projectFolder_(std::move(projectFolder)) {}
 
 fs::path PresenterLibrary::ProjectPresenterFolder() const {
   return projectFolder_ / "objects" / "presenters";
@@ -139,7 +140,8 @@ int PresenterLibrary::FindPresenter(std::string_view guid) {
   int index = -1;
   RunStep("FindPresenter", [&] {
     const fs::path folder = ProjectPresenterFolder();
-    const std::optional<fs::path> card = plx::FindCaseInsensitive(folder, std::string(guid) + ".xml");
+    const std::optional<fs::path> card =
+        plx::FindCaseInsensitive(folder, std::string(guid) + ".xml");
     if (!card || !IsFile(*card)) return;
     presenters_.push_back(ReadCard(*card, folder));
     index = static_cast<int>(presenters_.size()) - 1;
@@ -191,17 +193,20 @@ void CreatePhotoSWF(PublishState& state, const fs::path& photo, PhotoSize size,
   } else {
     LogStep("CreatePhotoSWF: " + photo.string());
     SetLabel(state, "lblMinor", "Processing presenter photograph...");
-    const auto module = NewWriter(
-        state, "Error: Unable to initialize Tessaly Publish Engine while publishing presenter information.");
+    const auto module = NewWriter(state,
+                                  "Error: Unable to initialize Tessaly Publish Engine while "
+                                  "publishing presenter information.");
     StepBar(state, "prgMinor");
     if (!module) {
       RecordFailure(state, movie, "The SWF writer could not be created.");
     } else {
       StepBar(state, "prgMinor");
       const fs::path file = SwfFolder(state) / movie;
-      const std::string openError = OpenMovie(state, *module, file, kPhotoStageWidth, kPhotoStageHeight);
+      const std::string openError =
+          OpenMovie(state, *module, file, kPhotoStageWidth, kPhotoStageHeight);
       module->SetJpegQualityFactor(100);
-      LogStep("CreatePhotoSWF: " + plx::SingleToText(size.width) + ":" + plx::SingleToText(size.height));
+      LogStep("CreatePhotoSWF: " + plx::SingleToText(size.width) + ":" +
+              plx::SingleToText(size.height));
       const float w = size.width * 16, h = size.height * 16;
       module->BeginSprite("Photo", kPhotoCentreX, kPhotoCentreY, 1000, 1000, 1, 0);
       module->AddGraphic("Pic", photo.string(), plx::CInt(-w / 2), plx::CInt(-h / 2), 1,

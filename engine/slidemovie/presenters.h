@@ -31,7 +31,7 @@ struct PresenterRecord {
   std::string Bio;
   // The photo: a picture, or a ready movie ending ".swf"; empty when none.
   std::filesystem::path Filename;
-  bool AspectRatio = false;  // true: the photo keeps its aspect ratio in the photo box
+  bool AspectRatio = false;       // true: the photo keeps its aspect ratio in the photo box
   std::filesystem::path XmlPath;  // the card the record was read from
   bool operator==(const PresenterRecord&) const = default;
 };

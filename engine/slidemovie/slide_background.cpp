@@ -81,12 +81,12 @@ void CopySlideNumber(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& ite
   if (!items.slideNumber) return;
   ppt::Shape& copy = *items.slideNumber;
   ZOrder(copy, ppt::msoSendToBack);
-  if (Holds(kItems, [&] { return !slide.FollowMasterBackground; })) ZOrder(copy, ppt::msoBringForward);
+  if (Holds(kItems, [&] { return !slide.FollowMasterBackground; }))
+    ZOrder(copy, ppt::msoBringForward);
   const std::optional<std::string> text = ReadText(copy);
   if (text && text->find('*') != std::string::npos) {
-    RunStep(kItems, [&] {
-      copy.TextFrame()->TextRange().SetText(std::to_string(slide.SlideNumber()));
-    });
+    RunStep(kItems,
+            [&] { copy.TextFrame()->TextRange().SetText(std::to_string(slide.SlideNumber())); });
   }
 }
 
@@ -115,8 +115,9 @@ void CopyDate(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& items) {
     }
     return;
   }
-  const bool hasText = Holds(kItems, [&] { return !ReadText(*source).value_or("").empty(); }) ||
-                       Holds(kItems, [&] { return !slide.HeadersFooters().DateAndTime.Text.empty(); });
+  const bool hasText =
+      Holds(kItems, [&] { return !ReadText(*source).value_or("").empty(); }) ||
+      Holds(kItems, [&] { return !slide.HeadersFooters().DateAndTime.Text.empty(); });
   if (!hasText) return;
   items.date = PasteCopy(*source, slide);
   ApplyTextRule(items.date);

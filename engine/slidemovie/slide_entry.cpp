@@ -80,7 +80,8 @@ void AddPresenter(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters&
   Add(state, CdataElement("PresenterBio", record->Bio));
   Guarded([&] { core.PublishPresenterInfo(state, guid); });
   Guarded([&] {
-    const fs::path target = GetBasePath(&slide.Owner()) / "objects" / "presenters" / (guid + ".xml");
+    const fs::path target =
+        GetBasePath(&slide.Owner()) / "objects" / "presenters" / (guid + ".xml");
     std::error_code ec;
     if (!fs::equivalent(record->XmlPath, target, ec) && !CopyIntoPlace(record->XmlPath, target))
       plx::Trace("Create SWF > Presenter card not copied: " + guid);

@@ -620,9 +620,8 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   virtual Master* MasterOf() const { return nullptr; }
   // Writes a picture of the page (filter "PNG"); width/height in pixels,
   // 0: the page at 96 dpi.
-  void Export(const std::filesystem::path& path, const std::string& filter = "PNG",
-              int width = 0, int height = 0,
-              PngCompression compression = PngCompression::kDefault);
+  void Export(const std::filesystem::path& path, const std::string& filter = "PNG", int width = 0,
+              int height = 0, PngCompression compression = PngCompression::kDefault);
   Context& ctx() const { return *ctx_; }
   std::shared_ptr<Context> ctx_ptr() const { return ctx_; }
   void Hook(const char* member) const { ctx_->Hook(member, this); }

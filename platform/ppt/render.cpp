@@ -555,11 +555,13 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
 
 void WritePicture(const Image& img, const std::filesystem::path& path) {
   const std::string png = EncodePng(img);
-  if (png.empty() || !plx::WriteFileAtomic(path, png)) Raise(kErrFail, "Export: cannot write " + path.string());
+  if (png.empty() || !plx::WriteFileAtomic(path, png))
+    Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
 void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void FlushNothing(png_structp) {}
@@ -599,26 +601,29 @@ std::string EncodeSurfacePngFast(cairo_surface_t* surf) {
   const unsigned char* data = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
   const int width = cairo_image_surface_get_width(surf);
-  return WritePngFast(width, cairo_image_surface_get_height(surf), true,
-                      [&](int y, std::vector<png_byte>& buffer) -> const png_byte* {
-    const auto* px = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    if constexpr (std::endian::native == std::endian::little) {
-      if (std::all_of(px, px + width, [](std::uint32_t v) { return (v >> 24) == 255; }))
-        return reinterpret_cast<const png_byte*>(px);
-    }
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t v = px[x], a = v >> 24;
-      const auto un = [&](std::uint32_t c) {
-        return static_cast<png_byte>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0);
-      };
-      png_byte* out = &buffer[static_cast<std::size_t>(x) * 4];
-      out[0] = un(v & 0xFF);
-      out[1] = un((v >> 8) & 0xFF);
-      out[2] = un((v >> 16) & 0xFF);
-      out[3] = static_cast<png_byte>(a);
-    }
-    return buffer.data();
-  });
+  return WritePngFast(
+      width, cairo_image_surface_get_height(surf), true,
+      [&](int y, std::vector<png_byte>& buffer) -> const png_byte* {
+        const auto* px =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        if constexpr (std::endian::native == std::endian::little) {
+          if (std::all_of(px, px + width, [](std::uint32_t v) { return (v >> 24) == 255; }))
+            return reinterpret_cast<const png_byte*>(px);
+        }
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t v = px[x], a = v >> 24;
+          const auto un = [&](std::uint32_t c) {
+            return static_cast<png_byte>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)
+                                           : 0);
+          };
+          png_byte* out = &buffer[static_cast<std::size_t>(x) * 4];
+          out[0] = un(v & 0xFF);
+          out[1] = un((v >> 8) & 0xFF);
+          out[2] = un((v >> 16) & 0xFF);
+          out[3] = static_cast<png_byte>(a);
+        }
+        return buffer.data();
+      });
 }
 
 }  // namespace
@@ -809,17 +814,20 @@ void ShapeRange::Export(const std::filesystem::path& path, int filter, int width
   WritePicture(RenderShapes(shapes_, width, height), path);
 }
 
-void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width, int height,
-                       PngCompression compression) {
+void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width,
+                       int height, PngCompression compression) {
   Hook("Slide.Export");
-  if (!plx::EqualsNoCase(filter, "PNG")) Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
-  if (compression == PngCompression::kDefault) return WritePicture(RenderPage(*this, width, height), path);
+  if (!plx::EqualsNoCase(filter, "PNG"))
+    Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
+  if (compression == PngCompression::kDefault)
+    return WritePicture(RenderPage(*this, width, height), path);
   // A scratch picture: encoded from the drawing as it stands, written without
   // waiting for the disk.
   cairo_surface_t* surf = PageSurface(*this, width, height);
   const std::string png = EncodeSurfacePngFast(surf);
   cairo_surface_destroy(surf);
-  if (png.empty() || !plx::WriteScratchFileAtomic(path, png)) Raise(kErrFail, "Export: cannot write " + path.string());
+  if (png.empty() || !plx::WriteScratchFileAtomic(path, png))
+    Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
 std::optional<Image> Clipboard::Picture() const {

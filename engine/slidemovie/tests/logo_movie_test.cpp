@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void WritePicture(const fs::path& path, int width, int height) {
-  ppt::Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200)};
+  ppt::Image image{width, height,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 200)};
   ASSERT_TRUE(plx::WriteFileAtomic(path, ppt::EncodePng(image)));
 }
 
@@ -44,14 +45,16 @@ TEST_F(LogoMovieTest, NumbersAtTheScreensPixelsPerInch) {
   const Case cases[] = {
       {96,
        {"OpenSwf(logopanel.swf, 1995, 998, 30, 1)", "SetJpegQualityFactor(100)",
-        "BeginSprite(BG, 0, 0, 1500, 750, 1, 0)", "AddGraphic(Thumbnail, logo.png, 0, 0, 1, 100, 50, 1)",
-        "EndSprite()", "Animate(BG, 1, 0, 0, 0, 1, 1)", "CloseSwf()"},
+        "BeginSprite(BG, 0, 0, 1500, 750, 1, 0)",
+        "AddGraphic(Thumbnail, logo.png, 0, 0, 1, 100, 50, 1)", "EndSprite()",
+        "Animate(BG, 1, 0, 0, 0, 1, 1)", "CloseSwf()"},
        "100",
        "50"},
       {120,
        {"OpenSwf(logopanel.swf, 2494, 1247, 30, 1)", "SetJpegQualityFactor(100)",
-        "BeginSprite(BG, 0, 0, 1500, 750, 1, 0)", "AddGraphic(Thumbnail, logo.png, 0, 0, 1, 125, 62, 1)",
-        "EndSprite()", "Animate(BG, 1, 0, 0, 0, 1, 1)", "CloseSwf()"},
+        "BeginSprite(BG, 0, 0, 1500, 750, 1, 0)",
+        "AddGraphic(Thumbnail, logo.png, 0, 0, 1, 125, 62, 1)", "EndSprite()",
+        "Animate(BG, 1, 0, 0, 0, 1, 1)", "CloseSwf()"},
        "125",
        "62.5"},
   };
@@ -122,8 +125,9 @@ TEST_F(LogoMovieTest, WriterThatCannotBeCreated) {
   ScopedRecordingWriter missing(world.log, false, true);
   CreateLogoSWF(world.state, *p, logo, {1500, 750});
   ASSERT_EQ(world.prompter.Questions().size(), 1u);
-  EXPECT_EQ(world.prompter.Questions()[0].text,
-            "Error: Unable to initialize Tessaly Publish Engine while publishing logo information.");
+  EXPECT_EQ(
+      world.prompter.Questions()[0].text,
+      "Error: Unable to initialize Tessaly Publish Engine while publishing logo information.");
   std::vector<std::string> captions;
   for (const std::string& e : world.progress.Events())
     if (e.starts_with("lblMinor")) captions.push_back(e);

@@ -27,7 +27,8 @@ std::vector<std::int64_t> Outline(ppt::Presentation& p) {
   }
   for (int d = 1; d <= p.DesignCount(); ++d) {
     out.push_back(p.Designs(d)->SlideMaster()->Shapes().Count());
-    if (p.Designs(d)->HasTitleMaster()) out.push_back(p.Designs(d)->TitleMaster()->Shapes().Count());
+    if (p.Designs(d)->HasTitleMaster())
+      out.push_back(p.Designs(d)->TitleMaster()->Shapes().Count());
   }
   return out;
 }
@@ -59,7 +60,8 @@ class MasterMovieTest : public ::testing::Test {
     for (std::size_t d = 0; d < titleMasters.size(); ++d) {
       auto design = d == 0 ? p->Designs(1) : p->AddDesign("Design " + std::to_string(d + 1));
       if (titleMasters[d]) design->AddTitleMaster();
-      if (d > 0) p->Slides().Add(p->Slides().Count() + 1, ppt::ppLayoutBlank)->SetDesign(design.get());
+      if (d > 0)
+        p->Slides().Add(p->Slides().Count() + 1, ppt::ppLayoutBlank)->SetDesign(design.get());
     }
     world.Use(p);
     return p;
@@ -109,7 +111,11 @@ TEST_F(MasterMovieTest, MoviesAndProgressPerDesignAndTitleMaster) {
 
 TEST_F(MasterMovieTest, MovieLayoutFollowsTheSlideSize) {
   auto p = Deck("10.0", {false});
-  p->Designs(1)->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 36, 36, 100, 50)->SetName("Logo box");
+  p->Designs(1)
+      ->SlideMaster()
+      ->Shapes()
+      .AddShape(ppt::msoShapeRectangle, 36, 36, 100, 50)
+      ->SetName("Logo box");
   Create(*p);
   const std::vector<std::string> expected = {
       "SetJpegQualityFactor(75)",
@@ -216,8 +222,11 @@ TEST_F(MasterMovieTest, ScratchPicturesShowTheMastersBackgroundsAlone) {
   auto p = Deck("10.0", {true});
   auto design = p->Designs(1);
   design->SlideMaster()->Background().ForeColor.RGB = ppt::RGB(0, 0, 255);
-  design->SlideMaster()->Shapes().AddShape(ppt::msoShapeRectangle, 0, 0, 720, 540)->Fill().ForeColor.RGB =
-      ppt::RGB(255, 0, 0);
+  design->SlideMaster()
+      ->Shapes()
+      .AddShape(ppt::msoShapeRectangle, 0, 0, 720, 540)
+      ->Fill()
+      .ForeColor.RGB = ppt::RGB(255, 0, 0);
   design->TitleMaster()->Background().ForeColor.RGB = ppt::RGB(0, 255, 0);
   const plx::TempDir out("pictures");
   ExportMasterImages(*p, out.path());

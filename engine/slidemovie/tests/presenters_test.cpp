@@ -21,14 +21,16 @@ struct Card {
 
 // A card as the Library and Options dialog writes it: one element a line.
 std::string CardText(const Card& c) {
-  return "<?xml version=\"1.0\"?>\r\n<Presenter>\r\n<Name>" + c.Name + "</Name>\r\n<Title>Host</Title>\r\n" +
-         "<Email>" + c.Name + "@example.org</Email>\r\n<GUID>" + c.GUID + "</GUID>\r\n<Filename>" +
-         c.Filename + "</Filename>\r\n<Bio>Bio of " + c.Name + "</Bio>\r\n<AspectRatio>" +
-         c.AspectRatio + "</AspectRatio>\r\n</Presenter>\r\n";
+  return "<?xml version=\"1.0\"?>\r\n<Presenter>\r\n<Name>" + c.Name +
+         "</Name>\r\n<Title>Host</Title>\r\n" + "<Email>" + c.Name +
+         "@example.org</Email>\r\n<GUID>" + c.GUID + "</GUID>\r\n<Filename>" + c.Filename +
+         "</Filename>\r\n<Bio>Bio of " + c.Name + "</Bio>\r\n<AspectRatio>" + c.AspectRatio +
+         "</AspectRatio>\r\n</Presenter>\r\n";
 }
 
 void WritePicture(const fs::path& path, int width, int height) {
-  ppt::Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90)};
+  ppt::Image image{width, height,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90)};
   ASSERT_TRUE(plx::WriteFileAtomic(path, ppt::EncodePng(image)));
 }
 
@@ -39,7 +41,8 @@ class PresenterTest : public ::testing::Test {
   fs::path AddCard(const std::string& folder, const Card& card) {
     const fs::path dir = library / folder;
     fs::create_directories(dir);
-    EXPECT_TRUE(plx::WriteTextFile(dir / "PresenterInfo.xml", CardText(card), plx::TextEncoding::Ansi));
+    EXPECT_TRUE(
+        plx::WriteTextFile(dir / "PresenterInfo.xml", CardText(card), plx::TextEncoding::Ansi));
     return dir;
   }
   fs::path Project() const { return world.dir.path() / "deck" / "objects" / "presenters"; }
@@ -98,7 +101,8 @@ TEST_F(PresenterTest, FindByGuid) {
     std::string guid;
     int index;
   };
-  const Case cases[] = {{"{abc-DEF}", 1}, {"-1", 0}, {"", 0}, {"{nobody}", -1}, {"..", -1}, {"a/b", -1}};
+  const Case cases[] = {{"{abc-DEF}", 1}, {"-1", 0},  {"", 0},
+                        {"{nobody}", -1}, {"..", -1}, {"a/b", -1}};
   for (const Case& c : cases) EXPECT_EQ(presenters.FindPresenter(c.guid), c.index) << c.guid;
   EXPECT_TRUE(world.traces->Has("FindPresenter: GUID refused as a file name\t"));
 }
@@ -120,8 +124,11 @@ TEST_F(PresenterTest, PhotoSizeInTheBox) {
     int w, h;
     PhotoSize size;
   };
-  const Case cases[] = {{200, 100, {54, 27}},   {100, 200, {31.875f, 63.75f}}, {100, 100, {54, 54}},
-                        {0, 100, {54, 63.75f}}, {100, 0, {54, 63.75f}}};
+  const Case cases[] = {{200, 100, {54, 27}},
+                        {100, 200, {31.875f, 63.75f}},
+                        {100, 100, {54, 54}},
+                        {0, 100, {54, 63.75f}},
+                        {100, 0, {54, 63.75f}}};
   for (const Case& c : cases) {
     const PhotoSize s = PhotoSizeKeepAspect(c.w, c.h);
     EXPECT_FLOAT_EQ(s.width, c.size.width) << c.w << " x " << c.h;
@@ -206,8 +213,9 @@ TEST_F(PresenterTest, WriterThatCannotBeCreated) {
   ScopedRecordingWriter missing(world.log, false, true);
   presenters.PublishPresenterInfo(world.state, "{W}");
   ASSERT_EQ(world.prompter.Questions().size(), 1u);
-  EXPECT_EQ(world.prompter.Questions()[0].text,
-            "Error: Unable to initialize Tessaly Publish Engine while publishing presenter information.");
+  EXPECT_EQ(
+      world.prompter.Questions()[0].text,
+      "Error: Unable to initialize Tessaly Publish Engine while publishing presenter information.");
   EXPECT_EQ(world.state.failures.size(), 1u);
   EXPECT_EQ(world.progress.Text("lblMinor"), "");
   EXPECT_EQ(world.progress.Value("prgMinor"), 0);

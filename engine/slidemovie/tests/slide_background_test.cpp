@@ -106,8 +106,8 @@ TEST_F(MasterItemsTest, FooterAndFixedDateTextRule) {
     bool atBack;
   };
   const Case cases[] = {
-      {"", false, false},        {"   ", false, false}, {"?", false, false},
-      {" ? ", false, false},     {"A", true, true},     {"\xC3\xA9", true, true},  // é
+      {"", false, false},           {"   ", false, false}, {"?", false, false},
+      {" ? ", false, false},        {"A", true, true},     {"\xC3\xA9", true, true},  // é
       {"Footer text", true, false},
   };
   Show(false, true, true);
@@ -196,7 +196,10 @@ TEST_F(MasterItemsTest, UpdatingDateWhateverItsTextFixedDateOnlyWithText) {
 
 TEST_F(MasterItemsTest, ItemsComeFromTheMasterBehindTheSlide) {
   Show(false, true, false);
-  Placeholder(master, ppt::ppPlaceholderFooter)->TextFrame()->TextRange().SetText("From the slide master");
+  Placeholder(master, ppt::ppPlaceholderFooter)
+      ->TextFrame()
+      ->TextRange()
+      .SetText("From the slide master");
   slide.SetLayout(ppt::ppLayoutTitle);
   MasterItems items = CopyMasterHeadersFooters(*p, slide);  // no title master: the slide master's
   ASSERT_NE(items.footer, nullptr);
@@ -204,8 +207,11 @@ TEST_F(MasterItemsTest, ItemsComeFromTheMasterBehindTheSlide) {
   Remove(items);
 
   auto title = p->Designs(1)->AddTitleMaster();
-  title->Shapes().AddPlaceholder(ppt::ppPlaceholderFooter, 0, 500, 200, 20)->TextFrame()->TextRange().SetText(
-      "From the title master");
+  title->Shapes()
+      .AddPlaceholder(ppt::ppPlaceholderFooter, 0, 500, 200, 20)
+      ->TextFrame()
+      ->TextRange()
+      .SetText("From the title master");
   items = CopyMasterHeadersFooters(*p, slide);
   ASSERT_NE(items.footer, nullptr);
   EXPECT_EQ(TextOf(items.footer), "From the title master");

@@ -6,7 +6,6 @@
 #include "engine/slidemovie/master_movie.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
-#include "engine/support/folders.h"
 #include "platform/base/numbers.h"
 #include "platform/ppt/builder.h"
 
@@ -34,8 +33,8 @@ ppt::PresentationPtr ThreeDesigns(LoopWorld& world) {
 }
 
 void PerPicture(benchmark::State& state, int pictures) {
-  state.counters["per_picture"] =
-      benchmark::Counter(pictures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_picture"] = benchmark::Counter(
+      pictures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Scratch slide, drawing and PNG file of the six background pictures.
@@ -61,12 +60,13 @@ void BM_MasterMovieWriterCalls(benchmark::State& state) {
     for (int d = 1; d <= kDesigns; ++d) {
       for (const char* kind : {"TM", "SM"}) {
         const std::string sprite = std::string("BG") + kind[0] + "Master";
-        module.OpenSwf((swf / ("bg" + std::string(kind) + std::to_string(d) + ".swf")).string(), 11520,
-                       8640, 30, 1);
+        module.OpenSwf((swf / ("bg" + std::string(kind) + std::to_string(d) + ".swf")).string(),
+                       11520, 8640, 30, 1);
         module.BeginSprite(sprite, 5760, 4320, 11520, 8640, 1, 0);
-        module.AddGraphic(sprite + "Img",
-                          (world.dir.path() / ("SWF" + std::string(kind) + std::to_string(d) + ".PNG")).string(),
-                          -5760, -4320, 1, 576, 432, kWeb.CType);
+        module.AddGraphic(
+            sprite + "Img",
+            (world.dir.path() / ("SWF" + std::string(kind) + std::to_string(d) + ".PNG")).string(),
+            -5760, -4320, 1, 576, 432, kWeb.CType);
         module.EndSprite();
         module.Animate(sprite, 1, 0, 0, 0, 1, 1);
         module.CloseSwf();

@@ -27,7 +27,8 @@ const std::int32_t kGreen = ppt::RGB(0, 200, 0), kBlack = ppt::RGB(0, 0, 0);
 
 void WritePicture(const fs::path& path, int width, int height, e2e::Rgba colour) {
   ppt::Image image{width, height, {}};
-  for (int i = 0; i < width * height; ++i) image.rgba.insert(image.rgba.end(), {colour.r, colour.g, colour.b, 255});
+  for (int i = 0; i < width * height; ++i)
+    image.rgba.insert(image.rgba.end(), {colour.r, colour.g, colour.b, 255});
   ASSERT_TRUE(plx::WriteFileAtomic(path, ppt::EncodePng(image)));
 }
 
@@ -76,8 +77,9 @@ class PublishMoviesPlayerTest : public ::testing::Test {
 
     std::vector<e2e::Movie> movies;
     const fs::path swf = GetSWFPath();
-    for (const fs::path& movie : {swf / "bgsm1.swf", swf / "bgtm1.swf",
-                                  w.state.stagingFolder / "player" / "logopanel.swf", swf / "{G}.swf"}) {
+    for (const fs::path& movie :
+         {swf / "bgsm1.swf", swf / "bgtm1.swf", w.state.stagingFolder / "player" / "logopanel.swf",
+          swf / "{G}.swf"}) {
       e2e::Movie m;
       m.swfPath = movie.string();
       m.runSeconds = 1.5;
