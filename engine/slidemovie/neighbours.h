@@ -46,6 +46,7 @@ struct SlideTiming {
   float Duration = 0;
   std::string Timeline;
   std::string NextClick;
+  bool operator==(const SlideTiming&) const = default;
 };
 
 // The master's slide-number, date and footer items pasted onto a slide (each
@@ -71,8 +72,10 @@ class SlideTimingAndMasters {
   // Builds state.AnimationList (and BuildOrderList) afresh from the slide's
   // timeline (2002 and later).
   virtual void CreateTimeLineAnimationList(PublishState& state, ppt::Slide& slide) = 0;
-  // For the 97/2000 sprite builder: fills the build step of an animated shape.
-  virtual void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape) = 0;
+  // For the 97/2000 sprite and text builders: fills the next build step of an
+  // animated shape; withWebObject: the step may carry the shape's web-object
+  // call (the text builder's paragraph steps never do).
+  virtual void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape, bool withWebObject) = 0;
 };
 
 // ---- Shapes to sprites -------------------------------------------------------------
@@ -158,6 +161,11 @@ class PresentationExport {
   // Encodes the WAV file to an MP3 of the same name beside it.
   virtual void ProcessWAVToMP3(PublishState& state, const std::filesystem::path& wav,
                                std::string_view encoderArguments) = 0;
+  // The name of an entry-effect or transition code ("Appear", "Fly From
+  // Left", "Wipe Down", …; 0 "None", -2 "Mixed", a code without a name "No
+  // transition"). owner: the shape whose legacy entry effect it is, or null
+  // for a slide transition (code 257 is "Appear" for a shape, else "Cut").
+  virtual std::string GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) = 0;
 };
 
 // ---- The loop's neighbours ----------------------------------------------------------

@@ -31,7 +31,7 @@ class PresetList final : public SlideTimingAndMasters {
   void CreateTimeLineAnimationList(PublishState& state, ppt::Slide&) override {
     state.AnimationList = steps;
   }
-  void AddSpriteToAnimList(PublishState&, ppt::Shape&) override {}
+  void AddSpriteToAnimList(PublishState&, ppt::Shape&, bool) override {}
 };
 
 // Fails for one sprite, plays the others.
@@ -65,6 +65,7 @@ struct Unused : ShapeSprites, TextConversion, PresentationExport {
   void EnumWebObjects(PublishState&, ppt::Slide&) override {}
   void WritePresentationXML(PublishState&) override {}
   void ProcessWAVToMP3(PublishState&, const std::filesystem::path&, std::string_view) override {}
+  std::string GetEntryEffectName(std::int32_t, const ppt::Shape*) override { return {}; }
 };
 
 AnimationStep Step(std::string sprite, std::string effect, std::string time, float speed = 0.5f,

@@ -261,7 +261,7 @@ void FixedTimings::CreateTimeLineAnimationList(PublishState& state, ppt::Slide& 
   }
 }
 
-void FixedTimings::AddSpriteToAnimList(PublishState& state, ppt::Shape& shape) {
+void FixedTimings::AddSpriteToAnimList(PublishState& state, ppt::Shape& shape, bool) {
   log_->Add(Call("AddSpriteToAnimList", shape.Name()));
   for (size_t i = 0; i < state.BuildOrderList.size() && i < state.AnimationList.size(); ++i) {
     if (state.BuildOrderList[i] != shape.Name()) continue;
@@ -312,7 +312,7 @@ void PictureSprites::CreateSprites(PublishState& state, ppt::Shape& shape, ppt::
   log_->Add(Call("CreateSprites", shape.Name(), state.CurrentCType));
   Sprite(state, shape,
          "Shape" + std::to_string(shape.ZOrderPosition() + 10 + state.SpriteDepthOffset));
-  if (shape.AnimationSettings().Animate) core_.AddSpriteToAnimList(state, shape);
+  if (shape.AnimationSettings().Animate) core_.AddSpriteToAnimList(state, shape, true);
 }
 
 void PictureSprites::TimelineSprites(PublishState& state, ppt::Shape& shape, ppt::Slide&,
@@ -381,6 +381,23 @@ int ShowHideEffects::ApplySpriteAnimation(rendivex::IConversionModule& m,
 }
 
 // ---- MinimalExport -----------------------------------------------------------------------
+
+std::string MinimalExport::GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) {
+  switch (effect) {
+    case ppt::ppEffectCut:
+      return owner ? "Appear" : "Cut";
+    case ppt::ppEffectAppear:
+      return "Appear";
+    case ppt::ppEffectFlyFromLeft:
+      return "Fly From Left";
+    case ppt::ppEffectFlyFromBottom:
+      return "Fly From Bottom";
+    case ppt::ppEffectDissolve:
+      return "Dissolve";
+    default:
+      return "No transition";
+  }
+}
 
 void MinimalExport::ExportPresentationProperties(PublishState& state, ppt::Presentation&) {
   log_->Add("ExportPresentationProperties()");

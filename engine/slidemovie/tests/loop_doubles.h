@@ -119,7 +119,7 @@ class FixedTimings final : public SlideTimingAndMasters {
   void PublishPresenterInfo(PublishState& state, std::string_view guid) override;
   void CreateSlideBGJPEG(ppt::Slide& slide, const std::filesystem::path& file) override;
   void CreateTimeLineAnimationList(PublishState& state, ppt::Slide& slide) override;
-  void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape) override;
+  void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape, bool withWebObject) override;
 
   // The effect names the doubles give a timeline effect type.
   static std::string EffectName(int effectType);
@@ -195,6 +195,9 @@ class MinimalExport final : public PresentationExport {
   void WritePresentationXML(PublishState& state) override;
   void ProcessWAVToMP3(PublishState& state, const std::filesystem::path& wav,
                        std::string_view encoderArguments) override;
+  // A few entry effects by name ("Appear", "Fly From Left", "Fly From Bottom",
+  // "Dissolve"), "No transition" for the others.
+  std::string GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) override;
   // The lines WritePresentationXML wrote last.
   std::vector<std::string> written;
 

@@ -1,7 +1,8 @@
-// The bundled sample presentation through the loop with the slide movie
-// core's master items, background picture and presenters in place of the
-// doubles, then the master movies: every slide names a background movie that
-// was written, the presenter cards come from a library and the project
+// The bundled sample presentation through the loop with the whole slide
+// movie core in place of its doubles (timing, animation lists, master items,
+// background picture, presenters), then the master movies: slide times and
+// click frames as the timing gives them, every slide names a background movie
+// that was written, the presenter cards come from a library and the project
 // folder, and the presentation is left as it was.
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/slidemovie/master_items_core.h"
 #include "engine/slidemovie/master_movie.h"
 #include "engine/slidemovie/slide_loop.h"
+#include "engine/slidemovie/slide_movie_core.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
 #include "platform/base/textfile.h"
@@ -30,26 +31,6 @@ fs::path Sample() {
   return fs::path(src && *src ? src : ".") / "samples" / "sample.pptx";
 }
 
-// The master items and presenters of the core; the timing members of the
-// loop's doubles (they are another part's).
-class SampleCore final : public MasterItemsCore {
- public:
-  SampleCore(PresenterLibrary& presenters, FixedTimings& timing)
-      : MasterItemsCore(presenters), timing_(timing) {}
-  SlideTiming GetTotalTiming(PublishState& state, ppt::Slide& slide) override {
-    return timing_.GetTotalTiming(state, slide);
-  }
-  void CreateTimeLineAnimationList(PublishState& state, ppt::Slide& slide) override {
-    timing_.CreateTimeLineAnimationList(state, slide);
-  }
-  void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape) override {
-    timing_.AddSpriteToAnimList(state, shape);
-  }
-
- private:
-  FixedTimings& timing_;
-};
-
 void WriteCard(const fs::path& file, const std::string& guid, const std::string& name,
                const std::string& photo) {
   fs::create_directories(file.parent_path());
@@ -60,7 +41,7 @@ void WriteCard(const fs::path& file, const std::string& guid, const std::string&
                                  plx::TextEncoding::Ansi));
 }
 
-TEST(SampleDeck, MasterItemsBackgroundsAndPresentersFromTheCore) {
+TEST(SampleDeck, TheWholeCoreInPlaceOfTheDoubles) {
   LoopWorld w;
   pptx::InstallFileHandler(*w.app);
   auto p = w.app->PresentationsOpen(Sample(), true);
@@ -91,7 +72,7 @@ TEST(SampleDeck, MasterItemsBackgroundsAndPresentersFromTheCore) {
   third.Tags().Add("TESSALY_SLIDE_PRESENTER_GUID", "{p-3}");
   PresenterLibrary presenters(project);
   presenters.LoadPresenters(library);
-  SampleCore core(presenters, w.core);
+  SlideMovieCore core(w.exporter, presenters);
   w.state.PresenterType = 2;
 
   const std::string before = ModelSnapshot(*p);
@@ -110,10 +91,12 @@ TEST(SampleDeck, MasterItemsBackgroundsAndPresentersFromTheCore) {
   ASSERT_EQ(slides.size(), 3u);
   // A slide with a background of its own names no background movie either.
   const std::string backgrounds[] = {"bgsm1.swf", "", ""};
+  const std::string times[] = {"5", "5", "18"};
   const std::string names[] = {"Pia", "", "Quinn"};
   const std::string photos[] = {"{P-1}.swf", "", ""};
   for (int s = 0; s < 3; ++s) {
     SCOPED_TRACE(s + 1);
+    EXPECT_EQ(std::string(slides[s].child_value("SlideTime")), times[s]);
     const std::string background = slides[s].child_value("BackgroundFile");
     EXPECT_EQ(background, backgrounds[s]);
     if (!background.empty()) {
@@ -125,6 +108,20 @@ TEST(SampleDeck, MasterItemsBackgroundsAndPresentersFromTheCore) {
   }
   EXPECT_TRUE(fs::is_regular_file(w.state.SWFPath / "{P-1}.swf"));
   EXPECT_TRUE(fs::is_regular_file(project / "objects" / "presenters" / "{P-1}.xml"));
+
+  // The animated slide's steps at the frames of its clicks.
+  const auto effectSpriteAndFrame = [](const std::string& call) {
+    std::size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; ++field) at = call.find(", ", at + 1);
+    return call.substr(0, at);
+  };
+  std::vector<std::string> frames;
+  for (const std::string& c : w.MovieCalls(3))
+    if (c.starts_with("ApplySpriteAnimation(")) frames.push_back(effectSpriteAndFrame(c));
+  EXPECT_EQ(frames, (std::vector<std::string>{"ApplySpriteAnimation(Fly From Bottom, Actor, 150",
+                                               "ApplySpriteAnimation(Emphasis Spin, Spinner, 150",
+                                               "ApplySpriteAnimation(Appear, Leaver, 225",
+                                               "ApplySpriteAnimation(Motion, Traveller, 375"}));
 
   // The slide's own background picture, and the master's slide number
   // converted with the first slide's shapes.

@@ -1,6 +1,7 @@
-#include "engine/support/classes/routines.h"
+#include "engine/slidemovie/classes/routines.h"
 
 #include "authoring/core/tags.h"
+#include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
 #include "engine/support/publish_state.h"
 #include "engine/support/slide_helpers.h"
@@ -70,6 +71,15 @@ std::string cRoutines::SP_GetSlideTime(ppt::Slide& oSlide) {
 }
 
 std::string cRoutines::SP_AllSlideText(ppt::Slide& oSld) { return AllSlideText(oSld); }
+
+std::string cRoutines::SP_GetTotalTiming(ppt::Slide& oSld, float& sngTotalTime,
+                                         std::string& Timeline) {
+  PublishState state;
+  const SlideTiming timing = GetTotalTiming(state, oSld);
+  sngTotalTime = timing.Duration;
+  Timeline = timing.Timeline;
+  return {};
+}
 
 std::string cRoutines::SP_TextBuildList(ppt::Shape& oShp) { return TextBuildList(oShp); }
 

@@ -1,8 +1,7 @@
-// The slide loop's master items, background picture and presenters, from the
-// slide movie core's routines: the members of SlideTimingAndMasters that
-// belong to the masters and presenters. The class that completes the
-// interface derives from this one and adds the timing members
-// (GetTotalTiming, CreateTimeLineAnimationList, AddSpriteToAnimList).
+// The slide loop's slide timing and master items, all answered by the slide
+// movie core's routines: the timing and animation-list members of
+// SlideTimingCore, and here the master items, the slide background picture
+// and the presenters. The publish run hands this class to CreateSWF.
 #pragma once
 
 #include <filesystem>
@@ -11,13 +10,16 @@
 
 #include "engine/slidemovie/neighbours.h"
 #include "engine/slidemovie/presenters.h"
+#include "engine/slidemovie/slide_timing_core.h"
 
 namespace tsy {
 
-class MasterItemsCore : public SlideTimingAndMasters {
+class SlideMovieCore final : public SlideTimingCore {
  public:
-  // presenters: the publish's presenter list, loaded by the publish run.
-  explicit MasterItemsCore(PresenterLibrary& presenters) : presenters_(presenters) {}
+  // exporter names the 97/2000 entry effects; presenters is the publish's
+  // presenter list, loaded by the publish run.
+  SlideMovieCore(PresentationExport& exporter, PresenterLibrary& presenters)
+      : SlideTimingCore(exporter), presenters_(presenters) {}
 
   MasterItems CopyMasterHeadersFooters(ppt::Presentation& presentation, ppt::Slide& slide) override;
   // The record of the presenter list; nullopt when FindPresenter gives -1.

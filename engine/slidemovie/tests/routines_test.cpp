@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "authoring/core/tags.h"
-#include "engine/support/classes/routines.h"
+#include "engine/slidemovie/classes/routines.h"
 #include "engine/support/folders.h"
 #include "engine/support/publish_state.h"
 #include "engine/support/slide_helpers.h"
@@ -82,6 +82,23 @@ TEST_F(RoutinesTest, MembersForwardToTheEngineRoutines) {
   EXPECT_EQ(r_->SP_GetTessalySlideTitle(first), "Opening");
   EXPECT_EQ(r_->SP_GetTessalySlideTitle(second), "Own title");
   EXPECT_EQ(r_->SP_GetSlideTime(first), "7");
+  {
+    // Two clicks on the second slide, the first recorded: the timeline, and
+    // the duration from the slide time or the last step plus the click delay.
+    ppt::Slide& animated = *p->Slides()(2);
+    auto box = animated.Shapes()(1);
+    animated.TimeLine().MainSequence.AddEffect(box, ppt::msoAnimEffectFade);
+    animated.TimeLine().MainSequence.AddEffect(box, ppt::msoAnimEffectFade);
+    animated.Tags().Add("TIMELINE", "2");
+    float total = -1;
+    std::string timeline = "old";
+    EXPECT_EQ(r_->SP_GetTotalTiming(animated, total, timeline), "");
+    EXPECT_EQ(timeline, "2/7");
+    EXPECT_EQ(total, 12);
+    animated.Tags().Add("ELAPSEDTIME", "20");
+    EXPECT_EQ(r_->SP_GetTotalTiming(animated, total, timeline), "");
+    EXPECT_EQ(total, 20);
+  }
   EXPECT_EQ(r_->SP_AllSlideText(second), AllSlideText(second));
   EXPECT_EQ(r_->SP_TextBuildList(*second.Shapes()(1)), TextBuildList(*second.Shapes()(1)));
   EXPECT_EQ(r_->SP_GetBasePath(), GetBasePath().string());

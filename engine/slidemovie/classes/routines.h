@@ -9,9 +9,11 @@
 // that reach the presentation program use the Application the last
 // SetPPTInstance or SP_Init left (tsy::Engine().application).
 //
-// Not here yet: SP_GetTotalTiming (slide timing) and the encoder members
-// SP_GetLameSettings, SP_EncodeWithSetBitRates and SP_ProcessPlaylistWAVToMP3
-// (audio export), which come with the routines they forward to.
+// The class lends routines of several engine modules, so it lives above them
+// (here, above the engine's support routines and beside the slide timing).
+// Not here yet: the encoder members SP_GetLameSettings,
+// SP_EncodeWithSetBitRates and SP_ProcessPlaylistWAVToMP3 (audio export),
+// which come with the routines they forward to.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,10 @@ class cRoutines : public plx::ComObject {
   // The slide's time in seconds as text (whether narration gave it is not handed back).
   std::string SP_GetSlideTime(ppt::Slide& oSlide);
   std::string SP_AllSlideText(ppt::Slide& oSld);
+  // The slide's duration and step times (GetTotalTiming with the default
+  // settings, no narration exported); the next-click times are dropped.
+  // Always "".
+  std::string SP_GetTotalTiming(ppt::Slide& oSld, float& sngTotalTime, std::string& Timeline);
   std::string SP_TextBuildList(ppt::Shape& oShp);
 
   static constexpr std::string_view kProgId = "TsyPPTConvXP.cRoutines";
