@@ -119,9 +119,9 @@ TEST(SampleDeck, TheWholeCoreInPlaceOfTheDoubles) {
   for (const std::string& c : w.MovieCalls(3))
     if (c.starts_with("ApplySpriteAnimation(")) frames.push_back(effectSpriteAndFrame(c));
   EXPECT_EQ(frames, (std::vector<std::string>{"ApplySpriteAnimation(Fly From Bottom, Actor, 150",
-                                               "ApplySpriteAnimation(Emphasis Spin, Spinner, 150",
-                                               "ApplySpriteAnimation(Appear, Leaver, 225",
-                                               "ApplySpriteAnimation(Motion, Traveller, 375"}));
+                                              "ApplySpriteAnimation(Emphasis Spin, Spinner, 150",
+                                              "ApplySpriteAnimation(Appear, Leaver, 225",
+                                              "ApplySpriteAnimation(Motion, Traveller, 375"}));
 
   // The slide's own background picture, and the master's slide number
   // converted with the first slide's shapes.
