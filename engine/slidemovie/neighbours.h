@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/slidemovie/presenters.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
 
@@ -51,12 +53,6 @@ struct SlideTiming {
 // null when not pasted); the caller deletes them once the movie is written.
 struct MasterItems {
   ppt::ShapePtr slideNumber, date, footer;
-};
-
-// One presenter of the publish's presenter list.
-struct PresenterRecord {
-  std::string Name, Title, Email, Bio;
-  std::filesystem::path xmlFile;  // the file the record was read from
 };
 
 class SlideTimingAndMasters {
@@ -101,6 +97,15 @@ class ShapeSprites {
   // Vertical text: turns it horizontal for the conversion and answers true;
   // called again on the same shape it restores the shape and answers false.
   virtual bool FixOrientation(ppt::Shape& shape) = 0;
+  // The group-sprite builder: every drawn shape of the container as a sprite
+  // of its own in the open movie. For a master (the background movies) they
+  // are top-level sprites in slide coordinates, placeholders and the
+  // slide-number shape left out, and every sprite's name is appended to
+  // spriteNames; for the pieces of a group on a scratch slide they nest in the
+  // open sprite (spriteNames null).
+  virtual void CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
+                                 const ImageQualitySettings& quality,
+                                 std::vector<std::string>* spriteNames) = 0;
 };
 
 // ---- Text ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "authoring/core/tags.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/master_lookup.h"
+#include "engine/slidemovie/movie_steps.h"
 #include "engine/slidemovie/slide_movie.h"
 #include "engine/support/folders.h"
 #include "engine/support/placeholders.h"
@@ -79,13 +80,11 @@ void AddPresenter(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters&
   Add(state, CdataElement("PresenterBio", record->Bio));
   Guarded([&] { core.PublishPresenterInfo(state, guid); });
   Guarded([&] {
-    const fs::path folder = GetBasePath(&slide.Owner()) / "objects" / "presenters";
-    const fs::path target = folder / (guid + ".xml");
-    fs::create_directories(folder);
+    const fs::path target =
+        GetBasePath(&slide.Owner()) / "objects" / "presenters" / (guid + ".xml");
     std::error_code ec;
-    if (!fs::equivalent(record->xmlFile, target, ec)) {
-      fs::copy_file(record->xmlFile, target, fs::copy_options::overwrite_existing);
-    }
+    if (!fs::equivalent(record->XmlPath, target, ec) && !CopyIntoPlace(record->XmlPath, target))
+      plx::Trace("Create SWF > Presenter card not copied: " + guid);
   });
   const std::string photo = guid + ".swf";
   std::error_code ec;

@@ -3,7 +3,8 @@
 // AddSpriteToAnimList (entry effects named by the presentation export).
 //
 // The master items' members of the same interface belong to the master
-// movies' part: the publish run's class derives from this one and adds them.
+// movies' part: SlideMovieCore (slide_movie_core.h) derives from this class
+// and adds them.
 #pragma once
 
 #include "engine/slidemovie/neighbours.h"

@@ -231,7 +231,10 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 
 fs::path TempDir::Release() { return std::exchange(path_, {}); }
 
-Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+namespace {
+
+Status WriteByRename(const fs::path& path, std::string_view data, std::optional<mode_t> mode,
+                     bool sync) {
   // The reason of a failed step, read before the clean-up below can change errno.
   auto failed = [](const char* step, const fs::path& file, int error) {
     return Failure{std::string(step) + " " + file.string() + ": " + std::strerror(error)};
@@ -264,11 +267,12 @@ Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optiona
   if (::fchmod(fd, bits) != 0) return failed("cannot set the permissions of the new", target, errno);
 
   if (!WriteAll(fd, data)) return failed("cannot write", target, errno);
-  if (::fsync(fd) != 0) return failed("cannot flush to disk", target, errno);
+  if (sync && ::fsync(fd) != 0) return failed("cannot flush to disk", target, errno);
   if (::rename(tmpl.c_str(), target.c_str()) != 0) {
     return failed("cannot put the new file in place of", target, errno);
   }
   keep = true;
+  if (!sync) return {};
   // Make the rename itself durable; a failure here no longer affects the file.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -276,6 +280,16 @@ Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optiona
     ::close(dfd);
   }
   return {};
+}
+
+}  // namespace
+
+Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+  return WriteByRename(path, data, mode, true);
+}
+
+Status WriteScratchFileAtomic(const fs::path& path, std::string_view data) {
+  return WriteByRename(path, data, std::nullopt, false);
 }
 
 bool AppendFileBytes(const fs::path& path, std::string_view data) {

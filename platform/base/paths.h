@@ -95,6 +95,11 @@ class TempDir {
 Status WriteFileAtomic(const fs::path& path, std::string_view data,
                        std::optional<mode_t> mode = std::nullopt);
 
+// As WriteFileAtomic, without waiting for the disk (no fsync): for the run's
+// scratch files (pictures read back at once), which need not survive a crash.
+// Readers still see the old file or the whole new one.
+Status WriteScratchFileAtomic(const fs::path& path, std::string_view data);
+
 // Appends data to the end of the file, creating it (0666 minus the umask)
 // when missing. For logs that grow line by line; false on failure.
 bool AppendFileBytes(const fs::path& path, std::string_view data);

@@ -174,7 +174,11 @@ ppt::Design* Slide::Design() const {
   return design_ ? design_ : Owner().Designs(1).get();
 }
 
-Master* Slide::MasterOf() const { return Design()->SlideMaster().get(); }
+Master* Slide::MasterOf() const {
+  ppt::Design* design = Design();
+  if (layout_ == ppLayoutTitle && design->HasTitleMaster()) return design->TitleMaster().get();
+  return design->SlideMaster().get();
+}
 
 const FillFormat& Slide::EffectiveBackground() const {
   if (FollowMasterBackground) return MasterOf()->EffectiveBackground();

@@ -586,6 +586,11 @@ struct ColorScheme {
   void SetColor(int index, std::int32_t rgb);
 };
 
+// How a page export compresses its PNG file: kDefault (zlib's default level,
+// smaller files) or kFast (the fastest level, unfiltered rows: for scratch
+// pictures that are read back at once).
+enum class PngCompression { kDefault, kFast };
+
 // What slides, masters and notes pages share.
 class SlideBase : public std::enable_shared_from_this<SlideBase> {
  public:
@@ -618,8 +623,8 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   virtual Master* MasterOf() const { return nullptr; }
   // Writes a picture of the page (filter "PNG"); width/height in pixels,
   // 0: the page at 96 dpi.
-  void Export(const std::filesystem::path& path, const std::string& filter = "PNG",
-              int width = 0, int height = 0);
+  void Export(const std::filesystem::path& path, const std::string& filter = "PNG", int width = 0,
+              int height = 0, PngCompression compression = PngCompression::kDefault);
   Context& ctx() const { return *ctx_; }
   std::shared_ptr<Context> ctx_ptr() const { return ctx_; }
   void Hook(const char* member) const { ctx_->Hook(member, this); }
@@ -675,7 +680,9 @@ class Slide : public SlideBase {
   void SetLayout(int layout) { layout_ = layout; }
   ppt::Design* Design() const override;
   void SetDesign(ppt::Design* d) { design_ = d; }
-  Master* MasterOf() const override;    // the slide master of its design
+  // The master behind the slide: its design's title master for a title-layout
+  // slide when the design has one, else the design's slide master.
+  Master* MasterOf() const override;
   bool FollowMasterBackground = true;
   bool DisplayMasterShapes = true;
   const FillFormat& EffectiveBackground() const override;

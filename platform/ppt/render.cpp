@@ -2,9 +2,11 @@
 
 #include <cairo.h>
 #include <cairo-ft.h>
+#include <png.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -82,6 +84,13 @@ Image ImageFromSurface(cairo_surface_t* surf) {
       const std::uint32_t v = row[x];
       const std::uint32_t a = v >> 24;
       std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      if (a == 255) {  // opaque: nothing to undo (most pixels of a page)
+        p[0] = static_cast<std::uint8_t>(v >> 16);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v);
+        p[3] = 255;
+        continue;
+      }
       const auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
       p[0] = un((v >> 16) & 0xFF);
       p[1] = un((v >> 8) & 0xFF);
@@ -376,7 +385,10 @@ cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length
   return CAIRO_STATUS_SUCCESS;
 }
 
-Image Draw(const Extent& e, int width, int height, const std::function<void(cairo_t*)>& paint) {
+// A new surface of width × height pixels showing the extent e as paint draws
+// it (0: the extent at 96 dpi); the caller destroys it.
+cairo_surface_t* DrawSurface(const Extent& e, int width, int height,
+                             const std::function<void(cairo_t*)>& paint) {
   const double ew = std::max(e.width(), 0.0), eh = std::max(e.height(), 0.0);
   if (width <= 0) width = PixelsFor(ew);
   if (height <= 0) height = PixelsFor(eh);
@@ -386,6 +398,12 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
   cairo_translate(cr, -e.left, -e.top);
   paint(cr);
   cairo_destroy(cr);
+  cairo_surface_flush(surf);
+  return surf;
+}
+
+Image Draw(const Extent& e, int width, int height, const std::function<void(cairo_t*)>& paint) {
+  cairo_surface_t* surf = DrawSurface(e, width, height, paint);
   Image img = ImageFromSurface(surf);
   cairo_surface_destroy(surf);
   return img;
@@ -393,7 +411,75 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
 
 void WritePicture(const Image& img, const std::filesystem::path& path) {
   const std::string png = EncodePng(img);
-  if (png.empty() || !plx::WriteFileAtomic(path, png)) Raise(kErrFail, "Export: cannot write " + path.string());
+  if (png.empty() || !plx::WriteFileAtomic(path, png))
+    Raise(kErrFail, "Export: cannot write " + path.string());
+}
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void FlushNothing(png_structp) {}
+
+// A PNG at zlib's fastest level without row filters. row(y, buffer) gives row
+// y as width × 4 bytes, R, G, B, A (straight alpha), or B, G, R, A with bgr;
+// "" when libpng fails.
+std::string WritePngFast(int width, int height, bool bgr,
+                         const std::function<const png_byte*(int, std::vector<png_byte>&)>& row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return {};
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  std::vector<png_byte> buffer(static_cast<std::size_t>(width) * 4);
+  // libpng reports its errors by longjmp; nothing here needs unwinding.
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  if (bgr) png_set_bgr(png);
+  for (int y = 0; y < height; ++y) png_write_row(png, row(y, buffer));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The surface's pixels as they stand: a row of opaque pixels is handed over
+// without a copy (the usual page), others are unpremultiplied.
+std::string EncodeSurfacePngFast(cairo_surface_t* surf) {
+  const unsigned char* data = cairo_image_surface_get_data(surf);
+  const int stride = cairo_image_surface_get_stride(surf);
+  const int width = cairo_image_surface_get_width(surf);
+  return WritePngFast(
+      width, cairo_image_surface_get_height(surf), true,
+      [&](int y, std::vector<png_byte>& buffer) -> const png_byte* {
+        const auto* px =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        if constexpr (std::endian::native == std::endian::little) {
+          if (std::all_of(px, px + width, [](std::uint32_t v) { return (v >> 24) == 255; }))
+            return reinterpret_cast<const png_byte*>(px);
+        }
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t v = px[x], a = v >> 24;
+          const auto un = [&](std::uint32_t c) {
+            return static_cast<png_byte>(a ? std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)
+                                           : 0);
+          };
+          png_byte* out = &buffer[static_cast<std::size_t>(x) * 4];
+          out[0] = un(v & 0xFF);
+          out[1] = un((v >> 8) & 0xFF);
+          out[2] = un((v >> 16) & 0xFF);
+          out[3] = static_cast<png_byte>(a);
+        }
+        return buffer.data();
+      });
 }
 
 }  // namespace
@@ -489,14 +575,17 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
   });
 }
 
-Image RenderPage(SlideBase& page, int width, int height) {
+namespace {
+
+// The page as RenderPage draws it, on a new surface the caller destroys.
+cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
   Extent e;
   e.Add(0, 0);
   e.Add(page.Width(), page.Height());
   auto* slide = dynamic_cast<Slide*>(&page);
   const ColorScheme* saved = std::exchange(t_scheme, &page.scheme_raw());
   const auto restore = plx::ScopeExit([&] { t_scheme = saved; });
-  return Draw(e, width, height, [&](cairo_t* cr) {
+  return DrawSurface(e, width, height, [&](cairo_t* cr) {
     const FillFormat& bg = page.EffectiveBackground();
     cairo_rectangle(cr, 0, 0, page.Width(), page.Height());
     if (bg.Visible) FillPath(cr, bg, page.Width(), page.Height());
@@ -511,8 +600,22 @@ Image RenderPage(SlideBase& page, int width, int height) {
   });
 }
 
-std::string EncodePng(const Image& img) {
+}  // namespace
+
+Image RenderPage(SlideBase& page, int width, int height) {
+  cairo_surface_t* surf = PageSurface(page, width, height);
+  Image img = ImageFromSurface(surf);
+  cairo_surface_destroy(surf);
+  return img;
+}
+
+std::string EncodePng(const Image& img, PngCompression compression) {
   if (img.empty()) return {};
+  if (compression == PngCompression::kFast) {
+    return WritePngFast(img.width, img.height, false, [&](int y, std::vector<png_byte>&) {
+      return &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
+    });
+  }
   cairo_surface_t* surf = SurfaceFromImage(img);
   std::string out;
   const auto status = cairo_surface_write_to_png_stream(surf, AppendBytes, &out);
@@ -574,10 +677,20 @@ void ShapeRange::Export(const std::filesystem::path& path, int filter, int width
   WritePicture(RenderShapes(shapes_, width, height), path);
 }
 
-void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width, int height) {
+void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width,
+                       int height, PngCompression compression) {
   Hook("Slide.Export");
-  if (!plx::EqualsNoCase(filter, "PNG")) Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
-  WritePicture(RenderPage(*this, width, height), path);
+  if (!plx::EqualsNoCase(filter, "PNG"))
+    Raise(kErrInvalidRequest, "Slide.Export: only PNG pictures can be written");
+  if (compression == PngCompression::kDefault)
+    return WritePicture(RenderPage(*this, width, height), path);
+  // A scratch picture: encoded from the drawing as it stands, written without
+  // waiting for the disk.
+  cairo_surface_t* surf = PageSurface(*this, width, height);
+  const std::string png = EncodeSurfacePngFast(surf);
+  cairo_surface_destroy(surf);
+  if (png.empty() || !plx::WriteScratchFileAtomic(path, png))
+    Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
 std::optional<Image> Clipboard::Picture() const {

@@ -30,8 +30,8 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width = 0, int heigh
 // Draws a page: its background and, for a slide that shows them, the master's
 // shapes other than placeholders, then its own shapes.
 Image RenderPage(SlideBase& page, int width = 0, int height = 0);
-// PNG bytes of an image.
-std::string EncodePng(const Image& image);
+// PNG bytes of an image ("" for an empty image).
+std::string EncodePng(const Image& image, PngCompression compression = PngCompression::kDefault);
 // Decodes a PNG, JPEG, GIF or BMP file (the first frame of a GIF).
 std::optional<Image> LoadImageFile(const std::filesystem::path& path);
 // Decodes a PNG file (for tests and picture shapes made from files).

@@ -54,6 +54,8 @@ struct Unused : ShapeSprites, TextConversion, PresentationExport {
   void TimelineSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&,
                        const ImageQualitySettings&) override {}
   bool FixOrientation(ppt::Shape&) override { return false; }
+  void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
+                         std::vector<std::string>*) override {}
   float GetTextRotation(ppt::Shape&) override { return 0; }
   void ExportPresentationProperties(PublishState&, ppt::Presentation&) override {}
   void EnumReferences(PublishState&, ppt::Presentation&) override {}

@@ -338,6 +338,27 @@ bool PictureSprites::FixOrientation(ppt::Shape& shape) {
   return false;
 }
 
+void PictureSprites::CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
+                                       const ImageQualitySettings& quality,
+                                       std::vector<std::string>* spriteNames) {
+  log_->Add(Call("CreateGroupSprite", container.Name()));
+  rendivex::IConversionModule& m = *state.ActiveConversionModule;
+  int depth = 1;
+  for (const ppt::ShapePtr& shape : container.Shapes().list()) {
+    if (shape->Type() == ppt::msoPlaceholder) continue;
+    const std::string name = SpriteName(shape->Name());
+    const fs::path png = plx::RunTempDir() / (name + ".png");
+    shape->Export(png);
+    const double l = shape->Left(), t = shape->Top(), w = shape->Width(), h = shape->Height();
+    m.BeginSprite(name, plx::CLng((l + w / 2) * 16), plx::CLng((t + h / 2) * 16), plx::CLng(w),
+                  plx::CLng(h), ++depth, 0);
+    m.AddGraphic(name + "Img", png.string(), plx::CLng(-w * 8), plx::CLng(-h * 8), 1,
+                 plx::CLng(w * 16 / 20), plx::CLng(h * 16 / 20), quality.NonImgCType);
+    m.EndSprite();
+    if (spriteNames != nullptr) spriteNames->push_back(name);
+  }
+}
+
 float FixedTextRotation::GetTextRotation(ppt::Shape& shape) {
   log_->Add(Call("GetTextRotation", shape.Name()));
   const auto it = rotations.find(shape.Name());

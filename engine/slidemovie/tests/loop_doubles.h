@@ -129,7 +129,10 @@ class FixedTimings final : public SlideTimingAndMasters {
 };
 
 // One picture per shape through Shape.Export (light: one line per shape),
-// centred on the shape; vertical text turned by 270 degrees and back.
+// centred on the shape; vertical text turned by 270 degrees and back. The
+// group-sprite builder: one picture per drawn shape of the container (not its
+// placeholders), each a sprite named after the shape at depth 2, 3, …, not
+// registered in SpriteTable.
 class PictureSprites final : public ShapeSprites {
  public:
   PictureSprites(std::shared_ptr<CallLog> log, SlideTimingAndMasters& core)
@@ -141,6 +144,9 @@ class PictureSprites final : public ShapeSprites {
                        ppt::Presentation& presentation,
                        const ImageQualitySettings& quality) override;
   bool FixOrientation(ppt::Shape& shape) override;
+  void CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
+                         const ImageQualitySettings& quality,
+                         std::vector<std::string>* spriteNames) override;
 
  private:
   void Sprite(PublishState& state, ppt::Shape& shape, const std::string& name);

@@ -321,7 +321,12 @@ TEST(SlideLoop, PresentersOfTheSlides) {
   const fs::path lib = w.dir.path() / "lib";
   fs::create_directories(lib);
   plx::WriteFileAtomic(lib / "{AB-12}.xml", "<presenter/>");
-  w.core.presenters["{AB-12}"] = {"Ann <A&B>", "CEO", "a@b", "Bio ]]>", lib / "{AB-12}.xml"};
+  PresenterRecord& ann = w.core.presenters["{AB-12}"];
+  ann.Name = "Ann <A&B>";
+  ann.Title = "CEO";
+  ann.Email = "a@b";
+  ann.Bio = "Bio ]]>";
+  ann.XmlPath = lib / "{AB-12}.xml";
   auto p = ppt::PresentationBuilder(*w.app)
                .Slide()
                .Tag("TESSALY_SLIDE_PRESENTER_GUID", "{AB-12}")
@@ -571,6 +576,8 @@ TEST(SlideLoop, AFailingBuildStillUndoesWhatTheLoopChanged) {
       throw ppt::ComError(ppt::kErrFail, "builder failed");
     }
     bool FixOrientation(ppt::Shape& s) override { return inner->FixOrientation(s); }
+    void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
+                           std::vector<std::string>*) override {}
     ShapeSprites* inner;
   } raising;
   raising.inner = &w.sprites;

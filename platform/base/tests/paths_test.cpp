@@ -190,6 +190,18 @@ TEST(PlxBasePaths, WriteFileAtomicFailureKeepsTheOldFile) {
   EXPECT_EQ(entries, 2);
 }
 
+TEST(PlxBasePaths, ScratchFilesAreReplacedWholeToo) {
+  TempDir dir("scratch");
+  const fs::path file = dir.path() / "SWFSM1.PNG";
+  ASSERT_TRUE(WriteScratchFileAtomic(file, "first"));
+  ASSERT_TRUE(WriteScratchFileAtomic(file, "second"));
+  EXPECT_EQ(ReadFileBytes(file), "second");
+  EXPECT_FALSE(WriteScratchFileAtomic(dir.path() / "missing" / "f.png", "x"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
 TEST(PlxBasePaths, ReadFileBytes) {
   TempDir dir("read");
   EXPECT_FALSE(ReadFileBytes(dir.path() / "missing"));

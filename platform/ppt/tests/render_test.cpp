@@ -446,6 +446,44 @@ TEST_F(PptRender, SlideExportDrawsBackgroundAndMasterShapes) {
   EXPECT_EQ(sized.width, 320);
 }
 
+TEST_F(PptRender, FastExportReadsBackAsTheSamePicture) {
+  b_.Slide().Rect(100, 100, 200, 100).Fill(RGB(255, 0, 0)).NoLine();
+  b_.Oval(400, 200, 100, 100).Fill(RGB(0, 128, 255));
+  b_.last_shape()->Fill().Transparency = 0.5;  // half-transparent pixels keep their colour
+  const auto normal = dir_.path() / "normal.png", fast = dir_.path() / "fast.png";
+  b_.slide().Export(normal, "PNG");
+  b_.slide().Export(fast, "PNG", 0, 0, PngCompression::kFast);
+  auto a = ReadPng(normal), b = ReadPng(fast);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+
+  // Pixels that are not opaque keep their colour and alpha.
+  b_.slide().FollowMasterBackground = false;
+  b_.slide().Background().Transparency = 0.4;
+  b_.slide().Export(fast, "PNG", 0, 0, PngCompression::kFast);
+  EXPECT_EQ(LoadImageFile(fast), RenderPage(b_.slide()));
+  const Image oval = RenderShapes({b_.last_shape()});
+  ASSERT_TRUE(plx::WriteFileAtomic(fast, EncodePng(oval, PngCompression::kFast)));
+  EXPECT_EQ(LoadImageFile(fast), oval);
+  EXPECT_EQ(EncodePng(Image{}, PngCompression::kFast), "");
+}
+
+TEST_F(PptRender, TitleLayoutSlideShowsItsTitleMaster) {
+  b_.TitleMaster().Slide(ppLayoutTitle).Slide(ppLayoutBlank);
+  auto design = b_.Build()->Designs(1);
+  design->SlideMaster()->Background().ForeColor.RGB = RGB(0, 0, 255);
+  design->TitleMaster()->Background().ForeColor.RGB = RGB(0, 255, 0);
+  design->TitleMaster()->Shapes().AddShape(msoShapeRectangle, 0, 0, 72, 72)->Fill().ForeColor.RGB = RGB(255, 0, 0);
+  auto p = b_.Build();
+  const Image title = RenderPage(*p->Slides()(1)), plain = RenderPage(*p->Slides()(2));
+  EXPECT_TRUE(IsRed(At(title, 40, 40)));         // the title master's shape
+  EXPECT_EQ(At(title, 500, 300).g, 255);          // and background
+  EXPECT_EQ(At(plain, 40, 40).b, 255);            // the slide master's background only
+  EXPECT_EQ(p->Slides()(1)->MasterOf(), design->TitleMaster().get());
+  design->DeleteTitleMaster();
+  EXPECT_EQ(p->Slides()(1)->MasterOf(), design->SlideMaster().get());
+}
+
 TEST_F(PptRender, ClipboardPictureGoesToEmf) {
   const auto path = (dir_.path() / "clip.emf").string();
   app_->Clipboard().Clear();

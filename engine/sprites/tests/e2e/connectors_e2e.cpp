@@ -54,6 +54,8 @@ class LineSprites final : public ShapeSprites {
     Build(state, shape, "Shape" + std::to_string(Depth(state, shape)));
   }
   bool FixOrientation(ppt::Shape& shape) override { return tsy::FixOrientation(shape); }
+  void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
+                         std::vector<std::string>*) override {}
 
  private:
   static int Depth(const PublishState& state, ppt::Shape& shape) {

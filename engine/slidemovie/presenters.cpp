@@ -1,0 +1,230 @@
+#include "engine/slidemovie/presenters.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "authoring/core/xml_values.h"
+#include "engine/slidemovie/movie_steps.h"
+#include "engine/support/folders.h"
+#include "engine/support/trace_log.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/textfile.h"
+#include "platform/base/trace.h"
+#include "swfwriter/conversion_module.h"
+#include "swfwriter/media/image_decode.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLoad = "LoadPresenters";
+constexpr std::string_view kPublish = "PublishPresenterInfo";
+constexpr std::string_view kCardName = "PresenterInfo.xml";
+
+// The photo movie's stage and sprite, from the photo box of 73 × 85 points
+// around its centre (36.5, 42.5), in the player's units of 1/1.33 point.
+const int kPhotoStageWidth = plx::CInt(73 / 1.33 * 16);   // 878
+const int kPhotoStageHeight = plx::CInt(85 / 1.33 * 16);  // 1023
+const int kPhotoCentreX = plx::CInt(36.5 / 1.33 * 16);    // 439
+const int kPhotoCentreY = plx::CInt(42.5 / 1.33 * 16);    // 511
+
+void LogStep(std::string_view text) {
+  if (gTraceToFile) WriteTraceLog(text, false);
+}
+
+// A card's fields. Its <Filename> names the photo relative to photoFolder; a
+// name that would leave that folder leaves the record without a photo.
+PresenterRecord ReadCard(const fs::path& card, const fs::path& photoFolder) {
+  const std::string text = plx::GetTextFileContents(card);
+  const auto value = [&](std::string_view element) {
+    const std::string name(element);
+    return authoring::GetXMLValue("<" + name + ">", "</" + name + ">", text);
+  };
+  PresenterRecord r;
+  r.XmlPath = card;
+  r.Name = value("Name");
+  r.Title = value("Title");
+  r.Email = value("Email");
+  r.GUID = value("GUID");
+  const std::string photo(plx::Trim(value("Filename")));
+  if (!photo.empty()) {
+    if (std::optional<fs::path> path = plx::SafeJoin(photoFolder, photo)) {
+      r.Filename = *path;
+    } else {
+      plx::Trace("LoadPresenters> Photo name refused - " + card.string());
+    }
+  }
+  r.Bio = value("Bio");
+  r.AspectRatio = value("AspectRatio") != "2";
+  return r;
+}
+
+// The card folders of the library, by name without regard to letter case.
+std::vector<fs::path> CardFolders(const fs::path& library) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  if (!fs::is_directory(library, ec)) return folders;
+  for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->is_directory(kind)) folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    const std::string la = plx::ToLowerAscii(a.filename().string());
+    const std::string lb = plx::ToLowerAscii(b.filename().string());
+    return la != lb ? la < lb : a.filename() < b.filename();
+  });
+  return folders;
+}
+
+bool IsFile(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+fs::path SwfFolder(PublishState& state) {
+  if (state.SWFPath.empty()) state.SWFPath = GetSWFPath();
+  return state.SWFPath;
+}
+
+}  // namespace
+
+PhotoSize PhotoSizeKeepAspect(int pixelWidth, int pixelHeight) {
+  if (pixelWidth <= 0 || pixelHeight <= 0) {
+    plx::Trace("PhotoSizeKeepAspect: picture without pixels, photo box used");
+    return kPhotoBox;
+  }
+  const float r = static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight);
+  if (kPhotoBox.width / kPhotoBox.height > r) return {r * kPhotoBox.height, kPhotoBox.height};
+  return {kPhotoBox.width, kPhotoBox.width / r};
+}
+
+PresenterLibrary::PresenterLibrary(fs::path projectFolder)
+    : projectFolder_(std::move(projectFolder)) {}
+
+fs::path PresenterLibrary::ProjectPresenterFolder() const {
+  return projectFolder_ / "objects" / "presenters";
+}
+
+void PresenterLibrary::LoadPresenters(const fs::path& library) {
+  plx::Trace(std::string(67, '='));
+  plx::Trace("LoadPresenters> Init");
+  plx::Trace("LoadPresenters> Location - " + library.string());
+  std::vector<fs::path> folders;
+  RunStep(kLoad, [&] { folders = CardFolders(library); });
+  presenters_.assign(folders.size() + 2, PresenterRecord{});
+  loaded_ = true;
+  plx::Trace("LoadPresenters> Count - " + std::to_string(folders.size() + 1));
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    RunStep(kLoad, [&] {
+      const fs::path card = folders[i] / kCardName;
+      if (IsFile(card)) presenters_[i + 1] = ReadCard(card, folders[i]);
+    });
+  }
+}
+
+int PresenterLibrary::FindPresenter(std::string_view guid) {
+  if (!guid.empty() && !plx::IsSafeFileName(guid)) {
+    plx::Trace("FindPresenter: GUID refused as a file name");
+    return -1;
+  }
+  if (!loaded_) return -1;
+  for (std::size_t i = 0; i < presenters_.size(); ++i) {
+    if (plx::EqualsNoCase(presenters_[i].GUID, guid)) return static_cast<int>(i);
+  }
+  if (guid == "-1") return 0;
+  if (guid.empty()) return -1;
+  int index = -1;
+  RunStep("FindPresenter", [&] {
+    const fs::path folder = ProjectPresenterFolder();
+    const std::optional<fs::path> card =
+        plx::FindCaseInsensitive(folder, std::string(guid) + ".xml");
+    if (!card || !IsFile(*card)) return;
+    presenters_.push_back(ReadCard(*card, folder));
+    index = static_cast<int>(presenters_.size()) - 1;
+  });
+  return index;
+}
+
+void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_view guid) {
+  const int index = FindPresenter(guid);
+  if (index < 0 || guid.empty()) return;
+  const PresenterRecord record = presenters_[static_cast<std::size_t>(index)];
+  if (record.Filename.empty()) return;
+  const std::string movie = std::string(guid) + ".swf";
+  const fs::path target = SwfFolder(state) / movie;
+  if (!IsFile(record.Filename)) {
+    const fs::path copy = ProjectPresenterFolder() / movie;
+    if (IsFile(copy) && !CopyIntoPlace(copy, target))
+      RecordFailure(state, movie, "The stored presenter movie could not be copied.");
+    return;
+  }
+  SetLabel(state, "lblOverall", "Publishing presenter information...");
+  plx::Trace("Publishing presenter information...");
+  if (plx::EndsWithNoCase(record.Filename.string(), ".swf")) {
+    if (!CopyIntoPlace(record.Filename, target))
+      RecordFailure(state, movie, "The presenter's movie could not be copied.");
+    return;
+  }
+  const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(record.Filename);
+  if (!picture) {
+    plx::Trace(std::string(kPublish) + "> Photo not readable - " + picture.Reason());
+    RecordFailure(state, movie, picture.Reason());
+    return;
+  }
+  const PhotoSize size =
+      record.AspectRatio ? PhotoSizeKeepAspect(picture->width, picture->height) : kPhotoBox;
+  CreatePhotoSWF(state, record.Filename, size, guid, ProjectPresenterFolder());
+}
+
+void CreatePhotoSWF(PublishState& state, const fs::path& photo, PhotoSize size,
+                    std::string_view guid, const fs::path& projectPresenterFolder) {
+  const std::string movie = std::string(guid) + ".swf";
+  StepBar(state, "prgOverAll");
+  ResetBar(state, "prgMinor", 3);
+  StepBar(state, "prgMinor");
+  LogStep("CreatePhotoSWF: Entry.");
+  if (!IsFile(photo)) {
+    LogStep("CreatePhotoSWF: Error " + photo.string() + " not found.");
+    RecordFailure(state, movie, "The photo " + photo.filename().string() + " was not found.");
+  } else {
+    LogStep("CreatePhotoSWF: " + photo.string());
+    SetLabel(state, "lblMinor", "Processing presenter photograph...");
+    const auto module = NewWriter(state,
+                                  "Error: Unable to initialize Tessaly Publish Engine while "
+                                  "publishing presenter information.");
+    StepBar(state, "prgMinor");
+    if (!module) {
+      RecordFailure(state, movie, "The SWF writer could not be created.");
+    } else {
+      StepBar(state, "prgMinor");
+      const fs::path file = SwfFolder(state) / movie;
+      const std::string openError =
+          OpenMovie(state, *module, file, kPhotoStageWidth, kPhotoStageHeight);
+      module->SetJpegQualityFactor(100);
+      LogStep("CreatePhotoSWF: " + plx::SingleToText(size.width) + ":" +
+              plx::SingleToText(size.height));
+      const float w = size.width * 16, h = size.height * 16;
+      module->BeginSprite("Photo", kPhotoCentreX, kPhotoCentreY, 1000, 1000, 1, 0);
+      module->AddGraphic("Pic", photo.string(), plx::CInt(-w / 2), plx::CInt(-h / 2), 1,
+                         plx::CInt(w * 1.33 / 16), plx::CInt(h * 1.33 / 16), 1);
+      module->EndSprite();
+      AddHold(*module, "Photo");
+      if (CloseMovie(state, *module, movie, openError) &&
+          !CopyIntoPlace(file, projectPresenterFolder / movie)) {
+        plx::Trace("CreatePhotoSWF: the movie could not be copied to the project folder");
+      }
+    }
+    SetLabel(state, "lblMinor", "Processing presenter photograph complete.");
+    StepBar(state, "prgMinor");
+  }
+  SetBarValue(state, "prgMinor", 0);
+  StepBar(state, "prgOverAll");
+  SetLabel(state, "lblMinor", "");
+  LogStep("CreatePhotoSWF: Exit.");
+}
+
+}  // namespace tsy
