@@ -1,0 +1,107 @@
+// What the shape sprite builders work with: the publish's state, the six
+// picture-quality values, and the neighbours they call for lines, ungrouping,
+// scratch-slide pictures, text and the legacy animation list.
+//
+// The line, ungrouping and export routines live beside the builders in this
+// library; until their header is in, the builders reach them through
+// ShapeRoutines. The text conversion and the legacy animation list belong to
+// other parts of the engine and are reached through SpriteText and the
+// AddSpriteToAnimList hook.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/support/publish_state.h"
+#include "platform/ppt/ppt.h"
+
+namespace rendivex {
+class IConversionModule;
+}
+
+namespace tsy {
+
+// The six picture-quality values of a publish: the first three for pictures
+// and OLE objects, the "NonImg" three for every other shape.
+struct ImageQualityValues {
+  int ScaleFactor = 125;  // SetImageOversizePercent
+  int JPEGQuality = 80;   // SetJpegQualityFactor
+  int CType = 1;          // AddGraphic compression type: 0 lossless, 1 JPEG
+  int NonImgScaleFactor = 125;
+  int NonImgJPEGQuality = 100;
+  int NonImgCType = 0;
+  bool operator==(const ImageQualityValues&) const = default;
+};
+
+struct SpriteBuild;
+
+// The connector, ungrouping and shape-export routines the builders call.
+// Members may throw ppt::ComError; the builders pass over what fails.
+class ShapeRoutines {
+ public:
+  virtual ~ShapeRoutines() = default;
+  // True for a connector autoshape; false on any error.
+  virtual bool IsConnector(ppt::Shape& shape) = 0;
+  // Draw the line shape into the writer's open sprite around its origin,
+  // across a box of width × height SWF units, every line at a depth of its
+  // own from depth on. They answer the first depth they left free.
+  virtual long DrawStraightConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
+                                     float width, float height, long depth) = 0;
+  virtual long DrawElbowConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
+                                  float width, float height, long depth) = 0;
+  // True when a group holds only text-free autoshapes and freeforms, so that
+  // it can be drawn as one picture.
+  virtual bool AreOnlyAutoShapesWithoutText(ppt::Shape& shape) = 0;
+  // Writes the pieces of a group or table as sprites nested in the open
+  // sprite (through CreateGroupSprite); useSettings false: the fixed
+  // quality values instead of build.quality.
+  virtual void UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) = 0;
+  // Pictures made on a scratch slide: written to file as PNG on the 2002
+  // version and later, left on the clipboard on 97 and 2000.
+  virtual void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) = 0;
+  virtual void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) = 0;
+  // Leaves an upright copy of a curve connector on the clipboard.
+  virtual void ConvertCurveConnector(ppt::Shape& shape) = 0;
+  // The picture of drawn (a prepared duplicate of spriteShape) to file, or to
+  // the clipboard on 97 and 2000. False when it failed.
+  virtual bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
+                              const std::filesystem::path& file) = 0;
+  // Vertical text turned horizontal for the conversion (true), and back.
+  virtual bool FixOrientation(ppt::Shape& shape) = 0;
+};
+
+// Where the text builders put a shape's text: around (x, y) with the given
+// size, SWF units; x = -1 keeps all of the text in the sprite that is open.
+struct TextPlace {
+  float x = -1, y = -1, width = 0, height = 0;
+};
+
+// The text conversion as the sprite builders call it.
+class SpriteText {
+ public:
+  virtual ~SpriteText() = default;
+  // Degrees by which the shape's text box is turned beyond the shape.
+  virtual float GetTextRotation(ppt::Shape& shape) = 0;
+  // 2002 and later, after the shape's own sprite is ended: one top-level
+  // sprite per paragraph with text.
+  virtual void GetTextRangeString(SpriteBuild& build, ppt::Shape& shape,
+                                  const TextPlace& place) = 0;
+  // Into the open sprite; with place.x other than -1 the later paragraphs
+  // that build on their own get top-level sprites (the last one is left open
+  // for the caller to end).
+  virtual void GetXMLString(SpriteBuild& build, ppt::Shape& shape, const TextPlace& place) = 0;
+};
+
+// One build of shapes into the movie open on state.ActiveConversionModule.
+struct SpriteBuild {
+  PublishState& state;
+  ShapeRoutines& routines;
+  SpriteText& text;
+  ImageQualityValues quality;
+  // Fills the shape's next legacy animation step with the sprite named by
+  // the current SpriteDepthOffset (97 and 2000); withWebObject false for the
+  // text's paragraph sprites. Empty: there is no legacy list.
+  std::function<void(PublishState&, ppt::Shape&, bool withWebObject)> AddSpriteToAnimList;
+};
+
+}  // namespace tsy
