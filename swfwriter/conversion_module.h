@@ -3,38 +3,46 @@
 // movie by calls (OpenSwf ... CloseSwf); every method returns S_OK, or S_FALSE
 // with a text for GetLastError. Nothing throws across this class.
 //
-// Inside, every method forwards to MovieBuilder, which throws
-// ConversionException on failure. Definitions (bitmaps, shapes, texts, buttons,
-// sprites) go to the in-memory movie body as soon as their call completes;
-// placements, animations, effects, scripts and audio are recorded and turned
-// into the main timeline by CloseSwf.
+// Inside, every method turns its arguments into the small structs below once
+// and forwards them to MovieBuilder, which throws ConversionException on
+// failure. Definitions (bitmaps, shapes, texts, buttons, sprites) go to the
+// in-memory movie body as soon as their call completes; placements,
+// animations, effects, scripts and audio are recorded and turned into the main
+// timeline by CloseSwf.
 //
-// The class is defined over several files:
-//   conversion_module.cpp   registration, the wrapper, setters, lifecycle
-//                           (OpenSwf/CloseSwf), sprites and placement, the
-//                           animation records and the timeline pass
-//   (media area)            AddGraphic, AddGraphicDiff, AddLine, AddButton,
-//                           the timeline audio track and the mask effects
-//   (text area)             AddText, the font cache and WriteCachedFonts
+// The classes are defined over several files:
+//   conversion_module.cpp   the COM class and its registration
+//   lifecycle.cpp           construction, OpenSwf, CloseSwf and its steps
+//   sprites.cpp             BeginSprite/EndSprite, placement, the sprite lookups
+//   timeline.cpp            the records, the per-frame timeline pass, script names
+//   media/media_calls.cpp   AddGraphic, AddGraphicDiff, AddLine, AddButton, the
+//                           timeline audio track
+//   media/text_calls.cpp    AddText and the font cache's flush
+//   effects/                the mask effects' generators
 // Units: positions, sizes and widths in twips (20 per pixel), never scaled;
 // rotations in degrees; frame numbers 0-based; texts are UTF-8.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <compare>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/com/com.h"
 #include "swfwriter/model/actions.h"
 #include "swfwriter/model/display.h"
 #include "swfwriter/model/format.h"
 #include "swfwriter/model/shapes.h"
+#include "swfwriter/media/lines.h"
 
 namespace rendivex {
 
@@ -48,23 +56,9 @@ using plx::E_POINTER;
 using plx::E_UNEXPECTED;
 
 namespace registration {
-inline constexpr const char* kServer = "Rendivex";
-inline constexpr const char* kTypeLibName = "as32tsycore2";
-inline constexpr const char* kTypeLibId = "{56F74D31-33B2-3877-909E-A44EA52A34E5}";
-inline constexpr int kTypeLibMajor = 1;
-inline constexpr int kTypeLibMinor = 0;
-inline constexpr int kTypeLibLocale = 1033;
-inline constexpr const char* kTypeLibHelp = "Tessaly Core SWF Routines";
-inline constexpr const char* kCoClass = "ConversionModule";
 inline constexpr const char* kClsid = "{2E20DB75-F8DE-4A8F-8EC1-251ECABD87AE}";
 inline constexpr const char* kProgId = "ConversionModule.ConversionModule.1";
 inline constexpr const char* kVersionIndependentProgId = "ConversionModule.ConversionModule";
-inline constexpr const char* kFriendlyName = "ConversionModule Object";
-inline constexpr const char* kThreadingModel = "apartment";
-inline constexpr const char* kInterface = "IConversionModule";
-inline constexpr const char* kIid = "{AFD04750-FCC6-4FDF-AB9E-C404299C6725}";
-// DISPID of the n-th method of IConversionModule (counting from 0).
-inline constexpr int32_t DispId(int n) { return 0x60020000 + n; }
 }  // namespace registration
 
 // ---- the interface ------------------------------------------------------------
@@ -104,6 +98,64 @@ class IConversionModule : public plx::ComObject {
   virtual HRESULT AddTimelineScript(int frame, const std::string& script) = 0;
   // The last error text (empty when no method of this object has failed yet).
   virtual HRESULT GetLastError(std::string* error) = 0;
+};
+
+// ---- what the calls carry inward ------------------------------------------------
+
+struct MovieSpec {
+  std::string filename;
+  int width = 0, height = 0;  // stage, twips
+  double frameRate = 0;       // frames per second
+  bool compress = false;      // "CWS" when set
+};
+
+// A sprite's place: top-left corner in its parent, size, depth and rotation
+// (degrees; the sprite is turned by -rotate).
+struct SpriteBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  int depth = 0;
+  int rotate = 0;
+};
+
+// Where a content call puts its character in the innermost open sprite; scale
+// 0 or 1 means none.
+struct Placement {
+  int x = 0, y = 0;
+  int depth = 0;
+  double scale = 0;
+};
+
+struct LineSpec {
+  LineRequest line;
+  int depth = 0;
+};
+
+// A picture file drawn at width x height pixels.
+struct GraphicSpec {
+  int x = 0, y = 0, depth = 0;
+  int width = 0, height = 0;  // pixels
+  int compressionType = 0;    // 0 lossless, 1 JPEG; anything else is refused
+};
+
+struct ButtonSpec {
+  int x = 0, y = 0, depth = 0;
+  int width = 0, height = 0;
+  std::string actionScript;  // run when the button is released
+};
+
+struct TextSpec {
+  std::string text, fontName;
+  int x = 0, y = 0, depth = 0;
+  SwfColor color;
+  int fontSize = 0;
+  bool bold = false, italic = false, underline = false;
+};
+
+// The movie's one MP3 track: streamed frame by frame, or (loop) one event sound.
+struct TimelineAudioSpec {
+  int startFrame = 0;  // a negative frame is never reached
+  std::string path;
+  bool loop = false;
 };
 
 // ---- records of the timeline ----------------------------------------------------
@@ -147,6 +199,12 @@ struct TimelineScriptRecord {
   std::string script;  // ActionScript source
 };
 
+// A frame number or value computed in 64 bits, saturated to int.
+inline int ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
 // One top-level sprite, recorded by its EndSprite and placed by the timeline pass.
 struct TopLevelSprite {
   std::string name;
@@ -187,42 +245,35 @@ class MovieBuilder {
   MovieBuilder(const MovieBuilder&) = delete;
   MovieBuilder& operator=(const MovieBuilder&) = delete;
 
-  // Lifecycle.
-  void OpenSwf(const std::string& filename, int width, int height, double frameRate,
-               int32_t compress);
-  void CloseSwf();
+  // Lifecycle. CloseSwf writes the movie or throws; a part it had to leave out
+  // of the written movie (timeline audio it cannot use) comes back as the
+  // failure's reason.
+  void OpenSwf(const MovieSpec& movie);
+  plx::Status CloseSwf();
   bool IsOpen() const { return body_ != nullptr; }
 
   // Sprites and placement.
-  void BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
-                   int rotate);
+  void BeginSprite(const std::string& name, const SpriteBox& box);
   void EndSprite();
-  // Places a character in the innermost open sprite, named; scale 0 or 1 means none.
-  void PlaceInOpenSprite(const std::string& name, int characterId, int x, int y, int depth,
-                         double scale);
+  // Places a character in the innermost open sprite, named.
+  void PlaceInOpenSprite(const std::string& name, int characterId, const Placement& at);
 
   // Records.
-  void Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
-               int startFrame, int Duration, int32_t Relative);
-  void AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
-                 int Duration, int x, int y);
+  void Animate(const AnimateRecord& record);
+  void AddEffect(const EffectRecord& record);
   void AddTimelineScript(int frame, const std::string& script);
-  void SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop);
+  // nullopt: no timeline audio.
+  void SetTimelineAudio(std::optional<TimelineAudioSpec> audio);
 
   // Content (media area).
-  void AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
-               int width, int style, int arrowWidth, int arrowStyleStart, int arrowStyleEnd);
-  void AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
-                  int width, int height, int compressionType);
+  void AddLine(const std::string& name, const LineSpec& line);
+  void AddGraphic(const std::string& name, const std::string& filename, const GraphicSpec& at);
+  // The changed regions between two pictures, as one sprite.
   void AddGraphicDiff(const std::string& name, const std::string& previous,
-                      const std::string& current, int x, int y, int depth, int width,
-                      int height, int compressionType);
-  void AddButton(const std::string& name, int x, int y, int depth, int width, int height,
-                 const std::string& actionScript);
+                      const std::string& current, const GraphicSpec& at);
+  void AddButton(const std::string& name, const ButtonSpec& button);
   // Content (text area).
-  void AddText(const std::string& name, const std::string& text, const std::string& fontName,
-               int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
-               int32_t italic, int32_t underline);
+  void AddText(const std::string& name, const TextSpec& text);
 
   // ---- services for the content builders and effect generators ----
   // The movie body; throws ConversionException when no movie is open.
@@ -253,16 +304,15 @@ class MovieBuilder {
   const std::vector<TimelineScriptRecord>& TimelineScripts() const { return scripts_; }
   const std::string& StopList() const { return stopList_; }
   const std::string& SeekList() const { return seekList_; }
-  const std::string& AudioPath() const { return audioPath_; }
-  int AudioStartFrame() const { return audioStartFrame_; }
-  bool AudioLoop() const { return audioLoop_; }
+  const std::optional<TimelineAudioSpec>& Audio() const { return audio_; }
 
   // The per-frame pass: one byte block per frame 0 ... N-1, each ending with a ShowFrame.
   std::vector<ByteStream> BuildTimeline(int L);
 
   // ---- hooks defined by the media area ----
-  // The stored timeline audio, read for CloseSwf; null when there is none.
-  std::unique_ptr<TimelineAudio> LoadTimelineAudio();
+  // The track of the timeline audio; throws ConversionException with a text
+  // naming the file when it cannot be used.
+  std::unique_ptr<TimelineAudio> LoadTimelineAudio(const TimelineAudioSpec& audio);
   // Mask generators, one per EffectId (1 Wipe, 3 ShapeReveal, 4 Strips, 5 Split, 6 Peek).
   bool GenerateWipeFrames(int w, EffectRecord effect);
   bool GenerateShapeRevealFrames(int w, EffectRecord effect);
@@ -309,10 +359,33 @@ class MovieBuilder {
   // (added by the text area)
 
  private:
+  // The main timeline as CloseSwf assembles it: frame i is leads[i] (scripts
+  // and sound ahead of its placements), then blocks[i] of the pass while
+  // i < blocks.size(); leads past the blocks end with their own ShowFrame.
+  struct MainTimeline {
+    std::vector<ByteStream> leads;
+    std::vector<ByteStream> blocks;
+    int64_t Frames() const { return static_cast<int64_t>(leads.size()); }  // W
+    template <class Put>
+    void ForEachPiece(Put&& put) const;
+  };
+
   void RequireOpenMovie(const char* operation) const;
   void DiscardMovie();
   void RunEffectGenerator(int w, const EffectRecord& effect);
   std::string StopScriptOfHolder(const TopLevelSprite& t) const;
+
+  // The steps of CloseSwf, in their order.
+  void TraceOpenSprites() const;
+  std::vector<ByteStream> RunTimelinePass();
+  plx::Result<std::unique_ptr<TimelineAudio>> OpenTimelineAudio();
+  MainTimeline BuildMainTimeline(std::vector<ByteStream> blocks, TimelineAudio* audio) const;
+  ByteStream WriteHolderSprites(const MainTimeline& timeline);
+  void WritePlayerFunctions(ByteStream& head);
+  static ByteStream FinalFrame();
+  ByteStream AssembleFile(const ByteStream& head, const ByteStream& holders,
+                          const MainTimeline& timeline, const ByteStream& ending);
+  void WriteMovieFile(const ByteStream& file) const;
 
   // Output target and body.
   std::filesystem::path target_;
@@ -322,16 +395,13 @@ class MovieBuilder {
   bool compress_ = false;
   int oversizePercent_ = 100;
   int jpegQuality_ = 75;
-  // Timeline audio.
-  int audioStartFrame_ = -1;
-  std::string audioPath_;
-  bool audioLoop_ = false;
+  std::optional<TimelineAudioSpec> audio_;
   // Sprites.
   std::vector<DefineSprite*> openSprites_;
   std::vector<std::unique_ptr<DefineSprite>> spritesOfTopLevel_;
   struct PendingTopLevel {
     std::string name;
-    int x = 0, y = 0, width = 0, height = 0, depth = 0, baseRotation = 0;
+    SpriteBox box;
   } pending_;
   std::vector<TopLevelSprite> topLevel_;
   // Records.
@@ -371,6 +441,11 @@ extern const char* const kSpriteNotFound;
 bool IsScriptIdentifier(const std::string& name);
 // A double-quoted ActionScript string literal holding the text.
 std::string ScriptStringLiteral(const std::string& text);
+// The name the generated scripts give the movie's own timeline.
+inline constexpr const char* kTimelineAlias = "plxTimeline";
+// How the generated scripts address a holder sprite on the movie's timeline:
+// by its name when that is an identifier, else as kTimelineAlias["name"].
+std::string ScriptAddress(const std::string& name);
 
 // ---- the COM class ---------------------------------------------------------------
 

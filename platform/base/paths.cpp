@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -230,17 +231,21 @@ TempDir& TempDir::operator=(TempDir&& other) noexcept {
 
 fs::path TempDir::Release() { return std::exchange(path_, {}); }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
+  // The reason of a failed step, read before the clean-up below can change errno.
+  auto failed = [](const char* step, const fs::path& file, int error) {
+    return Failure{std::string(step) + " " + file.string() + ": " + std::strerror(error)};
+  };
   std::error_code ec;
   const fs::path target = path.is_relative() ? fs::absolute(path, ec) : path;
-  if (ec) return false;
+  if (ec) return Failure{"cannot resolve " + path.string() + ": " + ec.message()};
   const fs::path dir = target.parent_path();
   std::string name = ".";
   name += target.filename().native();
   name += ".XXXXXX";
   std::string tmpl = (dir / name).native();
   const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return failed("cannot make a temporary file beside", target, errno);
   bool keep = false;
   auto cleanup = ScopeExit([&] {
     if (!keep) ::unlink(tmpl.c_str());
@@ -256,11 +261,13 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
   } else {
     bits = 0666 & ~CurrentUmask();
   }
-  if (::fchmod(fd, bits) != 0) return false;
+  if (::fchmod(fd, bits) != 0) return failed("cannot set the permissions of the new", target, errno);
 
-  if (!WriteAll(fd, data)) return false;
-  if (::fsync(fd) != 0) return false;
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) return false;
+  if (!WriteAll(fd, data)) return failed("cannot write", target, errno);
+  if (::fsync(fd) != 0) return failed("cannot flush to disk", target, errno);
+  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+    return failed("cannot put the new file in place of", target, errno);
+  }
   keep = true;
   // Make the rename itself durable; a failure here no longer affects the file.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -268,7 +275,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  return {};
 }
 
 bool AppendFileBytes(const fs::path& path, std::string_view data) {

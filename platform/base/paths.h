@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/result.h"
+
 namespace plx {
 
 namespace fs = std::filesystem;
@@ -88,9 +90,10 @@ class TempDir {
 // over path and fsyncs the folder. The old file stays untouched on any failure.
 // A symbolic link at path is replaced by the new file, not followed.
 // mode: the new file's permission bits; by default those of the file being
-// replaced, else 0666 minus the umask. Returns false on failure (errno set).
-bool WriteFileAtomic(const fs::path& path, std::string_view data,
-                     std::optional<mode_t> mode = std::nullopt);
+// replaced, else 0666 minus the umask. On failure the status says which step
+// failed, on which file, and the system's reason.
+Status WriteFileAtomic(const fs::path& path, std::string_view data,
+                       std::optional<mode_t> mode = std::nullopt);
 
 // Appends data to the end of the file, creating it (0666 minus the umask)
 // when missing. For logs that grow line by line; false on failure.

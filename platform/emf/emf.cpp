@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/base/paths.h"
 
@@ -54,10 +55,6 @@ std::uint16_t GetU16(std::string_view b, std::size_t at) {
                                     (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
-std::optional<Picture> Fail(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -140,63 +137,56 @@ std::string EncodeEmf(int width, int height, const std::vector<std::uint8_t>& rg
   return out;
 }
 
-bool WriteEmf(const std::filesystem::path& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, std::string* error,
-              double frame_points_width, double frame_points_height) {
+plx::Status WriteEmf(const std::filesystem::path& path, int width, int height,
+                     const std::vector<std::uint8_t>& rgba, double frame_points_width,
+                     double frame_points_height) {
   const std::string bytes = EncodeEmf(width, height, rgba, frame_points_width, frame_points_height);
-  if (bytes.empty()) {
-    if (error) *error = "picture size does not match its pixels";
-    return false;
-  }
-  if (!plx::WriteFileAtomic(path, bytes)) {
-    if (error) *error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (bytes.empty()) return plx::Failure{"picture size does not match its pixels"};
+  return plx::WriteFileAtomic(path, bytes);
 }
 
-std::optional<Picture> DecodeEmf(std::string_view b, std::string* error) {
+plx::Result<Picture> DecodeEmf(std::string_view b) {
   if (b.size() < 88 || GetU32(b, 0) != kEmrHeader || GetU32(b, 40) != kSignature)
-    return Fail(error, "not an enhanced metafile");
+    return plx::Failure{"not an enhanced metafile"};
   const std::uint32_t header_size = GetU32(b, 4);
   if (header_size < 88 || header_size % 4 != 0 || header_size > b.size())
-    return Fail(error, "enhanced metafile header is damaged");
+    return plx::Failure{"enhanced metafile header is damaged"};
 
   std::size_t at = header_size;
   std::optional<Picture> picture;
   bool eof = false;
   while (!eof) {
-    if (b.size() - at < 8) return Fail(error, "enhanced metafile is truncated");
+    if (b.size() - at < 8) return plx::Failure{"enhanced metafile is truncated"};
     const std::uint32_t type = GetU32(b, at);
     const std::uint32_t size = GetU32(b, at + 4);
     if (size < 8 || size % 4 != 0 || size > b.size() - at)
-      return Fail(error, "enhanced metafile record " + std::to_string(type) + " is damaged");
+      return plx::Failure{"enhanced metafile record " + std::to_string(type) + " is damaged"};
     const std::string_view rec = b.substr(at, size);
     if (type == kEmrEof) {
       eof = true;
     } else if (type == kEmrStretchDIBits && !picture) {
-      if (size < kStretchFixed) return Fail(error, "bitmap record is truncated");
+      if (size < kStretchFixed) return plx::Failure{"bitmap record is truncated"};
       const std::uint32_t off_bmi = GetU32(rec, 48), cb_bmi = GetU32(rec, 52);
       const std::uint32_t off_bits = GetU32(rec, 56), cb_bits = GetU32(rec, 60);
       if (cb_bmi < kBitmapInfoSize || off_bmi > size || cb_bmi > size - off_bmi ||
           off_bits > size || cb_bits > size - off_bits)
-        return Fail(error, "bitmap record is damaged");
+        return plx::Failure{"bitmap record is damaged"};
       const std::string_view bmi = rec.substr(off_bmi, cb_bmi);
       const std::int32_t w = GetI32(bmi, 4), h = GetI32(bmi, 8);
       const std::uint16_t bpp = GetU16(bmi, 14);
       const std::uint32_t compression = GetU32(bmi, 16);
-      if (GetU32(bmi, 0) < kBitmapInfoSize) return Fail(error, "bitmap header is damaged");
+      if (GetU32(bmi, 0) < kBitmapInfoSize) return plx::Failure{"bitmap header is damaged"};
       if (bpp != 32 || compression != 0)
-        return Fail(error, "only 32-bit uncompressed bitmaps are supported (found " +
+        return plx::Failure{"only 32-bit uncompressed bitmaps are supported (found " +
                                std::to_string(bpp) + "-bit, compression " +
-                               std::to_string(compression) + ")");
+                               std::to_string(compression) + ")"};
       if (w <= 0 || w > kMaxSide || h == 0 || h < -kMaxSide || h > kMaxSide)
-        return Fail(error, "bitmap size is out of range");
+        return plx::Failure{"bitmap size is out of range"};
       const bool top_down = h < 0;
       const int height = top_down ? -h : h;
       const std::size_t row = static_cast<std::size_t>(w) * 4;
       if (cb_bits < row * static_cast<std::size_t>(height))
-        return Fail(error, "bitmap pixels are truncated");
+        return plx::Failure{"bitmap pixels are truncated"};
       Picture p;
       p.width = w;
       p.height = height;
@@ -218,19 +208,19 @@ std::optional<Picture> DecodeEmf(std::string_view b, std::string* error) {
         for (std::size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
       picture = std::move(p);
     } else {
-      return Fail(error, "unsupported enhanced metafile record " + std::to_string(type) +
-                             ": only a single-bitmap picture is read");
+      return plx::Failure{"unsupported enhanced metafile record " + std::to_string(type) +
+                             ": only a single-bitmap picture is read"};
     }
     at += size;
   }
-  if (!picture) return Fail(error, "enhanced metafile holds no bitmap");
-  return picture;
+  if (!picture) return plx::Failure{"enhanced metafile holds no bitmap"};
+  return std::move(*picture);
 }
 
-std::optional<Picture> ReadEmf(const std::filesystem::path& path, std::string* error) {
+plx::Result<Picture> ReadEmf(const std::filesystem::path& path) {
   const auto bytes = plx::ReadFileBytes(path);
-  if (!bytes) return Fail(error, "cannot read " + path.string());
-  return DecodeEmf(*bytes, error);
+  if (!bytes) return plx::Failure{"cannot read " + path.string()};
+  return DecodeEmf(*bytes);
 }
 
 }  // namespace plx::emf

@@ -9,10 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/result.h"
 
 namespace plx::emf {
 
@@ -33,16 +34,16 @@ inline constexpr int kMaxSide = 32767;
 std::string EncodeEmf(int width, int height, const std::vector<std::uint8_t>& rgba,
                       double frame_points_width = 0, double frame_points_height = 0);
 
-// Writes the metafile atomically. false (and *error when given) on failure.
-bool WriteEmf(const std::filesystem::path& path, int width, int height,
-              const std::vector<std::uint8_t>& rgba, std::string* error = nullptr,
-              double frame_points_width = 0, double frame_points_height = 0);
+// Writes the metafile atomically; a failure says why.
+plx::Status WriteEmf(const std::filesystem::path& path, int width, int height,
+                     const std::vector<std::uint8_t>& rgba, double frame_points_width = 0,
+                     double frame_points_height = 0);
 
-// Decodes metafile bytes of the form above. nullopt with *error set otherwise.
+// Decodes metafile bytes of the form above; anything else fails with the reason.
 // A DIB whose fourth bytes are all zero (the usual clipboard form, where that
 // byte is unused) reads as opaque.
-std::optional<Picture> DecodeEmf(std::string_view bytes, std::string* error = nullptr);
+plx::Result<Picture> DecodeEmf(std::string_view bytes);
 
-std::optional<Picture> ReadEmf(const std::filesystem::path& path, std::string* error = nullptr);
+plx::Result<Picture> ReadEmf(const std::filesystem::path& path);
 
 }  // namespace plx::emf

@@ -224,6 +224,9 @@ enum MsoAnimAfterEffect : int { msoAnimAfterEffectMixed = -1, msoAnimAfterEffect
 // MsoAnimTextUnitEffect (EffectInformation.TextUnitEffect)
 enum MsoAnimTextUnitEffect : int { msoAnimTextUnitEffectMixed = -1, msoAnimTextUnitEffectByParagraph = 0, msoAnimTextUnitEffectByCharacter = 1, msoAnimTextUnitEffectByWord = 2 };
 
+// MsoAnimCommandType (CommandEffect.Type)
+enum MsoAnimCommandType : int { msoAnimCommandTypeEvent = 0, msoAnimCommandTypeCall = 1, msoAnimCommandTypeVerb = 2 };
+
 // MsoAnimType (Behavior.Type)
 enum MsoAnimType : int { msoAnimTypeMixed = -2, msoAnimTypeNone = 0, msoAnimTypeMotion = 1, msoAnimTypeColor = 2, msoAnimTypeScale = 3, msoAnimTypeRotation = 4, msoAnimTypeProperty = 5, msoAnimTypeCommand = 6, msoAnimTypeFilter = 7, msoAnimTypeSet = 8 };
 

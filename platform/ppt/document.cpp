@@ -174,10 +174,14 @@ ppt::SlideShowTransition& Slide::SlideShowTransition() { Hook("Slide.SlideShowTr
 
 std::shared_ptr<SlideBase> Slide::NotesPage() {
   Hook("Slide.NotesPage");
+  if (!notes_) BareNotesPage()->Shapes().AddPlaceholder(ppPlaceholderBody, 54, 378, 432, 324);
+  return notes_;
+}
+
+std::shared_ptr<SlideBase> Slide::BareNotesPage() {
   if (!notes_) {
     notes_ = std::make_shared<SlideBase>(ctx_, presentation_);
     notes_->SetName("Notes " + name_);
-    notes_->Shapes().AddPlaceholder(ppPlaceholderBody, 54, 378, 432, 324);
   }
   return notes_;
 }

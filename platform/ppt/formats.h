@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ppt/constants.h"
@@ -35,6 +38,38 @@ struct Image {
   bool operator==(const Image&) const = default;
 };
 
+// The pixels of a picture shape or a picture fill: an image given directly, or
+// one made when first asked for (a file reader defers decoding, so pictures
+// nobody draws cost nothing). Copies share the pixels. A deferred maker must
+// not throw; one that fails gives an empty image.
+class PictureData {
+ public:
+  PictureData() = default;
+  PictureData(Image image) : source_(std::make_shared<Source>(Source{{}, std::move(image)})) {}  // NOLINT
+  static PictureData Deferred(std::function<Image()> make) {
+    PictureData p;
+    p.source_ = std::make_shared<Source>(Source{std::move(make), {}});
+    return p;
+  }
+  const Image& image() const {
+    static const Image kNone;
+    if (!source_) return kNone;
+    if (source_->make) source_->image = std::exchange(source_->make, nullptr)();
+    return source_->image;
+  }
+  bool empty() const { return image().empty(); }
+  // Whether the pixels have been made (a deferred image before its first use has not).
+  bool ready() const { return !source_ || !source_->make; }
+  bool operator==(const PictureData& o) const { return source_ == o.source_ || image() == o.image(); }
+
+ private:
+  struct Source {
+    std::function<Image()> make;
+    Image image;
+  };
+  std::shared_ptr<Source> source_;
+};
+
 // Custom geometry of a freeform: points as fractions of the shape's box.
 struct CustomPath {
   std::vector<std::pair<double, double>> points;
@@ -50,7 +85,7 @@ struct FillFormat {
   double Transparency = 0;            // 0 opaque … 1 clear
   int GradientStyle = msoGradientHorizontal;
   int GradientVariant = 1;
-  Image picture;                      // msoFillPicture / msoFillTextured
+  PictureData picture;                // msoFillPicture / msoFillTextured
   bool operator==(const FillFormat&) const = default;
 };
 

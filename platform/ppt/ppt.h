@@ -206,7 +206,9 @@ class Shapes {
   ShapePtr AddTextbox(int orientation, double left, double top, double width, double height);
   ShapePtr AddLine(double x1, double y1, double x2, double y2);
   ShapePtr AddConnector(int type, double x1, double y1, double x2, double y2);
-  ShapePtr AddPicture(const Image& image, double left, double top, double width = -1,
+  // A picture of an image (or of pixels made on first use); width/height -1:
+  // the image's own size.
+  ShapePtr AddPicture(PictureData picture, double left, double top, double width = -1,
                       double height = -1, bool linked = false);
   ShapePtr AddPlaceholder(int type, double left, double top, double width, double height);
   ShapePtr AddTable(int rows, int columns, double left, double top, double width, double height);
@@ -218,6 +220,9 @@ class Shapes {
                       double left, double top, double width = -1, double height = -1);
   ShapePtr AddTextEffect(const std::string& text, const std::string& font_name, double size,
                          double left, double top);
+  // For a file reader: a shape the model holds only as a box (msoChart,
+  // msoSmartArt, msoDiagram …), without text frame, fill or outline.
+  ShapePtr AddFrame(int type, double left, double top, double width, double height);
   // Pastes the clipboard's shapes (at their own positions) or text (as a text
   // box); raises when the clipboard is empty.
   ShapeRange Paste();
@@ -296,9 +301,15 @@ class Shape : public std::enable_shared_from_this<Shape> {
   ppt::SoundFormat& SoundFormat();      // raises unless a sound
   ppt::OLEFormat& OLEFormat();          // raises unless an OLE object
   int MediaType() const;
-  // The picture of a picture shape (empty for others).
-  Image& PictureImage() { return picture_; }
-  const Image& picture_raw() const { return picture_; }
+  // The picture of a picture shape or of a placeholder holding one (empty for
+  // others); a picture read from a file is decoded here on first use.
+  const Image& PictureImage() const { return picture_.image(); }
+  const Image& picture_raw() const { return picture_.image(); }
+  const PictureData& picture_data_raw() const { return picture_; }
+  // For a file reader: the shape stands in a placeholder of that type. Type
+  // then answers msoPlaceholder and PlaceholderFormat.ContainedType what the
+  // shape is (a picture, table, chart, OLE object, media).
+  void SetPlaceholder(int placeholder_type);
   // The outline of a freeform (msoFreeform); empty for other shapes.
   CustomPath Path;
 
@@ -342,6 +353,8 @@ class Shape : public std::enable_shared_from_this<Shape> {
   bool is_connector_raw() const { return connector_.has_value(); }
   int connector_type_raw() const { return connector_ ? connector_->Type : 0; }
   bool is_placeholder_raw() const { return placeholder_.has_value(); }
+  // The kind of shape: the type, or what a placeholder holds.
+  int contained_type_raw() const { return placeholder_ ? placeholder_->ContainedType : type_; }
   bool has_text_raw() const { return text_frame_ && !text_frame_->body().chars.empty(); }
   int auto_shape_type_raw() const { return auto_shape_type_; }
   const FillFormat& fill_raw() const { return fill_; }
@@ -385,7 +398,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   std::unique_ptr<ppt::Table> table_;
   std::optional<ppt::SoundFormat> sound_;
   std::optional<ppt::OLEFormat> ole_;
-  Image picture_;
+  PictureData picture_;
   Shapes* owner_ = nullptr;
   Shape* parent_group_ = nullptr;
   friend class Shapes;
@@ -487,6 +500,9 @@ struct RotationEffect { double By = 0, From = 0, To = 0; };
 // SetEffect.To / PropertyEffect values are variants in the program; they are
 // kept here as the text the program converts them to.
 struct SetEffect { std::string Property; std::string To; };
+// A command sent to the shape: a media call ("playFrom(0.0)", "togglePause",
+// "stop"), an OLE verb or an event.
+struct CommandEffect { int Type = msoAnimCommandTypeCall; std::string Command; };
 
 struct AnimationBehavior {
   int Type = msoAnimTypeNone;
@@ -497,6 +513,7 @@ struct AnimationBehavior {
   ppt::ScaleEffect ScaleEffect;
   ppt::RotationEffect RotationEffect;
   ppt::SetEffect SetEffect;
+  ppt::CommandEffect CommandEffect;
 };
 
 class Effect {
@@ -661,6 +678,9 @@ class Slide : public SlideBase {
   const FillFormat& EffectiveBackground() const override;
   ppt::SlideShowTransition& SlideShowTransition();
   std::shared_ptr<SlideBase> NotesPage();
+  // For a file reader: the notes page, made without the body placeholder a
+  // new one gets (the file gives its own).
+  std::shared_ptr<SlideBase> BareNotesPage();
   void Delete();
   SlidePtr Duplicate();
   void Select();

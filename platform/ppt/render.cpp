@@ -37,6 +37,17 @@ bool IsLineKind(const Shape& s) {
   return s.type_raw() == msoLine || s.is_connector_raw();
 }
 
+// Pictures, and placeholders holding one.
+bool IsPictureKind(const Shape& s) {
+  return s.contained_type_raw() == msoPicture || s.contained_type_raw() == msoLinkedPicture;
+}
+
+// A placeholder holding neither text nor a picture, table or object: a
+// prompt that slide pictures leave out.
+bool IsEmptyPlaceholder(const Shape& s) {
+  return s.is_placeholder_raw() && s.contained_type_raw() == msoAutoShape && !s.has_text_raw();
+}
+
 // Cairo surface from straight RGBA pixels (premultiplied ARGB32).
 cairo_surface_t* SurfaceFromImage(const Image& img) {
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
@@ -352,10 +363,11 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
   } else if ((f.Type == msoFillPicture || f.Type == msoFillTextured) && !f.picture.empty()) {
-    cairo_surface_t* img = SurfaceFromImage(f.picture);
+    const Image& picture = f.picture.image();
+    cairo_surface_t* img = SurfaceFromImage(picture);
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    cairo_scale(cr, w / f.picture.width, h / f.picture.height);
+    cairo_scale(cr, w / picture.width, h / picture.height);
     cairo_set_source_surface(cr, img, 0, 0);
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
@@ -398,7 +410,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
   const auto& line = s.line_raw();
-  if (s.type_raw() == msoPicture || s.type_raw() == msoLinkedPicture) {
+  if (IsPictureKind(s)) {
     const Image& img = s.picture_raw();
     cairo_rectangle(cr, 0, 0, w, h);
     if (shadow_pass) { cairo_fill(cr); return; }
@@ -564,8 +576,7 @@ Extent ShapeExtent(const Shape& s) {
   const double l = s.left_geom(), t = s.top_geom(), w = s.width_geom(), h = s.height_geom();
   for (auto [x, y] : {std::pair{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}) turn(x, y, e);
   // Outlines that leave the box (callout pointers, arcs) widen the extent.
-  if (!s.table_raw() && s.type_raw() != msoPicture && s.type_raw() != msoLinkedPicture &&
-      s.type_raw() != msoTextEffect) {
+  if (!s.table_raw() && !IsPictureKind(s) && s.type_raw() != msoTextEffect) {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surf);
     ShapeTransform(cr, s);
@@ -633,7 +644,7 @@ Image RenderPage(SlideBase& page, int width, int height) {
         for (auto& s : m->Shapes().list())
           if (!s->is_placeholder_raw()) DrawShape(cr, *s);
     for (auto& s : page.Shapes().list())
-      if (!s->is_placeholder_raw() || s->has_text_raw()) DrawShape(cr, *s);
+      if (!IsEmptyPlaceholder(*s)) DrawShape(cr, *s);
   });
 }
 
@@ -721,7 +732,7 @@ std::int16_t CopyEMFClipboardToFile(Application& app, const std::string& path, s
   const std::optional<Image> picture = app.Clipboard().Picture();
   if (!picture || picture->empty()) return 0;
   return plx::emf::WriteEmf(std::filesystem::path(path), picture->width, picture->height, picture->rgba,
-                            nullptr, width > 0 ? width : 1, height > 0 ? height : 1)
+                            width > 0 ? width : 1, height > 0 ? height : 1)
              ? 1 : 0;
 }
 

@@ -307,9 +307,13 @@ ThreeDFormat& Shape::ThreeD() {
 }
 ppt::PictureFormat& Shape::PictureFormat() {
   Hook("Shape.PictureFormat");
-  if (type_ != msoPicture && type_ != msoLinkedPicture && !(placeholder_ && placeholder_->ContainedType == msoPicture))
+  if (contained_type_raw() != msoPicture && contained_type_raw() != msoLinkedPicture)
     Raise(kErrInvalidRequest, "This member can only be accessed for a picture");
   return picture_format_;
+}
+void Shape::SetPlaceholder(int placeholder_type) {
+  placeholder_ = ppt::PlaceholderFormat{placeholder_type, contained_type_raw()};
+  type_ = msoPlaceholder;
 }
 ppt::PlaceholderFormat& Shape::PlaceholderFormat() {
   Hook("Shape.PlaceholderFormat");
@@ -358,7 +362,7 @@ ppt::OLEFormat& Shape::OLEFormat() {
 }
 int Shape::MediaType() const {
   Hook("Shape.MediaType");
-  if (type_ != msoMedia) Raise(kErrInvalidRequest, "This member can only be accessed for a media object");
+  if (contained_type_raw() != msoMedia) Raise(kErrInvalidRequest, "This member can only be accessed for a media object");
   return sound_ ? ppMediaTypeSound : ppMediaTypeMovie;
 }
 
@@ -623,12 +627,12 @@ ShapePtr Shapes::AddConnector(int type, double x1, double y1, double x2, double 
   return s;
 }
 
-ShapePtr Shapes::AddPicture(const Image& image, double l, double t, double w, double h, bool linked) {
+ShapePtr Shapes::AddPicture(PictureData picture, double l, double t, double w, double h, bool linked) {
   ctx_->Hook("Shapes.AddPicture", this);
-  if (w < 0) w = image.width * 72.0 / 96.0;
-  if (h < 0) h = image.height * 72.0 / 96.0;
+  if (w < 0) w = picture.image().width * 72.0 / 96.0;
+  if (h < 0) h = picture.image().height * 72.0 / 96.0;
   auto s = Make(linked ? msoLinkedPicture : msoPicture, msoShapeNotPrimitive, nullptr, l, t, w, h);
-  s->picture_ = image;
+  s->picture_ = std::move(picture);
   s->fill_.Visible = false;
   s->line_.Visible = false;
   return s;
@@ -696,6 +700,13 @@ ShapePtr Shapes::AddOLEObject(double l, double t, double w, double h, const std:
   ctx_->Hook("Shapes.AddOLEObject", this);
   auto s = Make(linked ? msoLinkedOLEObject : msoEmbeddedOLEObject, msoShapeNotPrimitive, nullptr, l, t, w, h);
   s->ole_ = ppt::OLEFormat{class_name, {}};
+  s->fill_.Visible = false;
+  s->line_.Visible = false;
+  return s;
+}
+
+ShapePtr Shapes::AddFrame(int type, double l, double t, double w, double h) {
+  auto s = Make(type, msoShapeNotPrimitive, nullptr, l, t, w, h);
   s->fill_.Visible = false;
   s->line_.Visible = false;
   return s;

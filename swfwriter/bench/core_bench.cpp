@@ -8,7 +8,7 @@
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
-#include "swfwriter/tests/swf_test_reader.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 
@@ -46,7 +46,7 @@ void AddSquare(ConversionModule& m, const std::string& name, int k) {
   s.shape.AddStraightEdge({0, -400});
   DefineShape tag(s);
   tag.Write(m.Builder().Body());
-  m.Builder().PlaceInOpenSprite(name, tag.characterId, 0, 0, 1, 0.0);
+  m.Builder().PlaceInOpenSprite(name, tag.characterId, {0, 0, 1, 0.0});
 }
 
 // Builds and closes the movie; returns false when a call failed.

@@ -1,16 +1,16 @@
 // Drives ConversionModule with call sequences read from the input: every call
-// must return S_OK or S_FALSE, never crash or hang, and a movie that closes
-// must be a well-formed file whose length matches its header.
+// must return S_OK or S_FALSE, never crash or hang, and every movie a close
+// writes (also one written without its timeline audio, reported as S_FALSE)
+// must read back whole: its length that of its header, its tags and the tags
+// of its sprites complete, an End tag last.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/base/paths.h"
 #include "swfwriter/conversion_module.h"
+#include "tests/swf/swf_reader.h"
 
 namespace {
 
@@ -45,6 +45,21 @@ const char* const kScripts[] = {"stop();", "trace(\"x\");", "if (", "playerStop(
 
 std::string Name(Input& in) { return kNames[in.Byte() % std::size(kNames)]; }
 
+// Closes the movie; a file the close wrote must read back whole.
+HRESULT CloseAndCheck(ConversionModule& m, const std::filesystem::path& path) {
+  std::filesystem::remove(path);
+  const HRESULT hr = m.CloseSwf();
+  if (!std::filesystem::exists(path)) return hr;
+  try {
+    for (const swftest::Tag& t : swftest::ParseFile(path).tags) {
+      if (t.code == swftest::kDefineSprite) swftest::SpriteChildren(t);
+    }
+  } catch (const std::exception&) {
+    std::abort();
+  }
+  return hr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,29 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 5:
         if (m.Builder().IsOpen()) {
           try {
-            m.Builder().PlaceInOpenSprite(Name(in), in.Small(50), in.Small(4000), in.Small(4000),
-                                          in.Small(10), in.Byte() / 64.0);
+            m.Builder().PlaceInOpenSprite(Name(in), in.Small(50),
+                                          {in.Small(4000), in.Small(4000), in.Small(10),
+                                           in.Byte() / 64.0});
           } catch (const ConversionException&) {
           }
         }
         break;
-      case 6: {
-        hr = m.CloseSwf();
-        if (hr == S_OK) {
-          std::ifstream file(path, std::ios::binary);
-          const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-          if (bytes.size() < 8) std::abort();
-          const uint32_t length = bytes[4] | bytes[5] << 8 | bytes[6] << 16 |
-                                  static_cast<uint32_t>(bytes[7]) << 24;
-          if (bytes[0] == 'F' && length != bytes.size()) std::abort();
-        }
-        break;
-      }
+      case 6: hr = CloseAndCheck(m, path); break;
       case 7: hr = m.OpenSwf(path, in.Small(9000, -10), in.Small(9000, -10), in.Small(60, -1), 1); break;
       case 8: hr = m.SetTimelineAudio(in.Small(20, -3), "/nonexistent.mp3", in.Byte() & 1); break;
     }
     if (hr != S_OK && hr != S_FALSE) std::abort();
   }
-  m.CloseSwf();
+  CloseAndCheck(m, path);
   return 0;
 }

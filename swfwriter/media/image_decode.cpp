@@ -17,19 +17,16 @@
 namespace rendivex {
 namespace {
 
-bool Fail(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-  return false;
-}
-
-// Allocates the pixel buffer after checking the size against the limit.
-bool StartImage(RgbaImage& image, int64_t width, int64_t height, std::string* error) {
-  if (width < 1 || height < 1) return Fail(error, "The picture has no pixels");
-  if (width * height > kMaxPicturePixels) return Fail(error, "The picture is too large");
+// Allocates the pixel buffer after checking the size against the limit; the
+// reason when it cannot (a plain text: the PNG and JPEG readers call it where
+// nothing with a destructor may live).
+const char* StartImage(RgbaImage& image, int64_t width, int64_t height) {
+  if (width < 1 || height < 1) return "The picture has no pixels";
+  if (width * height > kMaxPicturePixels) return "The picture is too large";
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
   image.rgba.assign(static_cast<size_t>(width * height) * 4, 0);
-  return true;
+  return nullptr;
 }
 
 uint32_t Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
@@ -60,19 +57,20 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Kept free of objects with destructors: libpng leaves it by longjmp.
-bool DecodePngInto(PngSource& src, RgbaImage& image, std::vector<png_bytep>& rows,
-                   std::string& message, std::string* error) {
+// Kept free of objects with destructors: libpng leaves it by longjmp. The
+// reason it failed, or nullptr.
+const char* DecodePngInto(PngSource& src, RgbaImage& image, std::vector<png_bytep>& rows,
+                          std::string& message) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngError, PngWarning);
-  if (!png) return Fail(error, "Out of memory reading the PNG picture");
+  if (!png) return "Out of memory reading the PNG picture";
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return Fail(error, "Out of memory reading the PNG picture");
+    return "Out of memory reading the PNG picture";
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return Fail(error, "Damaged PNG picture");
+    return "Damaged PNG picture";
   }
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
@@ -89,23 +87,24 @@ bool DecodePngInto(PngSource& src, RgbaImage& image, std::vector<png_bytep>& row
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (!StartImage(image, width, height, error)) {
+  if (const char* why = StartImage(image, width, height)) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return false;
+    return why;
   }
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = &image.rgba[size_t{y} * width * 4];
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  return true;
+  return nullptr;
 }
 
-bool DecodePng(std::string_view bytes, RgbaImage& image, std::string* error) {
+plx::Status DecodePng(std::string_view bytes, RgbaImage& image) {
   PngSource src{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0};
   std::vector<png_bytep> rows;
   std::string message;
-  return DecodePngInto(src, image, rows, message, error);
+  if (const char* why = DecodePngInto(src, image, rows, message)) return plx::Failure{why};
+  return {};
 }
 
 // ---- JPEG ------------------------------------------------------------------------
@@ -121,9 +120,10 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegSilence(j_common_ptr, int) {}
 
-// Kept free of objects with destructors: libjpeg leaves it by longjmp.
-bool DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image, std::vector<uint8_t>& cmyk,
-                    std::string* error) {
+// Kept free of objects with destructors: libjpeg leaves it by longjmp. The
+// reason it failed, or nullptr.
+const char* DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image,
+                           std::vector<uint8_t>& cmyk) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -131,7 +131,7 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image, std::vec
   err.mgr.emit_message = JpegSilence;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    return Fail(error, "Damaged JPEG picture");
+    return "Damaged JPEG picture";
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -139,14 +139,14 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image, std::vec
   // Checked before the decoder sizes its own buffers from the header.
   if (int64_t{cinfo.image_width} * cinfo.image_height > kMaxPicturePixels) {
     jpeg_destroy_decompress(&cinfo);
-    return Fail(error, "The picture is too large");
+    return "The picture is too large";
   }
   const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
-  if (!StartImage(image, cinfo.output_width, cinfo.output_height, error)) {
+  if (const char* why = StartImage(image, cinfo.output_width, cinfo.output_height)) {
     jpeg_destroy_decompress(&cinfo);
-    return false;
+    return why;
   }
   const size_t stride = size_t{cinfo.output_width} * 4;
   if (isCmyk) cmyk.resize(stride);
@@ -167,13 +167,15 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, RgbaImage& image, std::vec
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  return nullptr;
 }
 
-bool DecodeJpeg(std::string_view bytes, RgbaImage& image, std::string* error) {
+plx::Status DecodeJpeg(std::string_view bytes, RgbaImage& image) {
   std::vector<uint8_t> cmyk;
-  return DecodeJpegInto(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, cmyk,
-                        error);
+  if (const char* why =
+          DecodeJpegInto(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, cmyk))
+    return plx::Failure{why};
+  return {};
 }
 
 // ---- GIF -------------------------------------------------------------------------
@@ -189,11 +191,11 @@ int GifRead(GifFileType* gif, GifByteType* out, int count) {
 // The first image of the file on its logical screen; the rest of the screen and
 // the transparent colour stay transparent. Read record by record, so that an
 // image's size is checked before anything is allocated for it.
-bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
+plx::Status DecodeGif(std::string_view bytes, RgbaImage& image) {
   PngSource src{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0};
   int status = 0;
   GifFileType* gif = DGifOpen(&src, GifRead, &status);
-  if (!gif) return Fail(error, "Damaged GIF picture");
+  if (!gif) return plx::Failure{"Damaged GIF picture"};
   struct Closer {
     GifFileType* gif;
     ~Closer() { DGifCloseFile(gif, nullptr); }
@@ -203,28 +205,28 @@ bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
   for (;;) {
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) != GIF_OK || type == TERMINATE_RECORD_TYPE)
-      return Fail(error, "Damaged GIF picture");
+      return plx::Failure{"Damaged GIF picture"};
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return Fail(error, "Damaged GIF picture");
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return plx::Failure{"Damaged GIF picture"};
       if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
         DGifExtensionToGCB(block[0], block + 1, &gcb);
       while (block) {
-        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return Fail(error, "Damaged GIF picture");
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return plx::Failure{"Damaged GIF picture"};
       }
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) != GIF_OK) return Fail(error, "Damaged GIF picture");
+    if (DGifGetImageDesc(gif) != GIF_OK) return plx::Failure{"Damaged GIF picture"};
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) return Fail(error, "GIF picture without a colour table");
+    if (!map) return plx::Failure{"GIF picture without a colour table"};
     const int64_t width = gif->SWidth > 0 ? gif->SWidth : desc.Width;
     const int64_t height = gif->SHeight > 0 ? gif->SHeight : desc.Height;
     if (int64_t{desc.Width} * desc.Height > kMaxPicturePixels)
-      return Fail(error, "The picture is too large");
-    if (!StartImage(image, width, height, error)) return false;
+      return plx::Failure{"The picture is too large"};
+    if (const char* why = StartImage(image, width, height)) return plx::Failure{why};
     // Interlaced images come in four passes of rows.
     std::vector<int> order;
     if (desc.Interlace) {
@@ -236,7 +238,7 @@ bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
     std::vector<GifPixelType> line(static_cast<size_t>(std::max(desc.Width, 1)));
     for (int y : order) {
       if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK)
-        return Fail(error, "Damaged GIF picture");
+        return plx::Failure{"Damaged GIF picture"};
       const int64_t ty = int64_t{desc.Top} + y;
       if (ty < 0 || ty >= height) continue;
       for (int x = 0; x < desc.Width; ++x) {
@@ -249,7 +251,7 @@ bool DecodeGif(std::string_view bytes, RgbaImage& image, std::string* error) {
         p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
       }
     }
-    return true;
+    return {};
   }
 }
 
@@ -271,13 +273,13 @@ struct Channel {
   }
 };
 
-bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
+plx::Status DecodeBmp(std::string_view bytes, RgbaImage& image) {
   const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t size = bytes.size();
-  if (size < 26) return Fail(error, "Damaged BMP picture");
+  if (size < 26) return plx::Failure{"Damaged BMP picture"};
   const uint32_t pixelOffset = Le32(d + 10);
   const uint32_t headerSize = Le32(d + 14);
-  if (headerSize < 12 || 14 + size_t{headerSize} > size) return Fail(error, "Damaged BMP picture");
+  if (headerSize < 12 || 14 + size_t{headerSize} > size) return plx::Failure{"Damaged BMP picture"};
   int64_t width, height;
   int bpp;
   uint32_t compression = 0, colorsUsed = 0;
@@ -288,7 +290,7 @@ bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
     bpp = static_cast<int>(Le16(d + 24));
     paletteEntry = 3;
   } else {
-    if (headerSize < 40) return Fail(error, "Damaged BMP picture");
+    if (headerSize < 40) return plx::Failure{"Damaged BMP picture"};
     width = static_cast<int32_t>(Le32(d + 18));
     height = static_cast<int32_t>(Le32(d + 22));
     bpp = static_cast<int>(Le16(d + 28));
@@ -299,9 +301,9 @@ bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
   if (topDown) height = -height;
   constexpr uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
   if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
-    return Fail(error, "Compressed BMP pictures are not supported");
+    return plx::Failure{"Compressed BMP pictures are not supported"};
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return Fail(error, "Unsupported BMP colour depth");
+    return plx::Failure{"Unsupported BMP colour depth"};
 
   // Colour masks: in the header (V2 and later) or right after a 40-byte header.
   uint32_t masks[4] = {0, 0, 0, 0};
@@ -313,7 +315,7 @@ bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
   if (compression != kRgb) {
     const size_t count = compression == kAlphaBitfields ? 4 : 3;
     const size_t at = 14 + 40;
-    if (at + 4 * count > size) return Fail(error, "Damaged BMP picture");
+    if (at + 4 * count > size) return plx::Failure{"Damaged BMP picture"};
     for (size_t i = 0; i < count; ++i) masks[i] = Le32(d + at + 4 * i);
     if (headerSize >= 56) masks[3] = Le32(d + at + 12);
   }
@@ -328,10 +330,10 @@ bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
     paletteCount = std::min(paletteCount, available);
   }
 
-  if (!StartImage(image, width, height, error)) return false;
+  if (const char* why = StartImage(image, width, height)) return plx::Failure{why};
   const size_t stride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
   if (pixelOffset > size || stride * static_cast<size_t>(height) > size - pixelOffset)
-    return Fail(error, "Damaged BMP picture");
+    return plx::Failure{"Damaged BMP picture"};
   for (int64_t row = 0; row < height; ++row) {
     const uint8_t* src = d + pixelOffset + stride * static_cast<size_t>(topDown ? row : height - 1 - row);
     uint8_t* out = &image.rgba[static_cast<size_t>(row * width) * 4];
@@ -354,55 +356,48 @@ bool DecodeBmp(std::string_view bytes, RgbaImage& image, std::string* error) {
       }
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::optional<RgbaImage> DecodePicture(std::string_view bytes, std::string* error) {
+plx::Result<RgbaImage> DecodePicture(std::string_view bytes) {
   RgbaImage image;
   const auto starts = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
-  bool ok;
+  plx::Status decoded;
   if (starts("\x89PNG\r\n\x1a\n")) {
-    ok = DecodePng(bytes, image, error);
+    decoded = DecodePng(bytes, image);
   } else if (starts("\xFF\xD8\xFF")) {
-    ok = DecodeJpeg(bytes, image, error);
+    decoded = DecodeJpeg(bytes, image);
   } else if (starts("GIF87a") || starts("GIF89a")) {
-    ok = DecodeGif(bytes, image, error);
+    decoded = DecodeGif(bytes, image);
   } else if (starts("BM")) {
-    ok = DecodeBmp(bytes, image, error);
+    decoded = DecodeBmp(bytes, image);
   } else if (bytes.size() >= 44 && Le32(reinterpret_cast<const uint8_t*>(bytes.data())) == 1 &&
              bytes.substr(40, 4) == " EMF") {
-    auto picture = plx::emf::DecodeEmf(bytes, error);
-    ok = picture && (int64_t{picture->width} * picture->height <= kMaxPicturePixels ||
-                     Fail(error, "The picture is too large"));
-    if (ok) {
-      image.width = picture->width;
-      image.height = picture->height;
-      image.rgba = std::move(picture->rgba);
-    }
+    auto picture = plx::emf::DecodeEmf(bytes);
+    if (!picture) return plx::Failure{picture.Reason()};
+    if (int64_t{picture->width} * picture->height > kMaxPicturePixels)
+      return plx::Failure{"The picture is too large"};
+    image.width = picture->width;
+    image.height = picture->height;
+    image.rgba = std::move(picture->rgba);
   } else {
-    ok = Fail(error, "Unknown picture format");
+    return plx::Failure{"Unknown picture format"};
   }
-  if (!ok) return std::nullopt;
+  if (!decoded) return plx::Failure{decoded.Reason()};
   return image;
 }
 
-std::optional<RgbaImage> LoadPicture(const std::filesystem::path& path, std::string* error) {
+plx::Result<RgbaImage> LoadPicture(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    Fail(error, "Could not open picture file " + path.string());
-    return std::nullopt;
-  }
+  if (!in) return plx::Failure{"Could not open picture file " + path.string()};
   std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
   in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    Fail(error, "Could not read picture file " + path.string());
-    return std::nullopt;
-  }
-  std::string why;
-  auto image = DecodePicture(bytes, &why);
-  if (!image) Fail(error, why + ": " + path.string());
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    return plx::Failure{"Could not read picture file " + path.string()};
+  auto image = DecodePicture(bytes);
+  if (!image) return plx::Failure{image.Reason() + ": " + path.string()};
   return image;
 }
 

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/base/result.h"
 
 namespace rendivex {
 
@@ -23,12 +24,12 @@ struct RgbaImage {
 // before any pixel buffer is allocated.
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 
-// Decodes a picture held in memory. nullopt, with *error saying why, for an
-// unknown format, a damaged file or a picture above kMaxPicturePixels.
-std::optional<RgbaImage> DecodePicture(std::string_view bytes, std::string* error = nullptr);
+// Decodes a picture held in memory; fails, saying why, for an unknown format,
+// a damaged file or a picture above kMaxPicturePixels.
+plx::Result<RgbaImage> DecodePicture(std::string_view bytes);
 
-// Reads and decodes a picture file; a missing or unreadable file is an error too.
-std::optional<RgbaImage> LoadPicture(const std::filesystem::path& path,
-                                     std::string* error = nullptr);
+// Reads and decodes a picture file; a missing or unreadable file fails too.
+// Every reason names the file.
+plx::Result<RgbaImage> LoadPicture(const std::filesystem::path& path);
 
 }  // namespace rendivex

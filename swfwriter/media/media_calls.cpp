@@ -12,109 +12,68 @@
 
 namespace rendivex {
 
-// ---- the COM methods ----------------------------------------------------------------
-
-HRESULT ConversionModule::AddLine(const std::string& name, int x1, int y1, int x2, int y2,
-                                  int depth, int color, int width, int style, int arrowWidth,
-                                  int arrowStyleStart, int arrowStyleEnd) {
-  return Run([&] {
-    builder_.AddLine(name, x1, y1, x2, y2, depth, color, width, style, arrowWidth, arrowStyleStart,
-                     arrowStyleEnd);
-  });
-}
-
-HRESULT ConversionModule::AddGraphic(const std::string& name, const std::string& filename, int x,
-                                     int y, int depth, int width, int height,
-                                     int compressionType) {
-  return Run(
-      [&] { builder_.AddGraphic(name, filename, x, y, depth, width, height, compressionType); });
-}
-
-HRESULT ConversionModule::AddGraphicDiff(const std::string& name, const std::string& previous,
-                                         const std::string& current, int x, int y, int depth,
-                                         int width, int height, int compressionType) {
-  return Run([&] {
-    builder_.AddGraphicDiff(name, previous, current, x, y, depth, width, height, compressionType);
-  });
-}
-
-HRESULT ConversionModule::AddButton(const std::string& name, int x, int y, int depth, int width,
-                                    int height, const std::string& actionScript) {
-  return Run([&] { builder_.AddButton(name, x, y, depth, width, height, actionScript); });
-}
-
 // ---- pictures -----------------------------------------------------------------------
 
-void MovieBuilder::AddGraphic(const std::string& name, const std::string& filename, int x, int y,
-                              int depth, int width, int height, int compressionType) {
-  if (width < 1 || height < 1) return;
-  if (compressionType != 0 && compressionType != 1) {
+void MovieBuilder::AddGraphic(const std::string& name, const std::string& filename,
+                              const GraphicSpec& at) {
+  if (at.width < 1 || at.height < 1) return;
+  if (at.compressionType != 0 && at.compressionType != 1) {
     throw ConversionException("AddGraphic: unknown compression type " +
-                              std::to_string(compressionType) + " (0 lossless, 1 JPEG)");
+                              std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
   }
   ByteStream& body = Body();
-  const RasterPlan plan = PlanRaster(width, height, oversizePercent_);
-  std::string error;
-  auto image = LoadPicture(filename, &error);
-  if (!image) throw ConversionException("AddGraphic: " + error);
-  ArgbRaster raster = PrepareRaster(std::move(*image), plan.width, plan.height);
-  const uint16_t bitmap = compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
-                                               : MakeJpegBitmap(raster, jpegQuality_, body);
+  const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
+  auto image = LoadPicture(filename);
+  if (!image) throw ConversionException("AddGraphic: " + image.Reason());
+  ArgbRaster raster = PrepareRaster(*std::move(image), plan.width, plan.height);
+  const uint16_t bitmap = at.compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
+                                                  : MakeJpegBitmap(raster, jpegQuality_, body);
   const uint16_t shape = WriteBitmapRectangle(body, bitmap, plan.width, plan.height);
-  PlaceInOpenSprite(name, shape, x, y, depth, plan.scale);
+  PlaceInOpenSprite(name, shape, {at.x, at.y, at.depth, plan.scale});
 }
 
 void MovieBuilder::AddGraphicDiff(const std::string& name, const std::string& previous,
-                                  const std::string& current, int x, int y, int depth, int width,
-                                  int height, int compressionType) {
-  if (compressionType != 0 && compressionType != 1) {
+                                  const std::string& current, const GraphicSpec& at) {
+  if (at.compressionType != 0 && at.compressionType != 1) {
     throw ConversionException("AddGraphicDiff: unknown compression type " +
-                              std::to_string(compressionType) + " (0 lossless, 1 JPEG)");
+                              std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
   }
-  if (width < 1 || height < 1) {
+  if (at.width < 1 || at.height < 1) {
     throw ConversionException("AddGraphicDiff: the picture size must be at least 1 x 1 pixels");
   }
   ByteStream& body = Body();
-  const RasterPlan plan = PlanRaster(width, height, oversizePercent_);
-  std::string error;
-  auto now = LoadPicture(current, &error);
-  if (!now) throw ConversionException("AddGraphicDiff: " + error);
-  auto before = LoadPicture(previous, &error);
-  if (!before) throw ConversionException("AddGraphicDiff: " + error);
-  const ArgbRaster b = PrepareRaster(std::move(*now), plan.width, plan.height);
-  const ArgbRaster a = PrepareRaster(std::move(*before), plan.width, plan.height);
-  const uint16_t sprite = compressionType == 0 ? AddLosslessDiff(a, b, body)
-                                               : AddJpegDiff(a, b, jpegQuality_, body);
-  PlaceInOpenSprite(name, sprite, x, y, depth, plan.scale);
+  const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
+  auto now = LoadPicture(current);
+  if (!now) throw ConversionException("AddGraphicDiff: " + now.Reason());
+  auto before = LoadPicture(previous);
+  if (!before) throw ConversionException("AddGraphicDiff: " + before.Reason());
+  const ArgbRaster b = PrepareRaster(*std::move(now), plan.width, plan.height);
+  const ArgbRaster a = PrepareRaster(*std::move(before), plan.width, plan.height);
+  const uint16_t sprite = at.compressionType == 0 ? AddLosslessDiff(a, b, body)
+                                                  : AddJpegDiff(a, b, jpegQuality_, body);
+  PlaceInOpenSprite(name, sprite, {at.x, at.y, at.depth, plan.scale});
 }
 
 // ---- lines and buttons ----------------------------------------------------------------
 
-void MovieBuilder::AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth,
-                           int color, int width, int style, int arrowWidth, int arrowStyleStart,
-                           int arrowStyleEnd) {
+void MovieBuilder::AddLine(const std::string& name, const LineSpec& line) {
   ByteStream& body = Body();
-  LineRequest r;
-  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
-  r.color = color, r.width = width, r.style = style;
-  r.arrowWidth = arrowWidth, r.arrowStyleStart = arrowStyleStart, r.arrowStyleEnd = arrowStyleEnd;
-  DefineShape shape(BuildLineShape(r));
+  DefineShape shape(BuildLineShape(line.line));
   shape.Write(body);
-  PlaceInOpenSprite(name, shape.characterId, 0, 0, depth, 0.0);
+  PlaceInOpenSprite(name, shape.characterId, {0, 0, line.depth, 0.0});
 }
 
-void MovieBuilder::AddButton(const std::string& name, int x, int y, int depth, int width,
-                             int height, const std::string& actionScript) {
+void MovieBuilder::AddButton(const std::string& name, const ButtonSpec& spec) {
   ByteStream& body = Body();
   ShapeWithStyle area;
   area.fillStyles.Add(SolidFillStyle(SwfColor(0, 0, 0, 255)));
   StyleChangeRecord start(0, 0);
   start.SetFillStyle1(1);
   area.shape.AddStyleChange(start);
-  AddStraightEdges(area.shape, width, 0);
-  AddStraightEdges(area.shape, 0, height);
-  AddStraightEdges(area.shape, -int64_t{width}, 0);
-  AddStraightEdges(area.shape, 0, -int64_t{height});
+  AddStraightEdges(area.shape, spec.width, 0);
+  AddStraightEdges(area.shape, 0, spec.height);
+  AddStraightEdges(area.shape, -int64_t{spec.width}, 0);
+  AddStraightEdges(area.shape, 0, -int64_t{spec.height});
   DefineShape shape(area);
   shape.Write(body);
 
@@ -122,13 +81,13 @@ void MovieBuilder::AddButton(const std::string& name, int x, int y, int depth, i
   ButtonRecord hit;
   hit.states = ButtonRecord::kHitTest;
   hit.characterId = shape.characterId;
-  hit.depth = static_cast<uint16_t>(depth);
+  hit.depth = static_cast<uint16_t>(spec.depth);
   button.records.push_back(hit);
   ByteStream actions;
-  CompileActionScript(5, actionScript, actions);
+  CompileActionScript(5, spec.actionScript, actions);
   button.actionBlocks.push_back(std::move(actions));
   button.Write(body);
-  PlaceInOpenSprite(name, button.characterId, x, y, depth, 0.0);
+  PlaceInOpenSprite(name, button.characterId, {spec.x, spec.y, spec.depth, 0.0});
 }
 
 // ---- timeline audio -----------------------------------------------------------------
@@ -152,9 +111,8 @@ class Mp3TimelineAudio final : public TimelineAudio {
 
 }  // namespace
 
-std::unique_ptr<TimelineAudio> MovieBuilder::LoadTimelineAudio() {
-  if (audioStartFrame_ < 0) return nullptr;
-  return std::make_unique<Mp3TimelineAudio>(Mp3Track::Load(audioPath_, frameRate_));
+std::unique_ptr<TimelineAudio> MovieBuilder::LoadTimelineAudio(const TimelineAudioSpec& audio) {
+  return std::make_unique<Mp3TimelineAudio>(Mp3Track::Load(audio.path, frameRate_));
 }
 
 }  // namespace rendivex

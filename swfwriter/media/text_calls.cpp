@@ -1,4 +1,4 @@
-// The text area of ConversionModule: AddText and the flush of the font cache.
+// The text calls of the movie builder: AddText and the flush of the font cache.
 
 #include "platform/base/text.h"
 #include "swfwriter/conversion_module.h"
@@ -7,26 +7,13 @@
 
 namespace rendivex {
 
-HRESULT ConversionModule::AddText(const std::string& name, const std::string& text,
-                                  const std::string& fontName, int x, int y, int depth, int r,
-                                  int g, int b, int a, int fontSize, int32_t bold,
-                                  int32_t italic, int32_t underline) {
-  return Run([&] {
-    builder_.AddText(name, text, fontName, x, y, depth, r, g, b, a, fontSize, bold, italic,
-                     underline);
-  });
-}
-
-void MovieBuilder::AddText(const std::string& name, const std::string& text,
-                           const std::string& fontName, int x, int y, int depth, int r, int g,
-                           int b, int a, int fontSize, int32_t bold, int32_t italic,
-                           int32_t underline) {
+void MovieBuilder::AddText(const std::string& name, const TextSpec& spec) {
   ByteStream& body = Body();  // every definition goes to the movie body
   TextBuilder builder;
-  builder.BuildText(plx::Utf8ToUtf16(fontName), plx::Utf8ToUtf16(text), x, y,
-                    SwfColor(r, g, b, a, true), fontSize, italic, underline,
-                    bold != 0 ? 700 : 400, body);
-  PlaceInOpenSprite(name, builder.spriteId, 0, 0, depth, 0.0);
+  builder.BuildText(plx::Utf8ToUtf16(spec.fontName), plx::Utf8ToUtf16(spec.text), spec.x, spec.y,
+                    spec.color, spec.fontSize, spec.italic, spec.underline,
+                    spec.bold ? 700 : 400, body);
+  PlaceInOpenSprite(name, builder.spriteId, {0, 0, spec.depth, 0.0});
 }
 
 void MovieBuilder::WriteCachedFonts(ByteStream& out) { rendivex::WriteCachedFonts(out); }

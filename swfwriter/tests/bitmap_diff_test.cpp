@@ -1,10 +1,9 @@
 // Changed-region bitmaps: region search, patch bitmaps and the patch sprite.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "swfwriter/media/bitmap_diff.h"
-#include "swfwriter/tests/swf_test_reader.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
@@ -83,15 +82,12 @@ Patch OnlyPatch(int keys) {
   }
   ByteStream out;
   EXPECT_EQ(MakeLosslessPatches(before, after, out).size(), 1u);
-  const auto tags = swftest::SplitTags(out, 0, out.size());
+  const auto tags = swftest::SplitTags(out);
   EXPECT_EQ(tags.at(0).code, 20);
   const auto& b = tags[0].body;
   Patch p{b[2], b[3] | b[4] << 8, b[5] | b[6] << 8, b[2] == 3 ? b[7] + 1 : 0, {}};
   const size_t at = b[2] == 3 ? 8 : 7;
-  p.data.resize(1 << 20);
-  uLongf length = p.data.size();
-  EXPECT_EQ(uncompress(p.data.data(), &length, &b[at], b.size() - at), Z_OK);
-  p.data.resize(length);
+  p.data = swftest::Inflate(b, at);
   return p;
 }
 
@@ -114,12 +110,10 @@ TEST(LosslessPatches, FifteenBitPixels) {
   Set(changed, 1, 0, 0, 0, 255);
   ByteStream out;
   ASSERT_EQ(MakeLosslessPatches(many, changed, out).size(), 1u);
-  const auto tags = swftest::SplitTags(out, 0, out.size());
+  const auto tags = swftest::SplitTags(out);
   const auto& b = tags.at(0).body;
   ASSERT_EQ(b[2], 4);
-  swftest::Bytes data(1 << 16);
-  uLongf length = data.size();
-  ASSERT_EQ(uncompress(data.data(), &length, &b[7], b.size() - 7), Z_OK);
+  const swftest::Bytes data = swftest::Inflate(b, 7);
   EXPECT_EQ(data[0], 0x7C);  // red
   EXPECT_EQ(data[1], 0x00);
   EXPECT_EQ(data[2], 0x00);  // blue
@@ -135,7 +129,7 @@ TEST(PatchSprite, EachPatchHasItsOwnDepthAndIdsFollowTheOrder) {
   ByteStream out;
   const uint16_t sprite = AddLosslessDiff(before, after, out);
   EXPECT_EQ(sprite, 102);  // two bitmaps, then the sprite, then the shapes
-  const auto tags = swftest::SplitTags(out, 0, out.size());
+  const auto tags = swftest::SplitTags(out);
   ASSERT_EQ(tags.size(), 5u);
   EXPECT_EQ((std::vector<int>{tags[0].code, tags[1].code, tags[2].code, tags[3].code, tags[4].code}),
             (std::vector<int>{20, 20, 32, 32, 39}));

@@ -1,7 +1,6 @@
 // Picture decoding, the raster of a bitmap and the four bitmap tags.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "swfwriter/media/bitmap.h"
 #include "swfwriter/media/image_decode.h"
 #include "swfwriter/tests/media_fixtures.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
@@ -19,32 +19,11 @@ namespace {
 namespace fx = media_fixtures;
 namespace fs = std::filesystem;
 
-struct Tag {
-  int code = -1;
-  ByteStream body;
-};
-
-// The first tag of a byte stream.
-Tag ReadTag(const ByteStream& s) {
-  Tag t;
-  const uint16_t word = uint16_t(s.at(0) | s.at(1) << 8);
-  t.code = word >> 6;
-  size_t length = word & 63, at = 2;
-  if (length == 63) {
-    length = s.at(2) | s.at(3) << 8 | s.at(4) << 16 | size_t(s.at(5)) << 24;
-    at = 6;
-  }
-  EXPECT_EQ(at + length, s.size());
-  t.body.assign(s.begin() + long(at), s.end());
-  return t;
-}
-
-ByteStream Inflate(const uint8_t* data, size_t size, size_t expected) {
-  ByteStream out(expected);
-  uLongf length = expected;
-  EXPECT_EQ(uncompress(out.data(), &length, data, uLong(size)), Z_OK);
-  out.resize(length);
-  return out;
+// The one tag a stream holds.
+swftest::Tag OnlyTag(const ByteStream& s) {
+  const auto tags = swftest::SplitTags(s);
+  EXPECT_EQ(tags.size(), 1u);
+  return tags.empty() ? swftest::Tag{} : tags[0];
 }
 
 class PictureFiles : public ::testing::Test {
@@ -71,9 +50,8 @@ TEST_F(PictureFiles, EveryFormatDecodesToTheSamePixels) {
                         Case{"q8.bmp", 0}, Case{"q32.bmp", 0}, Case{"q.gif", 0},
                         Case{"q.emf", 0}}) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    auto image = LoadPicture(dir_ / c.name, &error);
-    ASSERT_TRUE(image) << error;
+    auto image = LoadPicture(dir_ / c.name);
+    ASSERT_TRUE(image) << image.Reason();
     EXPECT_EQ(image->width, 32);
     EXPECT_EQ(image->height, 16);
     // Probe away from the quadrant borders, where JPEG smears.
@@ -124,10 +102,10 @@ TEST_F(PictureFiles, UnreadablePicturesAreErrorsWithAText) {
                         Case{"rle.bmp", "Compressed BMP pictures are not supported"},
                         Case{"bad.emf", ""}}) {
     SCOPED_TRACE(c.file);
-    std::string error;
-    EXPECT_FALSE(LoadPicture(dir_ / c.file, &error));
-    EXPECT_NE(error.find(c.text), std::string::npos) << error;
-    EXPECT_NE(error.find(c.file), std::string::npos) << error;
+    const auto image = LoadPicture(dir_ / c.file);
+    EXPECT_FALSE(image);
+    EXPECT_NE(image.Reason().find(c.text), std::string::npos) << image.Reason();
+    EXPECT_NE(image.Reason().find(c.file), std::string::npos) << image.Reason();
   }
 }
 
@@ -135,9 +113,9 @@ TEST(PictureDecode, OversizedHeaderIsRefusedBeforeAllocating) {
   // A BMP header claiming 60000 x 60000 pixels with no data behind it.
   std::string bmp = fx::Bmp(fx::Solid(1, 1, 0, 0, 0), 32);
   bmp[18] = char(0x60), bmp[19] = char(0xEA), bmp[22] = char(0x60), bmp[23] = char(0xEA);
-  std::string error;
-  EXPECT_FALSE(DecodePicture(bmp, &error));
-  EXPECT_EQ(error, "The picture is too large");
+  const auto image = DecodePicture(bmp);
+  EXPECT_FALSE(image);
+  EXPECT_EQ(image.Reason(), "The picture is too large");
 }
 
 TEST(PictureDecode, InterlacedGifRowsLandInPlace) {
@@ -177,9 +155,9 @@ TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
   const size_t desc = huge.find(char(0x2C), 13 + 768);
   ASSERT_NE(desc, std::string::npos);
   huge[desc + 5] = huge[desc + 6] = huge[desc + 7] = huge[desc + 8] = char(0xFF);
-  std::string error;
-  EXPECT_FALSE(DecodePicture(huge, &error));
-  EXPECT_EQ(error, "The picture is too large");
+  const auto image = DecodePicture(huge);
+  EXPECT_FALSE(image);
+  EXPECT_EQ(image.Reason(), "The picture is too large");
 }
 
 // ---- raster ---------------------------------------------------------------------
@@ -212,7 +190,7 @@ TEST(BitmapZlib, ShortResultsAreStoredAndLongOnesPacked) {
   auto stored = CompressLosslessData(uniform.data(), uniform.size());
   ASSERT_TRUE(stored);
   EXPECT_GT(stored->size(), uniform.size());  // stored blocks
-  EXPECT_EQ(Inflate(stored->data(), stored->size(), 4000), uniform);
+  EXPECT_EQ(swftest::Inflate(*stored), uniform);
 
   ByteStream noisy(4000);
   srand(1);
@@ -220,7 +198,7 @@ TEST(BitmapZlib, ShortResultsAreStoredAndLongOnesPacked) {
   auto packed = CompressLosslessData(noisy.data(), noisy.size());
   ASSERT_TRUE(packed);
   EXPECT_LT(packed->size(), noisy.size());
-  EXPECT_EQ(Inflate(packed->data(), packed->size(), 4000), noisy);
+  EXPECT_EQ(swftest::Inflate(*packed), noisy);
 }
 
 // ---- tags -----------------------------------------------------------------------
@@ -230,11 +208,11 @@ TEST(BitmapTags, Lossless2Format5Layout) {
   RgbaImage image{2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 255}};
   ByteStream out;
   EXPECT_EQ(MakeLosslessBitmap(PrepareRaster(image, 2, 2), out), 40);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 36);
   EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 7),
             (ByteStream{40, 0, 5, 2, 0, 2, 0}));
-  EXPECT_EQ(Inflate(&t.body[7], t.body.size() - 7, 16),
+  EXPECT_EQ(swftest::Inflate(t.body, 7),
             (ByteStream{255, 255, 0, 0, 128, 0, 128, 0, 0, 0, 0, 0, 255, 9, 9, 9}));
 }
 
@@ -245,10 +223,10 @@ TEST(BitmapTags, LosslessFormat3PadsThePaletteAndDropsAlpha) {
   tag.pixels = {0, 0, 0, 0};  // one index byte, row padded to 4
   ByteStream out;
   tag.Write(out);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 20);
   EXPECT_EQ(ByteStream(t.body.begin(), t.body.begin() + 8), (ByteStream{9, 0, 3, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(Inflate(&t.body[8], t.body.size() - 8, 10), (ByteStream{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(swftest::Inflate(t.body, 8), (ByteStream{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(BitmapTags, IdOverrideReplacesTheIdButTheCounterAdvances) {
@@ -264,7 +242,7 @@ TEST(BitmapTags, Jpeg3CarriesPremultipliedColourAndTheAlphaPlane) {
   for (int i = 0; i < 256; ++i) image.rgba.insert(image.rgba.end(), {255, 0, 0, 128});
   ByteStream out;
   EXPECT_EQ(MakeJpegBitmap(PrepareRaster(image, 16, 16), 90, out), 5);
-  const Tag t = ReadTag(out);
+  const swftest::Tag t = OnlyTag(out);
   EXPECT_EQ(t.code, 35);
   EXPECT_EQ(t.body[0] | t.body[1] << 8, 5);
   const size_t jpegLength = t.body[2] | t.body[3] << 8 | t.body[4] << 16 | size_t(t.body[5]) << 24;
@@ -273,7 +251,7 @@ TEST(BitmapTags, Jpeg3CarriesPremultipliedColourAndTheAlphaPlane) {
   ASSERT_TRUE(decoded);
   EXPECT_NEAR(decoded->rgba[0], 128, 3);  // red 255 at alpha 128, against black
   EXPECT_NEAR(decoded->rgba[1], 0, 3);
-  const ByteStream alpha = Inflate(&t.body[6 + jpegLength], t.body.size() - 6 - jpegLength, 256);
+  const ByteStream alpha = swftest::Inflate(t.body, 6 + jpegLength);
   EXPECT_EQ(alpha, ByteStream(256, 128));
 }
 

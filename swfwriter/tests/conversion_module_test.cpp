@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/base/paths.h"
-#include "swfwriter/tests/swf_test_reader.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 namespace fs = std::filesystem;
@@ -27,7 +28,6 @@ class ModuleTest : public ::testing::Test {
     EXPECT_EQ(m_.CloseSwf(), S_OK) << LastError();
     return swftest::ParseFile(path);
   }
-  // The DoAction bodies of a tag list, without their closing byte.
   plx::TempDir dir_{"swfcore"};
   ConversionModule m_;
 };
@@ -94,16 +94,51 @@ TEST_F(ModuleTest, SettersStoreValuesUnchanged) {
   EXPECT_EQ(m_.SetTimelineAudio(4, "/x/y.mp3", 5), S_OK);
   EXPECT_EQ(m_.Builder().OversizePercent(), -3);
   EXPECT_EQ(m_.Builder().JpegQuality(), 150);
-  EXPECT_TRUE(m_.Builder().AudioLoop());
-  EXPECT_EQ(m_.Builder().AudioStartFrame(), 4);
+  ASSERT_TRUE(m_.Builder().Audio());
+  EXPECT_TRUE(m_.Builder().Audio()->loop);
+  EXPECT_EQ(m_.Builder().Audio()->startFrame, 4);
+  EXPECT_EQ(m_.Builder().Audio()->path, "/x/y.mp3");
+  // -1 is the start frame of no audio.
+  EXPECT_EQ(m_.SetTimelineAudio(-1, "/x/y.mp3", 0), S_OK);
+  EXPECT_FALSE(m_.Builder().Audio());
 }
 
-TEST_F(ModuleTest, StubbedContentMethodsSayNotAvailable) {
-  ASSERT_EQ(m_.OpenSwf(Path("s.swf"), 100, 100, 12, 0), S_OK);
+// Each argument of AddButton reaches its place in the movie: the hit area's
+// size, the button's depth and position, its script.
+TEST_F(ModuleTest, AddButtonDefinesAndPlacesAButton) {
+  ASSERT_EQ(m_.OpenSwf(Path("s.swf"), 4000, 4000, 12, 0), S_OK);
   ASSERT_EQ(m_.BeginSprite("A", 0, 0, 10, 10, 1, 0), S_OK);
-  if (m_.AddButton("b", 0, 0, 1, 10, 10, "stop();") == S_FALSE) {
-    EXPECT_NE(LastError().find("not available yet"), std::string::npos);
-  }
+  SetNextCharacterIdForTesting(20);
+  ASSERT_EQ(m_.AddButton("b", 40, 60, 3, 2000, 1000, "stop();"), S_OK) << LastError();
+  ASSERT_EQ(m_.EndSprite(), S_OK);
+  // Outside a sprite the button has no place.
+  EXPECT_EQ(m_.AddButton("late", 0, 0, 1, 10, 10, "stop();"), S_FALSE);
+  EXPECT_EQ(LastError().rfind("No sprite is open", 0), 0u) << LastError();
+  const auto movie = Close(Path("s.swf"));
+
+  const swftest::Tag* shape = swftest::Find(movie.tags, kTagDefineShape3);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(swftest::U16(shape->body, 0), 20);
+  swftest::Bits bits(shape->body, 2);
+  const swftest::Rect area = swftest::ReadRect(bits);
+  // The bounds end on the last twip inside the area.
+  EXPECT_EQ((std::array{area.xmin, area.xmax, area.ymin, area.ymax}),
+            (std::array{0, 1999, 0, 999}));
+
+  const swftest::Tag* button = swftest::Find(movie.tags, kTagDefineButton);
+  ASSERT_TRUE(button);
+  // id 21; the hit-test record of shape 20 at depth 3; the script: stop, end.
+  EXPECT_EQ(button->body, (swftest::Bytes{21, 0, 0x08, 20, 0, 3, 0, 2, 0, 0, 0x07, 0}));
+
+  const auto* sprite = swftest::Find(movie.tags, kTagDefineSprite);
+  ASSERT_TRUE(sprite);
+  const auto children = swftest::SpriteChildren(*sprite);
+  ASSERT_FALSE(children.empty());
+  const swftest::Place p = swftest::ReadPlaceObject2(children[0]);
+  EXPECT_EQ(p.name, "b");
+  EXPECT_EQ(p.id, 21);
+  EXPECT_EQ(p.depth, 3);
+  EXPECT_EQ(std::pair(p.tx, p.ty), std::pair(40, 60));
 }
 
 TEST(Registration, CreatedByProgIdAndClassId) {
@@ -194,7 +229,9 @@ TEST_F(ModuleTest, WriteFailureIsReported) {
   ASSERT_EQ(m_.OpenSwf((folder / "m.swf").string(), 100, 100, 12, 1), S_OK);
   fs::remove(folder);
   EXPECT_EQ(m_.CloseSwf(), S_FALSE);
-  EXPECT_EQ(LastError().rfind("Could not write output file", 0), 0u) << LastError();
+  // The reason comes from the write itself, not from whatever errno holds.
+  EXPECT_EQ(LastError(), "Could not write output file: cannot make a temporary file beside " +
+                             (folder / "m.swf").string() + ": No such file or directory");
   EXPECT_FALSE(fs::exists(folder / "m.swf"));
 }
 
@@ -280,10 +317,10 @@ TEST_F(ModuleTest, NestedSpritesAreDefinedInnermostFirst) {
 
 TEST_F(ModuleTest, PlaceInOpenSpriteScales) {
   ASSERT_EQ(m_.OpenSwf(Path("p.swf"), 100, 100, 12, 0), S_OK);
-  EXPECT_THROW(m_.Builder().PlaceInOpenSprite("x", 1, 0, 0, 1, 0.0), ConversionException);
+  EXPECT_THROW(m_.Builder().PlaceInOpenSprite("x", 1, {0, 0, 1, 0.0}), ConversionException);
   m_.BeginSprite("A", 0, 0, 10, 10, 1, 0);
   SetNextCharacterIdForTesting(9);
-  for (double scale : {0.0, 1.0, 0.5}) m_.Builder().PlaceInOpenSprite("x", 9, 40000, 0, 1, scale);
+  for (double scale : {0.0, 1.0, 0.5}) m_.Builder().PlaceInOpenSprite("x", 9, {40000, 0, 1, scale});
   m_.EndSprite();
   const auto movie = Close(Path("p.swf"));
   const auto children = swftest::SpriteChildren(movie.tags[2]);
@@ -371,8 +408,34 @@ TEST_F(ModuleTest, SpriteIsPlacedFromItsFirstFrameAndHeldAfterChanges) {
   // First at 5 without move (0x0E), moved at 6, 7, 8, then once more at 9 (hold count 1).
   std::vector<std::pair<int, int>> expected{{5, 0x0E}, {6, 0x0F}, {7, 0x0F}, {8, 0x0F}, {9, 0x0F}};
   EXPECT_EQ(placed, expected);
-  // A sprite without records: once at frame 0, with move.
-  EXPECT_EQ(Placements(movie, 52), (std::vector<std::pair<int, int>>{{0, 0x0F}}));
+  // A sprite without records: once at frame 0, on its empty depth, so not as a move.
+  EXPECT_EQ(Placements(movie, 52), (std::vector<std::pair<int, int>>{{0, 0x0E}}));
+}
+
+// A first placement never moves: also for a sprite whose records start before
+// the movie, and for one shown through a holder.
+TEST_F(ModuleTest, FirstPlacementIsNeverAMove) {
+  SetNextCharacterIdForTesting(70);
+  ASSERT_EQ(m_.OpenSwf(Path("first.swf"), 2000, 2000, 12, 0), S_OK);
+  m_.BeginSprite("Early", 0, 0, 10, 10, 1, 0);  // id 70, holder 71
+  m_.EndSprite();
+  m_.BeginSprite("Held", 0, 0, 10, 10, 2, 0);  // id 72, holder 73
+  m_.EndSprite();
+  m_.Animate("Early", kPropX, 0, 30, -2, 4, 0);  // changes on -2 ... 2
+  m_.AddEffect("Held", 2, 0, -1, 3, 0, 0);
+  m_.Animate("Held", kPropY, 0, 20, -1, 2, 0);  // changes on -1 ... 1
+  const auto movie = Close(Path("first.swf"));
+  EXPECT_EQ(Placements(movie, 70),
+            (std::vector<std::pair<int, int>>{{0, 0x0E}, {1, 0x0F}, {2, 0x0F}}));
+  // The holder goes on the timeline once; inside it the sprite is placed, then moved.
+  EXPECT_EQ(Placements(movie, 73), (std::vector<std::pair<int, int>>{{0, 0x22}}));
+  const swftest::Tag* holder = swftest::Find(movie.tags, kTagDefineSprite, 3);
+  ASSERT_TRUE(holder);
+  std::vector<bool> moves;
+  for (const auto& c : swftest::SpriteChildren(*holder)) {
+    if (c.code == kTagPlaceObject2) moves.push_back(swftest::ReadPlaceObject2(c).move);
+  }
+  EXPECT_EQ(moves, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(ModuleTest, ColourTransforms) {
@@ -464,6 +527,34 @@ TEST_F(ModuleTest, StopAndSeekListsNameEffectSprites) {
             "if( frame  > 3) {  if(!play) { plxTimeline[\"my box\"].gotoAndStop(frame-3); \t} "
             "else { plxTimeline[\"my box\"].gotoAndPlay(frame-3);  } } "
             "\n if(!play) { gotoFrame(frame);\t} else { gotoAndPlay(frame); }");
+}
+
+// A holder is stopped by its name as a string: a name that starts like an
+// escape ("\t", "\n", "\r", "\b", "\f") reaches the player as it is.
+TEST_F(ModuleTest, HolderStopScriptKeepsTheNameWhole) {
+  const char* const names[] = {"twice", "next", "round", "box", "first", "my box"};
+  ASSERT_EQ(m_.OpenSwf(Path("stop.swf"), 2000, 2000, 12, 0), S_OK);
+  int depth = 1;
+  for (const char* name : names) {
+    m_.BeginSprite(name, 0, 0, 10, 10, depth++, 0);
+    m_.EndSprite();
+    m_.AddEffect(name, 2, 0, 0, 3, 0, 0);  // stopped at frame 5
+  }
+  m_.AddTimelineScript(8, "stop();");
+  const auto movie = Close(Path("stop.swf"));
+  std::vector<std::vector<std::string>> stops;
+  int frame = 0;
+  for (const auto& t : movie.tags) {
+    if (t.code == kTagShowFrame) ++frame;
+    if (t.code != kTagDoAction || frame != 5) continue;
+    const auto actions = swftest::ReadActions(t.body);
+    for (const auto& a : actions) EXPECT_NE(a.code, 0x8B) << "SetTarget";  // no path strings
+    stops.push_back(swftest::PushedStrings(actions));
+  }
+  ASSERT_EQ(stops.size(), std::size(names));
+  for (size_t i = 0; i < stops.size(); ++i) {
+    EXPECT_EQ(stops[i], (std::vector<std::string>{"this", names[i], "stop"})) << names[i];
+  }
 }
 
 TEST_F(ModuleTest, NoEffectSpritesGiveTheBareLists) {

@@ -1,8 +1,6 @@
 // Byte-exact checks of the primitive records, shapes, display tags and actions.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <random>
 
@@ -14,6 +12,7 @@
 #include "swfwriter/model/display.h"
 #include "swfwriter/model/format.h"
 #include "swfwriter/model/shapes.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 
@@ -189,10 +188,7 @@ TEST(SwfFormat, CompressBufferInflates) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 13);
   auto packed = CompressBuffer(data.data(), data.size());
   ASSERT_TRUE(packed.has_value());
-  ByteStream back(data.size());
-  uLongf len = back.size();
-  ASSERT_EQ(uncompress(back.data(), &len, packed->data(), packed->size()), Z_OK);
-  EXPECT_EQ(back, data);
+  EXPECT_EQ(swftest::Inflate(*packed), data);
 }
 
 TEST(SwfFormat, CharacterIdsContinueAndSkipZero) {
@@ -292,18 +288,20 @@ TEST(SwfShapes, MorphShapeOffsetAndCounts) {
   m.lineStyles.push_back({20, 20, SwfColor(255, 255, 255, 0), SwfColor(255, 255, 255, 0)});
   ByteStream out;
   m.Write(out);
-  // header, id, then two RECTs; the offset follows them.
+  const auto tags = swftest::SplitTags(out);
+  ASSERT_EQ(tags.size(), 1u);
+  const swftest::Bytes& body = tags[0].body;
+  // id, then two RECTs; the offset follows them.
   ByteStream rects;
   start.ComputeBounds().Write(rects);
   end.ComputeBounds().Write(rects);
-  const size_t header = (out[0] & 0x3F) == 0x3F ? 6 : 2;
-  const size_t at = header + 2 + rects.size();
-  const uint32_t offset = out[at] | out[at + 1] << 8 | out[at + 2] << 16 | out[at + 3] << 24;
-  EXPECT_EQ(out[at + 4], 0x01);  // one morph fill
+  const size_t at = 2 + rects.size();
+  const uint32_t offset = swftest::U32(body, at);
+  EXPECT_EQ(body.at(at + 4), 0x01);  // one morph fill
   ByteStream endEdges;
   end.Write(endEdges);
-  EXPECT_EQ(at + 4 + offset + endEdges.size(), out.size());
-  EXPECT_EQ(out[at + 4 + offset], 0x11);
+  EXPECT_EQ(at + 4 + offset + endEdges.size(), body.size());
+  EXPECT_EQ(body.at(at + 4 + offset), 0x11);
 }
 
 namespace {

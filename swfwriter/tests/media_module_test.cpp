@@ -2,75 +2,28 @@
 // AddButton, the timeline audio track and the mask effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 #include "platform/base/paths.h"
+#include "platform/base/trace.h"
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/bitmap.h"
 #include "swfwriter/effects/masks.h"
 #include "swfwriter/tests/media_fixtures.h"
-#include "swfwriter/tests/swf_test_reader.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 namespace fx = media_fixtures;
+namespace fs = std::filesystem;
 
 namespace {
 
-// A decoded PlaceObject2.
-struct Place {
-  bool move = false;
-  int depth = 0, id = -1, ratio = -1, clip = -1;
-  bool hasScale = false;
-  double sx = 1, sy = 1;
-  int tx = 0, ty = 0;
-  std::string name;
-};
-
-Place DecodePlace(const swftest::Tag& t) {
-  const auto& b = t.body;
-  Place p;
-  const uint8_t flags = b.at(0);
-  p.move = flags & 1;
-  p.depth = b.at(1) | b.at(2) << 8;
-  size_t at = 3;
-  if (flags & 2) p.id = b.at(at) | b.at(at + 1) << 8, at += 2;
-  if (flags & 4) {
-    size_t bit = at * 8;
-    auto read = [&](int n, bool sign) {
-      int64_t v = 0;
-      for (int i = 0; i < n; ++i, ++bit) v = v << 1 | ((b.at(bit / 8) >> (7 - bit % 8)) & 1);
-      if (sign && n > 0 && (v >> (n - 1)) & 1) v -= int64_t{1} << n;
-      return v;
-    };
-    if ((p.hasScale = read(1, false))) {
-      const int n = int(read(5, false));
-      p.sx = read(n, true) / 65536.0;
-      p.sy = read(n, true) / 65536.0;
-    }
-    if (read(1, false)) {
-      const int n = int(read(5, false));
-      read(n, true), read(n, true);
-    }
-    const int n = int(read(5, false));
-    p.tx = int(read(n, true));
-    p.ty = int(read(n, true));
-    at = (bit + 7) / 8;
-  }
-  if (flags & 0x10) p.ratio = b.at(at) | b.at(at + 1) << 8, at += 2;
-  if (flags & 0x20) {
-    while (b.at(at)) p.name += char(b.at(at++));
-    ++at;
-  }
-  if (flags & 0x40) p.clip = b.at(at) | b.at(at + 1) << 8;
-  return p;
-}
-
-const swftest::Tag* Find(const std::vector<swftest::Tag>& tags, uint16_t code, size_t nth = 0) {
-  for (const auto& t : tags)
-    if (t.code == code && nth-- == 0) return &t;
-  return nullptr;
-}
+using swftest::Find;
+using swftest::Place;
+using swftest::ReadPlaceObject2;
 
 class MediaTest : public ::testing::Test {
  protected:
@@ -90,7 +43,7 @@ class MediaTest : public ::testing::Test {
     for (const auto& t : movie.tags) {
       if (t.code != 39) continue;
       for (const auto& c : swftest::SpriteChildren(t))
-        if (c.code == 26 && DecodePlace(c).name == name) return DecodePlace(c);
+        if (c.code == 26 && ReadPlaceObject2(c).name == name) return ReadPlaceObject2(c);
     }
     ADD_FAILURE() << "no placement of " << name;
     return {};
@@ -293,14 +246,58 @@ TEST_F(MediaTest, EventTrackIsOneDefineSoundAndStartSound) {
   EXPECT_EQ(start->body, (swftest::Bytes{sound->body[0], sound->body[1], 0}));
 }
 
-TEST_F(MediaTest, UnusableTrackFailsTheCloseWithItsText) {
-  fx::WriteBytes(Path("x.mp3"), "no frames");
-  for (const char* file : {"x.mp3", "missing.mp3"}) {
+// A track that cannot be used costs the movie its sound, not the movie: it is
+// written as it would be without audio, and the close says why.
+TEST_F(MediaTest, UnusableTrackIsLeftOutAndReported) {
+  fx::WriteBytes(Path("text.mp3"), "no frames");
+  // Four MPEG-1 Layer III frames at 48 kHz, a rate no sound header carries.
+  std::string frames48k;
+  for (int i = 0; i < 4; ++i) frames48k += std::string("\xFF\xFB\x94\x44") + std::string(380, '\0');
+  fx::WriteBytes(Path("48k.mp3"), frames48k);
+  auto build = [&](const std::string* audio, bool loop) {
+    SetNextCharacterIdForTesting(30);
     Open();
-    m_.SetTimelineAudio(1, Path(file), 0);
-    EXPECT_EQ(m_.CloseSwf(), S_FALSE);
-    EXPECT_NE(LastError().find(file), std::string::npos) << LastError();
+    m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+    m_.EndSprite();
+    m_.Animate("S", kPropX, 0, 100, 0, 4, 0);
+    if (audio) m_.SetTimelineAudio(1, Path(*audio), loop);
+    return m_.CloseSwf();
+  };
+  ASSERT_EQ(build(nullptr, false), S_OK);
+  const swftest::Bytes silent = swftest::ReadFile(Path("m.swf"));
+  std::vector<std::string> traced;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) { traced.emplace_back(fields); });
+  struct Case {
+    std::string file;
+    bool loop;
+    const char* why;
+  };
+  for (const Case& c : {Case{"missing.mp3", false, "Could not open audio file"},
+                        Case{"text.mp3", false, "No MPEG Layer III audio frames"},
+                        Case{"48k.mp3", true, "Audio sample rate 48000 Hz"}}) {
+    SCOPED_TRACE(c.file);
+    fs::remove(Path("m.swf"));
+    traced.clear();
+    EXPECT_EQ(build(&c.file, c.loop), S_FALSE);
+    const std::string error = LastError();
+    EXPECT_EQ(error.rfind("CloseSwf: the movie is written without its timeline audio " +
+                              Path(c.file),
+                          0),
+              0u)
+        << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [&](const std::string& line) {
+      return line.find(Path(c.file)) != std::string::npos;
+    }));
+    ASSERT_TRUE(fs::exists(Path("m.swf")));
+    const swftest::Bytes written = swftest::ReadFile(Path("m.swf"));
+    EXPECT_EQ(written, silent);
+    const auto movie = swftest::Parse(written);
+    for (uint16_t code : {swftest::kDefineSound, swftest::kStartSound, swftest::kSoundStreamHead,
+                          swftest::kSoundStreamHead2, swftest::kSoundStreamBlock})
+      EXPECT_EQ(swftest::CountCode(movie.tags, code), 0) << code;
   }
+  plx::SetTraceTap(nullptr);
 }
 
 // ---- mask effects ---------------------------------------------------------------------
@@ -333,7 +330,7 @@ class EffectTest : public MediaTest {
     f.masks.emplace_back();
     for (const auto& c : swftest::SpriteChildren(*holder)) {
       if (c.code == 1) ++frame, f.masks.emplace_back();
-      if (c.code == 26 && DecodePlace(c).depth == 0) f.masks[frame].push_back(DecodePlace(c));
+      if (c.code == 26 && ReadPlaceObject2(c).depth == 0) f.masks[frame].push_back(ReadPlaceObject2(c));
       if (c.code == 28 && swftest::U16(c.body, 0) == 0) f.removals.push_back(frame);
     }
     return f;

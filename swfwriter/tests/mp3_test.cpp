@@ -7,6 +7,7 @@
 #include "platform/base/paths.h"
 #include "swfwriter/media/mp3.h"
 #include "swfwriter/tests/media_fixtures.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
@@ -92,12 +93,12 @@ std::vector<Block> Blocks(Mp3Track& t, int count, uint16_t* samplesPerMovieFrame
   for (int i = 0; i < count && !t.Finished(); ++i) {
     ByteStream out;
     t.WriteSoundStreamBlock(out);
-    const uint16_t word = uint16_t(out[0] | out[1] << 8);
-    EXPECT_EQ(word >> 6, 19);
-    size_t at = 2;
-    if ((word & 63) == 63) at = 6;
-    blocks.push_back({out[at] | out[at + 1] << 8, int16_t(out[at + 2] | out[at + 3] << 8),
-                      out.size() - at - 4});
+    const auto tags = swftest::SplitTags(out);
+    EXPECT_EQ(tags.size(), 1u);
+    const swftest::Tag& block = tags.at(0);
+    EXPECT_EQ(block.code, swftest::kSoundStreamBlock);
+    blocks.push_back({swftest::U16(block.body, 0), int16_t(swftest::U16(block.body, 2)),
+                      block.body.size() - 4});
   }
   return blocks;
 }

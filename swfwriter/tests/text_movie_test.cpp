@@ -10,8 +10,7 @@
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/fontcache.h"
 #include "swfwriter/media/glyphs.h"
-#include "swfwriter/tests/swf_test_reader.h"
-#include "swfwriter/tests/text_swf_reader.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
@@ -24,7 +23,7 @@ struct TextRun {
 // What a movie's texts draw: for each text, the codes of its glyphs as its
 // font holds them, checked against the movie's own DefineFont2 tags.
 struct MovieTexts {
-  std::map<uint16_t, testing::Font> fonts;  // by id
+  std::map<uint16_t, swftest::Font> fonts;  // by id
   std::vector<std::string> drawn;           // per text, the low bytes of its glyphs' codes
   std::vector<uint16_t> order;              // tag codes of the top level
 };
@@ -34,10 +33,10 @@ MovieTexts Inspect(const swftest::Movie& movie) {
   for (const auto& tag : movie.tags) {
     m.order.push_back(tag.code);
     if (tag.code == kTagDefineFont2) {
-      auto f = testing::ReadDefineFont2(tag.body);
+      auto f = swftest::ReadDefineFont2(tag.body);
       m.fonts.emplace(f.id, std::move(f));
     } else if (tag.code == kTagDefineText2) {
-      const auto t = testing::ReadDefineText2(tag.body);
+      const auto t = swftest::ReadDefineText2(tag.body);
       std::string drawn;
       for (const auto& r : t.records) {
         const auto font = m.fonts.find(r.fontId);
@@ -104,8 +103,8 @@ TEST_F(TextMovieTest, MoviesInOneProcessEachCarryTheGlyphsTheyUse) {
   for (const auto& [id, f] : first.fonts) ids.insert(id);
   for (const auto& [id, f] : second.fonts) EXPECT_FALSE(ids.count(id));
   ASSERT_EQ(second.fonts.size(), 2u);
-  EXPECT_EQ(second.fonts.begin()->second.codes, (testing::Bytes{'c', 'a', 'b'}));
-  EXPECT_EQ(std::next(second.fonts.begin())->second.codes, (testing::Bytes{'d'}));
+  EXPECT_EQ(second.fonts.begin()->second.codes, (swftest::Bytes{'c', 'a', 'b'}));
+  EXPECT_EQ(std::next(second.fonts.begin())->second.codes, (swftest::Bytes{'d'}));
   // The same glyph has the same outline in both movies ...
   EXPECT_EQ(first.fonts.begin()->second.glyphs[2], second.fonts.begin()->second.glyphs[0]);
   // ... and only the new character was read from the font file.

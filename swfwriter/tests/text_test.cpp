@@ -10,15 +10,15 @@
 #include "swfwriter/media/fontcache.h"
 #include "swfwriter/media/glyphs.h"
 #include "swfwriter/media/text.h"
-#include "swfwriter/tests/text_swf_reader.h"
+#include "tests/swf/swf_reader.h"
 
 namespace rendivex {
 namespace {
 
-using testing::Bytes;
-using testing::ReadDefineFont2;
-using testing::ReadDefineText2;
-using testing::ReadTags;
+using swftest::Bytes;
+using swftest::ReadDefineFont2;
+using swftest::ReadDefineText2;
+using swftest::SplitTags;
 
 class TextTest : public ::testing::Test {
  protected:
@@ -32,13 +32,13 @@ class TextTest : public ::testing::Test {
   }
 
   // BuildText into a fresh stream; returns the tags written.
-  std::vector<testing::Tag> Build(std::u16string_view text, std::u16string_view face = u"Arial",
+  std::vector<swftest::Tag> Build(std::u16string_view text, std::u16string_view face = u"Arial",
                                   int fontSize = 12, int bold = 0, int italic = 0,
                                   int underline = 0, int x = 100, int y = 200) {
     ByteStream out;
     builder.BuildText(face, text, x, y, SwfColor(255, 0, 0, 255, true), fontSize, italic,
                       underline, bold ? 700 : 400, out);
-    return ReadTags(out);
+    return SplitTags(out);
   }
 
   TextBuilder builder;
@@ -119,7 +119,7 @@ TEST(DefineFont2Bytes, OffsetsWidenPastSixtyFourKilobytes) {
     }
     ByteStream out;
     font.Write(out);
-    const auto f = ReadDefineFont2(ReadTags(out)[0].body);
+    const auto f = ReadDefineFont2(SplitTags(out)[0].body);
     ASSERT_EQ(f.glyphs.size(), 16383u);
     if (extra == 0) {
       EXPECT_EQ(f.flags, 0x10);
@@ -208,7 +208,7 @@ TEST_F(TextTest, UnderlineAddsABarUnderTheRun) {
   // The sprite: one frame, the text at depth 1 and the bar at depth 2.
   const auto& s = tags[2].body;
   EXPECT_EQ(s[2] | s[3] << 8, 1);
-  const auto children = ReadTags(s, 4);
+  const auto children = SplitTags(s, 4);
   ASSERT_EQ(children.size(), 4u);
   EXPECT_EQ(children[0].body, (Bytes{0x02, 0x01, 0x00, static_cast<uint8_t>(first + 1),
                                      static_cast<uint8_t>((first + 1) >> 8)}));
@@ -217,8 +217,8 @@ TEST_F(TextTest, UnderlineAddsABarUnderTheRun) {
   EXPECT_EQ(children[2].code, kTagShowFrame);
   EXPECT_EQ(children[3].code, kTagEnd);
   // The bar is W wide and fontSize thick, its top edge on y: bounds x .. x+W-1, y .. y+11.
-  testing::Bits bits(tags[1].body, 2);
-  const auto b = testing::ReadRect(bits);
+  swftest::Bits bits(tags[1].body, 2);
+  const auto b = swftest::ReadRect(bits);
   EXPECT_EQ(b.xmin, 100);
   EXPECT_EQ(b.xmax, 100 + builder.totalAdvance - 1);
   EXPECT_EQ(b.ymin, 200);
@@ -237,7 +237,7 @@ TEST_F(TextTest, EmptyTextStillMakesFontTextAndSprite) {
   EXPECT_EQ(t.bounds.xmax, 5100);
   ByteStream fonts;
   WriteCachedFonts(fonts);
-  const auto f = ReadDefineFont2(ReadTags(fonts)[0].body);
+  const auto f = ReadDefineFont2(SplitTags(fonts)[0].body);
   EXPECT_TRUE(f.glyphs.empty());
   EXPECT_EQ(f.codeTableOffset, 2u);
 }
@@ -270,7 +270,7 @@ TEST_F(TextTest, ControlAndMissingCharactersKeepTheTagWellFormed) {
   for (const auto& e : t.records[0].entries) EXPECT_GE(e.second, 0);
   ByteStream fonts;
   WriteCachedFonts(fonts);
-  const auto f = ReadDefineFont2(ReadTags(fonts)[0].body);
+  const auto f = ReadDefineFont2(SplitTags(fonts)[0].body);
   ASSERT_EQ(f.glyphs.size(), text.size());
   EXPECT_EQ(f.glyphs[1], (Bytes{0x11, 0x00}));  // no outline for a control character
 }
@@ -283,7 +283,7 @@ TEST_F(TextTest, FlushWritesFontsInCreationOrderAndEmptiesTheCache) {
   ByteStream out;
   WriteCachedFonts(out);
   EXPECT_TRUE(CachedFonts().empty());
-  const auto tags = ReadTags(out);
+  const auto tags = SplitTags(out);
   ASSERT_EQ(tags.size(), 2u);
   const auto a = ReadDefineFont2(tags[0].body), b = ReadDefineFont2(tags[1].body);
   EXPECT_EQ(a.id, firstId);
@@ -316,10 +316,10 @@ bool TextWithoutAnyFont() {
   TextBuilder builder;
   ByteStream out;
   builder.BuildText(u"Arial", u"Hi", 100, 200, SwfColor(), 12, 0, 0, 400, out);
-  const auto t = ReadDefineText2(ReadTags(out)[0].body);
+  const auto t = ReadDefineText2(SplitTags(out)[0].body);
   ByteStream fonts;
   WriteCachedFonts(fonts);
-  const auto f = ReadDefineFont2(ReadTags(fonts)[0].body);
+  const auto f = ReadDefineFont2(SplitTags(fonts)[0].body);
   return builder.totalAdvance == 0 && t.advanceBits == 1 && t.records[0].entries.size() == 2 &&
          t.records[0].entries[1].second == 0 && f.glyphs.size() == 2 &&
          f.glyphs[0] == Bytes{0x11, 0x00};

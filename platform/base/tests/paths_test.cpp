@@ -164,7 +164,11 @@ TEST(PlxBasePaths, WriteFileAtomicReplacesWholeFiles) {
 
 TEST(PlxBasePaths, WriteFileAtomicFailureKeepsTheOldFile) {
   TempDir dir("atomic");
-  EXPECT_FALSE(WriteFileAtomic(dir.path() / "missing" / "f.txt", "x"));
+  const Status missing = WriteFileAtomic(dir.path() / "missing" / "f.txt", "x");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.Reason(), "cannot make a temporary file beside " +
+                                  (dir.path() / "missing" / "f.txt").string() +
+                                  ": No such file or directory");
   const fs::path file = dir.path() / "f.txt";
   ASSERT_TRUE(WriteFileAtomic(file, "old"));
   if (::geteuid() != 0) {
@@ -175,8 +179,15 @@ TEST(PlxBasePaths, WriteFileAtomicFailureKeepsTheOldFile) {
   }
   // A folder in the target's place is not replaced.
   fs::create_directory(dir.path() / "d");
-  EXPECT_FALSE(WriteFileAtomic(dir.path() / "d", "x"));
+  const Status folder = WriteFileAtomic(dir.path() / "d", "x");
+  EXPECT_FALSE(folder.Ok());
+  EXPECT_EQ(folder.Reason(), "cannot put the new file in place of " + (dir.path() / "d").string() +
+                                 ": Is a directory");
   EXPECT_TRUE(fs::is_directory(dir.path() / "d"));
+  // Only the target is left: the temporary file went with the failure.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(PlxBasePaths, ReadFileBytes) {

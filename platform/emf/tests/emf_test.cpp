@@ -24,10 +24,10 @@ TEST(Emf, RoundTripThroughFile) {
   plx::TempDir dir("emf");
   const auto path = dir.path() / "pic.emf";
   const auto px = Gradient(7, 5, 200);
-  std::string error;
-  ASSERT_TRUE(WriteEmf(path, 7, 5, px, &error)) << error;
-  const auto back = ReadEmf(path, &error);
-  ASSERT_TRUE(back) << error;
+  const plx::Status written = WriteEmf(path, 7, 5, px);
+  ASSERT_TRUE(written) << written.Reason();
+  const auto back = ReadEmf(path);
+  ASSERT_TRUE(back) << back.Reason();
   EXPECT_EQ(back->width, 7);
   EXPECT_EQ(back->height, 5);
   EXPECT_EQ(back->rgba, px);
@@ -90,18 +90,24 @@ TEST(Emf, RejectsBadInputWithAReason) {
       {"short pixel data", short_bits, "truncated"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(DecodeEmf(c.bytes, &error)) << c.name;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    const auto picture = DecodeEmf(c.bytes);
+    EXPECT_FALSE(picture) << c.name;
+    EXPECT_NE(picture.Reason().find(c.reason), std::string::npos) << c.name << ": " << picture.Reason();
   }
 }
 
 TEST(Emf, RefusesMismatchedPixelsAndMissingFile) {
   EXPECT_TRUE(EncodeEmf(2, 2, std::vector<std::uint8_t>(15)).empty());
   EXPECT_TRUE(EncodeEmf(0, 2, {}).empty());
-  std::string error;
-  EXPECT_FALSE(ReadEmf("/nonexistent/x.emf", &error));
-  EXPECT_NE(error.find("cannot read"), std::string::npos);
+  EXPECT_EQ(ReadEmf("/nonexistent/x.emf").Reason(), "cannot read /nonexistent/x.emf");
+  // Pixels that do not fit the size, and a folder that is not there, say why.
+  plx::TempDir dir("emf");
+  EXPECT_EQ(WriteEmf(dir.path() / "a.emf", 2, 2, std::vector<std::uint8_t>(15)).Reason(),
+            "picture size does not match its pixels");
+  const plx::Status missing = WriteEmf(dir.path() / "gone" / "a.emf", 1, 1, {1, 2, 3, 4});
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.Reason().find((dir.path() / "gone" / "a.emf").string()), std::string::npos)
+      << missing.Reason();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "platform/base/trace.h"
@@ -76,6 +78,109 @@ ppt::ColorFormat ColorIn(const xml_node& parent) {
   return c;
 }
 
+// The media effect of a media call: play, pause or stop, by its command
+// ("playFrom(0.0)", "togglePause", "stop") or else its preset number.
+int MediaEffectOf(const xml_node& ctn) {
+  for (auto b : Child(ctn, "childTnLst").children()) {
+    if (Local(b) != "cmd") continue;
+    const std::string_view cmd = b.attribute("cmd").as_string();
+    if (cmd.starts_with("play")) return ppt::msoAnimEffectMediaPlay;
+    if (cmd.starts_with("togglePause") || cmd.starts_with("pause")) return ppt::msoAnimEffectMediaPause;
+    if (cmd.starts_with("stop")) return ppt::msoAnimEffectMediaStop;
+  }
+  switch (ctn.attribute("presetID").as_int()) {
+    case 2: return ppt::msoAnimEffectMediaPause;
+    case 3: return ppt::msoAnimEffectMediaStop;
+    default: return ppt::msoAnimEffectMediaPlay;
+  }
+}
+
+int CommandTypeOf(std::string_view type) {
+  return type == "evt" ? ppt::msoAnimCommandTypeEvent : type == "verb" ? ppt::msoAnimCommandTypeVerb
+                                                                       : ppt::msoAnimCommandTypeCall;
+}
+
+void ReadEffectTiming(const xml_node& ctn, ppt::Timing& timing) {
+  timing.TriggerDelayTime = Ms(Path(ctn, {"stCondLst", "cond"}).attribute("delay"), 0);
+  timing.AutoReverse = BoolAttr(ctn, "autoRev", false);
+  timing.Accelerate = ctn.attribute("accel").as_double() / 100000.0;
+  timing.Decelerate = ctn.attribute("decel").as_double() / 100000.0;
+  if (auto rc = ctn.attribute("repeatCount")) {
+    if (std::string_view(rc.value()) == "indefinite") timing.RepeatCount = -1;
+    else timing.RepeatCount = std::max(1, rc.as_int() / 1000);
+  }
+}
+
+// The after effect: dim to a colour or hide.
+void ReadAfterEffect(const xml_node& b, ppt::EffectInformation& info) {
+  const auto kind = Local(b);
+  if (kind == "animClr") {
+    info.AfterEffect = ppt::msoAnimAfterEffectDim;
+    info.Dim = ColorIn(Child(b, "to"));
+  } else if (kind == "set" && std::string_view(Path(b, {"to", "strVal"}).attribute("val").as_string()) == "hidden") {
+    info.AfterEffect = ppt::msoAnimAfterEffectHide;
+  }
+}
+
+void ReadMotion(const xml_node& b, ppt::AnimationBehavior& bh) {
+  bh.MotionEffect.Path = b.attribute("path").as_string();
+  if (auto by = Child(b, "by")) {
+    bh.MotionEffect.ByX = by.attribute("x").as_double() / 1000.0;
+    bh.MotionEffect.ByY = by.attribute("y").as_double() / 1000.0;
+  }
+}
+
+void ReadScale(const xml_node& b, ppt::AnimationBehavior& bh) {
+  auto pair = [&](const char* name, double& x, double& y) {
+    if (auto n = Child(b, name)) {
+      x = n.attribute("x").as_double() / 1000.0;
+      y = n.attribute("y").as_double() / 1000.0;
+    }
+  };
+  pair("by", bh.ScaleEffect.ByX, bh.ScaleEffect.ByY);
+  pair("from", bh.ScaleEffect.FromX, bh.ScaleEffect.FromY);
+  pair("to", bh.ScaleEffect.ToX, bh.ScaleEffect.ToY);
+}
+
+void ReadRotation(const xml_node& b, ppt::AnimationBehavior& bh) {
+  bh.RotationEffect.By = b.attribute("by").as_double() / 60000.0;
+  bh.RotationEffect.From = b.attribute("from").as_double() / 60000.0;
+  bh.RotationEffect.To = b.attribute("to").as_double() / 60000.0;
+}
+
+void ReadSet(const xml_node& b, ppt::AnimationBehavior& bh) {
+  bh.SetEffect.Property = Path(b, {"cBhvr", "attrNameLst", "attrName"}).text().as_string();
+  for (auto v : Child(b, "to").children()) bh.SetEffect.To = v.attribute("val").as_string();
+}
+
+void ReadCommand(const xml_node& b, ppt::AnimationBehavior& bh) {
+  bh.CommandEffect.Type = CommandTypeOf(b.attribute("type").as_string());
+  bh.CommandEffect.Command = b.attribute("cmd").as_string();
+}
+
+// The behaviour type of a behaviour element; 0 for one the model does not hold.
+int BehaviourTypeOf(std::string_view kind) {
+  static const std::map<std::string_view, int> kTypes = {
+      {"animMotion", ppt::msoAnimTypeMotion}, {"animScale", ppt::msoAnimTypeScale},
+      {"animRot", ppt::msoAnimTypeRotation}, {"animClr", ppt::msoAnimTypeColor}, {"set", ppt::msoAnimTypeSet},
+      {"anim", ppt::msoAnimTypeProperty}, {"animEffect", ppt::msoAnimTypeFilter}, {"cmd", ppt::msoAnimTypeCommand}};
+  auto it = kTypes.find(kind);
+  return it == kTypes.end() ? ppt::msoAnimTypeNone : it->second;
+}
+
+// What each kind of behaviour element holds beyond its type and timing.
+void ReadBehaviourDetails(const xml_node& b, ppt::AnimationBehavior& bh) {
+  switch (bh.Type) {
+    case ppt::msoAnimTypeMotion: ReadMotion(b, bh); break;
+    case ppt::msoAnimTypeScale: ReadScale(b, bh); break;
+    case ppt::msoAnimTypeRotation: ReadRotation(b, bh); break;
+    case ppt::msoAnimTypeColor: bh.ColorEffect.To = ColorIn(Child(b, "to")); break;
+    case ppt::msoAnimTypeSet: ReadSet(b, bh); break;
+    case ppt::msoAnimTypeCommand: ReadCommand(b, bh); break;
+    default: break;
+  }
+}
+
 struct Reader {
   const std::map<long long, ppt::ShapePtr>& by_id;
   int max_depth;
@@ -89,21 +194,26 @@ struct Reader {
     return it == by_id.end() ? nullptr : it->second;
   }
 
+  // The first shape one of the effect's behaviours targets.
+  ppt::ShapePtr TargetOf(const xml_node& ctn, std::optional<int>& paragraph) const {
+    for (auto b : Child(ctn, "childTnLst").children())
+      if (auto shape = Target(b, paragraph)) return shape;
+    return nullptr;
+  }
+
   // Reads one effect node (a cTn with a preset class) into the sequence.
   void Effect(const xml_node& ctn, ppt::Sequence& seq, int trigger, ppt::ShapePtr trigger_shape) {
     const std::string cls = ctn.attribute("presetClass").as_string();
     const std::string node_type = ctn.attribute("nodeType").as_string();
-    if (cls == "mediacall" || cls == "verb") {
-      plx::Trace("pptx: a media or verb effect the model does not hold", cls);
+    if (cls == "verb") {
+      plx::Trace("pptx: an OLE verb effect the model does not hold", slide.SlideID());
       return;
     }
-    const auto preset = EffectOfPreset(cls, ctn.attribute("presetID").as_int(), ctn.attribute("presetSubtype").as_int());
-    ppt::ShapePtr shape;
+    PresetEffect preset;
+    if (cls == "mediacall") preset.effect_type = MediaEffectOf(ctn);
+    else preset = EffectOfPreset(cls, ctn.attribute("presetID").as_int(), ctn.attribute("presetSubtype").as_int());
     std::optional<int> paragraph;
-    for (auto b : Child(ctn, "childTnLst").children()) {
-      shape = Target(b, paragraph);
-      if (shape) break;
-    }
+    auto shape = TargetOf(ctn, paragraph);
     if (!shape) {
       plx::Trace("pptx: an effect without a shape on the slide skipped", slide.SlideID());
       return;
@@ -115,86 +225,52 @@ struct Reader {
     e->Exit = cls == "exit";
     e->SetParagraph(paragraph);
     e->EffectParameters().Direction = preset.direction;
+    e->EffectInformation().PlayOnEntry = preset.effect_type == ppt::msoAnimEffectMediaPlay;
     auto& timing = e->Timing();
     timing.TriggerType = trigger;
     timing.TriggerShape = trigger_shape;
-    timing.TriggerDelayTime = Ms(Path(ctn, {"stCondLst", "cond"}).attribute("delay"), 0);
-    timing.AutoReverse = BoolAttr(ctn, "autoRev", false);
-    timing.Accelerate = ctn.attribute("accel").as_double() / 100000.0;
-    timing.Decelerate = ctn.attribute("decel").as_double() / 100000.0;
-    if (auto rc = ctn.attribute("repeatCount")) {
-      if (std::string_view(rc.value()) == "indefinite") timing.RepeatCount = -1;
-      else timing.RepeatCount = std::max(1, rc.as_int() / 1000);
-    }
+    ReadEffectTiming(ctn, timing);
     if (auto it = Child(ctn, "iterate")) {
       const std::string_view type = it.attribute("type").as_string("el");
       e->EffectInformation().TextUnitEffect = type == "wd" ? ppt::msoAnimTextUnitEffectByWord
                                               : type == "lt" ? ppt::msoAnimTextUnitEffectByCharacter
                                                              : ppt::msoAnimTextUnitEffectByParagraph;
     }
+    const double duration = Behaviours(ctn, *e, cls == "emph" || preset.effect_type == ppt::msoAnimEffectChangeFillColor);
+    if (duration > 0) timing.Duration = timing.Speed = duration;
+    if (preset.effect_type == ppt::msoAnimEffectGrowShrink)
+      for (int i = 1; i <= e->BehaviorCount(); ++i)
+        if (e->Behaviors(i).Type == ppt::msoAnimTypeScale) e->EffectParameters().Size = e->Behaviors(i).ScaleEffect.ByX;
+  }
+
+  // The effect's behaviours, its after effect and sound; returns how long
+  // the behaviours run. An emphasis colour change reports its colour.
+  double Behaviours(const xml_node& ctn, ppt::Effect& e, bool colour_is_parameter) {
     double duration = 0;
     for (auto b : Child(ctn, "childTnLst").children()) {
       const auto kind = Local(b);
       auto bctn = Path(b, {"cBhvr", "cTn"});
+      if (BoolAttr(bctn, "afterEffect", false)) {
+        ReadAfterEffect(b, e.EffectInformation());
+        continue;
+      }
+      if (kind == "audio") {
+        e.EffectInformation().SoundEffectName = Path(b, {"cMediaNode", "tgtEl", "sndTgt"}).attribute("name").as_string();
+        continue;
+      }
       const double dur = Ms(bctn.attribute("dur"), 0);
       const double delay = Ms(Path(bctn, {"stCondLst", "cond"}).attribute("delay"), 0);
-      if (BoolAttr(bctn, "afterEffect", false)) {
-        // The after effect: dim to a colour or hide.
-        auto& info = e->EffectInformation();
-        if (kind == "animClr") {
-          info.AfterEffect = ppt::msoAnimAfterEffectDim;
-          info.Dim = ColorIn(Child(b, "to"));
-        } else if (kind == "set" && std::string_view(Path(b, {"to", "strVal"}).attribute("val").as_string()) == "hidden") {
-          info.AfterEffect = ppt::msoAnimAfterEffectHide;
-        }
-        continue;
-      }
       if (dur > 0 && dur < 1e6) duration = std::max(duration, delay + dur);
-      ppt::AnimationBehavior* bh = nullptr;
-      if (kind == "animMotion") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeMotion);
-        bh->MotionEffect.Path = b.attribute("path").as_string();
-        if (auto by = Child(b, "by")) bh->MotionEffect.ByX = by.attribute("x").as_double() / 1000.0, bh->MotionEffect.ByY = by.attribute("y").as_double() / 1000.0;
-      } else if (kind == "animScale") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeScale);
-        if (auto by = Child(b, "by")) bh->ScaleEffect.ByX = by.attribute("x").as_double() / 1000.0, bh->ScaleEffect.ByY = by.attribute("y").as_double() / 1000.0;
-        if (auto from = Child(b, "from")) bh->ScaleEffect.FromX = from.attribute("x").as_double() / 1000.0, bh->ScaleEffect.FromY = from.attribute("y").as_double() / 1000.0;
-        if (auto to = Child(b, "to")) bh->ScaleEffect.ToX = to.attribute("x").as_double() / 1000.0, bh->ScaleEffect.ToY = to.attribute("y").as_double() / 1000.0;
-      } else if (kind == "animRot") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeRotation);
-        bh->RotationEffect.By = b.attribute("by").as_double() / 60000.0;
-        bh->RotationEffect.From = b.attribute("from").as_double() / 60000.0;
-        bh->RotationEffect.To = b.attribute("to").as_double() / 60000.0;
-      } else if (kind == "animClr") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeColor);
-        bh->ColorEffect.To = ColorIn(Child(b, "to"));
-        if (preset.effect_type == ppt::msoAnimEffectChangeFillColor || cls == "emph")
-          e->EffectParameters().Color2 = bh->ColorEffect.To;
-      } else if (kind == "set") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeSet);
-        bh->SetEffect.Property = Path(b, {"cBhvr", "attrNameLst", "attrName"}).text().as_string();
-        for (auto v : Child(b, "to").children()) bh->SetEffect.To = v.attribute("val").as_string();
-      } else if (kind == "anim") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeProperty);
-      } else if (kind == "animEffect") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeFilter);
-      } else if (kind == "cmd") {
-        bh = &e->AddBehavior(ppt::msoAnimTypeCommand);
-      } else if (kind == "audio") {
-        e->EffectInformation().SoundEffectName = Path(b, {"cMediaNode", "tgtEl", "sndTgt"}).attribute("name").as_string();
-        continue;
-      } else {
-        continue;
-      }
-      bh->Additive = std::string_view(Path(b, {"cBhvr"}).attribute("additive").as_string()) == "sum";
-      bh->Timing.Duration = dur;
-      bh->Timing.TriggerDelayTime = delay;
+      const int type = BehaviourTypeOf(kind);
+      if (type == ppt::msoAnimTypeNone) continue;
+      auto& bh = e.AddBehavior(type);
+      ReadBehaviourDetails(b, bh);
+      if (type == ppt::msoAnimTypeColor && colour_is_parameter) e.EffectParameters().Color2 = bh.ColorEffect.To;
+      bh.Additive = std::string_view(Path(b, {"cBhvr"}).attribute("additive").as_string()) == "sum";
+      bh.Timing.Duration = dur;
+      bh.Timing.TriggerDelayTime = delay;
     }
-    if (duration > 0) timing.Duration = timing.Speed = duration;
-    const bool is_scale_emphasis = preset.effect_type == ppt::msoAnimEffectGrowShrink;
-    if (is_scale_emphasis)
-      for (int i = 1; i <= e->BehaviorCount(); ++i)
-        if (e->Behaviors(i).Type == ppt::msoAnimTypeScale) e->EffectParameters().Size = e->Behaviors(i).ScaleEffect.ByX;
+    return duration;
   }
 
   // Walks click groups, their sub groups and the effects below them.
@@ -258,18 +334,20 @@ std::int32_t LegacyEntryEffect(int type, int dir) {
 }
 
 // The shapes' legacy build settings kept in step with the main sequence, as
-// the presentation program reports them: the first entrance of each shape in
-// click order.
+// the presentation program reports them: the first entrance (or media play)
+// of each shape in click order.
 void KeepLegacyInStep(ppt::Sequence& seq) {
   int order = 0;
   std::set<const ppt::Shape*> seen;
   for (auto& e : seq.list()) {
     auto shape = e->Shape();
     if (e->Exit || !shape || !seen.insert(shape.get()).second) continue;
-    if (e->EffectType() < ppt::msoAnimEffectAppear || e->EffectType() > ppt::msoAnimEffectFold) continue;
+    const bool plays = e->EffectType() == ppt::msoAnimEffectMediaPlay;
+    const bool enters = e->EffectType() >= ppt::msoAnimEffectAppear && e->EffectType() <= ppt::msoAnimEffectFold;
+    if (!enters && !plays) continue;
     auto& a = shape->AnimationSettings();
     a.Animate = true;
-    a.EntryEffect = LegacyEntryEffect(e->EffectType(), e->EffectParameters().Direction);
+    if (enters) a.EntryEffect = LegacyEntryEffect(e->EffectType(), e->EffectParameters().Direction);
     a.AnimationOrder = ++order;
     const bool on_time = e->Timing().TriggerType != ppt::msoAnimTriggerOnPageClick;
     a.AdvanceMode = on_time ? ppt::ppAdvanceOnTime : ppt::ppAdvanceOnClick;

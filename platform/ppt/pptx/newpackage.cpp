@@ -1,12 +1,13 @@
 // A whole package for a presentation made in memory: one master, one layout,
 // one theme, the slides with their shapes and text, pictures, tags and
-// document properties.
+// document properties; and the shapes and slides a saver adds to a loaded
+// package. Every part is a pugixml document.
 #include <cmath>
 #include <map>
+#include <variant>
 
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
-#include "platform/base/trace.h"
 #include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
@@ -17,19 +18,72 @@ namespace pptx {
 
 namespace {
 
-constexpr const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kNs =
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
-    " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+using pugi::xml_node;
+
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr const char* kCtBase = "application/vnd.openxmlformats-officedocument.presentationml.";
+constexpr const char* kNsPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kNsCustom = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
+constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
 std::string Emu(double points) { return std::to_string(std::llround(points * kEmuPerPoint)); }
 std::string Hex(std::int32_t rgb) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02X%02X%02X", ppt::RedOf(rgb), ppt::GreenOf(rgb), ppt::BlueOf(rgb));
   return buf;
+}
+
+// The presentation namespaces on a part's root.
+void DeclareNamespaces(xml_node root) {
+  SetAttr(root, "xmlns:a", kNsDml);
+  SetAttr(root, "xmlns:r", kNsRel);
+  SetAttr(root, "xmlns:p", kNsPml);
+}
+
+// <a:srgbClr val="RRGGBB"/> in parent.
+xml_node AddRgb(xml_node parent, std::int32_t rgb) {
+  auto c = parent.append_child("a:srgbClr");
+  SetAttr(c, "val", Hex(rgb));
+  return c;
+}
+
+// One relationship of a part: its id, full type URI and target.
+struct RelEntry {
+  std::string id, type, target;
+};
+
+std::string RelationshipsXml(const std::vector<RelEntry>& rels) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "Relationships");
+  SetAttr(root, "xmlns", kNsPackageRels);
+  for (const auto& r : rels) {
+    auto el = root.append_child("Relationship");
+    SetAttr(el, "Id", r.id);
+    SetAttr(el, "Type", r.type);
+    SetAttr(el, "Target", r.target);
+  }
+  return Serialize(doc);
+}
+
+std::string PropertyText(const ppt::DocumentProperty& p) {
+  return std::visit([](const auto& v) -> std::string {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, std::string>) return v;
+    else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
+    else if constexpr (std::is_same_v<T, double>) return plx::NumberToText(v);
+    else return std::to_string(v);
+  }, p.Value);
+}
+
+const char* VariantTypeOf(int property_type) {
+  switch (property_type) {
+    case ppt::msoPropertyTypeNumber: return "vt:i4";
+    case ppt::msoPropertyTypeFloat: return "vt:r8";
+    case ppt::msoPropertyTypeBoolean: return "vt:bool";
+    case ppt::msoPropertyTypeDate: return "vt:filetime";
+    default: return "vt:lpwstr";
+  }
 }
 
 const char* PresetOf(int auto_shape_type) {
@@ -86,204 +140,337 @@ const char* ArrowName(int style) {
   }
 }
 
-// Writes the XML of a slide's shapes; pictures and tag lists become parts of
-// their own, named by new_part, with relationships from the slide's part.
+// Writes a slide's shapes into its shape tree; pictures and tag lists become
+// parts of their own, named by new_part, with relationships from the slide's
+// part (made by rel, or kept here for the slide's own relationship part).
 class SlideWriter {
  public:
   SlideWriter(std::vector<NewPart>& parts, std::string self, PartNamer new_part, RelMaker rel = {})
       : parts_(parts), self_(std::move(self)), new_part_(std::move(new_part)), rel_(std::move(rel)) {}
 
-  std::string Shapes(const ppt::Shapes& shapes) { return Shapes(shapes.list()); }
-  std::string Shapes(const std::vector<ppt::ShapePtr>& shapes) {
-    std::string x;
-    for (auto& s : shapes) x += Shape(*s);
-    return x;
+  void Shapes(xml_node tree, const std::vector<ppt::ShapePtr>& shapes) {
+    for (auto& s : shapes) Shape(tree, *s);
   }
-  std::string TagsRef(const ppt::Tags& tags) {
-    if (tags.Count() == 0) return {};
+  // The owner's tag list as a part of its own, referred to from owner.
+  void TagsRef(xml_node owner, const ppt::Tags& tags) {
+    if (tags.Count() == 0) return;
     const std::string part = new_part_("ppt/tags/tag", ".xml");
-    std::string x = std::string(kXmlDecl) + "<p:tagLst" + kNs + ">";
-    for (auto& [n, v] : tags.items()) x += "<p:tag name=\"" + Esc(n) + "\" val=\"" + Esc(v) + "\"/>";
-    parts_.push_back({part, std::string(kCtBase) + "tags+xml", x + "</p:tagLst>"});
+    parts_.push_back({part, std::string(kCtBase) + "tags+xml", TagListXml(tags.items())});
     tag_parts_.emplace_back(&tags, part);
-    return "<p:custDataLst><p:tags r:id=\"" + Rel("tags", part) + "\"/></p:custDataLst>";
+    SetAttr(owner.append_child("p:custDataLst").append_child("p:tags"), "r:id", Rel("tags", part));
   }
   const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts() const { return tag_parts_; }
-  // A relationship to a part of the package (or, external, a URI).
+  // A relationship to a part of the package.
   std::string Rel(const std::string& type, const std::string& part) {
     if (rel_) return rel_(type, part);
     const std::string id = "rId" + std::to_string(rels_.size() + 1);
-    rels_.push_back("<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" +
-                    Esc(RelativeTarget(self_, part)) + "\"/>");
+    rels_.push_back({id, kRel + type, RelativeTarget(self_, part)});
     return id;
   }
-  std::string RelsXml() const {
-    std::string x = std::string(kXmlDecl) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (auto& r : rels_) x += r;
-    return x + "</Relationships>";
-  }
+  std::string RelsXml() const { return RelationshipsXml(rels_); }
 
  private:
-  static std::string Xfrm(const ppt::Shape& s, bool group) {
-    std::string x = "<a:xfrm";
-    if (s.rotation_geom() != 0) x += " rot=\"" + std::to_string(std::llround(s.rotation_geom() * 60000)) + "\"";
-    if (s.hflip_geom()) x += " flipH=\"1\"";
-    if (s.vflip_geom()) x += " flipV=\"1\"";
-    x += "><a:off x=\"" + Emu(s.left_geom()) + "\" y=\"" + Emu(s.top_geom()) + "\"/><a:ext cx=\"" +
-         Emu(s.width_geom()) + "\" cy=\"" + Emu(s.height_geom()) + "\"/>";
-    if (group)
-      x += "<a:chOff x=\"" + Emu(s.left_geom()) + "\" y=\"" + Emu(s.top_geom()) + "\"/><a:chExt cx=\"" +
-           Emu(s.width_geom()) + "\" cy=\"" + Emu(s.height_geom()) + "\"/>";
-    return x + "</a:xfrm>";
-  }
-  static std::string Fill(const ppt::FillFormat& f) {
-    if (!f.Visible) return "<a:noFill/>";
-    if (f.Type == ppt::msoFillGradient)
-      return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + Hex(f.ForeColor.RGB) +
-             "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + Hex(f.BackColor.RGB) +
-             "\"/></a:gs></a:gsLst></a:gradFill>";
-    std::string alpha = f.Transparency > 0 ? "<a:alpha val=\"" + std::to_string(std::lround((1 - f.Transparency) * 100000)) + "\"/>" : "";
-    return "<a:solidFill><a:srgbClr val=\"" + Hex(f.ForeColor.RGB) + "\">" + alpha + "</a:srgbClr></a:solidFill>";
-  }
-  static std::string Line(const ppt::LineFormat& l) {
-    if (!l.Visible) return "<a:ln><a:noFill/></a:ln>";
-    std::string x = "<a:ln w=\"" + Emu(l.Weight) + "\"><a:solidFill><a:srgbClr val=\"" + Hex(l.ForeColor.RGB) +
-                    "\"/></a:solidFill><a:prstDash val=\"" + DashName(l.DashStyle) + "\"/>";
-    if (l.BeginArrowheadStyle > ppt::msoArrowheadNone) x += "<a:headEnd type=\"" + std::string(ArrowName(l.BeginArrowheadStyle)) + "\"/>";
-    if (l.EndArrowheadStyle > ppt::msoArrowheadNone) x += "<a:tailEnd type=\"" + std::string(ArrowName(l.EndArrowheadStyle)) + "\"/>";
-    return x + "</a:ln>";
-  }
-  static std::string Nv(const char* kind, const ppt::Shape& s, const std::string& extra_c, const std::string& nvpr) {
-    return std::string("<p:nv") + kind + "Pr><p:cNvPr id=\"" + std::to_string(s.Id()) + "\" name=\"" +
-           Esc(const_cast<ppt::Shape&>(s).Name()) + "\"" + (s.visible_geom() ? "" : " hidden=\"1\"") +
-           (s.AlternativeText.empty() ? "" : " descr=\"" + Esc(s.AlternativeText) + "\"") + "/><p:cNv" + kind +
-           "Pr" + extra_c + "/><p:nvPr>" + nvpr + "</p:nvPr></p:nv" + kind + "Pr>";
-  }
-  static std::string Text(ppt::TextFrame& frame) {
-    const auto& body = frame.body();
-    std::string x = "<p:txBody><a:bodyPr lIns=\"" + Emu(frame.MarginLeft) + "\" tIns=\"" + Emu(frame.MarginTop) +
-                    "\" rIns=\"" + Emu(frame.MarginRight) + "\" bIns=\"" + Emu(frame.MarginBottom) + "\"" +
-                    (frame.WordWrap ? "" : " wrap=\"none\"") + " anchor=\"" +
-                    (frame.VerticalAnchor == ppt::msoAnchorMiddle ? "ctr" : frame.VerticalAnchor == ppt::msoAnchorBottom ? "b" : "t") +
-                    "\"/><a:lstStyle/>";
-    auto rpr = [](const ppt::Font& f, const char* tag) {
-      return std::string("<a:") + tag + " lang=\"en-US\" sz=\"" + std::to_string(std::lround(f.Size * 100)) + "\" b=\"" +
-             (f.Bold ? "1" : "0") + "\" i=\"" + (f.Italic ? "1" : "0") + "\"" + (f.Underline ? " u=\"sng\"" : "") +
-             (f.BaselineOffset != 0 ? " baseline=\"" + std::to_string(std::lround(f.BaselineOffset * 100000)) + "\"" : "") +
-             "><a:solidFill><a:srgbClr val=\"" + Hex(f.Color.RGB) + "\"/></a:solidFill><a:latin typeface=\"" + Esc(f.Name) +
-             "\"/></a:" + tag + ">";
-    };
-    for (std::size_t p = 0; p < body.paragraphs.size(); ++p) {
-      const auto& para = body.paragraphs[p];
-      auto [begin, end] = body.ParagraphSpan(p);
-      if (end > begin && end <= body.chars.size() && body.chars[end - 1] == u'\r') --end;
-      const auto& pf = para.format;
-      x += "<a:p><a:pPr lvl=\"" + std::to_string(para.indent_level - 1) + "\" algn=\"" +
-           (pf.Alignment == ppt::ppAlignCenter ? "ctr" : pf.Alignment == ppt::ppAlignRight ? "r" : pf.Alignment == ppt::ppAlignJustify ? "just" : "l") + "\">";
-      if (pf.Bullet.Visible && pf.Bullet.Type == ppt::ppBulletNumbered) x += "<a:buAutoNum type=\"arabicPeriod\"/>";
-      else if (pf.Bullet.Visible) x += "<a:buChar char=\"" + Esc(plx::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(pf.Bullet.Character)))) + "\"/>";
-      else x += "<a:buNone/>";
-      x += "</a:pPr>";
-      for (std::size_t i = begin; i < end;) {
-        std::size_t j = i;
-        if (body.chars[i] == u'\v') {
-          x += "<a:br>" + rpr(body.fonts[i], "rPr") + "</a:br>";
-          ++i;
-          continue;
-        }
-        while (j < end && body.chars[j] != u'\v' && body.fonts[j] == body.fonts[i]) ++j;
-        x += "<a:r>" + rpr(body.fonts[i], "rPr") + "<a:t>" + Esc(plx::Utf16ToUtf8(body.chars.substr(i, j - i))) + "</a:t></a:r>";
-        i = j;
-      }
-      x += rpr(end > begin ? body.fonts[end - 1] : body.default_font, "endParaRPr") + "</a:p>";
-    }
-    return x + "</p:txBody>";
-  }
-
-  std::string Shape(ppt::Shape& s) {
-    const int type = s.type_raw();
-    if (type == ppt::msoGroup && s.group_items_raw()) {
-      return "<p:grpSp>" + Nv("GrpSp", s, "", TagsRef(s.Tags())) + "<p:grpSpPr>" + Xfrm(s, true) + "</p:grpSpPr>" +
-             Shapes(*s.group_items_raw()) + "</p:grpSp>";
-    }
-    if ((type == ppt::msoPicture || type == ppt::msoLinkedPicture) && !s.picture_raw().empty()) {
-      const std::string media = new_part_("ppt/media/image", ".png");
-      parts_.push_back({media, "", ppt::EncodePng(s.picture_raw())});
-      const std::string rid = Rel("image", media);
-      return "<p:pic>" + Nv("Pic", s, "", TagsRef(s.Tags())) + "<p:blipFill><a:blip r:embed=\"" + rid +
-             "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + Xfrm(s, false) +
-             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
-    }
-    if (s.is_connector_raw() || type == ppt::msoLine) {
-      const int ct = s.connector_type_raw();
-      const char* prst = ct == ppt::msoConnectorElbow ? "bentConnector3" : ct == ppt::msoConnectorCurve ? "curvedConnector3" : s.is_connector_raw() ? "straightConnector1" : "line";
-      return "<p:cxnSp>" + Nv("CxnSp", s, "", TagsRef(s.Tags())) + "<p:spPr>" + Xfrm(s, false) + "<a:prstGeom prst=\"" +
-             prst + "\"><a:avLst/></a:prstGeom>" + Line(s.line_raw()) + "</p:spPr></p:cxnSp>";
-    }
-    if (s.table_raw()) {
-      auto& table = const_cast<ppt::Table&>(*s.table_raw());
-      std::string x = "<p:graphicFrame>" + Nv("GraphicFrame", s, "", TagsRef(s.Tags())) + "<p:xfrm><a:off x=\"" +
-                      Emu(s.left_geom()) + "\" y=\"" + Emu(s.top_geom()) + "\"/><a:ext cx=\"" + Emu(s.width_geom()) +
-                      "\" cy=\"" + Emu(s.height_geom()) + "\"/></p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid>";
-      for (int c = 1; c <= table.Columns(); ++c) x += "<a:gridCol w=\"" + Emu(table.ColumnWidth(c)) + "\"/>";
-      x += "</a:tblGrid>";
-      for (int r = 1; r <= table.Rows(); ++r) {
-        x += "<a:tr h=\"" + Emu(table.RowHeight(r)) + "\">";
-        for (int c = 1; c <= table.Columns(); ++c) {
-          auto cell = table.Cell(r, c);
-          std::string text = cell->HasTextFrame() ? Text(*cell->TextFrame()) : "<p:txBody><a:bodyPr/><a:p/></p:txBody>";
-          text.replace(0, 9, "<a:txBody");
-          text.replace(text.size() - 11, 11, "</a:txBody>");
-          x += "<a:tc>" + text + "<a:tcPr>" + Fill(cell->fill_raw()) + "</a:tcPr></a:tc>";
-        }
-        x += "</a:tr>";
-      }
-      return x + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
-    }
-    std::string nvpr;
-    if (s.is_placeholder_raw()) nvpr = "<p:ph type=\"" + std::string(PlaceholderName(s.PlaceholderFormat().Type)) + "\"/>";
-    nvpr += TagsRef(s.Tags());
-    std::string x = "<p:sp>" + Nv("Sp", s, type == ppt::msoTextBox ? " txBox=\"1\"" : "", nvpr) + "<p:spPr>" + Xfrm(s, false);
-    if (type == ppt::msoFreeform && !s.Path.points.empty()) {
-      x += "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"100000\" h=\"100000\">";
-      bool first = true;
-      for (auto& [px, py] : s.Path.points) {
-        x += std::string(first ? "<a:moveTo>" : "<a:lnTo>") + "<a:pt x=\"" + std::to_string(std::lround(px * 100000)) +
-             "\" y=\"" + std::to_string(std::lround(py * 100000)) + "\"/>" + (first ? "</a:moveTo>" : "</a:lnTo>");
-        first = false;
-      }
-      x += std::string(s.Path.closed ? "<a:close/>" : "") + "</a:path></a:pathLst></a:custGeom>";
-    } else {
-      x += "<a:prstGeom prst=\"" + std::string(PresetOf(s.auto_shape_type_raw())) + "\"><a:avLst>";
-      const auto& adj = s.adjustments_raw().values();
-      for (std::size_t i = 0; i < adj.size(); ++i)
-        x += "<a:gd name=\"adj" + (adj.size() > 1 ? std::to_string(i + 1) : std::string()) + "\" fmla=\"val " +
-             std::to_string(std::lround(adj[i] * 100000)) + "\"/>";
-      x += "</a:avLst></a:prstGeom>";
-    }
-    x += Fill(s.fill_raw()) + Line(s.line_raw());
-    if (s.shadow_raw().Visible) {
-      const auto& sh = s.shadow_raw();
-      const double dist = std::hypot(sh.OffsetX, sh.OffsetY);
-      double dir = std::atan2(sh.OffsetY, sh.OffsetX) * 180 / M_PI;
-      if (dir < 0) dir += 360;
-      x += "<a:effectLst><a:outerShdw dist=\"" + Emu(dist) + "\" dir=\"" + std::to_string(std::lround(dir * 60000)) +
-           "\"><a:srgbClr val=\"" + Hex(sh.ForeColor.RGB) + "\"/></a:outerShdw></a:effectLst>";
-    }
-    x += "</p:spPr>";
-    if (s.HasTextFrame()) x += Text(*s.TextFrame());
-    return x + "</p:sp>";
-  }
+  static void Xfrm(xml_node parent, const ppt::Shape& s, bool group);
+  static void Fill(xml_node parent, const ppt::FillFormat& f);
+  static void Line(xml_node parent, const ppt::LineFormat& l);
+  static void Shadow(xml_node parent, const ppt::ShadowFormat& sh);
+  static void Geometry(xml_node parent, const ppt::Shape& s);
+  static void Text(xml_node parent, const char* name, ppt::TextFrame& frame);
+  static void Paragraph(xml_node parent, const ppt::TextBody& body, std::size_t p);
+  static void RunFormat(xml_node parent, const ppt::Font& f, const char* tag);
+  xml_node NonVisual(xml_node el, const char* kind, const ppt::Shape& s);
+  void Shape(xml_node tree, ppt::Shape& s);
+  void Group(xml_node tree, ppt::Shape& s);
+  void Picture(xml_node tree, ppt::Shape& s);
+  void Connector(xml_node tree, ppt::Shape& s);
+  void Table(xml_node tree, ppt::Shape& s);
+  void AutoShape(xml_node tree, ppt::Shape& s);
 
   std::vector<NewPart>& parts_;
   std::string self_;
   PartNamer new_part_;
   RelMaker rel_;
-  std::vector<std::string> rels_;
+  std::vector<RelEntry> rels_;
   std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts_;
 };
 
-constexpr const char* kTheme = R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements><a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1><a:accent2><a:srgbClr val="C0504D"/></a:accent2><a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4><a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6><a:hlink><a:srgbClr val="0000FF"/></a:hlink><a:folHlink><a:srgbClr val="800080"/></a:folHlink></a:clrScheme><a:fontScheme name="Office"><a:majorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="25400"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="38100"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)";
+bool IsWrittenPicture(const ppt::Shape& s) {
+  const int kind = s.contained_type_raw();
+  return (kind == ppt::msoPicture || kind == ppt::msoLinkedPicture) && !s.picture_raw().empty();
+}
+
+void SlideWriter::Shape(xml_node tree, ppt::Shape& s) {
+  if (s.type_raw() == ppt::msoGroup && s.group_items_raw()) Group(tree, s);
+  else if (IsWrittenPicture(s)) Picture(tree, s);
+  else if (s.is_connector_raw() || s.type_raw() == ppt::msoLine) Connector(tree, s);
+  else if (s.table_raw()) Table(tree, s);
+  else AutoShape(tree, s);
+}
+
+// <p:nv…Pr>: id, name, visibility, description, the placeholder and the tags.
+xml_node SlideWriter::NonVisual(xml_node el, const char* kind, const ppt::Shape& s) {
+  auto nv = el.append_child(("p:nv" + std::string(kind) + "Pr").c_str());
+  auto c = nv.append_child("p:cNvPr");
+  SetAttr(c, "id", std::to_string(s.Id()));
+  SetAttr(c, "name", const_cast<ppt::Shape&>(s).Name());
+  if (!s.visible_geom()) SetAttr(c, "hidden", "1");
+  if (!s.AlternativeText.empty()) SetAttr(c, "descr", s.AlternativeText);
+  auto cnv = nv.append_child(("p:cNv" + std::string(kind) + "Pr").c_str());
+  if (s.type_raw() == ppt::msoTextBox) SetAttr(cnv, "txBox", "1");
+  auto nvpr = nv.append_child("p:nvPr");
+  if (s.is_placeholder_raw())
+    SetAttr(nvpr.append_child("p:ph"), "type", PlaceholderName(const_cast<ppt::Shape&>(s).PlaceholderFormat().Type));
+  TagsRef(nvpr, const_cast<ppt::Shape&>(s).Tags());
+  return nv;
+}
+
+void SlideWriter::Xfrm(xml_node parent, const ppt::Shape& s, bool group) {
+  auto x = parent.append_child("a:xfrm");
+  if (s.rotation_geom() != 0) SetAttr(x, "rot", std::to_string(std::llround(s.rotation_geom() * 60000)));
+  if (s.hflip_geom()) SetAttr(x, "flipH", "1");
+  if (s.vflip_geom()) SetAttr(x, "flipV", "1");
+  auto point = [&](const char* name, const char* a, double av, const char* b, double bv) {
+    auto el = x.append_child(name);
+    SetAttr(el, a, Emu(av));
+    SetAttr(el, b, Emu(bv));
+  };
+  point("a:off", "x", s.left_geom(), "y", s.top_geom());
+  point("a:ext", "cx", s.width_geom(), "cy", s.height_geom());
+  if (!group) return;
+  point("a:chOff", "x", s.left_geom(), "y", s.top_geom());
+  point("a:chExt", "cx", s.width_geom(), "cy", s.height_geom());
+}
+
+void SlideWriter::Fill(xml_node parent, const ppt::FillFormat& f) {
+  if (!f.Visible) {
+    parent.append_child("a:noFill");
+  } else if (f.Type == ppt::msoFillGradient) {
+    auto stops = parent.append_child("a:gradFill").append_child("a:gsLst");
+    for (auto [pos, rgb] : {std::pair{"0", f.ForeColor.RGB}, std::pair{"100000", f.BackColor.RGB}}) {
+      auto gs = stops.append_child("a:gs");
+      SetAttr(gs, "pos", pos);
+      AddRgb(gs, rgb);
+    }
+  } else {
+    auto c = AddRgb(parent.append_child("a:solidFill"), f.ForeColor.RGB);
+    if (f.Transparency > 0) SetAttr(c.append_child("a:alpha"), "val", std::to_string(std::lround((1 - f.Transparency) * 100000)));
+  }
+}
+
+void SlideWriter::Line(xml_node parent, const ppt::LineFormat& l) {
+  auto ln = parent.append_child("a:ln");
+  if (!l.Visible) {
+    ln.append_child("a:noFill");
+    return;
+  }
+  SetAttr(ln, "w", Emu(l.Weight));
+  AddRgb(ln.append_child("a:solidFill"), l.ForeColor.RGB);
+  SetAttr(ln.append_child("a:prstDash"), "val", DashName(l.DashStyle));
+  if (l.BeginArrowheadStyle > ppt::msoArrowheadNone) SetAttr(ln.append_child("a:headEnd"), "type", ArrowName(l.BeginArrowheadStyle));
+  if (l.EndArrowheadStyle > ppt::msoArrowheadNone) SetAttr(ln.append_child("a:tailEnd"), "type", ArrowName(l.EndArrowheadStyle));
+}
+
+void SlideWriter::Shadow(xml_node parent, const ppt::ShadowFormat& sh) {
+  if (!sh.Visible) return;
+  const double dist = std::hypot(sh.OffsetX, sh.OffsetY);
+  double dir = std::atan2(sh.OffsetY, sh.OffsetX) * 180 / M_PI;
+  if (dir < 0) dir += 360;
+  auto shadow = parent.append_child("a:effectLst").append_child("a:outerShdw");
+  SetAttr(shadow, "dist", Emu(dist));
+  SetAttr(shadow, "dir", std::to_string(std::lround(dir * 60000)));
+  AddRgb(shadow, sh.ForeColor.RGB);
+}
+
+// A freeform's points on a 100000-unit path, or the preset with its adjustments.
+void SlideWriter::Geometry(xml_node parent, const ppt::Shape& s) {
+  if (s.type_raw() == ppt::msoFreeform && !s.Path.points.empty()) {
+    auto cust = parent.append_child("a:custGeom");
+    for (const char* name : {"a:avLst", "a:gdLst", "a:ahLst", "a:cxnLst"}) cust.append_child(name);
+    auto rect = cust.append_child("a:rect");
+    for (auto [a, v] : {std::pair{"l", "0"}, {"t", "0"}, {"r", "r"}, {"b", "b"}}) SetAttr(rect, a, v);
+    auto path = cust.append_child("a:pathLst").append_child("a:path");
+    SetAttr(path, "w", "100000");
+    SetAttr(path, "h", "100000");
+    bool first = true;
+    for (auto& [px, py] : s.Path.points) {
+      auto pt = path.append_child(first ? "a:moveTo" : "a:lnTo").append_child("a:pt");
+      SetAttr(pt, "x", std::to_string(std::lround(px * 100000)));
+      SetAttr(pt, "y", std::to_string(std::lround(py * 100000)));
+      first = false;
+    }
+    if (s.Path.closed) path.append_child("a:close");
+    return;
+  }
+  auto prst = parent.append_child("a:prstGeom");
+  SetAttr(prst, "prst", PresetOf(s.auto_shape_type_raw()));
+  auto av = prst.append_child("a:avLst");
+  const auto& adj = s.adjustments_raw().values();
+  for (std::size_t i = 0; i < adj.size(); ++i) {
+    auto gd = av.append_child("a:gd");
+    SetAttr(gd, "name", "adj" + (adj.size() > 1 ? std::to_string(i + 1) : std::string()));
+    SetAttr(gd, "fmla", "val " + std::to_string(std::lround(adj[i] * 100000)));
+  }
+}
+
+void SlideWriter::RunFormat(xml_node parent, const ppt::Font& f, const char* tag) {
+  auto r = parent.append_child(tag);
+  SetAttr(r, "lang", "en-US");
+  SetAttr(r, "sz", std::to_string(std::lround(f.Size * 100)));
+  SetAttr(r, "b", f.Bold ? "1" : "0");
+  SetAttr(r, "i", f.Italic ? "1" : "0");
+  if (f.Underline) SetAttr(r, "u", "sng");
+  if (f.BaselineOffset != 0) SetAttr(r, "baseline", std::to_string(std::lround(f.BaselineOffset * 100000)));
+  AddRgb(r.append_child("a:solidFill"), f.Color.RGB);
+  SetAttr(r.append_child("a:latin"), "typeface", f.Name);
+}
+
+const char* AlignName(int alignment) {
+  switch (alignment) {
+    case ppt::ppAlignCenter: return "ctr";
+    case ppt::ppAlignRight: return "r";
+    case ppt::ppAlignJustify: return "just";
+    default: return "l";
+  }
+}
+
+// A paragraph: its level, alignment and bullet, then runs of one format and
+// line breaks, then the end mark's format.
+void SlideWriter::Paragraph(xml_node parent, const ppt::TextBody& body, std::size_t p) {
+  const auto& para = body.paragraphs[p];
+  auto [begin, end] = body.ParagraphSpan(p);
+  if (end > begin && end <= body.chars.size() && body.chars[end - 1] == u'\r') --end;
+  const auto& pf = para.format;
+  auto el = parent.append_child("a:p");
+  auto ppr = el.append_child("a:pPr");
+  SetAttr(ppr, "lvl", std::to_string(para.indent_level - 1));
+  SetAttr(ppr, "algn", AlignName(pf.Alignment));
+  if (pf.Bullet.Visible && pf.Bullet.Type == ppt::ppBulletNumbered)
+    SetAttr(ppr.append_child("a:buAutoNum"), "type", "arabicPeriod");
+  else if (pf.Bullet.Visible)
+    SetAttr(ppr.append_child("a:buChar"), "char", plx::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(pf.Bullet.Character))));
+  else
+    ppr.append_child("a:buNone");
+  for (std::size_t i = begin; i < end;) {
+    if (body.chars[i] == u'\v') {
+      RunFormat(el.append_child("a:br"), body.fonts[i], "a:rPr");
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < end && body.chars[j] != u'\v' && body.fonts[j] == body.fonts[i]) ++j;
+    auto run = el.append_child("a:r");
+    RunFormat(run, body.fonts[i], "a:rPr");
+    AddText(run, "a:t", plx::Utf16ToUtf8(body.chars.substr(i, j - i)));
+    i = j;
+  }
+  RunFormat(el, end > begin ? body.fonts[end - 1] : body.default_font, "a:endParaRPr");
+}
+
+void SlideWriter::Text(xml_node parent, const char* name, ppt::TextFrame& frame) {
+  auto tx = parent.append_child(name);
+  auto pr = tx.append_child("a:bodyPr");
+  SetAttr(pr, "lIns", Emu(frame.MarginLeft));
+  SetAttr(pr, "tIns", Emu(frame.MarginTop));
+  SetAttr(pr, "rIns", Emu(frame.MarginRight));
+  SetAttr(pr, "bIns", Emu(frame.MarginBottom));
+  if (!frame.WordWrap) SetAttr(pr, "wrap", "none");
+  SetAttr(pr, "anchor", frame.VerticalAnchor == ppt::msoAnchorMiddle ? "ctr" : frame.VerticalAnchor == ppt::msoAnchorBottom ? "b" : "t");
+  tx.append_child("a:lstStyle");
+  const auto& body = frame.body();
+  for (std::size_t p = 0; p < body.paragraphs.size(); ++p) Paragraph(tx, body, p);
+}
+
+void SlideWriter::Group(xml_node tree, ppt::Shape& s) {
+  auto el = tree.append_child("p:grpSp");
+  NonVisual(el, "GrpSp", s);
+  Xfrm(el.append_child("p:grpSpPr"), s, true);
+  Shapes(el, s.group_items_raw()->list());
+}
+
+void SlideWriter::Picture(xml_node tree, ppt::Shape& s) {
+  const std::string media = new_part_("ppt/media/image", ".png");
+  parts_.push_back({media, "", ppt::EncodePng(s.picture_raw())});
+  const std::string rid = Rel("image", media);
+  auto el = tree.append_child("p:pic");
+  NonVisual(el, "Pic", s);
+  auto fill = el.append_child("p:blipFill");
+  SetAttr(fill.append_child("a:blip"), "r:embed", rid);
+  fill.append_child("a:stretch").append_child("a:fillRect");
+  auto sppr = el.append_child("p:spPr");
+  Xfrm(sppr, s, false);
+  auto geom = sppr.append_child("a:prstGeom");
+  SetAttr(geom, "prst", "rect");
+  geom.append_child("a:avLst");
+}
+
+void SlideWriter::Connector(xml_node tree, ppt::Shape& s) {
+  const int ct = s.connector_type_raw();
+  const char* prst = ct == ppt::msoConnectorElbow ? "bentConnector3"
+                     : ct == ppt::msoConnectorCurve ? "curvedConnector3"
+                     : s.is_connector_raw() ? "straightConnector1" : "line";
+  auto el = tree.append_child("p:cxnSp");
+  NonVisual(el, "CxnSp", s);
+  auto sppr = el.append_child("p:spPr");
+  Xfrm(sppr, s, false);
+  auto geom = sppr.append_child("a:prstGeom");
+  SetAttr(geom, "prst", prst);
+  geom.append_child("a:avLst");
+  Line(sppr, s.line_raw());
+}
+
+void SlideWriter::Table(xml_node tree, ppt::Shape& s) {
+  auto& table = const_cast<ppt::Table&>(*s.table_raw());
+  auto el = tree.append_child("p:graphicFrame");
+  NonVisual(el, "GraphicFrame", s);
+  auto xfrm = el.append_child("p:xfrm");
+  auto off = xfrm.append_child("a:off");
+  SetAttr(off, "x", Emu(s.left_geom()));
+  SetAttr(off, "y", Emu(s.top_geom()));
+  auto ext = xfrm.append_child("a:ext");
+  SetAttr(ext, "cx", Emu(s.width_geom()));
+  SetAttr(ext, "cy", Emu(s.height_geom()));
+  auto data = el.append_child("a:graphic").append_child("a:graphicData");
+  SetAttr(data, "uri", "http://schemas.openxmlformats.org/drawingml/2006/table");
+  auto tbl = data.append_child("a:tbl");
+  auto grid = tbl.append_child("a:tblGrid");
+  for (int c = 1; c <= table.Columns(); ++c) SetAttr(grid.append_child("a:gridCol"), "w", Emu(table.ColumnWidth(c)));
+  for (int r = 1; r <= table.Rows(); ++r) {
+    auto tr = tbl.append_child("a:tr");
+    SetAttr(tr, "h", Emu(table.RowHeight(r)));
+    for (int c = 1; c <= table.Columns(); ++c) {
+      auto cell = table.Cell(r, c);
+      auto tc = tr.append_child("a:tc");
+      if (cell->HasTextFrame()) {
+        Text(tc, "a:txBody", *cell->TextFrame());
+      } else {
+        auto tx = tc.append_child("a:txBody");
+        tx.append_child("a:bodyPr");
+        tx.append_child("a:p");
+      }
+      Fill(tc.append_child("a:tcPr"), cell->fill_raw());
+    }
+  }
+}
+
+void SlideWriter::AutoShape(xml_node tree, ppt::Shape& s) {
+  auto el = tree.append_child("p:sp");
+  NonVisual(el, "Sp", s);
+  auto sppr = el.append_child("p:spPr");
+  Xfrm(sppr, s, false);
+  Geometry(sppr, s);
+  Fill(sppr, s.fill_raw());
+  Line(sppr, s.line_raw());
+  Shadow(sppr, s.shadow_raw());
+  if (s.HasTextFrame()) Text(el, "p:txBody", *s.TextFrame());
+}
+
+// The one master, layout and theme of a new package.
+constexpr const char* kMaster = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<p:sldMaster xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld><p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/><p:sldLayoutIdLst><p:sldLayoutId id="2147483649" r:id="rId1"/></p:sldLayoutIdLst></p:sldMaster>)";
+constexpr const char* kLayout = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<p:sldLayout xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main" type="blank"><p:cSld name="Blank"><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld></p:sldLayout>)";
+constexpr const char* kTheme = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements><a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1><a:accent2><a:srgbClr val="C0504D"/></a:accent2><a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4><a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6><a:hlink><a:srgbClr val="0000FF"/></a:hlink><a:folHlink><a:srgbClr val="800080"/></a:folHlink></a:clrScheme><a:fontScheme name="Office"><a:majorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="25400"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="38100"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)";
 
 std::string ZipParts(const std::vector<NewPart>& parts) {
   zip_error_t error;
@@ -322,24 +509,131 @@ std::string ZipParts(const std::vector<NewPart>& parts) {
   return out;
 }
 
+// The empty group properties every shape tree opens with.
+xml_node StartShapeTree(xml_node csld) {
+  auto tree = csld.append_child("p:spTree");
+  auto nv = tree.append_child("p:nvGrpSpPr");
+  auto c = nv.append_child("p:cNvPr");
+  SetAttr(c, "id", "1");
+  SetAttr(c, "name", "");
+  nv.append_child("p:cNvGrpSpPr");
+  nv.append_child("p:nvPr");
+  tree.append_child("p:grpSpPr");
+  return tree;
+}
+
 std::string SlideXml(ppt::Slide& slide, SlideWriter& w) {
-  std::string x = std::string(kXmlDecl) + "<p:sld" + kNs + (slide.SlideShowTransition().Hidden ? " show=\"0\"" : "") + "><p:cSld";
-  if (!slide.Name().empty()) x += " name=\"" + Esc(slide.Name()) + "\"";
-  x += ">";
-  if (!slide.FollowMasterBackground && slide.Background().Visible)
-    x += "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + Hex(slide.Background().ForeColor.RGB) + "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
-  x += "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>";
-  x += w.Shapes(slide.Shapes()) + "</p:spTree>" + w.TagsRef(slide.Tags()) + "</p:cSld></p:sld>";
-  return x;
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "p:sld");
+  DeclareNamespaces(root);
+  if (slide.SlideShowTransition().Hidden) SetAttr(root, "show", "0");
+  auto csld = root.append_child("p:cSld");
+  if (!slide.Name().empty()) SetAttr(csld, "name", slide.Name());
+  if (!slide.FollowMasterBackground && slide.Background().Visible) {
+    auto pr = csld.append_child("p:bg").append_child("p:bgPr");
+    AddRgb(pr.append_child("a:solidFill"), slide.Background().ForeColor.RGB);
+    pr.append_child("a:effectLst");
+  }
+  w.Shapes(StartShapeTree(csld), slide.Shapes().list());
+  w.TagsRef(csld, slide.Tags());
+  return Serialize(doc);
+}
+
+std::string PresentationXml(ppt::Presentation& p, SlideWriter& rels, const std::vector<std::pair<std::int32_t, std::string>>& slides) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "p:presentation");
+  DeclareNamespaces(root);
+  auto& setup = p.PageSetup();
+  if (setup.FirstSlideNumber != 1) SetAttr(root, "firstSlideNum", std::to_string(setup.FirstSlideNumber));
+  auto master = root.append_child("p:sldMasterIdLst").append_child("p:sldMasterId");
+  SetAttr(master, "id", "2147483648");
+  SetAttr(master, "r:id", "rId1");
+  if (!slides.empty()) {
+    auto list = root.append_child("p:sldIdLst");
+    for (auto& [id, rid] : slides) {
+      auto el = list.append_child("p:sldId");
+      SetAttr(el, "id", std::to_string(id));
+      SetAttr(el, "r:id", rid);
+    }
+  }
+  auto size = root.append_child("p:sldSz");
+  SetAttr(size, "cx", Emu(setup.SlideWidth));
+  SetAttr(size, "cy", Emu(setup.SlideHeight));
+  auto notes = root.append_child("p:notesSz");
+  SetAttr(notes, "cx", "6858000");
+  SetAttr(notes, "cy", "9144000");
+  rels.TagsRef(root, p.Tags());
+  return Serialize(doc);
+}
+
+std::string CorePropertiesXml(ppt::Presentation& p) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "cp:coreProperties");
+  SetAttr(root, "xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+  SetAttr(root, "xmlns:dc", "http://purl.org/dc/elements/1.1/");
+  auto& builtin = p.BuiltInDocumentProperties();
+  for (auto [element, name] : {std::pair{"dc:title", "Title"}, {"dc:subject", "Subject"}, {"dc:creator", "Author"}}) {
+    const auto* value = builtin.Has(name) ? std::get_if<std::string>(&builtin.Item(name).Value) : nullptr;
+    AddText(root, element, value ? *value : std::string());
+  }
+  return Serialize(doc);
+}
+
+std::string ContentTypesXml(const std::vector<NewPart>& parts) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "Types");
+  SetAttr(root, "xmlns", "http://schemas.openxmlformats.org/package/2006/content-types");
+  for (auto [ext, type] : {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                           {"xml", "application/xml"}, {"png", "image/png"}}) {
+    auto d = root.append_child("Default");
+    SetAttr(d, "Extension", ext);
+    SetAttr(d, "ContentType", type);
+  }
+  for (auto& part : parts) {
+    if (part.content_type.empty()) continue;
+    auto o = root.append_child("Override");
+    SetAttr(o, "PartName", "/" + part.name);
+    SetAttr(o, "ContentType", part.content_type);
+  }
+  return Serialize(doc);
 }
 
 }  // namespace
 
-NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, const std::string& slide_part,
+std::string TagListXml(const std::vector<std::pair<std::string, std::string>>& tags) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "p:tagLst");
+  DeclareNamespaces(root);
+  for (auto& [name, value] : tags) {
+    auto tag = root.append_child("p:tag");
+    SetAttr(tag, "name", name);
+    SetAttr(tag, "val", value);
+  }
+  return Serialize(doc);
+}
+
+std::string CustomPropertiesXml(const std::vector<ppt::DocumentProperty>& props) {
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "Properties");
+  SetAttr(root, "xmlns", kNsCustom);
+  SetAttr(root, "xmlns:vt", kNsVt);
+  int pid = 2;
+  for (auto& p : props) {
+    auto el = root.append_child("property");
+    SetAttr(el, "fmtid", kFmtId);
+    SetAttr(el, "pid", std::to_string(pid++));
+    SetAttr(el, "name", p.Name);
+    if (p.LinkToContent) SetAttr(el, "linkTarget", p.LinkSource);
+    AddText(el, VariantTypeOf(p.Type), PropertyText(p));
+  }
+  return Serialize(doc);
+}
+
+NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, xml_node tree, const std::string& slide_part,
                       const PartNamer& new_part, const RelMaker& rel) {
   NewShapes out;
   SlideWriter w(out.parts, slide_part, new_part, rel);
-  out.xml = w.Shapes(shapes);
+  w.Shapes(tree, shapes);
   out.tag_parts = w.tag_parts();
   return out;
 }
@@ -364,76 +658,41 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
     return stem + std::to_string(++counters[stem]) + ext;
   };
   const std::string ct = kCtBase;
+  const std::string rel = kRel;
 
-  parts.push_back({"ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml", std::string(kXmlDecl) + kTheme});
-  parts.push_back({"ppt/slideMasters/slideMaster1.xml", ct + "slideMaster+xml",
-                   std::string(kXmlDecl) + "<p:sldMaster" + kNs + "><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld>"
-                   "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
-                   "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst></p:sldMaster>"});
+  parts.push_back({"ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml", kTheme});
+  parts.push_back({"ppt/slideMasters/slideMaster1.xml", ct + "slideMaster+xml", kMaster});
   parts.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels", "",
-                   std::string(kXmlDecl) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + kRel + "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRel + "theme\" Target=\"../theme/theme1.xml\"/></Relationships>"});
-  parts.push_back({"ppt/slideLayouts/slideLayout1.xml", ct + "slideLayout+xml",
-                   std::string(kXmlDecl) + "<p:sldLayout" + kNs + " type=\"blank\"><p:cSld name=\"Blank\"><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/></p:spTree></p:cSld></p:sldLayout>"});
+                   RelationshipsXml({{"rId1", rel + "slideLayout", "../slideLayouts/slideLayout1.xml"},
+                                     {"rId2", rel + "theme", "../theme/theme1.xml"}})});
+  parts.push_back({"ppt/slideLayouts/slideLayout1.xml", ct + "slideLayout+xml", kLayout});
   parts.push_back({"ppt/slideLayouts/_rels/slideLayout1.xml.rels", "",
-                   std::string(kXmlDecl) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + kRel + "slideMaster\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>"});
+                   RelationshipsXml({{"rId1", rel + "slideMaster", "../slideMasters/slideMaster1.xml"}})});
 
   SlideWriter pres_rels(parts, "ppt/presentation.xml", namer);
   pres_rels.Rel("slideMaster", "ppt/slideMasters/slideMaster1.xml");
   pres_rels.Rel("theme", "ppt/theme/theme1.xml");
-  std::string sld_ids;
+  std::vector<std::pair<std::int32_t, std::string>> slides;
   for (auto& slide : p.Slides().list()) {
     auto written = WriteSlideParts(*slide, namer("ppt/slides/slide", ".xml"), "ppt/slideLayouts/slideLayout1.xml", namer);
     for (auto& part : written.parts) parts.push_back(std::move(part));
-    sld_ids += "<p:sldId id=\"" + std::to_string(slide->SlideID()) + "\" r:id=\"" + pres_rels.Rel("slide", written.part) + "\"/>";
+    slides.emplace_back(slide->SlideID(), pres_rels.Rel("slide", written.part));
   }
-  auto& setup = p.PageSetup();
-  std::string pres = std::string(kXmlDecl) + "<p:presentation" + kNs;
-  if (setup.FirstSlideNumber != 1) pres += " firstSlideNum=\"" + std::to_string(setup.FirstSlideNumber) + "\"";
-  pres += "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
-  if (!sld_ids.empty()) pres += "<p:sldIdLst>" + sld_ids + "</p:sldIdLst>";
-  pres += "<p:sldSz cx=\"" + Emu(setup.SlideWidth) + "\" cy=\"" + Emu(setup.SlideHeight) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
-  pres += pres_rels.TagsRef(p.Tags()) + "</p:presentation>";
-  parts.push_back({"ppt/presentation.xml", ct + "presentation.main+xml", pres});
+  parts.push_back({"ppt/presentation.xml", ct + "presentation.main+xml", PresentationXml(p, pres_rels, slides)});
   parts.push_back({"ppt/_rels/presentation.xml.rels", "", pres_rels.RelsXml()});
 
   // Package relationships and document properties.
-  std::string root_rels = std::string(kXmlDecl) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>";
-  auto& builtin = p.BuiltInDocumentProperties();
-  auto prop = [&](const char* name) {
-    if (!builtin.Has(name)) return std::string();
-    const auto& v = builtin.Item(name).Value;
-    return std::holds_alternative<std::string>(v) ? Esc(std::get<std::string>(v)) : std::string();
-  };
-  parts.push_back({"docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml",
-                   std::string(kXmlDecl) + "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
-                       prop("Title") + "</dc:title><dc:subject>" + prop("Subject") + "</dc:subject><dc:creator>" + prop("Author") + "</dc:creator></cp:coreProperties>"});
-  root_rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+  std::vector<RelEntry> root_rels = {
+      {"rId1", rel + "officeDocument", "ppt/presentation.xml"},
+      {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", "docProps/core.xml"}};
+  parts.push_back({"docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", CorePropertiesXml(p)});
   if (p.CustomDocumentProperties().Count() > 0) {
-    std::string x = std::string(kXmlDecl) + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">";
-    int pid = 2;
-    for (auto& d : p.CustomDocumentProperties().items()) {
-      const char* vt = d.Type == ppt::msoPropertyTypeNumber ? "vt:i4" : d.Type == ppt::msoPropertyTypeFloat ? "vt:r8"
-                       : d.Type == ppt::msoPropertyTypeBoolean ? "vt:bool" : d.Type == ppt::msoPropertyTypeDate ? "vt:filetime" : "vt:lpwstr";
-      const std::string value = std::visit([](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::string>) return v;
-        else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
-        else if constexpr (std::is_same_v<T, double>) return plx::NumberToText(v);
-        else return std::to_string(v);
-      }, d.Value);
-      x += "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"" + std::to_string(pid++) + "\" name=\"" + Esc(d.Name) + "\"><" + vt + ">" + Esc(value) + "</" + vt + "></property>";
-    }
-    parts.push_back({"docProps/custom.xml", "application/vnd.openxmlformats-officedocument.custom-properties+xml", x + "</Properties>"});
-    root_rels += "<Relationship Id=\"rId3\" Type=\"" + std::string(kRel) + "custom-properties\" Target=\"docProps/custom.xml\"/>";
+    parts.push_back({"docProps/custom.xml", "application/vnd.openxmlformats-officedocument.custom-properties+xml",
+                     CustomPropertiesXml(p.CustomDocumentProperties().items())});
+    root_rels.push_back({"rId3", rel + "custom-properties", "docProps/custom.xml"});
   }
-  parts.push_back({"_rels/.rels", "", root_rels + "</Relationships>"});
-
-  std::string types = std::string(kXmlDecl) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>";
-  for (auto& part : parts)
-    if (!part.content_type.empty()) types += "<Override PartName=\"/" + part.name + "\" ContentType=\"" + part.content_type + "\"/>";
-  parts.insert(parts.begin(), {"[Content_Types].xml", "", types + "</Types>"});
+  parts.push_back({"_rels/.rels", "", RelationshipsXml(root_rels)});
+  parts.insert(parts.begin(), {"[Content_Types].xml", "", ContentTypesXml(parts)});
   return ZipParts(parts);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,13 +22,13 @@ using PartNamer = std::function<std::string(const std::string& stem, const std::
 // Makes a relationship from an existing part: (type, target part) -> its id.
 using RelMaker = std::function<std::string(const std::string& type, const std::string& part)>;
 
-// Shapes as the XML of a shape tree, for a slide part that exists already.
+// Shapes appended to the shape tree of a slide part that exists already
+// (tree: its p:spTree, whose part binds the prefixes p, a and r).
 struct NewShapes {
-  std::string xml;
   std::vector<NewPart> parts;  // pictures, tag lists
   std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts;
 };
-NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, const std::string& slide_part,
+NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, pugi::xml_node tree, const std::string& slide_part,
                       const PartNamer& new_part, const RelMaker& rel);
 
 struct NewSlide {
@@ -42,5 +43,9 @@ NewSlide WriteSlideParts(ppt::Slide& slide, const std::string& part, const std::
 
 // A whole package for a presentation made in memory.
 std::string WriteNewPackage(const ppt::Presentation& p);
+
+// A tag list part, and a custom document properties part.
+std::string TagListXml(const std::vector<std::pair<std::string, std::string>>& tags);
+std::string CustomPropertiesXml(const std::vector<ppt::DocumentProperty>& props);
 
 }  // namespace pptx

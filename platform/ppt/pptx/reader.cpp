@@ -1,9 +1,10 @@
 // Fills the object model from a package: presentation, designs, slides,
 // shapes, text with its inherited styles, notes, tags, properties and the
-// animation timeline.
+// animation timeline. Pictures are decoded when first used.
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -54,16 +55,26 @@ int SchemeIndexOf(std::string_view name) {
   return it == kIndex.end() ? ppt::ppNotSchemeColor : it->second;
 }
 
+// A colour as three channels from 0 to 1, for the modifiers.
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  static Rgb Of(std::int32_t rgb) { return {ppt::RedOf(rgb) / 255.0, ppt::GreenOf(rgb) / 255.0, ppt::BlueOf(rgb) / 255.0}; }
+  std::int32_t ToInt() const {
+    auto c = [](double x) { return static_cast<int>(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
+    return ppt::RGB(c(r), c(g), c(b));
+  }
+};
+
 // Luminance modifiers work in HSL.
-void ToHsl(double r, double g, double b, double& h, double& s, double& l) {
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+void ToHsl(const Rgb& c, double& h, double& s, double& l) {
+  const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
   l = (mx + mn) / 2;
   if (mx == mn) { h = s = 0; return; }
   const double d = mx - mn;
   s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-  else if (mx == g) h = (b - r) / d + 2;
-  else h = (r - g) / d + 4;
+  if (mx == c.r) h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
+  else if (mx == c.g) h = (c.b - c.r) / d + 2;
+  else h = (c.r - c.g) / d + 4;
   h /= 6;
 }
 double HueToRgb(double p, double q, double t) {
@@ -74,77 +85,98 @@ double HueToRgb(double p, double q, double t) {
   if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
   return p;
 }
-std::int32_t FromHsl(double h, double s, double l) {
-  double r = l, g = l, b = l;
-  if (s > 0) {
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    r = HueToRgb(p, q, h + 1.0 / 3);
-    g = HueToRgb(p, q, h);
-    b = HueToRgb(p, q, h - 1.0 / 3);
-  }
-  auto c = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  return ppt::RGB(c(r), c(g), c(b));
+Rgb FromHsl(double h, double s, double l) {
+  if (s <= 0) return {l, l, l};
+  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+  return {HueToRgb(p, q, h + 1.0 / 3), HueToRgb(p, q, h), HueToRgb(p, q, h - 1.0 / 3)};
+}
+// lumMod multiplies the luminance, lumOff adds to it; the colour goes through
+// whole channel values as the presentation program rounds it.
+Rgb ChangeLuminance(const Rgb& c, double mul, double add) {
+  double h, s, l;
+  ToHsl(c, h, s, l);
+  return Rgb::Of(FromHsl(h, s, std::clamp(l * mul + add, 0.0, 1.0)).ToInt());
+}
+Rgb Tint(const Rgb& c, double v) { return {1 - (1 - c.r) * v, 1 - (1 - c.g) * v, 1 - (1 - c.b) * v}; }
+Rgb Shade(const Rgb& c, double v) { return {c.r * v, c.g * v, c.b * v}; }
+
+ppt::ColorFormat RgbColor(std::int32_t rgb) {
+  ppt::ColorFormat out;
+  out.RGB = rgb;
+  return out;
 }
 
-// A colour element (srgbClr, schemeClr, sysClr, prstClr) with its modifiers;
-// alpha goes to *alpha (0…1) when asked.
-std::optional<ppt::ColorFormat> ColorOf(const xml_node& el, const ColorContext& cc, double* alpha = nullptr) {
-  if (!el) return std::nullopt;
+std::int32_t SystemColor(const xml_node& el) {
+  const bool window = std::string_view(el.attribute("val").value()) == "window";
+  return HexColor(el.attribute("lastClr").as_string(window ? "FFFFFF" : "000000"));
+}
+
+std::int32_t PresetColor(const xml_node& el) {
+  static const std::map<std::string_view, std::int32_t> kPreset = {
+      {"black", 0}, {"white", ppt::RGB(255, 255, 255)}, {"red", ppt::RGB(255, 0, 0)},
+      {"green", ppt::RGB(0, 128, 0)}, {"blue", ppt::RGB(0, 0, 255)}, {"yellow", ppt::RGB(255, 255, 0)},
+      {"gray", ppt::RGB(128, 128, 128)}};
+  auto it = kPreset.find(el.attribute("val").as_string());
+  return it == kPreset.end() ? 0 : it->second;
+}
+
+std::int32_t ScRgbColor(const xml_node& el) {
+  auto c = [&](const char* a) { return static_cast<int>(std::clamp(el.attribute(a).as_double() / 100000.0, 0.0, 1.0) * 255); };
+  return ppt::RGB(c("r"), c("g"), c("b"));
+}
+
+// A scheme colour keeps its index; its RGB comes through the colour map and the theme.
+ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
   ppt::ColorFormat out;
+  std::string name = el.attribute("val").as_string();
+  if (name == "phClr") name = "tx1";
+  out.SchemeColor = SchemeIndexOf(name);
+  out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
+  std::string theme_name = name;
+  if (auto it = cc.map.find(name); it != cc.map.end()) theme_name = it->second;
+  if (cc.theme)
+    if (auto it = cc.theme->colors.find(theme_name); it != cc.theme->colors.end()) out.RGB = it->second;
+  return out;
+}
+
+std::optional<ppt::ColorFormat> BaseColorOf(const xml_node& el, const ColorContext& cc) {
   const auto kind = Local(el);
-  if (kind == "srgbClr") {
-    out.RGB = HexColor(el.attribute("val").as_string());
-  } else if (kind == "sysClr") {
-    out.RGB = HexColor(el.attribute("lastClr").as_string(std::string_view(el.attribute("val").value()) == "window" ? "FFFFFF" : "000000"));
-  } else if (kind == "schemeClr") {
-    std::string name = el.attribute("val").as_string();
-    if (name == "phClr") name = "tx1";
-    out.SchemeColor = SchemeIndexOf(name);
-    out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
-    std::string theme_name = name;
-    if (auto it = cc.map.find(name); it != cc.map.end()) theme_name = it->second;
-    if (cc.theme)
-      if (auto it = cc.theme->colors.find(theme_name); it != cc.theme->colors.end()) out.RGB = it->second;
-  } else if (kind == "prstClr") {
-    static const std::map<std::string_view, std::int32_t> kPreset = {
-        {"black", 0}, {"white", ppt::RGB(255, 255, 255)}, {"red", ppt::RGB(255, 0, 0)},
-        {"green", ppt::RGB(0, 128, 0)}, {"blue", ppt::RGB(0, 0, 255)}, {"yellow", ppt::RGB(255, 255, 0)},
-        {"gray", ppt::RGB(128, 128, 128)}};
-    auto it = kPreset.find(el.attribute("val").as_string());
-    out.RGB = it == kPreset.end() ? 0 : it->second;
-  } else if (kind == "scrgbClr") {
-    auto c = [&](const char* a) { return static_cast<int>(std::clamp(el.attribute(a).as_double() / 100000.0, 0.0, 1.0) * 255); };
-    out.RGB = ppt::RGB(c("r"), c("g"), c("b"));
-  } else {
-    return std::nullopt;
-  }
-  double r = ppt::RedOf(out.RGB) / 255.0, g = ppt::GreenOf(out.RGB) / 255.0, b = ppt::BlueOf(out.RGB) / 255.0;
+  if (kind == "srgbClr") return RgbColor(HexColor(el.attribute("val").as_string()));
+  if (kind == "sysClr") return RgbColor(SystemColor(el));
+  if (kind == "schemeClr") return SchemeColor(el, cc);
+  if (kind == "prstClr") return RgbColor(PresetColor(el));
+  if (kind == "scrgbClr") return RgbColor(ScRgbColor(el));
+  return std::nullopt;
+}
+
+// The colour's modifiers in the file's order; alpha goes to *alpha when asked.
+void ApplyColorModifiers(const xml_node& el, ppt::ColorFormat& color, double* alpha) {
+  Rgb c = Rgb::Of(color.RGB);
   bool changed = false;
   for (auto m : el.children()) {
     const auto mod = Local(m);
     const double v = m.attribute("val").as_double() / 100000.0;
     if (mod == "alpha") {
       if (alpha) *alpha = v;
-    } else if (mod == "lumMod" || mod == "lumOff") {
-      double h, s, l;
-      ToHsl(r, g, b, h, s, l);
-      l = mod == "lumMod" ? l * v : l + v;
-      const auto rgb = FromHsl(h, s, std::clamp(l, 0.0, 1.0));
-      r = ppt::RedOf(rgb) / 255.0, g = ppt::GreenOf(rgb) / 255.0, b = ppt::BlueOf(rgb) / 255.0;
-      changed = true;
-    } else if (mod == "tint") {
-      r = 1 - (1 - r) * v, g = 1 - (1 - g) * v, b = 1 - (1 - b) * v;
-      changed = true;
-    } else if (mod == "shade") {
-      r *= v, g *= v, b *= v;
-      changed = true;
+      continue;
     }
+    if (mod == "lumMod") c = ChangeLuminance(c, v, 0);
+    else if (mod == "lumOff") c = ChangeLuminance(c, 1, v);
+    else if (mod == "tint") c = Tint(c, v);
+    else if (mod == "shade") c = Shade(c, v);
+    else continue;
+    changed = true;
   }
-  if (changed) {
-    auto c = [](double x) { return static_cast<int>(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
-    out.RGB = ppt::RGB(c(r), c(g), c(b));
-  }
-  return out;
+  if (changed) color.RGB = c.ToInt();
+}
+
+// A colour element (srgbClr, schemeClr, sysClr, prstClr, scrgbClr) with its
+// modifiers; alpha goes to *alpha (0…1) when asked.
+std::optional<ppt::ColorFormat> ColorOf(const xml_node& el, const ColorContext& cc, double* alpha = nullptr) {
+  if (!el) return std::nullopt;
+  auto color = BaseColorOf(el, cc);
+  if (color) ApplyColorModifiers(el, *color, alpha);
+  return color;
 }
 
 // The colour child of a fill-like element (solidFill, buClr, fontRef …).
@@ -157,6 +189,8 @@ std::optional<ppt::ColorFormat> ColorIn(const xml_node& parent, const ColorConte
 
 // ---- Images ------------------------------------------------------------------------
 
+// The image of a picture part; nullopt for bytes that are no picture or claim
+// more than 64 million pixels.
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   int w = 0, h = 0, n = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -240,6 +274,10 @@ int PlaceholderTypeOf(std::string_view type, bool vertical) {
   if (type == "dt") return ppt::ppPlaceholderDate;
   return vertical ? ppt::ppPlaceholderVerticalObject : ppt::ppPlaceholderObject;  // obj, sldImg
 }
+// The type of a p:ph element ("obj" when it names none).
+int PlaceholderTypeOf(const xml_node& ph) {
+  return PlaceholderTypeOf(ph.attribute("type").as_string("obj"), std::string_view(ph.attribute("orient").as_string()) == "vert");
+}
 
 int LayoutOf(std::string_view type) {
   static const std::map<std::string_view, int> kLayouts = {
@@ -287,6 +325,63 @@ int ArrowSizeOf(std::string_view v, int narrow, int medium, int wide) {
   return v == "sm" ? narrow : v == "lg" ? wide : medium;
 }
 
+
+int TransitionSpeedOf(std::string_view spd) { return spd == "slow" ? 1 : spd == "med" ? 2 : 3; }
+
+// The entry effect of a transition element (fade, wipe …), nullopt for one
+// the model cannot hold.
+std::optional<std::int32_t> TransitionEffectOf(const xml_node& e) {
+  const auto k = Local(e);
+  const std::string_view dir = e.attribute("dir").as_string();
+  const bool black = BoolAttr(e, "thruBlk", false);
+  if (k == "fade") return black ? ppt::ppEffectCutThroughBlack : ppt::ppEffectFade;
+  if (k == "cut") return black ? ppt::ppEffectCutThroughBlack : ppt::ppEffectCut;
+  if (k == "dissolve") return ppt::ppEffectDissolve;
+  if (k == "random") return ppt::ppEffectRandom;
+  if (k == "wipe") return dir == "l" ? ppt::ppEffectWipeLeft : dir == "u" ? ppt::ppEffectWipeUp : dir == "r" ? ppt::ppEffectWipeRight : ppt::ppEffectWipeDown;
+  if (k == "cover") return dir == "u" ? ppt::ppEffectCoverUp : dir == "r" ? ppt::ppEffectCoverRight : dir == "d" ? ppt::ppEffectCoverDown : ppt::ppEffectCoverLeft;
+  if (k == "blinds") return dir == "vert" ? ppt::ppEffectBlindsVertical : ppt::ppEffectBlindsHorizontal;
+  if (k == "checker") return dir == "vert" ? ppt::ppEffectCheckerboardDown : ppt::ppEffectCheckerboardAcross;
+  if (k == "randomBar") return dir == "vert" ? ppt::ppEffectRandomBarsVertical : ppt::ppEffectRandomBarsHorizontal;
+  if (k == "zoom") return dir == "in" ? ppt::ppEffectBoxIn : ppt::ppEffectBoxOut;
+  if (k == "split") return ppt::ppEffectSplitHorizontalOut;
+  return std::nullopt;
+}
+
+// The built-in document property a core property element fills ("" for none).
+std::string_view BuiltInPropertyOf(std::string_view core) {
+  static const std::map<std::string_view, std::string_view> kNames = {
+      {"title", "Title"}, {"subject", "Subject"}, {"creator", "Author"}, {"created", "Creation Date"},
+      {"keywords", "Keywords"}, {"description", "Comments"}, {"lastModifiedBy", "Last Author"}};
+  auto it = kNames.find(core);
+  return it == kNames.end() ? std::string_view() : it->second;
+}
+
+// The property type of a custom property's value element (vt:i4, vt:lpwstr …);
+// 0 for a kind the model cannot hold.
+int CustomPropertyTypeOf(std::string_view kind) {
+  static const std::map<std::string_view, int> kTypes = {
+      {"i1", ppt::msoPropertyTypeNumber}, {"i2", ppt::msoPropertyTypeNumber}, {"i4", ppt::msoPropertyTypeNumber},
+      {"int", ppt::msoPropertyTypeNumber}, {"ui1", ppt::msoPropertyTypeNumber}, {"ui2", ppt::msoPropertyTypeNumber},
+      {"ui4", ppt::msoPropertyTypeNumber}, {"uint", ppt::msoPropertyTypeNumber},
+      {"r4", ppt::msoPropertyTypeFloat}, {"r8", ppt::msoPropertyTypeFloat}, {"decimal", ppt::msoPropertyTypeFloat},
+      {"i8", ppt::msoPropertyTypeFloat}, {"ui8", ppt::msoPropertyTypeFloat},
+      {"bool", ppt::msoPropertyTypeBoolean}, {"filetime", ppt::msoPropertyTypeDate}, {"date", ppt::msoPropertyTypeDate},
+      {"lpwstr", ppt::msoPropertyTypeString}, {"lpstr", ppt::msoPropertyTypeString}, {"bstr", ppt::msoPropertyTypeString}};
+  auto it = kTypes.find(kind);
+  return it == kTypes.end() ? 0 : it->second;
+}
+
+ppt::PropertyValue CustomPropertyValue(int type, const xml_node& v) {
+  const std::string text = v.text().as_string();
+  switch (type) {
+    case ppt::msoPropertyTypeNumber: return static_cast<std::int32_t>(v.text().as_llong());
+    case ppt::msoPropertyTypeFloat: return v.text().as_double();
+    case ppt::msoPropertyTypeBoolean: return text == "true" || text == "1";
+    default: return text;
+  }
+}
+
 // ---- Text styles -------------------------------------------------------------------
 
 // The list-style levels a paragraph's properties are looked up in, most
@@ -304,7 +399,7 @@ struct StyleChain {
   }
 };
 
-// ---- The loader ---------------------------------------------------------------------
+// ---- Pages ----------------------------------------------------------------------------
 
 struct MasterInfo {
   std::string part;
@@ -328,17 +423,34 @@ struct LayoutInfo {
   bool show_master_shapes = true;
 };
 
+// The notes master: where the placeholders of notes pages take their boxes
+// and text styles from.
+struct NotesMasterInfo {
+  DocPtr doc;
+  Theme theme;
+  ColorContext colors;
+  xml_node style;  // notesStyle
+};
+
 // Where the shapes being read belong and how to look things up for them.
 struct Page {
   std::string part;
   ppt::SlideBase* base = nullptr;
-  ppt::Slide* slide = nullptr;         // slides only
-  LayoutInfo* layout = nullptr;        // slides only
-  MasterInfo* master = nullptr;
+  LayoutInfo* layout = nullptr;                // slides only
+  MasterInfo* master = nullptr;                // the slide master (of a notes page: its slide's)
+  const NotesMasterInfo* notes_master = nullptr;  // notes pages only
+  const Theme* theme = nullptr;                // fonts and effect styles
   ColorContext colors;
-  bool is_master = false, is_layout = false, is_notes = false;
+  bool is_master = false, is_notes = false;
   std::map<long long, ppt::ShapePtr> by_id;
   int shape_count = 0;
+};
+
+// A part a placeholder inherits from: its placeholders are matched by index
+// and then type (a layout), or by type only (a master).
+struct Inherited {
+  DocPtr doc;
+  bool by_type_only = false;
 };
 
 // child EMU -> slide EMU
@@ -346,50 +458,274 @@ struct Transform {
   double sx = 1, sy = 1, dx = 0, dy = 0;
 };
 
+// A box in points.
+struct Box {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+// What sp, pic and cxnSp elements share: their parts, placeholder and box.
+struct ShapeParts {
+  xml_node el, nv, sppr, style, ph, xfrm, prst;
+  Box box;
+};
+
+// ---- Shapes of each kind (what needs no loader) ----------------------------------------
+
+bool IsLine(const ppt::Shape& s) { return s.type_raw() == ppt::msoLine || s.is_connector_raw(); }
+
+double RotationOf(const xml_node& xfrm) { return std::fmod(xfrm.attribute("rot").as_double() / 60000.0, 360.0); }
+
+// A line's begin and end as the flips of its box put them.
+struct Ends {
+  double x1, y1, x2, y2;
+};
+Ends EndsOf(const ShapeParts& sp) {
+  const bool hflip = BoolAttr(sp.xfrm, "flipH", false), vflip = BoolAttr(sp.xfrm, "flipV", false);
+  const Box& b = sp.box;
+  return {hflip ? b.left + b.width : b.left, vflip ? b.top + b.height : b.top,
+          hflip ? b.left : b.left + b.width, vflip ? b.top : b.top + b.height};
+}
+
+ppt::ShapePtr AddPlaceholderShape(const ShapeParts& sp, ppt::Shapes& into) {
+  return into.AddPlaceholder(PlaceholderTypeOf(sp.ph), sp.box.left, sp.box.top, sp.box.width, sp.box.height);
+}
+
+ppt::ShapePtr AddTextboxShape(const ShapeParts& sp, ppt::Shapes& into) {
+  return into.AddTextbox(ppt::msoTextOrientationHorizontal, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
+}
+
+ppt::ShapePtr AddLineShape(const ShapeParts& sp, ppt::Shapes& into) {
+  const auto e = EndsOf(sp);
+  return into.AddLine(e.x1, e.y1, e.x2, e.y2);
+}
+
+ppt::ShapePtr AddPresetShape(const ShapeParts& sp, ppt::Shapes& into) {
+  const std::string prst = sp.prst.attribute("prst").as_string();
+  int type = sp.prst ? AutoShapeOf(prst) : ppt::msoShapeRectangle;
+  if (type == 0) {
+    plx::Trace("pptx: a preset shape the model does not know, kept as a rectangle", prst);
+    type = ppt::msoShapeRectangle;
+  }
+  return into.AddShape(type, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
+}
+
+// Custom geometry: the end point of each path command, as fractions of the path's box.
+ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shapes& into) {
+  auto s = into.AddShape(ppt::msoShapeRectangle, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
+  s->SetType(ppt::msoFreeform);
+  s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
+  for (auto path : Child(cust, "pathLst").children()) {
+    const double pw = path.attribute("w").as_double(), ph = path.attribute("h").as_double();
+    const double fw = pw > 0 ? pw : std::max(1.0, sp.box.width * kEmuPerPoint);
+    const double fh = ph > 0 ? ph : std::max(1.0, sp.box.height * kEmuPerPoint);
+    for (auto cmd : path.children()) {
+      if (Local(cmd) == "close") continue;
+      xml_node last;
+      for (auto pt : cmd.children()) last = pt;
+      if (last && s->Path.points.size() < 100000)
+        s->Path.points.emplace_back(last.attribute("x").as_double() / fw, last.attribute("y").as_double() / fh);
+    }
+    s->Path.closed = static_cast<bool>(Child(path, "close"));
+  }
+  return s;
+}
+
+// An sp element: a placeholder, text box, line, freeform or preset shape.
+ppt::ShapePtr AddSpShape(const ShapeParts& sp, ppt::Shapes& into) {
+  const std::string_view prst = sp.prst.attribute("prst").as_string();
+  if (sp.ph) return AddPlaceholderShape(sp, into);
+  if (BoolAttr(Child(sp.nv, "cNvSpPr"), "txBox", false)) return AddTextboxShape(sp, into);
+  if (prst == "line" || prst == "straightConnector1") return AddLineShape(sp, into);
+  if (auto cust = Child(sp.sppr, "custGeom")) return AddFreeform(cust, sp, into);
+  return AddPresetShape(sp, into);
+}
+
+ppt::ShapePtr AddConnectorShape(const ShapeParts& sp, ppt::Shapes& into) {
+  const std::string_view prst = sp.prst.attribute("prst").as_string();
+  const int type = prst.starts_with("bentConnector") ? ppt::msoConnectorElbow
+                   : prst.starts_with("curvedConnector") ? ppt::msoConnectorCurve
+                                                         : ppt::msoConnectorStraight;
+  const auto e = EndsOf(sp);
+  auto s = into.AddConnector(type, e.x1, e.y1, e.x2, e.y2);
+  auto cnv = Child(sp.nv, "cNvCxnSpPr");
+  auto& cf = s->ConnectorFormat();
+  cf.BeginConnected = static_cast<bool>(Child(cnv, "stCxn"));
+  cf.EndConnected = static_cast<bool>(Child(cnv, "endCxn"));
+  return s;
+}
+
+// The movie or sound element of a pic's non-visual properties.
+xml_node MediaElementOf(const xml_node& nv) {
+  for (auto c : Path(nv, {"nvPr"}).children()) {
+    const auto k = Local(c);
+    if (k == "videoFile" || k == "audioFile" || k == "wavAudioFile" || k == "quickTimeFile") return c;
+  }
+  return {};
+}
+
+void ReadPictureFormat(const xml_node& blip_fill, const Box& box, ppt::PictureFormat& pf) {
+  if (auto src = Child(blip_fill, "srcRect")) {
+    pf.CropLeft = src.attribute("l").as_double() / 100000.0 * box.width;
+    pf.CropTop = src.attribute("t").as_double() / 100000.0 * box.height;
+    pf.CropRight = src.attribute("r").as_double() / 100000.0 * box.width;
+    pf.CropBottom = src.attribute("b").as_double() / 100000.0 * box.height;
+  }
+  if (Path(blip_fill, {"blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
+}
+
+// The file's adjustments replace the preset's defaults in order.
+void ReadAdjustments(const xml_node& prst, ppt::Shape& s) {
+  auto& adj = s.Adjustments().values();
+  std::size_t ai = 0;
+  for (auto gd : Child(prst, "avLst").children()) {
+    const std::string fmla = gd.attribute("fmla").as_string();
+    if (!fmla.starts_with("val ") || ai >= 64) continue;
+    const double v = std::atof(fmla.c_str() + 4) / 100000.0;
+    if (ai < adj.size()) adj[ai] = v;
+    else adj.push_back(v);
+    ++ai;
+  }
+}
+
+// A group takes the box its file gives it; its items stay where they are.
+void PlaceGroup(ppt::Shape& group, const Box& box) {
+  const double dx = box.left - group.left_geom(), dy = box.top - group.top_geom();
+  group.MoveBy(dx, dy);
+  for (auto& item : group.GroupItems().list()) item->MoveBy(-dx, -dy);
+  group.SetBoxSize(box.width, box.height);
+}
+
+// The transform from a group's child coordinates to its parent's: off +
+// (x - chOff) * ext / chExt, then the outer transform.
+Transform ChildTransform(const xml_node& xfrm, const Transform& tf) {
+  auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext"), choff = Child(xfrm, "chOff"), chext = Child(xfrm, "chExt");
+  const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
+  const double ccx = chext.attribute("cx").as_double(), ccy = chext.attribute("cy").as_double();
+  const double ssx = ccx > 0 ? cx / ccx : 1, ssy = ccy > 0 ? cy / ccy : 1;
+  const double gdx = off.attribute("x").as_double() - choff.attribute("x").as_double() * ssx;
+  const double gdy = off.attribute("y").as_double() - choff.attribute("y").as_double() * ssy;
+  return {tf.sx * ssx, tf.sy * ssy, tf.sx * gdx + tf.dx, tf.sy * gdy + tf.dy};
+}
+
+Box Geometry(const xml_node& xfrm, const Transform& tf) {
+  auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext");
+  const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
+  const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
+  return {(x * tf.sx + tf.dx) / kEmuPerPoint, (y * tf.sy + tf.dy) / kEmuPerPoint,
+          std::max(0.0, cx * tf.sx / kEmuPerPoint), std::max(0.0, cy * tf.sy / kEmuPerPoint)};
+}
+
+// The oleObj element of a graphic frame, inside or outside alternate content.
+xml_node OleObjectOf(const xml_node& data) {
+  if (auto ole = Child(data, "oleObj")) return ole;
+  return Path(data, {"AlternateContent", "Fallback", "oleObj"});
+}
+
+// A table frame's grid, rows and cells; the cells' fills, borders and text
+// are read by the loader.
+struct TableGrid {
+  std::vector<double> widths;
+  std::vector<xml_node> rows;
+};
+TableGrid GridOf(const xml_node& tbl) {
+  TableGrid g;
+  for (auto c : Child(tbl, "tblGrid").children()) g.widths.push_back(Pt(c.attribute("w").as_llong()));
+  for (auto r : tbl.children())
+    if (Local(r) == "tr") g.rows.push_back(r);
+  return g;
+}
+
+// ---- The loader ---------------------------------------------------------------------
+
 class Loader {
  public:
-  Loader(ppt::Presentation& p, LoadRecord& rec) : p_(p), rec_(rec), pkg_(rec.package) {}
+  Loader(ppt::Presentation& p, std::shared_ptr<LoadRecord> rec)
+      : p_(p), record_(std::move(rec)), rec_(*record_), pkg_(rec_.package) {}
   void Run();
 
  private:
+  friend class TextReader;
   [[noreturn]] void Fail(const std::string& what) const { throw PackageError(pkg_.name() + ": " + what); }
+  // Presentation.
+  void ReadPageSetup(const xml_node& pres);
+  std::vector<std::pair<std::string, std::int32_t>> SlideOrder(const xml_node& pres);
+  void ReadShowSettings();
   void ReadProperties();
-  void ReadPresentationProps(const xml_node& pres);
+  void ReadCoreProperties();
+  void ReadCustomProperties();
+  // Masters, layouts and notes masters, each read once.
   Theme ReadTheme(const std::string& part);
   MasterInfo& MasterFor(const std::string& part);
-  LayoutInfo& LayoutFor(const std::string& part);
+  void ReadMasterLook(MasterInfo& m, const xml_node& root);
+  LayoutInfo* LayoutFor(const std::string& part);
+  const NotesMasterInfo* NotesMasterFor(const std::string& notes_part);
+  // Slides and notes.
   void ReadSlide(const std::string& part, std::int32_t id);
+  ppt::SlidePtr AddSlide(const std::string& part, std::int32_t id);
+  Page SlidePage(const std::string& part, ppt::Slide& slide, const xml_node& root);
+  void ReadSlideBackground(const Page& page, const xml_node& csld, ppt::Slide& slide);
+  void ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr);
+  void ReadHeadersFooters(const Page& page, const pugi::xml_document& doc, ppt::Slide& slide);
   void ReadNotes(ppt::Slide& slide, const std::string& part, MasterInfo* master);
   void NameSlideJumps();
-  bool ReadBackground(const xml_node& csld, const ColorContext& cc, const std::string& part, ppt::FillFormat& out);
+  // Shapes.
   void ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, const Transform& tf, int depth,
                   std::vector<ppt::ShapePtr>* made);
   ppt::ShapePtr ReadShape(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf, int depth);
-  void ReadCommon(Page& page, const xml_node& el, ppt::Shape& s, const xml_node& nv, const xml_node& sppr,
-                  const xml_node& style);
+  ppt::ShapePtr ReadSp(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
+  ppt::ShapePtr ReadPic(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
+  ppt::ShapePtr ReadCxnSp(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
+  ppt::ShapePtr ReadGroup(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf, int depth);
+  ppt::ShapePtr ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
+  ppt::ShapePtr AddFrameContent(Page& page, const xml_node& data, const Box& box, ppt::Shapes& into);
+  ppt::ShapePtr AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into);
+  void ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell);
+  ppt::ShapePtr AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into);
+  ppt::ShapePtr AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into);
+  ShapeParts PartsOf(const Page& page, const xml_node& el, const char* nv_name, const Transform& tf) const;
+  void FinishShape(Page& page, const ShapeParts& sp, ppt::Shape& s);
+  // What every shape has.
+  void ReadCommon(Page& page, ppt::Shape& s, const xml_node& nv, const xml_node& sppr, const xml_node& style);
+  void ReadNonVisual(Page& page, ppt::Shape& s, const xml_node& nv);
+  void ReadLook(const Page& page, ppt::Shape& s, const xml_node& sppr, const xml_node& style);
+  xml_node ShadowOf(const Page& page, const xml_node& sppr, const xml_node& style) const;
+  void ReadShadow(const xml_node& shadow, const ColorContext& cc, ppt::ShadowFormat& sh);
+  void ReadThreeD(const xml_node& sppr, ppt::Shape& s);
+  // Fills and outlines.
+  bool ReadBackground(const xml_node& csld, const ColorContext& cc, const std::string& part, ppt::FillFormat& out);
   void ReadFill(const xml_node& sppr, const xml_node& style, const ColorContext& cc, const std::string& part,
                 ppt::FillFormat& fill, bool default_visible);
   bool ReadFillElement(const xml_node& el, const ColorContext& cc, const std::string& part, ppt::FillFormat& fill);
+  bool ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
+  bool ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
+  bool ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill);
+  bool ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
+  ppt::PictureData PictureOf(const std::string& part, const std::string& rid);
   void ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                 bool default_visible);
+  void ReadLineElement(const xml_node& c, const ColorContext& cc, ppt::LineFormat& line);
+  // Text, actions and tags.
   void ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame, const StyleChain& chain);
   ppt::ActionSetting ReadAction(const Page& page, const xml_node& hlink);
+  void ReadSlideJump(const std::optional<Relationship>& rel, ppt::ActionSetting& a);
   void ReadTags(const xml_node& owner_el, const std::string& part, ppt::Tags& tags, TagOwner owner);
+  // Placeholder inheritance.
+  std::vector<Inherited> InheritedFrom(const Page& page) const;
   xml_node FindPlaceholder(const DocPtr& doc, const xml_node& ph, bool by_type_only) const;
   StyleChain ChainFor(const Page& page, const xml_node& sp, const xml_node& ph) const;
-  void Geometry(const xml_node& xfrm, const Transform& tf, double& l, double& t, double& w, double& h) const;
   xml_node InheritedXfrm(const Page& page, const xml_node& ph) const;
 
   ppt::Presentation& p_;
+  std::shared_ptr<LoadRecord> record_;  // deferred pictures keep the package
   LoadRecord& rec_;
   const Package& pkg_;
   DocPtr pres_doc_;
   xml_node default_text_style_;
   std::map<std::string, std::unique_ptr<MasterInfo>> masters_;
-  std::map<std::string, std::unique_ptr<LayoutInfo>> layouts_;
+  std::map<std::string, std::unique_ptr<LayoutInfo>> layouts_;             // null: skipped
+  std::map<std::string, std::unique_ptr<NotesMasterInfo>> notes_masters_;  // null: missing
   std::map<std::string, std::int32_t> slide_ids_;  // slide part -> id
   std::map<std::string, int> slide_index_;
-  std::vector<std::pair<ppt::SlidePtr, std::string>> slides_;
 };
 
 void Loader::Run() {
@@ -400,8 +736,29 @@ void Loader::Run() {
   auto pres = pres_doc_->document_element();
   if (Local(pres) != "presentation") Fail("the main part is not a presentation");
   default_text_style_ = Child(pres, "defaultTextStyle");
+  ReadPageSetup(pres);
 
-  // Page setup.
+  // Designs: one per slide master, in the file's order.
+  for (auto m : Child(pres, "sldMasterIdLst").children()) {
+    auto rel = pkg_.RelById(rec_.presentation_part, RelAttr(m, "id").value());
+    if (!rel || !pkg_.Has(rel->target)) {
+      plx::Trace("pptx: a slide master relationship is missing", pkg_.name());
+      continue;
+    }
+    MasterFor(rel->target);
+  }
+  for (auto& [part, id] : SlideOrder(pres)) ReadSlide(part, id);
+  NameSlideJumps();
+
+  ReadShowSettings();
+  ReadProperties();
+  TagOwner owner;
+  owner.kind = TagOwner::kPresentation;
+  owner.part = rec_.presentation_part;
+  ReadTags(pres, rec_.presentation_part, p_.Tags(), owner);
+}
+
+void Loader::ReadPageSetup(const xml_node& pres) {
   auto& setup = p_.PageSetup();
   if (auto sz = Child(pres, "sldSz")) {
     const long long cx = sz.attribute("cx").as_llong(), cy = sz.attribute("cy").as_llong();
@@ -422,18 +779,10 @@ void Loader::Run() {
     setup.NotesOrientation = nz.attribute("cx").as_llong() > nz.attribute("cy").as_llong()
                                  ? ppt::msoOrientationHorizontal : ppt::msoOrientationVertical;
   setup.FirstSlideNumber = pres.attribute("firstSlideNum").as_int(1);
+}
 
-  // Designs: one per slide master, in the file's order.
-  for (auto m : Child(pres, "sldMasterIdLst").children()) {
-    auto rel = pkg_.RelById(rec_.presentation_part, RelAttr(m, "id").value());
-    if (!rel || !pkg_.Has(rel->target)) {
-      plx::Trace("pptx: a slide master relationship is missing", pkg_.name());
-      continue;
-    }
-    MasterFor(rel->target);
-  }
-
-  // Slides in the presentation's order.
+// The slide parts and ids in the presentation's order.
+std::vector<std::pair<std::string, std::int32_t>> Loader::SlideOrder(const xml_node& pres) {
   std::vector<std::pair<std::string, std::int32_t>> order;
   for (auto s : Child(pres, "sldIdLst").children()) {
     const std::string rid = RelAttr(s, "id").value();
@@ -445,18 +794,10 @@ void Loader::Run() {
     slide_ids_[rel->target] = id;
     slide_index_[rel->target] = static_cast<int>(order.size());
   }
-  for (auto& [part, id] : order) ReadSlide(part, id);
-  NameSlideJumps();
-
-  ReadPresentationProps(pres);
-  ReadProperties();
-  TagOwner owner;
-  owner.kind = TagOwner::kPresentation;
-  owner.part = rec_.presentation_part;
-  ReadTags(pres, rec_.presentation_part, p_.Tags(), owner);
+  return order;
 }
 
-void Loader::ReadPresentationProps(const xml_node&) {
+void Loader::ReadShowSettings() {
   auto rel = pkg_.RelOfType(rec_.presentation_part, "presProps");
   if (!rel || !pkg_.Has(rel->target)) return;
   auto doc = pkg_.Xml(rel->target);
@@ -483,50 +824,37 @@ void Loader::ReadPresentationProps(const xml_node&) {
 }
 
 void Loader::ReadProperties() {
+  ReadCoreProperties();
+  ReadCustomProperties();
+  rec_.saved_custom = p_.CustomDocumentProperties().items();
+}
+
+void Loader::ReadCoreProperties() {
+  auto core = pkg_.RelOfType("", "core-properties");
+  if (!core || !pkg_.Has(core->target)) return;
   auto& builtin = p_.BuiltInDocumentProperties();
-  auto put_builtin = [&](const std::string& name, const std::string& value) {
-    if (builtin.Has(name)) builtin.Item(name).Value = value;
-    else plx::Trace("pptx: the model has no built-in property", name);
-  };
-  if (auto core = pkg_.RelOfType("", "core-properties"); core && pkg_.Has(core->target)) {
-    auto doc = pkg_.Xml(core->target);
-    for (auto c : doc->document_element().children()) {
-      const auto name = Local(c);
-      const std::string value = c.text().as_string();
-      if (name == "title") put_builtin("Title", value);
-      else if (name == "subject") put_builtin("Subject", value);
-      else if (name == "creator") put_builtin("Author", value);
-      else if (name == "created") put_builtin("Creation Date", value);
-      else if (name == "keywords") put_builtin("Keywords", value);
-      else if (name == "description") put_builtin("Comments", value);
-      else if (name == "lastModifiedBy") put_builtin("Last Author", value);
-    }
+  auto doc = pkg_.Xml(core->target);
+  for (auto c : doc->document_element().children()) {
+    const auto name = BuiltInPropertyOf(Local(c));
+    if (name.empty()) continue;
+    if (builtin.Has(name)) builtin.Item(name).Value = std::string(c.text().as_string());
+    else plx::Trace("pptx: the model has no built-in property", std::string(name));
   }
+}
+
+void Loader::ReadCustomProperties() {
+  auto rel = pkg_.RelOfType("", "custom-properties");
+  if (!rel || !pkg_.Has(rel->target)) return;
   auto& custom = p_.CustomDocumentProperties();
-  if (auto rel = pkg_.RelOfType("", "custom-properties"); rel && pkg_.Has(rel->target)) {
-    auto doc = pkg_.Xml(rel->target);
-    for (auto prop : doc->document_element().children()) {
-      const std::string name = prop.attribute("name").as_string();
-      auto v = prop.first_child();
-      while (v && v.type() != pugi::node_element) v = v.next_sibling();
-      if (name.empty() || !v || custom.Has(name)) continue;
-      const auto kind = Local(v);
-      const std::string text = v.text().as_string();
-      if (kind == "i1" || kind == "i2" || kind == "i4" || kind == "int" || kind == "ui1" || kind == "ui2" || kind == "ui4" || kind == "uint")
-        custom.Add(name, false, ppt::msoPropertyTypeNumber, static_cast<std::int32_t>(v.text().as_llong()));
-      else if (kind == "r4" || kind == "r8" || kind == "decimal" || kind == "i8" || kind == "ui8")
-        custom.Add(name, false, ppt::msoPropertyTypeFloat, v.text().as_double());
-      else if (kind == "bool")
-        custom.Add(name, false, ppt::msoPropertyTypeBoolean, text == "true" || text == "1");
-      else if (kind == "filetime" || kind == "date")
-        custom.Add(name, false, ppt::msoPropertyTypeDate, text);
-      else if (kind == "lpwstr" || kind == "lpstr" || kind == "bstr")
-        custom.Add(name, false, ppt::msoPropertyTypeString, text);
-      else
-        plx::Trace("pptx: custom property of an unsupported kind skipped", name, std::string(kind));
-    }
+  auto doc = pkg_.Xml(rel->target);
+  for (auto prop : doc->document_element().children()) {
+    const std::string name = prop.attribute("name").as_string();
+    auto v = prop.first_child();
+    while (v && v.type() != pugi::node_element) v = v.next_sibling();
+    if (name.empty() || !v || custom.Has(name)) continue;
+    if (const int type = CustomPropertyTypeOf(Local(v))) custom.Add(name, false, type, CustomPropertyValue(type, v));
+    else plx::Trace("pptx: custom property of an unsupported kind skipped", name, std::string(Local(v)));
   }
-  rec_.saved_custom = custom.items();
 }
 
 Theme Loader::ReadTheme(const std::string& part) {
@@ -547,9 +875,7 @@ Theme Loader::ReadTheme(const std::string& part) {
 
 MasterInfo& Loader::MasterFor(const std::string& part) {
   if (auto it = masters_.find(part); it != masters_.end()) return *it->second;
-  auto info = std::make_unique<MasterInfo>();
-  auto& m = *info;
-  masters_[part] = std::move(info);
+  auto& m = *(masters_[part] = std::make_unique<MasterInfo>());
   m.part = part;
   m.doc = pkg_.Xml(part);
   auto root = m.doc->document_element();
@@ -570,110 +896,75 @@ MasterInfo& Loader::MasterFor(const std::string& part) {
   m.design = design.get();
   m.master = design->SlideMaster();
   m.master->SetName(name);
-  auto& scheme = m.master->ColorScheme();
-  static const char* const kScheme[] = {"bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "hlink", "folHlink"};
-  for (int i = 0; i < 8; ++i) {
-    ColorContext& cc = m.colors;
-    std::string theme_name = cc.map.contains(kScheme[i]) ? cc.map[kScheme[i]] : kScheme[i];
-    if (auto it = m.theme.colors.find(theme_name); it != m.theme.colors.end()) scheme.SetColor(i + 1, it->second);
-  }
-  m.has_background = ReadBackground(csld, m.colors, part, m.background);
-  if (m.has_background) m.master->Background() = m.background;
-
-  // Header and footer fields as the master shows them.
-  auto& hf = m.master->HeadersFooters();
-  auto hf_el = Child(root, "hf");
-  hf.SlideNumber.Visible = BoolAttr(hf_el, "sldNum", true);
-  hf.Footer.Visible = BoolAttr(hf_el, "ftr", true);
-  hf.DateAndTime.Visible = BoolAttr(hf_el, "dt", true);
-  hf.Header.Visible = BoolAttr(hf_el, "hdr", true);
+  ReadMasterLook(m, root);
 
   Page page;
   page.part = part;
   page.base = m.master.get();
   page.master = &m;
+  page.theme = &m.theme;
   page.colors = m.colors;
   page.is_master = true;
   ReadShapes(page, Child(csld, "spTree"), m.master->Shapes(), {}, 0, nullptr);
   return m;
 }
 
-LayoutInfo& Loader::LayoutFor(const std::string& part) {
-  if (auto it = layouts_.find(part); it != layouts_.end()) return *it->second;
-  auto info = std::make_unique<LayoutInfo>();
-  auto& l = *info;
-  layouts_[part] = std::move(info);
+// The master's colour scheme, background and header and footer fields.
+void Loader::ReadMasterLook(MasterInfo& m, const xml_node& root) {
+  auto& scheme = m.master->ColorScheme();
+  static const char* const kScheme[] = {"bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "hlink", "folHlink"};
+  for (int i = 0; i < 8; ++i) {
+    const auto mapped = m.colors.map.find(kScheme[i]);
+    const std::string theme_name = mapped != m.colors.map.end() ? mapped->second : kScheme[i];
+    if (auto it = m.theme.colors.find(theme_name); it != m.theme.colors.end()) scheme.SetColor(i + 1, it->second);
+  }
+  m.has_background = ReadBackground(Child(root, "cSld"), m.colors, m.part, m.background);
+  if (m.has_background) m.master->Background() = m.background;
+
+  auto& hf = m.master->HeadersFooters();
+  auto hf_el = Child(root, "hf");
+  hf.SlideNumber.Visible = BoolAttr(hf_el, "sldNum", true);
+  hf.Footer.Visible = BoolAttr(hf_el, "ftr", true);
+  hf.DateAndTime.Visible = BoolAttr(hf_el, "dt", true);
+  hf.Header.Visible = BoolAttr(hf_el, "hdr", true);
+}
+
+// A layout, or null when it has no slide master (its slides then fall back
+// to the first master).
+LayoutInfo* Loader::LayoutFor(const std::string& part) {
+  if (auto it = layouts_.find(part); it != layouts_.end()) return it->second.get();
+  auto& slot = layouts_[part];
+  auto mrel = pkg_.RelOfType(part, "slideMaster");
+  if (!mrel || !pkg_.Has(mrel->target)) {
+    plx::Trace("pptx: a layout without its slide master is skipped", part);
+    return nullptr;
+  }
+  slot = std::make_unique<LayoutInfo>();
+  auto& l = *slot;
   l.part = part;
   l.doc = pkg_.Xml(part);
   auto root = l.doc->document_element();
   l.layout = LayoutOf(root.attribute("type").as_string("cust"));
   l.show_master_shapes = BoolAttr(root, "showMasterSp", true);
-  auto mrel = pkg_.RelOfType(part, "slideMaster");
-  if (!mrel || !pkg_.Has(mrel->target)) Fail("layout " + part + " has no slide master");
   l.master = &MasterFor(mrel->target);
   l.has_background = ReadBackground(Child(root, "cSld"), l.master->colors, part, l.background);
-  return l;
+  return &l;
 }
 
-bool Loader::ReadFillElement(const xml_node& el, const ColorContext& cc, const std::string& part,
-                             ppt::FillFormat& fill) {
-  const auto kind = Local(el);
-  if (kind == "noFill") {
-    fill.Visible = false;
-    return true;
-  }
-  if (kind == "solidFill") {
-    double alpha = 1;
-    fill.Visible = true;
-    fill.Type = ppt::msoFillSolid;
-    if (auto c = ColorIn(el, cc, &alpha)) fill.ForeColor = *c;
-    fill.Transparency = 1 - alpha;
-    return true;
-  }
-  if (kind == "gradFill") {
-    fill.Visible = true;
-    fill.Type = ppt::msoFillGradient;
-    std::vector<std::pair<int, ppt::ColorFormat>> stops;
-    for (auto gs : Child(el, "gsLst").children())
-      if (auto c = ColorIn(gs, cc)) stops.emplace_back(gs.attribute("pos").as_int(), *c);
-    std::sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    if (!stops.empty()) {
-      fill.ForeColor = stops.front().second;
-      fill.BackColor = stops.back().second;
-    }
-    if (auto lin = Child(el, "lin")) {
-      const int ang = static_cast<int>(std::lround(lin.attribute("ang").as_double() / 60000.0)) % 180;
-      fill.GradientStyle = ang == 0 ? ppt::msoGradientVertical
-                           : ang == 90 ? ppt::msoGradientHorizontal
-                           : ang == 45 ? ppt::msoGradientDiagonalDown : ppt::msoGradientDiagonalUp;
-    } else if (auto path = Child(el, "path")) {
-      fill.GradientStyle = ppt::msoGradientFromCenter;
-    }
-    return true;
-  }
-  if (kind == "blipFill") {
-    fill.Visible = true;
-    fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
-    auto rel = pkg_.RelById(part, RelAttr(Child(el, "blip"), "embed").value());
-    if (rel && !rel->external && pkg_.Has(rel->target)) {
-      if (auto img = DecodeImage(pkg_.Read(rel->target))) fill.picture = std::move(*img);
-      else plx::Trace("pptx: a fill picture cannot be decoded", rel->target);
-    }
-    return true;
-  }
-  if (kind == "pattFill") {
-    fill.Visible = true;
-    fill.Type = ppt::msoFillPatterned;
-    if (auto c = ColorIn(Child(el, "fgClr"), cc)) fill.ForeColor = *c;
-    if (auto c = ColorIn(Child(el, "bgClr"), cc)) fill.BackColor = *c;
-    return true;
-  }
-  if (kind == "grpFill") {
-    fill.Visible = true;
-    fill.Type = ppt::msoFillBackground;
-    return true;
-  }
-  return false;
+const NotesMasterInfo* Loader::NotesMasterFor(const std::string& notes_part) {
+  auto rel = pkg_.RelOfType(notes_part, "notesMaster");
+  if (!rel || !pkg_.Has(rel->target)) return nullptr;
+  if (auto it = notes_masters_.find(rel->target); it != notes_masters_.end()) return it->second.get();
+  auto& n = *(notes_masters_[rel->target] = std::make_unique<NotesMasterInfo>());
+  n.doc = pkg_.Xml(rel->target);
+  auto root = n.doc->document_element();
+  auto theme_rel = pkg_.RelOfType(rel->target, "theme");
+  n.theme = ReadTheme(theme_rel ? theme_rel->target : "");
+  n.colors.theme = &n.theme;
+  if (auto map = Child(root, "clrMap"))
+    for (auto a = map.first_attribute(); a; a = a.next_attribute()) n.colors.map[a.name()] = a.value();
+  n.style = Child(root, "notesStyle");
+  return &n;
 }
 
 bool Loader::ReadBackground(const xml_node& csld, const ColorContext& cc, const std::string& part,
@@ -694,102 +985,21 @@ bool Loader::ReadBackground(const xml_node& csld, const ColorContext& cc, const 
   return false;
 }
 
+// ---- Slides and notes ---------------------------------------------------------------
+
 void Loader::ReadSlide(const std::string& part, std::int32_t id) {
   auto doc = pkg_.Xml(part);
   auto root = doc->document_element();
   if (Local(root) != "sld") Fail("part " + part + " is not a slide");
-  ppt::SlidePtr slide;
-  const int index = p_.Slides().Count() + 1;
-  try {
-    slide = p_.Slides().AddBare(index, ppt::ppLayoutBlank, id > 0 ? id : 0);
-  } catch (const ppt::ComError&) {
-    plx::Trace("pptx: a slide id used twice, the slide gets a new one", part, id);
-    slide = p_.Slides().AddBare(index, ppt::ppLayoutBlank, 0);
-  }
-  slides_.emplace_back(slide, part);
-
-  Page page;
-  page.part = part;
-  page.base = slide.get();
-  page.slide = slide.get();
-  if (auto lrel = pkg_.RelOfType(part, "slideLayout"); lrel && pkg_.Has(lrel->target)) {
-    page.layout = &LayoutFor(lrel->target);
-    page.master = page.layout->master;
-    slide->SetLayout(page.layout->layout);
-    slide->SetDesign(page.master->design);
-    page.colors = page.master->colors;
-  } else {
-    plx::Trace("pptx: slide without a layout", part);
-    if (!masters_.empty()) {
-      page.master = masters_.begin()->second.get();
-      page.colors = page.master->colors;
-      slide->SetDesign(page.master->design);
-    }
-  }
-  if (auto ovr = Path(root, {"clrMapOvr", "overrideClrMapping"}))
-    for (auto a = ovr.first_attribute(); a; a = a.next_attribute()) page.colors.map[a.name()] = a.value();
-
+  auto slide = AddSlide(part, id);
+  Page page = SlidePage(part, *slide, root);
   auto csld = Child(root, "cSld");
   if (auto name = csld.attribute("name"); name && *name.value()) slide->SetName(name.value());
-  ppt::FillFormat bg;
-  if (ReadBackground(csld, page.colors, part, bg)) {
-    slide->FollowMasterBackground = false;
-    slide->Background() = bg;
-  } else if (page.layout && page.layout->has_background) {
-    slide->FollowMasterBackground = false;
-    slide->Background() = page.layout->background;
-  }
+  ReadSlideBackground(page, csld, *slide);
   slide->DisplayMasterShapes = BoolAttr(root, "showMasterSp", true) && (!page.layout || page.layout->show_master_shapes);
-  auto& tr = slide->SlideShowTransition();
-  tr.Hidden = !BoolAttr(root, "show", true);
-  if (auto t = Child(root, "transition"); t || (t = Path(root, {"AlternateContent", "Fallback", "transition"}))) {
-    tr.AdvanceOnClick = BoolAttr(t, "advClick", true);
-    if (auto adv = t.attribute("advTm")) {
-      tr.AdvanceOnTime = true;
-      tr.AdvanceTime = adv.as_double() / 1000.0;
-    }
-    const std::string spd = t.attribute("spd").as_string("fast");
-    tr.Speed = spd == "slow" ? 1 : spd == "med" ? 2 : 3;
-    for (auto e : t.children()) {
-      const auto k = Local(e);
-      const std::string dir = e.attribute("dir").as_string();
-      if (k == "fade") tr.EntryEffect = BoolAttr(e, "thruBlk", false) ? ppt::ppEffectCutThroughBlack : ppt::ppEffectFade;
-      else if (k == "cut") tr.EntryEffect = BoolAttr(e, "thruBlk", false) ? ppt::ppEffectCutThroughBlack : ppt::ppEffectCut;
-      else if (k == "dissolve") tr.EntryEffect = ppt::ppEffectDissolve;
-      else if (k == "random") tr.EntryEffect = ppt::ppEffectRandom;
-      else if (k == "wipe") tr.EntryEffect = dir == "l" ? ppt::ppEffectWipeLeft : dir == "u" ? ppt::ppEffectWipeUp : dir == "r" ? ppt::ppEffectWipeRight : ppt::ppEffectWipeDown;
-      else if (k == "cover") tr.EntryEffect = dir == "u" ? ppt::ppEffectCoverUp : dir == "r" ? ppt::ppEffectCoverRight : dir == "d" ? ppt::ppEffectCoverDown : ppt::ppEffectCoverLeft;
-      else if (k == "blinds") tr.EntryEffect = dir == "vert" ? ppt::ppEffectBlindsVertical : ppt::ppEffectBlindsHorizontal;
-      else if (k == "checker") tr.EntryEffect = dir == "vert" ? ppt::ppEffectCheckerboardDown : ppt::ppEffectCheckerboardAcross;
-      else if (k == "randomBar") tr.EntryEffect = dir == "vert" ? ppt::ppEffectRandomBarsVertical : ppt::ppEffectRandomBarsHorizontal;
-      else if (k == "zoom") tr.EntryEffect = dir == "in" ? ppt::ppEffectBoxIn : ppt::ppEffectBoxOut;
-      else if (k == "split") tr.EntryEffect = ppt::ppEffectSplitHorizontalOut;
-      else if (k == "sndAc") {
-        if (auto snd = Path(e, {"stSnd", "snd"})) tr.SoundEffectName = snd.attribute("name").as_string();
-      } else if (e.type() == pugi::node_element) plx::Trace("pptx: a slide transition the model cannot hold", std::string(k));
-    }
-  }
-
-  // Header and footer fields as this slide shows them.
-  auto& hf = slide->HeadersFooters();
-  if (page.master) hf = page.master->master->HeadersFooters();
-  hf.SlideNumber.Visible = hf.Footer.Visible = hf.DateAndTime.Visible = false;
-
+  ReadTransition(root, slide->SlideShowTransition());
   ReadShapes(page, Child(csld, "spTree"), slide->Shapes(), {}, 0, nullptr);
-  for (auto& s : slide->Shapes().list()) {
-    if (!s->is_placeholder_raw()) continue;
-    const int type = s->PlaceholderFormat().Type;
-    const std::string text = s->HasTextFrame() ? s->TextFrame()->TextRange().Text() : std::string();
-    if (type == ppt::ppPlaceholderSlideNumber) hf.SlideNumber.Visible = true;
-    if (type == ppt::ppPlaceholderFooter) hf.Footer.Visible = true, hf.Footer.Text = text;
-    if (type == ppt::ppPlaceholderDate) {
-      hf.DateAndTime.Visible = true;
-      hf.DateAndTime.Text = text;
-      hf.DateAndTime.UseFormat = false;
-      for (auto el : doc->select_nodes("//*[local-name()='fld']"))
-        if (std::string_view(el.node().attribute("type").as_string()).starts_with("datetime")) hf.DateAndTime.UseFormat = true;
-    }
-  }
+  ReadHeadersFooters(page, *doc, *slide);
 
   TagOwner owner;
   owner.kind = TagOwner::kSlide;
@@ -799,6 +1009,96 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
 
   if (auto nrel = pkg_.RelOfType(part, "notesSlide"); nrel && pkg_.Has(nrel->target)) ReadNotes(*slide, nrel->target, page.master);
   if (auto timing = Child(root, "timing")) ReadTiming(timing, *slide, page.by_id, pkg_.limits().max_depth);
+}
+
+ppt::SlidePtr Loader::AddSlide(const std::string& part, std::int32_t id) {
+  const int index = p_.Slides().Count() + 1;
+  try {
+    return p_.Slides().AddBare(index, ppt::ppLayoutBlank, id > 0 ? id : 0);
+  } catch (const ppt::ComError&) {
+    plx::Trace("pptx: a slide id used twice, the slide gets a new one", part, id);
+    return p_.Slides().AddBare(index, ppt::ppLayoutBlank, 0);
+  }
+}
+
+// The slide's layout, master and colours; a slide whose layout is missing or
+// skipped takes the first master.
+Page Loader::SlidePage(const std::string& part, ppt::Slide& slide, const xml_node& root) {
+  Page page;
+  page.part = part;
+  page.base = &slide;
+  if (auto lrel = pkg_.RelOfType(part, "slideLayout"); lrel && pkg_.Has(lrel->target)) page.layout = LayoutFor(lrel->target);
+  if (page.layout) {
+    page.master = page.layout->master;
+    slide.SetLayout(page.layout->layout);
+  } else {
+    plx::Trace("pptx: slide without a layout", part);
+    if (!masters_.empty()) page.master = masters_.begin()->second.get();
+  }
+  if (page.master) {
+    slide.SetDesign(page.master->design);
+    page.colors = page.master->colors;
+    page.theme = &page.master->theme;
+  }
+  if (auto ovr = Path(root, {"clrMapOvr", "overrideClrMapping"}))
+    for (auto a = ovr.first_attribute(); a; a = a.next_attribute()) page.colors.map[a.name()] = a.value();
+  return page;
+}
+
+void Loader::ReadSlideBackground(const Page& page, const xml_node& csld, ppt::Slide& slide) {
+  ppt::FillFormat bg;
+  if (ReadBackground(csld, page.colors, page.part, bg)) {
+    slide.FollowMasterBackground = false;
+    slide.Background() = bg;
+  } else if (page.layout && page.layout->has_background) {
+    slide.FollowMasterBackground = false;
+    slide.Background() = page.layout->background;
+  }
+}
+
+void Loader::ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr) {
+  tr.Hidden = !BoolAttr(root, "show", true);
+  auto t = Child(root, "transition");
+  if (!t) t = Path(root, {"AlternateContent", "Fallback", "transition"});
+  if (!t) return;
+  tr.AdvanceOnClick = BoolAttr(t, "advClick", true);
+  if (auto adv = t.attribute("advTm")) {
+    tr.AdvanceOnTime = true;
+    tr.AdvanceTime = adv.as_double() / 1000.0;
+  }
+  tr.Speed = TransitionSpeedOf(t.attribute("spd").as_string("fast"));
+  for (auto e : t.children()) {
+    if (e.type() != pugi::node_element) continue;
+    if (Local(e) == "sndAc") {
+      if (auto snd = Path(e, {"stSnd", "snd"})) tr.SoundEffectName = snd.attribute("name").as_string();
+    } else if (auto effect = TransitionEffectOf(e)) {
+      tr.EntryEffect = *effect;
+    } else {
+      plx::Trace("pptx: a slide transition the model cannot hold", std::string(Local(e)));
+    }
+  }
+}
+
+// Header and footer fields as this slide shows them: the master's, shown
+// where the slide has their placeholders.
+void Loader::ReadHeadersFooters(const Page& page, const pugi::xml_document& doc, ppt::Slide& slide) {
+  auto& hf = slide.HeadersFooters();
+  if (page.master) hf = page.master->master->HeadersFooters();
+  hf.SlideNumber.Visible = hf.Footer.Visible = hf.DateAndTime.Visible = false;
+  for (auto& s : slide.Shapes().list()) {
+    if (!s->is_placeholder_raw()) continue;
+    const int type = s->PlaceholderFormat().Type;
+    const std::string text = s->HasTextFrame() ? s->TextFrame()->TextRange().Text() : std::string();
+    if (type == ppt::ppPlaceholderSlideNumber) hf.SlideNumber.Visible = true;
+    if (type == ppt::ppPlaceholderFooter) hf.Footer.Visible = true, hf.Footer.Text = text;
+    if (type == ppt::ppPlaceholderDate) {
+      hf.DateAndTime.Visible = true;
+      hf.DateAndTime.Text = text;
+      hf.DateAndTime.UseFormat = false;
+      for (auto el : doc.select_nodes("//*[local-name()='fld']"))
+        if (std::string_view(el.node().attribute("type").as_string()).starts_with("datetime")) hf.DateAndTime.UseFormat = true;
+    }
+  }
 }
 
 // Jumps to a slide read before the slide they name: "id,index," gains the
@@ -832,27 +1132,38 @@ void Loader::NameSlideJumps() {
   for (auto& slide : p_.Slides().list()) walk(slide->Shapes());
 }
 
+// The notes page holds the file's own shapes; its placeholders take their
+// boxes and styles from the notes master.
 void Loader::ReadNotes(ppt::Slide& slide, const std::string& part, MasterInfo* master) {
   auto doc = pkg_.Xml(part);
-  auto notes = slide.NotesPage();
+  auto notes = slide.BareNotesPage();
   Page page;
   page.part = part;
   page.base = notes.get();
   page.is_notes = true;
   page.master = master;
-  if (master) page.colors = master->colors;
+  page.notes_master = NotesMasterFor(part);
+  if (page.notes_master) {
+    page.colors = page.notes_master->colors;
+    page.theme = &page.notes_master->theme;
+  } else if (master) {
+    page.colors = master->colors;
+    page.theme = &master->theme;
+  }
   ReadShapes(page, Path(doc->document_element(), {"cSld", "spTree"}), notes->Shapes(), {}, 0, nullptr);
 }
 
-void Loader::Geometry(const xml_node& xfrm, const Transform& tf, double& l, double& t, double& w,
-                      double& h) const {
-  auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext");
-  const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
-  const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
-  l = (x * tf.sx + tf.dx) / kEmuPerPoint;
-  t = (y * tf.sy + tf.dy) / kEmuPerPoint;
-  w = std::max(0.0, cx * tf.sx / kEmuPerPoint);
-  h = std::max(0.0, cy * tf.sy / kEmuPerPoint);
+// ---- Placeholder inheritance ---------------------------------------------------------
+
+std::vector<Inherited> Loader::InheritedFrom(const Page& page) const {
+  std::vector<Inherited> out;
+  if (page.layout) out.push_back({page.layout->doc, false});
+  if (page.is_notes) {
+    if (page.notes_master) out.push_back({page.notes_master->doc, true});
+  } else if (page.master) {
+    out.push_back({page.master->doc, true});
+  }
+  return out;
 }
 
 xml_node Loader::FindPlaceholder(const DocPtr& doc, const xml_node& ph, bool by_type_only) const {
@@ -878,11 +1189,8 @@ xml_node Loader::FindPlaceholder(const DocPtr& doc, const xml_node& ph, bool by_
 }
 
 xml_node Loader::InheritedXfrm(const Page& page, const xml_node& ph) const {
-  if (page.layout)
-    if (auto sp = FindPlaceholder(page.layout->doc, ph, false))
-      if (auto x = Path(sp, {"spPr", "xfrm"})) return x;
-  if (page.master && !page.is_notes)
-    if (auto sp = FindPlaceholder(page.master->doc, ph, true))
+  for (const auto& from : InheritedFrom(page))
+    if (auto sp = FindPlaceholder(from.doc, ph, from.by_type_only))
       if (auto x = Path(sp, {"spPr", "xfrm"})) return x;
   return {};
 }
@@ -890,12 +1198,14 @@ xml_node Loader::InheritedXfrm(const Page& page, const xml_node& ph) const {
 StyleChain Loader::ChainFor(const Page& page, const xml_node& sp, const xml_node& ph) const {
   StyleChain chain;
   chain.lists.push_back(Path(sp, {"txBody", "lstStyle"}));
-  const std::string type = ph ? ph.attribute("type").as_string("obj") : "";
   if (ph) {
-    if (page.layout)
-      if (auto lsp = FindPlaceholder(page.layout->doc, ph, false)) chain.lists.push_back(Path(lsp, {"txBody", "lstStyle"}));
-    if (page.master && !page.is_notes) {
-      if (auto msp = FindPlaceholder(page.master->doc, ph, true)) chain.lists.push_back(Path(msp, {"txBody", "lstStyle"}));
+    for (const auto& from : InheritedFrom(page))
+      if (auto inherited = FindPlaceholder(from.doc, ph, from.by_type_only))
+        chain.lists.push_back(Path(inherited, {"txBody", "lstStyle"}));
+    const std::string type = ph.attribute("type").as_string("obj");
+    if (page.is_notes) {
+      if (page.notes_master) chain.lists.push_back(page.notes_master->style);
+    } else if (page.master) {
       if (type == "title" || type == "ctrTitle") chain.lists.push_back(page.master->title_style);
       else if (type == "body" || type == "subTitle" || type == "obj") chain.lists.push_back(page.master->body_style);
       else chain.lists.push_back(page.master->other_style);
@@ -910,6 +1220,8 @@ StyleChain Loader::ChainFor(const Page& page, const xml_node& sp, const xml_node
   }
   return chain;
 }
+
+// ---- Shapes ------------------------------------------------------------------------------
 
 void Loader::ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, const Transform& tf, int depth,
                         std::vector<ppt::ShapePtr>* made) {
@@ -943,306 +1255,371 @@ void Loader::ReadShapes(Page& page, const xml_node& tree, ppt::Shapes& into, con
 ppt::ShapePtr Loader::ReadShape(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf,
                                 int depth) {
   const auto kind = Local(el);
-  xml_node nv, sppr = Child(el, "spPr"), style = Child(el, "style");
-  ppt::ShapePtr s;
-  double l = 0, t = 0, w = 0, h = 0;
-  if (kind == "sp" || kind == "cxnSp" || kind == "pic") {
-    nv = Child(el, kind == "sp" ? "nvSpPr" : kind == "cxnSp" ? "nvCxnSpPr" : "nvPicPr");
-    auto ph = Path(nv, {"nvPr", "ph"});
-    auto xfrm = Child(sppr, "xfrm");
-    if (!xfrm && ph) xfrm = InheritedXfrm(page, ph);
-    Geometry(xfrm, tf, l, t, w, h);
-    auto prst = Child(sppr, "prstGeom");
-    const std::string prst_name = prst.attribute("prst").as_string();
-    if (kind == "pic") {
-      auto media = Path(nv, {"nvPr"});
-      xml_node media_el;
-      for (auto c : media.children())
-        if (Local(c) == "videoFile" || Local(c) == "audioFile" || Local(c) == "wavAudioFile" || Local(c) == "quickTimeFile")
-          media_el = c;
-      if (media_el) {
-        const bool sound = Local(media_el) == "audioFile" || Local(media_el) == "wavAudioFile";
-        s = into.AddMediaObject(sound ? ppt::ppMediaTypeSound : ppt::ppMediaTypeMovie, l, t, w, h);
-        // The media's bytes: the embedded part (p14:media) or the linked one.
-        std::string rid = RelAttr(media_el, "link").value();
-        for (auto ext : Path(media, {"extLst"}).children())
-          if (auto m = Child(ext, "media")) rid = RelAttr(m, "embed").value();
-        if (auto rel = pkg_.RelById(page.part, rid)) {
-          if (sound) {
-            auto& snd = s->SoundFormat();
-            snd.SourceFullName = rel->target;
-            if (!rel->external && pkg_.Has(rel->target)) snd.data = pkg_.Read(rel->target);
-          } else {
-            plx::Trace("pptx: the model keeps no bytes for a movie", rel->target);
-          }
-        }
-      } else if (ph) {
-        s = into.AddPlaceholder(PlaceholderTypeOf(ph.attribute("type").as_string("pic"), false), l, t, w, h);
-      } else {
-        auto blip = Path(el, {"blipFill", "blip"});
-        std::string rid = RelAttr(blip, "embed").value();
-        const bool linked = rid.empty();
-        if (linked) rid = RelAttr(blip, "link").value();
-        auto rel = pkg_.RelById(page.part, rid);
-        ppt::Image img;
-        if (rel && !rel->external && pkg_.Has(rel->target)) {
-          if (auto d = DecodeImage(pkg_.Read(rel->target))) img = std::move(*d);
-          else plx::Trace("pptx: a picture cannot be decoded", rel->target);
-        } else {
-          plx::Trace("pptx: a picture without its image", page.part);
-        }
-        s = into.AddPicture(img, l, t, w, h, linked);
-      }
-      if (s->Type() == ppt::msoPicture || s->Type() == ppt::msoLinkedPicture) {
-        auto& pf = s->PictureFormat();
-        if (auto src = Path(el, {"blipFill", "srcRect"})) {
-          pf.CropLeft = src.attribute("l").as_double() / 100000.0 * w;
-          pf.CropTop = src.attribute("t").as_double() / 100000.0 * h;
-          pf.CropRight = src.attribute("r").as_double() / 100000.0 * w;
-          pf.CropBottom = src.attribute("b").as_double() / 100000.0 * h;
-        }
-        if (Path(el, {"blipFill", "blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
-      }
-    } else if (kind == "cxnSp") {
-      const bool hflip = BoolAttr(xfrm, "flipH", false), vflip = BoolAttr(xfrm, "flipV", false);
-      const int type = prst_name.starts_with("bentConnector") ? ppt::msoConnectorElbow
-                       : prst_name.starts_with("curvedConnector") ? ppt::msoConnectorCurve
-                                                                   : ppt::msoConnectorStraight;
-      s = into.AddConnector(type, hflip ? l + w : l, vflip ? t + h : t, hflip ? l : l + w, vflip ? t : t + h);
-      auto cnv = Child(nv, "cNvCxnSpPr");
-      auto& cf = s->ConnectorFormat();
-      cf.BeginConnected = static_cast<bool>(Child(cnv, "stCxn"));
-      cf.EndConnected = static_cast<bool>(Child(cnv, "endCxn"));
-    } else if (ph) {
-      const bool vertical = std::string_view(ph.attribute("orient").as_string()) == "vert";
-      s = into.AddPlaceholder(PlaceholderTypeOf(ph.attribute("type").as_string("obj"), vertical), l, t, w, h);
-    } else if (BoolAttr(Child(nv, "cNvSpPr"), "txBox", false)) {
-      s = into.AddTextbox(ppt::msoTextOrientationHorizontal, l, t, w, h);
-    } else if (prst_name == "line" || prst_name == "straightConnector1") {
-      const bool hflip = BoolAttr(xfrm, "flipH", false), vflip = BoolAttr(xfrm, "flipV", false);
-      s = into.AddLine(hflip ? l + w : l, vflip ? t + h : t, hflip ? l : l + w, vflip ? t : t + h);
-    } else {
-      int type = prst ? AutoShapeOf(prst_name) : ppt::msoShapeRectangle;
-      if (type == 0) {
-        plx::Trace("pptx: a preset shape the model does not know, kept as a rectangle", prst_name);
-        type = ppt::msoShapeRectangle;
-      }
-      s = into.AddShape(type, l, t, w, h);
-      if (auto cust = Child(sppr, "custGeom")) {
-        s->SetType(ppt::msoFreeform);
-        s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
-        for (auto path : Child(cust, "pathLst").children()) {
-          const double pw = path.attribute("w").as_double(), ph2 = path.attribute("h").as_double();
-          const double fw = pw > 0 ? pw : std::max(1.0, w * kEmuPerPoint), fh = ph2 > 0 ? ph2 : std::max(1.0, h * kEmuPerPoint);
-          for (auto cmd : path.children()) {
-            if (Local(cmd) == "close") continue;
-            xml_node last;
-            for (auto pt : cmd.children()) last = pt;
-            if (last && s->Path.points.size() < 100000)
-              s->Path.points.emplace_back(last.attribute("x").as_double() / fw, last.attribute("y").as_double() / fh);
-          }
-          s->Path.closed = static_cast<bool>(Child(path, "close"));
-        }
-      }
-    }
-    if (!s->is_connector_raw() && s->Type() != ppt::msoLine) {
-      s->SetRotation(std::fmod(xfrm.attribute("rot").as_double() / 60000.0, 360.0));
-      s->SetHorizontalFlip(BoolAttr(xfrm, "flipH", false));
-      s->SetVerticalFlip(BoolAttr(xfrm, "flipV", false));
-    }
-    // The file's adjustments replace the preset's defaults in order.
-    auto& adj = s->Adjustments().values();
-    std::size_t ai = 0;
-    for (auto gd : Child(prst, "avLst").children()) {
-      const std::string fmla = gd.attribute("fmla").as_string();
-      if (!fmla.starts_with("val ") || ai >= 64) continue;
-      const double v = std::atof(fmla.c_str() + 4) / 100000.0;
-      if (ai < adj.size()) adj[ai] = v;
-      else adj.push_back(v);
-      ++ai;
-    }
-    ReadCommon(page, el, *s, nv, sppr, style);
-    if (auto body = Child(el, "txBody"); body && s->HasTextFrame()) {
-      ReadText(page, body, *s->TextFrame(), ChainFor(page, el, ph));
-      // A frame that fits its text may have resized the shape: keep the file's box.
-      if (s->type_raw() != ppt::msoLine && !s->is_connector_raw()) {
-        s->SetLeft(l);
-        s->SetTop(t);
-        s->SetWidth(w);
-        s->SetHeight(h);
-      }
-    }
-  } else if (kind == "grpSp") {
-    nv = Child(el, "nvGrpSpPr");
-    auto gpr = Child(el, "grpSpPr");
-    auto xfrm = Child(gpr, "xfrm");
-    Transform inner = tf;
-    auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext"), choff = Child(xfrm, "chOff"), chext = Child(xfrm, "chExt");
-    const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
-    const double ccx = chext.attribute("cx").as_double(), ccy = chext.attribute("cy").as_double();
-    const double ssx = ccx > 0 ? cx / ccx : 1, ssy = ccy > 0 ? cy / ccy : 1;
-    // child -> group's parent: off + (x - chOff) * scale; then the outer transform.
-    const double gdx = off.attribute("x").as_double() - choff.attribute("x").as_double() * ssx;
-    const double gdy = off.attribute("y").as_double() - choff.attribute("y").as_double() * ssy;
-    inner.sx = tf.sx * ssx;
-    inner.sy = tf.sy * ssy;
-    inner.dx = tf.sx * gdx + tf.dx;
-    inner.dy = tf.sy * gdy + tf.dy;
-    std::vector<ppt::ShapePtr> children;
-    ReadShapes(page, el, into, inner, depth + 1, &children);
-    if (children.size() < 2) {
-      plx::Trace("pptx: a group of fewer than two shapes is kept ungrouped", nv ? Child(nv, "cNvPr").attribute("name").as_string() : "");
-      return children.empty() ? nullptr : children.front();
-    }
-    s = ppt::ShapeRange(children).Group();
-    s->SetRotation(std::fmod(xfrm.attribute("rot").as_double() / 60000.0, 360.0));
-    s->SetHorizontalFlip(BoolAttr(xfrm, "flipH", false));
-    s->SetVerticalFlip(BoolAttr(xfrm, "flipV", false));
-    ReadCommon(page, el, *s, nv, gpr, {});
-  } else if (kind == "graphicFrame") {
-    nv = Child(el, "nvGraphicFramePr");
-    Geometry(Child(el, "xfrm"), tf, l, t, w, h);
-    auto data = Path(el, {"graphic", "graphicData"});
-    const std::string uri = data.attribute("uri").as_string();
-    if (auto tbl = Child(data, "tbl")) {
-      std::vector<double> widths;
-      for (auto c : Child(tbl, "tblGrid").children()) widths.push_back(Pt(c.attribute("w").as_llong()));
-      std::vector<xml_node> rows;
-      for (auto r : tbl.children())
-        if (Local(r) == "tr") rows.push_back(r);
-      if (rows.empty() || widths.empty()) {
-        plx::Trace("pptx: an empty table skipped", page.part);
-        return nullptr;
-      }
-      if (rows.size() * widths.size() > 10000) {
-        plx::Trace("pptx: a table of more than 10000 cells skipped", page.part);
-        return nullptr;
-      }
-      const int nr = static_cast<int>(rows.size()), nc = static_cast<int>(widths.size());
-      s = into.AddTable(nr, nc, l, t, w, h);
-      auto& table = s->Table();
-      for (int c = 0; c < nc; ++c) table.SetColumnWidth(c + 1, widths[static_cast<std::size_t>(c)]);
-      for (int r = 0; r < nr; ++r) {
-        table.SetRowHeight(r + 1, Pt(rows[static_cast<std::size_t>(r)].attribute("h").as_llong()));
-        int c = 0;
-        for (auto tc : rows[static_cast<std::size_t>(r)].children()) {
-          if (Local(tc) != "tc" || c >= nc) continue;
-          auto cell = table.Cell(r + 1, ++c);
-          if (BoolAttr(tc, "hMerge", false) || BoolAttr(tc, "vMerge", false) || tc.attribute("gridSpan") || tc.attribute("rowSpan"))
-            plx::Trace("pptx: merged table cells are kept as single cells", page.part);
-          auto tcpr = Child(tc, "tcPr");
-          bool filled = false;
-          for (auto f : tcpr.children()) filled = filled || ReadFillElement(f, page.colors, page.part, cell->Fill());
-          if (!filled) cell->Fill().Visible = false;
-          for (auto border : {"lnB", "lnT", "lnL", "lnR"})
-            if (auto ln = Child(tcpr, border)) {
-              ReadLine(ln, {}, page.colors, cell->Line(), true);
-              break;
-            }
-          if (auto body = Child(tc, "txBody"); body && cell->HasTextFrame()) {
-            StyleChain chain;
-            chain.lists = {Child(body, "lstStyle"), default_text_style_};
-            ReadText(page, body, *cell->TextFrame(), chain);
-          }
-        }
-      }
-      table.Layout();
-    } else if (uri.ends_with("/chart")) {
-      s = into.AddPlaceholder(ppt::ppPlaceholderChart, l, t, w, h);
-      s->SetType(ppt::msoChart);
-    } else if (uri.ends_with("/diagram")) {
-      s = into.AddPlaceholder(ppt::ppPlaceholderOrgChart, l, t, w, h);
-      s->SetType(ppt::msoSmartArt);
-    } else if (auto ole = Child(data, "oleObj"); ole || Path(data, {"AlternateContent", "Fallback", "oleObj"})) {
-      if (!ole) ole = Path(data, {"AlternateContent", "Fallback", "oleObj"});
-      s = into.AddOLEObject(l, t, w, h, ole.attribute("progId").as_string(), static_cast<bool>(Child(ole, "link")));
-    } else {
-      plx::Trace("pptx: a graphic frame of an unknown kind kept as an object placeholder", uri);
-      s = into.AddPlaceholder(ppt::ppPlaceholderObject, l, t, w, h);
-    }
-    s->SetRotation(std::fmod(Child(el, "xfrm").attribute("rot").as_double() / 60000.0, 360.0));
-    ReadCommon(page, el, *s, nv, {}, {});
-  } else if (kind == "contentPart") {
-    plx::Trace("pptx: ink content is not held by the model", page.part);
-    return nullptr;
-  } else {
-    plx::Trace("pptx: an element of the shape tree the model cannot hold", std::string(kind));
-    return nullptr;
-  }
+  if (kind == "sp") return ReadSp(page, el, into, tf);
+  if (kind == "pic") return ReadPic(page, el, into, tf);
+  if (kind == "cxnSp") return ReadCxnSp(page, el, into, tf);
+  if (kind == "grpSp") return ReadGroup(page, el, into, tf, depth);
+  if (kind == "graphicFrame") return ReadGraphicFrame(page, el, into, tf);
+  plx::Trace("pptx: an element of the shape tree the model cannot hold", std::string(kind), page.part);
+  return nullptr;
+}
+
+ShapeParts Loader::PartsOf(const Page& page, const xml_node& el, const char* nv_name, const Transform& tf) const {
+  ShapeParts sp;
+  sp.el = el;
+  sp.nv = Child(el, nv_name);
+  sp.sppr = Child(el, "spPr");
+  sp.style = Child(el, "style");
+  sp.ph = Path(sp.nv, {"nvPr", "ph"});
+  sp.xfrm = Child(sp.sppr, "xfrm");
+  if (!sp.xfrm && sp.ph) sp.xfrm = InheritedXfrm(page, sp.ph);
+  sp.prst = Child(sp.sppr, "prstGeom");
+  sp.box = Geometry(sp.xfrm, tf);
+  return sp;
+}
+
+ppt::ShapePtr Loader::ReadSp(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf) {
+  const auto sp = PartsOf(page, el, "nvSpPr", tf);
+  auto s = AddSpShape(sp, into);
+  FinishShape(page, sp, *s);
   return s;
 }
 
-void Loader::ReadCommon(Page& page, const xml_node& el, ppt::Shape& s, const xml_node& nv, const xml_node& sppr,
-                        const xml_node& style) {
-  auto cnv = Child(nv, "cNvPr");
-  if (auto name = cnv.attribute("name"); name && *name.value()) s.SetName(name.value());
-  s.SetVisible(!BoolAttr(cnv, "hidden", false));
-  s.AlternativeText = cnv.attribute("descr").as_string();
-  const long long id = cnv.attribute("id").as_llong();
-  page.by_id[id] = s.shared_from_this();
-  if (auto click = Child(cnv, "hlinkClick")) s.ActionSettings(1) = ReadAction(page, click);
-  if (auto hover = Child(cnv, "hlinkHover")) s.ActionSettings(2) = ReadAction(page, hover);
-  for (auto c : nv.children())
-    if (Local(c).starts_with("cNv") && Child(c, "spLocks") && BoolAttr(Child(c, "spLocks"), "noChangeAspect", false))
-      s.LockAspectRatio = true;
+// A picture, movie or sound; in a placeholder when the file puts it in one.
+ppt::ShapePtr Loader::ReadPic(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf) {
+  const auto sp = PartsOf(page, el, "nvPicPr", tf);
+  const auto media = MediaElementOf(sp.nv);
+  auto s = media ? AddMedia(page, sp, media, into) : AddPicture(page, sp, into);
+  if (sp.ph) s->SetPlaceholder(PlaceholderTypeOf(sp.ph));
+  FinishShape(page, sp, *s);
+  return s;
+}
 
-  const bool is_frame = s.Type() == ppt::msoTable || s.Type() == ppt::msoGroup || s.Type() == ppt::msoMedia ||
-                        s.Type() == ppt::msoPicture || s.Type() == ppt::msoLinkedPicture ||
-                        s.Type() == ppt::msoPlaceholder || s.Type() == ppt::msoTextBox ||
-                        s.Type() == ppt::msoChart || s.Type() == ppt::msoSmartArt ||
-                        s.Type() == ppt::msoEmbeddedOLEObject || s.Type() == ppt::msoLinkedOLEObject;
-  const bool is_line = s.Type() == ppt::msoLine || s.is_connector_raw();
+ppt::ShapePtr Loader::ReadCxnSp(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf) {
+  const auto sp = PartsOf(page, el, "nvCxnSpPr", tf);
+  auto s = AddConnectorShape(sp, into);
+  FinishShape(page, sp, *s);
+  return s;
+}
+
+// Turn, flips, adjustments, the common properties and the text. Lines and
+// connectors keep the flips their ends gave them and turn about their box's centre.
+void Loader::FinishShape(Page& page, const ShapeParts& sp, ppt::Shape& s) {
+  s.SetRotation(RotationOf(sp.xfrm));
+  if (!IsLine(s)) {
+    s.SetHorizontalFlip(BoolAttr(sp.xfrm, "flipH", false));
+    s.SetVerticalFlip(BoolAttr(sp.xfrm, "flipV", false));
+  }
+  ReadAdjustments(sp.prst, s);
+  ReadCommon(page, s, sp.nv, sp.sppr, sp.style);
+  auto body = Child(sp.el, "txBody");
+  if (!body || !s.HasTextFrame()) return;
+  ReadText(page, body, *s.TextFrame(), ChainFor(page, sp.el, sp.ph));
+  // A frame that fits its text may have resized the shape: keep the file's box.
+  if (!IsLine(s)) {
+    s.SetLeft(sp.box.left);
+    s.SetTop(sp.box.top);
+    s.SetWidth(sp.box.width);
+    s.SetHeight(sp.box.height);
+  }
+}
+
+ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into) {
+  const bool sound = Local(media) == "audioFile" || Local(media) == "wavAudioFile";
+  auto s = into.AddMediaObject(sound ? ppt::ppMediaTypeSound : ppt::ppMediaTypeMovie, sp.box.left, sp.box.top,
+                               sp.box.width, sp.box.height);
+  // The media's bytes: the embedded part (p14:media) or the linked one.
+  std::string rid = RelAttr(media, "link").value();
+  for (auto ext : Path(sp.nv, {"nvPr", "extLst"}).children())
+    if (auto m = Child(ext, "media")) rid = RelAttr(m, "embed").value();
+  auto rel = pkg_.RelById(page.part, rid);
+  if (!rel) return s;
+  if (!sound) {
+    plx::Trace("pptx: the model keeps no bytes for a movie", rel->target);
+    return s;
+  }
+  auto& snd = s->SoundFormat();
+  snd.SourceFullName = rel->target;
+  if (!rel->external && pkg_.Has(rel->target)) snd.data = pkg_.Read(rel->target);
+  return s;
+}
+
+// A picture, embedded or linked; one whose blip names no image is a picture
+// without one.
+ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into) {
+  auto blip_fill = Child(sp.el, "blipFill");
+  auto blip = Child(blip_fill, "blip");
+  const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
+  const bool linked = embed.empty() && !link.empty();
+  auto s = into.AddPicture(PictureOf(page.part, linked ? link : embed), sp.box.left, sp.box.top, sp.box.width,
+                           sp.box.height, linked);
+  ReadPictureFormat(blip_fill, sp.box, s->PictureFormat());
+  return s;
+}
+
+// The image a relationship names, decoded when first used; empty for a
+// missing or external one.
+ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& rid) {
+  auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
+  if (!rel || rel->external || !pkg_.Has(rel->target)) {
+    plx::Trace("pptx: a picture without its image", part);
+    return {};
+  }
+  return ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
+    try {
+      if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
+      plx::Trace("pptx: a picture cannot be decoded", target);
+    } catch (const std::exception& e) {
+      plx::Trace("pptx: a picture cannot be read", target, e.what());
+    }
+    return {};
+  });
+}
+
+// A group of the shapes it holds, in the box its file gives it.
+ppt::ShapePtr Loader::ReadGroup(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf, int depth) {
+  auto nv = Child(el, "nvGrpSpPr"), gpr = Child(el, "grpSpPr"), xfrm = Child(gpr, "xfrm");
+  std::vector<ppt::ShapePtr> children;
+  ReadShapes(page, el, into, ChildTransform(xfrm, tf), depth + 1, &children);
+  if (children.size() < 2) {
+    plx::Trace("pptx: a group of fewer than two shapes is kept ungrouped", Child(nv, "cNvPr").attribute("name").as_string());
+    return children.empty() ? nullptr : children.front();
+  }
+  auto s = ppt::ShapeRange(children).Group();
+  if (Child(xfrm, "ext")) PlaceGroup(*s, Geometry(xfrm, tf));
+  s->SetRotation(RotationOf(xfrm));
+  s->SetHorizontalFlip(BoolAttr(xfrm, "flipH", false));
+  s->SetVerticalFlip(BoolAttr(xfrm, "flipV", false));
+  ReadCommon(page, *s, nv, gpr, {});
+  return s;
+}
+
+// A table, chart, diagram or OLE object; in a placeholder when the file puts it in one.
+ppt::ShapePtr Loader::ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf) {
+  auto nv = Child(el, "nvGraphicFramePr");
+  auto xfrm = Child(el, "xfrm");
+  auto s = AddFrameContent(page, Path(el, {"graphic", "graphicData"}), Geometry(xfrm, tf), into);
+  if (!s) return nullptr;
+  if (auto ph = Path(nv, {"nvPr", "ph"})) s->SetPlaceholder(PlaceholderTypeOf(ph));
+  s->SetRotation(RotationOf(xfrm));
+  ReadCommon(page, *s, nv, {}, {});
+  return s;
+}
+
+ppt::ShapePtr Loader::AddFrameContent(Page& page, const xml_node& data, const Box& box, ppt::Shapes& into) {
+  const std::string_view uri = data.attribute("uri").as_string();
+  if (auto tbl = Child(data, "tbl")) return AddTable(page, tbl, box, into);
+  if (uri.ends_with("/chart") || uri.ends_with("/chartex")) return into.AddFrame(ppt::msoChart, box.left, box.top, box.width, box.height);
+  if (uri.ends_with("/diagram")) return into.AddFrame(ppt::msoSmartArt, box.left, box.top, box.width, box.height);
+  if (auto ole = OleObjectOf(data))
+    return into.AddOLEObject(box.left, box.top, box.width, box.height, ole.attribute("progId").as_string(),
+                             static_cast<bool>(Child(ole, "link")));
+  plx::Trace("pptx: a graphic frame of a kind the model cannot hold is skipped", std::string(uri));
+  return nullptr;
+}
+
+ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into) {
+  const auto grid = GridOf(tbl);
+  if (grid.rows.empty() || grid.widths.empty()) {
+    plx::Trace("pptx: an empty table skipped", page.part);
+    return nullptr;
+  }
+  if (grid.rows.size() * grid.widths.size() > 10000) {
+    plx::Trace("pptx: a table of more than 10000 cells skipped", page.part);
+    return nullptr;
+  }
+  const int nr = static_cast<int>(grid.rows.size()), nc = static_cast<int>(grid.widths.size());
+  auto s = into.AddTable(nr, nc, box.left, box.top, box.width, box.height);
+  auto& table = s->Table();
+  for (int c = 0; c < nc; ++c) table.SetColumnWidth(c + 1, grid.widths[static_cast<std::size_t>(c)]);
+  for (int r = 0; r < nr; ++r) {
+    const auto& row = grid.rows[static_cast<std::size_t>(r)];
+    table.SetRowHeight(r + 1, Pt(row.attribute("h").as_llong()));
+    int c = 0;
+    for (auto tc : row.children())
+      if (Local(tc) == "tc" && c < nc) ReadTableCell(page, tc, *table.Cell(r + 1, ++c));
+  }
+  table.Layout();
+  return s;
+}
+
+void Loader::ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell) {
+  if (BoolAttr(tc, "hMerge", false) || BoolAttr(tc, "vMerge", false) || tc.attribute("gridSpan") || tc.attribute("rowSpan"))
+    plx::Trace("pptx: merged table cells are kept as single cells", page.part);
+  auto tcpr = Child(tc, "tcPr");
+  bool filled = false;
+  for (auto f : tcpr.children()) filled = filled || ReadFillElement(f, page.colors, page.part, cell.Fill());
+  if (!filled) cell.Fill().Visible = false;
+  for (auto border : {"lnB", "lnT", "lnL", "lnR"})
+    if (auto ln = Child(tcpr, border)) {
+      ReadLine(ln, {}, page.colors, cell.Line(), true);
+      break;
+    }
+  if (auto body = Child(tc, "txBody"); body && cell.HasTextFrame()) {
+    StyleChain chain;
+    chain.lists = {Child(body, "lstStyle"), default_text_style_};
+    ReadText(page, body, *cell.TextFrame(), chain);
+  }
+}
+
+// ---- What every shape has ------------------------------------------------------------
+
+// Shapes that show neither fill nor outline unless their file gives them one.
+bool IsFrame(ppt::Shape& s) {
+  static const std::set<int> kFrames = {
+      ppt::msoTable, ppt::msoGroup, ppt::msoMedia, ppt::msoPicture, ppt::msoLinkedPicture, ppt::msoPlaceholder,
+      ppt::msoTextBox, ppt::msoChart, ppt::msoSmartArt, ppt::msoEmbeddedOLEObject, ppt::msoLinkedOLEObject};
+  return kFrames.contains(s.Type());
+}
+
+void Loader::ReadCommon(Page& page, ppt::Shape& s, const xml_node& nv, const xml_node& sppr, const xml_node& style) {
+  ReadNonVisual(page, s, nv);
   if (sppr || style) {
-    if (!is_line) ReadFill(sppr, style, page.colors, page.part, s.Fill(), false);
-    else s.Fill().Visible = false;
-    ReadLine(Child(sppr, "ln"), style, page.colors, s.Line(), is_line);
-    auto shadow = Path(sppr, {"effectLst", "outerShdw"});
-    if (!shadow && !Child(sppr, "effectLst"))
-      if (auto ref = Path(style, {"effectRef"}); ref && ref.attribute("idx").as_int() > 0) {
-        // The theme's effect style: shadows only.
-        if (page.master && page.master->theme.doc) {
-          auto list = Path(page.master->theme.doc->document_element(), {"themeElements", "fmtScheme", "effectStyleLst"});
-          int i = 0;
-          for (auto es : list.children())
-            if (++i == ref.attribute("idx").as_int()) shadow = Path(es, {"effectLst", "outerShdw"});
-        }
-      }
-    if (shadow) {
-      auto& sh = s.Shadow();
-      sh.Visible = true;
-      const double dist = Pt(shadow.attribute("dist").as_llong());
-      const double dir = shadow.attribute("dir").as_double() / 60000.0 * M_PI / 180.0;
-      sh.OffsetX = dist * std::cos(dir);
-      sh.OffsetY = dist * std::sin(dir);
-      double alpha = 1;
-      if (auto c = ColorIn(shadow, page.colors, &alpha)) sh.ForeColor = *c;
-      sh.Transparency = 1 - alpha;
-    }
-    if (auto sp3d = Child(sppr, "sp3d"); sp3d && s.Type() != ppt::msoTable && s.Type() != ppt::msoGroup) {
-      try {
-        auto& td = s.ThreeD();
-        td.Visible = true;
-        td.Depth = Pt(sp3d.attribute("extrusionH").as_llong());
-        if (auto rot = Path(sppr, {"scene3d", "camera", "rot"})) {
-          td.RotationX = rot.attribute("lat").as_double() / 60000.0;
-          td.RotationY = rot.attribute("lon").as_double() / 60000.0;
-        }
-      } catch (const ppt::ComError&) {
-        plx::Trace("pptx: 3-D settings on a shape that cannot hold them", s.Name());
-      }
-    }
-  } else if (is_frame) {
+    ReadLook(page, s, sppr, style);
+  } else if (IsFrame(s)) {
     s.Fill().Visible = false;
     s.Line().Visible = false;
   }
-
   TagOwner owner;
   owner.kind = TagOwner::kShape;
   owner.shape = s.shared_from_this();
   owner.part = page.part;
-  owner.shape_id = id;
+  owner.shape_id = Child(nv, "cNvPr").attribute("id").as_llong();
   ReadTags(Child(nv, "nvPr"), page.part, s.Tags(), owner);
-  (void)el;
+}
+
+// Name, visibility, description, id, click and hover actions, locks.
+void Loader::ReadNonVisual(Page& page, ppt::Shape& s, const xml_node& nv) {
+  auto cnv = Child(nv, "cNvPr");
+  if (auto name = cnv.attribute("name"); name && *name.value()) s.SetName(name.value());
+  s.SetVisible(!BoolAttr(cnv, "hidden", false));
+  s.AlternativeText = cnv.attribute("descr").as_string();
+  page.by_id[cnv.attribute("id").as_llong()] = s.shared_from_this();
+  if (auto click = Child(cnv, "hlinkClick")) s.ActionSettings(1) = ReadAction(page, click);
+  if (auto hover = Child(cnv, "hlinkHover")) s.ActionSettings(2) = ReadAction(page, hover);
+  for (auto c : nv.children())
+    if (Local(c).starts_with("cNv") && BoolAttr(Child(c, "spLocks"), "noChangeAspect", false)) s.LockAspectRatio = true;
+}
+
+// Fill, outline, shadow and 3-D from the shape's properties and style.
+void Loader::ReadLook(const Page& page, ppt::Shape& s, const xml_node& sppr, const xml_node& style) {
+  const bool is_line = IsLine(s);
+  if (!is_line) ReadFill(sppr, style, page.colors, page.part, s.Fill(), false);
+  else s.Fill().Visible = false;
+  ReadLine(Child(sppr, "ln"), style, page.colors, s.Line(), is_line);
+  if (auto shadow = ShadowOf(page, sppr, style)) ReadShadow(shadow, page.colors, s.Shadow());
+  if (auto sp3d = Child(sppr, "sp3d"); sp3d && s.Type() != ppt::msoTable && s.Type() != ppt::msoGroup) ReadThreeD(sppr, s);
+}
+
+// The shape's own outer shadow, or the one of the theme's effect style its
+// style refers to (when it has no effect list of its own).
+xml_node Loader::ShadowOf(const Page& page, const xml_node& sppr, const xml_node& style) const {
+  if (auto own = Path(sppr, {"effectLst", "outerShdw"})) return own;
+  auto ref = Child(style, "effectRef");
+  const int idx = ref.attribute("idx").as_int();
+  if (Child(sppr, "effectLst") || idx <= 0 || !page.theme || !page.theme->doc) return {};
+  auto list = Path(page.theme->doc->document_element(), {"themeElements", "fmtScheme", "effectStyleLst"});
+  int i = 0;
+  for (auto es : list.children())
+    if (++i == idx) return Path(es, {"effectLst", "outerShdw"});
+  return {};
+}
+
+void Loader::ReadShadow(const xml_node& shadow, const ColorContext& cc, ppt::ShadowFormat& sh) {
+  sh.Visible = true;
+  const double dist = Pt(shadow.attribute("dist").as_llong());
+  const double dir = shadow.attribute("dir").as_double() / 60000.0 * M_PI / 180.0;
+  sh.OffsetX = dist * std::cos(dir);
+  sh.OffsetY = dist * std::sin(dir);
+  double alpha = 1;
+  if (auto c = ColorIn(shadow, cc, &alpha)) sh.ForeColor = *c;
+  sh.Transparency = 1 - alpha;
+}
+
+void Loader::ReadThreeD(const xml_node& sppr, ppt::Shape& s) {
+  try {
+    auto& td = s.ThreeD();
+    td.Visible = true;
+    td.Depth = Pt(Child(sppr, "sp3d").attribute("extrusionH").as_llong());
+    if (auto rot = Path(sppr, {"scene3d", "camera", "rot"})) {
+      td.RotationX = rot.attribute("lat").as_double() / 60000.0;
+      td.RotationY = rot.attribute("lon").as_double() / 60000.0;
+    }
+  } catch (const ppt::ComError&) {
+    plx::Trace("pptx: 3-D settings on a shape that cannot hold them", s.Name());
+  }
+}
+
+// ---- Fills and outlines -----------------------------------------------------------------
+
+bool ReadNoFill(ppt::FillFormat& fill) {
+  fill.Visible = false;
+  return true;
+}
+
+bool ReadGroupFill(ppt::FillFormat& fill) {
+  fill.Visible = true;
+  fill.Type = ppt::msoFillBackground;
+  return true;
+}
+
+bool Loader::ReadFillElement(const xml_node& el, const ColorContext& cc, const std::string& part,
+                             ppt::FillFormat& fill) {
+  const auto kind = Local(el);
+  if (kind == "noFill") return ReadNoFill(fill);
+  if (kind == "solidFill") return ReadSolidFill(el, cc, fill);
+  if (kind == "gradFill") return ReadGradientFill(el, cc, fill);
+  if (kind == "blipFill") return ReadPictureFill(el, part, fill);
+  if (kind == "pattFill") return ReadPatternFill(el, cc, fill);
+  if (kind == "grpFill") return ReadGroupFill(fill);
+  return false;
+}
+
+bool Loader::ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
+  double alpha = 1;
+  fill.Visible = true;
+  fill.Type = ppt::msoFillSolid;
+  if (auto c = ColorIn(el, cc, &alpha)) fill.ForeColor = *c;
+  fill.Transparency = 1 - alpha;
+  return true;
+}
+
+// The first and last stops are the two colours; a linear angle picks the style.
+bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
+  fill.Visible = true;
+  fill.Type = ppt::msoFillGradient;
+  std::vector<std::pair<int, ppt::ColorFormat>> stops;
+  for (auto gs : Child(el, "gsLst").children())
+    if (auto c = ColorIn(gs, cc)) stops.emplace_back(gs.attribute("pos").as_int(), *c);
+  std::sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  if (!stops.empty()) {
+    fill.ForeColor = stops.front().second;
+    fill.BackColor = stops.back().second;
+  }
+  if (auto lin = Child(el, "lin")) {
+    const int ang = static_cast<int>(std::lround(lin.attribute("ang").as_double() / 60000.0)) % 180;
+    fill.GradientStyle = ang == 0 ? ppt::msoGradientVertical
+                         : ang == 90 ? ppt::msoGradientHorizontal
+                         : ang == 45 ? ppt::msoGradientDiagonalDown : ppt::msoGradientDiagonalUp;
+  } else if (Child(el, "path")) {
+    fill.GradientStyle = ppt::msoGradientFromCenter;
+  }
+  return true;
+}
+
+bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill) {
+  fill.Visible = true;
+  fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
+  fill.picture = PictureOf(part, RelAttr(Child(el, "blip"), "embed").value());
+  return true;
+}
+
+bool Loader::ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
+  fill.Visible = true;
+  fill.Type = ppt::msoFillPatterned;
+  if (auto c = ColorIn(Child(el, "fgClr"), cc)) fill.ForeColor = *c;
+  if (auto c = ColorIn(Child(el, "bgClr"), cc)) fill.BackColor = *c;
+  return true;
 }
 
 void Loader::ReadFill(const xml_node& sppr, const xml_node& style, const ColorContext& cc, const std::string& part,
@@ -1263,6 +1640,12 @@ void Loader::ReadFill(const xml_node& sppr, const xml_node& style, const ColorCo
   fill.Visible = default_visible;
 }
 
+void ReadArrowhead(const xml_node& end, int& style, int& width, int& length) {
+  style = ArrowOf(end.attribute("type").as_string());
+  width = ArrowSizeOf(end.attribute("w").as_string(), ppt::msoArrowheadNarrow, ppt::msoArrowheadWidthMedium, ppt::msoArrowheadWide);
+  length = ArrowSizeOf(end.attribute("len").as_string(), ppt::msoArrowheadShort, ppt::msoArrowheadLengthMedium, ppt::msoArrowheadLong);
+}
+
 void Loader::ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                       bool default_visible) {
   auto ref = Child(style, "lnRef");
@@ -1271,28 +1654,73 @@ void Loader::ReadLine(const xml_node& ln, const xml_node& style, const ColorCont
     if (auto c = ColorIn(ref, cc)) line.ForeColor = *c;
   if (!ln) return;
   if (auto w = ln.attribute("w")) line.Weight = Pt(w.as_llong());
-  for (auto c : ln.children()) {
-    const auto k = Local(c);
-    if (k == "noFill") line.Visible = false;
-    else if (k == "solidFill") {
-      line.Visible = true;
-      double alpha = 1;
-      if (auto col = ColorIn(c, cc, &alpha)) line.ForeColor = *col;
-      line.Transparency = 1 - alpha;
-    } else if (k == "gradFill") {
-      line.Visible = true;
-      if (auto col = ColorIn(Child(c, "gsLst").first_child(), cc)) line.ForeColor = *col;
-    } else if (k == "prstDash") line.DashStyle = DashOf(c.attribute("val").as_string());
-    else if (k == "headEnd") {
-      line.BeginArrowheadStyle = ArrowOf(c.attribute("type").as_string());
-      line.BeginArrowheadWidth = ArrowSizeOf(c.attribute("w").as_string(), ppt::msoArrowheadNarrow, ppt::msoArrowheadWidthMedium, ppt::msoArrowheadWide);
-      line.BeginArrowheadLength = ArrowSizeOf(c.attribute("len").as_string(), ppt::msoArrowheadShort, ppt::msoArrowheadLengthMedium, ppt::msoArrowheadLong);
-    } else if (k == "tailEnd") {
-      line.EndArrowheadStyle = ArrowOf(c.attribute("type").as_string());
-      line.EndArrowheadWidth = ArrowSizeOf(c.attribute("w").as_string(), ppt::msoArrowheadNarrow, ppt::msoArrowheadWidthMedium, ppt::msoArrowheadWide);
-      line.EndArrowheadLength = ArrowSizeOf(c.attribute("len").as_string(), ppt::msoArrowheadShort, ppt::msoArrowheadLengthMedium, ppt::msoArrowheadLong);
-    }
+  for (auto c : ln.children()) ReadLineElement(c, cc, line);
+}
+
+void Loader::ReadLineElement(const xml_node& c, const ColorContext& cc, ppt::LineFormat& line) {
+  const auto k = Local(c);
+  double alpha = 1;
+  if (k == "noFill") {
+    line.Visible = false;
+  } else if (k == "solidFill") {
+    line.Visible = true;
+    if (auto col = ColorIn(c, cc, &alpha)) line.ForeColor = *col;
+    line.Transparency = 1 - alpha;
+  } else if (k == "gradFill") {
+    line.Visible = true;
+    if (auto col = ColorIn(Child(c, "gsLst").first_child(), cc)) line.ForeColor = *col;
+  } else if (k == "prstDash") {
+    line.DashStyle = DashOf(c.attribute("val").as_string());
+  } else if (k == "headEnd") {
+    ReadArrowhead(c, line.BeginArrowheadStyle, line.BeginArrowheadWidth, line.BeginArrowheadLength);
+  } else if (k == "tailEnd") {
+    ReadArrowhead(c, line.EndArrowheadStyle, line.EndArrowheadWidth, line.EndArrowheadLength);
   }
+}
+
+// ---- Actions and tags ----------------------------------------------------------------
+
+int ShowJumpOf(const std::string& action) {
+  const auto at = action.find("jump=");
+  const std::string jump = at == std::string::npos ? std::string() : action.substr(at + 5);
+  static const std::map<std::string, int> kJumps = {
+      {"nextslide", ppt::ppActionNextSlide}, {"previousslide", ppt::ppActionPreviousSlide},
+      {"firstslide", ppt::ppActionFirstSlide}, {"lastslide", ppt::ppActionLastSlide},
+      {"lastslideviewed", ppt::ppActionLastSlideViewed}, {"endshow", ppt::ppActionEndShow}};
+  auto it = kJumps.find(jump);
+  return it == kJumps.end() ? ppt::ppActionNone : it->second;
+}
+
+void ReadRunProgram(const std::optional<Relationship>& rel, ppt::ActionSetting& a) {
+  a.Action = ppt::ppActionRunProgram;
+  if (rel) a.Run = rel->target;
+}
+
+void ReadRunMacro(const std::string& action, ppt::ActionSetting& a) {
+  a.Action = ppt::ppActionRunMacro;
+  if (const auto eq = action.find("name="); eq != std::string::npos) a.Run = action.substr(eq + 5);
+}
+
+void ReadCustomShow(const std::string& action, ppt::ActionSetting& a) {
+  a.Action = ppt::ppActionNamedSlideShow;
+  a.ShowAndReturn = action.find("return=true") != std::string::npos;
+}
+
+// A link to a file or address; "#…" is its sub-address.
+void ReadHyperlink(const Relationship& rel, ppt::ActionSetting& a) {
+  a.Action = ppt::ppActionHyperlink;
+  std::string target = rel.target;
+  if (const auto hash = target.find('#'); hash != std::string::npos) {
+    a.Hyperlink.SubAddress = target.substr(hash + 1);
+    target.erase(hash);
+  }
+  a.Hyperlink.Address = target;
+}
+
+void Loader::ReadSlideJump(const std::optional<Relationship>& rel, ppt::ActionSetting& a) {
+  a.Action = ppt::ppActionHyperlink;
+  if (rel && slide_ids_.contains(rel->target))
+    a.Hyperlink.SubAddress = std::to_string(slide_ids_[rel->target]) + "," + std::to_string(slide_index_[rel->target]) + ",";
 }
 
 ppt::ActionSetting Loader::ReadAction(const Page& page, const xml_node& hlink) {
@@ -1301,43 +1729,15 @@ ppt::ActionSetting Loader::ReadAction(const Page& page, const xml_node& hlink) {
   const std::string rid = RelAttr(hlink, "id").value();
   auto rel = rid.empty() ? std::nullopt : pkg_.RelById(page.part, rid);
   a.Hyperlink.ScreenTip = hlink.attribute("tooltip").as_string();
-  if (action.starts_with("ppaction://hlinkshowjump")) {
-    const auto jump = action.substr(action.find("jump=") == std::string::npos ? action.size() : action.find("jump=") + 5);
-    a.Action = jump == "nextslide" ? ppt::ppActionNextSlide
-               : jump == "previousslide" ? ppt::ppActionPreviousSlide
-               : jump == "firstslide" ? ppt::ppActionFirstSlide
-               : jump == "lastslide" ? ppt::ppActionLastSlide
-               : jump == "lastslideviewed" ? ppt::ppActionLastSlideViewed
-               : jump == "endshow" ? ppt::ppActionEndShow : ppt::ppActionNone;
-  } else if (action.starts_with("ppaction://hlinksldjump")) {
-    a.Action = ppt::ppActionHyperlink;
-    if (rel && slide_ids_.contains(rel->target))
-      a.Hyperlink.SubAddress = std::to_string(slide_ids_[rel->target]) + "," + std::to_string(slide_index_[rel->target]) + ",";
-  } else if (action.starts_with("ppaction://program")) {
-    a.Action = ppt::ppActionRunProgram;
-    if (rel) a.Run = rel->target;
-  } else if (action.starts_with("ppaction://macro")) {
-    a.Action = ppt::ppActionRunMacro;
-    const auto eq = action.find("name=");
-    if (eq != std::string::npos) a.Run = action.substr(eq + 5);
-  } else if (action.starts_with("ppaction://customshow")) {
-    a.Action = ppt::ppActionNamedSlideShow;
-    a.ShowAndReturn = action.find("return=true") != std::string::npos;
-  } else if (action.starts_with("ppaction://ole")) {
-    a.Action = ppt::ppActionOLEVerb;
-  } else if (action.starts_with("ppaction://media")) {
-    a.Action = ppt::ppActionPlay;
-  } else if (action.starts_with("ppaction://noaction")) {
-    a.Action = ppt::ppActionNone;
-  } else if (rel) {
-    a.Action = ppt::ppActionHyperlink;
-    std::string target = rel->target;
-    if (const auto hash = target.find('#'); hash != std::string::npos) {
-      a.Hyperlink.SubAddress = target.substr(hash + 1);
-      target.erase(hash);
-    }
-    a.Hyperlink.Address = target;
-  }
+  if (action.starts_with("ppaction://hlinkshowjump")) a.Action = ShowJumpOf(action);
+  else if (action.starts_with("ppaction://hlinksldjump")) ReadSlideJump(rel, a);
+  else if (action.starts_with("ppaction://program")) ReadRunProgram(rel, a);
+  else if (action.starts_with("ppaction://macro")) ReadRunMacro(action, a);
+  else if (action.starts_with("ppaction://customshow")) ReadCustomShow(action, a);
+  else if (action.starts_with("ppaction://ole")) a.Action = ppt::ppActionOLEVerb;
+  else if (action.starts_with("ppaction://media")) a.Action = ppt::ppActionPlay;
+  else if (action.starts_with("ppaction://noaction")) a.Action = ppt::ppActionNone;
+  else if (rel) ReadHyperlink(*rel, a);
   if (auto snd = Child(hlink, "snd")) a.SoundEffectName = snd.attribute("name").as_string();
   return a;
 }
@@ -1362,15 +1762,8 @@ void Loader::ReadTags(const xml_node& owner_el, const std::string& part, ppt::Ta
 
 // ---- Text ----------------------------------------------------------------------
 
-struct RunStyle {
-  ppt::Font font;
-  bool has_action = false;
-  std::array<ppt::ActionSetting, 2> actions;
-};
-
-void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame, const StyleChain& chain) {
-  const ColorContext& cc = page.colors;
-  auto body_pr = Child(txbody, "bodyPr");
+// The frame's margins, wrap, anchor, orientation and fitting.
+void ReadBodyProperties(const xml_node& body_pr, ppt::TextFrame& frame) {
   if (auto a = body_pr.attribute("lIns")) frame.MarginLeft = Pt(a.as_llong());
   if (auto a = body_pr.attribute("rIns")) frame.MarginRight = Pt(a.as_llong());
   if (auto a = body_pr.attribute("tIns")) frame.MarginTop = Pt(a.as_llong());
@@ -1391,205 +1784,271 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
     frame.body() = ppt::TextBody();
     frame.SetAutoSize(auto_size);
   }
+}
 
-  auto font_name = [&](std::string name) {
-    if (name.starts_with("+mj")) return page.master ? page.master->theme.major_font : std::string("Arial");
-    if (name.starts_with("+mn")) return page.master ? page.master->theme.minor_font : std::string("Arial");
-    return name;
-  };
-  // A run property found first in the run, then the paragraph's defaults, then the chain.
-  auto apply_run = [&](const xml_node& rpr, ppt::Font& f, std::set<std::string>& done) {
-    if (!rpr) return;
-    auto take = [&](const char* key) { return !done.contains(key) && rpr.attribute(key) && done.insert(key).second; };
-    if (take("sz")) f.Size = rpr.attribute("sz").as_double() / 100.0;
-    if (take("b")) f.Bold = BoolAttr(rpr, "b", false);
-    if (take("i")) f.Italic = BoolAttr(rpr, "i", false);
-    if (take("u")) f.Underline = std::string_view(rpr.attribute("u").value()) != "none";
-    if (take("baseline")) {
-      f.BaselineOffset = rpr.attribute("baseline").as_double() / 100000.0;
-      f.Superscript = f.BaselineOffset > 0;
-      f.Subscript = f.BaselineOffset < 0;
+int AlignmentOf(std::string_view v) {
+  return v == "ctr" ? ppt::ppAlignCenter : v == "r" ? ppt::ppAlignRight : v == "just" ? ppt::ppAlignJustify
+         : v == "dist" ? ppt::ppAlignDistribute : v == "justLow" ? ppt::ppAlignJustifyLow : ppt::ppAlignLeft;
+}
+
+int NumberingStyleOf(std::string_view type) {
+  static const std::vector<std::string_view> kStyles = {
+      "alphaLcParenBoth", "alphaUcParenBoth", "alphaLcParenR", "alphaUcParenR", "alphaLcPeriod",
+      "alphaUcPeriod", "arabicParenBoth", "arabicParenR", "arabicPeriod", "arabicPlain",
+      "romanLcParenBoth", "romanUcParenBoth", "romanLcParenR", "romanUcParenR", "romanLcPeriod",
+      "romanUcPeriod"};
+  const auto it = std::find(kStyles.begin(), kStyles.end(), type);
+  return it == kStyles.end() ? 0 : static_cast<int>(it - kStyles.begin());
+}
+
+// The property elements a paragraph's format is looked up in: its own pPr,
+// then its level in each list of the style chain.
+struct ParagraphLevels {
+  std::vector<xml_node> nodes;
+  pugi::xml_attribute Attr(const char* key) const {
+    for (auto& n : nodes)
+      if (n && n.attribute(key)) return n.attribute(key);
+    return {};
+  }
+  // The first child of any of these names, most specific level first.
+  xml_node Find(std::initializer_list<std::string_view> names) const {
+    for (auto& n : nodes)
+      for (auto c : n.children())
+        for (auto name : names)
+          if (Local(c) == name) return c;
+    return {};
+  }
+};
+
+// Reads a text body into a frame: paragraphs with their format and bullets
+// from the style chain, runs with their fonts and actions. The text is cut at
+// the frame's bound on UTF-16 units.
+class TextReader {
+ public:
+  TextReader(Loader& loader, const Page& page, const StyleChain& chain)
+      : loader_(loader), page_(page), cc_(page.colors), chain_(chain),
+        max_units_(loader.pkg_.limits().max_text_units) {}
+  void Read(const xml_node& txbody, ppt::TextFrame& frame);
+
+ private:
+  std::string FontName(const std::string& name) const;
+  void ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::string>& done) const;
+  ParagraphLevels LevelsOf(const xml_node& ppr, int level) const;
+  ppt::Font ParagraphFont(const ParagraphLevels& levels) const;
+  void ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf, ppt::TextFrame& frame);
+  void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b);
+  void ReadRuns(const xml_node& p, const ParagraphLevels& levels, const ppt::Font& pfont);
+  void Trim();
+
+  Loader& loader_;
+  const Page& page_;
+  const ColorContext& cc_;
+  const StyleChain& chain_;
+  const std::size_t max_units_;
+  ppt::TextBody body_;
+  std::vector<std::array<ppt::ActionSetting, 2>> actions_;
+  bool any_action_ = false;
+  std::map<int, int> numbering_;  // level -> running number of a numbered list
+};
+
+std::string TextReader::FontName(const std::string& name) const {
+  if (name.starts_with("+mj")) return page_.theme ? page_.theme->major_font : std::string("Arial");
+  if (name.starts_with("+mn")) return page_.theme ? page_.theme->minor_font : std::string("Arial");
+  return name;
+}
+
+// A run property found first in the run, then the paragraph's defaults, then
+// the chain: each is taken from the first element that has it.
+void TextReader::ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::string>& done) const {
+  if (!rpr) return;
+  auto take = [&](const char* key) { return !done.contains(key) && rpr.attribute(key) && done.insert(key).second; };
+  if (take("sz")) f.Size = rpr.attribute("sz").as_double() / 100.0;
+  if (take("b")) f.Bold = BoolAttr(rpr, "b", false);
+  if (take("i")) f.Italic = BoolAttr(rpr, "i", false);
+  if (take("u")) f.Underline = std::string_view(rpr.attribute("u").value()) != "none";
+  if (take("baseline")) {
+    f.BaselineOffset = rpr.attribute("baseline").as_double() / 100000.0;
+    f.Superscript = f.BaselineOffset > 0;
+    f.Subscript = f.BaselineOffset < 0;
+  }
+  if (!done.contains("latin"))
+    if (auto latin = Child(rpr, "latin"); latin && latin.attribute("typeface")) {
+      f.Name = FontName(latin.attribute("typeface").value());
+      done.insert("latin");
     }
-    if (!done.contains("latin"))
-      if (auto latin = Child(rpr, "latin"); latin && latin.attribute("typeface")) {
-        f.Name = font_name(latin.attribute("typeface").value());
-        done.insert("latin");
+  if (!done.contains("color"))
+    if (auto c = ColorIn(Child(rpr, "solidFill"), cc_)) {
+      f.Color = *c;
+      done.insert("color");
+    }
+  if (!done.contains("shadow") && Path(rpr, {"effectLst", "outerShdw"})) {
+    f.Shadow = true;
+    done.insert("shadow");
+  }
+}
+
+ParagraphLevels TextReader::LevelsOf(const xml_node& ppr, int level) const {
+  ParagraphLevels levels;
+  levels.nodes.push_back(ppr);
+  for (const auto& list : chain_.lists) levels.nodes.push_back(chain_.Level(list, level));
+  return levels;
+}
+
+// The paragraph's default run format, for its bullet and its end mark.
+ppt::Font TextReader::ParagraphFont(const ParagraphLevels& levels) const {
+  ppt::Font pfont;
+  pfont.Name = FontName(chain_.font_ref == "major" ? "+mj-lt" : "+mn-lt");
+  if (chain_.font_ref_color) {
+    pfont.Color = *chain_.font_ref_color;
+  } else {
+    pfont.Color.Type = ppt::msoColorTypeScheme;
+    pfont.Color.SchemeColor = ppt::ppForeground;
+    const std::string tx1 = cc_.map.contains("tx1") ? cc_.map.at("tx1") : "dk1";
+    if (cc_.theme && cc_.theme->colors.contains(tx1)) pfont.Color.RGB = cc_.theme->colors.at(tx1);
+  }
+  std::set<std::string> done;
+  for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), pfont, done);
+  return pfont;
+}
+
+void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf,
+                                     ppt::TextFrame& frame) {
+  if (auto a = levels.Attr("algn")) pf.Alignment = AlignmentOf(a.value());
+  auto spacing = [&](std::string_view name, double& value, bool& lines) {
+    auto sp = levels.Find({name});
+    if (auto pct = Child(sp, "spcPct")) {
+      value = pct.attribute("val").as_double() / 100000.0;
+      lines = true;
+    } else if (auto pts = Child(sp, "spcPts")) {
+      value = pts.attribute("val").as_double() / 100.0;
+      lines = false;
+    }
+  };
+  spacing("lnSpc", pf.SpaceWithin, pf.LineRuleWithin);
+  spacing("spcBef", pf.SpaceBefore, pf.LineRuleBefore);
+  spacing("spcAft", pf.SpaceAfter, pf.LineRuleAfter);
+  if (level <= 5) {
+    auto& rl = frame.Ruler().Levels[level - 1];
+    const double mar = Pt(levels.Attr("marL").as_llong()), ind = Pt(levels.Attr("indent").as_llong());
+    rl.LeftMargin = mar;
+    rl.FirstMargin = mar + ind;
+  }
+}
+
+void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b) {
+  auto kind = levels.Find({"buNone", "buChar", "buAutoNum", "buBlip"});
+  if (!kind || Local(kind) == "buNone") {
+    b.Visible = false;
+    b.Type = ppt::ppBulletNone;
+    numbering_.erase(level);
+    return;
+  }
+  b.Visible = true;
+  if (Local(kind) == "buChar") {
+    b.Type = ppt::ppBulletUnnumbered;
+    const auto u16 = plx::Utf8ToUtf16(kind.attribute("char").as_string("\xE2\x80\xA2"));
+    b.Character = u16.empty() ? 0x2022 : u16[0];
+  } else if (Local(kind) == "buAutoNum") {
+    b.Type = ppt::ppBulletNumbered;
+    b.StartValue = kind.attribute("startAt").as_int(1);
+    b.Style = NumberingStyleOf(kind.attribute("type").as_string());
+    b.Number = b.StartValue + numbering_[level]++;
+  } else {
+    b.Type = ppt::ppBulletPicture;
+  }
+  if (b.Type != ppt::ppBulletNumbered) numbering_.erase(level);
+  if (auto f = levels.Find({"buFont", "buFontTx"}); f && Local(f) == "buFont") {
+    b.UseTextFont = false;
+    b.FontName = FontName(f.attribute("typeface").as_string());
+  }
+  if (auto sz = levels.Find({"buSzPct", "buSzPts", "buSzTx"})) {
+    if (Local(sz) == "buSzPct") b.RelativeSize = sz.attribute("val").as_double() / 100000.0;
+    else if (Local(sz) == "buSzPts" && pfont.Size > 0) b.RelativeSize = sz.attribute("val").as_double() / 100.0 / pfont.Size;
+  }
+  if (auto c = levels.Find({"buClr", "buClrTx"}); c && Local(c) == "buClr") {
+    b.UseTextColor = false;
+    if (auto col = ColorIn(c, cc_)) b.Color = *col;
+  }
+}
+
+// Runs, line breaks and fields; breaks inside a run's text are the file's
+// own and stay line breaks.
+void TextReader::ReadRuns(const xml_node& p, const ParagraphLevels& levels, const ppt::Font& pfont) {
+  for (auto r : p.children()) {
+    const auto k = Local(r);
+    if (k != "r" && k != "br" && k != "fld") continue;
+    auto rpr = Child(r, "rPr");
+    ppt::Font f = pfont;
+    std::set<std::string> done;
+    ApplyRun(rpr, f, done);
+    for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), f, done);
+    std::u16string text = k == "br" ? std::u16string(u"\v") : plx::Utf8ToUtf16(Child(r, "t").text().as_string());
+    for (auto& ch : text)
+      if (ch == u'\r' || ch == u'\n') ch = u'\v';
+    std::array<ppt::ActionSetting, 2> act;
+    for (int which : {0, 1})
+      if (auto h = Child(rpr, which == 0 ? "hlinkClick" : "hlinkMouseOver")) {
+        act[static_cast<std::size_t>(which)] = loader_.ReadAction(page_, h);
+        any_action_ = true;
       }
-    if (!done.contains("color"))
-      if (auto fill = Child(rpr, "solidFill"))
-        if (auto c = ColorIn(fill, cc)) {
-          f.Color = *c;
-          done.insert("color");
-        }
-    if (!done.contains("shadow") && Path(rpr, {"effectLst", "outerShdw"})) {
-      f.Shadow = true;
-      done.insert("shadow");
+    if (body_.chars.size() + text.size() >= max_units_) {
+      plx::Trace("pptx: a text too long for one frame is cut", page_.part);
+      return;
     }
-  };
-  auto level_node = [&](std::size_t i, int level) { return chain.Level(chain.lists[i], level); };
+    body_.chars += text;
+    body_.fonts.insert(body_.fonts.end(), text.size(), f);
+    actions_.insert(actions_.end(), text.size(), act);
+  }
+}
 
-  ppt::TextBody& body = frame.body();
-  body = ppt::TextBody();
-  body.paragraphs.clear();
-  bool any_action = false;
-  std::vector<std::array<ppt::ActionSetting, 2>> actions;
-  auto& ruler = frame.Ruler();
-  std::map<int, int> numbering;  // level -> running number of a numbered list
+// Takes back the break that would have opened a paragraph beyond the bound.
+void TextReader::Trim() {
+  plx::Trace("pptx: a text too long for one frame is cut", page_.part);
+  body_.chars.pop_back();
+  body_.fonts.pop_back();
+  actions_.pop_back();
+}
 
+void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
+  ReadBodyProperties(Child(txbody, "bodyPr"), frame);
+  body_.paragraphs.clear();
   std::vector<xml_node> paras;
   for (auto p : txbody.children())
     if (Local(p) == "p") paras.push_back(p);
-  if (paras.empty()) {
-    body.paragraphs.emplace_back();
-    return;
-  }
+  if (paras.empty()) body_.paragraphs.emplace_back();
   for (std::size_t pi = 0; pi < paras.size(); ++pi) {
-    if (pi > 0 && body.chars.size() + 1 >= pkg_.limits().max_text_units) {
-      plx::Trace("pptx: a text too long for one frame is cut", page.part);
-      body.chars.pop_back();  // the break that would have opened this paragraph
-      body.fonts.pop_back();
-      actions.pop_back();
+    if (pi > 0 && body_.chars.size() + 1 >= max_units_) {
+      Trim();
       break;
     }
-    auto p = paras[pi];
-    auto ppr = Child(p, "pPr");
+    const auto p = paras[pi];
+    const auto ppr = Child(p, "pPr");
     const int level = std::clamp(ppr.attribute("lvl").as_int(0) + 1, 1, 9);
-    std::vector<xml_node> levels;  // paragraph pPr first, then the chain's level nodes
-    levels.push_back(ppr);
-    for (std::size_t i = 0; i < chain.lists.size(); ++i) levels.push_back(level_node(i, level));
-    auto find_attr = [&](const char* key) -> pugi::xml_attribute {
-      for (auto& n : levels)
-        if (n && n.attribute(key)) return n.attribute(key);
-      return {};
-    };
-    auto find_child = [&](std::initializer_list<std::string_view> names) -> xml_node {
-      for (auto& n : levels) {
-        if (!n) continue;
-        for (auto c : n.children())
-          for (auto name : names)
-            if (Local(c) == name) return c;
-      }
-      return {};
-    };
-
+    const auto levels = LevelsOf(ppr, level);
     ppt::TextBody::Paragraph para;
     para.indent_level = std::min(level, 5);
-    auto& pf = para.format;
-    if (auto a = find_attr("algn")) {
-      const std::string_view v = a.value();
-      pf.Alignment = v == "ctr" ? ppt::ppAlignCenter : v == "r" ? ppt::ppAlignRight : v == "just" ? ppt::ppAlignJustify
-                     : v == "dist" ? ppt::ppAlignDistribute : v == "justLow" ? ppt::ppAlignJustifyLow : ppt::ppAlignLeft;
-    }
-    auto spacing = [&](std::string_view name, double& value, bool& lines) {
-      if (auto sp = find_child({name})) {
-        if (auto pct = Child(sp, "spcPct")) { value = pct.attribute("val").as_double() / 100000.0; lines = true; }
-        else if (auto pts = Child(sp, "spcPts")) { value = pts.attribute("val").as_double() / 100.0; lines = false; }
-      }
-    };
-    spacing("lnSpc", pf.SpaceWithin, pf.LineRuleWithin);
-    spacing("spcBef", pf.SpaceBefore, pf.LineRuleBefore);
-    spacing("spcAft", pf.SpaceAfter, pf.LineRuleAfter);
-    if (level <= 5) {
-      auto& rl = ruler.Levels[level - 1];
-      const double mar = Pt(find_attr("marL").as_llong()), ind = Pt(find_attr("indent").as_llong());
-      rl.LeftMargin = mar;
-      rl.FirstMargin = mar + ind;
-    }
-
-    // The paragraph's default run format, for the bullet and the end mark.
-    ppt::Font pfont;
-    pfont.Name = font_name(chain.font_ref == "major" ? "+mj-lt" : "+mn-lt");
-    if (chain.font_ref_color) {
-      pfont.Color = *chain.font_ref_color;
-    } else {
-      pfont.Color.Type = ppt::msoColorTypeScheme;
-      pfont.Color.SchemeColor = ppt::ppForeground;
-      const std::string tx1 = cc.map.contains("tx1") ? cc.map.at("tx1") : "dk1";
-      if (cc.theme && cc.theme->colors.contains(tx1)) pfont.Color.RGB = cc.theme->colors.at(tx1);
-    }
-    std::set<std::string> pdone;
-    for (auto& n : levels) apply_run(Child(n, "defRPr"), pfont, pdone);
-
-    // Bullets.
-    auto& b = pf.Bullet;
-    auto kind = find_child({"buNone", "buChar", "buAutoNum", "buBlip"});
-    if (kind && Local(kind) != "buNone") {
-      b.Visible = true;
-      if (Local(kind) == "buChar") {
-        b.Type = ppt::ppBulletUnnumbered;
-        const auto u16 = plx::Utf8ToUtf16(kind.attribute("char").as_string("\xE2\x80\xA2"));
-        b.Character = u16.empty() ? 0x2022 : u16[0];
-      } else if (Local(kind) == "buAutoNum") {
-        b.Type = ppt::ppBulletNumbered;
-        b.StartValue = kind.attribute("startAt").as_int(1);
-        static const std::vector<std::string_view> kStyles = {
-            "alphaLcParenBoth", "alphaUcParenBoth", "alphaLcParenR", "alphaUcParenR", "alphaLcPeriod",
-            "alphaUcPeriod", "arabicParenBoth", "arabicParenR", "arabicPeriod", "arabicPlain",
-            "romanLcParenBoth", "romanUcParenBoth", "romanLcParenR", "romanUcParenR", "romanLcPeriod",
-            "romanUcPeriod"};
-        const auto it = std::find(kStyles.begin(), kStyles.end(), std::string_view(kind.attribute("type").as_string()));
-        b.Style = it == kStyles.end() ? 0 : static_cast<int>(it - kStyles.begin());
-        b.Number = b.StartValue + numbering[level]++;
-      } else {
-        b.Type = ppt::ppBulletPicture;
-      }
-      if (auto f = find_child({"buFont", "buFontTx"}); f && Local(f) == "buFont") {
-        b.UseTextFont = false;
-        b.FontName = font_name(f.attribute("typeface").as_string());
-      }
-      if (auto sz = find_child({"buSzPct", "buSzPts", "buSzTx"})) {
-        if (Local(sz) == "buSzPct") b.RelativeSize = sz.attribute("val").as_double() / 100000.0;
-        else if (Local(sz) == "buSzPts" && pfont.Size > 0) b.RelativeSize = sz.attribute("val").as_double() / 100.0 / pfont.Size;
-      }
-      if (auto c = find_child({"buClr", "buClrTx"}); c && Local(c) == "buClr") {
-        b.UseTextColor = false;
-        if (auto col = ColorIn(c, cc)) b.Color = *col;
-      }
-    } else {
-      b.Visible = false;
-      b.Type = ppt::ppBulletNone;
-    }
-    if (!b.Visible || b.Type != ppt::ppBulletNumbered) numbering.erase(level);
-    body.paragraphs.push_back(para);
-
-    // Runs, line breaks and fields.
-    for (auto r : p.children()) {
-      const auto k = Local(r);
-      if (k != "r" && k != "br" && k != "fld") continue;
-      auto rpr = Child(r, "rPr");
-      ppt::Font f = pfont;
-      std::set<std::string> done;
-      apply_run(rpr, f, done);
-      for (auto& n : levels) apply_run(Child(n, "defRPr"), f, done);
-      std::u16string text = k == "br" ? std::u16string(u"\v") : plx::Utf8ToUtf16(Child(r, "t").text().as_string());
-      // Breaks inside a run's text are the file's own; keep them as line breaks.
-      for (auto& ch : text)
-        if (ch == u'\r' || ch == u'\n') ch = u'\v';
-      std::array<ppt::ActionSetting, 2> act;
-      if (auto h = Child(rpr, "hlinkClick")) act[0] = ReadAction(page, h), any_action = true;
-      if (auto h = Child(rpr, "hlinkMouseOver")) act[1] = ReadAction(page, h), any_action = true;
-      if (body.chars.size() + text.size() >= pkg_.limits().max_text_units) {
-        plx::Trace("pptx: a text too long for one frame is cut", page.part);
-        break;
-      }
-      body.chars += text;
-      body.fonts.insert(body.fonts.end(), text.size(), f);
-      actions.insert(actions.end(), text.size(), act);
-    }
+    ReadParagraphFormat(levels, level, para.format, frame);
+    const ppt::Font pfont = ParagraphFont(levels);
+    ReadBullet(levels, pfont, level, para.format.Bullet);
+    body_.paragraphs.push_back(para);
+    ReadRuns(p, levels, pfont);
     if (pi + 1 < paras.size()) {
-      body.chars += u'\r';
-      body.fonts.push_back(pfont);
-      actions.emplace_back();
+      body_.chars += u'\r';
+      body_.fonts.push_back(pfont);
+      actions_.emplace_back();
     } else {
-      body.default_font = pfont;
-      if (auto end = Child(p, "endParaRPr")) {
-        std::set<std::string> done;
-        apply_run(end, body.default_font, done);
-      }
+      body_.default_font = pfont;
+      std::set<std::string> done;
+      ApplyRun(Child(p, "endParaRPr"), body_.default_font, done);
     }
   }
-  if (any_action) body.actions = std::move(actions);
+  if (any_action_) body_.actions = std::move(actions_);
+  frame.body() = std::move(body_);
   frame.Invalidate();
+}
+
+void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame, const StyleChain& chain) {
+  TextReader(*this, page, chain).Read(txbody, frame);
 }
 
 }  // namespace
@@ -1597,13 +2056,13 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
 namespace {
 
 // Runs the loader; what the model raises on a file it cannot hold is the file's fault.
-void RunLoader(ppt::Presentation& into, LoadRecord& record) {
+void RunLoader(ppt::Presentation& into, const std::shared_ptr<LoadRecord>& record) {
   try {
     Loader(into, record).Run();
   } catch (const PackageError&) {
     throw;
   } catch (const std::exception& e) {
-    throw PackageError(record.package.name() + ": the presentation cannot be read (" + e.what() + ")");
+    throw PackageError(record->package.name() + ": the presentation cannot be read (" + e.what() + ")");
   }
 }
 
@@ -1612,7 +2071,7 @@ void RunLoader(ppt::Presentation& into, LoadRecord& record) {
 std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into, const std::filesystem::path& file,
                                              const Limits& limits) {
   auto record = std::make_shared<LoadRecord>(Package::Open(file, limits));
-  RunLoader(into, *record);
+  RunLoader(into, record);
   into.SetFullName(file);
   return record;
 }
@@ -1620,7 +2079,7 @@ std::shared_ptr<LoadRecord> LoadPresentation(ppt::Presentation& into, const std:
 std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::string bytes,
                                                   const std::string& name, const Limits& limits) {
   auto record = std::make_shared<LoadRecord>(Package::FromBytes(std::move(bytes), name, limits));
-  RunLoader(into, *record);
+  RunLoader(into, record);
   return record;
 }
 

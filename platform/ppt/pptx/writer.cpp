@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <sstream>
 
-#include "platform/base/numbers.h"
 #include "platform/base/paths.h"
-#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/xml.h"
-#include "platform/ppt/render.h"
 
 namespace pptx {
 
@@ -23,57 +19,7 @@ using DocPtr = std::shared_ptr<pugi::xml_document>;
 
 constexpr const char* kCtTags = "application/vnd.openxmlformats-officedocument.presentationml.tags+xml";
 constexpr const char* kCtCustom = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
-constexpr const char* kNsCustom = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
-constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 constexpr const char* kNsPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
-
-std::string Serialize(const pugi::xml_document& doc) {
-  std::ostringstream os;
-  doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
-  return os.str();
-}
-
-std::string TagsXml(const std::vector<std::pair<std::string, std::string>>& tags) {
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:tagLst xmlns:a=\"";
-  x += kNsDml;
-  x += "\" xmlns:r=\"";
-  x += kNsRel;
-  x += "\" xmlns:p=\"";
-  x += kNsPml;
-  x += "\">";
-  for (auto& [name, value] : tags) x += "<p:tag name=\"" + Esc(name) + "\" val=\"" + Esc(value) + "\"/>";
-  return x + "</p:tagLst>";
-}
-
-std::string PropertyText(const ppt::DocumentProperty& p) {
-  return std::visit([](const auto& v) -> std::string {
-    using T = std::decay_t<decltype(v)>;
-    if constexpr (std::is_same_v<T, std::string>) return v;
-    else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
-    else if constexpr (std::is_same_v<T, double>) return plx::NumberToText(v);
-    else return std::to_string(v);
-  }, p.Value);
-}
-
-std::string CustomXml(const std::vector<ppt::DocumentProperty>& props) {
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Properties xmlns=\"";
-  x += kNsCustom;
-  x += "\" xmlns:vt=\"";
-  x += kNsVt;
-  x += "\">";
-  int pid = 2;
-  for (auto& p : props) {
-    const char* vt = p.Type == ppt::msoPropertyTypeNumber ? "vt:i4"
-                     : p.Type == ppt::msoPropertyTypeFloat ? "vt:r8"
-                     : p.Type == ppt::msoPropertyTypeBoolean ? "vt:bool"
-                     : p.Type == ppt::msoPropertyTypeDate ? "vt:filetime" : "vt:lpwstr";
-    x += "<property fmtid=\"" + std::string(kFmtId) + "\" pid=\"" + std::to_string(pid++) + "\" name=\"" + Esc(p.Name) + "\"";
-    if (p.LinkToContent) x += " linkTarget=\"" + Esc(p.LinkSource) + "\"";
-    x += "><" + std::string(vt) + ">" + Esc(PropertyText(p)) + "</" + vt + "></property>";
-  }
-  return x + "</Properties>";
-}
 
 bool SameProperties(const std::vector<ppt::DocumentProperty>& a, const std::vector<ppt::DocumentProperty>& b) {
   if (a.size() != b.size()) return false;
@@ -105,10 +51,7 @@ class Patcher {
     if (auto it = docs_.find(rels); it != docs_.end()) return it->second;
     if (pkg_.Has(rels)) return docs_[rels] = pkg_.Xml(rels);
     auto doc = std::make_shared<pugi::xml_document>();
-    auto decl = doc->append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    doc->append_child("Relationships").append_attribute("xmlns") = kNsPkgRels;
+    SetAttr(StartPart(*doc, "Relationships"), "xmlns", kNsPkgRels);
     return docs_[rels] = doc;
   }
   std::string AddRel(const std::string& source, const std::string& type, const std::string& target) {
@@ -238,15 +181,15 @@ void Patcher::SyncShapes(const ppt::Presentation& p) {
       plx::Trace("pptx: new shapes are not written into a slide with unusual prefixes", part);
       continue;
     }
-    auto written = WriteShapes(fresh, part, [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); },
-                               [this, slide_part = part](const std::string& type, const std::string& target) {
-                                 return AddRel(slide_part, type, target);
-                               });
     auto tree = Path(root, {"cSld", "spTree"});
-    if (!tree || !tree.append_buffer(written.xml.data(), written.xml.size())) {
+    if (!tree) {
       plx::Trace("pptx: new shapes could not be added to", part);
       continue;
     }
+    auto written = WriteShapes(fresh, tree, part, [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); },
+                               [this, slide_part = part](const std::string& type, const std::string& target) {
+                                 return AddRel(slide_part, type, target);
+                               });
     StoreParts(written.parts);
     AddOwners(part, written.tag_parts, nullptr, fresh);
   }
@@ -332,7 +275,7 @@ xml_node Patcher::OwnerElement(const TagOwner& owner, const DocPtr& doc) {
 
 void Patcher::WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items) {
   if (!owner.tags_part.empty()) {
-    parts_[owner.tags_part] = TagsXml(items);
+    parts_[owner.tags_part] = TagListXml(items);
     return;
   }
   auto doc = Doc(owner.part);
@@ -342,7 +285,7 @@ void Patcher::WriteTags(TagOwner& owner, const std::vector<std::pair<std::string
     return;
   }
   const std::string part = NewPart("ppt/tags/tag", ".xml");
-  parts_[part] = TagsXml(items);
+  parts_[part] = TagListXml(items);
   AddOverride(part, kCtTags);
   const std::string rid = AddRel(owner.part, "tags", part);
   const std::string prefix = [&] {
@@ -395,7 +338,7 @@ std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
       AddRel("", "custom-properties", part);
       AddOverride(part, kCtCustom);
     }
-    parts_[part] = CustomXml(custom);
+    parts_[part] = CustomPropertiesXml(custom);
   }
   for (auto& [part, doc] : docs_) parts_[part] = Serialize(*doc);
   return parts_;

@@ -1,34 +1,19 @@
 // Small helpers over pugixml for the package's parts: elements and attributes
-// are found by their local name, whatever prefix a producer chose.
+// are found by their local name, whatever prefix a producer chose; new parts
+// are built as pugixml documents and written by Serialize, which escapes what
+// XML needs escaped.
 #pragma once
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace pptx {
 
 inline constexpr double kEmuPerPoint = 12700.0;
-
-// Text for an XML attribute or element; control characters XML cannot hold
-// are dropped.
-inline std::string Esc(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-    }
-  }
-  return out;
-}
 
 inline std::string_view LocalName(std::string_view qualified) {
   const auto colon = qualified.find(':');
@@ -85,5 +70,44 @@ inline constexpr const char* kNsPml = "http://schemas.openxmlformats.org/present
 inline constexpr const char* kNsDml = "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr const char* kRelTypeBase =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// ---- Writing -----------------------------------------------------------------------
+
+// Text an XML part can hold: control characters other than tab, line feed and
+// carriage return are dropped (XML 1.0 has no way to write them).
+inline std::string XmlText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+  return out;
+}
+
+// Appends an attribute with a value.
+inline void SetAttr(pugi::xml_node n, const char* name, std::string_view value) {
+  n.append_attribute(name).set_value(XmlText(value).c_str());
+}
+
+// Appends an element holding text.
+inline pugi::xml_node AddText(pugi::xml_node parent, const char* name, std::string_view text) {
+  auto el = parent.append_child(name);
+  el.append_child(pugi::node_pcdata).set_value(XmlText(text).c_str());
+  return el;
+}
+
+// Starts a new part: the declaration, then its root element.
+inline pugi::xml_node StartPart(pugi::xml_document& doc, const char* root_name) {
+  auto decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
+  decl.append_attribute("standalone") = "yes";
+  return doc.append_child(root_name);
+}
+
+inline std::string Serialize(const pugi::xml_document& doc) {
+  std::ostringstream os;
+  doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
+  return os.str();
+}
 
 }  // namespace pptx

@@ -199,6 +199,22 @@ TEST_F(PptShapes, SoundExportWritesTheEmbeddedFile) {
   EXPECT_EQ(*plx::ReadFileBytes(dir.path() / "s.wav"), "RIFF....WAVE");
 }
 
+TEST_F(PptShapes, PicturesMadeOnFirstUseAreMadeOnceForEveryCopy) {
+  int made = 0;
+  const Image red{1, 1, {255, 0, 0, 255}};
+  auto pic = shapes().AddPicture(PictureData::Deferred([&] { ++made; return red; }), 0, 0, 10, 10);
+  auto copy = pic->Duplicate()(1);
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(copy->picture_data_raw().ready());
+  EXPECT_EQ(copy->PictureImage(), red);
+  EXPECT_EQ(pic->PictureImage(), red);
+  EXPECT_EQ(made, 1);
+  // A maker that fails leaves the picture empty; drawing it draws no pixels of its own.
+  auto failed = shapes().AddPicture(PictureData::Deferred([] { return Image{}; }), 0, 0, 10, 10);
+  EXPECT_TRUE(failed->PictureImage().empty());
+  EXPECT_NO_THROW(RenderShapes({failed}));
+}
+
 TEST_F(PptShapes, PicturesFromFilesAndOleObjects) {
   plx::TempDir dir("ppt");
   const Image red{2, 2, std::vector<std::uint8_t>(16, 255)};

@@ -1,7 +1,8 @@
 // Movies written by the core are played in Ruffle: nested sprites, rotation,
 // colour transforms and animations render the expected pixels at chosen
 // frames; the player functions exist and work from timeline scripts; a CWS and
-// an FWS movie render the same; Ruffle reports nothing about any of them.
+// an FWS movie render the same; a sprite without records shows; a holder is
+// stopped whatever its name; Ruffle reports nothing about any of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +32,7 @@ void AddRect(ConversionModule& m, const std::string& name, SwfColor color, int w
   s.shape.AddStraightEdge({0, static_cast<int16_t>(-H)});
   DefineShape tag(s);
   tag.Write(m.Builder().Body());
-  m.Builder().PlaceInOpenSprite(name, tag.characterId, x * kTwips, y * kTwips, depth, 0.0);
+  m.Builder().PlaceInOpenSprite(name, tag.characterId, {x * kTwips, y * kTwips, depth, 0.0});
 }
 
 const SwfColor kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255);
@@ -114,9 +115,37 @@ std::string WriteOddName(const std::string& path) {
   return path;
 }
 
+// A holder whose name starts like an escape ("\t"): stopped at frame 12, it
+// must stand still while the root plays on. Its frame is traced at 14 and 20.
+std::string WriteTwice(const std::string& path) {
+  ConversionModule m;
+  EXPECT_EQ(m.OpenSwf(path, 400 * kTwips, 200 * kTwips, 24, 0), S_OK);
+  m.BeginSprite("twice", 0, 40 * kTwips, 40 * kTwips, 40 * kTwips, 1, 0);
+  AddRect(m, "Fill", kRed, 40, 40, 0, 0, 1);
+  m.EndSprite();
+  m.Animate("twice", kPropX, 0, 200 * kTwips, 0, 10, 0);
+  m.AddEffect("twice", 2, 0, 0, 10, 0, 0);
+  m.AddTimelineScript(14, "trace(twice._currentframe);");
+  m.AddTimelineScript(20, "trace(twice._currentframe); playerStop(); fscommand(\"snap\", \"twice\");");
+  EXPECT_EQ(m.CloseSwf(), S_OK);
+  return path;
+}
+
+// A sprite without records: placed once at frame 0, it shows from then on.
+std::string WriteStill(const std::string& path) {
+  ConversionModule m;
+  EXPECT_EQ(m.OpenSwf(path, 400 * kTwips, 200 * kTwips, 24, 0), S_OK);
+  m.BeginSprite("Still", 100 * kTwips, 60 * kTwips, 40 * kTwips, 40 * kTwips, 1, 0);
+  AddRect(m, "StillFill", kBlue, 40, 40, 0, 0, 1);
+  m.EndSprite();
+  m.AddTimelineScript(3, "playerStop(); fscommand(\"snap\", \"still\");");
+  EXPECT_EQ(m.CloseSwf(), S_OK);
+  return path;
+}
+
 class CoreMovies : public ::testing::Test {
  protected:
-  enum { kScene, kSceneCompressed, kSeek, kOdd, kCount };
+  enum { kScene, kSceneCompressed, kSeek, kOdd, kTwice, kStill, kCount };
 
   static void SetUpTestSuite() {
     if (!e2e::Available(&skip_)) return;
@@ -132,6 +161,8 @@ class CoreMovies : public ::testing::Test {
     movies[kSceneCompressed] = {WriteScene(dir + "/scene-cws.swf", true), 10, {}, {}, "snap"};
     movies[kSeek] = {WriteSeek(dir + "/seek.swf"), 10, {}, {}, "snap"};
     movies[kOdd] = {WriteOddName(dir + "/odd.swf"), 3.2, {3.0}, {}, ""};
+    movies[kTwice] = {WriteTwice(dir + "/twice.swf"), 10, {}, {}, "snap"};
+    movies[kStill] = {WriteStill(dir + "/still.swf"), 10, {}, {}, "snap"};
     results_ = e2e::Run(movies);
   }
   void SetUp() override {
@@ -242,4 +273,23 @@ TEST_F(CoreMovies, NameThatIsNoIdentifierStillStops) {
     EXPECT_TRUE(e2e::Near(a, e2e::PixelAt(r.screenshots[0], x, 60), 2)) << "moved at x " << x;
   }
   EXPECT_TRUE(seen) << "the sprite is not on the stage";
+}
+
+TEST_F(CoreMovies, HolderNamedLikeAnEscapeStops) {
+  const auto& r = results_[kTwice];
+  ASSERT_EQ(r.traces.size(), 2u) << "the movie did not reach frame 20";
+  EXPECT_EQ(r.traces[0], r.traces[1]) << "the holder played on after its stop";
+  EXPECT_NE(r.traces[0], "undefined");
+  // Stopped where X reached its end, 200 px.
+  const std::string& png = Snap(kTwice, "twice");
+  ASSERT_FALSE(png.empty());
+  EXPECT_TRUE(PixelIs(png, 220, 60, kRedPx));
+  EXPECT_TRUE(PixelIs(png, 20, 60, kWhite));
+}
+
+TEST_F(CoreMovies, SpriteWithoutRecordsShows) {
+  const std::string& png = Snap(kStill, "still");
+  ASSERT_FALSE(png.empty()) << "frame 3 was not reached";
+  EXPECT_TRUE(PixelIs(png, 120, 80, kBluePx));
+  EXPECT_TRUE(PixelIs(png, 95, 80, kWhite));
 }

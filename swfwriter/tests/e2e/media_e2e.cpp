@@ -1,8 +1,9 @@
 // Media movies played in Ruffle: pictures of every format show their pixels
 // where they were placed, lines of every dash style and head kind draw where
 // expected, a button's script runs when it is clicked, every mask effect
-// reveals and hides at its frames, and an MP3 track is accepted; Ruffle
-// reports nothing about any of them.
+// reveals and hides at its frames, an MP3 track is accepted, and a movie
+// written without a track it could not use plays; Ruffle reports nothing about
+// any of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +189,20 @@ std::string WriteAudio(int loop) {
   return path;
 }
 
+// A track that cannot be used is left out; the movie is written and plays.
+std::string WriteUnusableAudio() {
+  const std::string path = Scratch("no-audio.swf");
+  ConversionModule m;
+  EXPECT_EQ(m.OpenSwf(path, 200 * kTwips, 100 * kTwips, 12, 0), S_OK);
+  m.SetTimelineAudio(1, Scratch("missing.mp3"), 0);
+  m.AddTimelineScript(0, "trace(\"audio movie\");");
+  EXPECT_EQ(m.CloseSwf(), S_FALSE);
+  std::string error;
+  m.GetLastError(&error);
+  EXPECT_NE(error.find(Scratch("missing.mp3")), std::string::npos) << error;
+  return path;
+}
+
 // ---- the run -------------------------------------------------------------------------
 
 // Ruffle says nothing about the movie. Headless Chromium has no audio output,
@@ -207,6 +222,7 @@ enum MovieIndex {
   kButtonMovie,
   kMidMovie,
   kAfterMovie,
+  kNoAudioMovie,
   kAudioMovie,
   kEventAudioMovie,
 };
@@ -215,12 +231,13 @@ class MediaE2e : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!e2e::Available(&why_)) return;
-    std::vector<e2e::Movie> movies(7);
+    std::vector<e2e::Movie> movies(8);
     movies[kPicturesMovie] = {WritePictures(), 2.0, {1.8}, {}};
     movies[kLinesMovie] = {WriteLines(), 2.0, {1.8}, {}};
     movies[kButtonMovie] = {WriteButton(), 1.2, {}, {{0.6, 140, 120}}};
     movies[kMidMovie] = {WriteEffects(10, "mid"), 2.0, {1.8}, {}};
     movies[kAfterMovie] = {WriteEffects(16, "after"), 2.5, {2.3}, {}};
+    movies[kNoAudioMovie] = {WriteUnusableAudio(), 1.0, {}, {}};
     movies[kAudioMovie] = {WriteAudio(0), 1.0, {}, {}};
     movies[kEventAudioMovie] = {WriteAudio(1), 1.0, {}, {}};
     if (movies[kAudioMovie].swfPath.empty()) movies.resize(kAudioMovie);
@@ -361,6 +378,13 @@ TEST_F(MediaE2e, MasksAfterTheirEffects) {
     for (auto [px, py] : {std::pair{0.5, 0.5}, {0.05, 0.05}, {0.95, 0.95}})
       EXPECT_PIXEL(png, e.x + int(px * kBoxW), e.y + int(py * kBoxH), want, 40);
   }
+}
+
+TEST_F(MediaE2e, MovieWithoutItsUnusableTrackPlays) {
+  const e2e::Result& r = Get(kNoAudioMovie);
+  ASSERT_TRUE(r.loaded) << r.error;
+  ExpectQuietLog(r);
+  EXPECT_EQ(r.traces, std::vector<std::string>{"audio movie"});
 }
 
 TEST_F(MediaE2e, Mp3TracksAreAccepted) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/tests/e2e/text_compare.h"
@@ -67,7 +68,11 @@ class TextInRuffle : public ::testing::Test {
     };
     results_ = e2e::Run(movies);
     for (const e2e::Result& r : results_) {
-      shots_.push_back(r.screenshots.empty() ? std::nullopt : LoadPicture(r.screenshots.front()));
+      std::optional<RgbaImage> shot;
+      if (!r.screenshots.empty()) {
+        if (auto picture = LoadPicture(r.screenshots.front())) shot = *std::move(picture);
+      }
+      shots_.push_back(std::move(shot));
     }
   }
   void SetUp() override {

@@ -1,5 +1,7 @@
 // Hand-written packages for tests, the fuzz seeds and the benchmark: a minimal
-// presentation whose parts a test replaces or leaves out.
+// presentation whose parts a test replaces or leaves out, and packages made
+// from it that show one matter each (notes, frames, media, geometry, a layout
+// without its master).
 #pragma once
 
 #include <zip.h>
@@ -7,6 +9,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+
+#include "platform/ppt/render.h"
 
 namespace pptx::testing {
 
@@ -78,6 +82,162 @@ inline std::map<std::string, std::string> MinimalParts(const std::string& slide_
       "</a:themeElements></a:theme>";
   p["ppt/slides/slide1.xml"] = Slide(slide_shapes);
   p["ppt/slides/_rels/slide1.xml.rels"] = Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"));
+  return p;
+}
+
+// A shape element of any kind: p:sp, p:pic, p:cxnSp, p:graphicFrame.
+inline std::string ShapeEl(const char* kind, int id, const std::string& name, const std::string& nv_extra,
+                           const std::string& body) {
+  const std::string k = kind, nv = k == "sp" ? "Sp" : k == "pic" ? "Pic" : k == "cxnSp" ? "CxnSp" : "GraphicFrame";
+  return "<p:" + k + "><p:nv" + nv + "Pr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"/><p:cNv" + nv +
+         "Pr/><p:nvPr>" + nv_extra + "</p:nvPr></p:nv" + nv + "Pr>" + body + "</p:" + k + ">";
+}
+inline std::string Xfrm(long long x, long long y, long long cx, long long cy, const std::string& attrs = {}) {
+  return "<a:xfrm" + attrs + "><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
+         std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm>";
+}
+// A picture element 200 x 100 points at (x, 100 points): blip is the
+// blipFill's content.
+inline std::string Pic(int id, const std::string& name, const std::string& nv_extra, const std::string& blip,
+                       long long x = 1270000) {
+  return ShapeEl("pic", id, name, nv_extra,
+                 "<p:blipFill>" + blip + "</p:blipFill><p:spPr>" + Xfrm(x, 1270000, 2540000, 1270000) +
+                     "<a:prstGeom prst=\"rect\"/></p:spPr>");
+}
+// A graphic frame holding graphic data of that URI.
+inline std::string Frame(int id, const std::string& name, const std::string& nv_extra, const std::string& uri,
+                         const std::string& data) {
+  return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+         "\"/><p:cNvGraphicFramePr/><p:nvPr>" + nv_extra + "</p:nvPr></p:nvGraphicFramePr>"
+         "<p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></p:xfrm><a:graphic><a:graphicData uri=\"" +
+         uri + "\">" + data + "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+// A picture of two pixels, red then blue.
+inline std::string TwoPixelPng() { return ppt::EncodePng(ppt::Image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}}); }
+
+// Slide 1 with a notes page whose placeholders give no boxes (the notes
+// master does) and a notes master with a notes text style.
+inline std::map<std::string, std::string> NotesParts() {
+  auto p = MinimalParts();
+  p["ppt/notesMasters/notesMaster1.xml"] = std::string("<p:notesMaster") + kNs + "><p:cSld><p:spTree>" +
+      ShapeEl("sp", 2, "Header Placeholder 1", "<p:ph type=\"hdr\" sz=\"quarter\"/>", "<p:spPr>" + Xfrm(0, 0, 2971800, 457200) + "</p:spPr>") +
+      ShapeEl("sp", 3, "Slide Image Placeholder 2", "<p:ph type=\"sldImg\" idx=\"2\"/>", "<p:spPr>" + Xfrm(1143000, 685800, 4572000, 3429000) + "</p:spPr>") +
+      ShapeEl("sp", 4, "Notes Placeholder 3", "<p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/>", "<p:spPr>" + Xfrm(685800, 4343400, 5486400, 4114800) + "</p:spPr>") +
+      "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
+      "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+      "<p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"/></a:lvl1pPr></p:notesStyle></p:notesMaster>";
+  p["ppt/notesMasters/_rels/notesMaster1.xml.rels"] = Rels(Rel("rId1", "theme", "../theme/theme1.xml"));
+  p["ppt/notesSlides/notesSlide1.xml"] = std::string("<p:notes") + kNs + "><p:cSld><p:spTree>" +
+      ShapeEl("sp", 2, "Slide Image 1", "<p:ph type=\"sldImg\"/>", "<p:spPr/>") +
+      ShapeEl("sp", 3, "Notes 2", "<p:ph type=\"body\" idx=\"1\"/>",
+              "<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Speak slowly.</a:t></a:r></a:p></p:txBody>") +
+      "</p:spTree></p:cSld></p:notes>";
+  p["ppt/notesSlides/_rels/notesSlide1.xml.rels"] =
+      Rels(Rel("rId1", "notesMaster", "../notesMasters/notesMaster1.xml") + Rel("rId2", "slide", "../slides/slide1.xml"));
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rId2", "notesSlide", "../notesSlides/notesSlide1.xml"));
+  return p;
+}
+
+// Pictures, tables, charts, diagrams and objects in and out of placeholders;
+// pictures with an empty fill, a link, a broken and an oversized image.
+inline std::map<std::string, std::string> FramesParts() {
+  const std::string red = "<a:blip r:embed=\"rIdImg\"/><a:stretch><a:fillRect/></a:stretch>";
+  const std::string tbl = "<a:tbl><a:tblGrid><a:gridCol w=\"635000\"/></a:tblGrid><a:tr h=\"635000\"><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>c</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl>";
+  const std::string ole = "<p:oleObj progId=\"Excel.Sheet.12\" r:id=\"rIdImg\"><p:embed/></p:oleObj>";
+  const std::string chart = "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdImg\"/>";
+  const char* kChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const char* kTable = "http://schemas.openxmlformats.org/drawingml/2006/table";
+  const char* kOle = "http://schemas.openxmlformats.org/presentationml/2006/ole";
+  const char* kDiagram = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+  auto p = MinimalParts(
+      Pic(10, "Photo", "", red) +
+      Pic(11, "PhotoInPicturePlaceholder", "<p:ph type=\"pic\" idx=\"13\"/>", red, 5080000) +
+      Pic(12, "PhotoInContentPlaceholder", "<p:ph idx=\"1\"/>", red) +
+      Pic(13, "EmptyFill", "", "") +
+      Pic(14, "BareBlip", "", "<a:blip/>") +
+      Pic(15, "Linked", "", "<a:blip r:link=\"rIdLink\"/>") +
+      Pic(16, "Broken", "", "<a:blip r:embed=\"rIdBroken\"/>") +
+      Pic(17, "Huge", "", "<a:blip r:embed=\"rIdHuge\"/>") +
+      Frame(20, "TableInPlaceholder", "<p:ph idx=\"1\"/>", kTable, tbl) +
+      Frame(21, "ChartInPlaceholder", "<p:ph type=\"chart\" idx=\"2\"/>", kChart, chart) +
+      Frame(22, "ObjectInPlaceholder", "<p:ph idx=\"3\"/>", kOle, ole) +
+      Frame(23, "Chart", "", kChart, chart) +
+      Frame(24, "Diagram", "", kDiagram, "") +
+      Frame(25, "Object", "", kOle, ole));
+  p["ppt/media/image1.png"] = TwoPixelPng();
+  p["ppt/media/broken.png"] = "\x89PNG\r\n\x1a\n not a picture after all";
+  // A PNG header claiming 100000 x 100000 pixels.
+  std::string huge = TwoPixelPng();
+  huge.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));
+  p["ppt/media/huge.png"] = huge;
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rIdImg", "image", "../media/image1.png") +
+      Rel("rIdLink", "image", "https://example.com/logo.png", true) + Rel("rIdBroken", "image", "../media/broken.png") +
+      Rel("rIdHuge", "image", "../media/huge.png"));
+  // The layout's background is a picture; the master shows one no slide draws.
+  auto& layout = p["ppt/slideLayouts/slideLayout1.xml"];
+  layout.insert(layout.find("<p:spTree>"), "<p:bg><p:bgPr><a:blipFill><a:blip r:embed=\"rIdImg\"/></a:blipFill><a:effectLst/></p:bgPr></p:bg>");
+  p["ppt/slideLayouts/_rels/slideLayout1.xml.rels"] = Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml") +
+                                                          Rel("rIdImg", "image", "../media/image1.png"));
+  auto& master = p["ppt/slideMasters/slideMaster1.xml"];
+  master.insert(master.find("</p:spTree>"), Pic(9, "Logo", "", red));
+  auto& mrels = p["ppt/slideMasters/_rels/slideMaster1.xml.rels"];
+  mrels.insert(mrels.find("</Relationships>"), Rel("rIdImg", "image", "../media/image1.png"));
+  return p;
+}
+
+// A sound with a play effect, a stop effect and the pause its click toggles.
+inline std::map<std::string, std::string> MediaParts() {
+  auto par = [](int id, int preset, const char* node, const std::string& cmd, int spid) {
+    return "<p:par><p:cTn id=\"" + std::to_string(id) + "\" presetID=\"" + std::to_string(preset) +
+           "\" presetClass=\"mediacall\" presetSubtype=\"0\" fill=\"hold\" nodeType=\"" + node +
+           "\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst><p:childTnLst><p:cmd type=\"call\" cmd=\"" + cmd +
+           "\"><p:cBhvr><p:cTn id=\"" + std::to_string(id + 1) + "\" dur=\"2500\" fill=\"hold\"/><p:tgtEl><p:spTgt spid=\"" +
+           std::to_string(spid) + "\"/></p:tgtEl></p:cBhvr></p:cmd></p:childTnLst></p:cTn></p:par>";
+  };
+  auto group = [](int id, const std::string& effects) {
+    return "<p:par><p:cTn id=\"" + std::to_string(id) + "\" fill=\"hold\"><p:stCondLst><p:cond delay=\"indefinite\"/></p:stCondLst><p:childTnLst>"
+           "<p:par><p:cTn id=\"" + std::to_string(id + 1) + "\" fill=\"hold\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst><p:childTnLst>" +
+           effects + "</p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>";
+  };
+  const std::string sound = ShapeEl(
+      "pic", 4, "Chime", "<a:audioFile r:link=\"rIdSnd\"/>",
+      "<p:blipFill/><p:spPr>" + Xfrm(0, 0, 304800, 304800) + "<a:prstGeom prst=\"rect\"/></p:spPr>");
+  const std::string timing =
+      "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" nodeType=\"tmRoot\"><p:childTnLst>"
+      "<p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn id=\"2\" dur=\"indefinite\" nodeType=\"mainSeq\"><p:childTnLst>" +
+      group(3, par(5, 1, "clickEffect", "playFrom(1.5)", 4)) + group(7, par(9, 3, "clickEffect", "stop", 4)) +
+      "</p:childTnLst></p:cTn></p:seq>"
+      "<p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn id=\"11\" restart=\"whenNotActive\" fill=\"hold\" evtFilter=\"cancelBubble\" nodeType=\"interactiveSeq\">"
+      "<p:stCondLst><p:cond evt=\"onClick\" delay=\"0\"><p:tgtEl><p:spTgt spid=\"4\"/></p:tgtEl></p:cond></p:stCondLst><p:childTnLst>" +
+      group(12, par(14, 2, "clickEffect", "togglePause", 4)) +
+      "</p:childTnLst></p:cTn><p:nextCondLst><p:cond evt=\"onClick\" delay=\"0\"><p:tgtEl><p:spTgt spid=\"4\"/></p:tgtEl></p:cond></p:nextCondLst></p:seq>"
+      "<p:audio><p:cMediaNode vol=\"80000\"><p:cTn id=\"16\" fill=\"hold\" display=\"0\"><p:stCondLst><p:cond delay=\"indefinite\"/></p:stCondLst></p:cTn>"
+      "<p:tgtEl><p:spTgt spid=\"4\"/></p:tgtEl></p:cMediaNode></p:audio>"
+      "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+  auto p = MinimalParts();
+  p["ppt/slides/slide1.xml"] = Slide(sound, timing);
+  p["ppt/media/chime.wav"] = std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rIdSnd", "audio", "../media/chime.wav"));
+  return p;
+}
+
+// Slide 1 on a second layout whose slide master is missing; slide 2 on the
+// first layout.
+inline std::map<std::string, std::string> LayoutWithoutMasterParts(const std::string& layout_rels) {
+  auto p = MinimalParts("<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Kept\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/></p:sp>");
+  p["ppt/slideLayouts/slideLayout2.xml"] = std::string("<p:sldLayout") + kNs + " type=\"titleOnly\"><p:cSld name=\"Orphan\"><p:spTree/></p:cSld></p:sldLayout>";
+  p["ppt/slideLayouts/_rels/slideLayout2.xml.rels"] = layout_rels;
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"));
+  p["ppt/slides/slide2.xml"] = Slide({});
+  p["ppt/slides/_rels/slide2.xml.rels"] = Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"));
+  auto& pres = p["ppt/presentation.xml"];
+  pres.insert(pres.find("</p:sldIdLst>"), "<p:sldId id=\"301\" r:id=\"rId3\"/>");
+  p["ppt/_rels/presentation.xml.rels"] = Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
+                                              Rel("rId2", "slide", "slides/slide1.xml") + Rel("rId3", "slide", "slides/slide2.xml"));
   return p;
 }
 

@@ -1,5 +1,6 @@
-// Loading a 200-slide presentation made from the fixture's slides, and saving
-// tags into a 50 MB presentation.
+// Loading a 200-slide presentation made from the fixture's slides, loading a
+// presentation whose pictures dominate, and saving tags into a 50 MB
+// presentation.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "platform/base/paths.h"
+#include "platform/ppt/render.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
 
@@ -83,6 +85,64 @@ void BM_Load200Slides(benchmark::State& state) {
   state.counters["package_kb"] = static_cast<double>(bytes.size()) / 1024.0;
 }
 BENCHMARK(BM_Load200Slides)->Unit(benchmark::kMillisecond);
+
+// Twenty slides, each with a picture of its own, and a master with six more
+// (1024 x 768 PNG files): what loading costs when pictures dominate.
+std::string PictureDeck() {
+  using namespace pptx::testing;
+  std::mt19937 rng(11);
+  auto picture = [&](int seed) {
+    ppt::Image img{1024, 768, {}};
+    img.rgba.resize(1024u * 768u * 4u);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i)
+      img.rgba[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>((i / 4 % 1024) / 4 + seed * 17 + rng() % 8);
+    return ppt::EncodePng(img);
+  };
+  auto pic = [](int id, const std::string& rid) {
+    return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"P" + std::to_string(id) +
+           "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rid +
+           "\"/></p:blipFill><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"685800\"/></a:xfrm>"
+           "<a:prstGeom prst=\"rect\"/></p:spPr></p:pic>";
+  };
+  auto parts = MinimalParts();
+  std::string master_pics, master_rels, ids, pres_rels;
+  for (int i = 1; i <= 6; ++i) {
+    parts["ppt/media/master" + std::to_string(i) + ".png"] = picture(i);
+    master_pics += pic(10 + i, "rIdM" + std::to_string(i));
+    master_rels += Rel("rIdM" + std::to_string(i), "image", "../media/master" + std::to_string(i) + ".png");
+  }
+  auto& master = parts["ppt/slideMasters/slideMaster1.xml"];
+  master.insert(master.find("</p:spTree>"), master_pics);
+  auto& mrels = parts["ppt/slideMasters/_rels/slideMaster1.xml.rels"];
+  mrels.insert(mrels.find("</Relationships>"), master_rels);
+  for (int i = 1; i <= 20; ++i) {
+    const std::string n = std::to_string(i);
+    parts["ppt/media/slide" + n + ".png"] = picture(10 + i);
+    parts["ppt/slides/slide" + n + ".xml"] = Slide(pic(2, "rIdP"));
+    parts["ppt/slides/_rels/slide" + n + ".xml.rels"] =
+        Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rIdP", "image", "../media/slide" + n + ".png"));
+    ids += "<p:sldId id=\"" + std::to_string(300 + i) + "\" r:id=\"rIdS" + n + "\"/>";
+    pres_rels += Rel("rIdS" + n, "slide", "slides/slide" + n + ".xml");
+  }
+  auto& pres = parts["ppt/presentation.xml"];
+  const auto a = pres.find("<p:sldIdLst>"), b = pres.find("</p:sldIdLst>");
+  pres.replace(a, b - a, "<p:sldIdLst>" + ids);
+  parts["ppt/_rels/presentation.xml.rels"] = Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") + pres_rels);
+  return Zip(parts);
+}
+
+void BM_LoadPictureDeck(benchmark::State& state) {
+  const std::string bytes = PictureDeck();
+  auto app = ppt::Application::Create();
+  for (auto _ : state) {
+    auto p = std::make_shared<ppt::Presentation>(app->ctx_ptr(), app.get());
+    pptx::LoadPresentationBytes(*p, bytes, "pictures.pptx");
+    benchmark::DoNotOptimize(p->Slides().Count());
+  }
+  state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
+  state.counters["package_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+BENCHMARK(BM_LoadPictureDeck)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTagsInto50MB(benchmark::State& state) {
   plx::TempDir dir("pptx-bench");

@@ -1,10 +1,28 @@
 // Any bytes as a presentation file: the loader either fills the model or
-// fails with a PackageError, within its limits.
+// fails with a PackageError, within its limits. Every picture is then asked
+// for, so the deferred decoding runs on the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ppt/pptx/pptx.h"
+
+namespace {
+
+void TouchPictures(ppt::SlideBase& page) {
+  std::function<void(ppt::Shapes&)> walk = [&](ppt::Shapes& shapes) {
+    for (auto& s : shapes.list()) {
+      s->picture_raw();
+      s->fill_raw().picture.image();
+      if (s->type_raw() == ppt::msoGroup) walk(s->GroupItems());
+    }
+  };
+  page.Background().picture.image();
+  walk(page.Shapes());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto app = ppt::Application::Create();
@@ -15,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     pptx::LoadPresentationBytes(*p, std::string(reinterpret_cast<const char*>(data), size), "fuzz.pptx", limits);
   } catch (const pptx::PackageError&) {
+    return 0;
+  }
+  for (int d = 1; d <= p->DesignCount(); ++d) TouchPictures(*p->Designs(d)->SlideMaster());
+  for (auto& slide : p->Slides().list()) {
+    TouchPictures(*slide);
+    TouchPictures(*slide->NotesPage());
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
+#include "platform/ppt/render.h"
 
 namespace fs = std::filesystem;
 using namespace pptx::testing;
@@ -502,6 +505,264 @@ TEST(PptxMinimal, HeaderFooterFieldsAndPropertyKinds) {
   EXPECT_EQ(std::get<std::int32_t>(props.Item("Count").Value), -7);
 }
 
+// The colour of the slide picture at a point (in points).
+std::array<int, 3> PixelAt(const ppt::Image& img, double x, double y) {
+  const auto px = static_cast<std::size_t>(std::lround(x * 4 / 3)), py = static_cast<std::size_t>(std::lround(y * 4 / 3));
+  const auto at = (py * static_cast<std::size_t>(img.width) + px) * 4;
+  return {img.rgba[at], img.rgba[at + 1], img.rgba[at + 2]};
+}
+bool DarkAt(const ppt::Image& img, double x, double y) {
+  const auto c = PixelAt(img, x, y);
+  return c[0] + c[1] + c[2] < 150;
+}
+
+TEST(PptxMinimal, NotesPageHoldsTheFilesPlaceholdersInTheNotesMastersBoxes) {
+  plx::TempDir dir("pptx");
+  Opened o(WriteTemp(dir, "n.pptx", Zip(NotesParts())));
+  auto notes = o.p->Slides()(1)->NotesPage();
+  ASSERT_EQ(notes->Shapes().Count(), 2);  // no body placeholder of the model's own before the file's
+  struct Row { const char* name; int type; double left, top, width, height; };
+  const Row rows[] = {
+      {"Slide Image 1", ppt::ppPlaceholderObject, 90, 54, 360, 270},
+      {"Notes 2", ppt::ppPlaceholderBody, 54, 342, 432, 324},  // matched by type, not by index
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto s = notes->Shapes().Item(r.name);
+    EXPECT_EQ(s->PlaceholderFormat().Type, r.type);
+    EXPECT_DOUBLE_EQ(s->Left(), r.left);
+    EXPECT_DOUBLE_EQ(s->Top(), r.top);
+    EXPECT_DOUBLE_EQ(s->Width(), r.width);
+    EXPECT_DOUBLE_EQ(s->Height(), r.height);
+  }
+  // What readers of notes do: the text of the first body placeholder.
+  ppt::ShapePtr body;
+  for (auto& s : notes->Shapes().Placeholders())
+    if (!body && s->PlaceholderFormat().Type == ppt::ppPlaceholderBody) body = s;
+  ASSERT_TRUE(body);
+  EXPECT_EQ(TextOf(body), "Speak slowly.");
+  EXPECT_DOUBLE_EQ(body->TextFrame()->TextRange().Font().Size, 12);  // the notes style
+
+  // Without its notes master the page still holds the file's placeholders.
+  auto parts = NotesParts();
+  parts.erase("ppt/notesSlides/_rels/notesSlide1.xml.rels");
+  Opened bare(WriteTemp(dir, "bare.pptx", Zip(parts)));
+  auto page = bare.p->Slides()(1)->NotesPage();
+  ASSERT_EQ(page->Shapes().Count(), 2);
+  EXPECT_EQ(TextOf(page->Shapes().Item("Notes 2")), "Speak slowly.");
+}
+
+TEST(PptxMinimal, LinesAndConnectorsKeepTheirTurn) {
+  plx::TempDir dir("pptx");
+  const std::string black = "<a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+  const std::string shapes =
+      // 200 points across at (200, 200), turned a quarter: it stands upright through (300, 200).
+      ShapeEl("cxnSp", 4, "Upright", "", "<p:spPr>" + Xfrm(2540000, 2540000, 2540000, 0, " rot=\"5400000\"") +
+              "<a:prstGeom prst=\"straightConnector1\"/>" + black + "</p:spPr>") +
+      // A flipped diagonal of a 100-point box at (100, 350), turned 45 degrees: it lies level through (150, 400).
+      ShapeEl("sp", 5, "Level", "", "<p:spPr>" + Xfrm(1270000, 4445000, 1270000, 1270000, " rot=\"2700000\" flipH=\"1\"") +
+              "<a:prstGeom prst=\"line\"/>" + black + "</p:spPr>") +
+      // A flipped elbow at (450, 100), 100 by 50, turned a quarter: it runs
+      // down from (475, 75) to (525, 175) about the centre (500, 125).
+      ShapeEl("cxnSp", 6, "Elbow", "", "<p:spPr>" + Xfrm(5715000, 1270000, 1270000, 635000, " rot=\"5400000\" flipV=\"1\"") +
+              "<a:prstGeom prst=\"bentConnector3\"/>" + black + "</p:spPr>");
+  Opened o(WriteTemp(dir, "l.pptx", Zip(MinimalParts(shapes))));
+  auto slide = o.p->Slides()(1);
+  const auto picture = ppt::RenderPage(*slide);
+  struct Row {
+    const char* name; double rotation; bool hflip, vflip; double left, top, width, height;
+    std::pair<double, double> on1, on2, off;  // drawn there, drawn there, not drawn there
+  };
+  const Row rows[] = {
+      {"Upright", 90, false, false, 200, 200, 200, 0, {300, 120}, {300, 280}, {230, 200}},
+      {"Level", 45, true, false, 100, 350, 100, 100, {95, 400}, {205, 400}, {185, 365}},
+      {"Elbow", 90, false, true, 450, 100, 100, 50, {475, 80}, {525, 170}, {460, 150}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto s = slide->Shapes().Item(r.name);
+    EXPECT_DOUBLE_EQ(s->Rotation(), r.rotation);
+    EXPECT_EQ(s->HorizontalFlip(), r.hflip);
+    EXPECT_EQ(s->VerticalFlip(), r.vflip);
+    EXPECT_DOUBLE_EQ(s->Left(), r.left);
+    EXPECT_DOUBLE_EQ(s->Top(), r.top);
+    EXPECT_DOUBLE_EQ(s->Width(), r.width);
+    EXPECT_DOUBLE_EQ(s->Height(), r.height);
+    EXPECT_TRUE(DarkAt(picture, r.on1.first, r.on1.second));
+    EXPECT_TRUE(DarkAt(picture, r.on2.first, r.on2.second));
+    EXPECT_FALSE(DarkAt(picture, r.off.first, r.off.second));
+  }
+}
+
+TEST(PptxMinimal, GroupsTakeTheirBoxFromTheFile) {
+  plx::TempDir dir("pptx");
+  auto rect = [](int id, const char* name, long long x, long long y, long long cx, long long cy) {
+    return ShapeEl("sp", id, name, "", "<p:spPr>" + Xfrm(x, y, cx, cy) + "<a:prstGeom prst=\"rect\"/></p:spPr>");
+  };
+  auto group = [](int id, const char* name, const std::string& xfrm, const std::string& items) {
+    return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>" + xfrm + "</p:grpSpPr>" + items + "</p:grpSp>";
+  };
+  // Inner: a 200-point box at (100, 100) whose items fill only its lower right quarter.
+  const std::string inner_xfrm =
+      "<a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"2540000\"/>"
+      "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"2540000\"/></a:xfrm>";
+  const std::string inner_items = rect(5, "A", 635000, 635000, 635000, 635000) + rect(6, "B", 1270000, 1270000, 635000, 635000);
+  // Outer: twice the size of its child space.
+  const std::string outer_xfrm =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"10160000\" cy=\"10160000\"/>"
+      "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"5080000\" cy=\"5080000\"/></a:xfrm>";
+  const std::string shapes = group(4, "Inner", inner_xfrm, inner_items) +
+                             group(10, "Outer", outer_xfrm, group(11, "Nested", inner_xfrm, rect(12, "C", 635000, 635000, 635000, 635000) +
+                                                                                            rect(13, "D", 1270000, 1270000, 635000, 635000)) +
+                                                                rect(14, "E", 0, 0, 127000, 127000));
+  Opened o(WriteTemp(dir, "g.pptx", Zip(MinimalParts(shapes))));
+  auto& slide = o.p->Slides()(1)->Shapes();
+  auto outer = slide.Item("Outer");
+  auto nested = outer->GroupItems().Item("Nested");
+  struct Row { const char* name; ppt::ShapePtr shape; double left, top, width, height; };
+  const Row rows[] = {
+      {"Inner", slide.Item("Inner"), 100, 100, 200, 200},
+      {"A", slide.Item("Inner")->GroupItems().Item("A"), 150, 150, 50, 50},
+      {"B", slide.Item("Inner")->GroupItems().Item("B"), 200, 200, 50, 50},
+      {"Outer", outer, 0, 0, 800, 800},
+      {"Nested", nested, 200, 200, 400, 400},
+      {"C", nested->GroupItems().Item("C"), 300, 300, 100, 100},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_DOUBLE_EQ(r.shape->Left(), r.left);
+    EXPECT_DOUBLE_EQ(r.shape->Top(), r.top);
+    EXPECT_DOUBLE_EQ(r.shape->Width(), r.width);
+    EXPECT_DOUBLE_EQ(r.shape->Height(), r.height);
+  }
+}
+
+TEST(PptxMinimal, PicturesWhereABlipIsPlaceholdersWhereAPlaceholderIs) {
+  plx::TempDir dir("pptx");
+  Opened o(WriteTemp(dir, "f.pptx", Zip(FramesParts())));
+  auto slide = o.p->Slides()(1);
+  auto& shapes = slide->Shapes();
+  constexpr int kNone = 0;
+  struct Row { const char* name; int type; int placeholder; int contained; int picture_width; };  // -1: not a picture
+  const Row rows[] = {
+      {"Photo", ppt::msoPicture, kNone, kNone, 2},
+      {"PhotoInPicturePlaceholder", ppt::msoPlaceholder, ppt::ppPlaceholderPicture, ppt::msoPicture, 2},
+      {"PhotoInContentPlaceholder", ppt::msoPlaceholder, ppt::ppPlaceholderObject, ppt::msoPicture, 2},
+      {"EmptyFill", ppt::msoPicture, kNone, kNone, 0},
+      {"BareBlip", ppt::msoPicture, kNone, kNone, 0},
+      {"Linked", ppt::msoLinkedPicture, kNone, kNone, 0},
+      {"Broken", ppt::msoPicture, kNone, kNone, 0},
+      {"Huge", ppt::msoPicture, kNone, kNone, 0},  // beyond the bound on pixels
+      {"TableInPlaceholder", ppt::msoPlaceholder, ppt::ppPlaceholderObject, ppt::msoTable, -1},
+      {"ChartInPlaceholder", ppt::msoPlaceholder, ppt::ppPlaceholderChart, ppt::msoChart, -1},
+      {"ObjectInPlaceholder", ppt::msoPlaceholder, ppt::ppPlaceholderObject, ppt::msoEmbeddedOLEObject, -1},
+      {"Chart", ppt::msoChart, kNone, kNone, -1},
+      {"Diagram", ppt::msoSmartArt, kNone, kNone, -1},
+      {"Object", ppt::msoEmbeddedOLEObject, kNone, kNone, -1},
+  };
+  ASSERT_EQ(shapes.Count(), static_cast<int>(std::size(rows)));
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto s = shapes.Item(r.name);
+    EXPECT_EQ(s->Type(), r.type);
+    EXPECT_FALSE(s->HasTextFrame());
+    if (r.placeholder != kNone) {
+      EXPECT_EQ(s->PlaceholderFormat().Type, r.placeholder);
+      EXPECT_EQ(s->PlaceholderFormat().ContainedType, r.contained);
+    } else {
+      EXPECT_THROW(s->PlaceholderFormat(), ppt::ComError);
+    }
+    if (r.picture_width >= 0) {
+      EXPECT_NO_THROW(s->PictureFormat());
+      EXPECT_EQ(s->PictureImage().width, r.picture_width);
+    } else {
+      EXPECT_THROW(s->PictureFormat(), ppt::ComError);
+    }
+  }
+  EXPECT_EQ(TextOf(shapes.Item("TableInPlaceholder")->Table().Cell(1, 1)), "c");
+  EXPECT_EQ(shapes.Item("ObjectInPlaceholder")->OLEFormat().ProgID, "Excel.Sheet.12");
+  // The slide's picture shows the picture in its placeholder (red, then blue).
+  const auto picture = ppt::RenderPage(*slide);
+  EXPECT_EQ(PixelAt(picture, 450, 150), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(PixelAt(picture, 550, 150), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST(PptxMinimal, PicturesAreDecodedOnFirstUse) {
+  plx::TempDir dir("pptx");
+  const auto path = WriteTemp(dir, "f.pptx", Zip(FramesParts()));
+  Opened o(path);
+  auto slide = o.p->Slides()(1);
+  auto photo = slide->Shapes().Item("Photo");
+  auto logo = o.p->SlideMaster()->Shapes().Item("Logo");
+  const auto& background = slide->Background();
+  ASSERT_EQ(background.Type, ppt::msoFillPicture);  // the layout's
+  for (const auto* data : {&photo->picture_data_raw(), &logo->picture_data_raw(), &background.picture})
+    EXPECT_FALSE(data->ready());
+  EXPECT_EQ(photo->PictureImage().width, 2);
+  EXPECT_TRUE(photo->picture_data_raw().ready());
+  EXPECT_FALSE(logo->picture_data_raw().ready());
+  // Still there once the presentation has been saved elsewhere.
+  o.p->SaveAs(dir.path() / "saved.pptx");
+  EXPECT_EQ(logo->PictureImage(), (ppt::Image{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}}));
+  EXPECT_EQ(background.picture.image().height, 1);
+}
+
+TEST(PptxMinimal, MediaCallsBecomeMediaEffects) {
+  plx::TempDir dir("pptx");
+  Opened o(WriteTemp(dir, "m.pptx", Zip(MediaParts())));
+  auto slide = o.p->Slides()(1);
+  auto chime = slide->Shapes().Item("Chime");
+  ASSERT_EQ(chime->Type(), ppt::msoMedia);
+  EXPECT_EQ(chime->MediaType(), ppt::ppMediaTypeSound);
+  auto& main = slide->TimeLine().MainSequence;
+  ASSERT_EQ(slide->TimeLine().InteractiveSequences.size(), 1u);
+  auto& clicks = slide->TimeLine().InteractiveSequences[0];
+  ASSERT_EQ(main.Count(), 2);
+  ASSERT_EQ(clicks.Count(), 1);
+  struct Row { ppt::EffectPtr effect; int type; int trigger; const char* command; bool plays; };
+  const Row rows[] = {
+      {main(1), ppt::msoAnimEffectMediaPlay, ppt::msoAnimTriggerOnPageClick, "playFrom(1.5)", true},
+      {main(2), ppt::msoAnimEffectMediaStop, ppt::msoAnimTriggerOnPageClick, "stop", false},
+      {clicks(1), ppt::msoAnimEffectMediaPause, ppt::msoAnimTriggerOnShapeClick, "togglePause", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    EXPECT_EQ(r.effect->EffectType(), r.type);
+    EXPECT_EQ(r.effect->Shape(), chime);
+    EXPECT_EQ(r.effect->Timing().TriggerType, r.trigger);
+    EXPECT_DOUBLE_EQ(r.effect->Timing().Duration, 2.5);
+    EXPECT_EQ(r.effect->EffectInformation().PlayOnEntry, r.plays);
+    ASSERT_EQ(r.effect->BehaviorCount(), 1);
+    EXPECT_EQ(r.effect->Behaviors(1).Type, ppt::msoAnimTypeCommand);
+    EXPECT_EQ(r.effect->Behaviors(1).CommandEffect.Type, ppt::msoAnimCommandTypeCall);
+    EXPECT_EQ(r.effect->Behaviors(1).CommandEffect.Command, r.command);
+  }
+  EXPECT_EQ(clicks(1)->Timing().TriggerShape, chime);
+  // A sound played first on the slide is its first animation.
+  EXPECT_TRUE(chime->AnimationSettings().Animate);
+  EXPECT_EQ(chime->AnimationSettings().AnimationOrder, 1);
+}
+
+TEST(PptxMinimal, LayoutWithoutItsMasterIsSkipped) {
+  struct Case { const char* name; std::string layout_rels; };
+  const Case cases[] = {
+      {"no master relationship", Rels("")},
+      {"master part missing", Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster9.xml"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plx::TempDir dir("pptx");
+    Opened o(WriteTemp(dir, "o.pptx", Zip(LayoutWithoutMasterParts(c.layout_rels))));
+    auto& slides = o.p->Slides();
+    ASSERT_EQ(slides.Count(), 2);
+    EXPECT_EQ(o.p->DesignCount(), 1);
+    EXPECT_EQ(slides(1)->Design(), o.p->Designs(1).get());  // the first master's
+    EXPECT_EQ(slides(1)->Shapes().Item("Kept")->Type(), ppt::msoAutoShape);
+    EXPECT_EQ(slides(2)->Layout(), ppt::ppLayoutTitle);
+  }
+}
+
 struct BrokenCase {
   const char* name;
   std::function<std::string()> bytes;
@@ -765,6 +1026,32 @@ TEST(PptxSave, NewPresentationIsAValidPackage) {
   EXPECT_EQ(box->Tags().Item("KIND"), "box");
   EXPECT_EQ(q.Slides()(1)->Shapes().Count(), 3);
   EXPECT_EQ(std::get<std::string>(q.CustomDocumentProperties().Item("TessalyPath").Value), "out");
+}
+
+TEST(PptxSave, CharactersXmlCannotHoldAreDroppedNotEscaped) {
+  plx::TempDir dir("pptx");
+  const auto loaded = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), loaded);
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  struct Case { const char* name; ppt::PresentationPtr p; fs::path path; };
+  const Case cases[] = {
+      {"new package", ppt::PresentationBuilder(*app, false).Slide().Build(), dir.path() / "new.pptx"},
+      {"loaded package", app->PresentationsOpen(loaded, false, false), loaded},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.p->Tags().Add("NOTE", "a\x01" "b\x1F" "<c>&\t");
+    c.p->SaveAs(c.path);
+    const auto pkg = pptx::Package::Open(c.path);
+    for (const auto& part : pkg.PartNames())
+      if (part.starts_with("ppt/tags/")) {
+        EXPECT_EQ(pkg.Read(part).find("&#1"), std::string::npos) << pkg.Read(part);
+        EXPECT_EQ(pkg.Read(part).find("&#01"), std::string::npos) << pkg.Read(part);
+      }
+    Opened again(c.path);
+    EXPECT_EQ(again.p->Tags().Item("NOTE"), "ab<c>&\t");
+  }
 }
 
 TEST(PptxPackage, TargetsResolveInsideThePackageOnly) {
