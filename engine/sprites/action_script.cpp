@@ -13,7 +13,12 @@ namespace tsy {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + ScriptStringContent(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += ScriptStringContent(text);
+  quoted += '"';
+  return quoted;
+}
 
 // The slide's position in the presentation now; nullopt when no slide has that id.
 std::optional<int> SlideIndexById(ppt::Presentation* presentation, std::string_view idText) {

@@ -27,24 +27,24 @@ bool PictureLike(int type) {
 // box, and callouts, on a scratch slide; every other shape by the model's
 // own export.
 void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFrame,
-                     const fs::path& file) {
+                     const fs::path& file, double pixelsPerPoint) {
   const int type = duplicate.Type();
   if (textFrame && type == ppt::msoCallout) {
     LogLine("CreateGroupSprite: Callout autoshape type.");
-    routines.ExportMixedAutoshape(duplicate, file);
+    routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
     return;
   }
   if (type != ppt::msoAutoShape) {
-    ExportPlainPicture(duplicate, file);
+    ExportPlainPicture(duplicate, file, pixelsPerPoint);
     return;
   }
   const int autoShape = duplicate.AutoShapeType();
   if (!textFrame) {
     if (autoShape == ppt::msoShapeMixed || autoShape == ppt::msoShapeArc) {
       LogLine("CreateGroupSprite: mixed or arc autoshape type.");
-      routines.ExportMixedAutoshape(duplicate, file);
+      routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
     } else {
-      ExportPlainPicture(duplicate, file);
+      ExportPlainPicture(duplicate, file, pixelsPerPoint);
     }
     return;
   }
@@ -67,10 +67,10 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
       break;
   }
   if (!special) {
-    ExportPlainPicture(duplicate, file);
+    ExportPlainPicture(duplicate, file, pixelsPerPoint);
     return;
   }
-  routines.ExportMixedAutoshape(duplicate, file);
+  routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
   LogLine(special);
 }
 
@@ -221,7 +221,8 @@ void ItemBuild::ThreeD(float side) {
   Step({}, [&] {
     ClearClipboard(shape_);
     picture_.emplace(".png");
-    routines_.ExportShapeOnScratchSlide(shape_, picture_->path());
+    routines_.ExportShapeOnScratchSlide(shape_, picture_->path(),
+                                        PicturePixelsPerPoint(c_.quality));
     Metafile();
   });
 }
@@ -268,7 +269,8 @@ ItemBuild::Next ItemBuild::Other() {
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     if (textFrame) duplicate->TextFrame()->TextRange().Delete();
     if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
-    ExportDuplicate(routines_, *duplicate, textFrame, picture_->path());
+    ExportDuplicate(routines_, *duplicate, textFrame, picture_->path(),
+                    PicturePixelsPerPoint(c_.quality));
     Metafile();
   });
   return Next::Picture;

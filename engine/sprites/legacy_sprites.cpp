@@ -132,7 +132,8 @@ void LegacyBuild::TextEffect() {
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   ClearClipboard(shape_);
   picture_.emplace(".png");
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
+                                            PicturePixelsPerPoint(build_.quality));
   Metafile();
 }
 
@@ -145,7 +146,8 @@ bool LegacyBuild::ThreeD() {
   Step({}, [&] {
     ClearClipboard(shape_);
     picture_.emplace(".png");
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
+                                              PicturePixelsPerPoint(build_.quality));
     LogLine("Sprite 3D effect: " + shape_.Name());
     Metafile();
   });
@@ -223,7 +225,8 @@ Next LegacyBuild::Content() {
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     if (textFrame) duplicate->TextFrame()->TextRange().Delete();
     if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
-    build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path());
+    build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path(),
+                                   PicturePixelsPerPoint(build_.quality));
     Metafile();
   });
   return Next::Picture;

@@ -57,15 +57,18 @@ class ShapeRoutines {
   // quality values instead of build.quality.
   virtual void UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) = 0;
   // Pictures made on a scratch slide: written to file as PNG on the 2002
-  // version and later, left on the clipboard on 97 and 2000.
-  virtual void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) = 0;
-  virtual void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) = 0;
+  // version and later (pixelsPerPoint: the picture's density), left on the
+  // clipboard on 97 and 2000.
+  virtual void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file,
+                                         double pixelsPerPoint) = 0;
+  virtual void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file,
+                                    double pixelsPerPoint) = 0;
   // Leaves an upright copy of a curve connector on the clipboard.
   virtual void ConvertCurveConnector(ppt::Shape& shape) = 0;
   // The picture of drawn (a prepared duplicate of spriteShape) to file, or to
   // the clipboard on 97 and 2000. False when it failed.
   virtual bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
-                              const std::filesystem::path& file) = 0;
+                              const std::filesystem::path& file, double pixelsPerPoint) = 0;
   // Vertical text turned horizontal for the conversion (true), and back.
   virtual bool FixOrientation(ppt::Shape& shape) = 0;
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "engine/sprites/scratch_png.h"
 #include "engine/support/placeholders.h"
 #include "engine/support/slide_helpers.h"
 #include "engine/support/system_routines.h"
@@ -211,29 +212,38 @@ void TempPicture::Keep(PublishState& state) {
   state.TempFileList.push_back(std::exchange(path_, {}));
 }
 
-void ExportPlainPicture(ppt::Shape& shape, const fs::path& file) {
+double PicturePixelsPerPoint(const ImageQualityValues& quality) {
+  const int percent = std::max({100, quality.ScaleFactor, quality.NonImgScaleFactor});
+  return kSwfUnitsPerPoint / 20.0 * percent / 100.0;
+}
+
+void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPerPoint) {
   if (!IsXPShape(shape)) {
     shape.Copy();
     return;
   }
-  // At most twice the slide's pixel size on each side: the writer scales the
-  // picture to the sprite's box anyway.
+  // The model's own export as Shape.Export draws it (its fault hook
+  // included), at the density the writer keeps, and at most twice the slide
+  // on each side: the writer scales the picture to the sprite's box anyway.
+  shape.Hook("Shape.Export");
   const ppt::Extent extent = ppt::ShapeExtent(shape);
-  int width = 0, height = 0;
+  double w = std::max(1.0, std::round(extent.width() * pixelsPerPoint));
+  double h = std::max(1.0, std::round(extent.height() * pixelsPerPoint));
   if (ppt::SlideBase* page = shape.Parent(); page && page->Parent()) {
     const ppt::PageSetup& setup = page->Parent()->PageSetup();
-    const double maxW = 2.0 * ppt::PixelsFor(setup.SlideWidth);
-    const double maxH = 2.0 * ppt::PixelsFor(setup.SlideHeight);
-    const double w = ppt::PixelsFor(extent.width()), h = ppt::PixelsFor(extent.height());
-    const double scale = std::min({1.0, maxW / w, maxH / h});
+    const double scale = std::min({1.0, 2 * setup.SlideWidth * pixelsPerPoint / w,
+                                   2 * setup.SlideHeight * pixelsPerPoint / h});
     if (scale < 1) {
-      width = std::max(1, static_cast<int>(std::lround(w * scale)));
-      height = std::max(1, static_cast<int>(std::lround(h * scale)));
-      plx::Trace("Shape picture reduced to " + std::to_string(width) + " x " +
-                 std::to_string(height) + " pixels");
+      w = std::max(1.0, std::round(w * scale));
+      h = std::max(1.0, std::round(h * scale));
+      plx::Trace("Shape picture reduced to " + plx::NumberToText(w) + " x " + plx::NumberToText(h) +
+                 " pixels");
     }
   }
-  shape.Export(file, ppt::ppShapeFormatPNG, width, height);
+  const ppt::Image image =
+      ppt::RenderShapes({shape.shared_from_this()}, static_cast<int>(w), static_cast<int>(h));
+  if (const plx::Status written = WriteScratchPng(image, file); !written)
+    ppt::Raise(ppt::kErrFail, "Export: " + written.Reason());
 }
 
 void WriteClipboardMetafile(ppt::Shape& shape, const fs::path& file) {

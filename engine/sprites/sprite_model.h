@@ -133,10 +133,16 @@ class TempPicture {
   std::filesystem::path path_;
 };
 
-// The shape's picture by the presentation model's own export, at most twice
-// the slide's size in pixels on each side (traced when it had to be
-// smaller); on 97 and 2000 the shape is copied to the clipboard instead.
-void ExportPlainPicture(ppt::Shape& shape, const std::filesystem::path& file);
+// How many pixels a shape picture needs per point: as many as the writer
+// keeps at the largest oversize percent of the build (a stage pixel is 20
+// SWF units, 0.8 of a point), and never fewer than the stage's.
+double PicturePixelsPerPoint(const ImageQualityValues& quality);
+// The shape's picture as the presentation model draws it, at pixelsPerPoint
+// and at most twice the slide's size on each side (traced when it had to be
+// smaller), written as a scratch PNG; on 97 and 2000 the shape is copied to
+// the clipboard instead.
+void ExportPlainPicture(ppt::Shape& shape, const std::filesystem::path& file,
+                        double pixelsPerPoint);
 // Writes the clipboard's picture to file as the metafile (height and width
 // in whole points, each 1 when 0). The clipboard holds only what the build
 // put there: callers empty it before the copy.

@@ -67,7 +67,10 @@ void TextBookkeeping::GetXMLString(SpriteBuild& build, ppt::Shape& shape, const 
   const float rotation = -(static_cast<float>(shape.Rotation()) + state.TextRotation);
   const bool animated = Holds([&] { return shape.AnimationSettings().Animate; });
   for (int k = 2; k <= count; ++k) {
-    if (builds.find(":" + std::to_string(k) + ":") == std::string::npos) continue;
+    std::string mark = ":";
+    mark += std::to_string(k);
+    mark += ':';
+    if (builds.find(mark) == std::string::npos) continue;
     EndShapeSprite(state);
     ++state.SpriteDepthOffset;
     const long depth = z + 10 + state.SpriteDepthOffset;

@@ -128,7 +128,8 @@ void TimelineBuild::TextEffectSprite() {
   box_.height = static_cast<float>(page.SlideHeight) * kSwfUnitsPerPoint;
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   picture_.emplace(".png");
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
+                                            PicturePixelsPerPoint(build_.quality));
 }
 
 bool TimelineBuild::ThreeDSprite() {
@@ -142,7 +143,8 @@ bool TimelineBuild::ThreeDSprite() {
     Open(*side, *side, *side, *side, 0);
     picture_.emplace(".png");
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
+                                              PicturePixelsPerPoint(build_.quality));
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
   });
   return true;
@@ -223,7 +225,8 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   if (withoutText) duplicate->TextFrame()->TextRange().Delete();
   if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
-  build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path());
+  build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path(),
+                                 PicturePixelsPerPoint(build_.quality));
 }
 
 Next TimelineBuild::PlacePicture() {

@@ -302,14 +302,16 @@ void StandInRoutines::UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool u
   CreateGroupSprite(build, *scratch, useSettings ? build.quality : ImageQualityValues{});
 }
 
-void StandInRoutines::ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
+void StandInRoutines::ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file,
+                                                double pixelsPerPoint) {
   Log("ExportShapeOnScratchSlide", shape);
-  ExportPlainPicture(shape, file);
+  ExportPlainPicture(shape, file, pixelsPerPoint);
 }
 
-void StandInRoutines::ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file) {
+void StandInRoutines::ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file,
+                                           double pixelsPerPoint) {
   Log("ExportMixedAutoshape", shape);
-  ExportPlainPicture(shape, file);
+  ExportPlainPicture(shape, file, pixelsPerPoint);
 }
 
 void StandInRoutines::ConvertCurveConnector(ppt::Shape& shape) {
@@ -318,9 +320,9 @@ void StandInRoutines::ConvertCurveConnector(ppt::Shape& shape) {
 }
 
 bool StandInRoutines::CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
-                                     const fs::path& file) {
+                                     const fs::path& file, double pixelsPerPoint) {
   Log("CopyShapeImage", spriteShape);
-  ExportPlainPicture(drawn, file);
+  ExportPlainPicture(drawn, file, pixelsPerPoint);
   return true;
 }
 

@@ -90,11 +90,13 @@ class StandInRoutines final : public ShapeRoutines {
                           float height, long depth) override;
   bool AreOnlyAutoShapesWithoutText(ppt::Shape& shape) override;
   void UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) override;
-  void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) override;
-  void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) override;
+  void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file,
+                                 double pixelsPerPoint) override;
+  void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file,
+                            double pixelsPerPoint) override;
   void ConvertCurveConnector(ppt::Shape& shape) override;
-  bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
-                      const std::filesystem::path& file) override;
+  bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn, const std::filesystem::path& file,
+                      double pixelsPerPoint) override;
   bool FixOrientation(ppt::Shape& shape) override;
 
  private:

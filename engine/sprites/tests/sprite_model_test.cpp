@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/sprites/scratch_png.h"
 #include "engine/sprites/tests/sprite_doubles.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/render.h"
@@ -169,15 +170,42 @@ TEST(TempPicture, NamedByUsRemovedUnlessKept) {
   EXPECT_EQ(w.state.TempFileList, std::vector<fs::path>{kept});
 }
 
-TEST(ExportPlainPicture, AtMostTwiceTheSlidesPixelSize) {
+TEST(ExportPlainPicture, AtTheWritersDensityAndAtMostTwiceTheSlide) {
   World w;
-  w.deck().Rect(0, 0, 5000, 100).Fill(ppt::RGB(255, 0, 0));
-  TempPicture picture(".png");
-  ExportPlainPicture(*w.deck().last_shape(), picture.path());
-  const auto image = ppt::ReadPng(picture.path());
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->width, 2 * 960);
-  EXPECT_LT(image->height, 100);
+  w.deck().Rect(0, 0, 100, 50).NoLine().Fill(ppt::RGB(255, 0, 0));
+  auto small = w.deck().last_shape();
+  w.deck().Rect(0, 0, 5000, 100).NoLine().Fill(ppt::RGB(255, 0, 0));
+  auto wide = w.deck().last_shape();
+  EXPECT_EQ(PicturePixelsPerPoint({}), 1.0) << "0.8 pixels a point at 125 percent";
+  EXPECT_EQ(PicturePixelsPerPoint({200, 80, 1, 50, 100, 0}), 1.6);
+  EXPECT_EQ(PicturePixelsPerPoint({50, 80, 1, 50, 100, 0}), 0.8);
+
+  TempPicture a(".png"), b(".png");
+  ExportPlainPicture(*small, a.path(), 1.0);
+  ExportPlainPicture(*wide, b.path(), 1.0);
+  const auto picture = ppt::ReadPng(a.path());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 100);
+  EXPECT_EQ(picture->height, 50);
+  EXPECT_EQ(picture->rgba[(25 * 100 + 50) * 4], 255) << "red in the middle";
+  const auto reduced = ppt::ReadPng(b.path());
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(reduced->width, 2 * 720);
+  EXPECT_EQ(reduced->height, 29);
+
+  w.app->Faults().Fail("Shape.Export", small.get());
+  EXPECT_THROW(ExportPlainPicture(*small, a.path(), 1.0), ppt::ComError);
+}
+
+TEST(WriteScratchPng, ReadsBackAsWritten) {
+  ppt::Image image{3, 2, {}};
+  for (int i = 0; i < 3 * 2 * 4; ++i)
+    image.rgba.push_back(i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 37));
+  TempPicture file(".png");
+  ASSERT_TRUE(WriteScratchPng(image, file.path()));
+  EXPECT_EQ(ppt::LoadImageFile(file.path()), image);
+  EXPECT_FALSE(WriteScratchPng(ppt::Image{}, file.path()));
+  EXPECT_FALSE(WriteScratchPng(image, "/nonexistent-folder/x.png"));
 }
 
 TEST(AutoSizeFit, PutsTheFrameAndSizeBack) {

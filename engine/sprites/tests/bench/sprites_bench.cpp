@@ -6,8 +6,9 @@
 // their decode with the bitmaps in AddGraphic), writer_ms (every other
 // writer call and CloseSwf). Goal: under 30 ms on one core.
 //
-// Photos: two 1024 x 768 photos through TimelineSprites against a bare PNG
-// encode of the same pixels plus AddGraphic. Goal: at most 1.5 times.
+// Photos: two 1024 x 768 photos (shown at 768 x 576 points) through
+// TimelineSprites against a bare PNG encode of the same pixels plus
+// AddGraphic into the same box. Goal: at most 1.5 times.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/sprites/scratch_png.h"
 #include "engine/sprites/tests/sprite_doubles.h"
 #include "engine/sprites/timeline_sprites.h"
 #include "platform/base/paths.h"
@@ -116,7 +118,7 @@ void TypicalSlide(ppt::PresentationBuilder& d) {
 }
 
 void BM_TypicalSlide(benchmark::State& st) {
-  double exportMs = 0, pngMs = 0, writerMs = 0;
+  double exportMs = 0, pngMs = 0, writerMs = 0, encodeMs = 0;
   int slides = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -133,16 +135,18 @@ void BM_TypicalSlide(benchmark::State& st) {
     st.PauseTiming();
     // The encode side of the PNG round trip: the same pictures encoded again.
     Clock::duration encode{};
+    const fs::path again = Scratch() / "again.png";
     for (const fs::path& file : w.state.TempFileList) {
       if (file.extension() != ".png") continue;
-      const auto image = ppt::ReadPng(file);
+      const auto image = ppt::LoadImageFile(file);
       if (!image) continue;
       const auto t = Clock::now();
-      benchmark::DoNotOptimize(ppt::EncodePng(*image));
+      benchmark::DoNotOptimize(WriteScratchPng(*image, again));
       encode += Clock::now() - t;
     }
     exportMs += Ms(total - writer->total - encode);
     pngMs += Ms(encode + writer->graphic);
+    encodeMs += Ms(encode);
     writerMs += Ms(writer->total - writer->graphic);
     ++slides;
     st.ResumeTiming();
@@ -150,6 +154,7 @@ void BM_TypicalSlide(benchmark::State& st) {
   st.counters["export_ms"] = exportMs / slides;
   st.counters["png_ms"] = pngMs / slides;
   st.counters["writer_ms"] = writerMs / slides;
+  st.counters["png_encode_ms"] = encodeMs / slides;
   st.counters["slide_ms"] = (exportMs + pngMs + writerMs) / slides;
 }
 BENCHMARK(BM_TypicalSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -182,6 +187,7 @@ void BM_PhotoSprite(benchmark::State& st) {
     w.state.ActiveConversionModule = writer;
     w.state.CurrentCType = 1;
     writer->OpenSwf((Scratch() / "photo.swf").string(), 11520, 8640, 30, 1);
+    writer->SetImageOversizePercent(125);
     st.ResumeTiming();
     w.BuildSlide();
     st.PauseTiming();
@@ -192,19 +198,21 @@ void BM_PhotoSprite(benchmark::State& st) {
 }
 BENCHMARK(BM_PhotoSprite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Per photo: the bare work, a PNG of the pixels and AddGraphic of it.
+// Per photo: the bare work, a PNG of the photo's pixels and AddGraphic of it
+// into the same box as the sprite's.
 void BM_PhotoBare(benchmark::State& st) {
   const ppt::Image photos[] = {Photo(1), Photo(2)};
   for (auto _ : st) {
     st.PauseTiming();
     auto writer = rendivex::CreateConversionModule();
     writer->OpenSwf((Scratch() / "bare.swf").string(), 11520, 8640, 30, 1);
+    writer->SetImageOversizePercent(125);
     writer->BeginSprite("photo", 0, 0, 100, 100, 1, 0);
     st.ResumeTiming();
     for (int k = 0; k < 2; ++k) {
       const fs::path file = Scratch() / ("photo" + std::to_string(k) + ".png");
-      plx::WriteFileAtomic(file, ppt::EncodePng(photos[k]));
-      writer->AddGraphic("image0", file.string(), -10240, -7680, 0, 1024, 768, 1);
+      benchmark::DoNotOptimize(WriteScratchPng(photos[k], file));
+      writer->AddGraphic("image0", file.string(), -6144, -4608, 0, 614, 461, 1);
     }
     st.PauseTiming();
     writer->EndSprite();
