@@ -31,7 +31,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
   const int type = duplicate.Type();
   if (textFrame && type == ppt::msoCallout) {
     LogLine("CreateGroupSprite: Callout autoshape type.");
-    routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
+    routines.ExportMixedAutoshape(duplicate, file);
     return;
   }
   if (type != ppt::msoAutoShape) {
@@ -42,7 +42,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
   if (!textFrame) {
     if (autoShape == ppt::msoShapeMixed || autoShape == ppt::msoShapeArc) {
       LogLine("CreateGroupSprite: mixed or arc autoshape type.");
-      routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
+      routines.ExportMixedAutoshape(duplicate, file);
     } else {
       ExportPlainPicture(duplicate, file, pixelsPerPoint);
     }
@@ -70,7 +70,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
     ExportPlainPicture(duplicate, file, pixelsPerPoint);
     return;
   }
-  routines.ExportMixedAutoshape(duplicate, file, pixelsPerPoint);
+  routines.ExportMixedAutoshape(duplicate, file);
   LogLine(special);
 }
 
@@ -101,7 +101,6 @@ class ItemBuild {
   void ThreeD(float side);
   Next Line();
   Next Other();
-  void Metafile();
   Next PlacePicture();
   void InvisibleButton();
   void WebButton();
@@ -219,11 +218,8 @@ void ItemBuild::ThreeD(float side) {
   Begin(0);
   ++c_.d;
   Step({}, [&] {
-    ClearClipboard(shape_);
-    picture_.emplace(".png");
-    routines_.ExportShapeOnScratchSlide(shape_, picture_->path(),
-                                        PicturePixelsPerPoint(c_.quality));
-    Metafile();
+    picture_.emplace(PictureSuffix(shape_));
+    routines_.ExportShapeOnScratchSlide(shape_, picture_->path());
   });
 }
 
@@ -235,10 +231,8 @@ ItemBuild::Next ItemBuild::Line() {
            Holds([&] { return shape_.ConnectorFormat().Type == ppt::msoConnectorCurve; });
   if (curve_) {
     Step({}, [&] {
-      ClearClipboard(shape_);
-      routines_.ConvertCurveConnector(shape_);
-      picture_.emplace(".emf");
-      WriteClipboardMetafile(shape_, picture_->path());
+      picture_.emplace(PictureSuffix(shape_));
+      routines_.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -263,24 +257,15 @@ ItemBuild::Next ItemBuild::Other() {
   if (textFrame && Holds([&] { return !shape_.Fill().Visible && !shape_.Line().Visible; }))
     return Next::InvisibleButton;
   Step({}, [&] {
-    ClearClipboard(shape_);
-    picture_.emplace(".png");
+    picture_.emplace(PictureSuffix(shape_));
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     if (textFrame) duplicate->TextFrame()->TextRange().Delete();
     if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
     ExportDuplicate(routines_, *duplicate, textFrame, picture_->path(),
                     PicturePixelsPerPoint(c_.quality));
-    Metafile();
   });
   return Next::Picture;
-}
-
-// On 97 and 2000 the picture is on the clipboard: it becomes the metafile.
-void ItemBuild::Metafile() {
-  if (IsXPShape(shape_)) return;
-  picture_.emplace(".emf");
-  WriteClipboardMetafile(shape_, picture_->path());
 }
 
 std::string ItemBuild::ButtonScript() {

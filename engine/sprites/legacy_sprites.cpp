@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/sprites/action_script.h"
+#include "engine/sprites/group_sprite.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
 #include "platform/base/scope.h"
@@ -36,7 +37,7 @@ class LegacyBuild {
   bool ThreeD();
   Next Line();
   Next Content();
-  void Metafile();
+  void NewPicture();
   Next PlacePicture();
   void InvisibleButton();
   void WebButton();
@@ -130,11 +131,8 @@ void LegacyBuild::TextEffect() {
   box_.height = static_cast<float>(page.SlideHeight) * kSwfUnitsPerPoint;
   side_ = std::max(box_.width, box_.height);
   Open(box_.width, box_.height, box_.width, box_.height, 0);
-  ClearClipboard(shape_);
-  picture_.emplace(".png");
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
-                                            PicturePixelsPerPoint(build_.quality));
-  Metafile();
+  NewPicture();
+  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
 }
 
 bool LegacyBuild::ThreeD() {
@@ -144,12 +142,9 @@ bool LegacyBuild::ThreeD() {
   box_.width = box_.height = side_ = *side;
   Open(*side, *side, *side, *side, -Rotation());
   Step({}, [&] {
-    ClearClipboard(shape_);
-    picture_.emplace(".png");
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
-                                              PicturePixelsPerPoint(build_.quality));
+    NewPicture();
+    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
     LogLine("Sprite 3D effect: " + shape_.Name());
-    Metafile();
   });
   return true;
 }
@@ -169,9 +164,8 @@ Next LegacyBuild::Line() {
   if (connectorType(ppt::msoConnectorCurve)) {
     Step({}, [&] {
       LogLine("Shape: Curve Connector");
-      ClearClipboard(shape_);
-      build_.routines.ConvertCurveConnector(shape_);
-      Metafile();
+      NewPicture();
+      build_.routines.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -210,7 +204,12 @@ Next LegacyBuild::Content() {
   if (kind_.type == ppt::msoTable ||
       (group && !Holds([&] { return build_.routines.AreOnlyAutoShapesWithoutText(shape_); }))) {
     const long counter = state_.ChildObjectCounter;
-    Step({}, [&] { build_.routines.UngroupShape(build_, shape_, false); });
+    // The pieces with the fixed quality values of this version.
+    Step({}, [&] {
+      build_.routines.UngroupShape(shape_, [&](ppt::Slide& scratch) {
+        CreateGroupSprite(build_, scratch, ImageQualityValues{});
+      });
+    });
     state_.ChildObjectCounter = counter;
     EndShapeSprite(state_);
     return Next::Done;
@@ -219,24 +218,21 @@ Next LegacyBuild::Content() {
   if (textFrame && Holds([&] { return !shape_.Fill().Visible && !shape_.Line().Visible; }))
     return Next::InvisibleButton;
   Step({}, [&] {
-    ClearClipboard(shape_);
-    picture_.emplace(".png");
+    NewPicture();
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     if (textFrame) duplicate->TextFrame()->TextRange().Delete();
     if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
-    build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path(),
-                                   PicturePixelsPerPoint(build_.quality));
-    Metafile();
+    std::filesystem::path file = picture_->path();
+    build_.routines.CopyShapeImage(*duplicate, file);
   });
   return Next::Picture;
 }
 
-// The picture the export left on the clipboard, as the metafile.
-void LegacyBuild::Metafile() {
-  picture_.emplace(".emf");
+// The file of the shape's picture: on this version the clipboard's metafile.
+void LegacyBuild::NewPicture() {
+  picture_.emplace(PictureSuffix(shape_));
   LogLine("Copying to clipboard and exporting file:" + picture_->path().string());
-  WriteClipboardMetafile(shape_, picture_->path());
 }
 
 Next LegacyBuild::PlacePicture() {

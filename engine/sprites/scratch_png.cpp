@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,41 @@ void PutChunk(std::string& out, const char* type, const std::uint8_t* data, std:
   PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, typed, static_cast<uInt>(size + 4))));
 }
 
+// One deflate state per thread, reset for each picture: making and ending a
+// state for every small picture costs more than compressing it.
+class Deflater {
+ public:
+  Deflater() { ready_ = deflateInit(&stream_, Z_BEST_SPEED) == Z_OK; }
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  bool Run(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+    if (!ready_ || in.size() > std::numeric_limits<uInt>::max() / 2 ||
+        deflateReset(&stream_) != Z_OK)
+      return false;
+    out.resize(deflateBound(&stream_, static_cast<uLong>(in.size())));
+    stream_.next_in = const_cast<Bytef*>(in.data());
+    stream_.avail_in = static_cast<uInt>(in.size());
+    stream_.next_out = out.data();
+    stream_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
+    out.resize(stream_.total_out);
+    return true;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+bool Deflate(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+  thread_local Deflater deflater;
+  return deflater.Run(in, out);
+}
+
 }  // namespace
 
 plx::Status WriteScratchPng(const ppt::Image& image, const std::filesystem::path& file) {
@@ -42,10 +78,8 @@ plx::Status WriteScratchPng(const ppt::Image& image, const std::filesystem::path
     out[0] = 1;
     for (std::size_t i = 0; i < row; ++i) out[1 + i] = in[i] - (i >= 4 ? in[i - 4] : 0);
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_SPEED) != Z_OK)
+  std::vector<std::uint8_t> packed;
+  if (!Deflate(raw, packed))
     return plx::Failure{"cannot compress the picture for " + file.string()};
 
   std::string png("\x89PNG\r\n\x1a\n", 8);
@@ -54,7 +88,7 @@ plx::Status WriteScratchPng(const ppt::Image& image, const std::filesystem::path
   PutBigEndian(header, static_cast<std::uint32_t>(image.height));
   header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filters, no interlace
   PutChunk(png, "IHDR", reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
-  PutChunk(png, "IDAT", packed.data(), packedSize);
+  PutChunk(png, "IDAT", packed.data(), packed.size());
   PutChunk(png, "IEND", nullptr, 0);
 
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -9,6 +9,7 @@
 // AddSpriteToAnimList hook.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -35,40 +36,40 @@ struct ImageQualityValues {
 
 struct SpriteBuild;
 
-// The connector, ungrouping and shape-export routines the builders call.
-// Members may throw ppt::ComError; the builders pass over what fails.
+// The connector, ungrouping and shape-export routines the builders call, by
+// the names and forms of their own header (engine/sprites/shape_routines.h),
+// which takes this interface's place once it is in the library. Members may
+// throw ppt::ComError; the builders pass over what fails.
 class ShapeRoutines {
  public:
   virtual ~ShapeRoutines() = default;
   // True for a connector autoshape; false on any error.
   virtual bool IsConnector(ppt::Shape& shape) = 0;
   // Draw the line shape into the writer's open sprite around its origin,
-  // across a box of width × height SWF units, every line at a depth of its
+  // across a box of width x height SWF units, every line at a depth of its
   // own from depth on. They answer the first depth they left free.
-  virtual long DrawStraightConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
-                                     float width, float height, long depth) = 0;
-  virtual long DrawElbowConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
-                                  float width, float height, long depth) = 0;
+  virtual std::int32_t DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                             float width, float height, std::int32_t depth) = 0;
+  virtual std::int32_t DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                          float width, float height, std::int32_t depth) = 0;
   // True when a group holds only text-free autoshapes and freeforms, so that
   // it can be drawn as one picture.
   virtual bool AreOnlyAutoShapesWithoutText(ppt::Shape& shape) = 0;
-  // Writes the pieces of a group or table as sprites nested in the open
-  // sprite (through CreateGroupSprite); useSettings false: the fixed
-  // quality values instead of build.quality.
-  virtual void UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) = 0;
-  // Pictures made on a scratch slide: written to file as PNG on the 2002
-  // version and later (pixelsPerPoint: the picture's density), left on the
-  // clipboard on 97 and 2000.
-  virtual void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file,
-                                         double pixelsPerPoint) = 0;
-  virtual void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file,
-                                    double pixelsPerPoint) = 0;
-  // Leaves an upright copy of a curve connector on the clipboard.
-  virtual void ConvertCurveConnector(ppt::Shape& shape) = 0;
-  // The picture of drawn (a prepared duplicate of spriteShape) to file, or to
-  // the clipboard on 97 and 2000. False when it failed.
-  virtual bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
-                              const std::filesystem::path& file, double pixelsPerPoint) = 0;
+  // Takes a group or table apart on a scratch slide and hands the slide to
+  // buildPieces when it holds a piece; the scratch slide goes on every path.
+  virtual void UngroupShape(ppt::Shape& shape,
+                            const std::function<void(ppt::Slide& scratch)>& buildPieces) = 0;
+  // Pictures written to file: PNG on the 2002 version and later; on 97 and
+  // 2000 the picture goes to the clipboard and its metafile to file. A file
+  // exists afterwards only when a picture was written.
+  virtual void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) = 0;
+  virtual bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) = 0;
+  // The curve connector upright about its centre, over a frame of
+  // frameWidth x frameHeight SWF units (the sprite's box).
+  virtual bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
+                                     float frameWidth, float frameHeight) = 0;
+  // The picture of a prepared duplicate of a shape. False when it failed.
+  virtual bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file) = 0;
   // Vertical text turned horizontal for the conversion (true), and back.
   virtual bool FixOrientation(ppt::Shape& shape) = 0;
 };

@@ -217,9 +217,17 @@ double PicturePixelsPerPoint(const ImageQualityValues& quality) {
   return kSwfUnitsPerPoint / 20.0 * percent / 100.0;
 }
 
+std::string_view PictureSuffix(ppt::Shape& shape) { return IsXPShape(shape) ? ".png" : ".emf"; }
+
 void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPerPoint) {
   if (!IsXPShape(shape)) {
+    ppt::Application* app = shape.ctx().app;
+    if (!app) ppt::Raise(ppt::kErrFail, "no application for the clipboard");
+    app->Clipboard().Clear();
     shape.Copy();
+    const double h = shape.Height(), w = shape.Width();
+    ppt::CopyEMFClipboardToFile(*app, file.string(), std::max(1, plx::CLng(h)),
+                                std::max(1, plx::CLng(w)));
     return;
   }
   // The model's own export as Shape.Export draws it (its fault hook
@@ -246,14 +254,6 @@ void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPe
     ppt::Raise(ppt::kErrFail, "Export: " + written.Reason());
 }
 
-void WriteClipboardMetafile(ppt::Shape& shape, const fs::path& file) {
-  ppt::Application* app = shape.ctx().app;
-  if (!app) return;
-  const double h = shape.Height(), w = shape.Width();
-  ppt::CopyEMFClipboardToFile(*app, file.string(), h == 0 ? 1 : plx::CLng(h),
-                              w == 0 ? 1 : plx::CLng(w));
-}
-
 void DeleteMadeShape(ppt::Shape& shape) {
   try {
     shape.Delete();
@@ -261,8 +261,6 @@ void DeleteMadeShape(ppt::Shape& shape) {
     shape.Delete();
   }
 }
-
-void ClearClipboard(ppt::Shape& shape) { shape.ctx().clipboard.Clear(); }
 
 bool IsXPShape(ppt::Shape& shape) {
   ppt::Application* app = shape.ctx().app;

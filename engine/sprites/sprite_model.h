@@ -137,22 +137,20 @@ class TempPicture {
 // keeps at the largest oversize percent of the build (a stage pixel is 20
 // SWF units, 0.8 of a point), and never fewer than the stage's.
 double PicturePixelsPerPoint(const ImageQualityValues& quality);
+// The suffix of a shape picture's file: ".png" on the 2002 version and
+// later, ".emf" (the clipboard's metafile) on 97 and 2000.
+std::string_view PictureSuffix(ppt::Shape& shape);
 // The shape's picture as the presentation model draws it, at pixelsPerPoint
 // and at most twice the slide's size on each side (traced when it had to be
 // smaller), written as a scratch PNG; on 97 and 2000 the shape is copied to
-// the clipboard instead.
+// the emptied clipboard and its metafile written to file (height and width
+// in whole points).
 void ExportPlainPicture(ppt::Shape& shape, const std::filesystem::path& file,
                         double pixelsPerPoint);
-// Writes the clipboard's picture to file as the metafile (height and width
-// in whole points, each 1 when 0). The clipboard holds only what the build
-// put there: callers empty it before the copy.
-void WriteClipboardMetafile(ppt::Shape& shape, const std::filesystem::path& file);
 // Deletes a duplicate or pasted copy the build made, trying once more when
 // the first attempt fails: a copy left behind would be saved with the
 // presentation.
 void DeleteMadeShape(ppt::Shape& shape);
-// Empties the clipboard of the shape's application.
-void ClearClipboard(ppt::Shape& shape);
 // Whether the 2002-and-later model applies (the shape's application version above 9).
 bool IsXPShape(ppt::Shape& shape);
 

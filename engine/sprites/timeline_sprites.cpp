@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/sprites/action_script.h"
+#include "engine/sprites/group_sprite.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
 #include "platform/base/scope.h"
@@ -128,8 +129,7 @@ void TimelineBuild::TextEffectSprite() {
   box_.height = static_cast<float>(page.SlideHeight) * kSwfUnitsPerPoint;
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   picture_.emplace(".png");
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
-                                            PicturePixelsPerPoint(build_.quality));
+  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
 }
 
 bool TimelineBuild::ThreeDSprite() {
@@ -143,8 +143,7 @@ bool TimelineBuild::ThreeDSprite() {
     Open(*side, *side, *side, *side, 0);
     picture_.emplace(".png");
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path(),
-                                              PicturePixelsPerPoint(build_.quality));
+    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
   });
   return true;
@@ -161,11 +160,8 @@ Next TimelineBuild::LineSprite() {
   if (curve_) {
     Step(Report(), [&] {
       LogLine("Shape: Connector");
-      ClearClipboard(shape_);
-      build_.routines.ConvertCurveConnector(shape_);
-      picture_.emplace(".emf");
-      LogLine("Shape: Force emf - " + picture_->path().string());
-      WriteClipboardMetafile(shape_, picture_->path());
+      picture_.emplace(".png");
+      build_.routines.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -203,7 +199,10 @@ Next TimelineBuild::ContentSprite() {
   if (kind_.type == ppt::msoTable ||
       (group && !Holds([&] { return build_.routines.AreOnlyAutoShapesWithoutText(shape_); }))) {
     const long counter = state_.ChildObjectCounter;
-    Step(Report(), [&] { build_.routines.UngroupShape(build_, shape_, true); });
+    Step(Report(), [&] {
+      build_.routines.UngroupShape(
+          shape_, [&](ppt::Slide& scratch) { CreateGroupSprite(build_, scratch, build_.quality); });
+    });
     state_.ChildObjectCounter = counter;
     EndShapeSprite(state_);
     return Next::Done;
@@ -225,8 +224,8 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   if (withoutText) duplicate->TextFrame()->TextRange().Delete();
   if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
-  build_.routines.CopyShapeImage(shape_, *duplicate, picture_->path(),
-                                 PicturePixelsPerPoint(build_.quality));
+  std::filesystem::path file = picture_->path();
+  build_.routines.CopyShapeImage(*duplicate, file);
 }
 
 Next TimelineBuild::PlacePicture() {

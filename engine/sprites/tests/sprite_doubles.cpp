@@ -185,8 +185,9 @@ int ArrowStyle(int style) {
 
 }  // namespace
 
-long StandInRoutines::DrawStraightConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
-                                            float width, float height, long depth) {
+std::int32_t StandInRoutines::DrawStraightConnector(rendivex::IConversionModule& writer,
+                                                    ppt::Shape& shape, float width, float height,
+                                                    std::int32_t depth) {
   Log("DrawStraightConnector", shape);
   const ppt::LineFormat line = shape.Line();
   const float w = line.Weight == 0 ? 0.05f : static_cast<float>(line.Weight);
@@ -195,7 +196,7 @@ long StandInRoutines::DrawStraightConnector(rendivex::IConversionModule& writer,
   const float y1 = shape.VerticalFlip() ? hh : -hh, y2 = -y1;
   const std::string name = "line" + std::to_string(depth);
   const int start = ArrowStyle(line.BeginArrowheadStyle), end = ArrowStyle(line.EndArrowheadStyle);
-  long next = depth;
+  std::int32_t next = depth;
   if (shape.Shadow().Visible) {
     const float sx = 16 * static_cast<float>(shape.Shadow().OffsetX);
     const float sy = 16 * static_cast<float>(shape.Shadow().OffsetY);
@@ -208,8 +209,9 @@ long StandInRoutines::DrawStraightConnector(rendivex::IConversionModule& writer,
   return next;
 }
 
-long StandInRoutines::DrawElbowConnector(rendivex::IConversionModule& writer, ppt::Shape& shape,
-                                         float width, float height, long depth) {
+std::int32_t StandInRoutines::DrawElbowConnector(rendivex::IConversionModule& writer,
+                                                 ppt::Shape& shape, float width, float height,
+                                                 std::int32_t depth) {
   Log("DrawElbowConnector", shape);
   const ppt::LineFormat line = shape.Line();
   const std::vector<double>& a = shape.Adjustments().values();
@@ -243,7 +245,7 @@ long StandInRoutines::DrawElbowConnector(rendivex::IConversionModule& writer, pp
                      plx::CLng(fy * (p.second * height - height / 2.0))};
   };
   const std::string base[] = {"line", "linea", "lineb", "linec", "lined"};
-  long next = depth;
+  std::int32_t next = depth;
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
     const auto [x1, y1] = at(points[k]);
     const auto [x2, y2] = at(points[k + 1]);
@@ -275,7 +277,8 @@ bool StandInRoutines::AreOnlyAutoShapesWithoutText(ppt::Shape& shape) {
   }
 }
 
-void StandInRoutines::UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) {
+void StandInRoutines::UngroupShape(ppt::Shape& shape,
+                                   const std::function<void(ppt::Slide& scratch)>& buildPieces) {
   Log("UngroupShape", shape);
   ppt::Presentation& p = *shape.Parent()->Parent();
   ppt::SlidePtr scratch = p.Slides().Add(p.Slides().Count() + 1, ppt::ppLayoutBlank);
@@ -298,31 +301,40 @@ void StandInRoutines::UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool u
         piece->Ungroup();
     }
   }
-  if (scratch->Shapes().Count() == 0) return;
-  CreateGroupSprite(build, *scratch, useSettings ? build.quality : ImageQualityValues{});
+  if (scratch->Shapes().Count() > 0) buildPieces(*scratch);
 }
 
-void StandInRoutines::ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file,
-                                                double pixelsPerPoint) {
-  Log("ExportShapeOnScratchSlide", shape);
-  ExportPlainPicture(shape, file, pixelsPerPoint);
+void StandInRoutines::Picture(ppt::Shape& shape, const fs::path& file) {
+  try {
+    ExportPlainPicture(shape, file, PicturePixelsPerPoint({}));
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    throw;
+  }
 }
 
-void StandInRoutines::ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file,
-                                           double pixelsPerPoint) {
+void StandInRoutines::ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file) {
   Log("ExportMixedAutoshape", shape);
-  ExportPlainPicture(shape, file, pixelsPerPoint);
+  Picture(shape, file);
 }
 
-void StandInRoutines::ConvertCurveConnector(ppt::Shape& shape) {
-  Log("ConvertCurveConnector", shape);
-  shape.Copy();
+bool StandInRoutines::ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
+  Log("ExportShapeOnScratchSlide", shape);
+  Picture(shape, file);
+  return true;
 }
 
-bool StandInRoutines::CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn,
-                                     const fs::path& file, double pixelsPerPoint) {
-  Log("CopyShapeImage", spriteShape);
-  ExportPlainPicture(drawn, file, pixelsPerPoint);
+bool StandInRoutines::ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float,
+                                            float) {
+  Log("ConvertCurveConnector", connector);
+  Picture(connector, file);
+  return true;
+}
+
+bool StandInRoutines::CopyShapeImage(ppt::Shape& drawn, fs::path& file) {
+  Log("CopyShapeImage", drawn);
+  Picture(drawn, file);
   return true;
 }
 

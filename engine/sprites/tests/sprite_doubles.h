@@ -84,23 +84,24 @@ class StandInRoutines final : public ShapeRoutines {
  public:
   explicit StandInRoutines(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
   bool IsConnector(ppt::Shape& shape) override;
-  long DrawStraightConnector(rendivex::IConversionModule& writer, ppt::Shape& shape, float width,
-                             float height, long depth) override;
-  long DrawElbowConnector(rendivex::IConversionModule& writer, ppt::Shape& shape, float width,
-                          float height, long depth) override;
+  std::int32_t DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                     float width, float height, std::int32_t depth) override;
+  std::int32_t DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
+                                  float width, float height, std::int32_t depth) override;
   bool AreOnlyAutoShapesWithoutText(ppt::Shape& shape) override;
-  void UngroupShape(SpriteBuild& build, ppt::Shape& shape, bool useSettings) override;
-  void ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file,
-                                 double pixelsPerPoint) override;
-  void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file,
-                            double pixelsPerPoint) override;
-  void ConvertCurveConnector(ppt::Shape& shape) override;
-  bool CopyShapeImage(ppt::Shape& spriteShape, ppt::Shape& drawn, const std::filesystem::path& file,
-                      double pixelsPerPoint) override;
+  void UngroupShape(ppt::Shape& shape,
+                    const std::function<void(ppt::Slide& scratch)>& buildPieces) override;
+  void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) override;
+  bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) override;
+  bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
+                             float frameWidth, float frameHeight) override;
+  bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file) override;
   bool FixOrientation(ppt::Shape& shape) override;
 
  private:
   void Log(const std::string& routine, ppt::Shape& shape);
+  // The pictures at the density the writer keeps at 125 percent.
+  void Picture(ppt::Shape& shape, const std::filesystem::path& file);
   std::shared_ptr<CallLog> log_;
   std::map<const ppt::Shape*, double> turned_;
 };

@@ -57,7 +57,7 @@ TEST(TimelineSprites, TurnedRectangleWithTwoParagraphs) {
   EXPECT_EQ(w.state.SpriteTable.at(1).name, "Turnedparagraph1");
   // The picture is of an upright duplicate without text, gone again.
   EXPECT_EQ(w.slide().Shapes().Count(), 1);
-  EXPECT_TRUE(w.log->Has("routine:CopyShapeImage:Turned"));
+  EXPECT_EQ(w.log->Count("routine:CopyShapeImage:"), 1);
 }
 
 TEST(TimelineSprites, InvisibleTextBoxWithClickAction) {
@@ -163,7 +163,7 @@ TEST(TimelineSprites, ConnectorsByType) {
   EXPECT_TRUE(w.log->Has("routine:ConvertCurveConnector:Curve"));
   const auto graphics = w.log->Starting("AddGraphic(");
   ASSERT_EQ(graphics.size(), 1u);
-  EXPECT_TRUE(graphics[0].starts_with("AddGraphic(image0, .emf, ")) << graphics[0];
+  EXPECT_TRUE(graphics[0].starts_with("AddGraphic(image0, .png, ")) << graphics[0];
   EXPECT_FALSE(w.log->Has("routine:DrawElbowConnector:Hidden"))
       << "an invisible line draws nothing";
   EXPECT_TRUE(w.Balanced());

@@ -94,14 +94,18 @@ class TimingWriter final : public rendivex::IConversionModule {
   std::shared_ptr<rendivex::IConversionModule> m_ = rendivex::CreateConversionModule();
 };
 
-// On a memory file system where there is one: the disk is not the builders' work.
+// The movies on a memory file system where there is one: the disk is not
+// the builders' work. Removed when the program ends.
 const fs::path& Scratch() {
-  static const fs::path dir = [] {
+  static const plx::TempDir dir = [] {
     std::error_code ec;
-    return plx::MakeTempDir("sprites-bench", fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "");
+    return plx::TempDir("sprites-bench", fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "");
   }();
-  return dir;
+  return dir.path();
 }
+
+// A publish's "web" quality: JPEG at 75 for every picture, 125 percent.
+constexpr ImageQualityValues kWebQuality{125, 75, 1, 125, 75, 1};
 
 void TypicalSlide(ppt::PresentationBuilder& d) {
   const int kinds[] = {ppt::msoShapeRectangle, ppt::msoShapeOval, ppt::msoShapeRoundedRectangle,
@@ -123,12 +127,15 @@ void BM_TypicalSlide(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     testing::World w;
+    w.build.quality = kWebQuality;
     TypicalSlide(w.deck());
     auto writer = std::make_shared<TimingWriter>();
     w.state.ActiveConversionModule = writer;
     st.ResumeTiming();
     const auto start = Clock::now();
     writer->OpenSwf((Scratch() / "slide.swf").string(), 11520, 8640, 30, 1);
+    writer->SetImageOversizePercent(kWebQuality.NonImgScaleFactor);
+    writer->SetJpegQualityFactor(kWebQuality.NonImgJPEGQuality);
     w.BuildSlide();
     writer->CloseSwf();
     const auto total = Clock::now() - start;
