@@ -260,8 +260,7 @@ ItemBuild::Next ItemBuild::Other() {
     picture_.emplace(PictureSuffix(shape_));
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
-    if (textFrame) duplicate->TextFrame()->TextRange().Delete();
-    if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
+    PrepareDuplicate(*duplicate, textFrame);
     ExportDuplicate(routines_, *duplicate, textFrame, picture_->path(),
                     PicturePixelsPerPoint(c_.quality));
   });

@@ -221,8 +221,7 @@ Next LegacyBuild::Content() {
     NewPicture();
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
-    if (textFrame) duplicate->TextFrame()->TextRange().Delete();
-    if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
+    PrepareDuplicate(*duplicate, textFrame);
     std::filesystem::path file = picture_->path();
     build_.routines.CopyShapeImage(*duplicate, file);
   });

@@ -254,6 +254,15 @@ void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPe
     ppt::Raise(ppt::kErrFail, "Export: " + written.Reason());
 }
 
+void PrepareDuplicate(ppt::Shape& duplicate, bool withoutText) {
+  if (withoutText) {
+    auto frame = duplicate.TextFrame();
+    frame->SetAutoSize(ppt::ppAutoSizeNone);
+    frame->TextRange().Delete();
+  }
+  if (duplicate.Rotation() != 0) duplicate.SetRotation(0);
+}
+
 void DeleteMadeShape(ppt::Shape& shape) {
   try {
     shape.Delete();

@@ -147,6 +147,9 @@ std::string_view PictureSuffix(ppt::Shape& shape);
 // in whole points).
 void ExportPlainPicture(ppt::Shape& shape, const std::filesystem::path& file,
                         double pixelsPerPoint);
+// Readies a duplicate for its picture: upright and, when asked, without its
+// text (its frame no longer fitting the text, so the box keeps its size).
+void PrepareDuplicate(ppt::Shape& duplicate, bool withoutText);
 // Deletes a duplicate or pasted copy the build made, trying once more when
 // the first attempt fails: a copy left behind would be saved with the
 // presentation.

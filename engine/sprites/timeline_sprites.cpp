@@ -222,8 +222,7 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   picture_.emplace(".png");
   ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
-  if (withoutText) duplicate->TextFrame()->TextRange().Delete();
-  if (duplicate->Rotation() != 0) duplicate->SetRotation(0);
+  PrepareDuplicate(*duplicate, withoutText);
   std::filesystem::path file = picture_->path();
   build_.routines.CopyShapeImage(*duplicate, file);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/tests/sprite_doubles.h"
+#include "platform/ppt/render.h"
 
 namespace tsy {
 namespace {
@@ -58,6 +59,23 @@ TEST(TimelineSprites, TurnedRectangleWithTwoParagraphs) {
   // The picture is of an upright duplicate without text, gone again.
   EXPECT_EQ(w.slide().Shapes().Count(), 1);
   EXPECT_EQ(w.log->Count("routine:CopyShapeImage:"), 1);
+}
+
+TEST(TimelineSprites, PictureOfATextFittingShapeKeepsItsBox) {
+  World w;
+  w.deck().TextBox(10, 10, 100, 20, "One\rTwo\rThree").Fill(ppt::RGB(0, 0, 200)).NoLine();
+  ppt::Shape& s = w.deck().shape();
+  ASSERT_EQ(s.TextFrame()->AutoSize(), ppt::ppAutoSizeShapeToFitText);
+  const double height = s.Height();
+  ASSERT_GT(height, 40) << "three lines of text";
+  w.BuildSlide();
+  ASSERT_EQ(w.state.TempFileList.size(), 1u);
+  const auto picture = ppt::LoadImageFile(w.state.TempFileList[0]);
+  ASSERT_TRUE(picture);
+  // One pixel a point (0.8 a point at 125 percent): the duplicate without
+  // its text still has the shape's box.
+  EXPECT_EQ(picture->height, std::lround(height));
+  EXPECT_EQ(s.Height(), height);
 }
 
 TEST(TimelineSprites, InvisibleTextBoxWithClickAction) {
