@@ -399,7 +399,8 @@ std::optional<std::vector<BuildStep>> GetAnimationOrder(ppt::Slide& slide) {
     for (const ppt::ShapePtr& shape : byOrder) {
       if (!shape) continue;
       const ppt::AnimationSettings& a = shape->AnimationSettings();
-      const BuildStep step{shape->Name(), AfterEffectOf(a.AfterEffect), a.DimColor.RGB};
+      const BuildStep step{shape->Name(), AfterEffectOf(a.AfterEffect), a.DimColor.RGB,
+                           a.AdvanceMode == ppt::ppAdvanceOnClick, a.AdvanceTime};
       for (int k = GetBuildStepCount(*shape); k > 0; --k) steps.push_back(step);
     }
     return steps;

@@ -62,12 +62,14 @@ struct BuildStep {
   std::string shape;          // the shape's name
   int afterEffect = 0;        // 0 none, 1 dim, 2 hide, 3 hide on next click
   std::int32_t dimColor = 0;  // RGB of the dim colour
+  bool onClick = true;        // advances on a mouse click, else after advanceTime
+  double advanceTime = 0;     // seconds after the step before
   bool operator==(const BuildStep&) const = default;
 };
 
 // The slide's legacy build steps in animation order: each animated shape whose
 // AnimationOrder lies in 1..shape count, once per build step, with its
-// after-effect in the 2002 numbering. Empty when nothing animates; nullopt
+// after-effect in the 2002 numbering and how it advances. Empty when nothing animates; nullopt
 // when a member fails.
 std::optional<std::vector<BuildStep>> GetAnimationOrder(ppt::Slide& slide);
 

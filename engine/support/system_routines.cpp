@@ -16,6 +16,7 @@ namespace {
 std::mutex g_mutex;
 WindowFinder g_finder;
 double g_ppi_x = 96, g_ppi_y = 96;
+int g_screen_width = 1024, g_screen_height = 768;
 
 // Replacements applied by one ReplaceAll at most; keeps a rule that keeps
 // making new matches from running forever.
@@ -129,6 +130,22 @@ void TwipsToPixels(float& x, float& y) {
   }
   x = static_cast<float>(x * static_cast<float>(px) / 1440.0f);
   y = static_cast<float>(y * static_cast<float>(py) / 1440.0f);
+}
+
+void SetScreenSize(int width, int height) {
+  std::lock_guard lock(g_mutex);
+  g_screen_width = width;
+  g_screen_height = height;
+}
+
+ScreenTwips GetScreenTwips() {
+  std::lock_guard lock(g_mutex);
+  ScreenTwips s;
+  s.twipsPerPixelX = static_cast<float>(1440.0 / g_ppi_x);
+  s.twipsPerPixelY = static_cast<float>(1440.0 / g_ppi_y);
+  s.width = static_cast<float>(g_screen_width) * s.twipsPerPixelX;
+  s.height = static_cast<float>(g_screen_height) * s.twipsPerPixelY;
+  return s;
 }
 
 int RunAndWait(const std::string& command_line, const std::filesystem::path& working_dir,

@@ -74,6 +74,16 @@ std::string FormatTime(double seconds, bool with_tenths);
 void SetScreenPixelsPerInch(double horizontal, double vertical);
 // Twips to pixels in place, single precision, not rounded.
 void TwipsToPixels(float& x, float& y);
+// The screen's size in pixels (1024 x 768 unless the program with a screen
+// sets it).
+void SetScreenSize(int width, int height);
+// The screen's size in twips and the twips per pixel (1440 / pixels per inch),
+// as the system's screen object answers them.
+struct ScreenTwips {
+  float width = 0, height = 0;
+  float twipsPerPixelX = 15, twipsPerPixelY = 15;
+};
+ScreenTwips GetScreenTwips();
 
 // ---- Programs ------------------------------------------------------------------------
 

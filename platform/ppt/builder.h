@@ -11,6 +11,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ppt/ppt.h"
 
@@ -79,6 +81,22 @@ class PresentationBuilder {
   }
   PresentationBuilder& NoLine() { shape().Line().Visible = false; return *this; }
   PresentationBuilder& Rotation(double degrees) { shape().SetRotation(degrees); return *this; }
+  // Replaces the shape's adjustments (their count too: an elbow's bends).
+  PresentationBuilder& Adjust(std::vector<double> values) {
+    shape().Adjustments().values() = std::move(values);
+    return *this;
+  }
+  PresentationBuilder& Flip(bool horizontal, bool vertical) {
+    shape().SetHorizontalFlip(horizontal);
+    shape().SetVerticalFlip(vertical);
+    return *this;
+  }
+  // A picture's cropping, in points of the picture at its own size.
+  PresentationBuilder& Crop(double left, double top, double right, double bottom) {
+    auto& pf = shape().PictureFormat();
+    pf.CropLeft = left; pf.CropTop = top; pf.CropRight = right; pf.CropBottom = bottom;
+    return *this;
+  }
   PresentationBuilder& Hidden() { shape().SetVisible(false); return *this; }
   PresentationBuilder& Shadow(double dx, double dy, std::int32_t rgb) {
     auto& s = shape().Shadow();

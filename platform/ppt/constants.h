@@ -1,6 +1,7 @@
 // The object model's enumerations, with the values the presentation program uses.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ppt {
@@ -47,9 +48,31 @@ enum MsoAutoShapeType : int {
   msoShapeWave = 103, msoShapeDoubleWave = 104, msoShapeRectangularCallout = 105,
   msoShapeRoundedRectangularCallout = 106, msoShapeOvalCallout = 107, msoShapeCloudCallout = 108,
   msoShapeLineCallout1 = 109, msoShapeLineCallout2 = 110, msoShapeLineCallout3 = 111,
-  msoShapeLineCallout4 = 112, msoShapeLineCallout4BorderandAccentBar = 124,
+  msoShapeLineCallout4 = 112, msoShapeLineCallout1AccentBar = 113,
+  msoShapeLineCallout2AccentBar = 114, msoShapeLineCallout3AccentBar = 115,
+  msoShapeLineCallout4AccentBar = 116, msoShapeLineCallout1NoBorder = 117,
+  msoShapeLineCallout2NoBorder = 118, msoShapeLineCallout3NoBorder = 119,
+  msoShapeLineCallout4NoBorder = 120, msoShapeLineCallout1BorderandAccentBar = 121,
+  msoShapeLineCallout2BorderandAccentBar = 122, msoShapeLineCallout3BorderandAccentBar = 123,
+  msoShapeLineCallout4BorderandAccentBar = 124,
   msoShapeActionButtonCustom = 125, msoShapeActionButtonHome = 126, msoShapeBalloon = 137,
 };
+
+// Callouts that point with a wedge (or a cloud's bubbles) at one point: 105…108.
+constexpr bool IsWedgeCallout(int auto_shape_type) { return auto_shape_type >= 105 && auto_shape_type <= 108; }
+// Line callouts: a box and a leader line through the points their adjustments
+// place, in four kinds of four (with border; accent bar; no border; border and
+// accent bar), the numbers 1…4 giving one, two, three and three segments.
+constexpr bool IsLineCallout(int auto_shape_type) { return auto_shape_type >= 109 && auto_shape_type <= 124; }
+constexpr int LineCalloutSegments(int auto_shape_type) {
+  return IsLineCallout(auto_shape_type) ? std::min((auto_shape_type - 109) % 4 + 1, 3) : 0;
+}
+constexpr bool LineCalloutHasBorder(int auto_shape_type) {
+  return (auto_shape_type >= 109 && auto_shape_type <= 112) || (auto_shape_type >= 121 && auto_shape_type <= 124);
+}
+constexpr bool LineCalloutHasAccentBar(int auto_shape_type) {
+  return (auto_shape_type >= 113 && auto_shape_type <= 116) || (auto_shape_type >= 121 && auto_shape_type <= 124);
+}
 
 // MsoConnectorType
 enum MsoConnectorType : int { msoConnectorTypeMixed = -2, msoConnectorStraight = 1, msoConnectorElbow = 2, msoConnectorCurve = 3 };

@@ -361,6 +361,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   const LineFormat& line_raw() const { return line_; }
   const ShadowFormat& shadow_raw() const { return shadow_; }
   const ppt::Adjustments& adjustments_raw() const { return adjustments_; }
+  const ppt::PictureFormat& picture_format_raw() const { return picture_format_; }
   const Shapes* group_items_raw() const { return group_items_.get(); }
   const ppt::Table* table_raw() const { return table_.get(); }
   // Base of generated names ("Rectangle", "TextBox", …).

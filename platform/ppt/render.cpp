@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
 #include "platform/ppt/fonts.h"
+#include "platform/ppt/presets.h"
 
 namespace ppt {
 
@@ -90,202 +92,6 @@ Image ImageFromSurface(cairo_surface_t* surf) {
   return img;
 }
 
-double Adj(const Shape& s, int i, double fallback) {
-  const auto& v = s.adjustments_raw().values();
-  return i < static_cast<int>(v.size()) ? v[i] : fallback;
-}
-
-void Polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts) {
-  bool first = true;
-  for (auto [x, y] : pts) {
-    if (first) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
-    first = false;
-  }
-  cairo_close_path(cr);
-}
-
-void Star(cairo_t* cr, double w, double h, int points, double inner) {
-  for (int i = 0; i < points * 2; ++i) {
-    const double a = -M_PI / 2 + i * M_PI / points;
-    const double r = (i % 2) ? inner : 1.0;
-    const double x = w / 2 + std::cos(a) * r * w / 2, y = h / 2 + std::sin(a) * r * h / 2;
-    if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
-  }
-  cairo_close_path(cr);
-}
-
-void Ellipse(cairo_t* cr, double x, double y, double w, double h) {
-  if (w <= 0 || h <= 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, x + w / 2, y + h / 2);
-  cairo_scale(cr, w / 2, h / 2);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
-}
-
-// The outline of a preset, in the shape's own box (0,0)-(w,h). Returns false
-// for open paths (lines, arcs) that are stroked but not filled.
-bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
-  const double m = std::min(w, h);
-  if (!s.Path.points.empty()) {
-    bool first = true;
-    for (auto [fx, fy] : s.Path.points) {
-      if (first) cairo_move_to(cr, fx * w, fy * h); else cairo_line_to(cr, fx * w, fy * h);
-      first = false;
-    }
-    if (s.Path.closed) cairo_close_path(cr);
-    return s.Path.closed;
-  }
-  if (IsLineKind(s)) {
-    const int conn = s.is_connector_raw() ? s.connector_type_raw() : msoConnectorStraight;
-    cairo_move_to(cr, 0, 0);
-    if (conn == msoConnectorElbow) {
-      const double a = Adj(s, 0, 0.5) * w;
-      cairo_line_to(cr, a, 0);
-      cairo_line_to(cr, a, h);
-    } else if (conn == msoConnectorCurve) {
-      cairo_curve_to(cr, w / 2, 0, w / 2, h, w, h);
-      return false;
-    }
-    cairo_line_to(cr, w, h);
-    return false;
-  }
-  const int t = (s.type_raw() == msoAutoShape || s.type_raw() == msoCallout || s.type_raw() == msoTextBox ||
-                 s.type_raw() == msoPlaceholder)
-                    ? s.auto_shape_type_raw() : msoShapeRectangle;
-  switch (t) {
-    case msoShapeRoundedRectangle: case msoShapeFlowchartAlternateProcess: {
-      const double r = std::clamp(Adj(s, 0, 0.16667), 0.0, 0.5) * m;
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
-      cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
-      cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
-      cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-      cairo_close_path(cr);
-      return true;
-    }
-    case msoShapeOval: case msoShapeFlowchartConnector:
-      Ellipse(cr, 0, 0, w, h);
-      return true;
-    case msoShapeIsoscelesTriangle:
-      Polygon(cr, {{Adj(s, 0, 0.5) * w, 0}, {w, h}, {0, h}});
-      return true;
-    case msoShapeRightTriangle:
-      Polygon(cr, {{0, 0}, {w, h}, {0, h}});
-      return true;
-    case msoShapeDiamond: case msoShapeFlowchartDecision:
-      Polygon(cr, {{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
-      return true;
-    case msoShapeParallelogram: case msoShapeFlowchartData: {
-      const double a = Adj(s, 0, 0.25) * w;
-      Polygon(cr, {{a, 0}, {w, 0}, {w - a, h}, {0, h}});
-      return true;
-    }
-    case msoShapeTrapezoid: {
-      const double a = Adj(s, 0, 0.25) * w;
-      Polygon(cr, {{0, 0}, {w, 0}, {w - a, h}, {a, h}});
-      return true;
-    }
-    case msoShapeHexagon: {
-      const double a = Adj(s, 0, 0.25) * w;
-      Polygon(cr, {{a, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {a, h}, {0, h / 2}});
-      return true;
-    }
-    case msoShapeOctagon: {
-      const double a = Adj(s, 0, 0.29) * m;
-      Polygon(cr, {{a, 0}, {w - a, 0}, {w, a}, {w, h - a}, {w - a, h}, {a, h}, {0, h - a}, {0, a}});
-      return true;
-    }
-    case msoShapeRegularPentagon:
-      Polygon(cr, {{w / 2, 0}, {w, h * 0.382}, {w * 0.809, h}, {w * 0.191, h}, {0, h * 0.382}});
-      return true;
-    case msoShapePentagon: {
-      const double a = std::min(Adj(s, 0, 0.5) * h, w);
-      Polygon(cr, {{0, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {0, h}});
-      return true;
-    }
-    case msoShapeChevron: {
-      const double a = std::min(Adj(s, 0, 0.5) * h, w / 2);
-      Polygon(cr, {{0, 0}, {w - a, 0}, {w, h / 2}, {w - a, h}, {0, h}, {a, h / 2}});
-      return true;
-    }
-    case msoShapeCross: {
-      const double a = Adj(s, 0, 0.25) * m;
-      Polygon(cr, {{a, 0}, {w - a, 0}, {w - a, a}, {w, a}, {w, h - a}, {w - a, h - a}, {w - a, h},
-                   {a, h}, {a, h - a}, {0, h - a}, {0, a}, {a, a}});
-      return true;
-    }
-    case msoShapeRightArrow: case msoShapeLeftArrow: case msoShapeUpArrow: case msoShapeDownArrow:
-    case msoShapeStripedRightArrow: case msoShapeNotchedRightArrow: {
-      // Drawn pointing right in a box turned to the arrow's direction.
-      const bool vertical = t == msoShapeUpArrow || t == msoShapeDownArrow;
-      const double L = vertical ? h : w, T = vertical ? w : h;
-      const double shaft = std::clamp(Adj(s, 0, 0.5), 0.0, 1.0) * T;
-      const double head = std::min(std::clamp(Adj(s, 1, 0.5), 0.0, 1.0) * T, L);
-      const double y0 = (T - shaft) / 2, y1 = (T + shaft) / 2;
-      cairo_save(cr);
-      if (t == msoShapeLeftArrow) { cairo_translate(cr, w, 0); cairo_scale(cr, -1, 1); }
-      if (t == msoShapeDownArrow) { cairo_matrix_t mtx = {0, 1, 1, 0, 0, 0}; cairo_transform(cr, &mtx); }
-      if (t == msoShapeUpArrow) { cairo_matrix_t mtx = {0, -1, 1, 0, 0, h}; cairo_transform(cr, &mtx); }
-      const double notch = t == msoShapeNotchedRightArrow ? head / 2 : 0;
-      Polygon(cr, {{0, y0}, {L - head, y0}, {L - head, 0}, {L, T / 2}, {L - head, T}, {L - head, y1}, {0, y1}, {notch, T / 2}});
-      cairo_restore(cr);
-      return true;
-    }
-    case msoShapeLeftRightArrow: case msoShapeUpDownArrow: {
-      const bool vertical = t == msoShapeUpDownArrow;
-      const double L = vertical ? h : w, T = vertical ? w : h;
-      const double shaft = std::clamp(Adj(s, 0, 0.5), 0.0, 1.0) * T;
-      const double head = std::min(std::clamp(Adj(s, 1, 0.5), 0.0, 1.0) * T, L / 2);
-      const double y0 = (T - shaft) / 2, y1 = (T + shaft) / 2;
-      cairo_save(cr);
-      if (vertical) { cairo_matrix_t mtx = {0, 1, 1, 0, 0, 0}; cairo_transform(cr, &mtx); }
-      Polygon(cr, {{0, T / 2}, {head, 0}, {head, y0}, {L - head, y0}, {L - head, 0}, {L, T / 2},
-                   {L - head, T}, {L - head, y1}, {head, y1}, {head, T}});
-      cairo_restore(cr);
-      return true;
-    }
-    case msoShape4pointStar: Star(cr, w, h, 4, 0.38); return true;
-    case msoShape5pointStar: Star(cr, w, h, 5, 0.382); return true;
-    case msoShape8pointStar: Star(cr, w, h, 8, 0.75); return true;
-    case msoShape16pointStar: Star(cr, w, h, 16, 0.75); return true;
-    case msoShape24pointStar: Star(cr, w, h, 24, 0.75); return true;
-    case msoShape32pointStar: Star(cr, w, h, 32, 0.75); return true;
-    case msoShapeRectangularCallout: case msoShapeRoundedRectangularCallout:
-    case msoShapeOvalCallout: case msoShapeCloudCallout: {
-      // The body and a wedge from the body's centre to the tip (adjustments:
-      // the tip as fractions of the box from its centre, as stored).
-      const double tx = w / 2 + Adj(s, 0, -0.2) * w, ty = h / 2 + Adj(s, 1, 1.25) * h - h / 2;
-      if (t == msoShapeOvalCallout || t == msoShapeCloudCallout) Ellipse(cr, 0, 0, w, h);
-      else cairo_rectangle(cr, 0, 0, w, h);
-      // The wedge turns the same way as the body so that the two add up.
-      const double half = m / 8;
-      double ax = w / 2 - half, bx = w / 2 + half;
-      const double area = (ax * ty - tx * (h / 2)) + (tx * (h / 2) - bx * ty) + (bx - ax) * (h / 2);
-      if (area < 0) std::swap(ax, bx);
-      Polygon(cr, {{ax, h / 2}, {tx, ty}, {bx, h / 2}});
-      return true;
-    }
-    case msoShapeArc: {
-      const double a1 = Adj(s, 0, -90) * M_PI / 180, a2 = Adj(s, 1, 0) * M_PI / 180;
-      cairo_save(cr);
-      cairo_translate(cr, w / 2, h / 2);
-      cairo_scale(cr, std::max(w, 1e-6) / 2, std::max(h, 1e-6) / 2);
-      cairo_arc(cr, 0, 0, 1, a1, a2);
-      cairo_restore(cr);
-      return false;
-    }
-    default:
-      if (t >= msoShapeLineCallout1 && t <= msoShapeLineCallout4BorderandAccentBar) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        return true;
-      }
-      cairo_rectangle(cr, 0, 0, w, h);
-      return true;
-  }
-}
-
 void Arrowhead(cairo_t* cr, int style, int width_code, int length_code, double weight, double x, double y,
                double dx, double dy) {
   if (style == msoArrowheadNone || style <= 0) return;
@@ -305,7 +111,7 @@ void Arrowhead(cairo_t* cr, int style, int width_code, int length_code, double w
       cairo_stroke(cr);
       return;
     case msoArrowheadOval:
-      Ellipse(cr, x - hw, y - hw, 2 * hw, 2 * hw);
+      EllipsePath(cr, x - hw, y - hw, 2 * hw, 2 * hw);
       break;
     case msoArrowheadDiamond:
       Polygon(cr, {{x + ux * hl / 2, y + uy * hl / 2}, {x + px, y + py}, {x - ux * hl / 2, y - uy * hl / 2}, {x - px, y - py}});
@@ -406,25 +212,66 @@ void DrawTextEffect(cairo_t* cr, const Shape& s) {
   cairo_fill(cr);
 }
 
+// The way a chain of points runs into its last point: from the last point
+// before it that differs; along x (sign `fallback`) when all coincide.
+template <typename It>
+PathPoint Heading(It first, It last, double fallback) {
+  const PathPoint end = *std::prev(last);
+  for (It it = std::prev(last); it != first;) {
+    --it;
+    if (*it != end) return {end.first - it->first, end.second - it->second};
+  }
+  return {fallback, 0};
+}
+
+// A picture scaled to its box after its cropping: the crop values are points
+// of the picture at its own size (96 pixels to the inch); a negative one adds
+// clear space on that side, and a picture cropped away entirely draws
+// nothing. Only the pixels kept are sampled, so no colour bleeds in across
+// a cropped edge.
+void DrawPicture(cairo_t* cr, const Image& img, const PictureFormat& pf, double w, double h) {
+  const double sx = pf.CropLeft * kPixelsPerPoint, sy = pf.CropTop * kPixelsPerPoint;
+  const double sw = img.width - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
+  const double sh = img.height - (pf.CropTop + pf.CropBottom) * kPixelsPerPoint;
+  if (img.empty() || w <= 0 || h <= 0 || !(sw > 0) || !(sh > 0)) return;
+  // The whole pixels the kept part touches.
+  const double x0 = std::clamp(std::floor(sx), 0.0, double(img.width));
+  const double y0 = std::clamp(std::floor(sy), 0.0, double(img.height));
+  const double x1 = std::clamp(std::ceil(sx + sw), 0.0, double(img.width));
+  const double y1 = std::clamp(std::ceil(sy + sh), 0.0, double(img.height));
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_surface_t* surf = SurfaceFromImage(img);
+  cairo_surface_t* kept = cairo_surface_create_for_rectangle(surf, x0, y0, x1 - x0, y1 - y0);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_scale(cr, w / sw, h / sh);
+  cairo_translate(cr, -sx, -sy);
+  // Clear space where a negative crop reaches past the picture.
+  cairo_rectangle(cr, 0, 0, img.width, img.height);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, kept, x0, y0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(kept);
+  cairo_surface_destroy(surf);
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
   const auto& line = s.line_raw();
   if (IsPictureKind(s)) {
-    const Image& img = s.picture_raw();
-    cairo_rectangle(cr, 0, 0, w, h);
-    if (shadow_pass) { cairo_fill(cr); return; }
-    if (!img.empty() && w > 0 && h > 0) {
-      cairo_surface_t* surf = SurfaceFromImage(img);
-      cairo_save(cr);
-      cairo_clip_preserve(cr);
-      cairo_scale(cr, w / img.width, h / img.height);
-      cairo_set_source_surface(cr, surf, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-      cairo_paint(cr);
-      cairo_restore(cr);
-      cairo_surface_destroy(surf);
+    if (shadow_pass) {
+      cairo_rectangle(cr, 0, 0, w, h);
+      cairo_fill(cr);
+      return;
     }
+    DrawPicture(cr, s.picture_raw(), s.picture_format_raw(), w, h);
+    cairo_rectangle(cr, 0, 0, w, h);
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
       cairo_set_line_width(cr, line.Weight);
@@ -442,27 +289,36 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const bool is_line = IsLineKind(s);
   if (shadow_pass) {
     if (closed && fill.Visible) cairo_fill_preserve(cr);
-    if (line.Visible) { cairo_set_line_width(cr, line.Weight); cairo_stroke(cr); }
+    if (!StrokesBody(s)) cairo_new_path(cr);
+    if (line.Visible) {
+      LeaderPath(cr, s, w, h);
+      cairo_set_line_width(cr, line.Weight);
+      cairo_stroke(cr);
+    }
     cairo_new_path(cr);
     return;
   }
   if (closed && fill.Visible && !is_line) FillPath(cr, fill, w, h);
+  if (!StrokesBody(s)) cairo_new_path(cr);
   if (line.Visible && line.Weight > 0) {
+    LeaderPath(cr, s, w, h);
     SetColor(cr, Rgb(line.ForeColor), line.Transparency);
     cairo_set_line_width(cr, line.Weight);
     SetDash(cr, line.DashStyle, line.Weight);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     if (is_line) {
-      // Arrowheads at the ends, pointing along the first and last segments.
-      const bool elbow = s.is_connector_raw() && s.connector_type_raw() == msoConnectorElbow;
-      const double a = Adj(s, 0, 0.5) * w;
-      const double bdx = elbow ? -(a) : -w, bdy = elbow ? 0 : -h;
-      const double edx = elbow ? (w - a) : w, edy = elbow ? 0 : h;
-      Arrowhead(cr, line.BeginArrowheadStyle, line.BeginArrowheadWidth, line.BeginArrowheadLength,
-                line.Weight, 0, 0, elbow && a == 0 ? 0 : bdx, elbow && a == 0 ? -h : bdy);
-      Arrowhead(cr, line.EndArrowheadStyle, line.EndArrowheadWidth, line.EndArrowheadLength,
-                line.Weight, w, h, elbow && a == w ? 0 : edx, elbow && a == w ? h : edy);
+      // Arrowheads at the ends, pointing along the first and last segments
+      // that have a length.
+      const auto pts = LinePoints(s, w, h);
+      if (!pts.empty()) {
+        const auto [bdx, bdy] = Heading(pts.rbegin(), pts.rend(), -1);
+        const auto [edx, edy] = Heading(pts.begin(), pts.end(), 1);
+        Arrowhead(cr, line.BeginArrowheadStyle, line.BeginArrowheadWidth, line.BeginArrowheadLength,
+                  line.Weight, pts.front().first, pts.front().second, bdx, bdy);
+        Arrowhead(cr, line.EndArrowheadStyle, line.EndArrowheadWidth, line.EndArrowheadLength,
+                  line.Weight, pts.back().first, pts.back().second, edx, edy);
+      }
     }
   }
   cairo_new_path(cr);
@@ -554,7 +410,12 @@ void Extent::Add(const Extent& o) {
   Add(o.right, o.bottom);
 }
 
-int PixelsFor(double points) { return std::max(1, static_cast<int>(std::lround(points * kPixelsPerPoint))); }
+int PixelsFor(double points) {
+  // Cairo's pictures are at most 32767 pixels a side; an absurd extent (a
+  // handle dragged far away) gets the largest.
+  const double px = std::round(points * kPixelsPerPoint);
+  return px >= 1 ? static_cast<int>(std::min(px, 32767.0)) : 1;
+}
 
 Extent ShapeExtent(const Shape& s) {
   Extent e;
@@ -575,12 +436,14 @@ Extent ShapeExtent(const Shape& s) {
   }
   const double l = s.left_geom(), t = s.top_geom(), w = s.width_geom(), h = s.height_geom();
   for (auto [x, y] : {std::pair{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}) turn(x, y, e);
-  // Outlines that leave the box (callout pointers, arcs) widen the extent.
+  // Outlines that leave the box (callout pointers and leaders, connector
+  // legs, arcs) widen the extent.
   if (!s.table_raw() && !IsPictureKind(s) && s.type_raw() != msoTextEffect) {
     cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surf);
     ShapeTransform(cr, s);
     PresetPath(cr, s, w, h);
+    LeaderPath(cr, s, w, h);
     cairo_identity_matrix(cr);
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);

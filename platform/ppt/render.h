@@ -21,7 +21,7 @@ struct Extent {
 };
 Extent ShapeExtent(const Shape& shape);
 
-// Pixel size of a picture covering width x height points at 96 dpi.
+// Pixel size of a picture covering that many points at 96 dpi (1 to 32767).
 int PixelsFor(double points);
 
 // Draws the shapes (hidden ones skipped) over a transparent picture of their

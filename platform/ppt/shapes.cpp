@@ -146,7 +146,20 @@ void SoundFormat::Export(const std::filesystem::path& path) const {
 
 namespace {
 
-// Default adjustment values of the presets that have adjustments.
+// A line callout's leader points, across then down for each: one, two or
+// three segments from beside the box to below it.
+std::vector<double> LineCalloutAdjustments(int t) {
+  switch (LineCalloutSegments(t)) {
+    case 1: return {-0.08333, 0.1875, -0.38333, 1.125};
+    case 2: return {-0.08333, 0.1875, -0.16667, 0.1875, -0.46667, 1.125};
+    case 3: return {-0.08333, 0.1875, -0.16667, 0.1875, -0.16667, 1.0, -0.08333, 1.12963};
+    default: return {};
+  }
+}
+
+// Default adjustment values of the presets that have adjustments, in the
+// form the object model answers: positions as fractions of the box from its
+// top-left corner (odd items across, even items down), angles in degrees.
 std::vector<double> DefaultAdjustments(int t) {
   switch (t) {
     case msoShapeRoundedRectangle: case msoShapeOctagon: case msoShapeCan: case msoShapeCube:
@@ -162,17 +175,16 @@ std::vector<double> DefaultAdjustments(int t) {
       return {0.5, 0.5};
     case msoShapeArc: return {-90, 0};
     case msoShapeBlockArc: return {180, 0, 0.25};
-    case msoShapeRectangularCallout: case msoShapeRoundedRectangularCallout:
-    case msoShapeOvalCallout: case msoShapeCloudCallout:
-      return {-0.2, 1.25};
-    case msoShapeLineCallout1: return {-0.08, 1.125, -0.38, 1.125};
-    case msoShapeLineCallout2: return {-0.08, 1.125, -0.38, 1.125, -0.38, 1.5};
+    case msoShapeRectangularCallout: case msoShapeOvalCallout: case msoShapeCloudCallout:
+      return {0.29167, 1.125};
+    case msoShapeRoundedRectangularCallout: return {0.29167, 1.125, 0.16667};
     case msoShape5pointStar: return {0.19};
     case msoShape4pointStar: case msoShape8pointStar: return {0.125};
     case msoShape16pointStar: case msoShape24pointStar: case msoShape32pointStar: return {0.375};
     case msoShapeWave: case msoShapeDoubleWave: return {0.125, 0};
-    case msoShapeCircularArrow: return {180, 0, 0.125};
-    default: return {};
+    // Band thickness, head turn, end and start directions, head half width.
+    case msoShapeCircularArrow: return {0.125, 19.03865, -19.03865, 180, 0.125};
+    default: return LineCalloutAdjustments(t);
   }
 }
 
@@ -623,7 +635,9 @@ ShapePtr Shapes::AddConnector(int type, double x1, double y1, double x2, double 
   s->vflip_ = y2 < y1;
   s->fill_.Visible = false;
   s->connector_ = ppt::ConnectorFormat{type};
-  if (type == msoConnectorElbow) s->adjustments_.values() = {0.5};
+  // A new elbow bends once, a new curve turns once, both halfway across; a
+  // file gives an elbow zero to three adjustments.
+  if (type == msoConnectorElbow || type == msoConnectorCurve) s->adjustments_.values() = {0.5};
   return s;
 }
 

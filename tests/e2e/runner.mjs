@@ -12,7 +12,10 @@
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
-// its index in the job, never by a path taken from a request.
+// its index in the job, never by a path taken from a request. A movie that
+// loads another one ("slide1.swf", relative to its own address) gets that file
+// from its own folder, by bare name only: letters, digits, "_", "-" and ".",
+// not starting with "."; nothing else is served.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -56,6 +59,8 @@ const movies = fs
   });
 
 const out = [];
+// The movie being played (its folder serves the files it loads), -1 between movies.
+let playing = -1;
 const emit = (i, kind, ...values) => out.push([i, kind, ...values].map(escape).join('\t'));
 
 const page = `<!doctype html>
@@ -93,6 +98,8 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
     });
     player.ruffle().load({
       url: '/movie/' + i + '.swf',
+      // Addresses a movie loads are relative to its own folder, as beside the player.
+      base: '/movie/',
       autoplay: 'on',
       unmuteOverlay: 'hidden',
       splashScreen: false,
@@ -118,6 +125,7 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
 </script></body></html>`;
 
 function contentType(file) {
+  if (file.endsWith('.swf')) return 'application/x-shockwave-flash';
   if (file.endsWith('.js')) return 'text/javascript';
   if (file.endsWith('.wasm')) return 'application/wasm';
   return 'application/octet-stream';
@@ -125,6 +133,7 @@ function contentType(file) {
 
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://127.0.0.1');
+  if (process.env.PLX_E2E_DEBUG) console.error('request', url.pathname);
   const send = (status, type, body) => {
     res.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store' });
     res.end(body);
@@ -136,6 +145,15 @@ const server = http.createServer((req, res) => {
     if (!m) return send(404, 'text/plain', 'no such movie');
     return fs.readFile(m.swf, (err, data) =>
       err ? send(404, 'text/plain', String(err)) : send(200, 'application/x-shockwave-flash', data));
+  }
+  const sibling = url.pathname.match(/^\/movie\/([A-Za-z0-9_-][A-Za-z0-9_.-]*)$/);
+  if (sibling && playing >= 0) {
+    const file = path.join(path.dirname(movies[playing].swf), sibling[1]);
+    return fs.stat(file, (err, st) =>
+      err || !st.isFile()
+        ? send(404, 'text/plain', 'not found')
+        : fs.readFile(file, (e, data) =>
+            e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data)));
   }
   if (url.pathname.startsWith('/ruffle/')) {
     const name = path.basename(url.pathname);
@@ -225,6 +243,7 @@ try {
   for (let i = 0; i < movies.length; ++i) {
     const m = movies[i];
     current = i;
+    playing = i;
     snapQueue = [];
     finished = false;
     if (!fs.existsSync(m.swf)) {
@@ -279,6 +298,7 @@ try {
       emit(i, 'error', String(e && e.message ? e.message : e));
     }
     current = -1;
+    playing = -1;
   }
 } catch (e) {
   emit(-1, 'error', String(e && e.message ? e.message : e));

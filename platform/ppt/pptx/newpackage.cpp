@@ -2,12 +2,15 @@
 // one theme, the slides with their shapes and text, pictures, tags and
 // document properties; and the shapes and slides a saver adds to a loaded
 // package. Every part is a pugixml document.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <variant>
 
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
+#include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
@@ -28,6 +31,11 @@ constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/
 constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
 std::string Emu(double points) { return std::to_string(std::llround(points * kEmuPerPoint)); }
+// A guide or crop value as the files write it: a whole number within 32 bits.
+std::string Whole(double v) {
+  return std::to_string(std::isfinite(v) ? std::llround(std::clamp(v, -2147483647.0, 2147483647.0))
+                                         : 0);
+}
 std::string Hex(std::int32_t rgb) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02X%02X%02X", ppt::RedOf(rgb), ppt::GreenOf(rgb), ppt::BlueOf(rgb));
@@ -84,19 +92,6 @@ const char* VariantTypeOf(int property_type) {
     case ppt::msoPropertyTypeDate: return "vt:filetime";
     default: return "vt:lpwstr";
   }
-}
-
-const char* PresetOf(int auto_shape_type) {
-  static const std::map<int, const char*> kPresets = {
-      {1, "rect"}, {2, "parallelogram"}, {3, "trapezoid"}, {4, "diamond"}, {5, "roundRect"},
-      {6, "octagon"}, {7, "triangle"}, {8, "rtTriangle"}, {9, "ellipse"}, {10, "hexagon"},
-      {11, "plus"}, {12, "pentagon"}, {13, "can"}, {14, "cube"}, {21, "heart"}, {25, "arc"},
-      {33, "rightArrow"}, {34, "leftArrow"}, {35, "upArrow"}, {36, "downArrow"},
-      {37, "leftRightArrow"}, {51, "homePlate"}, {52, "chevron"}, {91, "star4"}, {92, "star5"},
-      {93, "star8"}, {94, "star16"}, {95, "star24"}, {96, "star32"}, {105, "wedgeRectCallout"},
-      {106, "wedgeRoundRectCallout"}, {107, "wedgeEllipseCallout"}, {108, "cloudCallout"}};
-  auto it = kPresets.find(auto_shape_type);
-  return it == kPresets.end() ? "rect" : it->second;
 }
 
 const char* PlaceholderName(int type) {
@@ -281,6 +276,21 @@ void SlideWriter::Shadow(xml_node parent, const ppt::ShadowFormat& sh) {
   AddRgb(shadow, sh.ForeColor.RGB);
 }
 
+// <a:prstGeom> with adjustments in the file's form; a single one is "adj"
+// where the preset names it so.
+void PresetGeometry(xml_node parent, const std::string& preset, const std::vector<double>& adj,
+                    bool single_is_adj) {
+  auto prst = parent.append_child("a:prstGeom");
+  SetAttr(prst, "prst", preset);
+  auto av = prst.append_child("a:avLst");
+  for (std::size_t i = 0; i < adj.size(); ++i) {
+    auto gd = av.append_child("a:gd");
+    SetAttr(gd, "name",
+            "adj" + (adj.size() > 1 || !single_is_adj ? std::to_string(i + 1) : std::string()));
+    SetAttr(gd, "fmla", "val " + Whole(adj[i]));
+  }
+}
+
 // A freeform's points on a 100000-unit path, or the preset with its adjustments.
 void SlideWriter::Geometry(xml_node parent, const ppt::Shape& s) {
   if (s.type_raw() == ppt::msoFreeform && !s.Path.points.empty()) {
@@ -301,15 +311,9 @@ void SlideWriter::Geometry(xml_node parent, const ppt::Shape& s) {
     if (s.Path.closed) path.append_child("a:close");
     return;
   }
-  auto prst = parent.append_child("a:prstGeom");
-  SetAttr(prst, "prst", PresetOf(s.auto_shape_type_raw()));
-  auto av = prst.append_child("a:avLst");
-  const auto& adj = s.adjustments_raw().values();
-  for (std::size_t i = 0; i < adj.size(); ++i) {
-    auto gd = av.append_child("a:gd");
-    SetAttr(gd, "name", "adj" + (adj.size() > 1 ? std::to_string(i + 1) : std::string()));
-    SetAttr(gd, "fmla", "val " + std::to_string(std::lround(adj[i] * 100000)));
-  }
+  const int type = s.auto_shape_type_raw();
+  PresetGeometry(parent, PresetOf(type), AdjustmentsToFile(type, s.adjustments_raw().values()),
+                 true);
 }
 
 void SlideWriter::RunFormat(xml_node parent, const ppt::Font& f, const char* tag) {
@@ -387,6 +391,18 @@ void SlideWriter::Group(xml_node tree, ppt::Shape& s) {
   Shapes(el, s.group_items_raw()->list());
 }
 
+// <a:srcRect>: the cropping as fractions of the picture at its own size.
+void Crop(xml_node blip_fill, const ppt::PictureFormat& pf, const ppt::Image& img) {
+  if (pf.CropLeft == 0 && pf.CropTop == 0 && pf.CropRight == 0 && pf.CropBottom == 0) return;
+  const double width = img.width * 0.75, height = img.height * 0.75;
+  auto src = blip_fill.append_child("a:srcRect");
+  for (auto [side, crop, own] : {std::tuple{"l", pf.CropLeft, width},
+                                 {"t", pf.CropTop, height},
+                                 {"r", pf.CropRight, width},
+                                 {"b", pf.CropBottom, height}})
+    if (crop != 0) SetAttr(src, side, Whole(crop / own * 100000));
+}
+
 void SlideWriter::Picture(xml_node tree, ppt::Shape& s) {
   const std::string media = new_part_("ppt/media/image", ".png");
   parts_.push_back({media, "", ppt::EncodePng(s.picture_raw())});
@@ -395,6 +411,7 @@ void SlideWriter::Picture(xml_node tree, ppt::Shape& s) {
   NonVisual(el, "Pic", s);
   auto fill = el.append_child("p:blipFill");
   SetAttr(fill.append_child("a:blip"), "r:embed", rid);
+  Crop(fill, s.picture_format_raw(), s.picture_raw());
   fill.append_child("a:stretch").append_child("a:fillRect");
   auto sppr = el.append_child("p:spPr");
   Xfrm(sppr, s, false);
@@ -403,18 +420,22 @@ void SlideWriter::Picture(xml_node tree, ppt::Shape& s) {
   geom.append_child("a:avLst");
 }
 
+// Elbows and curves as the preset of their adjustment count (at most three).
 void SlideWriter::Connector(xml_node tree, ppt::Shape& s) {
   const int ct = s.connector_type_raw();
-  const char* prst = ct == ppt::msoConnectorElbow ? "bentConnector3"
-                     : ct == ppt::msoConnectorCurve ? "curvedConnector3"
-                     : s.is_connector_raw() ? "straightConnector1" : "line";
+  std::string prst = s.is_connector_raw() ? "straightConnector1" : "line";
+  std::vector<double> adj;
+  if (ct == ppt::msoConnectorElbow || ct == ppt::msoConnectorCurve) {
+    for (double v : s.adjustments_raw().values())
+      if (adj.size() < 3) adj.push_back(v * 100000);
+    prst = (ct == ppt::msoConnectorElbow ? "bentConnector" : "curvedConnector") +
+           std::to_string(adj.size() + 2);
+  }
   auto el = tree.append_child("p:cxnSp");
   NonVisual(el, "CxnSp", s);
   auto sppr = el.append_child("p:spPr");
   Xfrm(sppr, s, false);
-  auto geom = sppr.append_child("a:prstGeom");
-  SetAttr(geom, "prst", prst);
-  geom.append_child("a:avLst");
+  PresetGeometry(sppr, prst, adj, false);
   Line(sppr, s.line_raw());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/pptx/animation.h"
+#include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/xml.h"
 
@@ -208,54 +209,6 @@ std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
 }
 
 // ---- Tables of names ---------------------------------------------------------------
-
-int AutoShapeOf(std::string_view prst) {
-  static const std::map<std::string_view, int> kShapes = {
-      {"rect", 1}, {"parallelogram", 2}, {"trapezoid", 3}, {"diamond", 4}, {"roundRect", 5},
-      {"octagon", 6}, {"triangle", 7}, {"rtTriangle", 8}, {"ellipse", 9}, {"hexagon", 10},
-      {"plus", 11}, {"pentagon", 12}, {"can", 13}, {"cube", 14}, {"bevel", 15},
-      {"foldedCorner", 16}, {"smileyFace", 17}, {"donut", 18}, {"noSmoking", 19},
-      {"blockArc", 20}, {"heart", 21}, {"lightningBolt", 22}, {"sun", 23}, {"moon", 24},
-      {"arc", 25}, {"bracketPair", 26}, {"bracePair", 27}, {"plaque", 28}, {"leftBracket", 29},
-      {"rightBracket", 30}, {"leftBrace", 31}, {"rightBrace", 32}, {"rightArrow", 33},
-      {"leftArrow", 34}, {"upArrow", 35}, {"downArrow", 36}, {"leftRightArrow", 37},
-      {"upDownArrow", 38}, {"quadArrow", 39}, {"leftRightUpArrow", 40}, {"bentArrow", 41},
-      {"uturnArrow", 42}, {"leftUpArrow", 43}, {"bentUpArrow", 44}, {"curvedRightArrow", 45},
-      {"curvedLeftArrow", 46}, {"curvedUpArrow", 47}, {"curvedDownArrow", 48},
-      {"stripedRightArrow", 49}, {"notchedRightArrow", 50}, {"homePlate", 51}, {"chevron", 52},
-      {"rightArrowCallout", 53}, {"leftArrowCallout", 54}, {"upArrowCallout", 55},
-      {"downArrowCallout", 56}, {"leftRightArrowCallout", 57}, {"upDownArrowCallout", 58},
-      {"quadArrowCallout", 59}, {"circularArrow", 60}, {"flowChartProcess", 61},
-      {"flowChartAlternateProcess", 62}, {"flowChartDecision", 63}, {"flowChartInputOutput", 64},
-      {"flowChartPredefinedProcess", 65}, {"flowChartInternalStorage", 66},
-      {"flowChartDocument", 67}, {"flowChartMultidocument", 68}, {"flowChartTerminator", 69},
-      {"flowChartPreparation", 70}, {"flowChartManualInput", 71}, {"flowChartManualOperation", 72},
-      {"flowChartConnector", 73}, {"flowChartOffpageConnector", 74}, {"flowChartPunchedCard", 75},
-      {"flowChartPunchedTape", 76}, {"flowChartSummingJunction", 77}, {"flowChartOr", 78},
-      {"flowChartCollate", 79}, {"flowChartSort", 80}, {"flowChartExtract", 81},
-      {"flowChartMerge", 82}, {"flowChartOnlineStorage", 83}, {"flowChartDelay", 84},
-      {"flowChartMagneticTape", 85}, {"flowChartMagneticDisk", 86}, {"flowChartMagneticDrum", 87},
-      {"flowChartDisplay", 88}, {"irregularSeal1", 89}, {"irregularSeal2", 90}, {"star4", 91},
-      {"star5", 92}, {"star8", 93}, {"star16", 94}, {"star24", 95}, {"star32", 96},
-      {"ribbon2", 97}, {"ribbon", 98}, {"ellipseRibbon2", 99}, {"ellipseRibbon", 100},
-      {"verticalScroll", 101}, {"horizontalScroll", 102}, {"wave", 103}, {"doubleWave", 104},
-      {"wedgeRectCallout", 105}, {"wedgeRoundRectCallout", 106}, {"wedgeEllipseCallout", 107},
-      {"cloudCallout", 108}, {"borderCallout1", 109}, {"borderCallout2", 110},
-      {"borderCallout3", 111}, {"accentCallout1", 113}, {"accentCallout2", 114},
-      {"accentCallout3", 115}, {"callout1", 117}, {"callout2", 118}, {"callout3", 119},
-      {"accentBorderCallout1", 121}, {"accentBorderCallout2", 122}, {"accentBorderCallout3", 123},
-      {"actionButtonBlank", 125}, {"actionButtonHome", 126}, {"actionButtonHelp", 127},
-      {"actionButtonInformation", 128}, {"actionButtonForwardNext", 129},
-      {"actionButtonBackPrevious", 130}, {"actionButtonEnd", 131}, {"actionButtonBeginning", 132},
-      {"actionButtonReturn", 133}, {"actionButtonDocument", 134}, {"actionButtonSound", 135},
-      {"actionButtonMovie", 136}, {"wedgeRoundRectCallout", 106}, {"snip1Rect", 155},
-      {"round1Rect", 151}, {"round2SameRect", 152}, {"snip2SameRect", 156}, {"teardrop", 161},
-      {"pie", 142}, {"chord", 161}, {"frame", 158}, {"halfFrame", 159}, {"corner", 162},
-      {"diagStripe", 141}, {"decagon", 144}, {"heptagon", 145}, {"dodecagon", 146},
-      {"star6", 147}, {"star7", 148}, {"star10", 149}, {"star12", 150}, {"cloud", 179}};
-  auto it = kShapes.find(prst);
-  return it == kShapes.end() ? 0 : it->second;
-}
 
 int PlaceholderTypeOf(std::string_view type, bool vertical) {
   if (type == "title") return vertical ? ppt::ppPlaceholderVerticalTitle : ppt::ppPlaceholderTitle;
@@ -547,6 +500,8 @@ ppt::ShapePtr AddConnectorShape(const ShapeParts& sp, ppt::Shapes& into) {
                                                          : ppt::msoConnectorStraight;
   const auto e = EndsOf(sp);
   auto s = into.AddConnector(type, e.x1, e.y1, e.x2, e.y2);
+  // As many bends as the preset has, halfway until the file moves them.
+  s->Adjustments().values().assign(ConnectorAdjustmentCount(prst), 0.5);
   auto cnv = Child(sp.nv, "cNvCxnSpPr");
   auto& cf = s->ConnectorFormat();
   cf.BeginConnected = static_cast<bool>(Child(cnv, "stCxn"));
@@ -563,28 +518,51 @@ xml_node MediaElementOf(const xml_node& nv) {
   return {};
 }
 
-void ReadPictureFormat(const xml_node& blip_fill, const Box& box, ppt::PictureFormat& pf) {
+// A picture's size in pixels, from its image's header (96 pixels make an inch).
+struct PixelSize {
+  int width = 0, height = 0;
+};
+
+// Cropping: the file gives fractions of the picture, the model points of the
+// picture at its own size. Without a readable header the picture's size on
+// the slide, uncropped, stands in for it.
+void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<PixelSize> pixels,
+                       ppt::PictureFormat& pf) {
   if (auto src = Child(blip_fill, "srcRect")) {
-    pf.CropLeft = src.attribute("l").as_double() / 100000.0 * box.width;
-    pf.CropTop = src.attribute("t").as_double() / 100000.0 * box.height;
-    pf.CropRight = src.attribute("r").as_double() / 100000.0 * box.width;
-    pf.CropBottom = src.attribute("b").as_double() / 100000.0 * box.height;
+    auto side = [&](const char* name) {
+      const double v = src.attribute(name).as_double() / 100000.0;
+      return std::isfinite(v) ? v : 0.0;
+    };
+    const double l = side("l"), t = side("t"), r = side("r"), b = side("b");
+    auto own = [](double shown, double cropped) {
+      return cropped < 1 ? shown / (1 - cropped) : shown;
+    };
+    const double width = pixels ? pixels->width * 0.75 : own(box.width, l + r);
+    const double height = pixels ? pixels->height * 0.75 : own(box.height, t + b);
+    pf.CropLeft = l * width;
+    pf.CropTop = t * height;
+    pf.CropRight = r * width;
+    pf.CropBottom = b * height;
   }
   if (Path(blip_fill, {"blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
 }
 
-// The file's adjustments replace the preset's defaults in order.
+// The file's adjustments replace the preset's defaults guide by guide, in
+// the model's form.
 void ReadAdjustments(const xml_node& prst, ppt::Shape& s) {
   auto& adj = s.Adjustments().values();
-  std::size_t ai = 0;
+  const int type = s.auto_shape_type_raw();
+  auto file = AdjustmentsToFile(type, adj);
   for (auto gd : Child(prst, "avLst").children()) {
+    const int index = AdjustmentIndex(gd.attribute("name").as_string());
     const std::string fmla = gd.attribute("fmla").as_string();
-    if (!fmla.starts_with("val ") || ai >= 64) continue;
-    const double v = std::atof(fmla.c_str() + 4) / 100000.0;
-    if (ai < adj.size()) adj[ai] = v;
-    else adj.push_back(v);
-    ++ai;
+    if (index < 0 || !fmla.starts_with("val ")) continue;
+    const double v = std::atof(fmla.c_str() + 4);
+    if (!std::isfinite(v)) continue;
+    if (static_cast<std::size_t>(index) >= file.size()) file.resize(index + 1, 0.0);
+    file[index] = v;
   }
+  adj = AdjustmentsFromFile(type, file);
 }
 
 // A group takes the box its file gives it; its items stay where they are.
@@ -701,6 +679,7 @@ class Loader {
   bool ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill);
   bool ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   ppt::PictureData PictureOf(const std::string& part, const std::string& rid);
+  std::optional<PixelSize> PixelSizeOf(const std::string& part, const std::string& rid);
   void ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                 bool default_visible);
   void ReadLineElement(const xml_node& c, const ColorContext& cc, ppt::LineFormat& line);
@@ -1351,10 +1330,30 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   auto blip = Child(blip_fill, "blip");
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
-  auto s = into.AddPicture(PictureOf(page.part, linked ? link : embed), sp.box.left, sp.box.top, sp.box.width,
+  const std::string rid = linked ? link : embed;
+  auto s = into.AddPicture(PictureOf(page.part, rid), sp.box.left, sp.box.top, sp.box.width,
                            sp.box.height, linked);
-  ReadPictureFormat(blip_fill, sp.box, s->PictureFormat());
+  // Only a cropped picture needs its own size, read from its header now.
+  const bool cropped = Child(blip_fill, "srcRect").first_attribute();
+  ReadPictureFormat(blip_fill, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
+                    s->PictureFormat());
   return s;
+}
+
+std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std::string& rid) {
+  auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
+  if (!rel || rel->external || !pkg_.Has(rel->target)) return std::nullopt;
+  try {
+    const std::string bytes = pkg_.Read(rel->target);
+    int w = 0, h = 0, n = 0;
+    const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), len, &w, &h, &n) &&
+        w > 0 && h > 0)
+      return PixelSize{w, h};
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: a picture cannot be read", rel->target, e.what());
+  }
+  return std::nullopt;
 }
 
 // The image a relationship names, decoded when first used; empty for a

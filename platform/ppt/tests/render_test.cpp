@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "platform/base/paths.h"
 #include "platform/emf/emf.h"
 #include "platform/ppt/builder.h"
@@ -177,15 +180,223 @@ TEST_F(PptRender, TextEffectsShowTheirLetters) {
   for (std::size_t i = 3; i < box.rgba.size(); i += 4) ASSERT_EQ(box.rgba[i], 0);
 }
 
-TEST_F(PptRender, CalloutPointersWidenTheExtent) {
-  // The pointer's tip lies 1.25 box heights below the box's top edge and 0.2
-  // box widths left of its centre, so the picture reaches down to it.
-  b_.Slide().AddShape(msoShapeRectangularCallout, 0, 0, 72, 72).Fill(RGB(255, 0, 0)).NoLine();
-  auto img = RenderShapes({b_.last_shape()});
-  EXPECT_EQ(img.width, 96);
-  EXPECT_EQ(img.height, 120);  // 72 + 0.25 x 72 points below the box
-  EXPECT_TRUE(IsRed(At(img, 48, 48)));
-  EXPECT_TRUE(IsClear(At(img, 90, 115)));
+// The box a callout's adjustments reach, as the sprite builders compute it:
+// odd items across, even items down, each mirrored by its flip; a single
+// adjustment never widens the box.
+Extent HandleBounds(Shape& s) {
+  Extent e;
+  e.Add(s.Left(), s.Top());
+  e.Add(s.Left() + s.Width(), s.Top() + s.Height());
+  const auto& v = s.Adjustments().values();
+  if (v.size() < 2) return e;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const bool across = i % 2 == 0;
+    const bool flipped = across ? s.HorizontalFlip() : s.VerticalFlip();
+    const double f = flipped ? 1 - v[i] : v[i];
+    if (across) e.Add(s.Left() + f * s.Width(), s.Top());
+    else e.Add(s.Left(), s.Top() + f * s.Height());
+  }
+  return e;
+}
+
+TEST_F(PptRender, CalloutsReachWhereTheirAdjustmentsPoint) {
+  struct Case {
+    int type;
+    std::vector<double> adjustments;  // across, down, … from the top-left corner
+  };
+  const Case cases[] = {
+      {msoShapeRectangularCallout, {1.5, -0.75}},
+      {msoShapeRoundedRectangularCallout, {-0.5, 0.5, 0.2}},
+      {msoShapeOvalCallout, {0.25, 2.0}},
+      {msoShapeCloudCallout, {-0.75, -0.5}},
+      {msoShapeLineCallout1, {-0.1, 0.2, -0.6, 1.8}},
+      {msoShapeLineCallout2AccentBar, {1.1, 0.5, 1.3, 0.5, 1.8, -0.4}},
+      {msoShapeLineCallout3NoBorder, {0.5, 1.1, 0.5, 1.3, -0.2, 1.3, -0.4, 2.5}},
+      {msoShapeLineCallout4BorderandAccentBar, {-0.1, 0.2, -0.2, 0.2, -0.2, 1.0, -0.1, 1.1}},
+  };
+  for (const auto& c : cases)
+    for (int flips = 0; flips < 4; ++flips) {
+      SCOPED_TRACE(::testing::Message() << c.type << " flips " << flips);
+      b_.Slide().AddShape(c.type, 300, 200, 80, 40).Fill(RGB(255, 0, 0)).Outline(RGB(255, 0, 0), 1)
+          .Adjust(c.adjustments).Flip(flips & 1, flips & 2);
+      auto& s = b_.shape();
+      const Extent want = HandleBounds(s), got = ShapeExtent(s);
+      EXPECT_LE(got.left, want.left + 0.01);
+      EXPECT_LE(got.top, want.top + 0.01);
+      EXPECT_GE(got.right, want.right - 0.01);
+      EXPECT_GE(got.bottom, want.bottom - 0.01);
+      // The picture reaches the farthest handle: something is drawn near it.
+      const double hx = flips & 1 ? 1 - c.adjustments[c.adjustments.size() - 2] : c.adjustments[c.adjustments.size() - 2];
+      const double hy = flips & 2 ? 1 - c.adjustments.back() : c.adjustments.back();
+      const Image img = RenderShapes({b_.last_shape()});
+      const int px = static_cast<int>((300 + hx * 80 - got.left) * kPixelsPerPoint);
+      const int py = static_cast<int>((200 + hy * 40 - got.top) * kPixelsPerPoint);
+      bool drawn = false;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+          const int x = std::clamp(px + dx, 0, img.width - 1), y = std::clamp(py + dy, 0, img.height - 1);
+          drawn = drawn || IsRed(At(img, x, y));
+        }
+      EXPECT_TRUE(drawn) << "near " << px << "," << py;
+    }
+}
+
+TEST_F(PptRender, LineCalloutsDrawTheirLeaderBorderAndAccentBar) {
+  // A 100 x 50 box at (200, 200); the leader runs from (-50, 25) through
+  // (-25, 75) to (50, 100), relative to the box.
+  struct Case { int type; bool border, bar; };
+  const Case cases[] = {
+      {msoShapeLineCallout2, true, false},
+      {msoShapeLineCallout2AccentBar, false, true},
+      {msoShapeLineCallout2NoBorder, false, false},
+      {msoShapeLineCallout2BorderandAccentBar, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    b_.Slide().AddShape(c.type, 200, 200, 100, 50).NoFill().Outline(RGB(255, 0, 0), 3)
+        .Adjust({-0.5, 0.5, -0.25, 1.5, 0.5, 2.0});
+    const Image page = RenderPage(b_.slide());
+    auto red = [&](double x, double y) { return IsRed(At(page, static_cast<int>((200 + x) * kPixelsPerPoint), static_cast<int>((200 + y) * kPixelsPerPoint))); };
+    EXPECT_TRUE(red(-37.5, 50));     // first leg
+    EXPECT_TRUE(red(12.5, 87.5));    // second leg
+    EXPECT_EQ(red(50, 0), c.border);  // top edge
+    EXPECT_EQ(red(-50, 10), c.bar);   // the accent bar through the first point
+    EXPECT_FALSE(red(50, 25));        // inside the box: no fill
+  }
+}
+
+TEST_F(PptRender, ElbowChainsFollowTheirAdjustmentsAndFlips) {
+  // A 100 x 50 connector at (100, 100) drawn 4 points wide; points relative to its box.
+  using Points = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* name;
+    std::vector<double> adjustments;
+    bool hflip, vflip;
+    double height;
+    Points on, off;
+  };
+  const Case cases[] = {
+      {"one bend", {}, false, false, 50, {{50, 0}, {100, 25}}, {{0, 25}, {50, 50}}},
+      {"one bend, flipped both ways", {}, true, true, 50, {{50, 0}, {100, 25}}, {{0, 25}, {50, 50}}},
+      {"one bend, flipped down", {}, false, true, 50, {{50, 50}, {100, 25}}, {{50, 0}, {0, 25}}},
+      {"one bend, flipped across", {}, true, false, 50, {{50, 0}, {0, 25}}, {{100, 25}, {50, 50}}},
+      {"flat", {}, false, false, 0, {{50, 0}, {95, 0}}, {{50, 10}}},
+      {"two bends", {0.5}, false, false, 50, {{25, 0}, {50, 25}, {75, 50}}, {{75, 0}, {25, 50}}},
+      {"two bends, flipped across", {0.5}, true, false, 50, {{75, 0}, {50, 25}, {25, 50}}, {{25, 0}, {75, 50}}},
+      {"three bends, flipped down", {0.25, 0.75}, false, true, 50,
+       {{12, 50}, {25, 30}, {60, 12.5}, {100, 6}}, {{60, 50}, {60, 0}, {0, 25}}},
+      {"four bends", {0.25, 0.5, 0.75}, false, false, 50,
+       {{12, 0}, {25, 12}, {50, 25}, {75, 37}, {88, 50}}, {{50, 0}, {50, 50}, {100, 10}}},
+      {"a leg outside the box", {1.5}, false, false, 50, {{125, 0}, {150, 25}, {125, 50}}, {{100, 25}}},
+      {"more adjustments than any elbow has", {0.2, 0.4, 0.6, 0.8}, false, false, 50, {},
+       {{0, 0}, {50, 0}, {100, 25}, {50, 50}, {20, 25}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    b_.Slide().Connector(msoConnectorElbow, 100, 100, 200, 100 + c.height).Outline(RGB(255, 0, 0), 4)
+        .Adjust(c.adjustments).Flip(c.hflip, c.vflip);
+    const Image page = RenderPage(b_.slide());
+    auto red = [&](std::pair<double, double> p) {
+      return IsRed(At(page, static_cast<int>((100 + p.first) * kPixelsPerPoint), static_cast<int>((100 + p.second) * kPixelsPerPoint)));
+    };
+    for (auto p : c.on) EXPECT_TRUE(red(p)) << p.first << "," << p.second;
+    for (auto p : c.off) EXPECT_FALSE(red(p)) << p.first << "," << p.second;
+  }
+}
+
+TEST_F(PptRender, ElbowArrowheadsSitOnTheChainsEnds) {
+  // Without adjustments the chain is drawn alike unflipped and flipped both
+  // ways; only the begin arrowhead tells which end is which.
+  struct Case { bool flipped; std::pair<double, double> head, bare; };
+  const Case cases[] = {
+      {false, {4, 2}, {98, 46}},   // begins top left, running right
+      {true, {102, 46}, {4, 2}},   // begins bottom right, running up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flipped);
+    b_.Slide().Connector(msoConnectorElbow, 100, 100, 200, 150).Outline(RGB(255, 0, 0), 2).Adjust({})
+        .Flip(c.flipped, c.flipped);
+    auto& line = b_.shape().Line();
+    line.BeginArrowheadStyle = msoArrowheadTriangle;
+    line.BeginArrowheadWidth = msoArrowheadWide;
+    const Image page = RenderPage(b_.slide());
+    auto red = [&](std::pair<double, double> p) {
+      return IsRed(At(page, static_cast<int>((100 + p.first) * kPixelsPerPoint), static_cast<int>((100 + p.second) * kPixelsPerPoint)));
+    };
+    EXPECT_TRUE(red(c.head));
+    EXPECT_FALSE(red(c.bare));
+  }
+}
+
+TEST_F(PptRender, BlockArcsAndCircularArrowsFollowTheirGeometry) {
+  // 100 x 100 shapes at (100, 100); points relative to the box.
+  using Points = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* name;
+    int type;
+    std::vector<double> adjustments;  // empty: the preset's own
+    Points on, off;
+  };
+  const Case cases[] = {
+      {"arch", msoShapeBlockArc, {}, {{50, 10}, {10, 45}, {90, 45}}, {{50, 40}, {50, 90}, {50, 50}}},
+      {"bowl", msoShapeBlockArc, {0, 180, 0.25}, {{50, 90}, {10, 55}}, {{50, 10}, {50, 60}}},
+      {"thin arch", msoShapeBlockArc, {180, 0, 0.05}, {{50, 2}}, {{50, 10}}},
+      // Round from the left over the top; the head turns down at the right.
+      {"circular arrow", msoShapeCircularArrow, {}, {{50, 12.5}, {20, 30}, {86, 42}}, {{50, 50}, {50, 87.5}, {20, 80}}},
+      {"circular arrow, lower half", msoShapeCircularArrow, {0.125, 19, 150, 0, 0.125},
+       {{50, 87.5}, {80, 75}}, {{50, 12.5}, {50, 50}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    b_.Slide().AddShape(c.type, 100, 100, 100, 100).Fill(RGB(255, 0, 0)).NoLine();
+    if (!c.adjustments.empty()) b_.Adjust(c.adjustments);
+    const Image page = RenderPage(b_.slide());
+    auto red = [&](std::pair<double, double> p) {
+      return IsRed(At(page, static_cast<int>((100 + p.first) * kPixelsPerPoint), static_cast<int>((100 + p.second) * kPixelsPerPoint)));
+    };
+    for (auto p : c.on) EXPECT_TRUE(red(p)) << p.first << "," << p.second;
+    for (auto p : c.off) EXPECT_FALSE(red(p)) << p.first << "," << p.second;
+  }
+}
+
+TEST_F(PptRender, PicturesShowTheirCroppedPart) {
+  // A 4 x 4 picture (3 x 3 points at its own size) of four colours:
+  // red | green over blue | white, shown in a 72-point box.
+  Image quad{4, 4, {}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const std::array<std::uint8_t, 4> c = y < 2 ? (x < 2 ? std::array<std::uint8_t, 4>{255, 0, 0, 255} : std::array<std::uint8_t, 4>{0, 255, 0, 255})
+                                                  : (x < 2 ? std::array<std::uint8_t, 4>{0, 0, 255, 255} : std::array<std::uint8_t, 4>{255, 255, 255, 255});
+      quad.rgba.insert(quad.rgba.end(), c.begin(), c.end());
+    }
+  auto colour = [](Rgba c) {
+    if (c.a < 20) return 'x';
+    if (c.r > 200 && c.g > 200 && c.b > 200) return 'w';
+    if (c.r > 200) return 'r';
+    if (c.g > 200) return 'g';
+    return c.b > 200 ? 'b' : '?';
+  };
+  struct Case {
+    const char* name;
+    double left, top, right, bottom;
+    const char* corners;  // top left, top right, bottom left, bottom right of the box
+  };
+  const Case cases[] = {
+      {"whole", 0, 0, 0, 0, "rgbw"},
+      {"right half", 1.5, 0, 0, 0, "ggww"},
+      {"top right quarter", 1.5, 0, 0, 1.5, "gggg"},
+      {"bottom left quarter", 0, 1.5, 1.5, 0, "bbbb"},
+      {"clear margin on the left", -3, 0, 0, 0, "xgxw"},
+      {"cropped away", 2, 0, 2, 0, "xxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    b_.Slide().Picture(quad, 0, 0, 72, 72).Crop(c.left, c.top, c.right, c.bottom);
+    const Image img = RenderShapes({b_.last_shape()});
+    ASSERT_EQ(img.width, 96);
+    const std::string got{colour(At(img, 5, 5)), colour(At(img, 90, 5)), colour(At(img, 5, 90)), colour(At(img, 90, 90))};
+    EXPECT_EQ(got, c.corners);
+  }
 }
 
 TEST_F(PptRender, SchemeColoursResolveThroughThePage) {

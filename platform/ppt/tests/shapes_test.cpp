@@ -187,6 +187,38 @@ TEST_F(PptShapes, ConnectorsAndLines) {
   EXPECT_TRUE(elbow->Connector());
   EXPECT_EQ(elbow->ConnectorFormat().Type, msoConnectorElbow);
   EXPECT_EQ(elbow->Adjustments().Count(), 1);
+  EXPECT_DOUBLE_EQ(elbow->Adjustments().Item(1), 0.5);
+  EXPECT_EQ(shapes().AddConnector(msoConnectorStraight, 0, 0, 100, 100)->Adjustments().Count(), 0);
+  // An elbow's bends follow its adjustment count (a file gives zero to three).
+  elbow->Adjustments().values() = {0.25, 0.5, 0.75};
+  EXPECT_DOUBLE_EQ(elbow->Duplicate()(1)->Adjustments().Item(3), 0.75);
+}
+
+TEST_F(PptShapes, PresetAdjustmentsAnswerInTheModelsForm) {
+  // Positions are fractions of the box from its top-left corner, across then
+  // down; angles are degrees.
+  struct Case { int type; std::vector<double> values; };
+  const Case cases[] = {
+      {msoShapeRectangularCallout, {0.29167, 1.125}},
+      {msoShapeRoundedRectangularCallout, {0.29167, 1.125, 0.16667}},
+      {msoShapeOvalCallout, {0.29167, 1.125}},
+      {msoShapeCloudCallout, {0.29167, 1.125}},
+      {msoShapeLineCallout1, {-0.08333, 0.1875, -0.38333, 1.125}},
+      {msoShapeLineCallout2AccentBar, {-0.08333, 0.1875, -0.16667, 0.1875, -0.46667, 1.125}},
+      {msoShapeLineCallout3NoBorder, {-0.08333, 0.1875, -0.16667, 0.1875, -0.16667, 1.0, -0.08333, 1.12963}},
+      {msoShapeLineCallout4BorderandAccentBar, {-0.08333, 0.1875, -0.16667, 0.1875, -0.16667, 1.0, -0.08333, 1.12963}},
+      {msoShapeArc, {-90, 0}},
+      {msoShapeBlockArc, {180, 0, 0.25}},
+      {msoShapeCircularArrow, {0.125, 19.03865, -19.03865, 180, 0.125}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto s = shapes().AddShape(c.type, 0, 0, 100, 50);
+    EXPECT_EQ(s->Type(), IsLineCallout(c.type) ? msoCallout : msoAutoShape);
+    auto& adj = s->Adjustments();
+    ASSERT_EQ(adj.Count(), static_cast<int>(c.values.size()));
+    for (int i = 1; i <= adj.Count(); ++i) EXPECT_DOUBLE_EQ(adj.Item(i), c.values[i - 1]) << i;
+  }
 }
 
 TEST_F(PptShapes, SoundExportWritesTheEmbeddedFile) {

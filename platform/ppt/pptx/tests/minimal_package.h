@@ -1,7 +1,7 @@
 // Hand-written packages for tests, the fuzz seeds and the benchmark: a minimal
 // presentation whose parts a test replaces or leaves out, and packages made
-// from it that show one matter each (notes, frames, media, geometry, a layout
-// without its master).
+// from it that show one matter each (notes, frames, media, preset geometry, a
+// layout without its master).
 #pragma once
 
 #include <zip.h>
@@ -222,6 +222,49 @@ inline std::map<std::string, std::string> MediaParts() {
   p["ppt/media/chime.wav"] = std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
   p["ppt/slides/_rels/slide1.xml.rels"] =
       Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rIdSnd", "audio", "../media/chime.wav"));
+  return p;
+}
+
+// Preset geometry in the file's forms: elbow connectors of each bent preset,
+// wedge and line callouts pointing outside their boxes, arcs and a circular
+// arrow, and a cropped picture (the two-pixel image, left half cropped away)
+// next to one whose image cannot be read. Each shape is 100 x 50 points, in
+// a row of four per 100 points down the slide.
+inline std::map<std::string, std::string> GeometryParts() {
+  const std::string black = "<a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>";
+  int id = 4;
+  auto at = [](int i) { return Xfrm(254000 + (i % 4) * 2286000, 254000 + (i / 4) * 1270000, 1270000, 635000); };
+  auto guides = [](const std::string& values) { return "<a:avLst>" + values + "</a:avLst>"; };
+  auto gd = [](const char* name, long long v) {
+    return std::string("<a:gd name=\"") + name + "\" fmla=\"val " + std::to_string(v) + "\"/>";
+  };
+  std::string shapes;
+  auto add = [&](const char* kind, const char* name, const std::string& prst, const std::string& av) {
+    const int i = id - 4;
+    shapes += ShapeEl(kind, id++, name, "", "<p:spPr>" + at(i) + "<a:prstGeom prst=\"" + prst + "\">" + av +
+                                               "</a:prstGeom>" + black + "</p:spPr>");
+  };
+  add("cxnSp", "Elbow0", "bentConnector2", "");
+  add("cxnSp", "Elbow1", "bentConnector3", guides(gd("adj1", 25000)));
+  add("cxnSp", "Elbow2", "bentConnector4", guides(gd("adj1", 25000) + gd("adj2", 75000)));
+  add("cxnSp", "Elbow3", "bentConnector5", "<a:avLst/>");
+  add("sp", "Wedge", "wedgeRectCallout", guides(gd("adj1", 100000) + gd("adj2", -125000)));
+  add("sp", "Leader", "borderCallout2",
+      guides(gd("adj1", 50000) + gd("adj2", -50000) + gd("adj3", 150000) + gd("adj4", -25000) + gd("adj5", 200000) +
+             gd("adj6", 50000)));
+  add("sp", "Rounded", "wedgeRoundRectCallout", guides(gd("adj3", 10000)));
+  add("sp", "Arc", "arc", guides(gd("adj1", 16200000) + gd("adj2", 5400000)));
+  add("sp", "Band", "blockArc", guides(gd("adj1", 0) + gd("adj2", 10800000) + gd("adj3", 10000)));
+  add("sp", "Turn", "circularArrow", "");
+  const std::string crop = "<a:srcRect l=\"50000\"/><a:stretch><a:fillRect/></a:stretch>";
+  shapes += Pic(id++, "Cropped", "", "<a:blip r:embed=\"rIdImg\"/>" + crop, 1270000 * 4);
+  shapes += Pic(id++, "CroppedBroken", "", "<a:blip r:embed=\"rIdBroken\"/>" + crop, 1270000 * 4);
+  auto p = MinimalParts(shapes);
+  p["ppt/media/image1.png"] = TwoPixelPng();
+  p["ppt/media/broken.png"] = "\x89PNG\r\n\x1a\n not a picture after all";
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") + Rel("rIdImg", "image", "../media/image1.png") +
+           Rel("rIdBroken", "image", "../media/broken.png"));
   return p;
 }
 

@@ -1,18 +1,22 @@
 // Any bytes as a presentation file: the loader either fills the model or
 // fails with a PackageError, within its limits. Every picture is then asked
-// for, so the deferred decoding runs on the same bytes.
+// for, so the deferred decoding runs on the same bytes, and every shape's
+// outline is traced for its extent, so the preset geometry runs on the
+// file's adjustments.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/render.h"
 
 namespace {
 
-void TouchPictures(ppt::SlideBase& page) {
+void Touch(ppt::SlideBase& page) {
   std::function<void(ppt::Shapes&)> walk = [&](ppt::Shapes& shapes) {
     for (auto& s : shapes.list()) {
+      ppt::ShapeExtent(*s);
       s->picture_raw();
       s->fill_raw().picture.image();
       if (s->type_raw() == ppt::msoGroup) walk(s->GroupItems());
@@ -35,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const pptx::PackageError&) {
     return 0;
   }
-  for (int d = 1; d <= p->DesignCount(); ++d) TouchPictures(*p->Designs(d)->SlideMaster());
+  for (int d = 1; d <= p->DesignCount(); ++d) Touch(*p->Designs(d)->SlideMaster());
   for (auto& slide : p->Slides().list()) {
-    TouchPictures(*slide);
-    TouchPictures(*slide->NotesPage());
+    Touch(*slide);
+    Touch(*slide->NotesPage());
   }
   return 0;
 }

@@ -99,6 +99,7 @@ TEST(PptxDeck, ShapesOfEachKind) {
   auto link = shapes.Item("Link");
   ASSERT_TRUE(link->Connector());
   EXPECT_EQ(link->ConnectorFormat().Type, ppt::msoConnectorElbow);
+  EXPECT_EQ(link->Adjustments().Count(), 0);  // bentConnector2: one bend
   EXPECT_TRUE(link->ConnectorFormat().BeginConnected);
   EXPECT_TRUE(link->ConnectorFormat().EndConnected);
   EXPECT_EQ(link->Line().EndArrowheadStyle, ppt::msoArrowheadTriangle);
@@ -594,6 +595,49 @@ TEST(PptxMinimal, LinesAndConnectorsKeepTheirTurn) {
   }
 }
 
+TEST(PptxMinimal, PresetGeometryInTheModelsForm) {
+  plx::TempDir dir("pptx");
+  Opened o(WriteTemp(dir, "g.pptx", Zip(GeometryParts())));
+  auto slide = o.p->Slides()(1);
+  struct Row { const char* name; std::vector<double> adjustments; };
+  const Row rows[] = {
+      {"Elbow0", {}},
+      {"Elbow1", {0.25}},
+      {"Elbow2", {0.25, 0.75}},
+      {"Elbow3", {0.5, 0.5, 0.5}},
+      // Across then down, from the top-left corner.
+      {"Wedge", {1.5, -0.75}},
+      {"Leader", {-0.5, 0.5, -0.25, 1.5, 0.5, 2.0}},
+      {"Rounded", {0.29167, 1.125, 0.1}},
+      // Degrees.
+      {"Arc", {-90, 90}},
+      {"Band", {0, 180, 0.1}},
+      {"Turn", {0.125, 19.03865, -19.03865, 180, 0.125}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto& adj = slide->Shapes().Item(r.name)->Adjustments();
+    ASSERT_EQ(adj.Count(), static_cast<int>(r.adjustments.size()));
+    for (int i = 1; i <= adj.Count(); ++i) EXPECT_NEAR(adj.Item(i), r.adjustments[i - 1], 1e-9) << i;
+  }
+  // The cropping in points of the picture at its own size (two pixels: 1.5
+  // points); without a readable image, of its uncropped size on the slide.
+  EXPECT_DOUBLE_EQ(slide->Shapes().Item("Cropped")->PictureFormat().CropLeft, 0.75);
+  EXPECT_DOUBLE_EQ(slide->Shapes().Item("CroppedBroken")->PictureFormat().CropLeft, 200);
+  EXPECT_DOUBLE_EQ(slide->Shapes().Item("Cropped")->PictureFormat().CropRight, 0);
+
+  const auto picture = ppt::RenderPage(*slide);
+  // Elbows at (20 + 180 i, 20), 100 x 50, and the leader of the box at (200, 120).
+  for (auto [x, y] : {std::pair{70.0, 20.0}, {120, 45}, {212, 20}, {225, 45}, {260, 70}, {405, 40}, {440, 57.5},
+                      {480, 65}, {585, 20}, {610, 35}, {635, 70}, {162.5, 170}, {212.5, 207.5}})
+    EXPECT_TRUE(DarkAt(picture, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{20.0, 45.0}, {260, 20}, {440, 70}, {640, 20}, {160, 200}})
+    EXPECT_FALSE(DarkAt(picture, x, y)) << x << "," << y;
+  // Only the picture's blue half shows.
+  EXPECT_EQ(PixelAt(picture, 420, 150), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(PixelAt(picture, 580, 150), (std::array<int, 3>{0, 0, 255}));
+}
+
 TEST(PptxMinimal, GroupsTakeTheirBoxFromTheFile) {
   plx::TempDir dir("pptx");
   auto rect = [](int id, const char* name, long long x, long long y, long long cx, long long cy) {
@@ -1026,6 +1070,57 @@ TEST(PptxSave, NewPresentationIsAValidPackage) {
   EXPECT_EQ(box->Tags().Item("KIND"), "box");
   EXPECT_EQ(q.Slides()(1)->Shapes().Count(), 3);
   EXPECT_EQ(std::get<std::string>(q.CustomDocumentProperties().Item("TessalyPath").Value), "out");
+}
+
+TEST(PptxSave, PresetGeometryGoesBackInTheFilesForm) {
+  plx::TempDir dir("pptx");
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  const ppt::Image two{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
+  ppt::PresentationBuilder b(*app, false);
+  b.Slide();
+  const std::vector<std::vector<double>> bends = {{}, {0.3}, {0.2, 0.8}, {0.1, 0.5, 0.9}};
+  for (std::size_t n = 0; n < bends.size(); ++n)
+    b.Connector(ppt::msoConnectorElbow, 10, 10 + 60 * n, 110, 50 + 60 * n).Name("Elbow" + std::to_string(n)).Adjust(bends[n]);
+  b.AddShape(ppt::msoShapeRectangularCallout, 200, 10, 100, 50).Name("Wedge").Adjust({1.5, -0.75})
+      .AddShape(ppt::msoShapeLineCallout2, 200, 100, 100, 50).Name("Leader").Adjust({-0.5, 0.5, -0.25, 1.5, 0.5, 2.0})
+      .AddShape(ppt::msoShapeLineCallout4AccentBar, 200, 200, 100, 50).Name("Accent")
+      .AddShape(ppt::msoShapeArc, 400, 10, 100, 50).Name("Arc").Adjust({-90, 90})
+      .AddShape(ppt::msoShapeBlockArc, 400, 100, 100, 50).Name("Band").Adjust({0, 180, 0.1})
+      .AddShape(ppt::msoShapeCircularArrow, 400, 200, 100, 100).Name("Turn")
+      .Picture(two, 400, 350, 100, 50).Name("Cropped").Crop(0.75, 0, 0, 0);
+  const auto path = dir.path() / "g.pptx";
+  b.Build()->SaveAs(path);
+
+  const std::string xml = pptx::Package::Open(path).Read("ppt/slides/slide1.xml");
+  for (const char* piece : {"prst=\"bentConnector2\"", "prst=\"bentConnector3\"><a:avLst><a:gd name=\"adj1\" fmla=\"val 30000\"/>",
+                            "prst=\"bentConnector4\"", "prst=\"bentConnector5\"",
+                            // The wedge's point from the centre, the leader's points down first.
+                            "<a:gd name=\"adj1\" fmla=\"val 100000\"/><a:gd name=\"adj2\" fmla=\"val -125000\"/>",
+                            "prst=\"borderCallout2\"><a:avLst><a:gd name=\"adj1\" fmla=\"val 50000\"/><a:gd name=\"adj2\" fmla=\"val -50000\"/>",
+                            "prst=\"accentCallout3\"",
+                            "prst=\"arc\"><a:avLst><a:gd name=\"adj1\" fmla=\"val 16200000\"/><a:gd name=\"adj2\" fmla=\"val 5400000\"/>",
+                            "<a:srcRect l=\"50000\"/>"})
+    EXPECT_NE(xml.find(piece), std::string::npos) << piece;
+
+  Opened o(path);
+  auto& shapes = o.p->Slides()(1)->Shapes();
+  std::vector<std::pair<std::string, std::vector<double>>> want;
+  for (std::size_t n = 0; n < bends.size(); ++n) want.emplace_back("Elbow" + std::to_string(n), bends[n]);
+  want.emplace_back("Wedge", std::vector<double>{1.5, -0.75});
+  want.emplace_back("Leader", std::vector<double>{-0.5, 0.5, -0.25, 1.5, 0.5, 2.0});
+  want.emplace_back("Accent", std::vector<double>{-0.08333, 0.1875, -0.16667, 0.1875, -0.16667, 1.0, -0.08333, 1.12963});
+  want.emplace_back("Arc", std::vector<double>{-90, 90});
+  want.emplace_back("Band", std::vector<double>{0, 180, 0.1});
+  want.emplace_back("Turn", std::vector<double>{0.125, 19.03865, -19.03865, 180, 0.125});
+  for (const auto& [name, values] : want) {
+    SCOPED_TRACE(name);
+    auto& adj = shapes.Item(name)->Adjustments();
+    ASSERT_EQ(adj.Count(), static_cast<int>(values.size()));
+    for (int i = 1; i <= adj.Count(); ++i) EXPECT_NEAR(adj.Item(i), values[i - 1], 1e-5) << i;
+  }
+  EXPECT_EQ(shapes.Item("Accent")->AutoShapeType(), ppt::msoShapeLineCallout3AccentBar);  // the file has no four
+  EXPECT_DOUBLE_EQ(shapes.Item("Cropped")->PictureFormat().CropLeft, 0.75);
 }
 
 TEST(PptxSave, CharactersXmlCannotHoldAreDroppedNotEscaped) {

@@ -1,0 +1,268 @@
+// Test doubles for the slide movie loop: a recording writer put in front of
+// the SWF writer's class in the registry, the loop's neighbours as small
+// stand-ins that log every call, and a world that sets up one publish.
+//
+// Every call, the writer's and the neighbours', goes into one CallLog, in the
+// order it was made, as "Member(value, value, …)" with file paths cut to their
+// file names.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/slidemovie/neighbours.h"
+#include "engine/support/publish_state.h"
+#include "platform/base/paths.h"
+#include "platform/com/com.h"
+#include "platform/ppt/ppt.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/scripted_prompter.h"
+#include "swfwriter/conversion_module.h"
+
+namespace tsy::testing {
+
+using plx::HRESULT;
+
+struct CallLog {
+  std::vector<std::string> calls;
+  // With keepReplay, the writer calls as they can be made again on another writer.
+  bool keepReplay = false;
+  std::vector<std::function<plx::HRESULT(rendivex::IConversionModule&)>> replay;
+  // Without keepCalls nothing is logged (a long run that only measures).
+  bool keepCalls = true;
+  // Members (as logged: "GetTotalTiming", "AddGraphic" …) that raise a
+  // ppt::ComError once logged.
+  std::set<std::string, std::less<>> raise;
+  void Add(std::string call);
+  // The calls that start with prefix, in order.
+  std::vector<std::string> Starting(std::string_view prefix) const;
+  // Position of the first call equal to call at or after from; npos when none.
+  size_t Find(std::string_view call, size_t from = 0) const;
+  bool Has(std::string_view call) const { return Find(call) != std::string::npos; }
+};
+
+// Logs every call and hands it to a real writer (so movies are written) or,
+// with forward false, answers S_OK and writes nothing.
+class RecordingWriter final : public rendivex::IConversionModule {
+ public:
+  RecordingWriter(std::shared_ptr<CallLog> log, bool forward);
+  HRESULT SetImageOversizePercent(int value) override;
+  HRESULT SetJpegQualityFactor(int value) override;
+  HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,
+                  int32_t compress) override;
+  HRESULT CloseSwf() override;
+  HRESULT BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
+                      int rotate) override;
+  HRESULT EndSprite() override;
+  HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
+                  int width, int style, int arrowWidth, int arrowStyleStart,
+                  int arrowStyleEnd) override;
+  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
+                     int width, int height, int compressionType) override;
+  HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
+                         const std::string& current, int x, int y, int depth, int width, int height,
+                         int compressionType) override;
+  HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
+                  int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
+                  int32_t italic, int32_t underline) override;
+  HRESULT AddButton(const std::string& name, int x, int y, int depth, int width, int height,
+                    const std::string& actionScript) override;
+  HRESULT SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop) override;
+  HRESULT Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
+                  int startFrame, int Duration, int32_t Relative) override;
+  HRESULT AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
+                    int Duration, int x, int y) override;
+  HRESULT AddTimelineScript(int frame, const std::string& script) override;
+  HRESULT GetLastError(std::string* error) override;
+
+ private:
+  template <class F>
+  HRESULT Log(std::string call, F&& call_on);
+  std::shared_ptr<CallLog> log_;
+  std::unique_ptr<rendivex::ConversionModule> real_;
+};
+
+// The recording writer in front of "ConversionModule.ConversionModule" for
+// the life of the object; with fail set, the class cannot be created.
+class ScopedRecordingWriter {
+ public:
+  ScopedRecordingWriter(std::shared_ptr<CallLog> log, bool forward, bool fail = false);
+
+ private:
+  plx::ScopedClassOverride override_;
+};
+
+// ---- neighbours ------------------------------------------------------------------
+
+// Fixed timings per SlideIndex (5 s without steps unless set), the master's
+// footer and slide-number placeholders pasted when the slide's header and
+// footer settings show them, presenters from a table, a background picture of
+// the slide's background colour, an animation list made from the slide's
+// main sequence.
+class FixedTimings final : public SlideTimingAndMasters {
+ public:
+  explicit FixedTimings(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  std::map<long, SlideTiming> timings;
+  std::map<std::string, PresenterRecord> presenters;
+  bool writePhotos = true;
+
+  SlideTiming GetTotalTiming(PublishState& state, ppt::Slide& slide) override;
+  MasterItems CopyMasterHeadersFooters(ppt::Presentation& presentation, ppt::Slide& slide) override;
+  std::optional<PresenterRecord> FindPresenter(std::string_view guid) override;
+  void PublishPresenterInfo(PublishState& state, std::string_view guid) override;
+  void CreateSlideBGJPEG(ppt::Slide& slide, const std::filesystem::path& file) override;
+  void CreateTimeLineAnimationList(PublishState& state, ppt::Slide& slide) override;
+  void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape, bool withWebObject) override;
+
+  // The effect names the doubles give a timeline effect type.
+  static std::string EffectName(int effectType);
+
+ private:
+  std::shared_ptr<CallLog> log_;
+};
+
+// One picture per shape through Shape.Export (light: one line per shape),
+// centred on the shape; vertical text turned by 270 degrees and back.
+class PictureSprites final : public ShapeSprites {
+ public:
+  PictureSprites(std::shared_ptr<CallLog> log, SlideTimingAndMasters& core)
+      : log_(std::move(log)), core_(core) {}
+  bool light = false;
+  void CreateSprites(PublishState& state, ppt::Shape& shape, ppt::Slide& slide,
+                     ppt::Presentation& presentation) override;
+  void TimelineSprites(PublishState& state, ppt::Shape& shape, ppt::Slide& slide,
+                       ppt::Presentation& presentation,
+                       const ImageQualitySettings& quality) override;
+  bool FixOrientation(ppt::Shape& shape) override;
+
+ private:
+  void Sprite(PublishState& state, ppt::Shape& shape, const std::string& name);
+  std::shared_ptr<CallLog> log_;
+  SlideTimingAndMasters& core_;
+  std::map<const ppt::Shape*, std::pair<int, double>> turned_;  // orientation, rotation
+};
+
+class FixedTextRotation final : public TextConversion {
+ public:
+  explicit FixedTextRotation(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  std::map<std::string, float> rotations;  // by shape name
+  float GetTextRotation(ppt::Shape& shape) override;
+
+ private:
+  std::shared_ptr<CallLog> log_;
+};
+
+// An entrance shows its sprite at its frame (an empty move), an exit or
+// "Hide" makes it transparent there; "Dim" only logs. Returns the frame plus
+// the duration's frames at the rate given.
+class ShowHideEffects final : public AnimationEffects {
+ public:
+  ShowHideEffects(std::shared_ptr<CallLog> log, int frameRate)
+      : log_(std::move(log)), frameRate_(frameRate) {}
+  int ApplySpriteAnimation(rendivex::IConversionModule& module,
+                           const SpriteAnimation& animation) override;
+
+ private:
+  std::shared_ptr<CallLog> log_;
+  int frameRate_;
+};
+
+// A minimal document: declaration and <Presentation> for the head, a
+// complete <Slide> element for quiz and game slides, an empty <webobjects>
+// element; presentation.xml (UTF-16) in the data folder; WAV to MP3 with lame.
+class MinimalExport final : public PresentationExport {
+ public:
+  explicit MinimalExport(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  void ExportPresentationProperties(PublishState& state, ppt::Presentation& p) override;
+  void EnumReferences(PublishState& state, ppt::Presentation& p) override;
+  void EnumPlaylists(PublishState& state, ppt::Presentation& p) override;
+  void ExportQuizSlide(PublishState& state, ppt::Slide& slide) override;
+  void ExportInteractionSlide(PublishState& state, ppt::Slide& slide) override;
+  void EnumWebObjects(PublishState& state, ppt::Slide& slide) override;
+  void WritePresentationXML(PublishState& state) override;
+  void ProcessWAVToMP3(PublishState& state, const std::filesystem::path& wav,
+                       std::string_view encoderArguments) override;
+  // A few entry effects by name ("Appear", "Fly From Left", "Fly From Bottom",
+  // "Dissolve"), "No transition" for the others.
+  std::string GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) override;
+  // The lines WritePresentationXML wrote last.
+  std::vector<std::string> written;
+
+ private:
+  std::shared_ptr<CallLog> log_;
+};
+
+// What a run could change in a presentation, as text: slides (id, layout,
+// master use, tags, notes) and their shapes with their groups (name, kind,
+// box, rotation, visibility, text and orientation, tags, build settings),
+// the masters' shapes and the presentation's tags. Read with no fault planned.
+std::string ModelSnapshot(ppt::Presentation& p);
+
+// Every traced line (its fields, "v1\tv2\t") while the object lives.
+class TraceCapture {
+ public:
+  TraceCapture();
+  ~TraceCapture();
+  std::vector<std::string> lines() const;
+  bool Has(std::string_view line) const;
+  size_t Count(std::string_view prefix) const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+// One publish: an application with a saved presentation in a temporary
+// folder, memory settings, a scripted prompter, recorded progress, a fresh
+// staging folder, the doubles and the recording writer.
+class LoopWorld {
+ public:
+  struct Options {
+    bool forward = true;  // the recording writer writes the movies
+    int frameRate = 30;   // MovieFrameRate
+    bool captureTraces = true;
+  };
+  LoopWorld() : LoopWorld(Options{}) {}
+  explicit LoopWorld(const Options& options);
+  ~LoopWorld();
+  LoopWorld(const LoopWorld&) = delete;
+  LoopWorld& operator=(const LoopWorld&) = delete;
+
+  // Makes p the active presentation saved as deck.pptx in the temporary folder.
+  void Use(const ppt::PresentationPtr& p);
+  // Runs the loop with the publish's default quality.
+  void Publish(const ImageQualitySettings& quality = {});
+  SlideLoopNeighbours Neighbours();
+  // Writer calls logged for the movie "slide<S>.swf" (OpenSwf to CloseSwf).
+  std::vector<std::string> MovieCalls(long slideIndex) const;
+  std::filesystem::path Movie(long slideIndex) const;
+
+  plx::TempDir dir{"loop"};
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  plx::RecordingProgress progress;
+  std::shared_ptr<ppt::Application> app;
+  ppt::PresentationPtr presentation;
+  std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+  FixedTimings core{log};
+  PictureSprites sprites{log, core};
+  FixedTextRotation text{log};
+  ShowHideEffects effects;
+  MinimalExport exporter{log};
+  PublishState state;
+  std::optional<TraceCapture> traces;
+
+ private:
+  plx::ScopedDefaultSettings scopedSettings_{settings};
+  plx::ScopedDefaultPrompter scopedPrompter_{prompter};
+  ScopedRecordingWriter writer_;
+};
+
+}  // namespace tsy::testing
