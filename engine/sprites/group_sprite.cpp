@@ -78,7 +78,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
 struct Container {
   SpriteBuild& build;
   ppt::SlideBase& page;
-  const ImageQualityValues& quality;
+  const ImageQualitySettings& quality;
   std::vector<std::string>* spriteNames;
   bool scratchSlide = false;
   float cx = 0, cy = 0;       // reference centre, SWF units
@@ -124,7 +124,7 @@ class ItemBuild {
 
 void ItemBuild::SetQuality() {
   rendivex::IConversionModule& writer = *state_.ActiveConversionModule;
-  const ImageQualityValues& q = c_.quality;
+  const ImageQualitySettings& q = c_.quality;
   if (PictureLike(kind_.type)) {
     state_.CurrentCType = q.CType;
     writer.SetJpegQualityFactor(q.JPEGQuality);
@@ -330,7 +330,7 @@ void ItemBuild::Text() {
 }  // namespace
 
 void CreateGroupSprite(SpriteBuild& build, ppt::SlideBase& container,
-                       const ImageQualityValues& quality, std::vector<std::string>* spriteNames) {
+                       const ImageQualitySettings& quality, std::vector<std::string>* spriteNames) {
   PublishState& state = build.state;
   if (!state.ActiveConversionModule) return;
   plx::Trace("CreateGroupSprite: " + std::to_string(quality.JPEGQuality) + ", " +

@@ -24,7 +24,7 @@ namespace tsy {
 // scratch slide may keep the text a paste gave them). A step that fails is
 // passed over.
 void CreateGroupSprite(SpriteBuild& build, ppt::SlideBase& container,
-                       const ImageQualityValues& quality,
+                       const ImageQualitySettings& quality,
                        std::vector<std::string>* spriteNames = nullptr);
 
 }  // namespace tsy

@@ -207,7 +207,7 @@ Next LegacyBuild::Content() {
     // The pieces with the fixed quality values of this version.
     Step({}, [&] {
       build_.routines.UngroupShape(shape_, [&](ppt::Slide& scratch) {
-        CreateGroupSprite(build_, scratch, ImageQualityValues{});
+        CreateGroupSprite(build_, scratch, kFixedPieceQuality);
       });
     });
     state_.ChildObjectCounter = counter;

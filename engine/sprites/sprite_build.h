@@ -1,5 +1,6 @@
 // What the shape sprite builders work with: the publish's state, the six
-// picture-quality values, and the neighbours they call for lines, ungrouping,
+// picture-quality values (ImageQualitySettings of the slide loop), and the
+// neighbours they call for lines, ungrouping,
 // scratch-slide pictures, text and the legacy animation list.
 //
 // The line, ungrouping and export routines live beside the builders in this
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/slidemovie/neighbours.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
 
@@ -22,17 +24,9 @@ class IConversionModule;
 
 namespace tsy {
 
-// The six picture-quality values of a publish: the first three for pictures
-// and OLE objects, the "NonImg" three for every other shape.
-struct ImageQualityValues {
-  int ScaleFactor = 125;  // SetImageOversizePercent
-  int JPEGQuality = 80;   // SetJpegQualityFactor
-  int CType = 1;          // AddGraphic compression type: 0 lossless, 1 JPEG
-  int NonImgScaleFactor = 125;
-  int NonImgJPEGQuality = 100;
-  int NonImgCType = 0;
-  bool operator==(const ImageQualityValues&) const = default;
-};
+// The quality values with which the pieces of a 97/2000 group or table are
+// written, whatever the publish chose.
+inline constexpr ImageQualitySettings kFixedPieceQuality{125, 80, 1, 125, 100, 0};
 
 struct SpriteBuild;
 
@@ -101,7 +95,7 @@ struct SpriteBuild {
   PublishState& state;
   ShapeRoutines& routines;
   SpriteText& text;
-  ImageQualityValues quality;
+  ImageQualitySettings quality;
   // Fills the shape's next legacy animation step with the sprite named by
   // the current SpriteDepthOffset (97 and 2000); withWebObject false for the
   // text's paragraph sprites. Empty: there is no legacy list.

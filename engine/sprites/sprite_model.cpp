@@ -212,7 +212,7 @@ void TempPicture::Keep(PublishState& state) {
   state.TempFileList.push_back(std::exchange(path_, {}));
 }
 
-double PicturePixelsPerPoint(const ImageQualityValues& quality) {
+double PicturePixelsPerPoint(const ImageQualitySettings& quality) {
   const int percent = std::max({100, quality.ScaleFactor, quality.NonImgScaleFactor});
   return kSwfUnitsPerPoint / 20.0 * percent / 100.0;
 }

@@ -136,7 +136,7 @@ class TempPicture {
 // How many pixels a shape picture needs per point: as many as the writer
 // keeps at the largest oversize percent of the build (a stage pixel is 20
 // SWF units, 0.8 of a point), and never fewer than the stage's.
-double PicturePixelsPerPoint(const ImageQualityValues& quality);
+double PicturePixelsPerPoint(const ImageQualitySettings& quality);
 // The suffix of a shape picture's file: ".png" on the 2002 version and
 // later, ".emf" (the clipboard's metafile) on 97 and 2000.
 std::string_view PictureSuffix(ppt::Shape& shape);

@@ -10,7 +10,7 @@ namespace tsy {
 namespace {
 
 using ::testing::IsEmpty;
-using testing::World;
+using sprite_tests::World;
 
 // A slide of every kind the builders tell apart.
 void FillSlide(World& w) {
@@ -51,7 +51,7 @@ TEST(Faults, NothingIsLeftBehind) {
       for (int skip : {0, 1, 3}) {
         World w(version);
         FillSlide(w);
-        const std::string before = testing::ModelSnapshot(*w.presentation);
+        const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
         const int shapes = w.slide().Shapes().Count();
         w.app->Faults().Fail(f.member, nullptr, f.times, skip);
         w.BuildSlide();
@@ -60,7 +60,7 @@ TEST(Faults, NothingIsLeftBehind) {
             std::string(version) + " " + f.member + " skip " + std::to_string(skip);
         EXPECT_EQ(w.presentation->Slides().Count(), 1) << what;
         EXPECT_EQ(w.slide().Shapes().Count(), shapes) << what;
-        EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before) << what;
+        EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before) << what;
         EXPECT_THAT(w.StrayFiles(), IsEmpty()) << what;
         EXPECT_TRUE(w.Balanced()) << what;
         for (const auto& [file, readable] : w.writer->pictures)
@@ -75,9 +75,9 @@ TEST(Faults, EveryShapeBuiltOnBothVersions) {
   for (const char* version : {"10.0", "9.0"}) {
     World w(version);
     FillSlide(w);
-    const std::string before = testing::ModelSnapshot(*w.presentation);
+    const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
     w.BuildSlide();
-    EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before) << version;
+    EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before) << version;
     EXPECT_TRUE(w.Balanced()) << version;
     EXPECT_THAT(w.StrayFiles(), IsEmpty()) << version;
     EXPECT_GE(static_cast<int>(w.state.SpriteTable.size()), w.slide().Shapes().Count()) << version;

@@ -13,7 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::World;
+using sprite_tests::World;
 
 // A scratch slide after the slide being converted, as the ungrouping makes it.
 ppt::Slide& Scratch(World& w) { return *w.presentation->Slides().Add(2, ppt::ppLayoutBlank); }
@@ -34,12 +34,12 @@ TEST(CreateGroupSprite, PiecesAroundTheirCommonCentreAndDepthsStep) {
   ppt::Slide& scratch = Scratch(w);
   scratch.Shapes().AddShape(ppt::msoShapeRectangle, 0, 0, 100, 100)->Line().Visible = false;
   scratch.Shapes().AddShape(ppt::msoShapeRectangle, 200, 100, 100, 100)->Line().Visible = false;
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   CreateGroupSprite(w.build, scratch, {});
   EXPECT_THAT(w.log->Starting("BeginSprite("),
               ElementsAre("BeginSprite(Item1, -1600, -800, 1600, 1600, 3, 0)",
                           "BeginSprite(Item2, 1600, 800, 1600, 1600, 5, 0)"));
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before) << "the slide is not grouped";
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before) << "the slide is not grouped";
 }
 
 TEST(CreateGroupSprite, GroupsOnTheContainerStayGroups) {
@@ -50,9 +50,9 @@ TEST(CreateGroupSprite, GroupsOnTheContainerStayGroups) {
   auto b = shapes.AddTextEffect("B", "Arial", 20, 40, 0);
   ppt::ShapeRange({a, b}).Group();
   shapes.AddShape(ppt::msoShapeOval, 100, 100, 50, 50);
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   CreateGroupSprite(w.build, scratch, {});
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before);
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before);
   EXPECT_EQ(w.log->Count("BeginSprite("), 2) << "the WordArt group is one piece";
 }
 
@@ -110,7 +110,7 @@ TEST(CreateGroupSprite, ThreeDAndZeroWidth) {
   EXPECT_TRUE(w.log->Has("routine:ExportShapeOnScratchSlide:" + deep->Name()));
   const auto graphics = w.log->Starting("AddGraphic(");
   ASSERT_EQ(graphics.size(), 2u);
-  EXPECT_EQ(graphics[0], "AddGraphic(image1, .png, -1376, -1376, 1, 138, 138, 0)");
+  EXPECT_EQ(graphics[0], "AddGraphic(image1, .png, -1376, -1376, 1, 138, 138, 1)");
   EXPECT_TRUE(graphics[1].starts_with("AddGraphic(image1, .png, -15, -320, 1, 2, ")) << graphics[1];
 }
 
@@ -202,9 +202,9 @@ TEST(CreateGroupSprite, MasterTextIsFittedAndPutBack) {
   box->SetBoxSize(30, 20);
   box->Fill().Visible = false;
   box->Line().Visible = false;
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   CreateGroupSprite(w.build, master, {});
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before);
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before);
 }
 
 TEST(CreateGroupSprite, QualityValuesByKind) {

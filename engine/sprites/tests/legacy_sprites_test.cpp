@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::World;
+using sprite_tests::World;
 
 std::vector<std::string> Calls(World& w, std::initializer_list<std::string_view> prefixes) {
   std::vector<std::string> out;
@@ -91,11 +91,11 @@ TEST(CreateSprites, InvisibleAnimatedTextFitsItsTextAndIsPutBack) {
   s.SetBoxSize(40, 20);
   s.AnimationSettings().Animate = true;
   s.AnimationSettings().TextLevelEffect = ppt::ppAnimateByAllLevels;
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   w.BuildSlide();
   EXPECT_GT(w.state.SpriteTable.at(0).width, 40 * 16);
   EXPECT_EQ(w.log->Count("AddGraphic("), 0) << "no picture and no metafile";
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before);
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before);
 }
 
 // The legacy build settings decide where the text goes and which sprite the

@@ -13,7 +13,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
 
-namespace tsy::testing {
+namespace tsy::sprite_tests {
 
 namespace fs = std::filesystem;
 
@@ -458,4 +458,4 @@ std::string ModelSnapshot(ppt::Presentation& p) {
   return out.str();
 }
 
-}  // namespace tsy::testing
+}  // namespace tsy::sprite_tests

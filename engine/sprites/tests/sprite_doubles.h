@@ -22,7 +22,7 @@
 #include "platform/settings/settings.h"
 #include "swfwriter/conversion_module.h"
 
-namespace tsy::testing {
+namespace tsy::sprite_tests {
 
 struct CallLog {
   std::vector<std::string> calls;
@@ -149,7 +149,8 @@ struct World {
   StandInRoutines routines{log};
   TurnedText text;
   PublishState state;
-  SpriteBuild build{state, routines, text, {}, {}};
+  // Pictures of other shapes lossless, as the pieces of a 97/2000 group are.
+  SpriteBuild build{state, routines, text, kFixedPieceQuality, {}};
   std::set<std::filesystem::path> filesBefore;
 };
 
@@ -158,4 +159,4 @@ struct World {
 // text, frame size settings, orientation) and the group items and cells.
 std::string ModelSnapshot(ppt::Presentation& p);
 
-}  // namespace tsy::testing
+}  // namespace tsy::sprite_tests

@@ -13,7 +13,7 @@ namespace tsy {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::World;
+using sprite_tests::World;
 
 ShapeKind Kind(World& w, ppt::Shape& s) { return ClassifyShape(w.routines, s); }
 

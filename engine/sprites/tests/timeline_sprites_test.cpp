@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::World;
+using sprite_tests::World;
 
 std::vector<std::string> WriterCalls(World& w) {
   std::vector<std::string> out;
@@ -223,10 +223,10 @@ TEST(TimelineSprites, AnimatedOverflowingTextFitsWhileBuiltAndIsPutBack) {
   s.TextFrame()->SetAutoSize(ppt::ppAutoSizeNone);
   s.TextFrame()->WordWrap = false;
   s.SetBoxSize(40, 20);
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   w.BuildSlide();
   EXPECT_GT(w.state.SpriteTable.at(0).width, 40 * 16) << "measured while fitting its text";
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before);
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before);
 }
 
 TEST(TimelineSprites, ThePresentationIsLeftAsFound) {
@@ -237,9 +237,9 @@ TEST(TimelineSprites, ThePresentationIsLeftAsFound) {
   w.deck().Table(3, 3, 300, 200, 150, 90);
   w.deck().Connector(ppt::msoConnectorCurve, 0, 300, 100, 350);
   w.deck().TextBox(0, 400, 100, 20, "Hidden").Hidden();
-  const std::string before = testing::ModelSnapshot(*w.presentation);
+  const std::string before = sprite_tests::ModelSnapshot(*w.presentation);
   w.BuildSlide();
-  EXPECT_EQ(testing::ModelSnapshot(*w.presentation), before);
+  EXPECT_EQ(sprite_tests::ModelSnapshot(*w.presentation), before);
   EXPECT_TRUE(w.Balanced());
   EXPECT_THAT(w.StrayFiles(), IsEmpty());
 }

@@ -105,7 +105,7 @@ const fs::path& Scratch() {
 }
 
 // A publish's "web" quality: JPEG at 75 for every picture, 125 percent.
-constexpr ImageQualityValues kWebQuality{125, 75, 1, 125, 75, 1};
+constexpr ImageQualitySettings kWebQuality{125, 75, 1, 125, 75, 1};
 
 void TypicalSlide(ppt::PresentationBuilder& d) {
   const int kinds[] = {ppt::msoShapeRectangle, ppt::msoShapeOval, ppt::msoShapeRoundedRectangle,
@@ -126,7 +126,7 @@ void BM_TypicalSlide(benchmark::State& st) {
   int slides = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    testing::World w;
+    sprite_tests::World w;
     w.build.quality = kWebQuality;
     TypicalSlide(w.deck());
     auto writer = std::make_shared<TimingWriter>();
@@ -188,7 +188,7 @@ void BM_PhotoSprite(benchmark::State& st) {
   const ppt::Image photos[] = {Photo(1), Photo(2)};
   for (auto _ : st) {
     st.PauseTiming();
-    testing::World w;
+    sprite_tests::World w;
     for (int k = 0; k < 2; ++k) w.deck().Picture(photos[k], 0, 0, 768, 576);
     auto writer = std::make_shared<TimingWriter>();
     w.state.ActiveConversionModule = writer;

@@ -20,7 +20,7 @@ namespace tsy {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::World;
+using sprite_tests::World;
 
 constexpr int kStageWidth = 576, kStageHeight = 432;  // 720 x 540 points at 16 units / 20
 
