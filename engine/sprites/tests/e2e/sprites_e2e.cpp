@@ -4,7 +4,8 @@
 // pixel size, draws them; a reference with the shapes moved by 2 points does
 // not pass. Clicking shapes calls the player shell's functions with their
 // arguments; a click beside them calls nothing. The 97/2000 builder's movie
-// looks the same.
+// looks the same. The same slide published by the slide movie loop, and the
+// sample presentation, play inside host movies as the player loads them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/slidemovie/slide_loop.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
+#include "engine/sprites/sprite_builders.h"
 #include "engine/sprites/tests/sprite_doubles.h"
+#include "engine/sprites/text_bookkeeping.h"
+#include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/render.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/host/host_movie.h"
 
 namespace tsy {
 namespace {
@@ -33,10 +40,11 @@ constexpr const char* kShell =
     "_root.pptHyperMediaObject = function () { report(\"media\", arguments); };\n";
 
 // The slide: shapes of every kind the builders place differently, moved by
-// d points right and down.
-void FillSlide(World& w, double d = 0) {
-  w.deck().Slide();  // slide id 257, second
-  ppt::Slide& slide = *w.presentation->Slides()(1);
+// d points right and down, on slide 1 of p; slide 2 (id 257) is the jump's
+// target.
+void FillSlide(ppt::Presentation& p, double d = 0) {
+  if (p.Slides().Count() < 2) p.Slides().Add(2, ppt::ppLayoutBlank);
+  ppt::Slide& slide = *p.Slides()(1);
   auto& shapes = slide.Shapes();
 
   auto box = shapes.AddShape(ppt::msoShapeRectangle, 60 + d, 60 + d, 160, 90);
@@ -97,16 +105,52 @@ void FillSlide(World& w, double d = 0) {
   shapes.AddPicture(picture, 80 + d, 400 + d, 200, 100);
 }
 
+// A publish through the slide movie loop with the sprite builders (stand-in
+// routines, the text's bookkeeping); answers the publish's swf folder.
+fs::path PublishThroughLoop(const ppt::PresentationPtr& deck, testing::LoopWorld& w) {
+  auto log = std::make_shared<sprite_tests::CallLog>();
+  sprite_tests::StandInRoutines routines(log);
+  TextBookkeeping text;
+  SpriteBuilders builders(routines, text, w.core);
+  w.Use(deck);
+  w.progress.SetMax("prgOverAll", 2 * deck->Slides().Count() + 20);
+  CreateSWF(w.state, {w.core, builders, w.text, w.effects, w.exporter}, {});
+  for (const auto& failure : w.state.failures) ADD_FAILURE() << failure.movie << ": " << failure.reason;
+  return w.state.SWFPath;
+}
+
+// A host movie that shows the slide movie's frame 1, asks for a snap, and
+// says "done" well after it; the player shell's functions report their calls.
+e2e::HostMovie HostOf(const std::string& slide) {
+  e2e::HostMovie host;
+  host.slideFile = slide;
+  host.width = 11520;
+  host.height = 8640;
+  host.scripts = {{0, kShell},
+                  {1, "if (slot.Tessaly_SlideVersion == \"4.1\") { gotoAndPlay(4); }"},
+                  {2, "gotoAndPlay(2);"},
+                  {3, "slot.gotoAndStop(2); fscommand(\"snap\", \"shapes\");"},
+                  {90, "fscommand(\"done\", \"\");"}};
+  return host;
+}
+
+fs::path SampleDeck() {
+  const char* source = std::getenv("PLX_SOURCE_DIR");
+  return fs::path(source && *source ? source : ".") / "samples" / "sample.pptx";
+}
+
 // The movie of slide 1: the shapes' sprites, each placed by a hold record.
 std::string WriteMovie(const std::string& version, const std::string& name) {
   World w(version, true);
-  FillSlide(w);
+  FillSlide(*w.presentation);
   const std::string path = e2e::ScratchDir() + "/" + name + ".swf";
   w.writer->OpenSwf(path, 11520, 8640, 12, 0);
   w.writer->AddTimelineScript(0, kShell);
   w.BuildSlide();
   for (const SpriteRecord& r : w.state.SpriteTable) w.writer->Animate(r.name, 1, 0, 0, 0, 1, 1);
-  w.writer->AddTimelineScript(1, "stop();\nfscommand(\"snap\", \"shapes\");");
+  // The snap in frame 1; "done" well after it, so that the snap is taken.
+  w.writer->AddTimelineScript(1, "fscommand(\"snap\", \"shapes\");");
+  w.writer->AddTimelineScript(12, "stop();\nfscommand(\"done\", \"\");");
   w.writer->CloseSwf();
   std::string error;
   w.writer->GetLastError(&error);
@@ -118,7 +162,7 @@ std::string WriteMovie(const std::string& version, const std::string& name) {
 // points right and down.
 std::string Reference(double d, const std::string& name) {
   World w;
-  FillSlide(w, d);
+  FillSlide(*w.presentation, d);
   const std::string path = e2e::ScratchDir() + "/" + name + ".png";
   w.presentation->Slides()(1)->Export(path, "PNG", kStageWidth, kStageHeight);
   return path;
@@ -201,23 +245,57 @@ class SpritesInPlayer : public ::testing::Test {
       e2e::Movie m;
       m.swfPath = path;
       m.runSeconds = 20;
-      m.finishOn = "snap";
+      m.finishOn = "done";
       return m;
     };
-    e2e::Movie clicks;
-    clicks.swfPath = movie_;
-    clicks.runSeconds = 6;
     // The box, the triangle, the oval, the web object, then beside them.
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-             {112, 84}, {306, 112}, {352, 248}, {500, 244}, {20, 420}, {260, 180}}) {
-      clicks.clicks.push_back({2.0 + 0.4 * static_cast<double>(clicks.clicks.size()), x, y});
+    auto clicking = [](const std::string& path, double from) {
+      e2e::Movie m;
+      m.swfPath = path;
+      m.runSeconds = from + 4;
+      for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+               {112, 84}, {306, 112}, {352, 248}, {500, 244}, {20, 420}, {260, 180}})
+        m.clicks.push_back({from + 0.4 * static_cast<double>(m.clicks.size()), x, y});
+      return m;
+    };
+    std::vector<e2e::Movie> movies = {snap(movie_), snap(legacy_), clicking(movie_, 2.0)};
+
+    // The same slide published by the loop, shown by a host movie.
+    fs::path loopFolder;
+    {
+      testing::LoopWorld w;
+      auto deck = ppt::PresentationBuilder(*w.app).Slide().Build();
+      FillSlide(*deck);
+      loopFolder = PublishThroughLoop(deck, w);
     }
-    results_ = e2e::Run({snap(movie_), snap(legacy_), clicks});
+    std::string error;
+    const fs::path host = loopFolder / "host1.swf";
+    EXPECT_TRUE(e2e::WriteHostMovie(host.string(), HostOf("slide1.swf"), &error)) << error;
+    movies.push_back(snap(host.string()));
+    movies.push_back(clicking(host.string(), 3.0));
+
+    // The sample presentation, every slide.
+    {
+      testing::LoopWorld w;
+      pptx::InstallFileHandler(*w.app);
+      auto deck = w.app->PresentationsOpen(SampleDeck(), true);
+      const fs::path folder = PublishThroughLoop(deck, w);
+      for (int k = 1; k <= deck->Slides().Count(); ++k) {
+        const fs::path sampleHost = folder / ("host" + std::to_string(k) + ".swf");
+        EXPECT_TRUE(e2e::WriteHostMovie(sampleHost.string(),
+                                        HostOf("slide" + std::to_string(k) + ".swf"), &error))
+            << error;
+        movies.push_back(snap(sampleHost.string()));
+        ++sampleSlides_;
+      }
+    }
+    results_ = e2e::Run(movies);
   }
 
  protected:
   static std::string why_, movie_, legacy_, reference_, moved_;
   static std::vector<e2e::Result> results_;
+  static inline int sampleSlides_ = 0;
 };
 
 std::string SpritesInPlayer::why_, SpritesInPlayer::movie_, SpritesInPlayer::legacy_,
@@ -244,12 +322,12 @@ TEST_F(SpritesInPlayer, ShapesShowWhereTheSlidePictureDrawsThem) {
   const auto reference = ppt::LoadImageFile(reference_);
   const auto moved = ppt::LoadImageFile(moved_);
   ASSERT_TRUE(reference && moved);
-  for (int k = 0; k < 2; ++k) {
-    const char* builder = k ? "97/2000" : "2002";
+  const std::pair<int, const char*> movies[] = {{0, "2002"}, {1, "97/2000"}, {3, "loop"}};
+  for (const auto& [k, builder] : movies) {
     const e2e::Result& r = results_.at(k);
     ASSERT_TRUE(r.loaded) << r.error;
     ASSERT_TRUE(r.snaps.count("shapes")) << builder;
-    EXPECT_TRUE(r.log.empty()) << r.log.front();
+    for (const auto& line : e2e::Complaints(r)) ADD_FAILURE() << builder << ": " << line;
     const auto shot = ppt::LoadImageFile(r.snaps.at("shapes"));
     ASSERT_TRUE(shot);
     for (const Area& a : kAreas) {
@@ -272,17 +350,31 @@ TEST_F(SpritesInPlayer, ShapesShowWhereTheSlidePictureDrawsThem) {
 
 TEST_F(SpritesInPlayer, ClicksCallTheShellWithTheirArguments) {
   if (!why_.empty()) GTEST_SKIP() << why_;
-  const e2e::Result& r = results_.at(2);
-  ASSERT_TRUE(r.loaded) << r.error;
-  std::vector<std::string> calls;
-  for (const auto& [command, args] : r.fscommands)
-    if (command == "call") calls.push_back(args);
-  ASSERT_EQ(calls.size(), 4u) << "nothing beside the shapes";
-  EXPECT_EQ(calls[0], "next()");
-  EXPECT_EQ(calls[1], "slide(2)");
-  EXPECT_EQ(calls[2], "url(http://x.test/a\"b)");
-  EXPECT_TRUE(calls[3].starts_with("media(http://x.test/w,width=")) << calls[3];
-  EXPECT_TRUE(r.log.empty()) << r.log.front();
+  for (int k : {2, 4}) {
+    const char* movie = k == 2 ? "movie" : "loop";
+    const e2e::Result& r = results_.at(k);
+    ASSERT_TRUE(r.loaded) << r.error;
+    std::vector<std::string> calls;
+    for (const auto& [command, args] : r.fscommands)
+      if (command == "call") calls.push_back(args);
+    ASSERT_EQ(calls.size(), 4u) << movie << ": nothing beside the shapes";
+    EXPECT_EQ(calls[0], "next()") << movie;
+    EXPECT_EQ(calls[1], "slide(2)") << movie;
+    EXPECT_EQ(calls[2], "url(http://x.test/a\"b)") << movie;
+    EXPECT_TRUE(calls[3].starts_with("media(http://x.test/w,width=")) << movie << ": " << calls[3];
+    for (const auto& line : e2e::Complaints(r)) ADD_FAILURE() << movie << ": " << line;
+  }
+}
+
+TEST_F(SpritesInPlayer, TheSamplePresentationPlays) {
+  if (!why_.empty()) GTEST_SKIP() << why_;
+  ASSERT_GT(sampleSlides_, 0);
+  for (int k = 0; k < sampleSlides_; ++k) {
+    const e2e::Result& r = results_.at(5 + static_cast<std::size_t>(k));
+    EXPECT_TRUE(r.loaded) << "slide " << k + 1 << ": " << r.error;
+    EXPECT_TRUE(r.snaps.count("shapes")) << "slide " << k + 1;
+    for (const auto& line : e2e::Complaints(r)) ADD_FAILURE() << "slide " << k + 1 << ": " << line;
+  }
 }
 
 }  // namespace
