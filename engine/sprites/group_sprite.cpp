@@ -276,7 +276,10 @@ std::string ItemBuild::ButtonScript() {
 }
 
 ItemBuild::Next ItemBuild::PlacePicture() {
-  if (!picture_ || !picture_->Written()) return Next::InvisibleButton;
+  if (!picture_ || !picture_->Written()) {
+    if (picture_) TraceNoPicture(shape_);
+    return Next::InvisibleButton;
+  }
   const fs::path file = picture_->path();
   picture_->Keep(state_);
   const ChildArea area =

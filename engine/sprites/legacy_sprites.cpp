@@ -235,7 +235,10 @@ void LegacyBuild::NewPicture() {
 }
 
 Next LegacyBuild::PlacePicture() {
-  if (!picture_ || !picture_->Written()) return Next::InvisibleButton;
+  if (!picture_ || !picture_->Written()) {
+    if (picture_) TraceNoPicture(shape_);
+    return Next::InvisibleButton;
+  }
   const std::filesystem::path file = picture_->path();
   picture_->Keep(state_);
   LogLine((boxPicture_ ? "Shape: Importing B - " : "Shape: Importing A - ") + file.string());

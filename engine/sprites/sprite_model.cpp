@@ -278,6 +278,15 @@ bool IsXPShape(ppt::Shape& shape) {
 
 // ---- Passing over failures -------------------------------------------------------------
 
+void TraceNoPicture(ppt::Shape& shape) {
+  std::string name;
+  try {
+    name = shape.Name();
+  } catch (...) {
+  }
+  plx::Trace("Shape picture not made:", name);
+}
+
 void LogLine(std::string_view text) {
   if (gTraceToFile) WriteTraceLog(text, false);
 }

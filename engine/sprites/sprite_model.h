@@ -159,6 +159,9 @@ bool IsXPShape(ppt::Shape& shape);
 
 // ---- Passing over failures ------------------------------------------------------------
 
+// Traces a shape whose picture was asked for and not made: its sprite goes
+// on without it.
+void TraceNoPicture(ppt::Shape& shape);
 // Lines of the engine's trace log, written while it is on.
 void LogLine(std::string_view text);
 // Lets the publish dialog's pending messages run.

@@ -229,7 +229,10 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
 
 Next TimelineBuild::PlacePicture() {
   if (!picture_ || !picture_->Written()) {
-    if (picture_) LogLine("Shape: Not found - " + picture_->path().string());
+    if (picture_) {
+      LogLine("Shape: Not found - " + picture_->path().string());
+      TraceNoPicture(shape_);
+    }
     return Next::InvisibleButton;
   }
   const std::filesystem::path file = picture_->path();
