@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/sprites/action_script.h"
+#include "engine/sprites/shape_routines.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/placeholders.h"
 #include "engine/support/slide_helpers.h"
@@ -26,12 +27,12 @@ bool PictureLike(int type) {
 // The picture of a prepared duplicate: autoshapes whose outline leaves their
 // box, and callouts, on a scratch slide; every other shape by the model's
 // own export.
-void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFrame,
-                     const fs::path& file, double pixelsPerPoint) {
+void ExportDuplicate(ppt::Shape& duplicate, bool textFrame, const fs::path& file,
+                     double pixelsPerPoint) {
   const int type = duplicate.Type();
   if (textFrame && type == ppt::msoCallout) {
     LogLine("CreateGroupSprite: Callout autoshape type.");
-    routines.ExportMixedAutoshape(duplicate, file);
+    ExportMixedAutoshape(duplicate, file);
     return;
   }
   if (type != ppt::msoAutoShape) {
@@ -42,7 +43,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
   if (!textFrame) {
     if (autoShape == ppt::msoShapeMixed || autoShape == ppt::msoShapeArc) {
       LogLine("CreateGroupSprite: mixed or arc autoshape type.");
-      routines.ExportMixedAutoshape(duplicate, file);
+      ExportMixedAutoshape(duplicate, file);
     } else {
       ExportPlainPicture(duplicate, file, pixelsPerPoint);
     }
@@ -70,7 +71,7 @@ void ExportDuplicate(ShapeRoutines& routines, ppt::Shape& duplicate, bool textFr
     ExportPlainPicture(duplicate, file, pixelsPerPoint);
     return;
   }
-  routines.ExportMixedAutoshape(duplicate, file);
+  ExportMixedAutoshape(duplicate, file);
   LogLine(special);
 }
 
@@ -89,8 +90,7 @@ struct Container {
 // One shape of the container as its sprite.
 class ItemBuild {
  public:
-  ItemBuild(Container& c, ppt::Shape& shape)
-      : c_(c), state_(c.build.state), routines_(c.build.routines), shape_(shape) {}
+  ItemBuild(Container& c, ppt::Shape& shape) : c_(c), state_(c.build.state), shape_(shape) {}
   void Run();
 
  private:
@@ -109,7 +109,6 @@ class ItemBuild {
 
   Container& c_;
   PublishState& state_;
-  ShapeRoutines& routines_;
   ppt::Shape& shape_;
   ShapeKind kind_;
   SpriteBox box_;
@@ -155,7 +154,7 @@ void ItemBuild::Begin(float rotate) {
 }
 
 void ItemBuild::Run() {
-  kind_ = ClassifyShape(routines_, shape_);
+  kind_ = ClassifyShape(shape_);
   Step({}, [&] { SetQuality(); });
 
   bool wasVisible = true;
@@ -174,10 +173,10 @@ void ItemBuild::Run() {
           return shape_.HasTextFrame() && shape_.TextFrame()->HasText() &&
                  shape_.TextFrame()->Orientation == ppt::msoTextOrientationVerticalFarEast;
         }))
-      turned = routines_.FixOrientation(shape_);
+      turned = FixOrientation(shape_);
   });
   const auto turnBack = plx::ScopeExit([&] {
-    if (turned) routines_.FixOrientation(shape_);
+    if (turned) FixOrientation(shape_);
   });
   const auto noTextRotation = plx::ScopeExit([&] { state_.GroupTextRotation = 0; });
   Step({}, [&] { state_.GroupTextRotation = c_.build.text.GetTextRotation(shape_); });
@@ -219,7 +218,7 @@ void ItemBuild::ThreeD(float side) {
   ++c_.d;
   Step({}, [&] {
     picture_.emplace(PictureSuffix(shape_));
-    routines_.ExportShapeOnScratchSlide(shape_, picture_->path());
+    ExportShapeOnScratchSlide(shape_, picture_->path());
   });
 }
 
@@ -232,7 +231,7 @@ ItemBuild::Next ItemBuild::Line() {
   if (curve_) {
     Step({}, [&] {
       picture_.emplace(PictureSuffix(shape_));
-      routines_.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
+      ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -242,9 +241,8 @@ ItemBuild::Next ItemBuild::Line() {
                          return shape_.ConnectorFormat().Type == ppt::msoConnectorElbow;
                        });
     auto& writer = *state_.ActiveConversionModule;
-    const long next =
-        elbow ? routines_.DrawElbowConnector(writer, shape_, box_.width, box_.height, n_)
-              : routines_.DrawStraightConnector(writer, shape_, box_.width, box_.height, n_);
+    const long next = elbow ? DrawElbowConnector(writer, shape_, box_.width, box_.height, n_)
+                            : DrawStraightConnector(writer, shape_, box_.width, box_.height, n_);
     n_ = std::max(n_, next - 1);
   });
   return Next::WebButton;
@@ -261,8 +259,7 @@ ItemBuild::Next ItemBuild::Other() {
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     PrepareDuplicate(*duplicate, textFrame);
-    ExportDuplicate(routines_, *duplicate, textFrame, picture_->path(),
-                    PicturePixelsPerPoint(c_.quality));
+    ExportDuplicate(*duplicate, textFrame, picture_->path(), PicturePixelsPerPoint(c_.quality));
   });
   return Next::Picture;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/sprites/action_script.h"
 #include "engine/sprites/group_sprite.h"
+#include "engine/sprites/shape_routines.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
 #include "platform/base/scope.h"
@@ -61,7 +62,7 @@ class LegacyBuild {
 void LegacyBuild::Run() {
   SpriteLevel level(state_);
   LogLine("Createsprites: Connector info.");
-  kind_ = ClassifyShape(build_.routines, shape_);
+  kind_ = ClassifyShape(shape_);
   Step({}, [&] { zOrder_ = shape_.ZOrderPosition(); });
   Step({}, [&] { rotation_ = static_cast<float>(shape_.Rotation()); });
   LogLine("Createsprites:Checking animation information.");
@@ -132,7 +133,7 @@ void LegacyBuild::TextEffect() {
   side_ = std::max(box_.width, box_.height);
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   NewPicture();
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+  ExportShapeOnScratchSlide(shape_, picture_->path());
 }
 
 bool LegacyBuild::ThreeD() {
@@ -143,7 +144,7 @@ bool LegacyBuild::ThreeD() {
   Open(*side, *side, *side, *side, -Rotation());
   Step({}, [&] {
     NewPicture();
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+    ExportShapeOnScratchSlide(shape_, picture_->path());
     LogLine("Sprite 3D effect: " + shape_.Name());
   });
   return true;
@@ -165,7 +166,7 @@ Next LegacyBuild::Line() {
     Step({}, [&] {
       LogLine("Shape: Curve Connector");
       NewPicture();
-      build_.routines.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
+      ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -173,10 +174,9 @@ Next LegacyBuild::Line() {
     if (!shape_.Line().Visible) return;
     auto& writer = *state_.ActiveConversionModule;
     const long n = state_.ChildObjectCounter;
-    const long next =
-        connectorType(ppt::msoConnectorElbow)
-            ? build_.routines.DrawElbowConnector(writer, shape_, box_.width, box_.height, n)
-            : build_.routines.DrawStraightConnector(writer, shape_, box_.width, box_.height, n);
+    const long next = connectorType(ppt::msoConnectorElbow)
+                          ? DrawElbowConnector(writer, shape_, box_.width, box_.height, n)
+                          : DrawStraightConnector(writer, shape_, box_.width, box_.height, n);
     state_.ChildObjectCounter = std::max(state_.ChildObjectCounter, next - 1);
   });
   return Next::WebButton;
@@ -202,11 +202,11 @@ Next LegacyBuild::Content() {
   }
 
   if (kind_.type == ppt::msoTable ||
-      (group && !Holds([&] { return build_.routines.AreOnlyAutoShapesWithoutText(shape_); }))) {
+      (group && !Holds([&] { return AreOnlyAutoShapesWithoutText(shape_); }))) {
     const long counter = state_.ChildObjectCounter;
     // The pieces with the fixed quality values of this version.
     Step({}, [&] {
-      build_.routines.UngroupShape(shape_, [&](ppt::Slide& scratch) {
+      UngroupShape(shape_, [&](ppt::Slide& scratch) {
         CreateGroupSprite(build_, scratch, kFixedPieceQuality);
       });
     });
@@ -223,7 +223,7 @@ Next LegacyBuild::Content() {
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     PrepareDuplicate(*duplicate, textFrame);
     std::filesystem::path file = picture_->path();
-    build_.routines.CopyShapeImage(*duplicate, file);
+    CopyShapeImage(*duplicate, file);
   });
   return Next::Picture;
 }

@@ -1,12 +1,13 @@
 #include "engine/sprites/sprite_builders.h"
 
 #include "engine/sprites/legacy_sprites.h"
+#include "engine/sprites/shape_routines.h"
 #include "engine/sprites/timeline_sprites.h"
 
 namespace tsy {
 
 SpriteBuild SpriteBuilders::Build(PublishState& state, const ImageQualitySettings& quality) {
-  SpriteBuild build{state, routines_, text_, quality, {}};
+  SpriteBuild build{state, text_, quality, {}};
   build.AddSpriteToAnimList = [this](PublishState& s, ppt::Shape& shape, bool withWebObject) {
     core_.AddSpriteToAnimList(s, shape, withWebObject);
   };
@@ -29,7 +30,7 @@ void SpriteBuilders::TimelineSprites(PublishState& state, ppt::Shape& shape, ppt
 
 bool SpriteBuilders::FixOrientation(ppt::Shape& shape) {
   try {
-    return routines_.FixOrientation(shape);
+    return tsy::FixOrientation(shape);
   } catch (...) {
     return false;
   }

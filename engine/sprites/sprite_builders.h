@@ -10,10 +10,10 @@ namespace tsy {
 
 class SpriteBuilders final : public ShapeSprites {
  public:
-  // core: the slide movie core, whose AddSpriteToAnimList fills the legacy
-  // animation steps. All three outlive the object.
-  SpriteBuilders(ShapeRoutines& routines, SpriteText& text, SlideTimingAndMasters& core)
-      : routines_(routines), text_(text), core_(core) {}
+  // text: the text conversion; core: the slide movie core, whose
+  // AddSpriteToAnimList fills the legacy animation steps. Both outlive the
+  // object.
+  SpriteBuilders(SpriteText& text, SlideTimingAndMasters& core) : text_(text), core_(core) {}
 
   void CreateSprites(PublishState& state, ppt::Shape& shape, ppt::Slide& slide,
                      ppt::Presentation& presentation) override;
@@ -24,7 +24,6 @@ class SpriteBuilders final : public ShapeSprites {
 
  private:
   SpriteBuild Build(PublishState& state, const ImageQualitySettings& quality);
-  ShapeRoutines& routines_;
   SpriteText& text_;
   SlideTimingAndMasters& core_;
 };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/sprites/scratch_png.h"
+#include "engine/sprites/shape_routines.h"
 #include "engine/support/placeholders.h"
 #include "engine/support/slide_helpers.h"
 #include "engine/support/system_routines.h"
@@ -23,14 +24,14 @@ namespace fs = std::filesystem;
 
 // ---- Shapes ----------------------------------------------------------------------------
 
-ShapeKind ClassifyShape(ShapeRoutines& routines, ppt::Shape& shape) {
+ShapeKind ClassifyShape(ppt::Shape& shape) {
   ShapeKind kind;
   try {
     kind.type = shape.Type();
   } catch (...) {
     kind.type = 0;
   }
-  kind.connector = Holds([&] { return routines.IsConnector(shape); });
+  kind.connector = IsConnector(shape);
   kind.line = kind.connector || kind.type == ppt::msoLine;
   kind.callout =
       kind.type == ppt::msoCallout || Holds([&] {

@@ -37,7 +37,7 @@ struct ShapeKind {
   bool callout = false;    // Type 2, or an autoshape named "…callout…"
   bool picture = false;    // a picture or linked picture (Type 13, 11)
 };
-ShapeKind ClassifyShape(ShapeRoutines& routines, ppt::Shape& shape);
+ShapeKind ClassifyShape(ppt::Shape& shape);
 
 // The area the shape paints, SWF units: its box widened by its outline and
 // its shadow (neither for line shapes), or a callout's visual bounds; and its

@@ -14,8 +14,8 @@ bool HasText(ppt::Shape& shape) {
 }
 
 // A callout's text is shifted by half of what its bounds overhang its box.
-TextPlace WithOverhang(ppt::Shape& shape, TextPlace place, SpriteBuild& build) {
-  const ShapeKind kind = ClassifyShape(build.routines, shape);
+TextPlace WithOverhang(ppt::Shape& shape, TextPlace place) {
+  const ShapeKind kind = ClassifyShape(shape);
   if (!kind.callout) return place;
   try {
     const VisualBounds bounds = GetShapeVisualBounds(shape);
@@ -35,7 +35,7 @@ void TextBookkeeping::GetTextRangeString(SpriteBuild& build, ppt::Shape& shape,
   PublishState& state = build.state;
   if (!HasText(shape)) return;
   ++state.ChildObjectCounter;
-  const TextPlace place = WithOverhang(shape, at, build);
+  const TextPlace place = WithOverhang(shape, at);
   const std::string name = SpriteNameOf(state, shape);
   const ppt::TextRange text = shape.TextFrame()->TextRange();
   const int z = shape.ZOrderPosition();
@@ -60,7 +60,7 @@ void TextBookkeeping::GetXMLString(SpriteBuild& build, ppt::Shape& shape, const 
   if (!HasText(shape)) return;
   ++state.ChildObjectCounter;
   if (at.x == -1) return;
-  const TextPlace place = WithOverhang(shape, at, build);
+  const TextPlace place = WithOverhang(shape, at);
   const std::string builds = TextBuildList(shape);
   const int count = shape.TextFrame()->TextRange().CountParagraphs();
   const int z = shape.ZOrderPosition();

@@ -6,6 +6,7 @@
 
 #include "engine/sprites/action_script.h"
 #include "engine/sprites/group_sprite.h"
+#include "engine/sprites/shape_routines.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
 #include "platform/base/scope.h"
@@ -71,7 +72,7 @@ class TimelineBuild {
 void TimelineBuild::Run() {
   SpriteLevel level(state_);
   state_.ChildObjectCounter = 0;
-  kind_ = ClassifyShape(build_.routines, shape_);
+  kind_ = ClassifyShape(shape_);
   name_ = SpriteNameOf(state_, shape_);
   try {
     depth_ = shape_.ZOrderPosition();
@@ -129,7 +130,7 @@ void TimelineBuild::TextEffectSprite() {
   box_.height = static_cast<float>(page.SlideHeight) * kSwfUnitsPerPoint;
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   picture_.emplace(".png");
-  build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+  ExportShapeOnScratchSlide(shape_, picture_->path());
 }
 
 bool TimelineBuild::ThreeDSprite() {
@@ -143,7 +144,7 @@ bool TimelineBuild::ThreeDSprite() {
     Open(*side, *side, *side, *side, 0);
     picture_.emplace(".png");
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
-    build_.routines.ExportShapeOnScratchSlide(shape_, picture_->path());
+    ExportShapeOnScratchSlide(shape_, picture_->path());
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
   });
   return true;
@@ -161,7 +162,7 @@ Next TimelineBuild::LineSprite() {
     Step(Report(), [&] {
       LogLine("Shape: Connector");
       picture_.emplace(".png");
-      build_.routines.ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
+      ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -170,11 +171,10 @@ Next TimelineBuild::LineSprite() {
     const bool elbow =
         Holds([&] { return shape_.ConnectorFormat().Type == ppt::msoConnectorElbow; });
     auto& writer = *state_.ActiveConversionModule;
-    const long next = elbow
-                          ? build_.routines.DrawElbowConnector(
-                                writer, shape_, box_.width, box_.height, state_.ChildObjectCounter)
-                          : build_.routines.DrawStraightConnector(
-                                writer, shape_, box_.width, box_.height, state_.ChildObjectCounter);
+    const long next = elbow ? DrawElbowConnector(writer, shape_, box_.width, box_.height,
+                                                 state_.ChildObjectCounter)
+                            : DrawStraightConnector(writer, shape_, box_.width, box_.height,
+                                                    state_.ChildObjectCounter);
     state_.ChildObjectCounter = std::max(state_.ChildObjectCounter, next - 1);
   });
   return Next::WebButton;
@@ -197,10 +197,10 @@ Next TimelineBuild::ContentSprite() {
   }
 
   if (kind_.type == ppt::msoTable ||
-      (group && !Holds([&] { return build_.routines.AreOnlyAutoShapesWithoutText(shape_); }))) {
+      (group && !Holds([&] { return AreOnlyAutoShapesWithoutText(shape_); }))) {
     const long counter = state_.ChildObjectCounter;
     Step(Report(), [&] {
-      build_.routines.UngroupShape(
+      UngroupShape(
           shape_, [&](ppt::Slide& scratch) { CreateGroupSprite(build_, scratch, build_.quality); });
     });
     state_.ChildObjectCounter = counter;
@@ -224,7 +224,7 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   PrepareDuplicate(*duplicate, withoutText);
   std::filesystem::path file = picture_->path();
-  build_.routines.CopyShapeImage(*duplicate, file);
+  CopyShapeImage(*duplicate, file);
 }
 
 Next TimelineBuild::PlacePicture() {

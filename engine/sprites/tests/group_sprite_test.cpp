@@ -107,7 +107,6 @@ TEST(CreateGroupSprite, ThreeDAndZeroWidth) {
   const auto begins = w.log->Starting("BeginSprite(");
   ASSERT_EQ(begins.size(), 2u);
   EXPECT_TRUE(begins[0].ends_with(", 2752, 2752, 3, 0)")) << begins[0];
-  EXPECT_TRUE(w.log->Has("routine:ExportShapeOnScratchSlide:" + deep->Name()));
   const auto graphics = w.log->Starting("AddGraphic(");
   ASSERT_EQ(graphics.size(), 2u);
   EXPECT_EQ(graphics[0], "AddGraphic(image1, .png, -1376, -1376, 1, 138, 138, 1)");

@@ -57,10 +57,11 @@ TEST(CreateSprites, HorizontalLineAndConnectorsGetTheirLines) {
   EXPECT_EQ(w.state.SpriteTable.at(0).width, 2100);
   EXPECT_EQ(w.state.SpriteTable.at(0).height, 500);
   EXPECT_EQ(w.state.SpriteTable.at(0).y, 320.5f);
-  EXPECT_TRUE(w.log->Has("routine:DrawStraightConnector:Line"));
-  EXPECT_TRUE(w.log->Has("routine:DrawStraightConnector:Straight")) << "as on the later versions";
-  EXPECT_TRUE(w.log->Has("routine:DrawElbowConnector:Elbow"));
-  EXPECT_FALSE(w.log->Has("routine:ConvertCurveConnector:Line")) << "a plain line is no curve";
+  // A line each for the plain line and, as on the later versions, the
+  // straight connector; three segments for the elbow (one adjustment).
+  EXPECT_EQ(w.log->Count("AddLine(line0,"), 3) << "the elbow's first segment too";
+  EXPECT_EQ(w.log->Count("AddLine(linea0,"), 1);
+  EXPECT_EQ(w.log->Count("AddLine(lineb0,"), 1);
   EXPECT_EQ(w.log->Count("AddGraphic("), 0) << "lines need no metafile";
   EXPECT_THAT(w.StrayFiles(), IsEmpty());
 }
@@ -210,7 +211,7 @@ TEST(CreateSprites, AnimatedShapeWithoutTextFrameEntersBeforeItsSprite) {
 TEST(CreateSprites, NoClipboardPictureNoMetafile) {
   World w("9.0");
   w.deck().Rect(0, 0, 100, 50).Tag("WOURL", "http://x.test");
-  w.app->Faults().Fail("Shape.Copy");
+  w.app->Faults().Fail("ShapeRange.Copy");
   w.app->Clipboard().picture = ppt::Image{1, 1, {0, 0, 0, 255}};  // a stale picture
   w.BuildSlide();
   EXPECT_EQ(w.log->Count("AddGraphic("), 0) << "a stale clipboard picture is not used";

@@ -46,8 +46,8 @@ class CoreTimings final : public SlideTimingCore {
   SlideTimingAndMasters& doubles_;
 };
 
-// A publish through the loop with the sprite builders (stand-in routines,
-// the text's bookkeeping) and the slide movie core's own timing.
+// A publish through the loop with the sprite builders (the text's
+// bookkeeping) and the slide movie core's own timing.
 struct Publish {
   explicit Publish(const std::string& version) { w.app->SetVersion(version); }
   void Run() {
@@ -74,11 +74,9 @@ struct Publish {
   }
 
   testing::LoopWorld w;
-  std::shared_ptr<sprite_tests::CallLog> routineLog = std::make_shared<sprite_tests::CallLog>();
-  sprite_tests::StandInRoutines routines{routineLog};
   TextBookkeeping text;
   CoreTimings core{w.exporter, w.core};
-  SpriteBuilders builders{routines, text, core};
+  SpriteBuilders builders{text, core};
   std::string snapshot;
   std::vector<fs::path> stray;
 };

@@ -1,6 +1,5 @@
-// Test doubles of the sprite builders: a recording writer, small stand-ins
-// for the line, ungrouping and export routines, a text step that reports a
-// fixed text rotation, and a world that sets up one slide's build.
+// Test doubles of the sprite builders: a recording writer, a text step that
+// reports a fixed text rotation, and a world that sets up one slide's build.
 //
 // Writer calls are logged as "Member(value, value, …)"; a picture file is
 // logged by its extension only (the builders name their files themselves).
@@ -75,37 +74,6 @@ class RecordingWriter final : public rendivex::IConversionModule {
   std::shared_ptr<rendivex::IConversionModule> real_;
 };
 
-// Stand-ins for the line, ungrouping and export routines: lines of the
-// shape's box (a shadow line first), elbow chains of 2 + adjustments
-// segments, pieces taken apart on a scratch slide and written by
-// CreateGroupSprite, pictures by the model's own export (on the clipboard on
-// 97 and 2000). Every call is logged as "routine:Name".
-class StandInRoutines final : public ShapeRoutines {
- public:
-  explicit StandInRoutines(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  bool IsConnector(ppt::Shape& shape) override;
-  std::int32_t DrawStraightConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
-                                     float width, float height, std::int32_t depth) override;
-  std::int32_t DrawElbowConnector(rendivex::IConversionModule& module, ppt::Shape& shape,
-                                  float width, float height, std::int32_t depth) override;
-  bool AreOnlyAutoShapesWithoutText(ppt::Shape& shape) override;
-  void UngroupShape(ppt::Shape& shape,
-                    const std::function<void(ppt::Slide& scratch)>& buildPieces) override;
-  void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file) override;
-  bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file) override;
-  bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
-                             float frameWidth, float frameHeight) override;
-  bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file) override;
-  bool FixOrientation(ppt::Shape& shape) override;
-
- private:
-  void Log(const std::string& routine, ppt::Shape& shape);
-  // The pictures at the density the writer keeps at 125 percent.
-  void Picture(ppt::Shape& shape, const std::filesystem::path& file);
-  std::shared_ptr<CallLog> log_;
-  std::map<const ppt::Shape*, double> turned_;
-};
-
 // The bookkeeping text step, with text rotations set per shape name.
 class TurnedText final : public SpriteText {
  public:
@@ -146,11 +114,10 @@ struct World {
   plx::MemorySettingsStore settings;
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<RecordingWriter> writer;
-  StandInRoutines routines{log};
   TurnedText text;
   PublishState state;
   // Pictures of other shapes lossless, as the pieces of a 97/2000 group are.
-  SpriteBuild build{state, routines, text, kFixedPieceQuality, {}};
+  SpriteBuild build{state, text, kFixedPieceQuality, {}};
   std::set<std::filesystem::path> filesBefore;
 };
 

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using sprite_tests::World;
 
-ShapeKind Kind(World& w, ppt::Shape& s) { return ClassifyShape(w.routines, s); }
+ShapeKind Kind(World&, ppt::Shape& s) { return ClassifyShape(s); }
 
 TEST(ShapeVisualBox, OutlineAndShadowWidenTheBox) {
   World w;

@@ -16,7 +16,7 @@ using sprite_tests::World;
 std::vector<std::string> WriterCalls(World& w) {
   std::vector<std::string> out;
   for (const auto& c : w.log->calls)
-    if (!c.starts_with("routine:") && !c.starts_with("AddSpriteToAnimList")) out.push_back(c);
+    if (!c.starts_with("AddSpriteToAnimList")) out.push_back(c);
   return out;
 }
 
@@ -58,7 +58,6 @@ TEST(TimelineSprites, TurnedRectangleWithTwoParagraphs) {
   EXPECT_EQ(w.state.SpriteTable.at(1).name, "Turnedparagraph1");
   // The picture is of an upright duplicate without text, gone again.
   EXPECT_EQ(w.slide().Shapes().Count(), 1);
-  EXPECT_EQ(w.log->Count("routine:CopyShapeImage:"), 1);
 }
 
 TEST(TimelineSprites, PictureOfATextFittingShapeKeepsItsBox) {
@@ -72,9 +71,8 @@ TEST(TimelineSprites, PictureOfATextFittingShapeKeepsItsBox) {
   ASSERT_EQ(w.state.TempFileList.size(), 1u);
   const auto picture = ppt::LoadImageFile(w.state.TempFileList[0]);
   ASSERT_TRUE(picture);
-  // One pixel a point (0.8 a point at 125 percent): the duplicate without
-  // its text still has the shape's box.
-  EXPECT_EQ(picture->height, std::lround(height));
+  // The duplicate without its text still has the shape's box.
+  EXPECT_EQ(picture->height, ppt::PixelsFor(height));
   EXPECT_EQ(s.Height(), height);
 }
 
@@ -111,7 +109,7 @@ TEST(TimelineSprites, GroupOfPlainAutoshapesIsOnePicture) {
   EXPECT_EQ(w.log->Starting("BeginSprite(").at(0), "BeginSprite(G, 480, 320, 1460, 1140, 11, 0)");
   EXPECT_NEAR(w.state.SpriteTable.at(0).width, 1153.8, 0.1);
   EXPECT_EQ(w.log->Count("AddGraphic("), 1);
-  EXPECT_FALSE(w.log->Has("routine:UngroupShape:G"));
+  EXPECT_EQ(w.log->Count("BeginSprite(Item"), 0) << "kept whole";
 }
 
 TEST(TimelineSprites, GroupWithTextAndTablesArePieces) {
@@ -119,8 +117,6 @@ TEST(TimelineSprites, GroupWithTextAndTablesArePieces) {
   w.deck().Rect(0, 0, 100, 50).TextBox(0, 60, 100, 20, "Hi").Group(2).Name("G");
   w.deck().Table(2, 2, 200, 0, 100, 60).Name("T");
   w.BuildSlide();
-  EXPECT_TRUE(w.log->Has("routine:UngroupShape:G"));
-  EXPECT_TRUE(w.log->Has("routine:UngroupShape:T"));
   // Pieces nest in the group's sprite; no buttons or text sprites of its own.
   EXPECT_EQ(w.log->Count("BeginSprite(Item"), 2 + 4);
   EXPECT_EQ(w.state.SpriteTable.size(), 2u);
@@ -174,16 +170,13 @@ TEST(TimelineSprites, ConnectorsByType) {
   w.deck().Connector(ppt::msoConnectorCurve, 0, 100, 100, 150).Name("Curve");
   w.deck().Connector(ppt::msoConnectorElbow, 0, 200, 100, 250).Name("Hidden").NoLine();
   w.BuildSlide();
-  EXPECT_TRUE(w.log->Has("routine:DrawElbowConnector:Elbow"));
   EXPECT_EQ(w.log->Count("AddLine(line0"), 1);
   EXPECT_EQ(w.log->Count("AddLine(linea0"), 1);
   EXPECT_EQ(w.log->Count("AddLine(lineb0"), 1);
-  EXPECT_TRUE(w.log->Has("routine:ConvertCurveConnector:Curve"));
   const auto graphics = w.log->Starting("AddGraphic(");
   ASSERT_EQ(graphics.size(), 1u);
   EXPECT_TRUE(graphics[0].starts_with("AddGraphic(image0, .png, ")) << graphics[0];
-  EXPECT_FALSE(w.log->Has("routine:DrawElbowConnector:Hidden"))
-      << "an invisible line draws nothing";
+  EXPECT_EQ(w.log->Count("AddLine("), 3) << "an invisible line draws nothing";
   EXPECT_TRUE(w.Balanced());
 }
 

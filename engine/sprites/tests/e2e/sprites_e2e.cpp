@@ -105,13 +105,11 @@ void FillSlide(ppt::Presentation& p, double d = 0) {
   shapes.AddPicture(picture, 80 + d, 400 + d, 200, 100);
 }
 
-// A publish through the slide movie loop with the sprite builders (stand-in
-// routines, the text's bookkeeping); answers the publish's swf folder.
+// A publish through the slide movie loop with the sprite builders (the
+// text's bookkeeping); answers the publish's swf folder.
 fs::path PublishThroughLoop(const ppt::PresentationPtr& deck, testing::LoopWorld& w) {
-  auto log = std::make_shared<sprite_tests::CallLog>();
-  sprite_tests::StandInRoutines routines(log);
   TextBookkeeping text;
-  SpriteBuilders builders(routines, text, w.core);
+  SpriteBuilders builders(text, w.core);
   w.Use(deck);
   w.progress.SetMax("prgOverAll", 2 * deck->Slides().Count() + 20);
   CreateSWF(w.state, {w.core, builders, w.text, w.effects, w.exporter}, {});
