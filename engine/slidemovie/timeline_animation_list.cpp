@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -126,14 +127,19 @@ int EffectTypeOf(ppt::Effect& effect) {
 }
 
 // The step of one effect, or nullopt for an effect without a named shape.
-std::optional<AnimationStep> StepOf(ppt::Effect& effect, ppt::Slide& slide) {
+// spriteNames: the sprite name the builders gave each shape, by shape id (a
+// second shape of one name has a name of its own).
+std::optional<AnimationStep> StepOf(ppt::Effect& effect, ppt::Slide& slide,
+                                    const std::map<std::int64_t, std::string>& spriteNames) {
   const ppt::ShapePtr shape = Quietly([&] { return effect.Shape(); }).value_or(nullptr);
   if (!shape) return std::nullopt;
   const std::string name = Quietly([&] { return shape->Name(); }).value_or("");
   if (name.empty()) return std::nullopt;
 
   AnimationStep step;
-  SetTarget(step, effect, *shape, plx::ReplaceAll(name, " ", "_"));
+  const auto built = spriteNames.find(shape->Id());
+  SetTarget(step, effect, *shape,
+            built != spriteNames.end() ? built->second : plx::ReplaceAll(name, " ", "_"));
   step.speed = DurationOf(effect);
 
   const int type = EffectTypeOf(effect);
@@ -177,7 +183,7 @@ void CreateTimeLineAnimationList(PublishState& state, ppt::Slide& slide) {
     }
     const ppt::EffectPtr effect = Quietly([&] { return sequence->Item(i); }).value_or(nullptr);
     if (!effect) continue;
-    std::optional<AnimationStep> step = StepOf(*effect, slide);
+    std::optional<AnimationStep> step = StepOf(*effect, slide, state.SpriteNames);
     if (!step) continue;
     step->time = lastTime;
     state.AnimationList.push_back(std::move(*step));

@@ -2,7 +2,8 @@
 // effect of the slide's main sequence, in order.
 //
 // An entry names its target in one of three forms: N, the shape's sprite
-// (its Name with blanks as "_"); "~N~", the shape's paragraph sprites only
+// (the name the sprite builders gave it, state.SpriteNames by shape id; else
+// its Name with blanks as "_"); "~N~", the shape's paragraph sprites only
 // (a whole text animated paragraph by paragraph, background not animated);
 // N + "paragraph" + n, one paragraph's sprite. Its time is the effect's
 // element of ClickTimeList (by position in the main sequence, so an effect

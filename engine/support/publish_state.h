@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,17 @@ struct PublishState {
   int CurrentCType = 0;
   bool EmbeddedNarrationExported = false;
   std::vector<std::filesystem::path> TempFileList;
+
+  // The shape sprite builders' bookkeeping. ChildObjectCounter numbers the
+  // children (pictures, buttons, lines, text objects) of the shape being
+  // built and gives their depths; OpenSprites counts the sprites the builders
+  // have open on ActiveConversionModule, so each is ended exactly once;
+  // SpriteNames holds each shape's sprite name by shape id (a second shape of
+  // one name gets a name of its own), for its paragraph sprites and its
+  // animation steps.
+  long ChildObjectCounter = 0;
+  int OpenSprites = 0;
+  std::map<std::int64_t, std::string> SpriteNames;
 
   // The lines of presentation.xml, in document order.
   std::vector<std::string> PresentationLines;

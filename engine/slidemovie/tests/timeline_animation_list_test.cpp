@@ -265,6 +265,25 @@ TEST_F(TimelineListTest, WebObjectCallOpensWithTheShapesStep) {
   EXPECT_EQ(state_.AnimationList[2].script, "") << "a paragraph step carries no call";
 }
 
+TEST_F(TimelineListTest, StepsNameTheSpritesTheBuildersGaveTheShapes) {
+  auto b = Deck();
+  b.Slide().Rect(0, 0, 5, 5).Name("Box 1").Text("a\rb");
+  b.Effect(1);
+  auto first = b.last_shape();
+  b.Rect(0, 0, 5, 5).Name("Box 1").Text("c\rd");
+  b.Effect(1);
+  b.slide().TimeLine().MainSequence.list().back()->SetParagraph(2);
+  auto second = b.last_shape();
+  b.Rect(0, 0, 5, 5).Name("Plain");
+  b.Effect(1);
+  // The second shape of the name was built as "Box_1_2".
+  state_.SpriteNames = {{first->Id(), "Box_1"}, {second->Id(), "Box_1_2"}};
+  CreateTimeLineAnimationList(state_, b.slide());
+  std::vector<std::string> sprites;
+  for (const AnimationStep& step : state_.AnimationList) sprites.push_back(step.sprite);
+  EXPECT_EQ(sprites, (std::vector<std::string>{"~Box_1~", "Box_1_2paragraph2", "Plain"}));
+}
+
 TEST_F(TimelineListTest, TimesByPositionInTheMainSequence) {
   auto b = Deck();
   b.Slide();
