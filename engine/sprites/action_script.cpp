@@ -4,21 +4,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/support/script_string.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "swfwriter/conversion_module.h"
 
 namespace tsy {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  quoted += ScriptStringContent(text);
-  quoted += '"';
-  return quoted;
-}
+std::string Quoted(std::string_view text) { return rendivex::ScriptStringLiteral(std::string(text)); }
 
 // The slide's position in the presentation now; nullopt when no slide has that id.
 std::optional<int> SlideIndexById(ppt::Presentation* presentation, std::string_view idText) {

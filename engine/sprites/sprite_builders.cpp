@@ -1,5 +1,6 @@
 #include "engine/sprites/sprite_builders.h"
 
+#include "engine/sprites/group_sprite.h"
 #include "engine/sprites/legacy_sprites.h"
 #include "engine/sprites/shape_routines.h"
 #include "engine/sprites/timeline_sprites.h"
@@ -26,6 +27,13 @@ void SpriteBuilders::TimelineSprites(PublishState& state, ppt::Shape& shape, ppt
                                      const ImageQualitySettings& quality) {
   SpriteBuild build = Build(state, quality);
   tsy::TimelineSprites(build, shape, slide, presentation);
+}
+
+void SpriteBuilders::CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
+                                       const ImageQualitySettings& quality,
+                                       std::vector<std::string>* spriteNames) {
+  SpriteBuild build = Build(state, quality);
+  tsy::CreateGroupSprite(build, container, quality, spriteNames);
 }
 
 bool SpriteBuilders::FixOrientation(ppt::Shape& shape) {

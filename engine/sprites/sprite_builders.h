@@ -1,6 +1,6 @@
 // The shape sprite builders as the slide movie loop calls them: its
-// ShapeSprites neighbour answered by TimelineSprites, CreateSprites and
-// FixOrientation.
+// ShapeSprites neighbour answered by TimelineSprites, CreateSprites,
+// FixOrientation and CreateGroupSprite.
 #pragma once
 
 #include "engine/slidemovie/neighbours.h"
@@ -21,6 +21,9 @@ class SpriteBuilders final : public ShapeSprites {
                        ppt::Presentation& presentation,
                        const ImageQualitySettings& quality) override;
   bool FixOrientation(ppt::Shape& shape) override;
+  void CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
+                         const ImageQualitySettings& quality,
+                         std::vector<std::string>* spriteNames) override;
 
  private:
   SpriteBuild Build(PublishState& state, const ImageQualitySettings& quality);
