@@ -131,6 +131,11 @@ void MigrationModel::ChooseModeDefault(std::string_view name) {
   RunRule([this] { ModeDefaultClick(); });
 }
 
+void MigrationModel::FillTabs(std::vector<ListEntry> entries) {
+  tabs_.entries = std::move(entries);
+  tabs_.current = -1;
+}
+
 void MigrationModel::PressDisplayDefault() {
   RunRule([this] {
     bSkipListClick = true;

@@ -148,6 +148,9 @@ class MigrationModel {
   // Chooses an entry of cmbModeDefault by its text; a name it does not hold
   // changes nothing.
   void ChooseModeDefault(std::string_view name);
+  // Fills the tab list as given, current entry none; no rule runs (the
+  // reader fills it so, entry by entry).
+  void FillTabs(std::vector<ListEntry> entries);
   void PressDisplayDefault();  // cmdDisplayDefault ("Set as starting view")
   void PressMakeDefault();     // cmdMakeDefault ("Set as starting tab")
   // The display-mode rule of chkModes(index), run as if the box were clicked.

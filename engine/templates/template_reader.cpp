@@ -188,7 +188,7 @@ void MigrationModel::ReadTabs(std::string_view o) {
                                         &texts.gSearchTabTitle, &texts.gNotesTabTitle};
   std::array<bool, 4> seen{};
   for (const std::string& tab : ValuesOf("tab", ValueOf("tabs", o))) {
-    const std::string_view id = plx::Trim(ValueOf("id", tab));
+    const std::string id(plx::Trim(ValueOf("id", tab)));
     for (std::size_t k = 0; k < kTabIds.size(); ++k) {
       if (id != kTabIds[k]) continue;
       *titles[k] = Between("<title><![CDATA[", "]]></title>", tab);
@@ -370,7 +370,7 @@ const std::array<ModuleFields, 4>& Modules() {
 void MigrationModel::ReadModules(std::string_view t) {
   bool exitSeen = false;
   for (const std::string& item : ValuesOf("item", ValueOf("modules", t))) {
-    const std::string_view id = plx::Trim(ValueOf("id", item));
+    const std::string id(plx::Trim(ValueOf("id", item)));
     for (const ModuleFields& m : Modules()) {
       if (id != m.id) continue;
       exitSeen = exitSeen || m.box == Check::Toolbars3;
