@@ -113,7 +113,7 @@ inline constexpr std::array<std::string_view, 3> kModeNames = {"Standard", "No s
                                                                "Slide only"};
 
 // The deepest a cascade of rules may go; a rule past it is not run.
-inline constexpr int kRuleDepthLimit = 24;
+inline constexpr int kRuleDepthLimit = 16;
 
 // The position of a control in its array.
 template <class E>
