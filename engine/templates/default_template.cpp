@@ -50,9 +50,8 @@ TemplateDocument DefaultTemplateDocument(const DefaultTemplateOptions& options) 
   d.poweredBy = {.enabled = true, .customFile = options.customPoweredBy};
   d.modes = {.defaultMode = 1, .mode1 = true, .mode2 = true, .mode3 = true};
   d.notes = {.enabled = true, .labelText = "Notes", .activated = false};
-  d.bar = {"Slide",   "of",      "Complete", "Playing", "Paused",
-           "Seeking", "Click to advance", true,      true,      true,
-           true};
+  d.bar = {"Slide", "of", "Complete", "Playing", "Paused", "Seeking", "Click to advance",
+           true,    true, true,       true};
   d.exit = {false,
             "Close Window",
             "EXIT",
@@ -81,8 +80,12 @@ TemplateDocument DefaultTemplateDocument(const DefaultTemplateOptions& options) 
                 "Cancel",
                 "Bookmark",
                 "Thank you. The bookmark has been made."};
-  d.reference = {true, "Attachments", "ATTACHMENTS", "ATTACHMENTS",
-                 "Open or save the files that come with this presentation.", "Close"};
+  d.reference = {true,
+                 "Attachments",
+                 "ATTACHMENTS",
+                 "ATTACHMENTS",
+                 "Open or save the files that come with this presentation.",
+                 "Close"};
   return d;
 }
 

@@ -84,8 +84,8 @@ enum class Check {
   Toolbars3,   // exit
   kCount
 };
-Check PanelCheck(int index);   // chkPanels(index)
-Check ModeCheck(int index);    // chkModes(index)
+Check PanelCheck(int index);  // chkPanels(index)
+Check ModeCheck(int index);   // chkModes(index)
 Check PControlCheck(int index);
 
 // Option arrays; their rules: OptNav/optExpand/OptLock set the index of

@@ -142,21 +142,21 @@ struct ExitModule {
 };
 struct ForwardModule {
   bool enabled = false;
-  std::string title, labelText, msgTitle, introText, forwardPresentation, forwardSlide,
-      btnCancel, btnSubmit, thankYou;
+  std::string title, labelText, msgTitle, introText, forwardPresentation, forwardSlide, btnCancel,
+      btnSubmit, thankYou;
 };
 struct BookmarkModule {
   bool enabled = false;
-  std::string title, labelText, msgTitle, introText, radio1Text, radio2Text, btnCancel,
-      btnSubmit, thankYou;
+  std::string title, labelText, msgTitle, introText, radio1Text, radio2Text, btnCancel, btnSubmit,
+      thankYou;
 };
 struct ReferenceModule {
   bool enabled = false;
   std::string title, labelText, msgTitle, introText, btnSubmit;
 };
-std::string GetExitModuleXML(const ExitModule& m);       // item 6000
-std::string GetForwardModuleXML(const ForwardModule& m);  // item 5000
-std::string GetBookmarkModuleXML(const BookmarkModule& m);  // item 4000
+std::string GetExitModuleXML(const ExitModule& m);            // item 6000
+std::string GetForwardModuleXML(const ForwardModule& m);      // item 5000
+std::string GetBookmarkModuleXML(const BookmarkModule& m);    // item 4000
 std::string GetReferenceModuleXML(const ReferenceModule& m);  // item 3000
 
 // A whole template: every section, in the values a save passes.

@@ -138,8 +138,9 @@ bool MigrationModel::ReadOutlinePanel(std::string_view t, std::string& o) {
   const bool older = !ValueOf("taboutline", o).empty();
   // The "1.06" panel's own enabled stands right before expandmode; its
   // tooltips and wraptext hold enabled elements of their own.
-  SetCheck(Check::Panel5, FromBool(older ? FlagOf("enabled", o)
-                                         : IsTrue(Between("<enabled>", "</enabled><expandmode>", o))));
+  SetCheck(Check::Panel5,
+           FromBool(older ? FlagOf("enabled", o)
+                          : IsTrue(Between("<enabled>", "</enabled><expandmode>", o))));
   SetCheck(Check::ShowSlideNumber,
            Contains(o, "<hideslidenumbers>") ? FromBool(!FlagOf("hideslidenumbers", o)) : 1);
   texts.gOutlineTabTitle = "Outline";
@@ -150,7 +151,8 @@ bool MigrationModel::ReadOutlinePanel(std::string_view t, std::string& o) {
 }
 
 void MigrationModel::AppendTab(std::string_view entry, bool ticked, bool starting) {
-  tabs_.entries.push_back({std::string(entry) + (starting ? std::string(kStartingTab) : ""), false});
+  tabs_.entries.push_back(
+      {std::string(entry) + (starting ? std::string(kStartingTab) : ""), false});
   if (ticked) SetListTick(List::Tabs, static_cast<int>(tabs_.entries.size()) - 1, true);
 }
 
@@ -177,9 +179,10 @@ void MigrationModel::ReadOlderTabs(std::string_view o) {
 }
 
 void MigrationModel::ReadTabs(std::string_view o) {
-  SelectOption(Options::Expand, Contains(o, "<expandmode>")
-                                    ? WordIndex(ValueOf("expandmode", o), {"expandin", "expandon", "free"})
-                                    : 1);
+  SelectOption(Options::Expand,
+               Contains(o, "<expandmode>")
+                   ? WordIndex(ValueOf("expandmode", o), {"expandin", "expandon", "free"})
+                   : 1);
   SelectOption(Options::Lock, Contains(o, "<lockmode>")
                                   ? WordIndex(ValueOf("lockmode", o), {"lockin", "lockon", "free"})
                                   : 2);
@@ -247,8 +250,8 @@ void MigrationModel::ReadPlayerBar(std::string_view t) {
   SetCheck(Check::PControls1, FromBool(flagOrTicked("enableplaycontrol")));
   SetCheck(Check::PControls0, FromBool(flagOrTicked("enableaudiocontrol")));
   SetCheck(Check::PControls2, FromBool(flagOrTicked("enableseekbar")));
-  SetCheck(Check::PControls3, FromBool(!(Contains(p, "<disableseekbarctrl>") &&
-                                         FlagOf("disableseekbarctrl", p))));
+  SetCheck(Check::PControls3,
+           FromBool(!(Contains(p, "<disableseekbarctrl>") && FlagOf("disableseekbarctrl", p))));
 }
 
 void MigrationModel::ReadLongTitles(std::string_view t) {
@@ -339,27 +342,43 @@ struct ModuleFields {
 const std::array<ModuleFields, 4>& Modules() {
   using T = MigrationTexts;
   static const std::array<ModuleFields, 4> kModules = {{
-      {"6000", Check::Toolbars3, &T::gExitTitle, &T::gExitLabelText, &T::gExitMsgTitle,
+      {"6000",
+       Check::Toolbars3,
+       &T::gExitTitle,
+       &T::gExitLabelText,
+       &T::gExitMsgTitle,
        &T::gExitIntroText,
        {{"bodytext", &T::gExitBodyText},
         {"btncancel", &T::gExitBtnCancel},
         {"btnsubmit", &T::gExitBtnSubmit}}},
-      {"5000", Check::Toolbars2, &T::gForwardTitle, &T::gForwardLabelText, &T::gForwardMsgTitle,
+      {"5000",
+       Check::Toolbars2,
+       &T::gForwardTitle,
+       &T::gForwardLabelText,
+       &T::gForwardMsgTitle,
        &T::gForwardIntroText,
        {{"forwardpresentation", &T::gForwardPresentation},
         {"forwardslide", &T::gForwardSlide},
         {"btncancel", &T::gForwardBtnCancel},
         {"btnsubmit", &T::gForwardBtnSubmit},
         {"thankyou", &T::gForwardThankYou}}},
-      {"4000", Check::Toolbars1, &T::gBookmarkTitle, &T::gBookmarkLabelText,
-       &T::gBookmarkMsgTitle, &T::gBookmarkIntroText,
+      {"4000",
+       Check::Toolbars1,
+       &T::gBookmarkTitle,
+       &T::gBookmarkLabelText,
+       &T::gBookmarkMsgTitle,
+       &T::gBookmarkIntroText,
        {{"radio1text", &T::gBookmarkRadio1Text},
         {"radio2text", &T::gBookmarkRadio2Text},
         {"btncancel", &T::gBookmarkBtnCancel},
         {"btnsubmit", &T::gBookmarkBtnSubmit},
         {"thankyou", &T::gBookmarkThankYou}}},
-      {"3000", Check::Toolbars0, &T::gReferenceTitle, &T::gReferenceLabelText,
-       &T::gReferenceMsgTitle, &T::gReferenceIntroText,
+      {"3000",
+       Check::Toolbars0,
+       &T::gReferenceTitle,
+       &T::gReferenceLabelText,
+       &T::gReferenceMsgTitle,
+       &T::gReferenceIntroText,
        {{"btnsubmit", &T::gReferenceBtnSubmit}}},
   }};
   return kModules;

@@ -95,22 +95,28 @@ TemplateDocument MigrationModel::Document(const plx::SettingsStore& settings) {
   d.browser = {ComboIndex(Combo::BrowserSize), ComboIndex(Combo::Scale), Ticked(Check::Resize),
                Ticked(Check::NoCtrls), Ticked(Check::Launch)};
   d.poweredBy = {Ticked(Check::PanelPoweredBy), PoweredByCustomFile(settings)};
-  d.modes = {GetDefaultMode(), Ticked(Check::Modes0), Ticked(Check::Modes1),
-             Ticked(Check::Modes2)};
+  d.modes = {GetDefaultMode(), Ticked(Check::Modes0), Ticked(Check::Modes1), Ticked(Check::Modes2)};
   d.notes = {Ticked(Check::PanelSlideNotes), x.gNotesLabelText, Ticked(Check::NotesAutoOpen)};
-  d.bar = {x.gBarSlideSlide,      x.gBarSlideOf,          x.gBarComplete,
-           x.gBarPlaying,         x.gBarPaused,           x.gBarSeeking,
-           x.gBarClickToAdvance,  Ticked(Check::PControls0), Ticked(Check::PControls1),
-           Ticked(Check::PControls2), Ticked(Check::PControls3)};
+  d.bar = {x.gBarSlideSlide,
+           x.gBarSlideOf,
+           x.gBarComplete,
+           x.gBarPlaying,
+           x.gBarPaused,
+           x.gBarSeeking,
+           x.gBarClickToAdvance,
+           Ticked(Check::PControls0),
+           Ticked(Check::PControls1),
+           Ticked(Check::PControls2),
+           Ticked(Check::PControls3)};
   d.exit = {Ticked(Check::Toolbars3), x.gExitTitle,    x.gExitLabelText, x.gExitMsgTitle,
             x.gExitIntroText,         x.gExitBodyText, x.gExitBtnSubmit, x.gExitBtnCancel};
-  d.forward = {Ticked(Check::Toolbars2), x.gForwardTitle,        x.gForwardLabelText,
-               x.gForwardMsgTitle,       x.gForwardIntroText,    x.gForwardPresentation,
-               x.gForwardSlide,          x.gForwardBtnCancel,    x.gForwardBtnSubmit,
+  d.forward = {Ticked(Check::Toolbars2), x.gForwardTitle,     x.gForwardLabelText,
+               x.gForwardMsgTitle,       x.gForwardIntroText, x.gForwardPresentation,
+               x.gForwardSlide,          x.gForwardBtnCancel, x.gForwardBtnSubmit,
                x.gForwardThankYou};
-  d.bookmark = {Ticked(Check::Toolbars1), x.gBookmarkTitle,      x.gBookmarkLabelText,
-                x.gBookmarkMsgTitle,      x.gBookmarkIntroText,  x.gBookmarkRadio1Text,
-                x.gBookmarkRadio2Text,    x.gBookmarkBtnCancel,  x.gBookmarkBtnSubmit,
+  d.bookmark = {Ticked(Check::Toolbars1), x.gBookmarkTitle,     x.gBookmarkLabelText,
+                x.gBookmarkMsgTitle,      x.gBookmarkIntroText, x.gBookmarkRadio1Text,
+                x.gBookmarkRadio2Text,    x.gBookmarkBtnCancel, x.gBookmarkBtnSubmit,
                 x.gBookmarkThankYou};
   d.reference = {Ticked(Check::Toolbars0), x.gReferenceTitle,     x.gReferenceLabelText,
                  x.gReferenceMsgTitle,     x.gReferenceIntroText, x.gReferenceBtnSubmit};
@@ -123,7 +129,8 @@ std::string MigrationModel::TemplateText(const plx::SettingsStore& settings) {
 
 plx::Status MigrationModel::SaveTemplate(const std::filesystem::path& TemplateName,
                                          const plx::SettingsStore& settings) {
-  const std::string bytes = plx::EncodeTextBytes(TemplateText(settings), plx::TextEncoding::Utf16LE);
+  const std::string bytes =
+      plx::EncodeTextBytes(TemplateText(settings), plx::TextEncoding::Utf16LE);
   plx::Status written = plx::WriteFileAtomic(TemplateName, bytes);
   if (!written) return written;
   bDirty = false;

@@ -26,8 +26,8 @@ inline constexpr std::string_view kPublishTitle = "PublishTitle";
 inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
 inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
 inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
-inline constexpr std::string_view kPoweredByCustomGUID = "PoweredByCustomGUID";  // "1": poweredby.swf
-inline constexpr std::string_view kDeviceFontType = "DeviceFontType";            // default "0"
+// "1": templates name poweredby.swf instead of the built-in logo (default "0").
+inline constexpr std::string_view kPoweredByCustomGUID = "PoweredByCustomGUID";
 // Stored passwords. FTPPWD and Password hold legacy scrambled forms that are
 // read once and moved into the secret store; Username stays a plain setting.
 inline constexpr std::string_view kFtpPassword = "FTPPWD";

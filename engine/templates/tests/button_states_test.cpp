@@ -16,9 +16,9 @@ struct Flags {
 };
 
 Flags Read(TemplateButtonStates& s) {
-  return {s.EnableShortcuts,      s.IsInfoPanelEnabled(),  s.IsOutlinePanelEnabled(),
-          s.HideSlideNumbers,     s.EnableOutlineTab,      s.EnableThumbnailsTab,
-          s.EnableSearchTab,      s.IsDisplayMode1Enabled(), s.IsDisplayMode2Enabled(),
+  return {s.EnableShortcuts,        s.IsInfoPanelEnabled(),    s.IsOutlinePanelEnabled(),
+          s.HideSlideNumbers,       s.EnableOutlineTab,        s.EnableThumbnailsTab,
+          s.EnableSearchTab,        s.IsDisplayMode1Enabled(), s.IsDisplayMode2Enabled(),
           s.IsDisplayMode3Enabled()};
 }
 
@@ -30,8 +30,8 @@ TEST(TemplateButtonStates, EmptyTextGivesTheDefaultsAndKeepsLogoAndModules) {
   s.StartingTab = 3;
   s.LoadPlayerTemplateXML("");
   const Flags f = Read(s);
-  EXPECT_FALSE(f.shortcuts || f.info || f.outline || f.hideNumbers || f.outlineTab ||
-               f.slidesTab || f.searchTab || f.m1 || f.m2 || f.m3);
+  EXPECT_FALSE(f.shortcuts || f.info || f.outline || f.hideNumbers || f.outlineTab || f.slidesTab ||
+               f.searchTab || f.m1 || f.m2 || f.m3);
   EXPECT_EQ(s.GetTemplateBGColor(), "6c6c6c");
   EXPECT_EQ(s.SizeBrowser(), 0);
   EXPECT_EQ(s.ScaleBrowser(), 0);
@@ -86,22 +86,25 @@ TEST(TemplateButtonStates, EdgeCasesOfTheText) {
        "<outlinepanel><enabled>false</enabled><expandmode>free</expandmode>"
        "<wraptext><enabled>true</enabled></wraptext></outlinepanel>",
        [](auto& s) { return !s.IsOutlinePanelEnabled(); }},
-      {"empty browser settings reset",
-       "<browsersettings></browsersettings>",
+      {"empty browser settings reset", "<browsersettings></browsersettings>",
        [](auto& s) { return s.SizeBrowser() == 0 && !s.LaunchNewWindow(); }},
       {"size 2, size 2.5 rounds to 2",
        "<browsersettings><size>2.5</size><scale> 1</scale><LaunchNewWindow>True</LaunchNewWindow>"
        "</browsersettings>",
-       [](auto& s) { return s.SizeBrowser() == 2 && s.ScaleBrowser() == 1 && s.LaunchNewWindow(); }},
+       [](auto& s) {
+         return s.SizeBrowser() == 2 && s.ScaleBrowser() == 1 && s.LaunchNewWindow();
+       }},
       {"size beginning with a letter", "<browsersettings><size>x2</size></browsersettings>",
        [](auto& s) { return s.SizeBrowser() == 0; }},
-      {"modes exact but lower-cased", "<displaymodes><mode1>TRUE</mode1><mode2>False</mode2>"
+      {"modes exact but lower-cased",
+       "<displaymodes><mode1>TRUE</mode1><mode2>False</mode2>"
        "<mode3>true</mode3></displaymodes>",
        [](auto& s) {
          return s.IsDisplayMode1Enabled() && !s.IsDisplayMode2Enabled() &&
                 s.IsDisplayMode3Enabled();
        }},
-      {"hide slide numbers", "<outlinepanel><hideslidenumbers>true</hideslidenumbers></outlinepanel>",
+      {"hide slide numbers",
+       "<outlinepanel><hideslidenumbers>true</hideslidenumbers></outlinepanel>",
        [](auto& s) { return s.HideSlideNumbers; }},
   };
   for (const Case& c : cases) {

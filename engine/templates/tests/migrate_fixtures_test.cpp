@@ -44,8 +44,8 @@ struct Fixture {
   Expected expected;
 };
 
-constexpr Expected kFull = {true, true, true, true, true, true,  false, true, false,
-                            true, true, false, true, "cfc6b4", "slides"};
+constexpr Expected kFull = {true,  true, true, true,  true, true,     false,   true,
+                            false, true, true, false, true, "cfc6b4", "slides"};
 
 std::vector<Fixture> Fixtures16() {
   auto with = [](Expected e, auto change) {
@@ -57,28 +57,31 @@ std::vector<Fixture> Fixtures16() {
   large.insert(large.find("</searchresults>"), std::string(40000, 'w'));
   return {
       {"old_full", full, plx::TextEncoding::Utf16LE, false, kFull},
-      {"old_full on one line", plx::ReplaceAll(full, "\r\n", ""), plx::TextEncoding::Utf16LE,
-       false, kFull},
+      {"old_full on one line", plx::ReplaceAll(full, "\r\n", ""), plx::TextEncoding::Utf16LE, false,
+       kFull},
       {"old_full over 32,767 characters", large, plx::TextEncoding::Utf16LE, false, kFull},
-      {"old_empty_taboutline", Crlf(Source("old_empty_taboutline.xml")),
-       plx::TextEncoding::Utf16LE, false, with(kFull, [](Expected& e) {
-         // Read as the current layout: the panel's own enabled must stand
-         // right before expandmode, which the older layout lacks.
-         e.outline = false;
-         e.slidesTab = false;
-         e.defaultTab = "outline";
-       })},
-      {"old_no_tab_flags", Crlf(Source("old_no_tab_flags.xml")), plx::TextEncoding::Utf16LE,
-       false, with(kFull, [](Expected& e) {
-         e.hideNumbers = false;
-         e.searchTab = true;
-         e.defaultTab = "outline";
-       })},
+      {"old_empty_taboutline", Crlf(Source("old_empty_taboutline.xml")), plx::TextEncoding::Utf16LE,
+       false,
+       with(kFull,
+            [](Expected& e) {
+              // Read as the current layout: the panel's own enabled must stand
+              // right before expandmode, which the older layout lacks.
+              e.outline = false;
+              e.slidesTab = false;
+              e.defaultTab = "outline";
+            })},
+      {"old_no_tab_flags", Crlf(Source("old_no_tab_flags.xml")), plx::TextEncoding::Utf16LE, false,
+       with(kFull,
+            [](Expected& e) {
+              e.hideNumbers = false;
+              e.searchTab = true;
+              e.defaultTab = "outline";
+            })},
       {"old_defaulttab3_tab3_false", Crlf(Source("old_defaulttab3_tab3_false.xml")),
        plx::TextEncoding::Utf16LE, false,
        with(kFull, [](Expected& e) { e.defaultTab = "outline"; })},
-      {"old_two_colorschemes", Crlf(Source("old_two_colorschemes.xml")),
-       plx::TextEncoding::Utf16LE, false, with(kFull, [](Expected& e) { e.color = "123456"; })},
+      {"old_two_colorschemes", Crlf(Source("old_two_colorschemes.xml")), plx::TextEncoding::Utf16LE,
+       false, with(kFull, [](Expected& e) { e.color = "123456"; })},
       {"old_ansi", Crlf(Source("old_ansi.xml")), plx::TextEncoding::Ansi, false, kFull},
       {"old_non_ascii", Crlf(Source("old_non_ascii.xml")), plx::TextEncoding::Utf16LE, false,
        kFull},
@@ -167,8 +170,7 @@ TEST(MigrateFixtures, SameUnderAGermanLocale) {
 TEST(MigrateFixtures, StoredUtf16FilesMatchTheirSources) {
   for (const std::string name : {"old_full", "old_non_ascii"}) {
     const std::string stored = Source(name + ".utf16.xml");
-    EXPECT_EQ(stored,
-              plx::EncodeTextBytes(Crlf(Source(name + ".xml")), plx::TextEncoding::Utf16LE))
+    EXPECT_EQ(stored, plx::EncodeTextBytes(Crlf(Source(name + ".xml")), plx::TextEncoding::Utf16LE))
         << name;
   }
   const std::string text = plx::GetTextFileContents(Fixtures() / "old_non_ascii.utf16.xml");

@@ -245,7 +245,8 @@ TEST(MigrationReader, EdgeCases) {
       {"older layout, default tab 3 with tab3 false",
        std::string(kOlderOutline) + "<defaulttab>3</defaulttab><tab3>false</tab3></outlinepanel>",
        [](const M& m) {
-         EXPECT_EQ(m.GetList(List::Tabs).entries[2], (ListEntry{"Search tab (Starting tab)", false}));
+         EXPECT_EQ(m.GetList(List::Tabs).entries[2],
+                   (ListEntry{"Search tab (Starting tab)", false}));
        }},
       {"older layout, default tab not a number",
        std::string(kOlderOutline) + "<defaulttab>two</defaulttab></outlinepanel>",
@@ -275,8 +276,7 @@ TEST(MigrationReader, EdgeCases) {
                                              "-Outline tab", "-Search tab"}));
          EXPECT_EQ(m.texts.gThumbnailsTabTitle, "Pics");
        }},
-      {"loop TRUE, mode1 True",
-       "<loop>TRUE</loop><displaymodes><mode1>True</mode1></displaymodes>",
+      {"loop TRUE, mode1 True", "<loop>TRUE</loop><displaymodes><mode1>True</mode1></displaymodes>",
        [](const M& m) {
          EXPECT_EQ(m.Value(Check::Loop), 1);
          EXPECT_EQ(m.Value(Check::Modes0), 0);
@@ -319,12 +319,12 @@ TEST(MigrationReader, EdgeCases) {
          EXPECT_EQ(m.ComboIndex(Combo::BrowserSize), 1);
          EXPECT_EQ(m.ComboIndex(Combo::Scale), 0);
        }},
-      {"no powered-by panel", "",
-       [](const M& m) { EXPECT_EQ(m.Value(Check::PanelPoweredBy), 1); }},
+      {"no powered-by panel", "", [](const M& m) { EXPECT_EQ(m.Value(Check::PanelPoweredBy), 1); }},
       {"unknown expand mode stays at 0",
        "<outlinepanel><expandmode>sometimes</expandmode></outlinepanel>",
        [](const M& m) { EXPECT_EQ(m.ComboIndex(Combo::ExpandMode), 0); }},
-      {"no mode3 offers Slide only", "<displaymodes><mode1>true</mode1><mode2>False</mode2>"
+      {"no mode3 offers Slide only",
+       "<displaymodes><mode1>true</mode1><mode2>False</mode2>"
        "</displaymodes>",
        [](const M& m) { EXPECT_EQ(m.Value(Check::Modes2), 1); }},
       {"default mode 3 with mode3 false",
@@ -452,9 +452,10 @@ TEST(MigrationWriter, TabListEdgeCases) {
 }
 
 TEST(MigrationWriter, DelayAndModesAsWritten) {
-  M m = Read("<tooltips><enabled>true</enabled><delay>3000</delay></tooltips>"
-             "<displaymodes><defaultmode>2</defaultmode><mode1>False</mode1><mode2>true</mode2>"
-             "<mode3>False</mode3></displaymodes>");
+  M m = Read(
+      "<tooltips><enabled>true</enabled><delay>3000</delay></tooltips>"
+      "<displaymodes><defaultmode>2</defaultmode><mode1>False</mode1><mode2>true</mode2>"
+      "<mode3>False</mode3></displaymodes>");
   const std::string text = Written(m);
   EXPECT_NE(text.find("<delay>3000</delay>"), std::string::npos);
   EXPECT_NE(text.find("<displaymodes><defaultmode>2</defaultmode><mode1>False</mode1>"

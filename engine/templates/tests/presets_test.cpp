@@ -21,17 +21,28 @@ struct Row {
 
 TEST(Presets, OneRowPerScheme) {
   const Row rows[] = {
-      {&cPresets::GetDefaultScheme, "default", 1980, true, false, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetBlueDeepScheme, "blue deep", 1985, false, true, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetBlueLightScheme, "blue light", 1983, false, false, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetCharcoalScheme, "charcoal", 1983, false, true, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetCreamyScheme, "creamy", 1979, true, false, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetGreenPharmaScheme, "green pharma", 1985, true, false, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetGreenScifiScheme, "green sci-fi", 1990, true, true, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetGunshipGreyScheme, "gunship grey", 1987, true, true, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetMochaBeanScheme, "mocha bean", 1986, false, true, "<enabled>true</enabled>", "cfc6b4"},
-      {&cPresets::GetRedDawgScheme, "red dawg", 1984, false, true, "<enabled>true</enabled>", "6c6c6c"},
-      {&cPresets::GetSouthWesternScheme, "southwestern", 1990, true, true, "<enabled>true</enabled>", "6c6c6c"},
+      {&cPresets::GetDefaultScheme, "default", 1980, true, false, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetBlueDeepScheme, "blue deep", 1985, false, true, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetBlueLightScheme, "blue light", 1983, false, false, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetCharcoalScheme, "charcoal", 1983, false, true, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetCreamyScheme, "creamy", 1979, true, false, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetGreenPharmaScheme, "green pharma", 1985, true, false,
+       "<enabled>true</enabled>", "6c6c6c"},
+      {&cPresets::GetGreenScifiScheme, "green sci-fi", 1990, true, true, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetGunshipGreyScheme, "gunship grey", 1987, true, true, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetMochaBeanScheme, "mocha bean", 1986, false, true, "<enabled>true</enabled>",
+       "cfc6b4"},
+      {&cPresets::GetRedDawgScheme, "red dawg", 1984, false, true, "<enabled>true</enabled>",
+       "6c6c6c"},
+      {&cPresets::GetSouthWesternScheme, "southwestern", 1990, true, true,
+       "<enabled>true</enabled>", "6c6c6c"},
   };
   const cPresets presets;
   const std::regex color("0x[0-9a-f]{6}");
@@ -55,8 +66,8 @@ TEST(Presets, OneRowPerScheme) {
               std::string::npos);
     EXPECT_EQ(text.find('\t'), std::string::npos);
     // Every colour is lower-case hexadecimal.
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), anyHex); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), anyHex);
+         it != std::sregex_iterator(); ++it) {
       EXPECT_TRUE(std::regex_match(it->str(), color)) << it->str();
     }
     // The publish reader takes the page colour from it.

@@ -44,19 +44,30 @@ std::vector<Row> Rows() {
   outline.tabs = {"slides", "bogus", "search"};
 
   return {
-      {"header", [] { return GetHeaderXML({true, false, true, false, "<colorscheme/>"}); },
+      {"header",
+       [] {
+         return GetHeaderXML({true, false, true, false, "<colorscheme/>"});
+       },
        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><playerproperties version=\"1.06\">"
        "<skin>vozavarova</skin><usedevicefont>true</usedevicefont><builtins><colorscheme/>"
        "<settings><loop>false</loop><presentationtime>true</presentationtime>"
        "<keyboardshortcuts><enabled>false</enabled></keyboardshortcuts></settings>"},
-      {"logo, width first", [] { return GetLogoPanelXML({true, true}); },
+      {"logo, width first",
+       [] {
+         return GetLogoPanelXML({true, true});
+       },
        "<logopanel><enabled>true</enabled><file>logopanel.swf</file><width>222</width>"
        "<height>37</height></logopanel>"},
-      {"logo, height first", [] { return GetLogoPanelXML({false, false}); },
+      {"logo, height first",
+       [] {
+         return GetLogoPanelXML({false, false});
+       },
        "<logopanel><enabled>false</enabled><file>logopanel.swf</file><height>37</height>"
        "<width>222</width></logopanel>"},
       {"info panel",
-       [] { return GetInfoPanelXML({true, false, "Bio & me", true, "Mail", "Hi <you>", true}); },
+       [] {
+         return GetInfoPanelXML({true, false, "Bio & me", true, "Mail", "Hi <you>", true});
+       },
        "<infopanel><enabled>true</enabled><file>infopanel_standard.swf</file>"
        "<height>100</height><params><enablebio>false</enablebio>"
        "<biotextlabel>Bio & me</biotextlabel><enableemail>true</enableemail>"
@@ -75,7 +86,10 @@ std::vector<Row> Rows() {
        "<wraptext><enabled>false</enabled><maxchar>80</maxchar></wraptext></outlinepanel>"},
       {"auto-scroll", [] { return GetAutoScrollXML(true); },
        "<autoscroll><enabled>true</enabled></autoscroll>"},
-      {"resume", [] { return GetResumeXML({true, "T", "B ]]> x"}); },
+      {"resume",
+       [] {
+         return GetResumeXML({true, "T", "B ]]> x"});
+       },
        "<resume><UseSharedObj>true</UseSharedObj><UseSuspendData>true</UseSuspendData>"
        "<messages><Title><![CDATA[T]]></Title><Body><![CDATA[B ]]> x]]></Body></messages>"
        "</resume>"},
@@ -91,18 +105,33 @@ std::vector<Row> Rows() {
        "<QMPass><Title><![CDATA[g]]></Title><Body><![CDATA[h]]></Body></QMPass>"
        "<QMTrap><Title><![CDATA[i]]></Title><Body><![CDATA[j]]></Body></QMTrap>"
        "</messages></flowcontrol>"},
-      {"browser settings", [] { return GetBrowserSettingsXML({2, -1, true, false, true}); },
+      {"browser settings",
+       [] {
+         return GetBrowserSettingsXML({2, -1, true, false, true});
+       },
        "<browsersettings><size>2</size><scale>-1</scale><LaunchNewWindow>true</LaunchNewWindow>"
        "<AllowResize>true</AllowResize><NoControls>false</NoControls></browsersettings>"},
-      {"powered by, fixed identifier", [] { return GetPoweredByPanelXML({false, false}); },
+      {"powered by, fixed identifier",
+       [] {
+         return GetPoweredByPanelXML({false, false});
+       },
        "<poweredbypanel><enabled>false</enabled>"
        "<file>7C1E5A93-4B2D-4E68-A0F7-3D95B61C28E4</file></poweredbypanel>"},
-      {"powered by, custom file", [] { return GetPoweredByPanelXML({true, true}); },
+      {"powered by, custom file",
+       [] {
+         return GetPoweredByPanelXML({true, true});
+       },
        "<poweredbypanel><enabled>true</enabled><file>poweredby.swf</file></poweredbypanel>"},
-      {"display modes written False", [] { return GetDisplayModesXML({2, false, true, false}); },
+      {"display modes written False",
+       [] {
+         return GetDisplayModesXML({2, false, true, false});
+       },
        "<displaymodes><defaultmode>2</defaultmode><mode1>False</mode1><mode2>true</mode2>"
        "<mode3>False</mode3></displaymodes>"},
-      {"slide notes", [] { return GetSlideNotesXML({true, "Notes", false}); },
+      {"slide notes",
+       [] {
+         return GetSlideNotesXML({true, "Notes", false});
+       },
        "<slidenotes><enabled>true</enabled><labeltext>Notes</labeltext>"
        "<activated>false</activated></slidenotes>"},
       {"player bar",
@@ -117,15 +146,16 @@ std::vector<Row> Rows() {
        "<playing>P</playing><paused>Pa</paused><seeking>Se</seeking>"
        "<clicktoadvance>Click</clicktoadvance></messages></playerbar>"},
       {"exit module",
-       [] { return GetExitModuleXML({true, "t", "l", "mt", "in", "body", "ok", "no"}); },
+       [] {
+         return GetExitModuleXML({true, "t", "l", "mt", "in", "body", "ok", "no"});
+       },
        "<item><enabled>true</enabled><id> 6000 </id><title>t</title>" + kAuthor +
            "<file>mod_exit.swf</file><labeltext>l</labeltext><messages><title>mt</title>"
            "<introtext>in</introtext><bodytext>body</bodytext><btncancel>no</btncancel>"
            "<btnsubmit>ok</btnsubmit></messages></item>"},
       {"send-link module",
        [] {
-         return GetForwardModuleXML(
-             {false, "t", "l", "mt", "in", "fp", "fs", "no", "ok", "ty"});
+         return GetForwardModuleXML({false, "t", "l", "mt", "in", "fp", "fs", "no", "ok", "ty"});
        },
        "<item><id> 5000 </id><enabled>false</enabled><title>t</title>" + kAuthor +
            "<file>mod_forward.swf</file><labeltext>l</labeltext><messages><title>mt</title>"
@@ -144,7 +174,9 @@ std::vector<Row> Rows() {
            "<btncancel>no</btncancel><btnsubmit>ok</btnsubmit><thankyou>ty</thankyou>"
            "</messages></item>"},
       {"attachments module",
-       [] { return GetReferenceModuleXML({true, "t", "l", "mt", "in", "ok"}); },
+       [] {
+         return GetReferenceModuleXML({true, "t", "l", "mt", "in", "ok"});
+       },
        "<item><id> 3000 </id><enabled>true</enabled><title>t</title>" + kAuthor +
            "<file>mod_reference.swf</file><labeltext>l</labeltext><messages><title>mt</title>"
            "<introtext>in</introtext><btnsubmit>ok</btnsubmit></messages></item>"},
@@ -162,8 +194,8 @@ TEST(SectionWriters, DelayIsMillisecondsWithAFullStopWhateverTheLocale) {
   struct Case {
     const char* seconds;
     const char* ms;
-  } cases[] = {{"1.5", "1500"}, {"3", "3000"}, {"", "0"}, {"abc", "0"}, {"0.0025", "2"},
-               {"1,5", "1000"}};
+  } cases[] = {{"1.5", "1500"}, {"3", "3000"},   {"", "0"},
+               {"abc", "0"},    {"0.0025", "2"}, {"1,5", "1000"}};
   for (const Case& c : cases) EXPECT_EQ(DelayMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
@@ -182,11 +214,11 @@ TEST(SectionWriters, PoweredByRuleFollowsTheSettingAndTheBox) {
     SCOPED_TRACE(std::string(c.setting) + (c.ticked ? " ticked" : " clear"));
     EXPECT_EQ(text.find("<poweredbypanel>") != std::string::npos, c.written);
     if (c.written) {
-      EXPECT_NE(text.find(std::string("<enabled>") + (c.ticked ? "true" : "false") +
-                          "</enabled><file>" +
-                          (c.setting == std::string("1") ? "poweredby.swf"
-                                                         : "7C1E5A93-4B2D-4E68-A0F7-3D95B61C28E4")),
-                std::string::npos);
+      EXPECT_NE(
+          text.find(std::string("<enabled>") + (c.ticked ? "true" : "false") + "</enabled><file>" +
+                    (c.setting == std::string("1") ? "poweredby.swf"
+                                                   : "7C1E5A93-4B2D-4E68-A0F7-3D95B61C28E4")),
+          std::string::npos);
     }
   }
   plx::MemorySettingsStore unset;

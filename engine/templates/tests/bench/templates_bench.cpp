@@ -16,8 +16,9 @@ namespace {
 std::string Grown(std::string text) {
   std::string items;
   while (items.size() < 900'000) {
-    items += "<item><id> 999 </id><enabled>true</enabled><title>Extra</title><author> Tessaly "
-             "</author><labeltext>X</labeltext><messages><title>T</title></messages></item>\r\n";
+    items +=
+        "<item><id> 999 </id><enabled>true</enabled><title>Extra</title><author> Tessaly "
+        "</author><labeltext>X</labeltext><messages><title>T</title></messages></item>\r\n";
   }
   text.insert(text.find("</modules>"), items);
   text.insert(text.find("</searchresults>"), std::string(100'000, 'r'));
