@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "authoring/core/xml_values.h"
 #include "platform/base/openfile.h"
@@ -17,19 +20,52 @@ namespace {
 std::string Open(std::string_view element) { return "<" + std::string(element) + ">"; }
 std::string Close(std::string_view element) { return "</" + std::string(element) + ">"; }
 
+// The scanners walk the end tags from the start of the text. Only the part
+// from the first start tag (when it ends before the first end tag) to the
+// end of the last end tag takes part in that walk, and it walks it the same
+// way; handing only that part over spares converting the rest of a large
+// template at every lookup. Without the end tag there is no value at all
+// (the tags are ASCII: they occur in the UTF-8 text exactly when they occur
+// in its UTF-16 form).
+std::optional<std::string_view> Walked(std::string_view start, std::string_view end,
+                                       std::string_view text) {
+  const std::size_t firstEnd = text.find(end);
+  if (end.empty() || firstEnd == std::string_view::npos) return std::nullopt;
+  const std::size_t firstStart = start.empty() ? 0 : text.find(start);
+  const bool startFirst =
+      firstStart != std::string_view::npos && firstStart + start.size() <= firstEnd;
+  const std::size_t from = startFirst ? firstStart : 0;
+  // The end of the last end tag (a forward search: a backward one compares at
+  // every position of a large text).
+  const std::boyer_moore_horspool_searcher searcher(end.begin(), end.end());
+  std::size_t to = firstEnd + end.size();
+  for (auto at = text.begin() + static_cast<std::ptrdiff_t>(to);;) {
+    const auto found = std::search(at, text.end(), searcher);
+    if (found == text.end()) break;
+    to = static_cast<std::size_t>(found - text.begin()) + end.size();
+    at = text.begin() + static_cast<std::ptrdiff_t>(to);
+  }
+  return text.substr(from, to - from);
+}
+
 }  // namespace
 
 std::string ValueOf(std::string_view element, std::string_view text) {
-  return authoring::GetXMLValue(Open(element), Close(element), text);
+  return Between(Open(element), Close(element), text);
 }
 
 std::string Between(std::string_view start, std::string_view end, std::string_view text) {
-  return authoring::GetXMLValue(start, end, text);
+  const std::optional<std::string_view> walked = Walked(start, end, text);
+  return walked ? authoring::GetXMLValue(start, end, *walked) : std::string();
 }
 
 std::vector<std::string> ValuesOf(std::string_view element, std::string_view text) {
   std::vector<std::string> values;
-  authoring::GetXMLValues(Open(element), Close(element), values, text);
+  const std::string open = Open(element);
+  const std::string close = Close(element);
+  if (const std::optional<std::string_view> walked = Walked(open, close, text)) {
+    authoring::GetXMLValues(open, close, values, *walked);
+  }
   return values;
 }
 

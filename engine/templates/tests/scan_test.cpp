@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "authoring/core/xml_values.h"
+
 namespace tsy::templates {
 namespace {
 
@@ -31,6 +35,23 @@ TEST(TemplateScan, PositionsAreWide) {
   const std::string pad(70000, 'p');
   EXPECT_EQ(ValueOf("v", pad + "<v>far</v>"), "far");
   EXPECT_EQ(ValuesOf("v", "<v>" + pad + "</v>\r\n<v>b</v>").at(1), "b");
+}
+
+// The lookups hand the scanners only the part of the text their walk covers:
+// the answers must be the scanners' own on the whole text.
+TEST(TemplateScan, AnswersAreTheScannersOwnOnTheWholeText) {
+  const std::string pieces[] = {"<a>", "</a>", "x", "\r\n", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                "<",   "a>"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 14);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    EXPECT_EQ(ValueOf("a", text), authoring::GetXMLValue("<a>", "</a>", text)) << text;
+    std::vector<std::string> whole;
+    authoring::GetXMLValues("<a>", "</a>", whole, text);
+    EXPECT_EQ(ValuesOf("a", text), whole) << text;
+  }
 }
 
 }  // namespace
