@@ -195,14 +195,16 @@ void MigrationModel::CheckRule(Check box) {
     case Check::NoCtrls:
     case Check::NotesAutoOpen:
     case Check::PanelPoweredBy:
-      return Mark();
-    case Check::Panel0:
-    case Check::Panel1:
     case Check::Panel2:
     case Check::Panel3:
     case Check::Panel4:
+      return Mark();
+    case Check::Panel0:
+      return LogoPanelRule();
+    case Check::Panel1:
+      return PresenterPanelRule();
     case Check::Panel5:
-      return PanelRule(static_cast<int>(box) - static_cast<int>(Check::Panel0));
+      return NavigationPanelRule();
     case Check::Modes0:
     case Check::Modes1:
     case Check::Modes2:
@@ -237,19 +239,7 @@ void MigrationModel::OptionRule(Options group) {
     case Options::StartMode:
       return Mark();
     case Options::LongTitles:
-      Mark();
-      if (selected == 0) {
-        tooltipDelay_.enabled = false;
-        wrapMaxChars_.enabled = true;
-        SetCheck(Check::ShowTooltips, 0);
-        SetCheck(Check::WrapText, 1);
-      } else {
-        tooltipDelay_.enabled = true;
-        SetCheck(Check::ShowTooltips, 1);
-        SetCheck(Check::WrapText, 0);
-        wrapMaxChars_.enabled = false;
-      }
-      return;
+      return LongTitlesRule();
     default:
       return;
   }
@@ -279,48 +269,59 @@ void MigrationModel::LaunchRule() {
 
 // The side-bar panels: the Standard view is offered as soon as one is on and
 // withdrawn when the last goes off.
-void MigrationModel::PanelRule(int index) {
+void MigrationModel::SetStandardEntry(bool ticked) {
+  SetListCurrent(List::Display, 0);
+  SetListTick(List::Display, 0, ticked);
+}
+
+bool MigrationModel::NoneTicked(Check a, Check b) const { return !Ticked(a) && !Ticked(b); }
+
+void MigrationModel::LogoPanelRule() {
   Mark();
-  const bool standard = Ticked(Check::Modes0);
-  auto offerStandard = [this] {
-    SetListCurrent(List::Display, 0);
-    SetListTick(List::Display, 0, true);
-  };
-  auto withdrawStandard = [this] {
-    SetListCurrent(List::Display, 0);
-    SetListTick(List::Display, 0, false);
-  };
-  auto othersOff = [this](Check a, Check b) { return !Ticked(a) && !Ticked(b); };
-  switch (index) {
-    case 0:
-      if (Ticked(Check::Panel0)) {
-        offerStandard();
-      } else if (othersOff(Check::Panel1, Check::Panel5) && standard) {
-        withdrawStandard();
-      }
-      return;
-    case 1:
-      if (Value(Check::Panel1) == 1) {
-        for (int i : {2, 3, 4}) Enable(PanelCheck(i), true);
-        if (!standard) offerStandard();
-      } else {
-        for (int i : {2, 3, 4}) {
-          Enable(PanelCheck(i), false);
-          SetCheck(PanelCheck(i), 0);
-        }
-        if (othersOff(Check::Panel0, Check::Panel5) && Ticked(Check::Modes0)) withdrawStandard();
-      }
-      return;
-    case 5:
-      tabs_.enabled = tabButtonsEnabled_ = Ticked(Check::Panel5);
-      if (Ticked(Check::Panel5)) {
-        offerStandard();
-      } else if (othersOff(Check::Panel1, Check::Panel0) && standard) {
-        withdrawStandard();
-      }
-      return;
-    default:
-      return;
+  if (Ticked(Check::Panel0)) {
+    SetStandardEntry(true);
+  } else if (NoneTicked(Check::Panel1, Check::Panel5) && Ticked(Check::Modes0)) {
+    SetStandardEntry(false);
+  }
+}
+
+// The presenter panel enables its options without ticking them.
+void MigrationModel::PresenterPanelRule() {
+  Mark();
+  if (Value(Check::Panel1) == 1) {
+    for (int i : {2, 3, 4}) Enable(PanelCheck(i), true);
+    if (!Ticked(Check::Modes0)) SetStandardEntry(true);
+    return;
+  }
+  for (int i : {2, 3, 4}) {
+    Enable(PanelCheck(i), false);
+    SetCheck(PanelCheck(i), 0);
+  }
+  if (NoneTicked(Check::Panel0, Check::Panel5) && Ticked(Check::Modes0)) SetStandardEntry(false);
+}
+
+void MigrationModel::NavigationPanelRule() {
+  Mark();
+  tabs_.enabled = tabButtonsEnabled_ = Ticked(Check::Panel5);
+  if (Ticked(Check::Panel5)) {
+    SetStandardEntry(true);
+  } else if (NoneTicked(Check::Panel1, Check::Panel0) && Ticked(Check::Modes0)) {
+    SetStandardEntry(false);
+  }
+}
+
+void MigrationModel::LongTitlesRule() {
+  Mark();
+  if (Selected(Options::LongTitles) == 0) {
+    tooltipDelay_.enabled = false;
+    wrapMaxChars_.enabled = true;
+    SetCheck(Check::ShowTooltips, 0);
+    SetCheck(Check::WrapText, 1);
+  } else {
+    tooltipDelay_.enabled = true;
+    SetCheck(Check::ShowTooltips, 1);
+    SetCheck(Check::WrapText, 0);
+    wrapMaxChars_.enabled = false;
   }
 }
 

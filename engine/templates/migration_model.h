@@ -205,7 +205,12 @@ class MigrationModel {
 
   void CheckRule(Check box);
   void OptionRule(Options group);
-  void PanelRule(int index);
+  void LogoPanelRule();
+  void PresenterPanelRule();
+  void NavigationPanelRule();
+  void LongTitlesRule();
+  void SetStandardEntry(bool ticked);
+  bool NoneTicked(Check a, Check b) const;
   void LaunchRule();
   void SeekBarRule();
   void ModeRule(int index);
