@@ -78,6 +78,9 @@ inline constexpr std::string_view kWebObjectTrigger = "WOTRIGGER";
 // Custom document property holding the publishing base name.
 inline constexpr std::string_view kTessalyPathProperty = "TessalyPath";
 
+// The maker's web address (a bare host name), printed in document footers and e-mails.
+inline constexpr std::string_view kMakerWebAddress = "www.tessaly.com";
+
 // ---- Files and folders ---------------------------------------------------------------
 inline constexpr std::string_view kTraceLogFile = "Trace.log";
 

@@ -285,6 +285,29 @@ std::string ContentTypesXml() {
 
 }  // namespace
 
+std::optional<Size> NaturalSize(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  const auto be32 = [&](std::size_t i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n") && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+    double dpi_x = 96, dpi_y = 96;
+    // A pHYs chunk in metres, before the picture data.
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+      const std::uint32_t length = be32(at);
+      const std::string_view type = bytes.substr(at + 4, 4);
+      if (type == "IDAT" || at + 12 + length > bytes.size()) break;
+      if (type == "pHYs" && length == 9 && byte(at + 16) == 1 && be32(at + 8) > 0 && be32(at + 12) > 0) {
+        dpi_x = be32(at + 8) * 0.0254;
+        dpi_y = be32(at + 12) * 0.0254;
+      }
+      at += 12 + length;
+    }
+    return Size{be32(16) * 72.0 / dpi_x, be32(20) * 72.0 / dpi_y};
+  }
+  if ((bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) && bytes.size() >= 10)
+    return Size{(byte(6) | byte(7) << 8) * 0.75, (byte(8) | byte(9) << 8) * 0.75};
+  return std::nullopt;
+}
+
 Paragraph& Paragraph::AddText(std::string text, RunFormat format) {
   content.emplace_back(Run{std::move(text), std::move(format)});
   return *this;

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,8 +42,8 @@ struct RunFormat {
 };
 
 struct Run {
-  std::string text;  // UTF-8; "\t" a tab, "\n" a line break
-  RunFormat format;
+  std::string text{};  // UTF-8; "\t" a tab, "\n" a line break
+  RunFormat format{};
 };
 
 struct Picture {
@@ -52,10 +53,17 @@ struct Picture {
   bool grayscale = false;
 };
 
+// The size in points a PNG or GIF file shows at (its pixels at 96 dpi, or
+// the PNG's own resolution when it states one); nullopt for anything else.
+struct Size {
+  double width = 0, height = 0;
+};
+std::optional<Size> NaturalSize(std::string_view bytes);
+
 struct Paragraph {
   Align align = Align::kLeft;
-  std::string style;  // style id: "" (Normal), "Heading1", "Heading2", "Heading3"
-  std::vector<std::variant<Run, Picture>> content;
+  std::string style{};  // style id: "" (Normal), "Heading1", "Heading2", "Heading3"
+  std::vector<std::variant<Run, Picture>> content{};
 
   Paragraph& AddText(std::string text, RunFormat format = {});
   Paragraph& AddPicture(Picture picture);
@@ -64,19 +72,19 @@ struct Paragraph {
 };
 
 struct Cell {
-  std::vector<Paragraph> paragraphs;  // an empty cell still gets one empty paragraph
+  std::vector<Paragraph> paragraphs{};  // an empty cell still gets one empty paragraph
 };
 
 struct Row {
   double min_height = 0;  // points; 0 : as high as its content
-  std::vector<Cell> cells;
+  std::vector<Cell> cells{};
 };
 
 struct Table {
   int columns = 1;            // of equal width
   double width_percent = 100; // of the text width
   bool grid_style = false;    // "Table Grid"
-  std::vector<Row> rows;
+  std::vector<Row> rows{};
 
   // A new row of `columns` empty cells.
   Row& AddRow(double min_height = 0);
@@ -104,7 +112,7 @@ struct PageSetup {
 
 struct Footer {
   bool horizontal_line = false;  // a line above the footer's paragraphs
-  std::vector<Paragraph> paragraphs;
+  std::vector<Paragraph> paragraphs{};
 };
 
 using Block = std::variant<Paragraph, Table>;

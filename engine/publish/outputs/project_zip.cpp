@@ -30,22 +30,6 @@ class Steps {
   plx::ProgressSink& progress_;
 };
 
-// The project folder's name: the property TessalyPath when it is a safe
-// name, else the file name without its extension (traced when refused).
-std::string ProjectName(ppt::Presentation& presentation, const std::string& file_name) {
-  std::string value;
-  try {
-    auto& properties = presentation.CustomDocumentProperties();
-    if (properties.Has(plx::names::kTessalyPathProperty))
-      value = ppt::PropertyText(properties.Item(plx::names::kTessalyPathProperty).Value);
-  } catch (const std::exception& e) {
-    plx::Trace("PublishPPTToZip error:", e.what());
-  }
-  if (!value.empty() && plx::IsSafeFileName(value)) return value;
-  if (!value.empty()) plx::Trace("PublishPPTToZip: project folder name refused -", value);
-  return ProjectNameFromFileName(file_name);
-}
-
 ProjectZipResult Failed(ProjectZipResult result, std::string reason) {
   result.outcome = ProjectZipResult::Outcome::kFailed;
   result.reason = std::move(reason);
@@ -66,6 +50,31 @@ plx::Status Run(const std::vector<std::string>& args, const fs::path& folder, bo
 }
 
 }  // namespace
+
+std::string ProjectName(const ppt::Presentation& presentation) {
+  std::string file_name;
+  std::string value;
+  try {
+    if (presentation.Path().empty()) return {};
+    file_name = fs::path(presentation.FullName()).filename().string();
+    const auto& properties = presentation.CustomDocumentProperties();
+    if (properties.Has(plx::names::kTessalyPathProperty)) {
+      for (const auto& p : properties.items())
+        if (p.Name == plx::names::kTessalyPathProperty) value = ppt::PropertyText(p.Value);
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("ProjectName:", e.what());
+  }
+  if (!value.empty() && plx::IsSafeFileName(value)) return value;
+  if (!value.empty()) plx::Trace("Project folder name refused -", value);
+  return ProjectNameFromFileName(file_name);
+}
+
+fs::path ProjectFolder(const ppt::Presentation& presentation) {
+  const std::string name = ProjectName(presentation);
+  if (name.empty()) return {};
+  return fs::path(presentation.FullName()).parent_path() / name;
+}
 
 ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZipRequest& request,
                                  plx::ProgressSink& progress, const OutputServices& services) {
@@ -88,7 +97,7 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
     return Failed(result, "The presentation has not been saved to a file yet. Save it, then make the project zip again.");
   const fs::path folder = file.parent_path();
   const std::string file_name = file.filename().string();
-  const std::string project = ProjectName(presentation, file_name);
+  const std::string project = ProjectName(presentation);
   ForceMKDir(folder / project / "narration");
 
   std::string title = plx::SafeFileName(services.settings->GetSetting(

@@ -17,6 +17,13 @@
 
 namespace tsy {
 
+// The presentation's project folder name: the property TessalyPath when it
+// is a safe file name, else the file name without its extension (a refused
+// value is traced). Empty for a presentation never saved.
+std::string ProjectName(const ppt::Presentation& presentation);
+// Its folder beside the presentation file; empty for a presentation never saved.
+std::filesystem::path ProjectFolder(const ppt::Presentation& presentation);
+
 struct ProjectZipRequest {
   // False: the archive holds the presentation file alone.
   bool include_project = true;

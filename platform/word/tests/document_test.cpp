@@ -181,3 +181,22 @@ TEST_F(DocumentTest, SavesWholeOrNotAtAll) {
 
 }  // namespace
 }  // namespace word
+
+namespace word {
+namespace {
+
+TEST(NaturalSize, PixelsAtTheirResolution) {
+  EXPECT_NEAR(NaturalSize(kPng)->width, 0.75, 1e-9);     // 1 px at 96 dpi
+  EXPECT_NEAR(NaturalSize(kGif)->height, 0.75, 1e-9);
+  // A PNG that states 300 dpi (11811 pixels per metre).
+  std::string dense = kPng;
+  const std::string phys("\0\0\0\x09pHYs\0\0\x2e\x23\0\0\x2e\x23\x01\0\0\0\0", 21);
+  dense.insert(33, phys);
+  EXPECT_NEAR(NaturalSize(dense)->width, 72.0 / (11811 * 0.0254), 1e-6);
+  EXPECT_FALSE(NaturalSize("GIF8"));
+  EXPECT_FALSE(NaturalSize("\xFF\xD8\xFF"));  // JPEG is not taken
+  EXPECT_FALSE(NaturalSize(kPng.substr(0, 20)));
+}
+
+}  // namespace
+}  // namespace word

@@ -41,7 +41,8 @@ class Docx {
   std::shared_ptr<pugi::xml_document> Xml(const std::string& name) const {
     auto doc = std::make_shared<pugi::xml_document>();
     const std::string bytes = Part(name);
-    if (!doc->load_buffer(bytes.data(), bytes.size())) doc->reset();
+    // Blanks in w:t elements are text (xml:space="preserve").
+    if (!doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata)) doc->reset();
     return doc;
   }
 
