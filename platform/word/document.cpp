@@ -153,6 +153,7 @@ struct Writer {
   }
 
   void TableXml(xml_node body, const Table& table, const PageSetup& page) {
+    if (table.rows.empty()) return;  // the format has no table without rows
     const int columns = std::max(1, table.columns);
     const double column = page.TextWidth() * table.width_percent / 100.0 / columns;
     xml_node tbl = body.append_child("w:tbl");
@@ -372,7 +373,7 @@ std::string ToDocx(const Document& document) {
     else w.TableXml(body, std::get<Table>(block), document.page);
   }
   // A table at the very end needs a paragraph after it.
-  if (!document.body.empty() && std::holds_alternative<Table>(document.body.back())) body.append_child("w:p");
+  if (!body.last_child() || std::string_view(body.last_child().name()) == "w:tbl") body.append_child("w:p");
 
   const PageSetup& page = document.page;
   xml_node sect = body.append_child("w:sectPr");

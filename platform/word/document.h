@@ -14,7 +14,8 @@
 // bold, italic, underline and colour; inline PNG and GIF pictures of a given
 // size, optionally grayscale; tables of equal fixed columns with a width in
 // percent of the text width, the "Table Grid" style on request and rows of a
-// minimum height; one footer under a horizontal line. Texts are kept as they
+// minimum height (a table without rows is left out); one footer under a
+// horizontal line. Texts are kept as they
 // are; what XML 1.0 cannot hold is dropped when the file is written.
 #pragma once
 

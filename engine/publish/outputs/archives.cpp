@@ -47,6 +47,8 @@ ScopedCompressor::ScopedCompressor(fs::path path) : previous_(CompressorOverride
 }
 ScopedCompressor::~ScopedCompressor() { CompressorOverride() = previous_; }
 
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
 plx::ProcessResult RunCompressor(const std::vector<std::string>& args, const fs::path& working_dir) {
   plx::ProcessRequest request;
   request.argv.push_back(CompressorPath().string());
@@ -122,6 +124,10 @@ bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder, plx::Prog
 }
 
 bool ZipFile(const fs::path& zip_path, const fs::path& file_path, plx::Prompter& prompter) {
+  if (HasWildcard(file_path.filename().string())) {
+    plx::Trace("ZipFile error: a name with a wildcard cannot be zipped alone -", file_path.string());
+    return false;
+  }
   std::error_code ec;
   if (fs::exists(fs::symlink_status(zip_path, ec))) {
     plx::MessageBoxRequest ask;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -39,6 +40,10 @@ class ScopedCompressor {
   std::filesystem::path previous_;
 };
 
+// True when a name holds "*" or "?": the compressor would take it for a
+// pattern, so such a file cannot be named to it one by one.
+bool HasWildcard(std::string_view name);
+
 // Runs the compressor with args in working_dir through the default runner.
 plx::ProcessResult RunCompressor(const std::vector<std::string>& args,
                                  const std::filesystem::path& working_dir);
@@ -57,7 +62,8 @@ bool ZipOutputFolder(const std::filesystem::path& zip_path, const std::filesyste
 
 // Zips one file (its name alone as the entry) into zip_path. An existing
 // archive is replaced only when the author answers Yes; No gives false and
-// leaves both files as they were. True when the archive is in place.
+// leaves both files as they were. A file whose name holds "*" or "?" is
+// refused (traced). True when the archive is in place.
 bool ZipFile(const std::filesystem::path& zip_path, const std::filesystem::path& file_path,
              plx::Prompter& prompter = plx::DefaultPrompter());
 

@@ -97,6 +97,9 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
     return Failed(result, "The presentation has not been saved to a file yet. Save it, then make the project zip again.");
   const fs::path folder = file.parent_path();
   const std::string file_name = file.filename().string();
+  if (HasWildcard(file_name))
+    return Failed(result, "The presentation's file name " + file_name +
+                              " holds \"*\" or \"?\", which the zip program takes for a pattern. Save it under another name.");
   const std::string project = ProjectName(presentation);
   ForceMKDir(folder / project / "narration");
 

@@ -118,6 +118,14 @@ TEST_F(ArchivesTest, FileZipAsksBeforeReplacing) {
   EXPECT_EQ(fs::current_path(), cwd_);
 }
 
+TEST_F(ArchivesTest, FileZipRefusesNamesTheCompressorReadsAsPatterns) {
+  Put(site_ / "a*.doc", "star");
+  Put(site_ / "ab.doc", "other");
+  plx::ScriptedPrompter prompter;
+  EXPECT_FALSE(ZipFile(dir_.path() / "a.zip", site_ / "a*.doc", prompter));
+  EXPECT_FALSE(fs::exists(dir_.path() / "a.zip"));
+}
+
 TEST_F(ArchivesTest, MoveOverReplacesWholeOrNotAtAll) {
   const fs::path from = dir_.path() / "new.bin";
   const fs::path target = dir_.path() / "target.bin";

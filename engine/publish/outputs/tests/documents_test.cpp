@@ -337,6 +337,19 @@ TEST_F(DocumentsTest, UndeliverableDocuments) {
   EXPECT_TRUE(fs::exists(folder_ / "Storyboard.doc"));
 }
 
+TEST_F(DocumentsTest, PresentationWithoutSlides) {
+  presentation_ = ppt::PresentationBuilder(*app_).Build();
+  presentation_->SaveAs(folder_ / "Empty.pptx");
+  EXPECT_TRUE(CreateStoryboard(*presentation_, {}, progress_, services_));
+  auto xml = Docx(out_ / "Storyboard.doc").Xml("word/document.xml");
+  ASSERT_TRUE(xml->first_child());
+  EXPECT_EQ(Nodes(*xml, "//w:body/w:tbl").size(), 1u);  // the title table; no table without rows
+  EXPECT_NE(ParagraphTexts(*xml, "//w:tc/w:p")[3], "");
+  EXPECT_TRUE(CreatePresenterNotes(*presentation_, {.title = "Nothing"}, progress_, services_));
+  EXPECT_EQ(ParagraphTexts(*Docx(out_ / "Presenter Notes.doc").Xml("word/document.xml"), "//w:body/w:p"),
+            (Texts{"Nothing", ""}));
+}
+
 TEST_F(DocumentsTest, MissingIconsAndFailingPicturesAreLeftOut) {
   const char* old = std::getenv("PLX_DATA_DIR");
   const std::string saved = old ? old : "";

@@ -197,6 +197,8 @@ TEST_F(ProjectZipTest, FailuresAreToldApartAndKeepTheOldArchive) {
        [](ProjectZipTest&) {}, "out", "zip program failed"},
       {"output folder missing", {}, "nowhere", "does not exist"},
       {"output folder is a file", {}, "out/My Course.zip", "does not exist"},
+      {"file name with a wildcard",
+       [](ProjectZipTest& t) { t.presentation_->SaveAs(t.folder_ / "De*ck.pptx"); }, "out", "holds \"*\""},
       {"never saved",
        [](ProjectZipTest& t) { t.presentation_ = ppt::PresentationBuilder(*t.app_).Slide().Build(); },
        "out", "has not been saved"},
