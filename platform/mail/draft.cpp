@@ -131,7 +131,8 @@ Status AppendAttachment(FileWriter& w, const OpenedFile& file, const fs::path& p
     }
     AppendBase64Lines(w.buffer(), std::string_view(chunk.data(), got));
     w.FlushIfFull();
-    if (w.error() != 0) return Failure{std::string("cannot write the draft: ") + std::strerror(w.error())};
+    if (w.error() != 0)
+      return Failure{std::string("cannot write the draft: ") + std::strerror(w.error())};
     if (got < chunk.size()) return {};
   }
 }
@@ -173,8 +174,8 @@ std::string FormatDate(Clock::TimePoint time) {
   const long abs_offset = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   char text[64];
   std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday],
-                tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                tm.tm_sec, offset_minutes < 0 ? '-' : '+', abs_offset / 60, abs_offset % 60);
+                tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                offset_minutes < 0 ? '-' : '+', abs_offset / 60, abs_offset % 60);
   return text;
 }
 
@@ -201,7 +202,8 @@ std::string EncodeHeaderText(std::string_view text) {
   };
   std::size_t at = 0;
   while (at < clean.size()) {
-    const std::size_t len = std::min(SequenceLength(static_cast<unsigned char>(clean[at])), clean.size() - at);
+    const std::size_t len =
+        std::min(SequenceLength(static_cast<unsigned char>(clean[at])), clean.size() - at);
     std::string encoded;
     for (std::size_t i = at; i < at + len; ++i) {
       const auto c = static_cast<unsigned char>(clean[i]);
@@ -243,7 +245,8 @@ std::string FilenameParameter(std::string_view name) {
 
 Result<fs::path> WriteDraft(const Draft& draft, const fs::path& folder, Clock& clock,
                             RandomSource& random) {
-  if (!IsHeaderSafe(draft.to)) return Failure{"the recipient holds a line break or a control character"};
+  if (!IsHeaderSafe(draft.to))
+    return Failure{"the recipient holds a line break or a control character"};
 
   // The attachment is opened first: nothing is written for one that cannot be read.
   OpenedFile attachment;
@@ -273,7 +276,8 @@ Result<fs::path> WriteDraft(const Draft& draft, const fs::path& folder, Clock& c
     fs::remove(temp, ignored);
   });
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return Failure{"cannot write the draft " + temp.string() + ": " + std::strerror(errno)};
+  if (fd.get() < 0)
+    return Failure{"cannot write the draft " + temp.string() + ": " + std::strerror(errno)};
 
   FileWriter w(fd.get());
   std::string& out = w.buffer();
@@ -293,19 +297,21 @@ Result<fs::path> WriteDraft(const Draft& draft, const fs::path& folder, Clock& c
 
   if (attachment) {
     out += "--" + boundary + "\r\n";
-    const std::string type =
-        draft.attachment_type.empty() || !IsHeaderSafe(draft.attachment_type)
-            ? "application/octet-stream"
-            : draft.attachment_type;
+    const std::string type = draft.attachment_type.empty() || !IsHeaderSafe(draft.attachment_type)
+                                 ? "application/octet-stream"
+                                 : draft.attachment_type;
     out += "Content-Type: " + type + "\r\n";
     out += "Content-Disposition: attachment;\r\n " + FilenameParameter(attachment_name) + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n\r\n";
-    if (Status s = AppendAttachment(w, attachment, draft.attachment); !s) return Failure{s.Reason()};
+    if (Status s = AppendAttachment(w, attachment, draft.attachment); !s)
+      return Failure{s.Reason()};
   }
   out += "--" + boundary + "--\r\n";
   w.Flush();
-  if (w.error() != 0) return Failure{std::string("cannot write the draft: ") + std::strerror(w.error())};
-  if (::fsync(fd.get()) != 0) return Failure{std::string("cannot write the draft: ") + std::strerror(errno)};
+  if (w.error() != 0)
+    return Failure{std::string("cannot write the draft: ") + std::strerror(w.error())};
+  if (::fsync(fd.get()) != 0)
+    return Failure{std::string("cannot write the draft: ") + std::strerror(errno)};
   fd.reset();
 
   // A new name of its own: link() never replaces a file that is there.
@@ -316,7 +322,8 @@ Result<fs::path> WriteDraft(const Draft& draft, const fs::path& folder, Clock& c
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path target = folder / (stamp + RandomText(random, 6) + ".eml");
     if (::link(temp.c_str(), target.c_str()) == 0) return target;
-    if (errno != EEXIST) return Failure{"cannot name the draft " + target.string() + ": " + std::strerror(errno)};
+    if (errno != EEXIST)
+      return Failure{"cannot name the draft " + target.string() + ": " + std::strerror(errno)};
   }
   return Failure{"no free draft name in " + folder.string()};
 }

@@ -21,9 +21,11 @@ namespace {
 using pugi::xml_node;
 
 constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kNsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kNsWp =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr const char* kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kRelBase =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string Twips(double points) { return std::to_string(std::lround(points * 20)); }
 std::string Emu(double points) { return std::to_string(std::llround(points * pptx::kEmuPerPoint)); }
@@ -141,14 +143,18 @@ struct Writer {
     if (!paragraph.style.empty()) Val(pr, "w:pStyle", paragraph.style);
     if (line_above) {
       xml_node top = pr.append_child("w:pBdr").append_child("w:top");
-      for (auto [a, v] : {std::pair{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"}, {"w:color", "auto"}})
+      for (auto [a, v] :
+           {std::pair{"w:val", "single"}, {"w:sz", "6"}, {"w:space", "1"}, {"w:color", "auto"}})
         pptx::SetAttr(top, a, v);
     }
-    if (paragraph.align != Align::kLeft) Val(pr, "w:jc", paragraph.align == Align::kCenter ? "center" : "right");
+    if (paragraph.align != Align::kLeft)
+      Val(pr, "w:jc", paragraph.align == Align::kCenter ? "center" : "right");
     if (!pr.first_child()) p.remove_child(pr);
     for (const auto& item : paragraph.content) {
-      if (const Run* run = std::get_if<Run>(&item)) Text(p, *run);
-      else Image(p, std::get<Picture>(item));
+      if (const Run* run = std::get_if<Run>(&item))
+        Text(p, *run);
+      else
+        Image(p, std::get<Picture>(item));
     }
   }
 
@@ -164,7 +170,8 @@ struct Writer {
     pptx::SetAttr(width, "w:type", "pct");
     pptx::SetAttr(pr.append_child("w:tblLayout"), "w:type", "fixed");
     xml_node grid = tbl.append_child("w:tblGrid");
-    for (int c = 0; c < columns; ++c) pptx::SetAttr(grid.append_child("w:gridCol"), "w:w", Twips(column));
+    for (int c = 0; c < columns; ++c)
+      pptx::SetAttr(grid.append_child("w:gridCol"), "w:w", Twips(column));
     for (const Row& row : table.rows) {
       xml_node tr = tbl.append_child("w:tr");
       if (row.min_height > 0) {
@@ -178,7 +185,8 @@ struct Writer {
         pptx::SetAttr(tc_width, "w:w", Twips(column));
         pptx::SetAttr(tc_width, "w:type", "dxa");
         const Cell* cell = c < static_cast<int>(row.cells.size()) ? &row.cells[c] : nullptr;
-        if (!cell || cell->paragraphs.empty()) tc.append_child("w:p");
+        if (!cell || cell->paragraphs.empty())
+          tc.append_child("w:p");
         else
           for (const Paragraph& p : cell->paragraphs) Para(tc, p);
       }
@@ -200,7 +208,8 @@ std::string StylesXml() {
   pugi::xml_document doc;
   xml_node root = pptx::StartPart(doc, "w:styles");
   root.append_attribute("xmlns:w") = kNsW;
-  xml_node defaults = root.append_child("w:docDefaults").append_child("w:rPrDefault").append_child("w:rPr");
+  xml_node defaults =
+      root.append_child("w:docDefaults").append_child("w:rPrDefault").append_child("w:rPr");
   xml_node fonts = defaults.append_child("w:rFonts");
   for (const char* a : {"w:ascii", "w:hAnsi", "w:cs"}) pptx::SetAttr(fonts, a, "Times New Roman");
   Val(defaults, "w:sz", "24");
@@ -213,8 +222,14 @@ std::string StylesXml() {
     return s;
   };
   style("paragraph", "Normal", "Normal", true);
-  struct Heading { const char* id; const char* name; int half_points; bool italic; } headings[] = {
-      {"Heading1", "heading 1", 32, false}, {"Heading2", "heading 2", 28, true}, {"Heading3", "heading 3", 26, false}};
+  struct Heading {
+    const char* id;
+    const char* name;
+    int half_points;
+    bool italic;
+  } headings[] = {{"Heading1", "heading 1", 32, false},
+                  {"Heading2", "heading 2", 28, true},
+                  {"Heading3", "heading 3", 26, false}};
   int level = 0;
   for (const Heading& h : headings) {
     xml_node s = style("paragraph", h.id, h.name, false);
@@ -245,7 +260,8 @@ std::string StylesXml() {
   xml_node borders = grid.append_child("w:tblPr").append_child("w:tblBorders");
   for (const char* side : {"w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV"}) {
     xml_node b = borders.append_child(side);
-    for (auto [a, v] : {std::pair{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}})
+    for (auto [a, v] :
+         {std::pair{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}})
       pptx::SetAttr(b, a, v);
   }
   return pptx::Serialize(doc);
@@ -268,15 +284,19 @@ std::string ContentTypesXml() {
   pugi::xml_document doc;
   xml_node root = pptx::StartPart(doc, "Types");
   root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
-  for (auto [ext, type] : {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-                           {"xml", "application/xml"}, {"png", "image/png"}, {"gif", "image/gif"}}) {
+  for (auto [ext, type] :
+       {std::pair{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"},
+        {"png", "image/png"},
+        {"gif", "image/gif"}}) {
     xml_node d = root.append_child("Default");
     pptx::SetAttr(d, "Extension", ext);
     pptx::SetAttr(d, "ContentType", type);
   }
   const std::string base = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
   for (auto [part, type] : {std::pair{"/word/document.xml", "document.main+xml"},
-                            {"/word/styles.xml", "styles+xml"}, {"/word/footer1.xml", "footer+xml"}}) {
+                            {"/word/styles.xml", "styles+xml"},
+                            {"/word/footer1.xml", "footer+xml"}}) {
     xml_node o = root.append_child("Override");
     pptx::SetAttr(o, "PartName", part);
     pptx::SetAttr(o, "ContentType", base + type);
@@ -287,16 +307,22 @@ std::string ContentTypesXml() {
 }  // namespace
 
 std::optional<Size> NaturalSize(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-  const auto be32 = [&](std::size_t i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
-  if (bytes.starts_with("\x89PNG\r\n\x1a\n") && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  const auto be32 = [&](std::size_t i) {
+    return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3);
+  };
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n") && bytes.size() >= 24 &&
+      bytes.substr(12, 4) == "IHDR") {
     double dpi_x = 96, dpi_y = 96;
     // A pHYs chunk in metres, before the picture data.
     for (std::size_t at = 8; at + 12 <= bytes.size();) {
       const std::uint32_t length = be32(at);
       const std::string_view type = bytes.substr(at + 4, 4);
       if (type == "IDAT" || at + 12 + length > bytes.size()) break;
-      if (type == "pHYs" && length == 9 && byte(at + 16) == 1 && be32(at + 8) > 0 && be32(at + 12) > 0) {
+      if (type == "pHYs" && length == 9 && byte(at + 16) == 1 && be32(at + 8) > 0 &&
+          be32(at + 12) > 0) {
         dpi_x = be32(at + 8) * 0.0254;
         dpi_y = be32(at + 12) * 0.0254;
       }
@@ -342,7 +368,8 @@ Table& Document::AddTable(int columns) {
 }
 
 double CellTextWidth(const PageSetup& page, const Table& table) {
-  return page.TextWidth() * table.width_percent / 100.0 / std::max(1, table.columns) - 2 * kCellPadding;
+  return page.TextWidth() * table.width_percent / 100.0 / std::max(1, table.columns) -
+         2 * kCellPadding;
 }
 
 Paper LocalePaper() {
@@ -350,8 +377,10 @@ Paper LocalePaper() {
   locale_t locale = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return paper;
   // glibc answers the paper size in millimetres, as an integer in the pointer.
-  const auto width_mm = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
-  const auto height_mm = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, locale)));
+  const auto width_mm =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, locale)));
+  const auto height_mm =
+      static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, locale)));
   freelocale(locale);
   if (width_mm == 216 && height_mm == 279) return paper;  // Letter, exactly
   if (width_mm > 0 && height_mm > 0) {
@@ -369,11 +398,14 @@ std::string ToDocx(const Document& document) {
   pugi::xml_document doc;
   xml_node body = Root(doc, "w:document").append_child("w:body");
   for (const Block& block : document.body) {
-    if (const Paragraph* p = std::get_if<Paragraph>(&block)) w.Para(body, *p);
-    else w.TableXml(body, std::get<Table>(block), document.page);
+    if (const Paragraph* p = std::get_if<Paragraph>(&block))
+      w.Para(body, *p);
+    else
+      w.TableXml(body, std::get<Table>(block), document.page);
   }
   // A table at the very end needs a paragraph after it.
-  if (!body.last_child() || std::string_view(body.last_child().name()) == "w:tbl") body.append_child("w:p");
+  if (!body.last_child() || std::string_view(body.last_child().name()) == "w:tbl")
+    body.append_child("w:p");
 
   const PageSetup& page = document.page;
   xml_node sect = body.append_child("w:sectPr");
@@ -385,8 +417,13 @@ std::string ToDocx(const Document& document) {
   pptx::SetAttr(size, "w:h", Twips(page.Height()));
   if (page.landscape) pptx::SetAttr(size, "w:orient", "landscape");
   xml_node margins = sect.append_child("w:pgMar");
-  for (auto [a, v] : {std::pair{"w:top", page.top}, {"w:right", page.right}, {"w:bottom", page.bottom},
-                      {"w:left", page.left}, {"w:header", 36.0}, {"w:footer", 36.0}, {"w:gutter", 0.0}})
+  for (auto [a, v] : {std::pair{"w:top", page.top},
+                      {"w:right", page.right},
+                      {"w:bottom", page.bottom},
+                      {"w:left", page.left},
+                      {"w:header", 36.0},
+                      {"w:footer", 36.0},
+                      {"w:gutter", 0.0}})
     pptx::SetAttr(margins, a, Twips(v));
 
   pugi::xml_document footer_doc;

@@ -35,7 +35,7 @@ enum class Align { kLeft, kCenter, kRight };
 
 struct RunFormat {
   std::string font{};  // "" : the style's
-  double size = 0;   // points; 0 : the style's
+  double size = 0;     // points; 0 : the style's
   bool bold = false;
   bool italic = false;
   bool underline = false;
@@ -48,8 +48,8 @@ struct Run {
 };
 
 struct Picture {
-  std::string bytes{};    // a PNG or GIF file
-  double width = 0;       // points as shown
+  std::string bytes{};  // a PNG or GIF file
+  double width = 0;     // points as shown
   double height = 0;
   bool grayscale = false;
 };
@@ -82,9 +82,9 @@ struct Row {
 };
 
 struct Table {
-  int columns = 1;            // of equal width
-  double width_percent = 100; // of the text width
-  bool grid_style = false;    // "Table Grid"
+  int columns = 1;             // of equal width
+  double width_percent = 100;  // of the text width
+  bool grid_style = false;     // "Table Grid"
   std::vector<Row> rows{};
 
   // A new row of `columns` empty cells.

@@ -47,9 +47,12 @@ ScopedCompressor::ScopedCompressor(fs::path path) : previous_(CompressorOverride
 }
 ScopedCompressor::~ScopedCompressor() { CompressorOverride() = previous_; }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
 
-plx::ProcessResult RunCompressor(const std::vector<std::string>& args, const fs::path& working_dir) {
+plx::ProcessResult RunCompressor(const std::vector<std::string>& args,
+                                 const fs::path& working_dir) {
   plx::ProcessRequest request;
   request.argv.push_back(CompressorPath().string());
   request.argv.insert(request.argv.end(), args.begin(), args.end());
@@ -57,14 +60,16 @@ plx::ProcessResult RunCompressor(const std::vector<std::string>& args, const fs:
   request.timeLimit = kCompressorTimeLimit;
   plx::ProcessResult result = plx::DefaultProcessRunner().Run(request);
   if (!result.Succeeded())
-    plx::Trace("tsy-compress", plx::ToString(result.status), result.exitCode, result.err, result.error);
+    plx::Trace("tsy-compress", plx::ToString(result.status), result.exitCode, result.err,
+               result.error);
   return result;
 }
 
 plx::Status MoveFileOver(const fs::path& from, const fs::path& target) {
   if (std::rename(from.c_str(), target.c_str()) == 0) return {};
   if (errno != EXDEV) {
-    return plx::Failure{"cannot put " + target.string() + " in place: " + std::generic_category().message(errno)};
+    return plx::Failure{"cannot put " + target.string() +
+                        " in place: " + std::generic_category().message(errno)};
   }
   fs::path beside;
   try {
@@ -80,13 +85,15 @@ plx::Status MoveFileOver(const fs::path& from, const fs::path& target) {
   fs::copy_file(from, beside, fs::copy_options::overwrite_existing, ec);
   if (ec) return plx::Failure{"cannot copy to " + beside.string() + ": " + ec.message()};
   if (std::rename(beside.c_str(), target.c_str()) != 0)
-    return plx::Failure{"cannot put " + target.string() + " in place: " + std::generic_category().message(errno)};
+    return plx::Failure{"cannot put " + target.string() +
+                        " in place: " + std::generic_category().message(errno)};
   remove_beside.Dismiss();
   fs::remove(from, ec);
   return {};
 }
 
-bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder, plx::ProgressSink& progress) {
+bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder,
+                     plx::ProgressSink& progress) {
   StepBelowMax(progress, "prgOverAll");
   progress.SetMax("prgMinor", 4);
   progress.SetValue("prgMinor", 0);
@@ -101,7 +108,8 @@ bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder, plx::Prog
     // run replaces: it is not zipped into its successor. Wildcards in its
     // name match themselves.
     std::error_code ec;
-    const fs::path inside = fs::weakly_canonical(zip_path, ec).lexically_relative(fs::weakly_canonical(folder, ec));
+    const fs::path inside =
+        fs::weakly_canonical(zip_path, ec).lexically_relative(fs::weakly_canonical(folder, ec));
     if (!inside.empty() && *inside.begin() != "..") {
       std::string pattern = inside.generic_string();
       for (char& c : pattern)
@@ -125,7 +133,8 @@ bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder, plx::Prog
 
 bool ZipFile(const fs::path& zip_path, const fs::path& file_path, plx::Prompter& prompter) {
   if (HasWildcard(file_path.filename().string())) {
-    plx::Trace("ZipFile error: a name with a wildcard cannot be zipped alone -", file_path.string());
+    plx::Trace("ZipFile error: a name with a wildcard cannot be zipped alone -",
+               file_path.string());
     return false;
   }
   std::error_code ec;
@@ -139,8 +148,8 @@ bool ZipFile(const fs::path& zip_path, const fs::path& file_path, plx::Prompter&
   }
   try {
     ScratchArchive scratch;
-    const plx::ProcessResult run =
-        RunCompressor({scratch.path.string(), file_path.filename().string()}, file_path.parent_path());
+    const plx::ProcessResult run = RunCompressor(
+        {scratch.path.string(), file_path.filename().string()}, file_path.parent_path());
     if (!run.Succeeded()) return false;
     const plx::Status moved = MoveFileOver(scratch.path, zip_path);
     if (!moved) plx::Trace("ZipFile error:", moved.Reason());

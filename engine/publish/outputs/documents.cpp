@@ -25,7 +25,8 @@ bool SaveDocument(const word::Document& document, const fs::path& path, plx::Pro
   const plx::Status saved = word::Save(document, path);
   if (!saved) {
     plx::Trace("Document not saved:", saved.Reason());
-    ShowProblem(prompter, "The document " + path.string() + " could not be saved: " + saved.Reason() + ".");
+    ShowProblem(prompter,
+                "The document " + path.string() + " could not be saved: " + saved.Reason() + ".");
   }
   return saved.Ok();
 }
@@ -68,7 +69,8 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
       }
       return SendMailWithAttachment("", "", "", attachment, services);
     } catch (const std::exception& e) {
-      ShowProblem(prompter, std::string("The document could not be prepared for e-mail: ") + e.what() + ".");
+      ShowProblem(prompter,
+                  std::string("The document could not be prepared for e-mail: ") + e.what() + ".");
       return false;
     }
   }
@@ -86,7 +88,9 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) {
     ShowProblem(prompter, "The document " + doc_name + " could not be saved: the output folder " +
-                              (folder.empty() ? std::string("is not set") : folder.string() + " does not exist") + ".");
+                              (folder.empty() ? std::string("is not set")
+                                              : folder.string() + " does not exist") +
+                              ".");
     return false;
   }
   const fs::path doc = folder / doc_name;

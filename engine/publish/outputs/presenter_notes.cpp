@@ -50,8 +50,9 @@ word::Document NotesDocument(ppt::Presentation& presentation, const std::string&
     doc.AddParagraph();
     word::Paragraph& slide_heading = doc.AddParagraph();
     slide_heading.style = "Heading1";
-    slide_heading.AddText("Slide " + std::to_string(slide.SlideNumber()) + ": " + authoring::GetSlideNavTitle(slide),
-                          {.font = "Arial", .size = 24, .bold = true});
+    slide_heading.AddText(
+        "Slide " + std::to_string(slide.SlideNumber()) + ": " + authoring::GetSlideNavTitle(slide),
+        {.font = "Arial", .size = 24, .bold = true});
     for (std::string& line : NotesLines(slide)) {
       word::Paragraph& notes = doc.AddParagraph();
       notes.style = "Heading2";
@@ -71,8 +72,10 @@ bool CreatePresenterNotes(ppt::Presentation& presentation, const PresenterNotesR
   progress.SetValue("prgMinor", 0);
   try {
     const word::Document doc = NotesDocument(presentation, request.title, progress);
-    return DeliverDocument(doc, {.stem = "Presenter Notes", .SendEmail = request.SendEmail, .MakeZip = request.MakeZip},
-                           presentation, services);
+    return DeliverDocument(
+        doc,
+        {.stem = "Presenter Notes", .SendEmail = request.SendEmail, .MakeZip = request.MakeZip},
+        presentation, services);
   } catch (const std::exception& e) {
     plx::Trace("CreatePresenterNotes:", e.what());
     plx::MessageBoxRequest box;

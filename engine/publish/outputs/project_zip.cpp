@@ -41,11 +41,14 @@ ProjectZipResult Failed(ProjectZipResult result, std::string reason) {
 plx::Status Run(const std::vector<std::string>& args, const fs::path& folder, bool must_add) {
   const plx::ProcessResult run = RunCompressor(args, folder);
   if (run.Succeeded()) return {};
-  if (!must_add && run.status == plx::ProcessStatus::Exited && run.exitCode == kCompressNothingToAdd)
+  if (!must_add && run.status == plx::ProcessStatus::Exited &&
+      run.exitCode == kCompressNothingToAdd)
     return {};
-  std::string why = run.status == plx::ProcessStatus::Exited
-                        ? "exit code " + std::to_string(run.exitCode) + (run.err.empty() ? "" : ": " + std::string(plx::TrimWhitespace(run.err)))
-                        : std::string(plx::ToString(run.status)) + (run.error.empty() ? "" : ": " + run.error);
+  std::string why =
+      run.status == plx::ProcessStatus::Exited
+          ? "exit code " + std::to_string(run.exitCode) +
+                (run.err.empty() ? "" : ": " + std::string(plx::TrimWhitespace(run.err)))
+          : std::string(plx::ToString(run.status)) + (run.error.empty() ? "" : ": " + run.error);
   return plx::Failure{"the zip program failed (" + why + ")"};
 }
 
@@ -94,12 +97,15 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
   }
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec))
-    return Failed(result, "The presentation has not been saved to a file yet. Save it, then make the project zip again.");
+    return Failed(result,
+                  "The presentation has not been saved to a file yet. Save it, then make the "
+                  "project zip again.");
   const fs::path folder = file.parent_path();
   const std::string file_name = file.filename().string();
   if (HasWildcard(file_name))
     return Failed(result, "The presentation's file name " + file_name +
-                              " holds \"*\" or \"?\", which the zip program takes for a pattern. Save it under another name.");
+                              " holds \"*\" or \"?\", which the zip program takes for a pattern. "
+                              "Save it under another name.");
   const std::string project = ProjectName(presentation);
   ForceMKDir(folder / project / "narration");
 
@@ -110,20 +116,23 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
 
   if (result.output_folder.empty()) result.output_folder = folder;
   if (!fs::is_directory(result.output_folder, ec))
-    return Failed(result, "The output folder " + result.output_folder.string() + " does not exist or is not a folder.");
+    return Failed(result, "The output folder " + result.output_folder.string() +
+                              " does not exist or is not a folder.");
   const fs::path archive = result.output_folder / (title + ".zip");
 
   if (fs::exists(fs::symlink_status(archive, ec)) &&
-      services.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip, "0") != "1") {
+      services.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip,
+                                    "0") != "1") {
     plx::MessageBoxRequest ask;
-    ask.text = "The file " + title + ".zip already exists in the folder " + (result.output_folder / "").string() +
-               ". Do you wish to overwrite this file?";
+    ask.text = "The file " + title + ".zip already exists in the folder " +
+               (result.output_folder / "").string() + ". Do you wish to overwrite this file?";
     ask.buttons = plx::MessageButtons::YesNo;
     ask.icon = plx::MessageIcon::Question;
     ask.checkBoxText = "Always overwrite zip.";
     const plx::MessageBoxAnswer answer = services.prompter->MessageBox(ask);
     if (answer.checked)
-      services.settings->SaveSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip, "1");
+      services.settings->SaveSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip,
+                                     "1");
     if (answer.button != plx::MessageResult::Yes) {
       result.outcome = ProjectZipResult::Outcome::kDeclined;
       return result;
@@ -155,7 +164,8 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
       if (status) status = Run({"-r", work, project + "/webobject_slide_*"}, folder, false);
       steps.Step();
     }
-    if (!status) return Failed(result, "The project zip could not be made: " + status.Reason() + ".");
+    if (!status)
+      return Failed(result, "The project zip could not be made: " + status.Reason() + ".");
     plx::Trace("PublishPPTToZip:", archive.string());
     if (const plx::Status moved = MoveFileOver(work, archive); !moved)
       return Failed(result, "The project zip could not be saved: " + moved.Reason() + ".");

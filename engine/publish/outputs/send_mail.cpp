@@ -40,9 +40,11 @@ bool SendMailWithAttachment(const std::string& recipient, const std::string& sub
               "the recipient holds a line break or a control character");
     return false;
   }
-  plx::mail::Draft draft{.to = recipient, .subject = subject, .body = body, .attachment = attachment};
+  plx::mail::Draft draft{
+      .to = recipient, .subject = subject, .body = body, .attachment = attachment};
   if (!attachment.empty()) draft.attachment_type = MediaTypeOf(attachment);
-  const fs::path folder = services.drafts_folder.empty() ? plx::mail::DraftsFolder() : services.drafts_folder;
+  const fs::path folder =
+      services.drafts_folder.empty() ? plx::mail::DraftsFolder() : services.drafts_folder;
   const plx::Result<fs::path> eml = plx::mail::WriteDraft(draft, folder);
   if (!eml) {
     plx::Trace("SendMailWithAttachment:", eml.Reason());

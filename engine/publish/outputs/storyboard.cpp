@@ -24,13 +24,15 @@ namespace {
 
 using authoring::GetTag;
 
-constexpr double kMargin = 54;            // 0.75 inch
-constexpr double kPictureScale = 0.6;     // slide pictures in the table
-constexpr double kIconScale = 0.5;        // movie and web-object icons
-constexpr double kExportDpi = 150;        // slide pictures as printed
+constexpr double kMargin = 54;         // 0.75 inch
+constexpr double kPictureScale = 0.6;  // slide pictures in the table
+constexpr double kIconScale = 0.5;     // movie and web-object icons
+constexpr double kExportDpi = 150;     // slide pictures as printed
 
 const word::RunFormat kArial10{.font = "Arial", .size = 10};
-word::RunFormat Arial(double size, bool bold) { return {.font = "Arial", .size = size, .bold = bold}; }
+word::RunFormat Arial(double size, bool bold) {
+  return {.font = "Arial", .size = size, .bold = bold};
+}
 
 // The lines of a text: CR LF, CR, LF and vertical tab each end one.
 std::vector<std::string> Lines(std::string_view text) {
@@ -69,7 +71,8 @@ class StoryboardBuilder {
     state_.settings = services.settings;
     state_.prompter = services.prompter;
     state_.progress = &progress;
-    if (const fs::path project = ProjectFolder(presentation); !project.empty()) narration_ = project / "narration";
+    if (const fs::path project = ProjectFolder(presentation); !project.empty())
+      narration_ = project / "narration";
     doc_.page.landscape = true;
     doc_.page.top = doc_.page.bottom = doc_.page.left = doc_.page.right = kMargin;
   }
@@ -80,10 +83,12 @@ class StoryboardBuilder {
     table_.columns = std::max(1, options_.ColumnCount);
     // A word processor of the 2002 generation and later has the grid style.
     table_.grid_style = presentation_.Parent() && presentation_.Parent()->MajorVersion() > 9;
-    const double row_height = options_.RowsPerPage > 0 ? (doc_.page.TextHeight() - 20) / options_.RowsPerPage : 0;
+    const double row_height =
+        options_.RowsPerPage > 0 ? (doc_.page.TextHeight() - 20) / options_.RowsPerPage : 0;
     for (int i = 1; i <= n; ++i) {
       progress_.SetText("lblOverall", "Creating storyboard. Please wait...");
-      progress_.SetText("lblMinor", "Processing Slide " + std::to_string(i) + " of " + std::to_string(n));
+      progress_.SetText("lblMinor",
+                        "Processing Slide " + std::to_string(i) + " of " + std::to_string(n));
       Step();
       ppt::Slide& slide = *presentation_.Slides()(i);
       word::Row& row = table_.AddRow(row_height);
@@ -114,22 +119,27 @@ class StoryboardBuilder {
   }
 
   void FillCell(word::Cell& cell, ppt::Slide& slide, int column) {
-    if (column == options_.PictureColumn) PictureCell(cell, slide);
-    else if (column == options_.DetailsColumn) DetailsCell(cell, slide);
-    else if (column == options_.NotesColumn) NotesCell(cell, slide);
+    if (column == options_.PictureColumn)
+      PictureCell(cell, slide);
+    else if (column == options_.DetailsColumn)
+      DetailsCell(cell, slide);
+    else if (column == options_.NotesColumn)
+      NotesCell(cell, slide);
   }
 
   static bool IsGame(const ppt::Slide& slide) { return GetTag(slide, "OVERRIDE") == "INTERACTION"; }
 
   // A picture of the slide as wide as max_width allows (at most scale × its
   // size), exported at 150 dpi of that width; nullopt when the export fails.
-  std::optional<word::Picture> SlidePicture(ppt::Slide& slide, double scale, double max_width, double max_height) {
+  std::optional<word::Picture> SlidePicture(ppt::Slide& slide, double scale, double max_width,
+                                            double max_height) {
     try {
       const double w = slide.Width(), h = slide.Height();
       const double shown = std::min({w * scale, max_width, max_height * w / h});
       const int pixels_w = static_cast<int>(std::ceil(shown / 72 * kExportDpi));
       const int pixels_h = static_cast<int>(std::ceil(pixels_w * h / w));
-      const fs::path png = scratch_.path() / ("slide" + std::to_string(slide.SlideIndex()) + ".png");
+      const fs::path png =
+          scratch_.path() / ("slide" + std::to_string(slide.SlideIndex()) + ".png");
       slide.Export(png, "PNG", pixels_w, pixels_h, ppt::PngCompression::kFast);
       std::optional<std::string> bytes = plx::ReadFileBytes(png);
       std::error_code ec;
@@ -146,7 +156,8 @@ class StoryboardBuilder {
     word::Paragraph& p = cell.paragraphs.emplace_back();
     p.align = word::Align::kCenter;
     const double width = word::CellTextWidth(doc_.page, table_);
-    if (auto picture = SlidePicture(slide, kPictureScale, width, 1e9)) p.AddPicture(std::move(*picture));
+    if (auto picture = SlidePicture(slide, kPictureScale, width, 1e9))
+      p.AddPicture(std::move(*picture));
   }
 
   // An icon of the data folder at its own size × scale; nullopt when missing.
@@ -164,13 +175,15 @@ class StoryboardBuilder {
   bool Narrated(ppt::Slide& slide) const {
     if (narration_.empty()) return false;
     const std::string track = "track" + std::to_string(slide.SlideID());
-    return plx::FindCaseInsensitive(narration_, track + ".mp3") || plx::FindCaseInsensitive(narration_, track + ".wav");
+    return plx::FindCaseInsensitive(narration_, track + ".mp3") ||
+           plx::FindCaseInsensitive(narration_, track + ".wav");
   }
 
   void DetailsCell(word::Cell& cell, ppt::Slide& slide) {
     const bool game = IsGame(slide);
     word::Paragraph& first = cell.paragraphs.emplace_back();
-    first.AddText((game ? "Slide" : "Slide ") + std::to_string(slide.SlideIndex()) + " ", Arial(14, true));
+    first.AddText((game ? "Slide" : "Slide ") + std::to_string(slide.SlideIndex()) + " ",
+                  Arial(14, true));
     if (Narrated(slide))
       if (auto icon = Icon("audio.gif", 1)) first.AddPicture(std::move(*icon));
     auto line = [&](std::string text, word::RunFormat format) {
@@ -180,7 +193,8 @@ class StoryboardBuilder {
       line(GetTag(slide, "INTERACTION_TITLE"), Arial(10, true));
       line("Interaction type: " + GetTag(slide, "INTERACTION_TYPE"), kArial10);
       line("Passing score: " + GetTag(slide, "INTERACTION_PASSING_SCORE"), kArial10);
-      line(std::string("Instructions: ") + (GetTag(slide, "INTERACTION_SHOW_INSTRUCTIONS") == "true" ? "Standard" : "None"),
+      line(std::string("Instructions: ") +
+               (GetTag(slide, "INTERACTION_SHOW_INSTRUCTIONS") == "true" ? "Standard" : "None"),
            kArial10);
       line(GetTag(slide, "INTERACTION_SHOW_CUSTOM_INSTRUCTION") == "true"
                ? "Custom Message:" + GetTag(slide, "INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT")
@@ -192,7 +206,9 @@ class StoryboardBuilder {
     const float seconds = GetTotalTiming(state_, slide).Duration;
     total_seconds_ += seconds;
     line("Duration: " + FormatTime(seconds, false), kArial10);
-    line(std::string("Advance mode: ") + (GetTag(slide, "TESSALY_SLIDE_PAUSE") == "1" ? "By user" : "Auto"), kArial10);
+    line(std::string("Advance mode: ") +
+             (GetTag(slide, "TESSALY_SLIDE_PAUSE") == "1" ? "By user" : "Auto"),
+         kArial10);
     MovieBlocks(cell, slide);
   }
 
@@ -215,12 +231,15 @@ class StoryboardBuilder {
       if (!flash && GetTag(*shape, "OVERRIDE_WO") != "YES") continue;
       cell.paragraphs.emplace_back().AddText("", kArial10);
       word::Paragraph& block = cell.paragraphs.emplace_back();
-      if (auto icon = Icon(flash ? "flash.png" : "web object.png", kIconScale)) block.AddPicture(std::move(*icon));
+      if (auto icon = Icon(flash ? "flash.png" : "web object.png", kIconScale))
+        block.AddPicture(std::move(*icon));
       block.AddText(flash ? "Flash movie: " + FileNameOf(GetTag(*shape, "SWF_MOVIE_PATH"))
                           : "URL: " + GetTag(*shape, "WOURL"),
                     kArial10);
       cell.paragraphs.emplace_back().AddText(
-          std::string("Display : ") + (GetTag(*shape, "TSY_PLAYER") == "YES" ? "In Tessaly player" : "In new browser window"),
+          std::string("Display : ") + (GetTag(*shape, "TSY_PLAYER") == "YES"
+                                           ? "In Tessaly player"
+                                           : "In new browser window"),
           kArial10);
     }
   }
@@ -235,7 +254,8 @@ class StoryboardBuilder {
       ppt::ShapePtr body = GetNotesPlaceholder(slide, ppt::ppPlaceholderBody);
       const std::string notes = body ? body->TextFrame()->TextRange().Text() : std::string();
       if (!notes.empty())
-        for (std::string& line : Lines(notes)) cell.paragraphs.emplace_back().AddText(std::move(line), kArial10);
+        for (std::string& line : Lines(notes))
+          cell.paragraphs.emplace_back().AddText(std::move(line), kArial10);
     } catch (const std::exception& e) {
       plx::Trace("Storyboard: notes left out -", slide.SlideIndex(), e.what());
     }
@@ -245,14 +265,17 @@ class StoryboardBuilder {
     word::Paragraph& heading = cell.paragraphs.emplace_back();
     heading.style = "Heading3";
     heading.AddText("Questions:");
-    auto line = [&](std::string text) { cell.paragraphs.emplace_back().AddText(std::move(text), kArial10); };
+    auto line = [&](std::string text) {
+      cell.paragraphs.emplace_back().AddText(std::move(text), kArial10);
+    };
     const std::optional<int> count = QuestionCount(GetTag(slide, "INTERACTION_NO_OF_QUESTIONS"));
     if (!count) {
       plx::Trace("Storyboard: question count out of range on slide", slide.SlideIndex());
       return;
     }
     std::string type = GetTag(slide, "INTERACTION_TYPE");
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (int q = 1; q <= *count; ++q) {
       const std::string key = "INTERACTION_ANS_" + std::to_string(q);
       line(std::to_string(q) + ". " + GetTag(slide, "INTERACTION_Q_" + std::to_string(q)));
@@ -261,7 +284,8 @@ class StoryboardBuilder {
         for (int a = 1; a <= 5; ++a) {
           const std::string answer = GetTag(slide, key + "_" + std::to_string(a));
           if (answer.empty() || answer == "-1000000000") continue;
-          line(std::to_string(a) + ") " + std::string(plx::Trim(answer)) + (correct == a ? " (Correct)" : ""));
+          line(std::to_string(a) + ") " + std::string(plx::Trim(answer)) +
+               (correct == a ? " (Correct)" : ""));
         }
       } else if (type == "word quiz") {
         line("Answer: " + std::string(plx::Trim(GetTag(slide, key + "_1"))));
@@ -283,14 +307,19 @@ class StoryboardBuilder {
     word::Paragraph& picture = cell.paragraphs.emplace_back();
     picture.align = word::Align::kCenter;
     if (presentation_.Slides().Count() > 0)
-      if (auto p = SlidePicture(*presentation_.Slides()(1), 1, word::CellTextWidth(doc_.page, title), height * 0.55))
+      if (auto p = SlidePicture(*presentation_.Slides()(1), 1,
+                                word::CellTextWidth(doc_.page, title), height * 0.55))
         picture.AddPicture(std::move(*p));
     word::Paragraph& name = cell.paragraphs.emplace_back();
     name.align = word::Align::kCenter;
     name.AddText(GetTag(presentation_, "PRESENTATION_TITLE"), Arial(16, true));
-    auto heading = [&](const char* text) { cell.paragraphs.emplace_back().AddText(text, Arial(14, true)); };
+    auto heading = [&](const char* text) {
+      cell.paragraphs.emplace_back().AddText(text, Arial(14, true));
+    };
     auto labelled = [&](const std::string& label, const std::string& value) {
-      cell.paragraphs.emplace_back().AddText(label, Arial(12, true)).AddText(" " + value, Arial(12, false));
+      cell.paragraphs.emplace_back()
+          .AddText(label, Arial(12, true))
+          .AddText(" " + value, Arial(12, false));
     };
     std::string full_name;
     try {
@@ -308,7 +337,8 @@ class StoryboardBuilder {
     labelled("Email:", GetTag(presentation_, "PRESENTER_EMAIL"));
     const std::vector<std::string> bio = Lines(GetTag(presentation_, "PRESENTER_BIO"));
     labelled("Bio:", bio[0]);
-    for (std::size_t i = 1; i < bio.size(); ++i) cell.paragraphs.emplace_back().AddText(bio[i], Arial(12, false));
+    for (std::size_t i = 1; i < bio.size(); ++i)
+      cell.paragraphs.emplace_back().AddText(bio[i], Arial(12, false));
     return title;
   }
 
@@ -331,8 +361,9 @@ bool CreateStoryboard(ppt::Presentation& presentation, const StoryboardOptions& 
   bool delivered = false;
   try {
     word::Document doc = StoryboardBuilder(presentation, options, progress, services).Build();
-    delivered = DeliverDocument(doc, {.stem = "Storyboard", .SendEmail = options.SendEmail, .MakeZip = options.MakeZip},
-                                presentation, services);
+    delivered = DeliverDocument(
+        doc, {.stem = "Storyboard", .SendEmail = options.SendEmail, .MakeZip = options.MakeZip},
+        presentation, services);
   } catch (const std::exception& e) {
     plx::Trace("CreateStoryboard:", e.what());
     plx::MessageBoxRequest box;

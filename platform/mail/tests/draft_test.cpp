@@ -31,14 +31,15 @@ class DraftTest : public ::testing::Test {
   int DraftCount() const {
     std::error_code ec;
     int n = 0;
-    for (auto it = fs::directory_iterator(drafts_, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    for (auto it = fs::directory_iterator(drafts_, ec); !ec && it != fs::directory_iterator(); ++it)
+      ++n;
     return n;
   }
 };
 
 TEST_F(DraftTest, HeadersAndBodyReadBack) {
-  const fs::path eml = Write({.to = "ann@example.org", .subject = "Quarterly deck",
-                              .body = "Hello,\n\nsee attached.\n"});
+  const fs::path eml = Write(
+      {.to = "ann@example.org", .subject = "Quarterly deck", .body = "Hello,\n\nsee attached.\n"});
   EXPECT_EQ(eml.parent_path(), drafts_);
   EXPECT_EQ(eml.extension(), ".eml");
   const ReadBack r = Read(eml);
@@ -137,8 +138,10 @@ TEST(DraftPieces, DraftsFolderFollowsXdgDataHome) {
   const std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", "/srv/data", 1);
   EXPECT_EQ(DraftsFolder(), fs::path("/srv/data/tessaly-plexivo/drafts"));
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

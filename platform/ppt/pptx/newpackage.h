@@ -13,7 +13,6 @@
 
 namespace pptx {
 
-
 // A free part name: stem + number + ext ("ppt/tags/tag" 3 ".xml").
 using PartNamer = std::function<std::string(const std::string& stem, const std::string& ext)>;
 

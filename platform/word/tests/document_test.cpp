@@ -59,8 +59,10 @@ TEST(Paper, FollowsTheLocale) {
   if (all && *all) GTEST_SKIP() << "LC_ALL overrides LC_PAPER here";
   setenv("LC_PAPER", "de_DE.UTF-8", 1);
   const Paper a4 = LocalePaper();
-  if (old) setenv("LC_PAPER", saved.c_str(), 1);
-  else unsetenv("LC_PAPER");
+  if (old)
+    setenv("LC_PAPER", saved.c_str(), 1);
+  else
+    unsetenv("LC_PAPER");
   if (a4.width == 612) GTEST_SKIP() << "the de_DE locale is not installed";
   EXPECT_NEAR(a4.width, 595.3, 0.1);
   EXPECT_NEAR(a4.height, 841.9, 0.1);
@@ -72,16 +74,24 @@ TEST_F(DocumentTest, ParagraphsAndRuns) {
   p.align = Align::kCenter;
   p.style = "Heading2";
   p.AddText("Bold <&> \"q\"", {.font = "Arial", .size = 16, .bold = true});
-  p.AddText("\tit\xC3\xA9\nnext", {.size = 10.5, .italic = true, .underline = true, .color = 0xFF8000});
+  p.AddText("\tit\xC3\xA9\nnext",
+            {.size = 10.5, .italic = true, .underline = true, .color = 0xFF8000});
   // What XML cannot carry: control characters, a lone surrogate, bytes that are not UTF-8.
-  doc.AddParagraph().AddText(std::string("a\x01" "b\x0B" "c\xED\xA0\x80" "d\xFF" "e\xF0\x9F\x98\x80", 15));
+  doc.AddParagraph().AddText(
+      std::string("a\x01"
+                  "b\x0B"
+                  "c\xED\xA0\x80"
+                  "d\xFF"
+                  "e\xF0\x9F\x98\x80",
+                  15));
   const Docx docx = SaveAndRead(doc);
   auto xml = docx.Xml("word/document.xml");
   ASSERT_TRUE(xml->first_child()) << "not well-formed";
   const auto paragraphs = Nodes(*xml, "//w:body/w:p");
   ASSERT_EQ(paragraphs.size(), 2u);
   EXPECT_STREQ(paragraphs[0].select_node("w:pPr/w:jc").node().attribute("w:val").value(), "center");
-  EXPECT_STREQ(paragraphs[0].select_node("w:pPr/w:pStyle").node().attribute("w:val").value(), "Heading2");
+  EXPECT_STREQ(paragraphs[0].select_node("w:pPr/w:pStyle").node().attribute("w:val").value(),
+               "Heading2");
   EXPECT_EQ(ParagraphText(paragraphs[0]), "Bold <&> \"q\"\tit\xC3\xA9\nnext");
   const auto runs = Nodes(paragraphs[0], "w:r");
   ASSERT_EQ(runs.size(), 2u);
@@ -108,7 +118,8 @@ TEST_F(DocumentTest, FixedTables) {
   const Docx docx = SaveAndRead(doc);
   auto xml = docx.Xml("word/document.xml");
   pugi::xml_node tbl = xml->select_node("//w:tbl").node();
-  EXPECT_STREQ(tbl.select_node("w:tblPr/w:tblStyle").node().attribute("w:val").value(), "TableGrid");
+  EXPECT_STREQ(tbl.select_node("w:tblPr/w:tblStyle").node().attribute("w:val").value(),
+               "TableGrid");
   EXPECT_STREQ(tbl.select_node("w:tblPr/w:tblW").node().attribute("w:w").value(), "5000");
   EXPECT_STREQ(tbl.select_node("w:tblPr/w:tblW").node().attribute("w:type").value(), "pct");
   EXPECT_STREQ(tbl.select_node("w:tblPr/w:tblLayout").node().attribute("w:type").value(), "fixed");
@@ -130,7 +141,9 @@ TEST_F(DocumentTest, FixedTables) {
 
   auto styles = docx.Xml("word/styles.xml");
   for (const char* name : {"heading 1", "heading 2", "heading 3", "Table Grid"})
-    EXPECT_TRUE(styles->select_node(("//w:style[w:name/@w:val='" + std::string(name) + "']").c_str())) << name;
+    EXPECT_TRUE(
+        styles->select_node(("//w:style[w:name/@w:val='" + std::string(name) + "']").c_str()))
+        << name;
 }
 
 TEST_F(DocumentTest, InlinePictures) {
@@ -149,7 +162,10 @@ TEST_F(DocumentTest, InlinePictures) {
   // Each picture's relationship leads to its part.
   auto rels = docx.Xml("word/_rels/document.xml.rels");
   const std::string rid = inlines[1].select_node(".//a:blip").node().attribute("r:embed").value();
-  EXPECT_STREQ(rels->select_node(("//Relationship[@Id='" + rid + "']").c_str()).node().attribute("Target").value(),
+  EXPECT_STREQ(rels->select_node(("//Relationship[@Id='" + rid + "']").c_str())
+                   .node()
+                   .attribute("Target")
+                   .value(),
                "media/image2.gif");
 }
 
@@ -186,7 +202,7 @@ namespace word {
 namespace {
 
 TEST(NaturalSize, PixelsAtTheirResolution) {
-  EXPECT_NEAR(NaturalSize(kPng)->width, 0.75, 1e-9);     // 1 px at 96 dpi
+  EXPECT_NEAR(NaturalSize(kPng)->width, 0.75, 1e-9);  // 1 px at 96 dpi
   EXPECT_NEAR(NaturalSize(kGif)->height, 0.75, 1e-9);
   // A PNG that states 300 dpi (11811 pixels per metre).
   std::string dense = kPng;

@@ -42,7 +42,8 @@ class Docx {
     auto doc = std::make_shared<pugi::xml_document>();
     const std::string bytes = Part(name);
     // Blanks in w:t elements are text (xml:space="preserve").
-    if (!doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata)) doc->reset();
+    if (!doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+      doc->reset();
     return doc;
   }
 
@@ -58,9 +59,12 @@ inline std::string ParagraphText(const pugi::xml_node& p) {
   for (const pugi::xpath_node& x : set) {
     const pugi::xml_node n = x.node();
     const std::string_view name = n.name();
-    if (name == "w:t") text += n.child_value();
-    else if (name == "w:tab") text += '\t';
-    else text += '\n';
+    if (name == "w:t")
+      text += n.child_value();
+    else if (name == "w:tab")
+      text += '\t';
+    else
+      text += '\n';
   }
   return text;
 }

@@ -37,11 +37,13 @@ struct Deck {
     ppt::PresentationBuilder b(*app);
     for (int i = 1; i <= kSlides; ++i) {
       b.Slide(ppt::ppLayoutText).Tag("ELAPSEDTIME", "12");
-      b.slide().Shapes().Title()->TextFrame()->TextRange().SetText("Slide title " + std::to_string(i));
+      b.slide().Shapes().Title()->TextFrame()->TextRange().SetText("Slide title " +
+                                                                   std::to_string(i));
       b.Rect(60, 150, 250, 120).Fill(ppt::RGB(200, 80, 40)).Text("A box with some text");
       b.Oval(350, 160, 200, 150).Fill(ppt::RGB(40, 120, 200)).Outline(0, 2);
       b.Line(60, 400, 600, 420).Outline(ppt::RGB(0, 0, 0), 3);
-      if (i % 10 == 0) b.Rect(500, 20, 100, 60).Tag("OVERRIDE_WO", "YES").Tag("WOURL", "http://example.org/");
+      if (i % 10 == 0)
+        b.Rect(500, 20, 100, 60).Tag("OVERRIDE_WO", "YES").Tag("WOURL", "http://example.org/");
       tsy::GetNotesPlaceholder(b.slide(), ppt::ppPlaceholderBody)
           ->TextFrame()
           ->TextRange()
@@ -66,10 +68,13 @@ void BM_StoryboardSlideExport(benchmark::State& state) {
   word::Table table;
   table.columns = 3;
   const double shown = std::min(720 * 0.6, word::CellTextWidth(page, table));
-  const int w = static_cast<int>(std::ceil(shown / 72 * 150)), h = static_cast<int>(std::ceil(w * 0.75));
+  const int w = static_cast<int>(std::ceil(shown / 72 * 150)),
+            h = static_cast<int>(std::ceil(w * 0.75));
   const double title_height = (page.TextHeight() - 20) * 0.55;
-  const double title_shown = std::min({720.0, page.TextWidth() - 2 * word::kCellPadding, title_height * 4 / 3});
-  const int tw = static_cast<int>(std::ceil(title_shown / 72 * 150)), th = static_cast<int>(std::ceil(tw * 0.75));
+  const double title_shown =
+      std::min({720.0, page.TextWidth() - 2 * word::kCellPadding, title_height * 4 / 3});
+  const int tw = static_cast<int>(std::ceil(title_shown / 72 * 150)),
+            th = static_cast<int>(std::ceil(tw * 0.75));
   const fs::path png = deck.dir.path() / "slide.png";
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -91,15 +96,17 @@ void BM_Storyboard(benchmark::State& state) {
   Deck deck;
   if (state.range(0) == 1) deck.app->Faults().Fail("Slide.Export");
   plx::MemorySettingsStore settings;
-  settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions, plx::names::key::kLastPublishedFolder,
-                       deck.dir.path().string());
+  settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
+                       plx::names::key::kLastPublishedFolder, deck.dir.path().string());
   plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   plx::BasicProgress progress;
-  const tsy::OutputServices services{.settings = &settings, .prompter = &prompter, .runner = &runner};
+  const tsy::OutputServices services{
+      .settings = &settings, .prompter = &prompter, .runner = &runner};
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!tsy::CreateStoryboard(*deck.presentation, {}, progress, services)) state.SkipWithError("not delivered");
+    if (!tsy::CreateStoryboard(*deck.presentation, {}, progress, services))
+      state.SkipWithError("not delivered");
   }
   state.counters["ms_per_slide"] = PerSlideMs(start, state);
 }
@@ -132,10 +139,11 @@ void BM_DraftWith100MBAttachment(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the high-water mark
     const long before = StatusKiB("VmRSS:");
     state.ResumeTiming();
-    const plx::Result<fs::path> eml =
-        plx::mail::WriteDraft({.subject = "Package", .body = "Attached.", .attachment = file,
-                               .attachment_type = "application/zip"},
-                              dir.path() / "drafts");
+    const plx::Result<fs::path> eml = plx::mail::WriteDraft({.subject = "Package",
+                                                             .body = "Attached.",
+                                                             .attachment = file,
+                                                             .attachment_type = "application/zip"},
+                                                            dir.path() / "drafts");
     if (!eml) state.SkipWithError(eml.Reason().c_str());
     state.PauseTiming();
     extra_mib = std::max(extra_mib, (StatusKiB("VmHWM:") - before) / 1024.0);

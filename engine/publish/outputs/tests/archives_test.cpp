@@ -39,22 +39,38 @@ class ArchivesTest : public ::testing::Test {
   const fs::path cwd_ = fs::current_path();
 };
 
-const Entries kSite = {"data/", "data/presentation.xml", "data/swf/", "data/swf/slide1.swf", "player.html"};
+const Entries kSite = {"data/", "data/presentation.xml", "data/swf/", "data/swf/slide1.swf",
+                       "player.html"};
 
 TEST_F(ArchivesTest, FolderZip) {
   struct Case {
     const char* what;
-    fs::path compressor;   // empty: the built one
+    fs::path compressor;  // empty: the built one
     bool old_archive;
-    fs::path zip;          // relative to the test folder
+    fs::path zip;  // relative to the test folder
     bool done;
-    Entries entries;       // what the archive holds afterwards
+    Entries entries;  // what the archive holds afterwards
   } cases[] = {
       {"new archive", {}, false, "out/site.zip", true, kSite},
       {"replaced archive keeps nothing of the old", {}, true, "out/site.zip", true, kSite},
-      {"archive inside the zipped folder is not zipped into itself", {}, true, "site/pkg.zip", true, kSite},
-      {"failing compressor keeps the old archive", "/bin/false", true, "out/site.zip", false, {"old.txt"}},
-      {"missing compressor keeps the old archive", "/nonexistent/tsy-compress", true, "out/site.zip", false, {"old.txt"}},
+      {"archive inside the zipped folder is not zipped into itself",
+       {},
+       true,
+       "site/pkg.zip",
+       true,
+       kSite},
+      {"failing compressor keeps the old archive",
+       "/bin/false",
+       true,
+       "out/site.zip",
+       false,
+       {"old.txt"}},
+      {"missing compressor keeps the old archive",
+       "/nonexistent/tsy-compress",
+       true,
+       "out/site.zip",
+       false,
+       {"old.txt"}},
       {"missing output folder", {}, false, "missing/site.zip", false, {}},
   };
   for (const Case& c : cases) {
@@ -78,7 +94,8 @@ TEST_F(ArchivesTest, FolderZip) {
   }
   // The label said what was going on while the compressor ran.
   const auto events = progress_.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "lblMinor: Preparing for zip..."), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "lblMinor: Preparing for zip..."),
+            events.end());
 }
 
 TEST_F(ArchivesTest, FileZipAsksBeforeReplacing) {
@@ -99,9 +116,9 @@ TEST_F(ArchivesTest, FileZipAsksBeforeReplacing) {
   EXPECT_EQ(*plx::ReadFileBytes(zip), old);
   EXPECT_EQ(*plx::ReadFileBytes(doc), "document");
   ASSERT_EQ(prompter.Questions().size(), 1u);
-  EXPECT_EQ(prompter.Questions()[0].text,
-            "The file Storyboard.zip already exists in the folder " + dir_.path().string() +
-                "/. Do you wish to overwrite this file?");
+  EXPECT_EQ(prompter.Questions()[0].text, "The file Storyboard.zip already exists in the folder " +
+                                              dir_.path().string() +
+                                              "/. Do you wish to overwrite this file?");
   EXPECT_EQ(prompter.Questions()[0].message.icon, plx::MessageIcon::Question);
   EXPECT_EQ(prompter.Questions()[0].message.buttons, plx::MessageButtons::YesNo);
 

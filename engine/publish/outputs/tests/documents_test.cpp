@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/publish/outputs/archives.h"
@@ -50,17 +51,30 @@ class DocumentsTest : public ::testing::Test {
     b.Slide(ppt::ppLayoutTitle).Tag("TESSALY_SLIDE_PAUSE", "1").Tag("ELAPSEDTIME", "10");
     b.slide().Shapes().Title()->TextFrame()->TextRange().SetText("Welcome");
     b.Slide().Tag("ELAPSEDTIME", "20");
-    b.Rect(10, 10, 100, 50).Tag("OVERRIDE_WO", "YES").Tag("WOURL", "http://example.org/?a=1&b=<2>").Tag("TSY_PLAYER", "PANEL");
-    b.Rect(10, 100, 100, 50).Tag("OVERRIDE_SWF", "YES").Tag("SWF_MOVIE_PATH", "C:\\movies\\intro.swf").Tag("TSY_PLAYER", "YES");
+    b.Rect(10, 10, 100, 50)
+        .Tag("OVERRIDE_WO", "YES")
+        .Tag("WOURL", "http://example.org/?a=1&b=<2>")
+        .Tag("TSY_PLAYER", "PANEL");
+    b.Rect(10, 100, 100, 50)
+        .Tag("OVERRIDE_SWF", "YES")
+        .Tag("SWF_MOVIE_PATH", "C:\\movies\\intro.swf")
+        .Tag("TSY_PLAYER", "YES");
     b.Slide().Tag("OVERRIDE", "INTERACTION").Tag("ELAPSEDTIME", "30.5");
     for (auto [tag, value] : std::vector<std::pair<std::string, std::string>>{
-             {"INTERACTION_TITLE", "Quiz time"}, {"INTERACTION_TYPE", "Choices"},
-             {"INTERACTION_PASSING_SCORE", "80"}, {"INTERACTION_SHOW_INSTRUCTIONS", "true"},
+             {"INTERACTION_TITLE", "Quiz time"},
+             {"INTERACTION_TYPE", "Choices"},
+             {"INTERACTION_PASSING_SCORE", "80"},
+             {"INTERACTION_SHOW_INSTRUCTIONS", "true"},
              {"INTERACTION_SHOW_CUSTOM_INSTRUCTION", "true"},
-             {"INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT", "Go!"}, {"INTERACTION_NO_OF_QUESTIONS", "1"},
-             {"INTERACTION_Q_1", "Pick one"}, {"INTERACTION_ANS_1", "2"}, {"INTERACTION_ANS_1_1", " a "},
-             {"INTERACTION_ANS_1_2", "b"}, {"INTERACTION_ANS_1_3", "-1000000000"},
-             {"INTERACTION_ANS_1_4", "d"}, {"INTERACTION_ANS_1_5", "e"}})
+             {"INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT", "Go!"},
+             {"INTERACTION_NO_OF_QUESTIONS", "1"},
+             {"INTERACTION_Q_1", "Pick one"},
+             {"INTERACTION_ANS_1", "2"},
+             {"INTERACTION_ANS_1_1", " a "},
+             {"INTERACTION_ANS_1_2", "b"},
+             {"INTERACTION_ANS_1_3", "-1000000000"},
+             {"INTERACTION_ANS_1_4", "d"},
+             {"INTERACTION_ANS_1_5", "e"}})
       b.Tag(tag, value);
     presentation_ = b.Build();
     Notes(1, "First line\rSecond & <line>\x01");
@@ -84,7 +98,10 @@ class DocumentsTest : public ::testing::Test {
 
   ppt::Slide& Slide(int i) { return *presentation_->Slides()(i); }
   void Notes(int slide, const std::string& text) {
-    GetNotesPlaceholder(Slide(slide), ppt::ppPlaceholderBody)->TextFrame()->TextRange().SetText(text);
+    GetNotesPlaceholder(Slide(slide), ppt::ppPlaceholderBody)
+        ->TextFrame()
+        ->TextRange()
+        .SetText(text);
   }
   Docx Storyboard(const StoryboardOptions& options = {}) {
     EXPECT_TRUE(CreateStoryboard(*presentation_, options, progress_, services_));
@@ -102,27 +119,35 @@ class DocumentsTest : public ::testing::Test {
   plx::FakeProcessRunner runner_;
   plx::RecordingProgress progress_;
   ScopedCompressor compressor_{TSY_COMPRESS_BIN};
-  OutputServices services_{.settings = &settings_, .prompter = &prompter_, .runner = &runner_, .drafts_folder = drafts_};
+  OutputServices services_{
+      .settings = &settings_, .prompter = &prompter_, .runner = &runner_, .drafts_folder = drafts_};
 };
 
 TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   const Docx docx = Storyboard();
   ASSERT_TRUE(docx.Ok());
   auto xml = docx.Xml("word/document.xml");
-  const word::PageSetup page{.paper = word::LocalePaper(), .landscape = true, .top = 54, .bottom = 54, .left = 54, .right = 54};
+  const word::PageSetup page{.paper = word::LocalePaper(),
+                             .landscape = true,
+                             .top = 54,
+                             .bottom = 54,
+                             .left = 54,
+                             .right = 54};
   EXPECT_EQ(Attr(*xml, "//w:pgSz", "w:orient"), "landscape");
   EXPECT_EQ(Attr(*xml, "//w:pgMar", "w:left"), "1080");
 
   const auto tables = Nodes(*xml, "//w:body/w:tbl");
   ASSERT_EQ(tables.size(), 2u);
   const pugi::xml_node title = tables[0], board = tables[1];
-  EXPECT_EQ(Attr(title, "w:tr/w:trPr/w:trHeight"), std::to_string(std::lround((page.TextHeight() - 20) * 20)));
+  EXPECT_EQ(Attr(title, "w:tr/w:trPr/w:trHeight"),
+            std::to_string(std::lround((page.TextHeight() - 20) * 20)));
   EXPECT_EQ(Attr(board, "w:tblPr/w:tblStyle"), "TableGrid");
   EXPECT_EQ(Attr(board, "w:tblPr/w:tblW", "w:w"), "5000");
   const auto rows = Nodes(board, "w:tr");
   ASSERT_EQ(rows.size(), 3u);
   for (auto row : rows)
-    EXPECT_EQ(Attr(row, "w:trPr/w:trHeight"), std::to_string(std::lround((page.TextHeight() - 20) / 4 * 20)));
+    EXPECT_EQ(Attr(row, "w:trPr/w:trHeight"),
+              std::to_string(std::lround((page.TextHeight() - 20) / 4 * 20)));
 
   struct CellCase {
     int row, column;
@@ -130,16 +155,21 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   } cells[] = {
       {1, 1, {"Slide 1 ", "Welcome", "Duration: 00:00:10", "Advance mode: By user"}},
       {1, 3, {"Notes:", "First line", "Second & <line>"}},
-      {2, 1, {"Slide 2 ", "Slide 2", "Duration: 00:00:20", "Advance mode: Auto", "",
-              "URL: http://example.org/?a=1&b=<2>", "Display : In new browser window", "",
-              "Flash movie: intro.swf", "Display : In Tessaly player"}},
+      {2,
+       1,
+       {"Slide 2 ", "Slide 2", "Duration: 00:00:20", "Advance mode: Auto", "",
+        "URL: http://example.org/?a=1&b=<2>", "Display : In new browser window", "",
+        "Flash movie: intro.swf", "Display : In Tessaly player"}},
       {2, 3, {"Notes:"}},
-      {3, 1, {"Slide3 ", "Quiz time", "Interaction type: Choices", "Passing score: 80",
-              "Instructions: Standard", "Custom Message:Go!"}},
+      {3,
+       1,
+       {"Slide3 ", "Quiz time", "Interaction type: Choices", "Passing score: 80",
+        "Instructions: Standard", "Custom Message:Go!"}},
       {3, 3, {"Questions:", "1. Pick one", "1) a", "2) b (Correct)", "4) d", "5) e", ""}},
   };
   for (const CellCase& c : cells) {
-    const pugi::xml_node cell = rows[c.row - 1].select_node(("w:tc[" + std::to_string(c.column) + "]").c_str()).node();
+    const pugi::xml_node cell =
+        rows[c.row - 1].select_node(("w:tc[" + std::to_string(c.column) + "]").c_str()).node();
     EXPECT_EQ(ParagraphTexts(cell), c.texts) << "row " << c.row << " column " << c.column;
   }
 
@@ -148,12 +178,14 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
     int row, column, paragraph;
     std::string size;  // half points
     bool bold;
-  } formats[] = {{1, 1, 1, "28", true}, {1, 1, 2, "24", true}, {1, 1, 3, "20", false}, {1, 1, 4, "20", false},
-                 {3, 1, 2, "20", true}, {3, 1, 3, "20", false}, {1, 3, 2, "20", false}, {3, 3, 2, "20", false}};
+  } formats[] = {{1, 1, 1, "28", true},  {1, 1, 2, "24", true}, {1, 1, 3, "20", false},
+                 {1, 1, 4, "20", false}, {3, 1, 2, "20", true}, {3, 1, 3, "20", false},
+                 {1, 3, 2, "20", false}, {3, 3, 2, "20", false}};
   for (const FormatCase& f : formats) {
-    SCOPED_TRACE("row " + std::to_string(f.row) + " column " + std::to_string(f.column) + " paragraph " +
-                 std::to_string(f.paragraph));
-    const std::string at = "w:tc[" + std::to_string(f.column) + "]/w:p[" + std::to_string(f.paragraph) + "]/w:r[1]/w:rPr";
+    SCOPED_TRACE("row " + std::to_string(f.row) + " column " + std::to_string(f.column) +
+                 " paragraph " + std::to_string(f.paragraph));
+    const std::string at = "w:tc[" + std::to_string(f.column) + "]/w:p[" +
+                           std::to_string(f.paragraph) + "]/w:r[1]/w:rPr";
     const pugi::xml_node rpr = rows[f.row - 1].select_node(at.c_str()).node();
     EXPECT_EQ(std::string(rpr.child("w:rFonts").attribute("w:ascii").value()), "Arial");
     EXPECT_EQ(std::string(rpr.child("w:sz").attribute("w:val").value()), f.size);
@@ -166,7 +198,8 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   EXPECT_EQ(Nodes(rows[1], "w:tc[1]/w:p[1]//w:drawing").size(), 1u);
   EXPECT_EQ(Nodes(rows[2], "w:tc[1]/w:p[1]//w:drawing").size(), 0u);
   EXPECT_EQ(Attr(rows[1], "w:tc[1]/w:p[1]//wp:extent", "cx"), std::to_string(12 * 12700));  // 16 px
-  EXPECT_EQ(Attr(rows[1], "w:tc[1]/w:p[6]//wp:extent", "cx"), std::to_string(12 * 12700));  // 32 px at 50 %
+  EXPECT_EQ(Attr(rows[1], "w:tc[1]/w:p[6]//wp:extent", "cx"),
+            std::to_string(12 * 12700));  // 32 px at 50 %
 
   // Slide pictures fit their column: 60 % of 720 pt would overflow it.
   const word::Table three{.columns = 3};
@@ -187,9 +220,19 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
 
   // The title page.
   const Texts title_texts = ParagraphTexts(title, "w:tr/w:tc/w:p");
-  const Texts expected_title = {"", "My <Deck> & more", "Presentation Details:", "Slides: 3",
-                                "Duration: 00:00:30", "Filename: " + (folder_ / "Deck.pptx").string(), "",
-                                "Presenter Details:", "Name: ", "Title: ", "Email: ", "Bio: Line one", "Line two"};
+  const Texts expected_title = {"",
+                                "My <Deck> & more",
+                                "Presentation Details:",
+                                "Slides: 3",
+                                "Duration: 00:00:30",
+                                "Filename: " + (folder_ / "Deck.pptx").string(),
+                                "",
+                                "Presenter Details:",
+                                "Name: ",
+                                "Title: ",
+                                "Email: ",
+                                "Bio: Line one",
+                                "Line two"};
   EXPECT_EQ(title_texts, expected_title);
   EXPECT_EQ(Nodes(title, "w:tr/w:tc/w:p[1]//w:drawing").size(), 1u);
   EXPECT_TRUE(title.select_node("w:tr/w:tc/w:p[4]/w:r[1]/w:rPr/w:b"));   // "Slides:" bold
@@ -201,7 +244,8 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
 
   // Delivered as asked: saved and opened; nothing else changed.
   ASSERT_EQ(runner_.CommandLines().size(), 1u);
-  EXPECT_EQ(runner_.CommandLines()[0], (std::vector<std::string>{"xdg-open", (out_ / "Storyboard.doc").string()}));
+  EXPECT_EQ(runner_.CommandLines()[0],
+            (std::vector<std::string>{"xdg-open", (out_ / "Storyboard.doc").string()}));
   EXPECT_EQ(progress_.Value("prgMinor"), progress_.Max("prgMinor"));
   EXPECT_EQ(progress_.Max("prgMinor"), 13);
   EXPECT_EQ(progress_.Value("prgOverAll"), 2);
@@ -243,10 +287,15 @@ TEST_F(DocumentsTest, GameAnswersByType) {
     std::vector<std::pair<std::string, std::string>> tags;
     Texts texts;
   } cases[] = {
-      {"Word Quiz", {{"INTERACTION_ANS_1_1", " water "}, {"INTERACTION_ANS_1_2", "never"}},
+      {"Word Quiz",
+       {{"INTERACTION_ANS_1_1", " water "}, {"INTERACTION_ANS_1_2", "never"}},
        {"Questions:", "1. Pick one", "Answer: water", ""}},
-      {"Sequence", {{"INTERACTION_ANS_1_1", "one"}, {"INTERACTION_ANS_1_2", "two"}, {"INTERACTION_ANS_1_3", "three"},
-                    {"INTERACTION_ANS_1_4", "four"}, {"INTERACTION_ANS_1_5", ""}},
+      {"Sequence",
+       {{"INTERACTION_ANS_1_1", "one"},
+        {"INTERACTION_ANS_1_2", "two"},
+        {"INTERACTION_ANS_1_3", "three"},
+        {"INTERACTION_ANS_1_4", "four"},
+        {"INTERACTION_ANS_1_5", ""}},
        {"Questions:", "1. Pick one", "1) one", "2) two", "3) three", "4) four", ""}},
       {"Other", {}, {"Questions:", "1. Pick one", ""}},
   };
@@ -255,12 +304,14 @@ TEST_F(DocumentsTest, GameAnswersByType) {
     Slide(3).Tags().Add("INTERACTION_TYPE", c.type);
     for (const auto& [tag, value] : c.tags) Slide(3).Tags().Add(tag, value);
     auto xml = Storyboard().Xml("word/document.xml");
-    EXPECT_EQ(ParagraphTexts(xml->select_node("//w:body/w:tbl[2]/w:tr[3]/w:tc[3]").node()), c.texts);
+    EXPECT_EQ(ParagraphTexts(xml->select_node("//w:body/w:tbl[2]/w:tr[3]/w:tc[3]").node()),
+              c.texts);
   }
   // A count beyond 16 bits is refused, not walked.
   Slide(3).Tags().Add("INTERACTION_NO_OF_QUESTIONS", "40000");
   auto xml = Storyboard().Xml("word/document.xml");
-  EXPECT_EQ(ParagraphTexts(xml->select_node("//w:body/w:tbl[2]/w:tr[3]/w:tc[3]").node()), Texts{"Questions:"});
+  EXPECT_EQ(ParagraphTexts(xml->select_node("//w:body/w:tbl[2]/w:tr[3]/w:tc[3]").node()),
+            Texts{"Questions:"});
 }
 
 TEST_F(DocumentsTest, DeliveryPaths) {
@@ -294,14 +345,16 @@ TEST_F(DocumentsTest, DeliveryPaths) {
     EXPECT_TRUE(CreateStoryboard(*presentation_, options, progress_, services));
 
     Texts files;
-    for (const auto& e : fs::directory_iterator(out_)) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(out_))
+      files.push_back(e.path().filename().string());
     EXPECT_EQ(files, c.out_files);
     if (c.zip && !c.email) {
       EXPECT_EQ(testing::ZipEntries(out_ / "Storyboard.zip"), Texts{"Storyboard.doc"});
       ASSERT_EQ(prompter.Questions().size(), 1u);
-      EXPECT_EQ(prompter.Questions()[0].text,
-                "Your document has been published and zipped successfully and copied to the folder: " +
-                    out_.string() + ". Do you wish to view the folder containing the file?");
+      EXPECT_EQ(
+          prompter.Questions()[0].text,
+          "Your document has been published and zipped successfully and copied to the folder: " +
+              out_.string() + ". Do you wish to view the folder containing the file?");
       EXPECT_EQ(runner.CommandLines().size(), *c.view_folder == plx::MessageResult::Yes ? 1u : 0u);
     }
     if (!c.attachment.empty()) {
@@ -332,7 +385,8 @@ TEST_F(DocumentsTest, UndeliverableDocuments) {
     EXPECT_NE(prompter.Questions()[1].text.find("Presenter Notes.doc"), std::string::npos);
   }
   // No output folder set: the presentation's folder.
-  settings_.DeleteSetting(plx::names::kApp, plx::names::section::kOptions, plx::names::key::kLastPublishedFolder);
+  settings_.DeleteSetting(plx::names::kApp, plx::names::section::kOptions,
+                          plx::names::key::kLastPublishedFolder);
   EXPECT_TRUE(CreateStoryboard(*presentation_, {}, progress_, services_));
   EXPECT_TRUE(fs::exists(folder_ / "Storyboard.doc"));
 }
@@ -346,8 +400,9 @@ TEST_F(DocumentsTest, PresentationWithoutSlides) {
   EXPECT_EQ(Nodes(*xml, "//w:body/w:tbl").size(), 1u);  // the title table; no table without rows
   EXPECT_NE(ParagraphTexts(*xml, "//w:tc/w:p")[3], "");
   EXPECT_TRUE(CreatePresenterNotes(*presentation_, {.title = "Nothing"}, progress_, services_));
-  EXPECT_EQ(ParagraphTexts(*Docx(out_ / "Presenter Notes.doc").Xml("word/document.xml"), "//w:body/w:p"),
-            (Texts{"Nothing", ""}));
+  EXPECT_EQ(
+      ParagraphTexts(*Docx(out_ / "Presenter Notes.doc").Xml("word/document.xml"), "//w:body/w:p"),
+      (Texts{"Nothing", ""}));
 }
 
 TEST_F(DocumentsTest, MissingIconsAndFailingPicturesAreLeftOut) {
@@ -356,19 +411,23 @@ TEST_F(DocumentsTest, MissingIconsAndFailingPicturesAreLeftOut) {
   setenv("PLX_DATA_DIR", (dir_.path() / "no-icons").c_str(), 1);
   app_->Faults().Fail("Slide.Export", &Slide(1), 100, 0, 1004, "export refused");
   const Docx docx = Storyboard();
-  if (old) setenv("PLX_DATA_DIR", saved.c_str(), 1);
-  else unsetenv("PLX_DATA_DIR");
+  if (old)
+    setenv("PLX_DATA_DIR", saved.c_str(), 1);
+  else
+    unsetenv("PLX_DATA_DIR");
   auto xml = docx.Xml("word/document.xml");
   const pugi::xml_node board = Nodes(*xml, "//w:body/w:tbl")[1];
   EXPECT_EQ(Nodes(board, "w:tr[1]/w:tc[2]//w:drawing").size(), 0u);  // slide 1's picture failed
   EXPECT_EQ(Nodes(board, "w:tr[2]/w:tc[2]//w:drawing").size(), 1u);
-  EXPECT_EQ(Nodes(board, "w:tr/w:tc[1]//w:drawing").size(), 0u);     // no icons
-  EXPECT_EQ(ParagraphTexts(board.select_node("w:tr[2]/w:tc[1]").node())[8], "Flash movie: intro.swf");
+  EXPECT_EQ(Nodes(board, "w:tr/w:tc[1]//w:drawing").size(), 0u);  // no icons
+  EXPECT_EQ(ParagraphTexts(board.select_node("w:tr[2]/w:tc[1]").node())[8],
+            "Flash movie: intro.swf");
 }
 
 TEST_F(DocumentsTest, PresenterNotes) {
   presentation_->PageSetup().FirstSlideNumber = 5;
-  EXPECT_TRUE(CreatePresenterNotes(*presentation_, {.title = "Sales <2026>"}, progress_, services_));
+  EXPECT_TRUE(
+      CreatePresenterNotes(*presentation_, {.title = "Sales <2026>"}, progress_, services_));
   const Docx docx(out_ / "Presenter Notes.doc");
   auto xml = docx.Xml("word/document.xml");
   const auto paragraphs = Nodes(*xml, "//w:body/w:p");
@@ -412,21 +471,33 @@ TEST_F(DocumentsTest, DocumentsOpenInAWordProcessor) {
     request.timeLimit = std::chrono::minutes(2);
     return real.Run(request);
   };
-  if (!which("soffice") || !which("pdftotext") || !which("pdfinfo")) GTEST_SKIP() << "no LibreOffice or poppler-utils";
+  if (!which("soffice") || !which("pdftotext") || !which("pdfinfo"))
+    GTEST_SKIP() << "no LibreOffice or poppler-utils";
   ASSERT_TRUE(CreateStoryboard(*presentation_, {}, progress_, services_));
   ASSERT_TRUE(CreatePresenterNotes(*presentation_, {.title = "Sales"}, progress_, services_));
   for (const char* name : {"Storyboard", "Presenter Notes"}) {
     SCOPED_TRACE(name);
     const fs::path docx = dir_.path() / (std::string(name) + ".docx");
     fs::copy_file(out_ / (std::string(name) + ".doc"), docx);
-    const plx::ProcessResult convert =
-        run({"soffice", "--headless", "--convert-to", "pdf", "--outdir", dir_.path().string(), docx.string()});
+    const plx::ProcessResult convert = run({"soffice", "--headless", "--convert-to", "pdf",
+                                            "--outdir", dir_.path().string(), docx.string()});
     ASSERT_TRUE(convert.Succeeded()) << convert.err;
     const fs::path pdf = dir_.path() / (std::string(name) + ".pdf");
     const std::string text = run({"pdftotext", pdf.string(), "-"}).out;
-    EXPECT_NE(text.find(std::string(name) == "Storyboard" ? "Presentation Details:" : "Slide 1: Welcome"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(std::string(name) == "Storyboard" ? "Presentation Details:" : "Slide 1: Welcome"),
+        std::string::npos);
     EXPECT_NE(text.find("www.tessaly.com"), std::string::npos);
+    // "Page size:      792 x 612 pts (letter)": the locale's paper, turned for the storyboard.
+    const std::string info = run({"pdfinfo", pdf.string()}).out;
+    const std::size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2);
+    const word::Paper paper = word::LocalePaper();
+    const bool landscape = std::string(name) == "Storyboard";
+    EXPECT_NEAR(width, landscape ? paper.height : paper.width, 1);
+    EXPECT_NEAR(height, landscape ? paper.width : paper.height, 1);
   }
 }
 

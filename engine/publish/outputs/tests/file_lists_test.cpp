@@ -11,12 +11,26 @@ namespace {
 
 std::string Line(std::string_view path) { return "<file href=\"" + std::string(path) + "\"/>"; }
 
-const std::vector<std::string> kScorm12 = {
-    "adlcp_rootv1p2.xsd", "imscp_rootv1p1p2.xsd", "imsmanifest.xml", "imsmd_rootv1p2p1.xsd",
-    "ims_xml.xsd", "index_lms.html", "lms/AICCComm.html", "lms/AICCFunctions.js", "lms/API.js",
-    "lms/APIConstants.js", "lms/blank.html", "lms/browsersniff.js", "lms/Configuration.js",
-    "lms/goodbye.html", "lms/lms.js", "lms/LMSAPI.js", "lms/NONEFunctions.js",
-    "lms/SCORM2004Functions.js", "lms/SCORMFunctions.js", "lms/UtilityFunctions.js"};
+const std::vector<std::string> kScorm12 = {"adlcp_rootv1p2.xsd",
+                                           "imscp_rootv1p1p2.xsd",
+                                           "imsmanifest.xml",
+                                           "imsmd_rootv1p2p1.xsd",
+                                           "ims_xml.xsd",
+                                           "index_lms.html",
+                                           "lms/AICCComm.html",
+                                           "lms/AICCFunctions.js",
+                                           "lms/API.js",
+                                           "lms/APIConstants.js",
+                                           "lms/blank.html",
+                                           "lms/browsersniff.js",
+                                           "lms/Configuration.js",
+                                           "lms/goodbye.html",
+                                           "lms/lms.js",
+                                           "lms/LMSAPI.js",
+                                           "lms/NONEFunctions.js",
+                                           "lms/SCORM2004Functions.js",
+                                           "lms/SCORMFunctions.js",
+                                           "lms/UtilityFunctions.js"};
 
 TEST(FileLists, Scorm12ListEndsEveryLineWithCrLf) {
   std::string expected;
@@ -46,7 +60,8 @@ TEST(FileLists, LaunchList) {
 }
 
 TEST(FileLists, AssembledListsJoinTheirPiecesWithOneLineEnd) {
-  const std::string collected = "\r\n" + Line("data/presentation.xml") + "\r\n" + Line("player/a.swf");
+  const std::string collected =
+      "\r\n" + Line("data/presentation.xml") + "\r\n" + Line("player/a.swf");
   struct Case {
     bool launcher;
     LmsPublishType type;

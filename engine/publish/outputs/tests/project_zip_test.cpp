@@ -75,7 +75,8 @@ class ProjectZipTest : public ::testing::Test {
     ASSERT_EQ(RunCompressor({archive.string(), "old.txt"}, dir_.path() / "old").exitCode, 0);
   }
   std::string Overwrite() const {
-    return settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions, "OverwriteZip", "");
+    return settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions, "OverwriteZip",
+                                "");
   }
 
   // Public: the table cases prepare the fixture.
@@ -98,17 +99,25 @@ TEST_F(ProjectZipTest, EntriesOfEachKindOfRun) {
     std::function<void(ProjectZipTest&)> prepare;
     Entries entries;
   } cases[] = {
-      {"narration without WAVs, objects, loose files, web objects", {.output_folder = out_}, {}, kProject},
-      {"PackWAVs", {.output_folder = out_, .PackWAVs = true}, {},
+      {"narration without WAVs, objects, loose files, web objects",
+       {.output_folder = out_},
+       {},
+       kProject},
+      {"PackWAVs",
+       {.output_folder = out_, .PackWAVs = true},
+       {},
        With(kProject, {"Deck/narration/track257.wav", "Deck/objects/sound.wav"})},
-      {"no objects folder", {.output_folder = out_},
+      {"no objects folder",
+       {.output_folder = out_},
        [](ProjectZipTest& t) { fs::remove_all(t.folder_ / "Deck" / "objects"); },
        Without(kProject, "Deck/objects/")},
       {"presentation alone", {.include_project = false, .output_folder = out_}, {}, {"Deck.pptx"}},
-      {"TessalyPath missing: the file's stem", {.output_folder = out_},
+      {"TessalyPath missing: the file's stem",
+       {.output_folder = out_},
        [](ProjectZipTest& t) { t.presentation_->CustomDocumentProperties().Delete("TessalyPath"); },
        kProject},
-      {"TessalyPath '..': the file's stem, nothing from above", {.output_folder = out_},
+      {"TessalyPath '..': the file's stem, nothing from above",
+       {.output_folder = out_},
        [](ProjectZipTest& t) {
          t.presentation_->CustomDocumentProperties().Item("TessalyPath").Value = std::string("..");
        },
@@ -149,12 +158,14 @@ TEST_F(ProjectZipTest, ExistingArchive) {
     SCOPED_TRACE(c.setting + (c.answer ? " answered" : " not asked"));
     plx::ScriptedPrompter prompter;
     if (c.answer) prompter.Queue(*c.answer);
-    settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "OverwriteZip", c.setting);
+    settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "OverwriteZip",
+                          c.setting);
     PutOldArchive(archive);
     OutputServices services = services_;
     services.prompter = &prompter;
 
-    const ProjectZipResult r = PublishPPTToZip(*presentation_, {.output_folder = out_}, progress_, services);
+    const ProjectZipResult r =
+        PublishPPTToZip(*presentation_, {.output_folder = out_}, progress_, services);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(ZipEntries(archive), c.outcome == Outcome::kZipped ? kProject : Entries{"old.txt"});
     EXPECT_EQ(Overwrite(), c.setting_after);
@@ -180,7 +191,8 @@ TEST_F(ProjectZipTest, EmptyOutputFolderMeansThePresentationsFolder) {
 TEST_F(ProjectZipTest, UnsafeTitleIsCleaned) {
   settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
                         plx::names::key::kPublishTitle, "../../evil");
-  const ProjectZipResult r = PublishPPTToZip(*presentation_, {.output_folder = out_}, progress_, services_);
+  const ProjectZipResult r =
+      PublishPPTToZip(*presentation_, {.output_folder = out_}, progress_, services_);
   ASSERT_EQ(r.outcome, Outcome::kZipped) << r.reason;
   EXPECT_EQ(r.archive.parent_path(), out_);
 }
@@ -193,14 +205,16 @@ TEST_F(ProjectZipTest, FailuresAreToldApartAndKeepTheOldArchive) {
     std::string reason_part;
   } cases[] = {
       {"failing compressor", {}, "out", "zip program failed"},
-      {"missing compressor",
-       [](ProjectZipTest&) {}, "out", "zip program failed"},
+      {"missing compressor", [](ProjectZipTest&) {}, "out", "zip program failed"},
       {"output folder missing", {}, "nowhere", "does not exist"},
       {"output folder is a file", {}, "out/My Course.zip", "does not exist"},
       {"file name with a wildcard",
-       [](ProjectZipTest& t) { t.presentation_->SaveAs(t.folder_ / "De*ck.pptx"); }, "out", "holds \"*\""},
+       [](ProjectZipTest& t) { t.presentation_->SaveAs(t.folder_ / "De*ck.pptx"); }, "out",
+       "holds \"*\""},
       {"never saved",
-       [](ProjectZipTest& t) { t.presentation_ = ppt::PresentationBuilder(*t.app_).Slide().Build(); },
+       [](ProjectZipTest& t) {
+         t.presentation_ = ppt::PresentationBuilder(*t.app_).Slide().Build();
+       },
        "out", "has not been saved"},
   };
   const fs::path archive = out_ / "My Course.zip";
@@ -213,10 +227,11 @@ TEST_F(ProjectZipTest, FailuresAreToldApartAndKeepTheOldArchive) {
     settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "OverwriteZip", "1");
     std::optional<ScopedCompressor> compressor;
     if (std::string(c.what) == "failing compressor") compressor.emplace("/bin/false");
-    if (std::string(c.what) == "missing compressor") compressor.emplace("/nonexistent/tsy-compress");
+    if (std::string(c.what) == "missing compressor")
+      compressor.emplace("/nonexistent/tsy-compress");
 
-    const ProjectZipResult r =
-        PublishPPTToZip(*presentation_, {.output_folder = dir_.path() / c.output_folder}, progress_, services_);
+    const ProjectZipResult r = PublishPPTToZip(
+        *presentation_, {.output_folder = dir_.path() / c.output_folder}, progress_, services_);
     EXPECT_EQ(r.outcome, Outcome::kFailed);
     EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << r.reason;
     EXPECT_EQ(*plx::ReadFileBytes(archive), old);

@@ -72,7 +72,8 @@ TEST_F(SendMailTest, FailuresAreShownAndAnswered) {
     }
     EXPECT_FALSE(SendMailWithAttachment(c.recipient, "s", "b", {}, services));
     ASSERT_EQ(prompter.Questions().size(), 1u);
-    EXPECT_TRUE(prompter.Questions()[0].text.starts_with(c.message_start)) << prompter.Questions()[0].text;
+    EXPECT_TRUE(prompter.Questions()[0].text.starts_with(c.message_start))
+        << prompter.Questions()[0].text;
     EXPECT_EQ(prompter.Questions()[0].message.icon, plx::MessageIcon::Exclamation);
     EXPECT_TRUE(Drafts().empty());
     EXPECT_TRUE(runner_.Calls().empty());
@@ -81,7 +82,8 @@ TEST_F(SendMailTest, FailuresAreShownAndAnswered) {
 
 TEST_F(SendMailTest, DraftThatCannotBeOpenedIsStillWritten) {
   runner_.QueueResult(plx::NotFoundResult("xdg-open"));
-  EXPECT_TRUE(SendMailWithAttachment("ann@example.org", "s", "b", dir_.path() / "none.zip", services_));
+  EXPECT_TRUE(
+      SendMailWithAttachment("ann@example.org", "s", "b", dir_.path() / "none.zip", services_));
   ASSERT_EQ(Drafts().size(), 1u);
   ASSERT_EQ(prompter_.Questions().size(), 1u);
   EXPECT_NE(prompter_.Questions()[0].text.find(Drafts()[0].string()), std::string::npos);
