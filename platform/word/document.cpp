@@ -52,9 +52,12 @@ struct Writer {
       xml_node fonts = pr.append_child("w:rFonts");
       for (const char* a : {"w:ascii", "w:hAnsi", "w:cs"}) pptx::SetAttr(fonts, a, f.font);
     }
-    if (f.bold) pr.append_child("w:b");
-    if (f.italic) pr.append_child("w:i");
-    if (f.underline) Val(pr, "w:u", "single");
+    for (auto [name, on] : {std::pair{"w:b", f.bold}, {"w:i", f.italic}}) {
+      if (!on) continue;
+      xml_node toggle = pr.append_child(name);
+      if (!*on) pptx::SetAttr(toggle, "w:val", "0");
+    }
+    if (f.underline) Val(pr, "w:u", *f.underline ? "single" : "none");
     if (f.color) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "%06X", *f.color & 0xFFFFFFu);

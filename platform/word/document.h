@@ -36,9 +36,10 @@ enum class Align { kLeft, kCenter, kRight };
 struct RunFormat {
   std::string font{};  // "" : the style's
   double size = 0;     // points; 0 : the style's
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
+  // Each on, off, or (nullopt) as the paragraph's style has it.
+  std::optional<bool> bold{};
+  std::optional<bool> italic{};
+  std::optional<bool> underline{};
   std::optional<std::uint32_t> color{};  // 0xRRGGBB
 };
 

@@ -56,7 +56,7 @@ word::Document NotesDocument(ppt::Presentation& presentation, const std::string&
     for (std::string& line : NotesLines(slide)) {
       word::Paragraph& notes = doc.AddParagraph();
       notes.style = "Heading2";
-      notes.AddText(std::move(line), {.font = "Arial", .size = 20});
+      notes.AddText(std::move(line), {.font = "Arial", .size = 20, .bold = false, .italic = false});
     }
   }
   doc.footer = MakerFooter("Published by Tessaly\xE2\x84\xA2 Plexivo", 2);

@@ -28,10 +28,18 @@ constexpr double kMargin = 54;         // 0.75 inch
 constexpr double kPictureScale = 0.6;  // slide pictures in the table
 constexpr double kIconScale = 0.5;     // movie and web-object icons
 constexpr double kExportDpi = 150;     // slide pictures as printed
+constexpr double kRowSpace = 6;        // a row's room above and below its picture
 
-const word::RunFormat kArial10{.font = "Arial", .size = 10};
+// The table's runs: Arial, bold as stated, italic and underline off.
 word::RunFormat Arial(double size, bool bold) {
-  return {.font = "Arial", .size = size, .bold = bold};
+  return {.font = "Arial", .size = size, .bold = bold, .italic = false, .underline = false};
+}
+const word::RunFormat kArial10 = Arial(10, false);
+// The title page sets only the font, the size and, where asked, bold.
+word::RunFormat TitleFont(double size, bool bold) {
+  word::RunFormat f{.font = "Arial", .size = size};
+  if (bold) f.bold = true;
+  return f;
 }
 
 // The lines of a text: CR LF, CR, LF and vertical tab each end one.
@@ -83,7 +91,7 @@ class StoryboardBuilder {
     table_.columns = std::max(1, options_.ColumnCount);
     // A word processor of the 2002 generation and later has the grid style.
     table_.grid_style = presentation_.Parent() && presentation_.Parent()->MajorVersion() > 9;
-    const double row_height =
+    row_height_ =
         options_.RowsPerPage > 0 ? (doc_.page.TextHeight() - 20) / options_.RowsPerPage : 0;
     for (int i = 1; i <= n; ++i) {
       progress_.SetText("lblOverall", "Creating storyboard. Please wait...");
@@ -91,7 +99,7 @@ class StoryboardBuilder {
                         "Processing Slide " + std::to_string(i) + " of " + std::to_string(n));
       Step();
       ppt::Slide& slide = *presentation_.Slides()(i);
-      word::Row& row = table_.AddRow(row_height);
+      word::Row& row = table_.AddRow(row_height_);
       for (int c = 1; c <= table_.columns; ++c) FillCell(row.cells[c - 1], slide, c);
     }
     progress_.SetText("lblMinor", "Preparing title page...");
@@ -155,8 +163,10 @@ class StoryboardBuilder {
   void PictureCell(word::Cell& cell, ppt::Slide& slide) {
     word::Paragraph& p = cell.paragraphs.emplace_back();
     p.align = word::Align::kCenter;
+    // As wide as the column and, when rows share the page, as high as a row.
     const double width = word::CellTextWidth(doc_.page, table_);
-    if (auto picture = SlidePicture(slide, kPictureScale, width, 1e9))
+    const double height = row_height_ > 0 ? row_height_ - kRowSpace : 1e9;
+    if (auto picture = SlidePicture(slide, kPictureScale, width, height))
       p.AddPicture(std::move(*picture));
   }
 
@@ -312,14 +322,14 @@ class StoryboardBuilder {
         picture.AddPicture(std::move(*p));
     word::Paragraph& name = cell.paragraphs.emplace_back();
     name.align = word::Align::kCenter;
-    name.AddText(GetTag(presentation_, "PRESENTATION_TITLE"), Arial(16, true));
+    name.AddText(GetTag(presentation_, "PRESENTATION_TITLE"), TitleFont(16, true));
     auto heading = [&](const char* text) {
-      cell.paragraphs.emplace_back().AddText(text, Arial(14, true));
+      cell.paragraphs.emplace_back().AddText(text, TitleFont(14, true));
     };
     auto labelled = [&](const std::string& label, const std::string& value) {
       cell.paragraphs.emplace_back()
-          .AddText(label, Arial(12, true))
-          .AddText(" " + value, Arial(12, false));
+          .AddText(label, TitleFont(12, true))
+          .AddText(" " + value, TitleFont(12, false));
     };
     std::string full_name;
     try {
@@ -338,7 +348,7 @@ class StoryboardBuilder {
     const std::vector<std::string> bio = Lines(GetTag(presentation_, "PRESENTER_BIO"));
     labelled("Bio:", bio[0]);
     for (std::size_t i = 1; i < bio.size(); ++i)
-      cell.paragraphs.emplace_back().AddText(bio[i], Arial(12, false));
+      cell.paragraphs.emplace_back().AddText(bio[i], TitleFont(12, false));
     return title;
   }
 
@@ -352,6 +362,7 @@ class StoryboardBuilder {
   word::Document doc_;
   word::Table table_;
   double total_seconds_ = 0;
+  double row_height_ = 0;  // 0: rows as high as their content
 };
 
 }  // namespace

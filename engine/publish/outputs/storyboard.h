@@ -28,7 +28,8 @@ struct StoryboardOptions {
 
 // Builds the storyboard of the presentation and delivers "Storyboard.doc"
 // (see DeliverDocument). Slide pictures come from Slide.Export at 150 dpi as
-// printed; the icons audio.gif, flash.png and "web object.png" from the data
+// printed, at most 60 % of the slide, as wide as their column and as high as
+// a row; the icons audio.gif, flash.png and "web object.png" from the data
 // folder. A failing picture, icon or tag is traced and left out. The
 // presentation is not changed. True when the document was delivered.
 // Progress: lblOverall, lblMinor, prgOverAll 2, prgMinor from 1 to the slide

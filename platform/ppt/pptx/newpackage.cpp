@@ -679,6 +679,14 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
   return ZipParts(parts);
 }
 
+namespace {
+bool IsCompressedPicture(const std::string& part) {
+  for (const char* ext : {".png", ".gif", ".jpg", ".jpeg"})
+    if (plx::EndsWithNoCase(part, ext)) return true;
+  return false;
+}
+}  // namespace
+
 std::string ZipParts(const std::vector<NewPart>& parts) {
   zip_error_t error;
   zip_error_init(&error);
@@ -692,12 +700,15 @@ std::string ZipParts(const std::vector<NewPart>& parts) {
   }
   for (auto& p : parts) {
     zip_source_t* s = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
-    if (!s || zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = s ? zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
       if (s) zip_source_free(s);
       zip_discard(za);
       zip_source_free(src);
       throw PackageError("cannot add part " + p.name);
     }
+    // Pictures are compressed already: deflating them again costs time for nothing.
+    if (IsCompressedPicture(p.name)) zip_set_file_compression(za, index, ZIP_CM_STORE, 0);
   }
   if (zip_close(za) != 0) {
     zip_discard(za);

@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Docx;
 using testing::Nodes;
+using testing::On;
 using testing::ParagraphText;
 
 // The smallest PNG and GIF files.
@@ -75,7 +76,7 @@ TEST_F(DocumentTest, ParagraphsAndRuns) {
   p.style = "Heading2";
   p.AddText("Bold <&> \"q\"", {.font = "Arial", .size = 16, .bold = true});
   p.AddText("\tit\xC3\xA9\nnext",
-            {.size = 10.5, .italic = true, .underline = true, .color = 0xFF8000});
+            {.size = 10.5, .bold = false, .italic = true, .underline = true, .color = 0xFF8000});
   // What XML cannot carry: control characters, a lone surrogate, bytes that are not UTF-8.
   doc.AddParagraph().AddText(
       std::string("a\x01"
@@ -97,9 +98,10 @@ TEST_F(DocumentTest, ParagraphsAndRuns) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_STREQ(runs[0].select_node("w:rPr/w:rFonts").node().attribute("w:ascii").value(), "Arial");
   EXPECT_STREQ(runs[0].select_node("w:rPr/w:sz").node().attribute("w:val").value(), "32");
-  EXPECT_TRUE(runs[0].select_node("w:rPr/w:b"));
-  EXPECT_FALSE(runs[0].select_node("w:rPr/w:i"));
-  EXPECT_TRUE(runs[1].select_node("w:rPr/w:i"));
+  EXPECT_TRUE(On(runs[0].child("w:rPr"), "w:b"));
+  EXPECT_FALSE(runs[0].select_node("w:rPr/w:i"));  // as the style has it
+  EXPECT_TRUE(On(runs[1].child("w:rPr"), "w:i"));
+  EXPECT_STREQ(runs[1].select_node("w:rPr/w:b").node().attribute("w:val").value(), "0");  // off
   EXPECT_STREQ(runs[1].select_node("w:rPr/w:u").node().attribute("w:val").value(), "single");
   EXPECT_STREQ(runs[1].select_node("w:rPr/w:color").node().attribute("w:val").value(), "FF8000");
   EXPECT_STREQ(runs[1].select_node("w:rPr/w:sz").node().attribute("w:val").value(), "21");

@@ -69,6 +69,13 @@ inline std::string ParagraphText(const pugi::xml_node& p) {
   return text;
 }
 
+// Whether a run property toggle (w:b, w:i) is on: present and not "0" or "false".
+inline bool On(const pugi::xml_node& rpr, const char* name) {
+  const pugi::xml_node toggle = rpr.child(name);
+  const std::string_view value = toggle.attribute("w:val").value();
+  return toggle && value != "0" && value != "false";
+}
+
 inline std::vector<pugi::xml_node> Nodes(const pugi::xml_node& from, const char* xpath) {
   std::vector<pugi::xml_node> out;
   for (pugi::xpath_node n : from.select_nodes(xpath)) out.push_back(n.node());

@@ -67,7 +67,8 @@ void BM_StoryboardSlideExport(benchmark::State& state) {
   page.top = page.bottom = page.left = page.right = 54;
   word::Table table;
   table.columns = 3;
-  const double shown = std::min(720 * 0.6, word::CellTextWidth(page, table));
+  const double row = (page.TextHeight() - 20) / 4;
+  const double shown = std::min({720 * 0.6, word::CellTextWidth(page, table), (row - 6) * 4 / 3});
   const int w = static_cast<int>(std::ceil(shown / 72 * 150)),
             h = static_cast<int>(std::ceil(w * 0.75));
   const double title_height = (page.TextHeight() - 20) * 0.55;
@@ -81,9 +82,11 @@ void BM_StoryboardSlideExport(benchmark::State& state) {
     for (int i = 1; i <= kSlides; ++i) {
       deck.presentation->Slides()(i)->Export(png, "PNG", w, h, ppt::PngCompression::kFast);
       benchmark::DoNotOptimize(plx::ReadFileBytes(png));
+      fs::remove(png);
     }
     deck.presentation->Slides()(1)->Export(png, "PNG", tw, th, ppt::PngCompression::kFast);
     benchmark::DoNotOptimize(plx::ReadFileBytes(png));
+    fs::remove(png);
   }
   state.counters["ms_per_slide"] = PerSlideMs(start, state);
 }

@@ -2,6 +2,7 @@
 // from the saved package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 using word::testing::Docx;
 using word::testing::Nodes;
+using word::testing::On;
 using word::testing::ParagraphText;
 
 Texts ParagraphTexts(const pugi::xml_node& from, const char* xpath = "w:p") {
@@ -189,7 +191,9 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
     const pugi::xml_node rpr = rows[f.row - 1].select_node(at.c_str()).node();
     EXPECT_EQ(std::string(rpr.child("w:rFonts").attribute("w:ascii").value()), "Arial");
     EXPECT_EQ(std::string(rpr.child("w:sz").attribute("w:val").value()), f.size);
-    EXPECT_EQ(static_cast<bool>(rpr.child("w:b")), f.bold);
+    EXPECT_EQ(On(rpr, "w:b"), f.bold);
+    EXPECT_TRUE(rpr.child("w:i") && !On(rpr, "w:i"));  // italic and underline set off
+    EXPECT_EQ(std::string(rpr.child("w:u").attribute("w:val").value()), "none");
   }
   EXPECT_EQ(Attr(rows[0], "w:tc[3]/w:p[1]/w:pPr/w:pStyle"), "Heading3");
 
@@ -201,14 +205,18 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   EXPECT_EQ(Attr(rows[1], "w:tc[1]/w:p[6]//wp:extent", "cx"),
             std::to_string(12 * 12700));  // 32 px at 50 %
 
-  // Slide pictures fit their column: 60 % of 720 pt would overflow it.
+  // Slide pictures fit their column and their row: 60 % of 720 pt would
+  // overflow both.
   const word::Table three{.columns = 3};
   const double cell_width = word::CellTextWidth(page, three);
+  const double row_height = (page.TextHeight() - 20) / 4;
+  const double shown = std::min({432.0, cell_width, (row_height - 6) * 4 / 3});
   for (auto row : rows) {
     const pugi::xml_node extent = row.select_node("w:tc[2]//wp:extent").node();
     ASSERT_TRUE(extent);
-    EXPECT_EQ(extent.attribute("cx").as_llong(), std::llround(cell_width * 12700));
-    EXPECT_EQ(extent.attribute("cy").as_llong(), std::llround(cell_width * 0.75 * 12700));
+    EXPECT_EQ(extent.attribute("cx").as_llong(), std::llround(shown * 12700));
+    EXPECT_EQ(extent.attribute("cy").as_llong(), std::llround(shown * 0.75 * 12700));
+    EXPECT_LE(shown, cell_width);
     EXPECT_EQ(Attr(row, "w:tc[2]/w:p/w:pPr/w:jc"), "center");
   }
   // Exported at 150 dpi of the shown width at least.
@@ -216,7 +224,7 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   ASSERT_GE(png.size(), 24u);
   const auto px = word::NaturalSize(png);
   ASSERT_TRUE(px);
-  EXPECT_GE(px->width / 0.75, cell_width / 72 * 150 - 1);
+  EXPECT_GE(px->width / 0.75, shown / 72 * 150 - 1);
 
   // The title page.
   const Texts title_texts = ParagraphTexts(title, "w:tr/w:tc/w:p");
@@ -235,8 +243,8 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
                                 "Line two"};
   EXPECT_EQ(title_texts, expected_title);
   EXPECT_EQ(Nodes(title, "w:tr/w:tc/w:p[1]//w:drawing").size(), 1u);
-  EXPECT_TRUE(title.select_node("w:tr/w:tc/w:p[4]/w:r[1]/w:rPr/w:b"));   // "Slides:" bold
-  EXPECT_FALSE(title.select_node("w:tr/w:tc/w:p[4]/w:r[2]/w:rPr/w:b"));  // the count not
+  EXPECT_TRUE(On(title.select_node("w:tr/w:tc/w:p[4]/w:r[1]/w:rPr").node(), "w:b"));  // "Slides:" bold
+  EXPECT_FALSE(title.select_node("w:tr/w:tc/w:p[4]/w:r[2]/w:rPr/w:b"));  // the count sets none
 
   auto footer = docx.Xml("word/footer1.xml");
   EXPECT_EQ(ParagraphText(footer->select_node("//w:p").node()),
@@ -436,13 +444,16 @@ TEST_F(DocumentsTest, PresenterNotes) {
                    "Slide 6: Slide 2", "", "Slide 7: Slide 3"}));
   EXPECT_EQ(Attr(paragraphs[0], "w:pPr/w:jc"), "center");
   EXPECT_EQ(Attr(paragraphs[0], "w:r/w:rPr/w:sz"), "64");
-  EXPECT_TRUE(paragraphs[0].select_node("w:r/w:rPr/w:b"));
+  EXPECT_TRUE(On(paragraphs[0].select_node("w:r/w:rPr").node(), "w:b"));
   EXPECT_EQ(Attr(paragraphs[3], "w:pPr/w:pStyle"), "Heading1");
   EXPECT_EQ(Attr(paragraphs[3], "w:r/w:rPr/w:sz"), "48");
   EXPECT_EQ(Attr(paragraphs[3], "w:r/w:rPr/w:rFonts", "w:ascii"), "Arial");
   EXPECT_EQ(Attr(paragraphs[4], "w:pPr/w:pStyle"), "Heading2");
   EXPECT_EQ(Attr(paragraphs[4], "w:r/w:rPr/w:sz"), "40");
-  EXPECT_FALSE(paragraphs[4].select_node("w:r/w:rPr/w:b"));
+  // Not bold nor italic, whatever the heading style says.
+  const pugi::xml_node notes_run = paragraphs[4].select_node("w:r/w:rPr").node();
+  EXPECT_TRUE(notes_run.child("w:b") && !On(notes_run, "w:b"));
+  EXPECT_TRUE(notes_run.child("w:i") && !On(notes_run, "w:i"));
   EXPECT_EQ(ParagraphText(docx.Xml("word/footer1.xml")->select_node("//w:p").node()),
             "Published by Tessaly\xE2\x84\xA2 Plexivo\t\twww.tessaly.com");
 
