@@ -14,8 +14,9 @@ namespace tsy {
 // XML forbids reaches the file whichever writer made the line.
 std::string PresentationDocumentBytes(const std::vector<std::string>& lines);
 
-// Writes the lines to file (replacing it only on success) and empties them
-// in every case. A failure says why.
+// Writes the lines to file (replacing it only on success; renamed into
+// place, not synced: the staging folder is delivered by a copy) and empties
+// them in every case. A failure says why.
 plx::Status WritePresentationDocument(std::vector<std::string>& lines,
                                       const std::filesystem::path& file);
 

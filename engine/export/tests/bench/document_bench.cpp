@@ -50,6 +50,9 @@ void Document(benchmark::State& run) {
     w.state.PresentationLines.push_back("</Presentation>");
     if (!exporter.WritePresentationXML(w.state)) run.SkipWithError("not written");
   }
+  std::error_code ec;
+  run.counters["bytes"] = static_cast<double>(
+      std::filesystem::file_size(tsy::GetXML(true, w.settings) / "presentation.xml", ec));
 }
 BENCHMARK(Document)->Unit(benchmark::kMillisecond);
 
