@@ -48,8 +48,11 @@ plx::Status CopyPlainFolder(const fs::path& from, const fs::path& to, const fs::
   if (!IsPlainFolder(from)) return plx::Failure{"not a folder: " + from.string()};
   const fs::path source = Normal(from);
   const char* home = std::getenv("HOME");
-  if (source == source.root_path() || (home && *home && source == Normal(home)) ||
-      (!staging.empty() && (source == Normal(staging) || Within(staging, source))))
+  // Nothing of the output may be copied into the output, nor a folder into itself.
+  const bool staged = !staging.empty() && (source == Normal(staging) || Within(staging, source) ||
+                                           Within(source, staging));
+  if (source == source.root_path() || (home && *home && source == Normal(home)) || staged ||
+      source == Normal(to) || Within(to, source))
     return plx::Failure{"folder refused as a web folder: " + from.string()};
   plx::Trace("Export > copying folder " + from.string());
   std::error_code ec;

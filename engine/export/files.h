@@ -3,8 +3,8 @@
 //
 // They are the author's to publish, so they are copied, but only regular
 // files and folders: a symbolic link is neither followed nor copied, and a
-// FIFO or device is refused. A web folder that is "/", the home folder, or
-// one that holds the run's staging folder is refused whole. Every source
+// FIFO or device is refused. A web folder that is "/", the home folder, one
+// that holds the run's staging folder or lies inside it is refused whole. Every source
 // copied is traced.
 #pragma once
 
@@ -27,8 +27,8 @@ bool IsPlainFolder(const std::filesystem::path& folder);
 plx::Status CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Copies the folder's regular files and subfolders into to (made when
-// missing), links left out; refuses the folders named above. staging: the
-// run's staging folder.
+// missing), links left out; refuses the folders named above, a folder inside
+// the staging folder and one that holds to. staging: the run's staging folder.
 plx::Status CopyPlainFolder(const std::filesystem::path& from, const std::filesystem::path& to,
                             const std::filesystem::path& staging);
 

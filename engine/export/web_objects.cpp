@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <optional>
 
 #include "authoring/core/tags.h"
@@ -241,11 +242,13 @@ class FlashMovies {
         plx::GetTextFileContents(options_.templateLibrary / "flashobject_template.html");
     std::string width, height;
     if (source.ownPath) {
-      const MovieSize size = GetSWFSize((state_.SWFPath / published).string());
-      plx::Trace("Flash object: " + (state_.SWFPath / published).string());
+      // The frame in pixels, a fraction kept, with "." whatever the locale.
+      cSWFHeader header;
+      const std::string copy = (state_.SWFPath / published).string();
+      if (header.LoadSWF(copy)) plx::Trace("Flash object: " + copy);
       text = "<!-- saved from url=(0014)about:internet -->\r\n" + text;
-      width = std::to_string(size.width);
-      height = std::to_string(size.height);
+      width = plx::NumberToText(std::abs(static_cast<double>(header.FrameRight())) / 20.0);
+      height = plx::NumberToText(std::abs(static_cast<double>(header.FrameBottom())) / 20.0);
     } else {
       width = plx::NumberToText(plx::Val(Tag(shape, "WINDOW_SIZE_WIDTH")));
       height = plx::NumberToText(plx::Val(Tag(shape, "WINDOW_SIZE_HEIGHT")));

@@ -306,7 +306,10 @@ TEST_F(PartsTest, WebObjectsInPlayerAndWindowAndRefusedFolders) {
       .Tag("OVERRIDE_WO", "YES")
       .Tag("TSY_PLAYER", "NO")
       .Tag("WOSIZE", "1")
-      .Tag("WOURL", plx::RunTempDir().string());
+      .Tag("WOURL", plx::RunTempDir().string())
+      .Rect(10, 20, 30, 40)
+      .Tag("OVERRIDE_WO", "YES")
+      .Tag("WOURL", (state().stagingFolder / "data").string());
   b.Slide();
   Use(b.Build());
   ppt::Slide& one = *world_.w.presentation->Slides()(1);
@@ -331,6 +334,9 @@ TEST_F(PartsTest, WebObjectsInPlayerAndWindowAndRefusedFolders) {
   const Lines third = Between("<webobject id=\"3\">", "</webobject>");
   EXPECT_EQ(third[4], "<url></url>");
   EXPECT_EQ(third[9], "<width>0</width>");
+  // Nor a folder of the output itself, which would copy into itself.
+  EXPECT_EQ(Between("<webobject id=\"4\">", "</webobject>").at(4), "<url></url>");
+  EXPECT_FALSE(fs::exists(DataFolder(state()) / "webobject_slide1"));
   // A slide without web content has no groups at all.
   lines().clear();
   EnumWebObjects(state(), *world_.w.presentation->Slides()(2), world_.options, names_);
@@ -341,7 +347,7 @@ TEST_F(PartsTest, WebObjectsInPlayerAndWindowAndRefusedFolders) {
 
 TEST_F(PartsTest, WindowPagesAreNamedAfterTheCopyAndNameIt) {
   MakeSwf(Dir() / "m" / "a.b.swf", 8000, 6000, 3);
-  MakeSwf(Dir() / "m" / "Intro.SWF", 4000, 2000, 3);
+  MakeSwf(Dir() / "m" / "Intro.SWF", 4010, 2000, 3);
   MakeSwf(Dir() / "other" / "a.b.swf", 4000, 2000, 3);
   Write(world_.templates / "flashobject_template.html", "__FILENAME__ __WIDTH__x__HEIGHT__");
   ppt::PresentationBuilder b = Builder();
@@ -360,8 +366,15 @@ TEST_F(PartsTest, WindowPagesAreNamedAfterTheCopyAndNameIt) {
       .Tag("TSY_PLAYER", "YES")
       .Tag("TESSALY_PLAYER_SEEK", "0")
       .Tag("SWF_MOVIE_PATH", "C:\\moved\\intro2.swf");
+  b.Rect(1, 1, 1, 1)
+      .Tag("OVERRIDE_SWF", "YES")
+      .Tag("TSY_PLAYER", "NO")
+      .Tag("WINDOW_SIZE_WIDTH", "640")
+      .Tag("WINDOW_SIZE_HEIGHT", "480<script>")
+      .Tag("SWF_MOVIE_PATH", "C:\\moved\\win.swf");
   Use(b.Build());
   MakeSwf(Project() / "intro2.swf", 4000, 2000, 3);
+  MakeSwf(Project() / "win.swf", 4000, 2000, 3);
   EnumWebObjects(state(), *world_.w.presentation->Slides()(1), world_.options, names_);
   const fs::path swf = state().SWFPath;
   EXPECT_TRUE(Has("<filename>fm_a.b.swf</filename>"));
@@ -370,9 +383,12 @@ TEST_F(PartsTest, WindowPagesAreNamedAfterTheCopyAndNameIt) {
   EXPECT_EQ(plx::GetTextFileContents(swf / "fm_a.b.html"),
             "<!-- saved from url=(0014)about:internet -->\r\nfm_a.b.swf 400x300");
   EXPECT_EQ(plx::GetTextFileContents(swf / "fm_Intro.html"),
-            "<!-- saved from url=(0014)about:internet -->\r\nfm_Intro.SWF 200x100");
+            "<!-- saved from url=(0014)about:internet -->\r\nfm_Intro.SWF 200.5x100");
   EXPECT_EQ(plx::GetTextFileContents(swf / "fm_a.b-2.html"),
             "<!-- saved from url=(0014)about:internet -->\r\nfm_a.b-2.swf 200x100");
+  // The project copy's page: Unicode, the window's size as numbers only.
+  EXPECT_EQ(plx::ReadFileBytes(swf / "fm_win.html").value_or("").substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(plx::GetTextFileContents(swf / "fm_win.html"), "fm_win.swf 640x480");
   EXPECT_EQ(plx::ReadFileBytes(swf / "fm_a.b.swf"), plx::ReadFileBytes(Dir() / "m" / "a.b.swf"));
   EXPECT_EQ(plx::ReadFileBytes(swf / "fm_a.b-2.swf"),
             plx::ReadFileBytes(Dir() / "other" / "a.b.swf"));
