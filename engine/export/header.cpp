@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "authoring/core/tags.h"
-#include "engine/export/free_text.h"
 #include "engine/export/files.h"
+#include "engine/export/free_text.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
 #include "engine/support/xml_text.h"

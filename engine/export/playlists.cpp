@@ -43,8 +43,9 @@ class Playlists {
       return state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, key,
                                         fallback);
     };
-    arguments_ = GetLameSettings(static_cast<int>(plx::Val(setting(plx::names::key::kDeliveryType, "1"))) - 1,
-                                 static_cast<int>(plx::Val(setting(plx::names::key::kBitRate, "1"))));
+    arguments_ = GetLameSettings(
+        static_cast<int>(plx::Val(setting(plx::names::key::kDeliveryType, "1"))) - 1,
+        static_cast<int>(plx::Val(setting(plx::names::key::kBitRate, "1"))));
     tools_ = options.audio;
     tools_.settings = state.settings;
     tools_.prompter = state.prompter;
@@ -52,8 +53,9 @@ class Playlists {
 
   void Run() {
     plx::Trace("EnumPlaylist: Enter");
-    const int count = static_cast<int>(std::clamp(
-        plx::Val(authoring::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")), 0.0, double{kMostPlaylists}));
+    const int count =
+        static_cast<int>(std::clamp(plx::Val(authoring::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")),
+                                    0.0, double{kMostPlaylists}));
     ResetBar(state_, "prgMinor", count + 2);
     SetBarValue(state_, "prgMinor", 1);
     if (count > 0) {
@@ -103,8 +105,9 @@ class Playlists {
   void Process(int n, const fs::path& folder, bool fromLibrary) {
     const std::string text = plx::GetTextFileContents(folder / "playlist.xml");
     Add("        " + TextElement("loop", authoring::GetXMLValue("<loop>", "</loop>", text)));
-    Add("        " + TextElement("relativevolume", authoring::GetXMLValue("<relativevolume>",
-                                                                          "</relativevolume>", text)));
+    Add("        " +
+        TextElement("relativevolume",
+                    authoring::GetXMLValue("<relativevolume>", "</relativevolume>", text)));
     std::vector<std::string> tracks;
     authoring::GetXMLValues("<filename>", "</filename>", tracks, text);
     if (tracks.size() > kMostTracks) tracks.resize(kMostTracks);

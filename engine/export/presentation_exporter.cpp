@@ -58,8 +58,7 @@ void PresentationExporter::ProcessWAVToMP3(PublishState& state, const std::files
   Guarded([&] { tsy::ProcessWAVToMP3(wav, encoderArguments, tools); });
 }
 
-std::string PresentationExporter::GetEntryEffectName(std::int32_t effect,
-                                                     const ppt::Shape* owner) {
+std::string PresentationExporter::GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) {
   return tsy::GetEntryEffectName(effect, owner != nullptr);
 }
 

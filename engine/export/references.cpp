@@ -53,8 +53,8 @@ fs::path DataFolder(const PublishState& state) { return GetXML(true, *state.sett
 
 void EnumReferences(PublishState& state, ppt::Presentation& p, PublishedNames& downloads) {
   const auto tag = [&](const std::string& name) { return authoring::GetTag(p, name); };
-  int count = static_cast<int>(std::clamp(plx::Val(tag("TESSALY_REFERENCE_COUNT")), -1.0,
-                                          double{kMostReferences + 1}));
+  int count = static_cast<int>(
+      std::clamp(plx::Val(tag("TESSALY_REFERENCE_COUNT")), -1.0, double{kMostReferences + 1}));
   if (count == 0) count = 5;
   if (count > kMostReferences) {
     plx::Trace("EnumReferences > count bounded to " + std::to_string(kMostReferences));

@@ -177,11 +177,11 @@ void AddGameSpecs(PublishState& state, ppt::Slide& slide) {
     const bool choices = kind == "choices";
     const bool completed = reporting == "2" || reporting == "3";
     const bool failed = reporting == "1" || reporting == "3";
-    Add(state, CdataElement("GoodLessonMessage",
-                            choices ? plx::Trim(tag("INTERACTION_PASS_FB")) : ""));
+    Add(state,
+        CdataElement("GoodLessonMessage", choices ? plx::Trim(tag("INTERACTION_PASS_FB")) : ""));
     Add(state, TextElement("GoodLessonStatus", completed ? "completed" : "passed"));
-    Add(state, CdataElement("BadLessonMessage",
-                            choices ? plx::Trim(tag("INTERACTION_FAIL_FB")) : ""));
+    Add(state,
+        CdataElement("BadLessonMessage", choices ? plx::Trim(tag("INTERACTION_FAIL_FB")) : ""));
     Add(state, TextElement("BadLessonStatus", failed ? "failed" : "incomplete"));
   });
 }

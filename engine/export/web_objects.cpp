@@ -120,7 +120,8 @@ class WebObjects {
     const std::string index = std::to_string(slide_.SlideIndex());
     fs::path source = TagPath(url);
     if (!IsPlainFolder(source))
-      source = GetBasePath(&slide_.Owner()) / ("webobject_slide_" + std::to_string(slide_.SlideID()));
+      source =
+          GetBasePath(&slide_.Owner()) / ("webobject_slide_" + std::to_string(slide_.SlideID()));
     if (!IsPlainFolder(source)) return {};
     const fs::path target = DataFolder(state_) / ("webobject_slide" + index);
     if (const plx::Status copied = CopyPlainFolder(source, target, state_.stagingFolder); !copied) {
@@ -141,7 +142,7 @@ class WebObjects {
 
 struct MovieSource {
   fs::path file;
-  std::string name;     // the file name from the tag
+  std::string name;      // the file name from the tag
   bool ownPath = false;  // found at the tag's path, not as the project copy
 };
 

@@ -101,8 +101,10 @@ EncodeOutcome Encode(const fs::path& wav, const fs::path& mp3, std::string_view 
   }
   std::error_code ec;
   // The temporary file was made private; the MP3 is published.
-  fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read, ec);
+  fs::permissions(temp,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read,
+                  ec);
   fs::rename(temp, mp3, ec);
   if (ec) {
     plx::Trace("Encode > " + mp3.string() + " not replaced: " + ec.message());
@@ -154,9 +156,8 @@ std::vector<std::string> EncoderArguments(std::string_view arguments) {
 
 double VolumeFactor(std::string_view statistics) {
   std::size_t i = 0;
-  while (i < statistics.size() &&
-         (statistics[i] == ' ' || statistics[i] == '\t' || statistics[i] == '\r' ||
-          statistics[i] == '\n'))
+  while (i < statistics.size() && (statistics[i] == ' ' || statistics[i] == '\t' ||
+                                   statistics[i] == '\r' || statistics[i] == '\n'))
     ++i;
   const std::string_view rest = statistics.substr(i);
   if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.' ||
@@ -234,8 +235,8 @@ std::string ProcessWAVToMP3(const fs::path& wav, std::string_view arguments,
   const std::string name = wav.filename().string();
   const fs::path source = tools.narrationFolder / name;
   if (!IsRegularFile(source)) return {};
-  if (tools.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
-                                 "Audio Optimize", "-1") == "-1") {
+  if (tools.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, "Audio Optimize",
+                                 "-1") == "-1") {
     plx::Trace("ProcessWAVToMP3: SOX optimization required.", false);
     Audio(name, tools);
   }

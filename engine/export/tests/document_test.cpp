@@ -168,7 +168,8 @@ TEST(PresentationDocument, AWriteThatFailsSaysSoAndEmptiesTheLines) {
   std::vector<std::string> lines{"<Presentation>", "</Presentation>"};
   // The data folder is a file: nothing can be written under it.
   ASSERT_TRUE(plx::WriteFileAtomic(dir.path() / "data", "not a folder"));
-  const plx::Status written = WritePresentationDocument(lines, dir.path() / "data" / "presentation.xml");
+  const plx::Status written =
+      WritePresentationDocument(lines, dir.path() / "data" / "presentation.xml");
   EXPECT_FALSE(written);
   EXPECT_NE(written.Reason().find("presentation.xml"), std::string::npos);
   EXPECT_TRUE(lines.empty());

@@ -89,12 +89,10 @@ ParsedDocument::~ParsedDocument() {
 std::string ParsedDocument::Value(const std::string& xpath) const {
   if (!doc_) return "<no document>";
   xmlXPathContextPtr context = xmlXPathNewContext(static_cast<xmlDocPtr>(doc_));
-  xmlXPathObjectPtr result =
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(("string(" + xpath + ")").c_str()),
-                             context);
-  std::string value = result && result->stringval
-                          ? reinterpret_cast<const char*>(result->stringval)
-                          : "<no value>";
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(
+      reinterpret_cast<const xmlChar*>(("string(" + xpath + ")").c_str()), context);
+  std::string value =
+      result && result->stringval ? reinterpret_cast<const char*>(result->stringval) : "<no value>";
   xmlXPathFreeObject(result);
   xmlXPathFreeContext(context);
   return value;
@@ -118,7 +116,8 @@ std::string ParsedLineEnds(std::string text) {
 
 // ---- ExportWorld -------------------------------------------------------------------------
 
-ExportWorld::ExportWorld() : library(w.dir.path() / "playlists"), templates(w.dir.path() / "templates") {
+ExportWorld::ExportWorld()
+    : library(w.dir.path() / "playlists"), templates(w.dir.path() / "templates") {
   fs::create_directories(library);
   fs::create_directories(templates);
   options.playlistLibrary = library;

@@ -151,8 +151,7 @@ void BuildGoldenDeck(ExportWorld& world, const DeckTexts& t) {
       .Tag("EXZ_PASS_ACTION_URL", t.at("passUrl"))
       .Tag("EXZ_FAIL_ACTION", "4");
   ppt::PresentationPtr p = b.Build();
-  p->Slides()(5)->Tags().Add("EXZ_FAIL_ACTION_SLIDEID",
-                             std::to_string(p->Slides()(1)->SlideID()));
+  p->Slides()(5)->Tags().Add("EXZ_FAIL_ACTION_SLIDEID", std::to_string(p->Slides()(1)->SlideID()));
   auto& properties = p->BuiltInDocumentProperties();
   properties.Item("Subject").Value = t.at("subject");
   properties.Item("Author").Value = t.at("author");
@@ -162,12 +161,12 @@ void BuildGoldenDeck(ExportWorld& world, const DeckTexts& t) {
   // The files the tags name.
   const fs::path project = GetBasePath(p.get());
   WriteText(dir / "Docs" / "Report.PDF", "report");
-  WriteText(project / ("webobject_slide_" + std::to_string(p->Slides()(1)->SlideID())) /
-                "index.html",
-            "<html></html>");
-  WriteText(project / ("webobject_slide_" + std::to_string(p->Slides()(1)->SlideID())) / "img" /
-                "a.png",
-            "png");
+  WriteText(
+      project / ("webobject_slide_" + std::to_string(p->Slides()(1)->SlideID())) / "index.html",
+      "<html></html>");
+  WriteText(
+      project / ("webobject_slide_" + std::to_string(p->Slides()(1)->SlideID())) / "img" / "a.png",
+      "png");
   fs::create_directories(dir / "movies");
   MakeSwf(dir / "movies" / "intro.swf", 8000, 6000, 24);
   MakeSwf(project / "a.b.swf", 4000, 3000, 10);

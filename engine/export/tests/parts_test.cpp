@@ -94,18 +94,40 @@ TEST(EntryEffects, NinetySevenCodesAndNoOthers) {
     std::string name;
   };
   const Case cases[] = {
-      {-2, "Mixed"},           {-1, "No transition"},    {0, "None"},
-      {1, "No transition"},    {256, "No transition"},   {258, "Cut Through Black"},
-      {259, "No transition"},  {513, "Random"},          {770, "Blinds Vertical"},
-      {1288, "Cover Right Down"}, {1537, "Dissolve"},    {1793, "Fade"},
-      {2056, "Uncover Right Down"}, {2306, "Random Bars Vertical"},
-      {2568, "Strips Right Down"}, {2820, "Wipe Down"},  {3074, "Box In"},
-      {3329, "Fly From Left"}, {3336, "Fly From Bottom Right"}, {3338, "Peek From Down"},
-      {3342, "Crawl From Up"}, {3350, "Zoom Bottom"},    {3355, "Stretch Down"},
-      {3357, "Spiral"},        {3588, "Split Vertical In"}, {3600, "No transition"},
-      {3843, "Flash Once Slow"}, {3844, "Appear"},       {3850, "Newsflash"},
-      {3855, "Push Up"},       {3856, "Wedge"},          {3857, "Wheel1 Spoke"},
-      {3861, "Wheel8 Spokes"}, {3862, "No transition"},
+      {-2, "Mixed"},
+      {-1, "No transition"},
+      {0, "None"},
+      {1, "No transition"},
+      {256, "No transition"},
+      {258, "Cut Through Black"},
+      {259, "No transition"},
+      {513, "Random"},
+      {770, "Blinds Vertical"},
+      {1288, "Cover Right Down"},
+      {1537, "Dissolve"},
+      {1793, "Fade"},
+      {2056, "Uncover Right Down"},
+      {2306, "Random Bars Vertical"},
+      {2568, "Strips Right Down"},
+      {2820, "Wipe Down"},
+      {3074, "Box In"},
+      {3329, "Fly From Left"},
+      {3336, "Fly From Bottom Right"},
+      {3338, "Peek From Down"},
+      {3342, "Crawl From Up"},
+      {3350, "Zoom Bottom"},
+      {3355, "Stretch Down"},
+      {3357, "Spiral"},
+      {3588, "Split Vertical In"},
+      {3600, "No transition"},
+      {3843, "Flash Once Slow"},
+      {3844, "Appear"},
+      {3850, "Newsflash"},
+      {3855, "Push Up"},
+      {3856, "Wedge"},
+      {3857, "Wheel1 Spoke"},
+      {3861, "Wheel8 Spokes"},
+      {3862, "No transition"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetEntryEffectName(c.code, true), c.name) << c.code;
   EXPECT_EQ(GetEntryEffectName(257, true), "Appear");
@@ -127,8 +149,8 @@ TEST(Measurements, MoviesOfOurWriterAndVideosOfFfmpeg) {
   EXPECT_EQ(GetFLVDuration((dir.path() / "v.flv").string()), 3);  // last frame at 3.4 s
   // A file that cannot be read measures 0, whatever came before.
   ASSERT_TRUE(plx::WriteFileAtomic(dir.path() / "junk.flv", "not a video"));
-  for (const std::string& bad : {(dir.path() / "none.flv").string(),
-                                 (dir.path() / "junk.flv").string()}) {
+  for (const std::string& bad :
+       {(dir.path() / "none.flv").string(), (dir.path() / "junk.flv").string()}) {
     EXPECT_EQ(GetFLVDimensions(bad), MovieSize{}) << bad;
     EXPECT_EQ(GetFLVDuration(bad), 0) << bad;
     EXPECT_EQ(GetSWFSize(bad), MovieSize{}) << bad;
@@ -152,27 +174,33 @@ TEST_F(PartsTest, HeaderLmsForms) {
     std::string publish, method, reporting;
     Lines completion;  // the LMS lines after <LmsProperties>'s protocol
   };
-  const Lines none{"<completion>", "<method/>", "<threshold/>", "<target/>", "</completion>",
-                   "</LmsProperties>", "<BuiltinProperties>"};
+  const Lines none{"<completion>",  "<method/>",        "<threshold/>",       "<target/>",
+                   "</completion>", "</LmsProperties>", "<BuiltinProperties>"};
   const Case cases[] = {
       {"yes", "VIEW", "1", none},
       {"", "", "", none},
-      {"Maybe", "QUIZ", "1",
+      {"Maybe",
+       "QUIZ",
+       "1",
        {"<completion>", "<method>QUIZ</method>", "<threshold/>", "<target>T</target>",
         "</completion>", "</LmsProperties>", "<BuiltinProperties>"}},
-      {"Yes", "QUIZ", "1",
-       {"<completion>", "<method>QUIZ</method>", "<threshold>3</threshold>",
-        "<target>T</target>", "</completion>", "</LmsProperties>", "<BuiltinProperties>"}},
-      {"Yes", "view", "2",
-       {"<completion>", "<method>view</method>", "<threshold>3</threshold>",
-        "<target>T</target>", "</completion>", "</LmsProperties>", "   <lmscompletion>",
-        "      <pass>completed</pass>", "      <fail>incomplete</fail>", "   </lmscompletion>",
-        "<BuiltinProperties>"}},
-      {"Yes", "VIEW", "4",
-       {"<completion>", "<method>VIEW</method>", "<threshold>3</threshold>",
-        "<target>T</target>", "</completion>", "</LmsProperties>", "   <lmscompletion>",
-        "      <pass>passed</pass>", "      <fail>incomplete</fail>", "   </lmscompletion>",
-        "<BuiltinProperties>"}},
+      {"Yes",
+       "QUIZ",
+       "1",
+       {"<completion>", "<method>QUIZ</method>", "<threshold>3</threshold>", "<target>T</target>",
+        "</completion>", "</LmsProperties>", "<BuiltinProperties>"}},
+      {"Yes",
+       "view",
+       "2",
+       {"<completion>", "<method>view</method>", "<threshold>3</threshold>", "<target>T</target>",
+        "</completion>", "</LmsProperties>", "   <lmscompletion>", "      <pass>completed</pass>",
+        "      <fail>incomplete</fail>", "   </lmscompletion>", "<BuiltinProperties>"}},
+      {"Yes",
+       "VIEW",
+       "4",
+       {"<completion>", "<method>VIEW</method>", "<threshold>3</threshold>", "<target>T</target>",
+        "</completion>", "</LmsProperties>", "   <lmscompletion>", "      <pass>passed</pass>",
+        "      <fail>incomplete</fail>", "   </lmscompletion>", "<BuiltinProperties>"}},
   };
   for (const Case& c : cases) {
     ppt::Presentation& p = Use(Builder()
@@ -242,14 +270,26 @@ TEST_F(PartsTest, ReferencesCopyFirstAndGiveEachSourceItsOwnName) {
   EnumReferences(state(), p, names_);
   const fs::path downloads = DataFolder(state()) / "downloads";
   EXPECT_EQ(lines(), (Lines{"<References>",
-                            "<Doc>", "<Title><![CDATA[]]></Title>", "<Type>file</Type>",
-                            "<Data><![CDATA[report.pdf]]></Data>", "</Doc>",
-                            "<Doc>", "<Title><![CDATA[]]></Title>", "<Type>file</Type>",
-                            "<Data><![CDATA[report-2.pdf]]></Data>", "</Doc>",
-                            "<Doc>", "<Title><![CDATA[]]></Title>", "<Type>file</Type>",
-                            "<Data><![CDATA[moved.doc]]></Data>", "</Doc>",
-                            "<Doc>", "<Title><![CDATA[Repo]]></Title>", "<Type>link</Type>",
-                            "<Data><![CDATA[repository://x]]></Data>", "</Doc>",
+                            "<Doc>",
+                            "<Title><![CDATA[]]></Title>",
+                            "<Type>file</Type>",
+                            "<Data><![CDATA[report.pdf]]></Data>",
+                            "</Doc>",
+                            "<Doc>",
+                            "<Title><![CDATA[]]></Title>",
+                            "<Type>file</Type>",
+                            "<Data><![CDATA[report-2.pdf]]></Data>",
+                            "</Doc>",
+                            "<Doc>",
+                            "<Title><![CDATA[]]></Title>",
+                            "<Type>file</Type>",
+                            "<Data><![CDATA[moved.doc]]></Data>",
+                            "</Doc>",
+                            "<Doc>",
+                            "<Title><![CDATA[Repo]]></Title>",
+                            "<Type>link</Type>",
+                            "<Data><![CDATA[repository://x]]></Data>",
+                            "</Doc>",
                             "</References>"}));
   EXPECT_EQ(plx::ReadFileBytes(downloads / "report.pdf"), "first");
   EXPECT_EQ(plx::ReadFileBytes(downloads / "report-2.pdf"), "second");
@@ -281,9 +321,9 @@ TEST(WebObjects, MimeTypes) {
     std::string address, type;
   };
   const Case cases[] = {
-      {"a.b", "html"},          {"  ab  ", "html"},       {"song.MP3", "audio/mp3"},
+      {"a.b", "html"},           {"  ab  ", "html"},        {"song.MP3", "audio/mp3"},
       {"clip.wmv", "video/wmv"}, {"clip.mpg", "video/mpg"}, {"clip.mpeg", "video/mpg"},
-      {"m.swf", "flash/swf"},   {"m.FLV", "flash/flv"},   {"m.mov", "video/mov"},
+      {"m.swf", "flash/swf"},    {"m.FLV", "flash/flv"},    {"m.mov", "video/mov"},
       {"stream.rm", "video/rm"}, {"http://x/form", "html"}, {"http://x/a&b", "html"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetMimeType(c.address), c.type) << c.address;
@@ -446,7 +486,8 @@ TEST_F(PartsTest, GameEntriesStayClosedWhateverFails) {
   Use(b.Build());
   ExportInteractionSlide(state(), *world_.w.presentation->Slides()(1), world_.w.core);
   EXPECT_TRUE(state().HasChoices);
-  EXPECT_EQ(Between("</Gamespecs>", "</Slide>"), (Lines{"</Gamespecs>", "</GameObject>", "</Slide>"}));
+  EXPECT_EQ(Between("</Gamespecs>", "</Slide>"),
+            (Lines{"</Gamespecs>", "</GameObject>", "</Slide>"}));
   EXPECT_FALSE(Has("<GoodLessonStatus>passed</GoodLessonStatus>"));  // LMS_REPORTING 4
   lines().clear();
   ExportInteractionSlide(state(), *world_.w.presentation->Slides()(2), world_.w.core);
@@ -457,11 +498,13 @@ TEST_F(PartsTest, GameEntriesStayClosedWhateverFails) {
                    "<correct>false</correct>", "</answer>", "</LearningInteraction>",
                    "</GameObject>", "</Slide>"}));
   ParsedDocument doc(plx::EncodeTextBytes(
-      "<r>" + [&] {
-        std::string all;
-        for (const auto& l : lines()) all += l + "\r\n";
-        return all;
-      }() + "</r>",
+      "<r>" +
+          [&] {
+            std::string all;
+            for (const auto& l : lines()) all += l + "\r\n";
+            return all;
+          }() +
+          "</r>",
       plx::TextEncoding::Utf8));
   EXPECT_EQ(doc.Problems(), std::vector<std::string>{});
 }
@@ -479,9 +522,8 @@ TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLines) {
   for (const std::string package : {"C:\\moved\\good.exz", "junk.exz", "bare.exz", ""}) {
     b.Slide()
         .Tag("OVERRIDE_EX", "YES")
-        .Tag("EXZ_URL", package.empty() || package.starts_with("C:")
-                            ? package
-                            : (Dir() / package).string())
+        .Tag("EXZ_URL",
+             package.empty() || package.starts_with("C:") ? package : (Dir() / package).string())
         .Tag("EXZ_FAIL_ACTION", "4")
         .Tag("EXZ_FAIL_ACTION_SLIDEID", "99999");
   }
@@ -529,8 +571,7 @@ TEST_F(PartsTest, PlaylistTracksThatAreNotEncodedGetNoMovie) {
   });
   world_.options.audio.runner = &fake;
   EnumPlaylists(state(), p, world_.options);
-  EXPECT_EQ(lines(), (Lines{"   <playlists>", "<playlist id=\"0\">",
-                            "        <loop>false</loop>",
+  EXPECT_EQ(lines(), (Lines{"   <playlists>", "<playlist id=\"0\">", "        <loop>false</loop>",
                             "        <relativevolume>50</relativevolume>",
                             "      <filename>playlist1-1.swf</filename>", "   </playlist>",
                             "<playlist id=\"1\">", "   </playlist>", "<playlist id=\"2\">",

@@ -60,8 +60,7 @@ class cRoutines : public plx::ComObject {
   // The encoder's argument string of a delivery type and bit-rate index.
   std::string SP_GetLameSettings(std::int16_t& Index, std::int16_t& SubType);
   // Encodes the narration WAV of the file's name with that preset.
-  void SP_EncodeWithSetBitRates(std::string& WAVFile, std::int16_t& Index,
-                                std::int16_t& ListIndex);
+  void SP_EncodeWithSetBitRates(std::string& WAVFile, std::int16_t& Index, std::int16_t& ListIndex);
   // Encodes a playlist track beside itself.
   void SP_ProcessPlaylistWAVToMP3(std::string& WAVFile, std::string& LameCmdLine);
 

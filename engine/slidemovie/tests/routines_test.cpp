@@ -11,8 +11,8 @@
 #include "engine/support/slide_helpers.h"
 #include "engine/support/system_routines.h"
 #include "platform/base/paths.h"
-#include "platform/process/fake_process.h"
 #include "platform/ppt/builder.h"
+#include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
 
 namespace tsy {
@@ -150,8 +150,8 @@ TEST_F(RoutinesTest, EncoderMembersForwardToTheEncoding) {
   const auto calls = fake.CommandLines();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(calls[0].begin(), calls[0].begin() + 7),
-            (std::vector<std::string>{"lame", "--quiet", "--alt-preset", "cbr", "48",
-                                      "--resample", "22"}));
+            (std::vector<std::string>{"lame", "--quiet", "--alt-preset", "cbr", "48", "--resample",
+                                      "22"}));
   EXPECT_EQ(calls[0].at(7), (narration / "track256.wav").string());
   EXPECT_EQ(calls[1].at(calls[1].size() - 2), track);
   EXPECT_EQ(fs::path(calls[1].back()).parent_path(), dir.path());

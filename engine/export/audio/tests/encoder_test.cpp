@@ -30,7 +30,7 @@ std::string RunTool(std::vector<std::string> argv, bool errorOutput = false) {
 // A sine WAV of that rate, length and volume, made by sox.
 void MakeWav(const fs::path& file, int rate, double seconds, double volume = 0.5) {
   RunTool({"sox", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16", file.string(), "synth",
-       std::to_string(seconds), "sine", "440", "vol", std::to_string(volume)});
+           std::to_string(seconds), "sine", "440", "vol", std::to_string(volume)});
 }
 
 struct Probe {
@@ -40,9 +40,9 @@ struct Probe {
 };
 
 Probe ProbeAudio(const fs::path& file) {
-  const std::string out =
-      RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-           "stream=codec_name,sample_rate:format=duration", "-of", "default=nw=1", file.string()});
+  const std::string out = RunTool({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                   "-show_entries", "stream=codec_name,sample_rate:format=duration",
+                                   "-of", "default=nw=1", file.string()});
   Probe p;
   for (const std::string& line : plx::Split(out, "\n")) {
     if (line.starts_with("codec_name=")) p.codec = line.substr(11);
@@ -70,20 +70,19 @@ TEST(LameSettings, EveryRowOfTheTableAndNothingBeyond) {
   EXPECT_EQ(GetLameSettings(0, 7), " --alt-preset cbr 24 -a --resample 22 --lowpass 7 ");
   EXPECT_EQ(GetLameSettings(0, 7), kWebEncoderArguments);
   EXPECT_EQ(GetLameSettings(1, -1), " --alt-preset cbr 128 ");
-  const std::vector<std::string> custom = {
-      " -b 16 -a --resample 11 --lowpass 5 --athtype 2 -X3 ",
-      " --alt-preset cbr 24 -a --resample 22 --lowpass 7 -Z ",
-      " --alt-preset cbr 32 -a --resample 22 --lowpass 7 -Z ",
-      " --alt-preset cbr 40 -a --resample 22 ",
-      " --alt-preset cbr 48 --resample 22 ",
-      " --alt-preset cbr 56 -a ",
-      " --alt-preset cbr 64 -a ",
-      " --alt-preset cbr 80 -a ",
-      " --alt-preset cbr 96 ",
-      " --alt-preset cbr 112 ",
-      " --alt-preset cbr 128 ",
-      " --alt-preset cbr 160 ",
-      " --alt-preset cbr 192 "};
+  const std::vector<std::string> custom = {" -b 16 -a --resample 11 --lowpass 5 --athtype 2 -X3 ",
+                                           " --alt-preset cbr 24 -a --resample 22 --lowpass 7 -Z ",
+                                           " --alt-preset cbr 32 -a --resample 22 --lowpass 7 -Z ",
+                                           " --alt-preset cbr 40 -a --resample 22 ",
+                                           " --alt-preset cbr 48 --resample 22 ",
+                                           " --alt-preset cbr 56 -a ",
+                                           " --alt-preset cbr 64 -a ",
+                                           " --alt-preset cbr 80 -a ",
+                                           " --alt-preset cbr 96 ",
+                                           " --alt-preset cbr 112 ",
+                                           " --alt-preset cbr 128 ",
+                                           " --alt-preset cbr 160 ",
+                                           " --alt-preset cbr 192 "};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(GetLameSettings(2, i), custom[i]) << i;
   EXPECT_EQ(GetLameSettings(2, 13), "");
   EXPECT_EQ(GetLameSettings(2, -1), "");
@@ -105,7 +104,8 @@ TEST(LameSettings, ARateASwfStreamCarriesIsAddedWhereTheStringNamesNone) {
       {" --alt-preset cbr 48 --resample 22 ",
        {"--quiet", "--alt-preset", "cbr", "48", "--resample", "22"}},
       {" -b 16 -a --resample 11 --lowpass 5 --athtype 2 -X3 ",
-       {"--quiet", "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2", "-X3"}},
+       {"--quiet", "-b", "16", "-a", "--resample", "11", "--lowpass", "5", "--athtype", "2",
+        "-X3"}},
       {"", {"--quiet", "--resample", "44.1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(EncoderArguments(c.arguments), c.expected) << c.arguments;

@@ -46,8 +46,8 @@ TEST(PlaylistPlayer, APlaylistMoviePlaysWithAnEmptyLog) {
     const swftest::Tag* head = swftest::Find(m.tags, swftest::kSoundStreamHead2);
     ASSERT_NE(head, nullptr) << movie;
     ASSERT_GE(head->body.size(), 2u);
-    EXPECT_EQ(head->body[1] >> 4, 2) << movie;         // MP3
-    EXPECT_EQ((head->body[1] >> 2) & 3, 3) << movie;   // 44 kHz
+    EXPECT_EQ(head->body[1] >> 4, 2) << movie;        // MP3
+    EXPECT_EQ((head->body[1] >> 2) & 3, 3) << movie;  // 44 kHz
     EXPECT_GT(swftest::CountCode(m.tags, swftest::kSoundStreamBlock), 10) << movie;
   }
 
