@@ -50,10 +50,12 @@ class WebObjects {
 
   std::vector<Lines> Entries() {
     std::vector<Lines> entries;
+    int begun = 0;  // an entry that fails keeps its number
     for (const ppt::ShapePtr& shape : slide_.Shapes().list()) {
       if (!Met([&] { return Tag(*shape, "OVERRIDE_WO") == "YES"; })) continue;
       Lines entry;
-      Guarded([&] { entry = Entry(*shape, static_cast<int>(entries.size()) + 1); });
+      ++begun;
+      Guarded([&] { entry = Entry(*shape, begun); });
       if (!entry.empty()) entries.push_back(std::move(entry));
     }
     return entries;
