@@ -367,8 +367,9 @@ float FixedTextRotation::GetTextRotation(ppt::Shape& shape) {
 
 // ---- ShowHideEffects ------------------------------------------------------------------
 
-int ShowHideEffects::ApplySpriteAnimation(rendivex::IConversionModule& m,
+int ShowHideEffects::ApplySpriteAnimation(const EffectContext& context,
                                           const SpriteAnimation& a) {
+  rendivex::IConversionModule& m = context.module;
   log_->Add(Call("ApplySpriteAnimation", a.effect, a.sprite, a.startFrame, a.isEntrance, a.duration,
                  a.hideAfter, a.parameter));
   const int frame = std::max(a.startFrame, 1);

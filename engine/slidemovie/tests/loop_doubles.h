@@ -172,7 +172,7 @@ class ShowHideEffects final : public AnimationEffects {
  public:
   ShowHideEffects(std::shared_ptr<CallLog> log, int frameRate)
       : log_(std::move(log)), frameRate_(frameRate) {}
-  int ApplySpriteAnimation(rendivex::IConversionModule& module,
+  int ApplySpriteAnimation(const EffectContext& context,
                            const SpriteAnimation& animation) override;
 
  private:
