@@ -96,7 +96,7 @@ void Blend(const Fx& fx, Name s, int S, float speed, const Parts& p) {
 void GrowWithColor(const Fx& fx, Name s, int S, float speed, const Parts& p) {
   Blend(fx, s, S, speed, p);
   if (!IsParagraphSprite(s)) return;
-  const int grow = r(static_cast<double>(static_cast<float>(fx.FR())) * speed * 0.8);
+  const int grow = rFrames(static_cast<double>(static_cast<float>(fx.FR())) * speed * 0.8);
   fx.Animate(s, kPropScaleX, 0, 128, S, grow, true);
   fx.Animate(s, kPropScaleY, 0, 128, S, grow, true);
 }

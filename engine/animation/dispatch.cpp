@@ -88,12 +88,12 @@ int PlayBlink(const Call& c, const Row&) { return FXBlink(c.fx, c.sprite, c.spee
 
 int PlayFlashOnce(const Call& c, const Row&) {
   const double frames = static_cast<double>(static_cast<float>(c.fx.FR())) * c.speed;
-  const int end = r(frames + c.S);
+  const int end = rFrames(frames + c.S);
   if (c.entrance) {
     FXAppear(c.fx, c.sprite, c.S);
   } else {
     FXHide(c.fx, c.sprite, c.S);
-    FXAppear(c.fx, c.sprite, c.S + r(frames * 0.5));
+    FXAppear(c.fx, c.sprite, c.S + rFrames(frames * 0.5));
   }
   return FXHide(c.fx, c.sprite, end);
 }
@@ -148,7 +148,7 @@ int PlayLightSpeed(const Call& c, const Row&) {
 
 int PlayGlide(const Call& c, const Row&) {
   const float half = plx::ToSingle(c.speed * 0.5);
-  const int S = c.entrance ? c.S + r(c.speed * 0.5 * c.fx.FR()) : c.S;
+  const int S = c.entrance ? c.S + rFrames(c.speed * 0.5 * c.fx.FR()) : c.S;
   return FXStretch(c.fx, c.sprite, half, S, c.entrance, true, 3);
 }
 
@@ -209,7 +209,7 @@ int PlayBlast(const Call& c, const Row&) {
 int PlayWave(const Call& c, const Row&) {
   const float half = plx::ToSingle(c.speed / 2.0);
   FXMotionPath(c.fx, c.sprite, c.parameter, c.S, half, false, false);
-  const int back = r(static_cast<double>(half) * c.fx.FR() + c.S);
+  const int back = rFrames(static_cast<double>(half) * c.fx.FR() + c.S);
   FXMotionPath(c.fx, c.sprite, c.parameter, back, half, true, false);
   return FXWave(c.fx, c.sprite, c.speed, c.S);
 }

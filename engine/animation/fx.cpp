@@ -16,6 +16,11 @@ void Fail(std::int32_t number, const std::string& description) {
 
 int r(double v) { return plx::CLng(v); }
 
+int rFrames(double v) {
+  if (std::isnan(v)) return 0;
+  return r(std::clamp(v, -1.0 * kMaxFrames, 1.0 * kMaxFrames));
+}
+
 namespace {
 
 void Check(plx::HRESULT hr, const char* member) {
@@ -56,8 +61,7 @@ int Fx::Frames(float duration, int minimum) const {
 }
 
 int Fx::d(float seconds) const {
-  const double v = static_cast<double>(static_cast<float>(FR())) * seconds;
-  return r(std::clamp(v, -1.0 * kMaxFrames, 1.0 * kMaxFrames));
+  return rFrames(static_cast<double>(static_cast<float>(FR())) * seconds);
 }
 
 SlideSize Fx::ReadSlideSize() const {

@@ -39,8 +39,10 @@ inline constexpr std::int32_t kErrTypeMismatch = 13;
 
 // r(): the nearest whole number, halves to the even neighbour, saturated.
 int r(double v);
+// r() of a number of frames, kept within ±kMaxFrames.
+int rFrames(double v);
 
-// The largest frame count an effect computes; far beyond the writer's
+// The largest frame count (or frame) an effect computes; far beyond the writer's
 // 65 535-frame movies, so sums of frames stay within int.
 inline constexpr int kMaxFrames = 1 << 24;
 

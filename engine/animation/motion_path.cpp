@@ -146,7 +146,7 @@ struct Sample {
 int Play(const Fx& fx, Name sprite, const std::vector<Sample>& samples, int S, int frames,
          bool reverse, bool continuation) {
   const int ox = fx.X0(sprite), oy = fx.Y0(sprite);
-  int frame = S;
+  int frame = std::min(S, kMaxFrames);
   if (samples.empty()) return frame + 1;
   const int n = static_cast<int>(samples.size());
   auto at = [&](int i) { return samples[reverse ? n - 1 - i : i]; };
