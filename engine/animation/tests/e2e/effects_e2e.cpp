@@ -22,6 +22,7 @@
 #include "platform/ui/scripted_prompter.h"
 #include "swfwriter/conversion_module.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/host/host_movie.h"
 
 namespace tsy::testing {
 namespace {
@@ -337,6 +338,68 @@ Written WriteScene(const Scene& scene, int frame) {
   return {path, Read(*log), frame};
 }
 
+std::string ParameterFor(std::string_view name) {
+  if (name == "Dim" || name == "Emphasis Flicker" || name == "Emphasis Vertical Grow") return "255";
+  if (name.find("Color") != std::string_view::npos || name == "Emphasis Darken" ||
+      name == "Emphasis Desaturate Darken" || name == "Emphasis Lighten" ||
+      name == "Emphasis Teeter" || name == "Emphasis Blast")
+    return "255,65280";
+  if (name == "Emphasis Spin") return "360";
+  if (name == "Emphasis Transparency") return "0.5";
+  if (name == "Emphasis Grow Or Shrink") return "1.5,0.5";
+  if (name == "Emphasis Wave") return "0 0 L 0.1 0";
+  if (name == "Motion") return "0 0 L 0.25 0 E~-1~1";
+  if (name == "Curve Motion") return "0 0 C 0.1 0 0.2 0.1 0.25 0.25 E~0~-1";
+  if (name == "Mixed Motion") return "0 0 L 0.1 0 C 0.2 0 0.2 0.1 0.25 0.25 Z~-1~1";
+  return "";
+}
+
+// Every name of the vocabulary, each on a sprite of its own, in and then out.
+std::string WriteVocabulary() {
+  const std::string path = Scratch("vocabulary.swf");
+  auto app = ppt::Application::Create();
+  auto deck = ppt::PresentationBuilder(*app).Build();
+  rendivex::ConversionModule writer;
+  plx::ScriptedPrompter prompter;
+  SpriteTable table;
+  EXPECT_EQ(writer.OpenSwf(path, 11520, 8640, 30, 1), rendivex::S_OK);
+  const std::vector<std::string_view> names = EffectNames();
+  const SpriteSpec look{"V", 0, 0, kGreen, 10, 10};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string name = "V" + std::to_string(i);
+    const int x = static_cast<int>(40 + (i % 16) * 34) * kTwips, y = static_cast<int>(40 + (i / 16) * 45) * kTwips;
+    writer.BeginSprite(name, x, y, 200, 200, static_cast<int>(i) + 1, 0);
+    EXPECT_EQ(writer.AddGraphic(name + "Pic", SpritePng(look), -100, -100, 1, 10, 10, 0), rendivex::S_OK);
+    writer.EndSprite();
+    SpriteRecord row;
+    row.name = name;
+    row.x = row.currentX = static_cast<float>(x);
+    row.y = row.currentY = static_cast<float>(y);
+    row.width = row.height = 200;
+    row.state = 1;
+    table.push_back(row);
+  }
+  EffectContext context{writer, table, 30, false, app.get(), &prompter};
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (bool entrance : {true, false}) {
+      SpriteAnimation a;
+      a.effect = std::string(names[i]);
+      a.sprite = "V" + std::to_string(i);
+      a.startFrame = entrance ? 5 : 40;
+      a.isEntrance = entrance;
+      a.duration = 1;
+      a.parameter = ParameterFor(names[i]);
+      ApplySpriteAnimation(context, a);
+    }
+  }
+  EXPECT_TRUE(prompter.Questions().empty());
+  EXPECT_EQ(writer.CloseSwf(), rendivex::S_OK);
+  std::string error;
+  writer.GetLastError(&error);
+  EXPECT_EQ(error, "");
+  return path;
+}
+
 class EffectsE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -352,6 +415,7 @@ class EffectsE2E : public ::testing::Test {
         movies.push_back({written_.back().path, 20.0, {}, {}, "snap"});
       }
     }
+    movies.push_back({WriteVocabulary(), 3.0, {}, {}, ""});
     results_ = e2e::Run(movies);
   }
 
@@ -372,9 +436,9 @@ void EffectsE2E::CheckScene(const std::string& name) {
       const e2e::Result& r = results_.at(index);
       const std::string where = name + " at frame " + std::to_string(w.frame);
       ASSERT_TRUE(r.loaded) << where << ": " << r.error;
-      EXPECT_TRUE(r.log.empty() || (r.log.size() == 1 && r.log[0].find("compress") != std::string::npos))
-          << where << ": " << r.log[0];
-      ASSERT_TRUE(r.snaps.contains("s")) << where;
+      EXPECT_EQ(e2e::Complaints(r), std::vector<std::string>{}) << where;
+      ASSERT_TRUE(r.snaps.contains("s")) << where << ": " << r.error << " (" << r.fscommands.size()
+                                          << " fscommands)";
       const std::optional<ppt::Image> snap = ppt::ReadPng(r.snaps.at("s"));
       ASSERT_TRUE(snap) << where;
       for (const SpriteSpec& s : scene.sprites) {
@@ -452,6 +516,13 @@ void EffectsE2E::CheckScene(const std::string& name) {
       }
     }
   }
+}
+
+TEST_F(EffectsE2E, EveryNamePlaysWithoutComplaint) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  const e2e::Result& r = results_.back();
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_EQ(e2e::Complaints(r), std::vector<std::string>{});
 }
 
 TEST_F(EffectsE2E, AppearFlashAndBlink) { CheckScene("appear"); }
