@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/animation/effects.h"
 #include "engine/support/trace_log.h"
@@ -374,10 +375,15 @@ const std::vector<Row>& Table() {
   return kRows;
 }
 
+// The table's rows by name, made once.
 const Row* Find(std::string_view name) {
-  for (const Row& row : Table())
-    if (row.name == name) return &row;
-  return nullptr;
+  static const std::unordered_map<std::string_view, const Row*> kByName = [] {
+    std::unordered_map<std::string_view, const Row*> index;
+    for (const Row& row : Table()) index.emplace(row.name, &row);
+    return index;
+  }();
+  const auto it = kByName.find(name);
+  return it == kByName.end() ? nullptr : it->second;
 }
 
 int PlayUnknown(const Call& c, const Row&) {

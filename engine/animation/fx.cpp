@@ -64,6 +64,26 @@ int Fx::d(float seconds) const {
   return rFrames(static_cast<double>(static_cast<float>(FR())) * seconds);
 }
 
+const SpriteRecord* Fx::Row(const std::string& s) const {
+  if (row_ && row_->name == s) return row_;
+  for (const SpriteRecord& row : c_.sprites) {
+    if (row.name == s) return row_ = &row;
+  }
+  return nullptr;
+}
+
+int Fx::Read(const std::string& s, float SpriteRecord::*field) const {
+  const SpriteRecord* row = Row(s);
+  return row ? r(row->*field) : 0;
+}
+
+bool Fx::Exited(const std::string& s) const {
+  const SpriteRecord* row = Row(s);
+  if (!row) return false;
+  plx::Trace("GetSpriteState> " + s);
+  return row->state == 0;
+}
+
 SlideSize Fx::ReadSlideSize() const {
   if (!c_.application) Fail(ppt::kErrFail, "No PowerPoint application");
   const ppt::PresentationPtr p = c_.application->ActivePresentation();

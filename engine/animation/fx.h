@@ -83,21 +83,27 @@ class Fx {
   // ActivePresentation.PageSetup × 16; raises when it cannot be read.
   SlideSize ReadSlideSize() const;
 
-  int X0(const std::string& s) const { return GetSpriteX(c_.sprites, s); }
-  int Y0(const std::string& s) const { return GetSpriteY(c_.sprites, s); }
-  int CX(const std::string& s) const { return GetSpriteCurrentX(c_.sprites, s); }
-  int CY(const std::string& s) const { return GetSpriteCurrentY(c_.sprites, s); }
-  int W(const std::string& s) const { return GetSpriteWidth(c_.sprites, s); }
-  int H(const std::string& s) const { return GetSpriteHeight(c_.sprites, s); }
-  int Rot(const std::string& s) const { return GetSpriteRotation(c_.sprites, s); }
-  bool Exited(const std::string& s) const { return GetSpriteState(c_.sprites, s) == "0"; }
+  // The sprite table's values by name, as its readers give them (an effect
+  // changes no row's place, so the row found first is kept for the call).
+  int X0(const std::string& s) const { return Read(s, &SpriteRecord::x); }
+  int Y0(const std::string& s) const { return Read(s, &SpriteRecord::y); }
+  int CX(const std::string& s) const { return Read(s, &SpriteRecord::currentX); }
+  int CY(const std::string& s) const { return Read(s, &SpriteRecord::currentY); }
+  int W(const std::string& s) const { return Read(s, &SpriteRecord::width); }
+  int H(const std::string& s) const { return Read(s, &SpriteRecord::height); }
+  int Rot(const std::string& s) const { return Read(s, &SpriteRecord::rotation); }
+  bool Exited(const std::string& s) const;
   SpriteTable& Table() const { return c_.sprites; }
 
   // A message box through the run's prompter, traced as well.
   void Message(const std::string& text, bool titled) const;
 
  private:
+  const SpriteRecord* Row(const std::string& s) const;
+  int Read(const std::string& s, float SpriteRecord::*field) const;
+
   const EffectContext& c_;
+  mutable const SpriteRecord* row_ = nullptr;
 };
 
 }  // namespace tsy::fx
