@@ -369,6 +369,25 @@ TEST_F(ProceduresTest, ScaleEffects) {
   }
 }
 
+TEST_F(ProceduresTest, ZoomGoesOnWhenTheSlideSizeCannotBeRead) {
+  w.app->Faults().Fail("Presentation.PageSetup");
+  EXPECT_EQ(FXZoom(w.Fx(), "Box", 0, 10, false, 3), 20);
+  EXPECT_EQ(w.Calls(), (Lines{"Animate(Box, 1, 1000, 0, 10, 10, 0)",
+                              "Animate(Box, 2, 2000, 0, 10, 10, 0)",
+                              "Animate(Box, 4, 255, 0, 10, 10, 0)",
+                              "Animate(Box, 5, 255, 0, 10, 10, 0)",
+                              "Animate(Box, 1, 50000, 50000, 21, 1, 0)",
+                              "Animate(Box, 2, 50000, 50000, 21, 1, 0)",
+                              "Animate(Box, 3, 0, 0, 21, 1, 0)"}));
+  // A failing keyframe is skipped, the next one written.
+  EffectWorld e;
+  e.Add("Box", 1000, 2000, 400, 200);
+  e.log->raise.insert("Animate");
+  EXPECT_EQ(FXZoom(e.Fx(), "Box", 0, 10, true, 1), 20);
+  EXPECT_EQ(e.Calls().size(), 3u);
+  EXPECT_TRUE(e.Messages().empty());
+}
+
 TEST_F(ProceduresTest, SpiralSteps) {
   struct Case {
     float duration;
