@@ -182,8 +182,8 @@ int FXBounce(const Fx& fx, Name sprite, float duration, int S, bool entrance) {
     FXCurveMotionPath(fx, sprite, S, duration, kBounceInPath, false, false);
   } else {
     fx.Animate(sprite, kPropAlpha, 255, 0, S, F - 1);
-    const int e = FXCurveMotionPath(fx, sprite, S, Seconds(duration * 0.8), kBounceOutPath, false,
-                                    false);
+    const int e =
+        FXCurveMotionPath(fx, sprite, S, Seconds(duration * 0.8), kBounceOutPath, false, false);
     fx.Hide(sprite, e + 1);
   }
   return S + F;

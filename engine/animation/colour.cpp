@@ -89,7 +89,8 @@ void BrushOn(const Fx& fx, Name s, int S, float, const Parts& p) {
 }
 
 void Blend(const Fx& fx, Name s, int S, float speed, const Parts& p) {
-  WriteChannels(fx, s, Channels(ColorOf(Part(p, 0))), Channels(ColorOf(Part(p, 1))), S, fx.d(speed));
+  WriteChannels(fx, s, Channels(ColorOf(Part(p, 0))), Channels(ColorOf(Part(p, 1))), S,
+                fx.d(speed));
 }
 
 // A paragraph also grows by half over four fifths of the effect.
@@ -127,10 +128,14 @@ const ColorRow* FindRule(std::string_view name) {
 
 std::int32_t GetColorChannel(std::int32_t color, int channel) {
   switch (channel) {
-    case 1: return color % 256;
-    case 2: return (color / 256) % 256;
-    case 3: return (color / 65536) % 256;
-    default: return 0;
+    case 1:
+      return color % 256;
+    case 2:
+      return (color / 256) % 256;
+    case 3:
+      return (color / 65536) % 256;
+    default:
+      return 0;
   }
 }
 

@@ -32,7 +32,7 @@ using Procedure = int (*)(const Fx&, Name, float, int, bool);
 struct Row {
   std::string_view name;
   int (*play)(const Call&, const Row&);
-  float defaultSpeed = 0;  // 0: none
+  float defaultSpeed = 0;   // 0: none
   int a = 0, b = 0, c = 0;  // variant arguments, per handler
   Procedure procedure = nullptr;
 };
@@ -412,14 +412,13 @@ int ApplySpriteAnimation(const EffectContext& context, const SpriteAnimation& a)
   const Row* row = Find(a.effect);
   if (!row) row = &kUnknown;
   const bool useDefault = speed == kSpeedUnset && row->defaultSpeed > 0;
-  const Call call{fx, a.sprite, useDefault ? row->defaultSpeed : speed, S, a.isEntrance,
-                  a.parameter};
+  const Call call{fx, a.sprite,     useDefault ? row->defaultSpeed : speed,
+                  S,  a.isEntrance, a.parameter};
   int end = S;
   try {
     end = row->play(call, *row);
   } catch (const ppt::ComError& e) {
-    fx.Message("Error ApplySpriteAnimation# " + std::to_string(e.number()) + ": " +
-                   e.description(),
+    fx.Message("Error ApplySpriteAnimation# " + std::to_string(e.number()) + ": " + e.description(),
                true);
     return S;
   } catch (const std::exception& e) {

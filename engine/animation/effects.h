@@ -47,8 +47,7 @@ std::int32_t ColorOf(std::string_view text);
 // ---- Emphasis (emphasis.cpp) --------------------------------------------------------
 int FXSpin(const Fx& fx, Name sprite, float duration, int S, int angle);
 int FXWave(const Fx& fx, Name sprite, float duration, int S);
-int FXTeeter(const Fx& fx, Name sprite, float duration, int S, std::int32_t from,
-             std::int32_t to);
+int FXTeeter(const Fx& fx, Name sprite, float duration, int S, std::int32_t from, std::int32_t to);
 int FXBlast(const Fx& fx, Name sprite, float duration, const int& S, std::int32_t from,
             std::int32_t to);
 int FXTransparency(const Fx& fx, Name sprite, float duration, int S, int opacity);
@@ -96,8 +95,8 @@ int FXMagnify(const Fx& fx, Name sprite, float duration, int S, bool entrance);
 // the last keyframe plus one.
 int FXMotionPath(const Fx& fx, Name sprite, std::string path, int S, float speed, bool reverse,
                  bool continuation);
-int FXCurveMotionPath(const Fx& fx, Name sprite, int S, float speed, std::string path,
-                      bool reverse, bool continuation);
+int FXCurveMotionPath(const Fx& fx, Name sprite, int S, float speed, std::string path, bool reverse,
+                      bool continuation);
 int FXMixedMotionPath(const Fx& fx, Name sprite, int S, float speed, std::string path,
                       bool reverse);
 std::string NormalizePathSpacing(std::string_view path);

@@ -29,8 +29,7 @@ int FXWave(const Fx& fx, Name sprite, float duration, int S) {
   return S + F;
 }
 
-int FXTeeter(const Fx& fx, Name sprite, float duration, int S, std::int32_t from,
-             std::int32_t to) {
+int FXTeeter(const Fx& fx, Name sprite, float duration, int S, std::int32_t from, std::int32_t to) {
   const int F = fx.Frames(duration, 7);
   fx.Animate(sprite, kPropRotation, 0, 2, S, r(0.1 * F), true);
   fx.Animate(sprite, kPropRotation, 0, -4, S + r(0.1 * F), r(0.2 * F), true);

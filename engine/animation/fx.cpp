@@ -56,7 +56,8 @@ void Fx::Restore(const std::string& sprite, int S) const {
 
 int Fx::Frames(float duration, int minimum) const {
   const double whole = plx::Fix(static_cast<double>(static_cast<float>(FR())) * duration);
-  const double bounded = std::isnan(whole) ? 0 : std::clamp(whole, -1.0 * kMaxFrames, 1.0 * kMaxFrames);
+  const double bounded =
+      std::isnan(whole) ? 0 : std::clamp(whole, -1.0 * kMaxFrames, 1.0 * kMaxFrames);
   return std::max(static_cast<int>(bounded), minimum);
 }
 
@@ -96,8 +97,10 @@ void Fx::Message(const std::string& text, bool titled) const {
   plx::Prompter& prompter = c_.prompter ? *c_.prompter : plx::DefaultPrompter();
   plx::MessageBoxRequest box;
   box.text = text;
-  if (titled) box.icon = plx::MessageIcon::Exclamation;
-  else box.caption.clear();
+  if (titled)
+    box.icon = plx::MessageIcon::Exclamation;
+  else
+    box.caption.clear();
   prompter.MessageBox(box);
 }
 

@@ -196,9 +196,9 @@ int PlayCurves(const Fx& fx, Name sprite, const std::vector<Group>& groups, cons
                float speed, bool reverse, bool continuation) {
   std::vector<Sample> samples;
   if (!groups.empty()) {
-    const float F = plx::ToSingle(
-        plx::ToSingle(static_cast<double>(speed) * static_cast<float>(fx.FR())) /
-        static_cast<double>(groups.size()));
+    const float F =
+        plx::ToSingle(plx::ToSingle(static_cast<double>(speed) * static_cast<float>(fx.FR())) /
+                      static_cast<double>(groups.size()));
     // A count that is not positive plays one sample per segment.
     const bool stepping = F > 0;
     const float h = stepping ? 1.0f / F : 0.0f;
@@ -219,13 +219,14 @@ int PlayCurves(const Fx& fx, Name sprite, const std::vector<Group>& groups, cons
       }
       float t = stepping ? t0 : 0.0f;
       while (t <= 1.0f && samples.size() < kMaxSamples) {
-        samples.push_back({sample(P[0][0], c[0], b[0], a[0], t), sample(P[0][1], c[1], b[1], a[1], t)});
+        samples.push_back(
+            {sample(P[0][0], c[0], b[0], a[0], t), sample(P[0][1], c[1], b[1], a[1], t)});
         if (!stepping) break;
         t += h;
       }
       if (g + 1 == groups.size()) {
-        samples.push_back({sample(P[0][0], c[0], b[0], a[0], 1.0f),
-                           sample(P[0][1], c[1], b[1], a[1], 1.0f)});
+        samples.push_back(
+            {sample(P[0][0], c[0], b[0], a[0], 1.0f), sample(P[0][1], c[1], b[1], a[1], 1.0f)});
       } else if (stepping) {
         t0 = t - 1.0f;
       }
@@ -277,7 +278,8 @@ PathParameter SplitParameter(const std::string& parameter) {
   if (a == std::string::npos) return out;
   const size_t b = parameter.find('~', a + 1);
   out.autoReverse = parameter.substr(a + 1, b == std::string::npos ? b : b - a - 1) == "-1";
-  if (b != std::string::npos) out.reversed = plx::Val(std::string_view(parameter).substr(b + 1)) < 0;
+  if (b != std::string::npos)
+    out.reversed = plx::Val(std::string_view(parameter).substr(b + 1)) < 0;
   return out;
 }
 
@@ -299,7 +301,8 @@ std::string NormalizePathSpacing(std::string_view path) {
       out += ch;
       continue;
     }
-    const char before = i > 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(path[i - 1]))) : 0;
+    const char before =
+        i > 0 ? static_cast<char>(std::tolower(static_cast<unsigned char>(path[i - 1]))) : 0;
     if (before == 'l' || before == 'c') {
       out += ' ';
     } else if (++count == 2) {
@@ -319,8 +322,8 @@ int FXMotionPath(const Fx& fx, Name sprite, std::string path, int S, float speed
   return PlayLines(fx, sprite, LinePoints(p), u, S, speed, reverse, continuation);
 }
 
-int FXCurveMotionPath(const Fx& fx, Name sprite, int S, float speed, std::string path,
-                      bool reverse, bool continuation) {
+int FXCurveMotionPath(const Fx& fx, Name sprite, int S, float speed, std::string path, bool reverse,
+                      bool continuation) {
   const Units u = UnitsOf(fx);
   const ParsedPath p = Absolute(Parse(path));
   return PlayCurves(fx, sprite, CurveGroups(p), u, S, speed, reverse, continuation);

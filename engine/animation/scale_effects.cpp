@@ -90,8 +90,10 @@ int FXStretch(const Fx& fx, Name sprite, float duration, int S, bool entrance, b
   const int axis = vertical ? kPropY : kPropX;
   const int scale = vertical ? kPropScaleY : kPropScaleX;
   // Half the size towards the edge that stays.
-  const double half = direction == 1 ? h / 2.0 : direction == 2 ? -h / 2.0
-                    : direction == 3 ? -w / 2.0 : w / 2.0;
+  const double half = direction == 1   ? h / 2.0
+                      : direction == 2 ? -h / 2.0
+                      : direction == 3 ? -w / 2.0
+                                       : w / 2.0;
   const bool known = direction >= 0 && direction <= 4;
   if (entrance) {
     fx.Animate(sprite, kPropAlpha, 255, 255, S, 1);
@@ -125,8 +127,10 @@ int FXStretchy(const Fx& fx, Name sprite, float duration, int S, bool entrance, 
   const int q = r(2.0 * F / 3);
   if (entrance) {
     fx.Restore(sprite, S);
-    if (fade) fx.Animate(sprite, kPropAlpha, 0, 255, S, q);
-    else fx.Animate(sprite, kPropAlpha, 255, 255, S, 1);
+    if (fade)
+      fx.Animate(sprite, kPropAlpha, 0, 255, S, q);
+    else
+      fx.Animate(sprite, kPropAlpha, 255, 255, S, 1);
     fx.Animate(sprite, kPropScaleX, 255, 0, S, F, true);
   } else {
     if (fade) fx.Animate(sprite, kPropAlpha, 255, 0, S, q);
@@ -145,8 +149,10 @@ int FXSwivel(const Fx& fx, Name sprite, float duration, int S, bool horizontal, 
     fx.Animate(sprite, P, 0, 255, S, f1);
     fx.Animate(sprite, P, 255, -255, S + f1, f2);
     fx.Animate(sprite, P, -255, 255, S + f3, f2);
-    if (fade) fx.Animate(sprite, kPropAlpha, 0, 255, S, F);
-    else fx.Animate(sprite, kPropAlpha, 255, 255, S, 1);
+    if (fade)
+      fx.Animate(sprite, kPropAlpha, 0, 255, S, F);
+    else
+      fx.Animate(sprite, kPropAlpha, 255, 255, S, 1);
   } else {
     fx.Animate(sprite, P, 255, -255, S, f2);
     fx.Animate(sprite, P, -255, 255, S + f2, f2);

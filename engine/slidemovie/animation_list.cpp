@@ -47,8 +47,8 @@ class AnimationPass {
       : state_(state),
         effects_(effects),
         module_(*state.ActiveConversionModule),
-        context_{module_, state.SpriteTable, state.MovieFrameRate, gTraceToFile, application,
-                 state.prompter} {}
+        context_{module_,      state.SpriteTable, state.MovieFrameRate,
+                 gTraceToFile, application,       state.prompter} {}
 
   // The sprites to show from the first frame; completes the SpriteTable.
   std::vector<std::string> StartVisible(bool xpOrLater, ppt::Slide& slide,

@@ -94,14 +94,16 @@ BENCHMARK(BM_EffectsIntoRecordingWriter)->Unit(benchmark::kMillisecond);
 void BM_EffectsIntoConversionModule(benchmark::State& state) {
   Slide slide;
   const auto effects = Effects();
-  const fs::path dir = plx::MakeTempDir("animation-bench", fs::is_directory("/dev/shm") ? "/dev/shm" : "");
+  const fs::path dir =
+      plx::MakeTempDir("animation-bench", fs::is_directory("/dev/shm") ? "/dev/shm" : "");
   const std::string file = (dir / "effects.swf").string();
   for (auto _ : state) {
     rendivex::ConversionModule writer;
     writer.OpenSwf(file, 11520, 8640, 30, 1);
     tsy::SpriteTable table = Table();
     for (const tsy::SpriteRecord& r : table) {
-      writer.BeginSprite(r.name, static_cast<int>(r.x), static_cast<int>(r.y), 400, 400, 1 + static_cast<int>(&r - table.data()), 0);
+      writer.BeginSprite(r.name, static_cast<int>(r.x), static_cast<int>(r.y), 400, 400,
+                         1 + static_cast<int>(&r - table.data()), 0);
       writer.EndSprite();
     }
     const tsy::EffectContext context{writer, table, 30, false, slide.app.get(), &slide.prompter};

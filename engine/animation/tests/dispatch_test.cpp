@@ -33,10 +33,18 @@ TEST_F(DispatchTest, RowsWithTheirDefaultsAndArguments) {
       // "Fade" has 0.66 s: F = 19.
       {"Fade", true, -2, 10, 30, {"Animate(Box, 6, 0, 255, 10, 18, 0)"}},
       {"Appear", true, 1, 1, 30, {"Animate(Box, 6, 0, 255, 0, 1, 0)"}},
-      {"Appear", false, 1, 10, 30,
+      {"Appear",
+       false,
+       1,
+       10,
+       30,
        {"Animate(Box, 1, 50000, 50000, 41, 1, 0)", "Animate(Box, 2, 50000, 50000, 41, 1, 0)",
         "Animate(Box, 3, 0, 0, 41, 1, 0)"}},
-      {"Flash Once Fast", false, -2, 10, 30,
+      {"Flash Once Fast",
+       false,
+       -2,
+       10,
+       30,
        {"Animate(Box, 1, 50000, 50000, 11, 1, 0)", "Animate(Box, 2, 50000, 50000, 11, 1, 0)",
         "Animate(Box, 3, 0, 0, 11, 1, 0)", "Animate(Box, 6, 0, 255, 20, 1, 0)",
         "Animate(Box, 1, 50000, 50000, 31, 1, 0)", "Animate(Box, 2, 50000, 50000, 31, 1, 0)",
@@ -49,34 +57,58 @@ TEST_F(DispatchTest, RowsWithTheirDefaultsAndArguments) {
       // An effect without end (-1) still lasts a frame.
       {"Wipe Left", true, -1, 10, 30, {"AddEffect(Box, 1, 3, 10, 1, 1000, 2000)"}},
       {"Strips Up Right", false, 1, 10, 30, {"AddEffect(Box, -4, 4, 10, 30, 1000, 2000)"}},
-      {"Peek From Left", true, -2, 10, 30,
+      {"Peek From Left",
+       true,
+       -2,
+       10,
+       30,
        {"AddEffect(Box, 6, 3, 10, 40, 1000, 2000)", "Animate(Box, 1, 600, 1000, 10, 40, 0)"}},
-      {"Peek From Down", false, 1, 10, 30,
+      {"Peek From Down",
+       false,
+       1,
+       10,
+       30,
        {"AddEffect(Box, -6, 1, 10, 30, 1000, 2000)", "Animate(Box, 2, 0, 200, 10, 30, 1)"}},
       // Glide at 15 frames a second: FXStretch gets 0.5 s from 3 + r(7.5) = 11.
-      {"Glide", true, 1, 3, 15,
+      {"Glide",
+       true,
+       1,
+       3,
+       15,
        {"Animate(Box, 6, 255, 255, 11, 1, 0)", "Animate(Box, 1, 800, 800, 11, 1, 0)",
         "Animate(Box, 2, 2000, 2000, 11, 1, 0)", "Animate(Box, 1, 0, 200, 11, 9, 1)",
         "Animate(Box, 4, 0, 255, 11, 9, 0)", "Animate(Box, 6, 0, 255, 11, 6, 0)"}},
-      {"Glide", false, 1, 3, 15,
+      {"Glide",
+       false,
+       1,
+       3,
+       15,
        {"Animate(Box, 1, 0, -200, 3, 9, 1)", "Animate(Box, 4, 255, 0, 3, 9, 0)",
         "Animate(Box, 6, 255, 0, 3, 6, 0)", "Animate(Box, 1, 50000, 50000, 13, 1, 0)",
         "Animate(Box, 2, 50000, 50000, 13, 1, 0)", "Animate(Box, 3, 0, 0, 13, 1, 0)"}},
       // Credits at 2 s: FXFly gets 1.9 s, F = Fix(30 × 1.9f) = 56.
-      {"Credits", false, 2, 10, 30,
+      {"Credits",
+       false,
+       2,
+       10,
+       30,
        {"Animate(Box, 2, -200, 8840, 11, 55, 0)", "Animate(Box, 1, 50000, 50000, 67, 1, 0)",
         "Animate(Box, 2, 50000, 50000, 67, 1, 0)", "Animate(Box, 3, 0, 0, 67, 1, 0)"}},
       {"Emphasis Spin", true, 1, 10, 30, {"Animate(Box, 3, 0, 90, 10, 30, 1)"}},
-      {"Emphasis Transparency", true, 1, 10, 30,
+      {"Emphasis Transparency",
+       true,
+       1,
+       10,
+       30,
        {"Animate(Box, 6, 255, 128, 10, 28, 0)", "Animate(Box, 6, 255, 255, 39, 1, 0)"}},
   };
   for (const Case& c : cases) {
     EffectWorld one;
     one.Add("Box", 1000, 2000, 400, 200);
     one.frameRate = c.frameRate;
-    const std::string parameter = std::string(c.name) == "Emphasis Spin" ? "90"
+    const std::string parameter = std::string(c.name) == "Emphasis Spin"           ? "90"
                                   : std::string(c.name) == "Emphasis Transparency" ? "0.5"
-                                                                                    : "";
+                                                                                   : "";
     one.Play(c.name, "Box", c.S, c.entrance, c.speed, parameter);
     EXPECT_EQ(one.Calls(), c.calls) << c.name << (c.entrance ? " in" : " out");
     EXPECT_TRUE(one.Messages().empty()) << c.name;
@@ -164,17 +196,16 @@ TEST(VocabularyTest, EveryNameReachesItsHandlerAndLeavesTheRightState) {
         EffectWorld w;
         w.Add("Box", 1000, 2000, 400, 200);
         w.Play(std::string(name), "Box", 10, entrance, speed, ParameterFor(name));
-        const std::string what = std::string(name) + (entrance ? " in " : " out ") +
-                                 plx::SingleToText(speed);
+        const std::string what =
+            std::string(name) + (entrance ? " in " : " out ") + plx::SingleToText(speed);
         EXPECT_TRUE(w.Messages().empty()) << what << ": " << w.Messages()[0];
         EXPECT_FALSE(w.Calls().empty()) << what;
         for (const std::string& call : w.Calls()) {
           // Every duration at least one frame.
           const size_t last = call.rfind(", ");
           const size_t before = call.rfind(", ", last - 1);
-          const std::string durationText = call.starts_with("Animate")
-                                               ? call.substr(before + 2, last - before - 2)
-                                               : "";
+          const std::string durationText =
+              call.starts_with("Animate") ? call.substr(before + 2, last - before - 2) : "";
           if (!durationText.empty()) {
             EXPECT_GE(std::stoi(durationText), 1) << what << " " << call;
           }

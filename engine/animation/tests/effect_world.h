@@ -8,8 +8,8 @@
 
 #include "engine/animation/dispatch.h"
 #include "engine/animation/effects.h"
-#include "platform/base/numbers.h"
 #include "engine/testing/recording_writer.h"
+#include "platform/base/numbers.h"
 #include "platform/ppt/builder.h"
 #include "platform/ui/scripted_prompter.h"
 

@@ -20,10 +20,9 @@ class MotionPathTest : public ::testing::Test {
 
 TEST_F(MotionPathTest, AStraightPathStepByStep) {
   EXPECT_EQ(w.Play("Motion", "Box", 10, true, 1, "0 0 L 0.25 0~0~1"), 43);
-  EXPECT_EQ(w.Calls(), (Lines{"Animate(Box, 1, 1000, 1000, 10, 1, 0)",
-                              "Animate(Box, 2, 2000, 2000, 10, 1, 0)",
-                              "Animate(Box, 1, 0, 2880, 11, 31, 1)",
-                              "Animate(Box, 2, 0, 0, 11, 31, 1)"}));
+  EXPECT_EQ(w.Calls(),
+            (Lines{"Animate(Box, 1, 1000, 1000, 10, 1, 0)", "Animate(Box, 2, 2000, 2000, 10, 1, 0)",
+                   "Animate(Box, 1, 0, 2880, 11, 31, 1)", "Animate(Box, 2, 0, 0, 11, 31, 1)"}));
   EXPECT_EQ(Current(), std::make_pair(3880, 2000));
   EXPECT_EQ(FXMotionPath(w.Fx(), "Box", "0 0 L 0.25 0", 10, 1, false, false), 43);
 }
@@ -97,18 +96,27 @@ TEST_F(MotionPathTest, CurveSamplesOncePerFrameAndRunsOnAcrossJoints) {
 }
 
 TEST_F(MotionPathTest, ANegativeCurveSpeedGivesOneSamplePerSegment) {
-  const int end = FXCurveMotionPath(w.Fx(), "Box", 10, -1,
-                                    "0 0  C 0.1 0  0.2 0  0.25 0  C 0.3 0  0.4 0  0.5 0", false,
-                                    false);
+  const int end = FXCurveMotionPath(
+      w.Fx(), "Box", 10, -1, "0 0  C 0.1 0  0.2 0  0.25 0  C 0.3 0  0.4 0  0.5 0", false, false);
   // Samples: start of each segment and the end point; placement and two steps.
   EXPECT_EQ(w.Calls().size(), 6u);
   EXPECT_EQ(end, 14);
 }
 
 TEST_F(MotionPathTest, GarbageGivesAReportOrASaneResult) {
-  const std::string texts[] = {"",        "L",        "~~~",     "C C C",  "Z",
-                               "x y L q", "0 0 L",    "0 0 C 1", "1e400 0 L 1 1",
-                               "0 0 L 1e-7 nan", "~", "0 0 L 0.1 0.1~~~~", "0 0 L 1 1~-1~-1"};
+  const std::string texts[] = {"",
+                               "L",
+                               "~~~",
+                               "C C C",
+                               "Z",
+                               "x y L q",
+                               "0 0 L",
+                               "0 0 C 1",
+                               "1e400 0 L 1 1",
+                               "0 0 L 1e-7 nan",
+                               "~",
+                               "0 0 L 0.1 0.1~~~~",
+                               "0 0 L 1 1~-1~-1"};
   for (const std::string& text : texts) {
     for (const char* effect : {"Motion", "Curve Motion", "Mixed Motion", "Emphasis Wave"}) {
       for (float speed : {-2.0f, 1.0f}) {

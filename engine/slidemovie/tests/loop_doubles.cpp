@@ -249,8 +249,7 @@ float FixedTextRotation::GetTextRotation(ppt::Shape& shape) {
 
 // ---- ShowHideEffects ------------------------------------------------------------------
 
-int ShowHideEffects::ApplySpriteAnimation(const EffectContext& context,
-                                          const SpriteAnimation& a) {
+int ShowHideEffects::ApplySpriteAnimation(const EffectContext& context, const SpriteAnimation& a) {
   rendivex::IConversionModule& m = context.module;
   log_->Add(Call("ApplySpriteAnimation", a.effect, a.sprite, a.startFrame, a.isEntrance, a.duration,
                  a.hideAfter, a.parameter));

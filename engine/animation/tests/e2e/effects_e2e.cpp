@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTwips = 20;    // writer units per pixel
-constexpr int kSide = 40;     // sprite size in pixels (a bar: 60 × 20)
+constexpr int kTwips = 20;            // writer units per pixel
+constexpr int kSide = 40;             // sprite size in pixels (a bar: 60 × 20)
 constexpr double kDrawnOffset = 1.0;  // pixels, see CheckScene
 
 struct Colour {
@@ -75,7 +75,9 @@ const std::vector<Scene>& Scenes() {
         {"Appear", "A", 40, false, 0.5f, ""}},
        {5, 20, 35, 60}},
       {"fly",
-       {{"A", 100, 100, kRed}, {"B", 250, 200, kGreen}, {"C", 400, 300, kBlue},
+       {{"A", 100, 100, kRed},
+        {"B", 250, 200, kGreen},
+        {"C", 400, 300, kBlue},
         {"D", 300, 380, kBlack}},
        {{"Fade", "A", 10, true, 1, ""},
         {"Fly From Left", "B", 10, true, 1, ""},
@@ -85,7 +87,9 @@ const std::vector<Scene>& Scenes() {
         {"Fly From Top Right", "B", 45, false, 0.5f, ""}},
        {5, 22, 40, 75}},
       {"masks",
-       {{"A", 100, 100, kRed}, {"B", 250, 100, kGreen}, {"C", 400, 100, kBlue},
+       {{"A", 100, 100, kRed},
+        {"B", 250, 100, kGreen},
+        {"C", 400, 100, kBlue},
         {"D", 250, 300, kBlack}},
        {{"Box In", "A", 10, true, 1, ""},
         {"Wipe Left", "B", 10, true, 1, ""},
@@ -94,7 +98,9 @@ const std::vector<Scene>& Scenes() {
        {5, 25, 45, 70},
        Check::Mask},
       {"emphasis",
-       {{"A", 100, 100, kRed, 60, 20}, {"B", 250, 100, kGreen}, {"C", 400, 100, kBlue},
+       {{"A", 100, 100, kRed, 60, 20},
+        {"B", 250, 100, kGreen},
+        {"C", 400, 100, kBlue},
         {"D", 250, 300, kBlack}},
        {{"Emphasis Spin", "A", 10, true, 1, "90"},
         {"Emphasis Grow Or Shrink", "B", 10, true, 1, "1.5,0.5"},
@@ -103,7 +109,9 @@ const std::vector<Scene>& Scenes() {
         {"Fade", "A", 50, false, 0.5f, ""}},
        {5, 24, 40, 70}},
       {"colour",
-       {{"A", 100, 100, kRed}, {"B", 250, 100, kRed}, {"C", 400, 100, kRed},
+       {{"A", 100, 100, kRed},
+        {"B", 250, 100, kRed},
+        {"C", 400, 100, kRed},
         {"D", 250, 300, kBlue}},
        {{"Dim", "A", 10, true, 1, "16711680"},
         {"Emphasis Color Blend", "B", 10, true, 1, "255,65280"},
@@ -112,7 +120,9 @@ const std::vector<Scene>& Scenes() {
        {5, 25, 40, 70},
        Check::Colour},
       {"scale",
-       {{"A", 100, 100, kRed}, {"B", 250, 100, kGreen}, {"C", 400, 100, kBlue},
+       {{"A", 100, 100, kRed},
+        {"B", 250, 100, kGreen},
+        {"C", 400, 100, kBlue},
         {"D", 250, 300, kBlack}},
        {{"Zoom In", "A", 10, true, 1, ""},
         {"Stretch Left", "B", 10, true, 1, ""},
@@ -121,7 +131,9 @@ const std::vector<Scene>& Scenes() {
         {"Zoom Out Slightly", "A", 45, false, 0.5f, ""}},
        {5, 22, 42, 75}},
       {"compound",
-       {{"A", 100, 100, kRed}, {"B", 250, 150, kGreen}, {"C", 400, 100, kBlue},
+       {{"A", 100, 100, kRed},
+        {"B", 250, 150, kGreen},
+        {"C", 400, 100, kBlue},
         {"D", 250, 320, kBlack}},
        {{"Ease", "A", 10, true, 1, ""},
         {"Descend", "B", 10, true, 1, ""},
@@ -130,7 +142,9 @@ const std::vector<Scene>& Scenes() {
         {"Ascend", "A", 45, false, 0.5f, ""}},
        {5, 22, 42, 75}},
       {"paths",
-       {{"A", 60, 60, kRed}, {"B", 250, 60, kGreen}, {"C", 400, 60, kBlue},
+       {{"A", 60, 60, kRed},
+        {"B", 250, 60, kGreen},
+        {"C", 400, 60, kBlue},
         {"D", 100, 250, kBlack}},
        {{"Motion", "A", 10, true, 1, "0 0 L 0.25 0.25~0~1"},
         {"Curve Motion", "B", 10, true, 1, "0 0 C 0.1 0 0.2 0.1 0.2 0.3 E~-1~1"},
@@ -154,7 +168,9 @@ const std::vector<Scene>& Scenes() {
   return scenes;
 }
 
-std::string Scratch(const std::string& name) { return (fs::path(e2e::ScratchDir()) / name).string(); }
+std::string Scratch(const std::string& name) {
+  return (fs::path(e2e::ScratchDir()) / name).string();
+}
 
 std::string SpritePng(const SpriteSpec& s) {
   const std::string path = Scratch(s.name + std::to_string(s.colour.r) + "_" +
@@ -314,8 +330,8 @@ Written WriteScene(const Scene& scene, int frame) {
   for (const SpriteSpec& s : scene.sprites) {
     for (const Play& p : scene.plays) {
       if (p.sprite != s.name) continue;
-      if (!p.entrance || p.effect.starts_with("Emphasis") || p.effect.find("Motion") != std::string::npos ||
-          p.effect == "Dim") {
+      if (!p.entrance || p.effect.starts_with("Emphasis") ||
+          p.effect.find("Motion") != std::string::npos || p.effect == "Dim") {
         writer.Animate(s.name, rendivex::kPropX, 0, 0, 0, 1, 1);
       }
       break;
@@ -367,9 +383,11 @@ std::string WriteVocabulary() {
   const SpriteSpec look{"V", 0, 0, kGreen, 10, 10};
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string name = "V" + std::to_string(i);
-    const int x = static_cast<int>(40 + (i % 16) * 34) * kTwips, y = static_cast<int>(40 + (i / 16) * 45) * kTwips;
+    const int x = static_cast<int>(40 + (i % 16) * 34) * kTwips,
+              y = static_cast<int>(40 + (i / 16) * 45) * kTwips;
     writer.BeginSprite(name, x, y, 200, 200, static_cast<int>(i) + 1, 0);
-    EXPECT_EQ(writer.AddGraphic(name + "Pic", SpritePng(look), -100, -100, 1, 10, 10, 0), rendivex::S_OK);
+    EXPECT_EQ(writer.AddGraphic(name + "Pic", SpritePng(look), -100, -100, 1, 10, 10, 0),
+              rendivex::S_OK);
     writer.EndSprite();
     SpriteRecord row;
     row.name = name;
@@ -437,8 +455,8 @@ void EffectsE2E::CheckScene(const std::string& name) {
       const std::string where = name + " at frame " + std::to_string(w.frame);
       ASSERT_TRUE(r.loaded) << where << ": " << r.error;
       EXPECT_EQ(e2e::Complaints(r), std::vector<std::string>{}) << where;
-      ASSERT_TRUE(r.snaps.contains("s")) << where << ": " << r.error << " (" << r.fscommands.size()
-                                          << " fscommands)";
+      ASSERT_TRUE(r.snaps.contains("s"))
+          << where << ": " << r.error << " (" << r.fscommands.size() << " fscommands)";
       const std::optional<ppt::Image> snap = ppt::ReadPng(r.snaps.at("s"));
       ASSERT_TRUE(snap) << where;
       for (const SpriteSpec& s : scene.sprites) {
@@ -454,11 +472,14 @@ void EffectsE2E::CheckScene(const std::string& name) {
         // scaled with it.
         const double turn = v[3] * M_PI / 180;
         const double ox = kDrawnOffset * v[4] / 255.0, oy = kDrawnOffset * v[5] / 255.0;
-        const double ex = v[1] / static_cast<double>(kTwips) + ox * std::cos(turn) - oy * std::sin(turn);
-        const double ey = v[2] / static_cast<double>(kTwips) + ox * std::sin(turn) + oy * std::cos(turn);
+        const double ex =
+            v[1] / static_cast<double>(kTwips) + ox * std::cos(turn) - oy * std::sin(turn);
+        const double ey =
+            v[2] / static_cast<double>(kTwips) + ox * std::sin(turn) + oy * std::cos(turn);
         if (scene.check == Check::Colour) {
           // The colour at the centre: channels set by keyframes, else drawn.
-          const e2e::Rgba got = e2e::PixelAt(r.snaps.at("s"), static_cast<int>(ex), static_cast<int>(ey));
+          const e2e::Rgba got =
+              e2e::PixelAt(r.snaps.at("s"), static_cast<int>(ex), static_cast<int>(ey));
           const int want[3] = {v[7] >= 0 ? v[7] : s.colour.r, v[8] >= 0 ? v[8] : s.colour.g,
                                v[9] >= 0 ? v[9] : s.colour.b};
           EXPECT_NEAR(got.r, want[0], 8) << who;
@@ -472,7 +493,8 @@ void EffectsE2E::CheckScene(const std::string& name) {
         const double sw = s.w * std::abs(v[4]) / 255.0, sh = s.h * std::abs(v[5]) / 255.0;
         const double bw = sw * std::abs(std::cos(turn)) + sh * std::abs(std::sin(turn));
         const double bh = sw * std::abs(std::sin(turn)) + sh * std::abs(std::cos(turn));
-        const double stageW = scene.slideWidth * 16 / kTwips, stageH = scene.slideHeight * 16 / kTwips;
+        const double stageW = scene.slideWidth * 16 / kTwips,
+                     stageH = scene.slideHeight * 16 / kTwips;
         const double left = std::max(ex - bw / 2, 0.0), right = std::min(ex + bw / 2, stageW);
         const double top = std::max(ey - bh / 2, 0.0), bottom = std::min(ey + bh / 2, stageH);
         if (!inView || right - left < 2 || bottom - top < 2 || alpha < 16) {
@@ -486,9 +508,12 @@ void EffectsE2E::CheckScene(const std::string& name) {
           const double done = std::clamp((w.frame - start) / static_cast<double>(length), 0.0, 1.0);
           const double shown = frames < 0 ? 1 - done : done;
           const double area = s.w * s.h;
-          if (shown >= 1) EXPECT_GT(m.count, 0.9 * area) << who;
-          else if (shown <= 0) EXPECT_LT(m.count, 0.1 * area) << who;
-          else EXPECT_TRUE(m.count > 0.02 * area && m.count < 0.98 * area) << who << " " << m.count;
+          if (shown >= 1)
+            EXPECT_GT(m.count, 0.9 * area) << who;
+          else if (shown <= 0)
+            EXPECT_LT(m.count, 0.1 * area) << who;
+          else
+            EXPECT_TRUE(m.count > 0.02 * area && m.count < 0.98 * area) << who << " " << m.count;
           continue;
         }
         ASSERT_GT(m.count, 0) << who << " should show near " << ex << ", " << ey;
@@ -498,10 +523,15 @@ void EffectsE2E::CheckScene(const std::string& name) {
         EXPECT_NEAR(m.maxY - m.minY + 1, bottom - top, 2.0) << who;
         if (v[6] >= 0) {
           // Opacity over white, read where the sprite is drawn (its centre).
-          const e2e::Rgba got = e2e::PixelAt(r.snaps.at("s"), static_cast<int>(m.cx()),
-                                             static_cast<int>(m.cy()));
-          const int channel = s.colour.r == 255 ? got.g : s.colour.g == 160 ? got.r : s.colour.b == 255 ? got.r : got.r;
-          const int drawn = s.colour.r == 255 ? s.colour.g : s.colour.g == 160 ? s.colour.r : s.colour.r;
+          const e2e::Rgba got =
+              e2e::PixelAt(r.snaps.at("s"), static_cast<int>(m.cx()), static_cast<int>(m.cy()));
+          const int channel = s.colour.r == 255   ? got.g
+                              : s.colour.g == 160 ? got.r
+                              : s.colour.b == 255 ? got.r
+                                                  : got.r;
+          const int drawn = s.colour.r == 255   ? s.colour.g
+                            : s.colour.g == 160 ? s.colour.r
+                                                : s.colour.r;
           const int want = 255 - v[6] * (255 - drawn) / 255;
           EXPECT_NEAR(channel, want, 8) << who << " alpha " << v[6];
         }
