@@ -43,8 +43,12 @@ int StepFrame(float seconds, int frameRate) {
 // One walk over the slide's list with the slide's writer.
 class AnimationPass {
  public:
-  AnimationPass(PublishState& state, AnimationEffects& effects)
-      : state_(state), effects_(effects), module_(*state.ActiveConversionModule) {}
+  AnimationPass(PublishState& state, AnimationEffects& effects, ppt::Application* application)
+      : state_(state),
+        effects_(effects),
+        module_(*state.ActiveConversionModule),
+        context_{module_,      state.SpriteTable, state.MovieFrameRate,
+                 gTraceToFile, application,       state.prompter} {}
 
   // The sprites to show from the first frame; completes the SpriteTable.
   std::vector<std::string> StartVisible(bool xpOrLater, ppt::Slide& slide,
@@ -163,7 +167,7 @@ class AnimationPass {
     std::vector<int> ends;
     for (const std::string& target : targets) {
       animation.sprite = target;
-      Guarded([&] { ends.push_back(effects_.ApplySpriteAnimation(module_, animation)); });
+      Guarded([&] { ends.push_back(effects_.ApplySpriteAnimation(context_, animation)); });
     }
     return ends;
   }
@@ -228,6 +232,7 @@ class AnimationPass {
   PublishState& state_;
   AnimationEffects& effects_;
   rendivex::IConversionModule& module_;
+  EffectContext context_;
 };
 
 }  // namespace
@@ -279,7 +284,11 @@ bool ApplyAnimationList(PublishState& state, ppt::Slide& slide, const SlideLoopN
   } else {
     std::erase_if(list, [](const AnimationStep& s) { return s.sprite.empty(); });
   }
-  AnimationPass pass(state, n.effects);
+  ppt::Application* application = ReadOr<ppt::Application*>(nullptr, [&] {
+    ppt::Presentation* owner = slide.Parent();
+    return owner ? owner->Parent() : nullptr;
+  });
+  AnimationPass pass(state, n.effects, application);
   pass.MakeVisible(pass.StartVisible(xpOrLater, slide, n.core));
   if (list.empty()) {
     AddTimingSprite(state, "Dummy", duration);

@@ -132,12 +132,24 @@ struct SpriteAnimation {
   bool operator==(const SpriteAnimation&) const = default;
 };
 
+// What an effect works with: the slide's writer and sprite table, and the
+// run's frame rate, Trace.log flag, PowerPoint (the slide size is read
+// through it) and prompter (the effects' message boxes).
+struct EffectContext {
+  rendivex::IConversionModule& module;
+  std::vector<SpriteRecord>& sprites;
+  int frameRate = 30;
+  bool traceLog = false;
+  ppt::Application* application = nullptr;
+  plx::Prompter* prompter = nullptr;  // null: the default prompter
+};
+
 class AnimationEffects {
  public:
   virtual ~AnimationEffects() = default;
   // Records the Animate and AddEffect calls of the effect; returns the frame
   // at which it ends.
-  virtual int ApplySpriteAnimation(rendivex::IConversionModule& module,
+  virtual int ApplySpriteAnimation(const EffectContext& context,
                                    const SpriteAnimation& animation) = 0;
 };
 

@@ -64,6 +64,13 @@ RecordingWriter::RecordingWriter(std::shared_ptr<CallLog> log, bool forward)
 
 template <class F>
 HRESULT RecordingWriter::Log(std::string call, F&& call_on) {
+  if (!log_->fail.empty()) {
+    const auto it = log_->fail.find(std::string_view(call).substr(0, call.find('(')));
+    if (it != log_->fail.end()) {
+      log_->Add(std::move(call));
+      return it->second;
+    }
+  }
   log_->Add(std::move(call));
   if (log_->keepReplay) log_->replay.emplace_back(call_on);
   return real_ ? call_on(*real_) : rendivex::S_OK;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -30,6 +31,8 @@ struct CallLog {
   // Members (as logged: "GetTotalTiming", "AddGraphic" …) that raise a
   // ppt::ComError once logged.
   std::set<std::string, std::less<>> raise;
+  // Members (as logged) that answer this error result, logged but not forwarded.
+  std::map<std::string, plx::HRESULT, std::less<>> fail;
   // How a file argument is logged; its file name unless set (tests whose
   // files have made-up names log the extension).
   std::function<std::string(const std::string& path)> fileText;

@@ -210,10 +210,14 @@ try {
   await tab.exposeFunction('plxFsCommand', (i, command, args) => {
     if (i !== current) return;
     emit(current, 'fscommand', command, args);
-    if (movies[i].finishOn && command === movies[i].finishOn) finished = true;
+    // A snap finishes the run once it is queued (two animation frames later),
+    // so the run cannot end before its picture is taken.
+    if (movies[i].finishOn && command === movies[i].finishOn && command !== 'snap') finished = true;
   });
   await tab.exposeFunction('plxSnap', (i, name) => {
-    if (i === current) snapQueue.push(name);
+    if (i !== current) return;
+    snapQueue.push(name);
+    if (movies[i].finishOn === 'snap') finished = true;
   });
   await tab.exposeFunction('plxLoadError', (i, text) => {
     if (i === current) emit(current, 'error', text);

@@ -39,7 +39,7 @@ class FailingFor final : public AnimationEffects {
  public:
   FailingFor(AnimationEffects& inner, std::string sprite)
       : inner_(inner), sprite_(std::move(sprite)) {}
-  int ApplySpriteAnimation(rendivex::IConversionModule& m, const SpriteAnimation& a) override {
+  int ApplySpriteAnimation(const EffectContext& m, const SpriteAnimation& a) override {
     if (a.sprite == sprite_) throw std::runtime_error("effect failed");
     return inner_.ApplySpriteAnimation(m, a);
   }

@@ -249,8 +249,8 @@ float FixedTextRotation::GetTextRotation(ppt::Shape& shape) {
 
 // ---- ShowHideEffects ------------------------------------------------------------------
 
-int ShowHideEffects::ApplySpriteAnimation(rendivex::IConversionModule& m,
-                                          const SpriteAnimation& a) {
+int ShowHideEffects::ApplySpriteAnimation(const EffectContext& context, const SpriteAnimation& a) {
+  rendivex::IConversionModule& m = context.module;
   log_->Add(Call("ApplySpriteAnimation", a.effect, a.sprite, a.startFrame, a.isEntrance, a.duration,
                  a.hideAfter, a.parameter));
   const int frame = std::max(a.startFrame, 1);

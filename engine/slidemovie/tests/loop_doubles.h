@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/slidemovie/neighbours.h"
-#include "engine/testing/recording_writer.h"
 #include "engine/support/publish_state.h"
+#include "engine/testing/recording_writer.h"
 #include "platform/base/paths.h"
 #include "platform/com/com.h"
 #include "platform/ppt/ppt.h"
@@ -102,8 +102,7 @@ class ShowHideEffects final : public AnimationEffects {
  public:
   ShowHideEffects(std::shared_ptr<CallLog> log, int frameRate)
       : log_(std::move(log)), frameRate_(frameRate) {}
-  int ApplySpriteAnimation(rendivex::IConversionModule& module,
-                           const SpriteAnimation& animation) override;
+  int ApplySpriteAnimation(const EffectContext& context, const SpriteAnimation& animation) override;
 
  private:
   std::shared_ptr<CallLog> log_;
