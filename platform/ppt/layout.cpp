@@ -152,7 +152,9 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       }
       const double natural = asc + desc + gap;
       line.height = fmt.LineRuleWithin ? natural * fmt.SpaceWithin : std::max(fmt.SpaceWithin, 0.0);
-      line.ascent = asc;
+      // Spacing beyond single stands above the text (less than single takes
+      // from above too): the baseline keeps its distance from the line's bottom.
+      line.ascent = asc + (line.height - natural);
       line.top = y;
       y += line.height;
       lines.push_back(std::move(line));
@@ -174,6 +176,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
 
   layout_ = std::move(lines);
   layout_key_ = key;
+  ++layout_count_;
   return *layout_;
 }
 
