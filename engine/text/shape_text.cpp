@@ -408,6 +408,7 @@ void TextWalk::DrawPiece(const ppt::TextRange& run, const ppt::TextRange& range)
     plx::Trace("GetXMLString > Action Script - ", piece.action);
   }
   Try([&] { EmitCopy(Copy::kMain, piece, 0); });
+  ++state_.ChildObjectCounter;
 }
 
 void TextWalk::SizeAndBaseline(Piece& piece) {
