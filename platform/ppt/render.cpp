@@ -227,6 +227,8 @@ void DrawTextEffect(cairo_t* cr, const Shape& s) {
 
 // ---- text -------------------------------------------------------------------------------
 
+constexpr int ppHyperlinkColorIndex = 7;  // the colour scheme's accent-and-hyperlink colour
+
 // The underline bar of a face at a size: its top below the baseline and its
 // thickness, as the SWF writer draws it (at the font's stated underline
 // position, a sixteenth of the size thick).
@@ -261,10 +263,10 @@ class TextPen {
     FT_UInt index = FT_Get_Char_Index(face_, c);
     // Symbol faces keep their 8-bit codes in the private area at 0xF000.
     if (index == 0 && c <= 0xFF) index = FT_Get_Char_Index(face_, 0xF000 + c);
-    if (index != 0) {
-      cairo_glyph_t g{index, x, baseline};
-      cairo_show_glyphs(cr_, &g, 1);
-    }
+    // A character without a glyph shows the face's missing-glyph box, as the
+    // SWF writer shows it.
+    cairo_glyph_t g{index, x, baseline};
+    cairo_show_glyphs(cr_, &g, 1);
     if (underline_ && face_->units_per_EM > 0) {
       const auto [below, thickness] = UnderlineOf(face_, size_);
       cairo_rectangle(cr_, x, baseline + below, next - x, thickness);
@@ -359,15 +361,24 @@ void DrawFrameText(cairo_t* cr, const Shape& s) {
     const std::size_t p = body.ParagraphOf(line.begin);
     if (line.begin == body.ParagraphSpan(p).first) DrawBullet(pen, frame, p, line, baseline);
     const Font* current = nullptr;
+    bool currentLinked = false;
     for (std::size_t i = line.begin; i < line.end && i < body.chars.size(); ++i) {
       const char16_t c = body.chars[i];
       if (c == u'\r' || c == u'\v' || c == u'\n' || c == u'\t' || (c >= 0xDC00 && c <= 0xDFFF)) continue;
       char32_t code = c;
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < body.chars.size())
         code = 0x10000 + ((c - 0xD800) << 10) + (body.chars[i + 1] - 0xDC00);
-      if (current == nullptr || !(*current == body.fonts[i])) {
+      // Hyperlinked text shows underlined in the page's hyperlink colour.
+      const bool linked = i < body.actions.size() && body.actions[i][0].Action == ppActionHyperlink;
+      if (current == nullptr || !(*current == body.fonts[i]) || linked != currentLinked) {
         current = &body.fonts[i];
-        pen.Use(*current, current->Size);
+        currentLinked = linked;
+        Font shown = *current;
+        if (linked) {
+          shown.Underline = true;
+          shown.Color = {t_scheme ? t_scheme->colors[ppHyperlinkColorIndex - 1] : shown.Color.RGB};
+        }
+        pen.Use(shown, shown.Size);
       }
       const std::size_t k = i - line.begin;
       const double right = k + 1 < line.x.size() ? line.x[k + 1] : line.x[k];

@@ -297,8 +297,8 @@ TEST_F(PptText, SpacingBeyondSingleStandsAboveTheText) {
   EXPECT_NEAR(spaced[0].height, 1.5 * height, 1e-9);
   EXPECT_NEAR(spaced[0].ascent, ascent + 0.5 * height, 1e-9) << "the extra space above the baseline";
   EXPECT_NEAR(spaced[1].top + spaced[1].height - spaced[1].ascent, spaced[1].top + height - ascent, 1e-9);
-  // The baseline near nine tenths of the line box, at single and wider spacing.
-  for (const auto& line : {single[0], spaced[1]}) EXPECT_NEAR(line.ascent / line.height, 0.9, 0.1);
+  // The baseline at nine tenths of the single-spaced line box.
+  EXPECT_NEAR(ascent, 0.9 * height, 1e-9);
 }
 
 TEST_F(PptText, OnlyWhatTheLayoutMeasuresLaysTheTextOutAgain) {
