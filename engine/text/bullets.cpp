@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
@@ -27,7 +28,9 @@ void GreyOutSpaces(const ppt::TextRange& range) { GreyOut(range, u' '); }
 
 RulerMargins LoadRulerMargins(ppt::Shape& shape) {
   RulerMargins margins{};
-  const ppt::Ruler& ruler = shape.TextFrame()->Ruler();
+  // Read through the const frame: reading lays nothing out again.
+  const auto frame = shape.TextFrame();
+  const ppt::Ruler& ruler = std::as_const(*frame).Ruler();
   for (std::size_t level = 0; level < margins.size(); ++level) {
     const float indent = static_cast<float>(
         std::abs(ruler.Levels[level].LeftMargin - ruler.Levels[level].FirstMargin));

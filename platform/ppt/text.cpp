@@ -195,6 +195,7 @@ TextRange TextFrame::TextRange() {
 
 bool TextFrame::HasText() const { Hook("TextFrame.HasText"); return !body_.chars.empty(); }
 ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return ruler_; }
+const ppt::Ruler& TextFrame::Ruler() const { Hook("TextFrame.Ruler"); return ruler_; }
 
 double TextFrame::TextAngle() const {
   switch (Orientation) {

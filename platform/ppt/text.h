@@ -171,7 +171,9 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   void Changed();
   int Orientation = msoTextOrientationHorizontal;
   int VerticalAnchor = msoAnchorTop;
+  // The ruler to change (the text is laid out again) or, on a const frame, to read.
   ppt::Ruler& Ruler();
+  const ppt::Ruler& Ruler() const;
   const ppt::Ruler& ruler_raw() const { return ruler_; }
 
   TextBody& body() { return body_; }

@@ -366,6 +366,21 @@ TEST_F(ShapeText, TextOfOnlyBreaksOrBlanksAddsNoObject) {
   EXPECT_TRUE(texts[0].starts_with("AddText(Text3, a\xF0\x9F\x98\x80" "b, ")) << texts[0];
 }
 
+TEST_F(ShapeText, ConvertingLaysTheTextOutOnce) {
+  w.Box(kL, kT, kW, 300, "first\tpoint\rjustified words spread across the line and on\r\xEF\x80\xA7 third");
+  auto all = w.text();
+  all.ModifyParagraphFormat([](ppt::ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppt::ppBulletNumbered;
+  });
+  all.Paragraphs(2).ModifyParagraphFormat([](ppt::ParagraphFormat& p) { p.Alignment = ppt::ppAlignJustify; });
+  auto frame = w.shape().TextFrame();
+  w.GetTextRangeString(w.shape());
+  const std::size_t once = frame->layout_count();
+  w.GetTextRangeString(w.shape());
+  EXPECT_EQ(frame->layout_count(), once) << "grey marks, rulers and the fonts put back lay nothing out";
+}
+
 // Every member the walk calls, failing: the walk goes on, ends the sprites
 // it began and leaves the presentation's text as it found it.
 TEST_F(ShapeText, FailingMembersArePassedOverAndThePresentationRestored) {
