@@ -1,6 +1,7 @@
 #include "platform/ppt/fonts.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/fonts/match.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,40 +15,23 @@ namespace ppt {
 struct FontMeasurer::Impl {
   std::mutex mutex;
   FT_Library library = nullptr;
-  FcConfig* config = nullptr;
   // name|bold|italic -> face (nullptr when nothing could be loaded)
   std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
-  std::map<std::tuple<std::string, bool, bool>, std::string> files;
   // face -> (char -> advance in font units)
   std::map<FT_Face, std::unordered_map<char32_t, long>> advances;
 
-  std::string Match(const std::string& name, bool bold, bool italic) {
-    auto key = std::make_tuple(name, bold, italic);
-    if (auto it = files.find(key); it != files.end()) return it->second;
-    std::string file;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    if (FcPattern* m = config ? FcFontMatch(config, pat, &result) : nullptr) {
-      FcChar8* f = nullptr;
-      if (FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch) file = reinterpret_cast<char*>(f);
-      FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pat);
-    files[key] = file;
-    return file;
+  plx::fonts::FaceMatch Match(const std::string& name, bool bold, bool italic) {
+    return plx::fonts::MatchFace(name, bold ? 700 : 400, italic);
   }
 
   FT_Face Face(const std::string& name, bool bold, bool italic) {
     auto key = std::make_tuple(name, bold, italic);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     FT_Face face = nullptr;
-    const std::string file = Match(name, bold, italic);
-    if (library && !file.empty() && FT_New_Face(library, file.c_str(), 0, &face) != 0) face = nullptr;
+    const plx::fonts::FaceMatch match = Match(name, bold, italic);
+    if (library && !match.file.empty() &&
+        FT_New_Face(library, match.file.c_str(), match.index, &face) != 0)
+      face = nullptr;
     faces[key] = face;
     return face;
   }
@@ -59,7 +43,6 @@ FontMeasurer& FontMeasurer::Get() {
 }
 
 FontMeasurer::FontMeasurer() : impl_(new Impl) {
-  impl_->config = FcInitLoadConfigAndFonts();
   if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
 }
 
@@ -67,7 +50,6 @@ FontMeasurer::~FontMeasurer() {
   for (auto& [key, face] : impl_->faces)
     if (face) FT_Done_Face(face);
   if (impl_->library) FT_Done_FreeType(impl_->library);
-  if (impl_->config) FcConfigDestroy(impl_->config);
   delete impl_;
 }
 
@@ -78,7 +60,7 @@ void* FontMeasurer::Face(const std::string& name, bool bold, bool italic) {
 
 std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool italic) {
   std::lock_guard lock(impl_->mutex);
-  return impl_->Match(name, bold, italic);
+  return impl_->Match(name, bold, italic).file;
 }
 
 double FontMeasurer::Advance(const std::string& name, bool bold, bool italic, double size, char32_t c) {

@@ -1,5 +1,5 @@
-// Font metrics for text layout: fontconfig picks the face a font name stands
-// for (with substitution), FreeType measures it. Sizes are in points.
+// Font metrics for text layout: the shared font match (platform/fonts) picks
+// the face a font name stands for, FreeType measures it. Sizes are in points.
 #pragma once
 
 #include <string>

@@ -154,9 +154,18 @@ struct BulletFormat {
   bool UseTextColor = true;
   bool UseTextFont = true;
   ColorFormat Color{0};
-  int Style = 0;                      // numbering style of a numbered bullet
+  int Style = 3;                      // numbering style code (numbering.h), "1."
   int StartValue = 1;
-  int Number = 0;                     // read: the paragraph's number
+  // Read from a text range (TextRange::ParagraphFormat), what the bullet shows:
+  int Number = 0;                     // the paragraph's number: StartValue + the
+                                      // numbered paragraphs of its level just before it
+  struct ShownFont {
+    std::string Name;                 // FontName, or the paragraph's first character's
+    double Size = 0;                  // the first character's size; -2 when sizes differ
+    ColorFormat Color;                // Color, or the first character's colour
+    bool operator==(const ShownFont&) const = default;
+  };
+  ShownFont Font;
   bool operator==(const BulletFormat&) const = default;
 };
 

@@ -13,6 +13,7 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 constexpr double kDefaultTab = 72;  // points between default tab stops
+constexpr double kBaselineShare = 0.9;  // a line's baseline in its single-spaced box
 
 struct Geometry {
   double left, top, width, height, ml, mr, mt, mb;
@@ -152,7 +153,11 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       }
       const double natural = asc + desc + gap;
       line.height = fmt.LineRuleWithin ? natural * fmt.SpaceWithin : std::max(fmt.SpaceWithin, 0.0);
-      line.ascent = asc;
+      // The baseline stands at nine tenths of the single-spaced line box, as
+      // the program places it (descenders may reach below the box); spacing
+      // beyond single stands above the text (less than single takes from
+      // above too).
+      line.ascent = kBaselineShare * natural + (line.height - natural);
       line.top = y;
       y += line.height;
       lines.push_back(std::move(line));
@@ -174,6 +179,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
 
   layout_ = std::move(lines);
   layout_key_ = key;
+  ++layout_count_;
   return *layout_;
 }
 

@@ -364,6 +364,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // The kind of shape: the type, or what a placeholder holds.
   int contained_type_raw() const { return placeholder_ ? placeholder_->ContainedType : type_; }
   bool has_text_raw() const { return text_frame_ && !text_frame_->body().chars.empty(); }
+  const std::shared_ptr<ppt::TextFrame>& text_frame_raw() const { return text_frame_; }
   int auto_shape_type_raw() const { return auto_shape_type_; }
   const FillFormat& fill_raw() const { return fill_; }
   const LineFormat& line_raw() const { return line_; }

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 #include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <png.h>
 #include <stb/stb_image.h>
 
@@ -17,6 +20,7 @@
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
 #include "platform/ppt/fonts.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/presets.h"
 
 namespace ppt {
@@ -221,6 +225,170 @@ void DrawTextEffect(cairo_t* cr, const Shape& s) {
   cairo_fill(cr);
 }
 
+// ---- text -------------------------------------------------------------------------------
+
+constexpr int ppHyperlinkColorIndex = 7;  // the colour scheme's accent-and-hyperlink colour
+
+// The underline bar of a face at a size: its top below the baseline and its
+// thickness, as the SWF writer draws it (at the font's stated underline
+// position, a sixteenth of the size thick).
+std::pair<double, double> UnderlineOf(FT_Face face, double size) {
+  double position = face->underline_position + face->underline_thickness / 2.0;
+  if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
+    position = post->underlinePosition;
+  return {-position * size / face->units_per_EM, size / 16};
+}
+
+// Draws characters of one font from x on a baseline; answers the pen after them.
+class TextPen {
+ public:
+  explicit TextPen(cairo_t* cr) : cr_(cr) {}
+
+  void Use(const Font& f, double size) {
+    font_ = f;
+    face_ = static_cast<FT_Face>(FontMeasurer::Get().Face(f.Name, f.Bold, f.Italic));
+    size_ = size;
+    underline_ = f.Underline;
+    SetColor(cr_, Rgb(f.Color));
+    if (!face_) return;
+    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face_, 0);
+    cairo_set_font_face(cr_, cf);
+    cairo_font_face_destroy(cf);
+    cairo_set_font_size(cr_, size);
+  }
+
+  // One character (a code point) with its left edge at x and the next at next.
+  void Glyph(char32_t c, double x, double next, double baseline) {
+    if (!face_) return;
+    FT_UInt index = FT_Get_Char_Index(face_, c);
+    // Symbol faces keep their 8-bit codes in the private area at 0xF000.
+    if (index == 0 && c <= 0xFF) index = FT_Get_Char_Index(face_, 0xF000 + c);
+    // A character without a glyph shows the face's missing-glyph box, as the
+    // SWF writer shows it.
+    cairo_glyph_t g{index, x, baseline};
+    cairo_show_glyphs(cr_, &g, 1);
+    if (underline_ && face_->units_per_EM > 0) {
+      const auto [below, thickness] = UnderlineOf(face_, size_);
+      cairo_rectangle(cr_, x, baseline + below, next - x, thickness);
+      cairo_fill(cr_);
+    }
+  }
+
+  double Advance(char32_t c) const {
+    return FontMeasurer::Get().Advance(font_.Name, font_.Bold, font_.Italic, size_, c);
+  }
+
+ private:
+  cairo_t* cr_;
+  Font font_;
+  FT_Face face_ = nullptr;
+  double size_ = 0;
+  bool underline_ = false;
+};
+
+// The text a paragraph's bullet shows, with the font and size it shows it in.
+struct ShownBullet {
+  std::u16string text;
+  Font font;
+};
+
+std::optional<ShownBullet> BulletOf(const TextBody& body, std::size_t p) {
+  BulletFormat b = body.paragraphs[p].format.Bullet;
+  if (!b.Visible) return std::nullopt;
+  ShowBullet(body, p, b);
+  ShownBullet shown;
+  shown.font.Name = b.Font.Name;
+  shown.font.Color = b.Font.Color;
+  const auto [begin, end] = body.ParagraphSpan(p);
+  const double textSize = begin < body.fonts.size() ? body.fonts[begin].Size : body.default_font.Size;
+  shown.font.Size = b.RelativeSize * textSize;
+  switch (b.Type) {
+    case ppBulletUnnumbered:
+      if (b.Character == 0) return std::nullopt;
+      shown.text = std::u16string(1, static_cast<char16_t>(b.Character));
+      break;
+    case ppBulletNumbered:
+      shown.text = plx::Utf8ToUtf16(BulletNumberText(b.Style, b.Number));
+      break;
+    case ppBulletPicture:
+      shown.text = u"\u00B7";
+      shown.font.Name = "Symbol";
+      break;
+    default:
+      return std::nullopt;
+  }
+  return shown;
+}
+
+// A paragraph's bullet on its first line's baseline, its indent to the left
+// of the line: the ruler level's hanging indent, at least 9 points and at
+// least the bullet's own width.
+void DrawBullet(TextPen& pen, const TextFrame& frame, std::size_t p, const LaidLine& line,
+                double baseline) {
+  const TextBody& body = frame.body();
+  const auto bullet = BulletOf(body, p);
+  if (!bullet || bullet->text.empty()) return;
+  pen.Use(bullet->font, bullet->font.Size);
+  double width = 0;
+  for (char16_t c : bullet->text) width += pen.Advance(c);
+  const auto& level =
+      frame.ruler_raw().Levels[std::clamp(body.paragraphs[p].indent_level, 1, 5) - 1];
+  const double indent = std::max({std::abs(level.LeftMargin - level.FirstMargin), 9.0, width});
+  double x = line.left - indent;
+  for (char16_t c : bullet->text) {
+    const double next = x + pen.Advance(c);
+    pen.Glyph(c, x, next, baseline);
+    x = next;
+  }
+}
+
+// The laid-out text of a frame: every character at its place and baseline,
+// in its face, size and colour, underlined where it is, and the bullets. The
+// layout is upright in the frame; the drawing turns it about the shape's
+// centre by the shape's rotation and the frame's quarter turn.
+void DrawFrameText(cairo_t* cr, const Shape& s) {
+  const TextFrame& frame = *s.text_frame_raw();
+  const TextBody& body = frame.body();
+  const auto& lines = frame.Layout();
+  cairo_save(cr);
+  const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, (s.rotation_geom() + frame.TextAngle()) * M_PI / 180);
+  cairo_translate(cr, -cx, -cy);
+  TextPen pen(cr);
+  for (const LaidLine& line : lines) {
+    const double baseline = line.top + line.ascent;
+    const std::size_t p = body.ParagraphOf(line.begin);
+    if (line.begin == body.ParagraphSpan(p).first) DrawBullet(pen, frame, p, line, baseline);
+    const Font* current = nullptr;
+    bool currentLinked = false;
+    for (std::size_t i = line.begin; i < line.end && i < body.chars.size(); ++i) {
+      const char16_t c = body.chars[i];
+      if (c == u'\r' || c == u'\v' || c == u'\n' || c == u'\t' || (c >= 0xDC00 && c <= 0xDFFF)) continue;
+      char32_t code = c;
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < body.chars.size())
+        code = 0x10000 + ((c - 0xD800) << 10) + (body.chars[i + 1] - 0xDC00);
+      // Hyperlinked text shows underlined in the page's hyperlink colour.
+      const bool linked = i < body.actions.size() && body.actions[i][0].Action == ppActionHyperlink;
+      if (current == nullptr || !(*current == body.fonts[i]) || linked != currentLinked) {
+        current = &body.fonts[i];
+        currentLinked = linked;
+        Font shown = *current;
+        if (linked) {
+          shown.Underline = true;
+          shown.Color = {t_scheme ? t_scheme->colors[ppHyperlinkColorIndex - 1] : shown.Color.RGB};
+        }
+        pen.Use(shown, shown.Size);
+      }
+      const std::size_t k = i - line.begin;
+      const double right = k + 1 < line.x.size() ? line.x[k + 1] : line.x[k];
+      const double next = code > 0xFFFF && k + 2 < line.x.size() ? line.x[k + 2] : right;
+      pen.Glyph(code, line.x[k], next, baseline);
+    }
+  }
+  cairo_restore(cr);
+}
+
 // The way a chain of points runs into its last point: from the last point
 // before it that differs; along x (sign `fallback`) when all coincide.
 template <typename It>
@@ -365,6 +533,7 @@ void DrawShape(cairo_t* cr, const Shape& s) {
   ShapeTransform(cr, s);
   DrawBody(cr, s, false);
   cairo_restore(cr);
+  if (s.has_text_raw() && s.type_raw() != msoTextEffect) DrawFrameText(cr, s);
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/base/text.h"
 #include "platform/ppt/ppt.h"
@@ -22,6 +23,34 @@ std::u16string ToModelText(const std::string& utf8) {
 }
 
 }  // namespace
+
+// ---- Bullets as read -------------------------------------------------------------------
+
+static bool IsNumbered(const BulletFormat& b) { return b.Visible && b.Type == ppBulletNumbered; }
+
+void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet) {
+  // Numbered paragraphs of the same level just before this one, deeper
+  // levels passed over, a shallower one ending the list.
+  const int level = body.paragraphs[p].indent_level;
+  int before = 0;
+  for (std::size_t q = p; q-- > 0;) {
+    const auto& other = body.paragraphs[q];
+    if (other.indent_level > level) continue;
+    if (other.indent_level < level || !IsNumbered(other.format.Bullet)) break;
+    ++before;
+  }
+  bullet.Number = bullet.StartValue + before;
+
+  const auto [begin, end] = body.ParagraphSpan(p);
+  const Font& first = begin < body.fonts.size()             ? body.fonts[begin]
+                      : begin > 0 && begin <= body.fonts.size() ? body.fonts[begin - 1]
+                                                                : body.default_font;
+  bullet.Font.Name = bullet.UseTextFont || bullet.FontName.empty() ? first.Name : bullet.FontName;
+  bullet.Font.Color = bullet.UseTextColor ? first.Color : bullet.Color;
+  bullet.Font.Size = first.Size;
+  for (std::size_t i = begin; i < end && i < body.fonts.size(); ++i)
+    if (!IsBreak(body.chars[i]) && body.fonts[i].Size != first.Size) bullet.Font.Size = ppt::kMixedSize;
+}
 
 // ---- TextBody ---------------------------------------------------------------------------
 
@@ -166,6 +195,7 @@ TextRange TextFrame::TextRange() {
 
 bool TextFrame::HasText() const { Hook("TextFrame.HasText"); return !body_.chars.empty(); }
 ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return ruler_; }
+const ppt::Ruler& TextFrame::Ruler() const { Hook("TextFrame.Ruler"); return ruler_; }
 
 double TextFrame::TextAngle() const {
   switch (Orientation) {
@@ -278,15 +308,26 @@ Font TextRange::Font() const {
 void TextRange::ModifyFont(const std::function<void(ppt::Font&)>& change) {
   Hook("TextRange.Font");
   auto& body = frame_->body();
-  if (body.chars.empty()) change(body.default_font);
-  for (std::size_t i = start_; i < start_ + length_; ++i) change(body.fonts[i]);
-  frame_->Changed();
+  // Only what the layout measures lays the text out again (not a colour).
+  const auto measured = [](const ppt::Font& f) { return std::tie(f.Name, f.Size, f.Bold, f.Italic); };
+  bool relayout = false;
+  const auto apply = [&](ppt::Font& f) {
+    const ppt::Font before = f;
+    change(f);
+    relayout = relayout || measured(before) != measured(f);
+  };
+  if (body.chars.empty()) apply(body.default_font);
+  for (std::size_t i = start_; i < start_ + length_; ++i) apply(body.fonts[i]);
+  if (relayout) frame_->Changed();
 }
 
 ParagraphFormat TextRange::ParagraphFormat() const {
   Hook("TextRange.ParagraphFormat");
   const auto& body = frame_->body();
-  return body.paragraphs[body.ParagraphOf(start_)].format;
+  const std::size_t p = body.ParagraphOf(start_);
+  ppt::ParagraphFormat format = body.paragraphs[p].format;
+  ShowBullet(body, p, format.Bullet);
+  return format;
 }
 
 void TextRange::ModifyParagraphFormat(const std::function<void(ppt::ParagraphFormat&)>& change) {
@@ -435,20 +476,8 @@ Bounds TextRange::GetBounds() const {
   if (!any) return b;
   b.Width = right - b.Left;
   b.Height = bottom - b.Top;
-  // Turned text: the upright box of the turned rectangle.
-  if (!frame_->shape()) return b;
-  const Shape& s = *frame_->shape();
-  if (const double r = s.rotation_geom() + frame_->TextAngle(); r != 0) {
-    const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
-    const double a = r * M_PI / 180, c = std::cos(a), sn = std::sin(a);
-    double l = 1e300, t = 1e300, rr = -1e300, bb = -1e300;
-    for (auto [x, y] : {std::pair{b.Left, b.Top}, {b.Left + b.Width, b.Top}, {b.Left, b.Top + b.Height},
-                        {b.Left + b.Width, b.Top + b.Height}}) {
-      const double X = cx + (x - cx) * c - (y - cy) * sn, Y = cy + (x - cx) * sn + (y - cy) * c;
-      l = std::min(l, X); t = std::min(t, Y); rr = std::max(rr, X); bb = std::max(bb, Y);
-    }
-    b = {l, t, rr - l, bb - t};
-  }
+  // Bounds never turn: text in a turned shape or a vertical frame answers its
+  // box in the frame as laid out, upright.
   return b;
 }
 

@@ -48,6 +48,13 @@ struct TextBody {
   TextBody Slice(std::size_t start, std::size_t length) const;
 };
 
+// A font size that differs within a range reads as this.
+inline constexpr double kMixedSize = -2;
+
+// Fills the read members of paragraph p's bullet (Number, Font) as the
+// presentation program answers them.
+void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet);
+
 // Whether a font keeps its characters as symbols (Symbol, Wingdings, …).
 bool IsSymbolFont(std::string_view name);
 // Rich text of formatted text: plain characters escaped, symbol-font
@@ -164,7 +171,10 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   void Changed();
   int Orientation = msoTextOrientationHorizontal;
   int VerticalAnchor = msoAnchorTop;
+  // The ruler to change (the text is laid out again) or, on a const frame, to read.
   ppt::Ruler& Ruler();
+  const ppt::Ruler& Ruler() const;
+  const ppt::Ruler& ruler_raw() const { return ruler_; }
 
   TextBody& body() { return body_; }
   const TextBody& body() const { return body_; }
@@ -182,6 +192,8 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   // text or the frame changes).
   const std::vector<LaidLine>& Layout() const;
   void Invalidate() { layout_.reset(); }
+  // How many times this frame's text has been laid out (a work figure).
+  std::size_t layout_count() const { return layout_count_; }
 
   void CopyFrom(const TextFrame& other);
 
@@ -194,6 +206,7 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   std::map<std::pair<int, int>, Bounds> fixed_bounds_;
   mutable std::optional<std::vector<LaidLine>> layout_;
   mutable std::size_t layout_key_ = 0;
+  mutable std::size_t layout_count_ = 0;
   int auto_size_ = ppAutoSizeNone;
   bool fitting_ = false;
   void Fit();

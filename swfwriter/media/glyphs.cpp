@@ -2,7 +2,6 @@
 
 #include "swfwriter/media/glyphs.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -21,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/base/text.h"
+#include "platform/fonts/match.h"
 
 namespace rendivex {
 
@@ -182,53 +182,22 @@ class FontService {
   FT_Library Library() const { return library_; }
 
  private:
-  // A font configuration of our own, so that no other user of fontconfig in
-  // the process is touched by ours being released.
-  FontService() : config_(FcInitLoadConfigAndFonts()) {
+  FontService() {
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~FontService() {
     styled_.clear();
     faces_.clear();
     if (library_) FT_Done_FreeType(library_);
-    if (config_) FcConfigDestroy(config_);
-  }
-
-  // The file fontconfig chooses for a family and style, with its family name.
-  bool FindFontFile(const std::string& family, const FontKey& key, std::string& file, int& index,
-                    std::string& foundFamily) {
-    if (!config_) return false;
-    FcPattern* pattern = FcPatternCreate();
-    if (!family.empty()) {
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    }
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(key.weight));
-    FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* found = FcFontMatch(config_, pattern, &result)) {
-      FcChar8* value = nullptr;
-      if (FcPatternGetString(found, FC_FILE, 0, &value) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(value);
-      }
-      if (FcPatternGetString(found, FC_FAMILY, 0, &value) == FcResultMatch) {
-        foundFamily = reinterpret_cast<const char*>(value);
-      }
-      FcPatternGetInteger(found, FC_INDEX, 0, &index);
-      FcPatternDestroy(found);
-    }
-    FcPatternDestroy(pattern);
-    return !file.empty();
   }
 
   StyledFace& Match(const FontKey& key) {
     FontMatch match;
-    std::string file;
-    int index = 0;
     const std::string family = plx::Utf16ToUtf8(key.face);
-    FindFontFile(family, key, file, index, match.family);
+    const plx::fonts::FaceMatch face = plx::fonts::MatchFace(family, key.weight, key.italic);
+    const std::string& file = face.file;
+    const int index = face.index;
+    match.family = face.family;
     match.file = file;
     LoadedFace* loaded = file.empty() ? nullptr : Load(file, index);
     match.found = loaded != nullptr;
@@ -290,7 +259,6 @@ class FontService {
     return slot.get();
   }
 
-  FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
   std::map<std::pair<std::string, int>, std::unique_ptr<LoadedFace>> faces_;
   std::map<std::tuple<std::string, int, bool, bool>, std::unique_ptr<StyledFace>> styled_;

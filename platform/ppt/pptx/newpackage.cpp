@@ -10,6 +10,7 @@
 
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/newpackage.h"
 #include "platform/ppt/pptx/xml.h"
@@ -349,7 +350,7 @@ void SlideWriter::Paragraph(xml_node parent, const ppt::TextBody& body, std::siz
   SetAttr(ppr, "lvl", std::to_string(para.indent_level - 1));
   SetAttr(ppr, "algn", AlignName(pf.Alignment));
   if (pf.Bullet.Visible && pf.Bullet.Type == ppt::ppBulletNumbered)
-    SetAttr(ppr.append_child("a:buAutoNum"), "type", "arabicPeriod");
+    SetAttr(ppr.append_child("a:buAutoNum"), "type", ppt::NumberingTypeOf(pf.Bullet.Style));
   else if (pf.Bullet.Visible)
     SetAttr(ppr.append_child("a:buChar"), "char", plx::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(pf.Bullet.Character))));
   else

@@ -12,6 +12,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
@@ -1790,16 +1791,6 @@ int AlignmentOf(std::string_view v) {
          : v == "dist" ? ppt::ppAlignDistribute : v == "justLow" ? ppt::ppAlignJustifyLow : ppt::ppAlignLeft;
 }
 
-int NumberingStyleOf(std::string_view type) {
-  static const std::vector<std::string_view> kStyles = {
-      "alphaLcParenBoth", "alphaUcParenBoth", "alphaLcParenR", "alphaUcParenR", "alphaLcPeriod",
-      "alphaUcPeriod", "arabicParenBoth", "arabicParenR", "arabicPeriod", "arabicPlain",
-      "romanLcParenBoth", "romanUcParenBoth", "romanLcParenR", "romanUcParenR", "romanLcPeriod",
-      "romanUcPeriod"};
-  const auto it = std::find(kStyles.begin(), kStyles.end(), type);
-  return it == kStyles.end() ? 0 : static_cast<int>(it - kStyles.begin());
-}
-
 // The property elements a paragraph's format is looked up in: its own pPr,
 // then its level in each list of the style chain.
 struct ParagraphLevels {
@@ -1950,7 +1941,7 @@ void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfon
   } else if (Local(kind) == "buAutoNum") {
     b.Type = ppt::ppBulletNumbered;
     b.StartValue = kind.attribute("startAt").as_int(1);
-    b.Style = NumberingStyleOf(kind.attribute("type").as_string());
+    b.Style = ppt::NumberingStyleOf(kind.attribute("type").as_string());
     b.Number = b.StartValue + numbering_[level]++;
   } else {
     b.Type = ppt::ppBulletPicture;

@@ -6,6 +6,7 @@
 #include "platform/base/paths.h"
 #include "platform/emf/emf.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/render.h"
 
 namespace ppt {
@@ -173,11 +174,73 @@ TEST_F(PptRender, TextEffectsShowTheirLetters) {
     for (int x = 0; x < img.width; ++x) red += IsRed(At(img, x, y)) ? 1 : 0;
   EXPECT_GT(red, 200);                   // two thick strokes
   EXPECT_LT(red, img.width * img.height / 2);
-  // An ordinary shape's text is not drawn.
-  b_.TextBox(0, 0, 200, 100, "IIII").Font("DejaVu Sans", 72);
-  b_.shape().TextFrame()->TextRange().ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
-  auto box = RenderShapes({b_.last_shape()});
-  for (std::size_t i = 3; i < box.rgba.size(); i += 4) ASSERT_EQ(box.rgba[i], 0);
+}
+
+// Red ink of a picture: its box and how many pixels.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+};
+Ink RedInk(const Image& img) {
+  Ink ink;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (IsRed(At(img, x, y))) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+        ++ink.count;
+      }
+  return ink;
+}
+
+TEST_F(PptRender, PagesDrawTheirTextWhereItIsLaidOut) {
+  b_.Slide().TextBox(100, 100, 300, 60, "IIII IIII").Font("Arial", 36).NoLine();
+  auto frame = b_.shape().TextFrame();
+  frame->SetAutoSize(ppAutoSizeNone);
+  auto range = frame->TextRange();
+  range.ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  const auto& line = frame->Layout().front();
+  const double baseline = line.top + line.ascent;
+  const Image page = RenderPage(b_.slide(), 720, 540);  // a pixel a point
+  const Ink ink = RedInk(page);
+  ASSERT_GT(ink.count, 300);
+  EXPECT_NEAR(ink.left, range.BoundLeft(), 4);
+  EXPECT_NEAR(ink.right, range.BoundLeft() + range.BoundWidth(), 6);
+  EXPECT_NEAR(ink.bottom, baseline, 2) << "letters stand on the baseline";
+  EXPECT_NEAR(ink.top, baseline - 36 * 0.72, 3) << "capital height of Arial";
+
+  // Underlined: ink below the baseline; turned a quarter: the ink turns with the shape.
+  range.ModifyFont([](Font& f) { f.Underline = true; });
+  const Ink underlined = RedInk(RenderPage(b_.slide(), 720, 540));
+  EXPECT_GT(underlined.bottom, ink.bottom) << "the bar below the baseline";
+  range.ModifyFont([](Font& f) { f.Underline = false; });
+  b_.shape().SetRotation(90);
+  const Ink turned = RedInk(RenderPage(b_.slide(), 720, 540));
+  EXPECT_GT(turned.bottom - turned.top, turned.right - turned.left);
+  // Turned clockwise about the box's centre (250, 130): the line's left end goes up.
+  EXPECT_NEAR((turned.top + turned.bottom) / 2.0, 130 + (ink.left + ink.right) / 2.0 - 250, 6);
+
+  // Shape pictures carry their text too.
+  b_.shape().SetRotation(0);
+  EXPECT_GT(RedInk(RenderShapes({b_.last_shape()})).count, 300);
+}
+
+TEST_F(PptRender, BulletsStandBeforeTheirParagraphs) {
+  b_.Slide().TextBox(100, 100, 400, 200, "one\rtwo").Font("Arial", 24).NoLine();
+  auto frame = b_.shape().TextFrame();
+  frame->Ruler().Levels[0] = {0, 30};
+  auto range = frame->TextRange();
+  range.ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  const Ink plain = RedInk(RenderPage(b_.slide(), 720, 540));
+  range.ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppBulletNumbered;
+    p.Bullet.Style = ppBulletAlphaUCParenBoth;
+  });
+  const Ink numbered = RedInk(RenderPage(b_.slide(), 720, 540));
+  EXPECT_NEAR(numbered.left, 100 + 7.2, 3) << "the numbers at the hanging indent";
+  EXPECT_GT(numbered.count, plain.count + 100);
 }
 
 // The box a callout's adjustments reach, as the sprite builders compute it:

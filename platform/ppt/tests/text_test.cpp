@@ -5,6 +5,7 @@
 
 #include "platform/ppt/builder.h"
 #include "platform/ppt/fonts.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/ppt.h"
 
 namespace ppt {
@@ -223,7 +224,7 @@ TEST_F(PptText, RulerIndentsAndBullets) {
   EXPECT_NEAR(r.Paragraphs(1).BoundLeft(), 107.2, 1e-6);
 }
 
-TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextHasTurnedBounds) {
+TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextKeepsUprightBounds) {
   auto r = Make("one");
   r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 20; });
   auto frame = b_.shape().TextFrame();
@@ -233,11 +234,13 @@ TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextHasTurnedBounds) {
   r.InsertAfter("\rtwo");
   EXPECT_NEAR(b_.shape().Height(), 2 * one_line + 7.2, 1e-6);
 
+  // Bounds never turn: a turned shape's text answers its box in the frame.
   auto all = frame->TextRange();
-  const double w = all.BoundWidth(), h = all.BoundHeight();
+  const Bounds upright = all.GetBounds();
   b_.shape().SetRotation(90);
-  EXPECT_NEAR(all.BoundWidth(), h, 1e-6);
-  EXPECT_NEAR(all.BoundHeight(), w, 1e-6);
+  EXPECT_EQ(all.GetBounds(), upright);
+  b_.shape().SetRotation(30);
+  EXPECT_EQ(all.Lines(2).GetBounds().Top, upright.Top + one_line);
 }
 
 TEST_F(PptText, RichTextNamesSymbolFonts) {
@@ -277,8 +280,75 @@ TEST_F(PptText, VerticalTextWrapsAlongTheHeight) {
   const double upright_h = r.Lines(1).BoundHeight();
   frame->Orientation = msoTextOrientationUpward;
   EXPECT_EQ(r.CountLines(), 1);
-  EXPECT_GT(r.BoundHeight(), r.BoundWidth());  // runs up the box
-  EXPECT_NEAR(r.BoundWidth(), upright_h, 1e-6);
+  // The box in the frame as laid out (along the height), not turned: the
+  // paragraph sprite turns it.
+  EXPECT_GT(r.BoundWidth(), r.BoundHeight());
+  EXPECT_NEAR(r.BoundHeight(), upright_h, 1e-6);
+  EXPECT_NEAR(r.BoundTop(), 50 + 150 - 30 + 3.6, 1e-6) << "the quarter-turned box about the centre";
+}
+
+TEST_F(PptText, SpacingBeyondSingleStandsAboveTheText) {
+  auto r = Make("one\rtwo");
+  r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 20; });
+  const auto& single = b_.shape().TextFrame()->Layout();
+  const double height = single[0].height, ascent = single[0].ascent;
+  r.ModifyParagraphFormat([](ParagraphFormat& p) { p.SpaceWithin = 1.5; });
+  const auto& spaced = b_.shape().TextFrame()->Layout();
+  EXPECT_NEAR(spaced[0].height, 1.5 * height, 1e-9);
+  EXPECT_NEAR(spaced[0].ascent, ascent + 0.5 * height, 1e-9) << "the extra space above the baseline";
+  EXPECT_NEAR(spaced[1].top + spaced[1].height - spaced[1].ascent, spaced[1].top + height - ascent, 1e-9);
+  // The baseline at nine tenths of the single-spaced line box.
+  EXPECT_NEAR(ascent, 0.9 * height, 1e-9);
+}
+
+TEST_F(PptText, OnlyWhatTheLayoutMeasuresLaysTheTextOutAgain) {
+  auto r = Make("some words to lay out");
+  auto frame = b_.shape().TextFrame();
+  frame->Layout();
+  const std::size_t before = frame->layout_count();
+  r.Characters(2, 3).ModifyFont([](Font& f) { f.Color.RGB = RGB(127, 127, 127); });
+  r.ModifyFont([](Font& f) { f.Underline = true; f.Shadow = true; });
+  EXPECT_EQ(r.CountRuns(), 3) << "colours still split runs";
+  EXPECT_EQ(frame->layout_count(), before);
+  r.Characters(2, 3).ModifyFont([](Font& f) { f.Bold = true; });
+  frame->Layout();
+  EXPECT_EQ(frame->layout_count(), before + 1);
+}
+
+TEST_F(PptText, BulletsReadTheirNumberAndFontAsShown) {
+  // Levels 1, 1, 2 (numbered), 2, 1, then an unnumbered level-1 paragraph and a numbered one.
+  auto r = Make("a1\rb\rc\rd\re\rf\rg");
+  const int levels[] = {1, 1, 2, 2, 1, 1, 1};
+  for (int i = 0; i < 7; ++i) {
+    r.Paragraphs(i + 1).SetIndentLevel(levels[i]);
+    r.Paragraphs(i + 1).ModifyParagraphFormat([&](ParagraphFormat& p) {
+      p.Bullet.Visible = true;
+      p.Bullet.Type = i == 5 ? ppBulletUnnumbered : ppBulletNumbered;
+      p.Bullet.StartValue = i == 6 ? 4 : 1;
+    });
+  }
+  const int expected[] = {1, 2, 1, 2, 3, 0, 4};  // 0: not numbered
+  for (int i = 0; i < 7; ++i)
+    if (expected[i] > 0) {
+      EXPECT_EQ(r.Paragraphs(i + 1).ParagraphFormat().Bullet.Number, expected[i]) << i + 1;
+    }
+
+  r.Paragraphs(1).ModifyFont([](Font& f) { f.Name = "Courier New"; f.Size = 30; f.Color.RGB = RGB(0, 0, 200); });
+  auto bullet = r.Paragraphs(1).ParagraphFormat().Bullet;
+  EXPECT_EQ(bullet.Font.Name, "Courier New");
+  EXPECT_EQ(bullet.Font.Size, 30);
+  EXPECT_EQ(bullet.Font.Color.RGB, RGB(0, 0, 200));
+  r.Paragraphs(1).ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.UseTextFont = false;
+    p.Bullet.FontName = "Symbol";
+    p.Bullet.UseTextColor = false;
+    p.Bullet.Color.RGB = RGB(9, 9, 9);
+  });
+  r.Paragraphs(1).Characters(1, 1).ModifyFont([](Font& f) { f.Size = 12; });
+  bullet = r.Paragraphs(1).ParagraphFormat().Bullet;
+  EXPECT_EQ(bullet.Font.Name, "Symbol");
+  EXPECT_EQ(bullet.Font.Color.RGB, RGB(9, 9, 9));
+  EXPECT_EQ(bullet.Font.Size, kMixedSize) << "sizes differ within the paragraph";
 }
 
 TEST_F(PptText, ARangeOutlivesItsShape) {
@@ -301,6 +371,41 @@ TEST_F(PptText, TestsCanFixBounds) {
   EXPECT_EQ(r.BoundLeft(), 1);
   EXPECT_EQ(r.BoundHeight(), 4);
   EXPECT_NE(r.Characters(1, 2).BoundHeight(), 4);
+}
+
+}  // namespace
+}  // namespace ppt
+
+namespace ppt {
+namespace {
+
+TEST(PptNumbering, StylesWriteNumbersAsTheProgramShowsThem) {
+  struct Case {
+    int style;
+    long n;
+    const char* text;
+  } cases[] = {
+      {ppBulletAlphaLCPeriod, 1, "a."},     {ppBulletAlphaUCPeriod, 3, "C."},
+      {ppBulletArabicParenRight, 4, "4)"},  {ppBulletArabicPeriod, 12, "12."},
+      {ppBulletRomanLCParenBoth, 4, "(iv)"}, {ppBulletRomanLCParenRight, 9, "ix)"},
+      {ppBulletRomanLCPeriod, 14, "xiv."},  {ppBulletRomanUCPeriod, 1994, "MCMXCIV."},
+      {ppBulletAlphaLCParenBoth, 2, "(b)"}, {ppBulletAlphaLCParenRight, 26, "z)"},
+      {ppBulletAlphaUCParenBoth, 27, "(AA)"}, {ppBulletAlphaUCParenRight, 53, "AAA)"},
+      {ppBulletAlphaLCPeriod, 52, "zz."},   {ppBulletArabicParenBoth, 10, "(10)"},
+      {ppBulletArabicPlain, 7, "7"},        {ppBulletRomanUCParenBoth, 4, "(IV)"},
+      {ppBulletRomanUCParenRight, 4000, "MMMM)"}, {16, 7, "7"},
+      {ppBulletAlphaUCPeriod, -3, "-3"},    {ppBulletRomanUCPeriod, 0, "0"},
+      {ppBulletArabicPeriod, -2, "-2."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BulletNumberText(c.style, c.n), c.text) << c.style << " " << c.n;
+}
+
+TEST(PptNumbering, FileTypesMapToStyleCodesAndBack) {
+  EXPECT_EQ(NumberingStyleOf("arabicPeriod"), ppBulletArabicPeriod);
+  EXPECT_EQ(NumberingStyleOf("alphaLcParenBoth"), ppBulletAlphaLCParenBoth);
+  EXPECT_EQ(NumberingStyleOf("romanUcParenR"), ppBulletRomanUCParenRight);
+  EXPECT_EQ(NumberingStyleOf("hebrew2Minus"), ppBulletArabicPeriod);
+  for (int style = 0; style < 16; ++style) EXPECT_EQ(NumberingStyleOf(NumberingTypeOf(style)), style);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/animation.h"
+#include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
 #include "platform/ppt/render.h"
@@ -238,6 +239,9 @@ TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
     const auto bullet = list.Paragraphs(i).ParagraphFormat().Bullet;
     EXPECT_EQ(bullet.Type, ppt::ppBulletNumbered);
     EXPECT_EQ(bullet.Number, i);
+    // The file's "arabicPeriod" in the program's numbering codes: "1.", "2.", …
+    EXPECT_EQ(bullet.Style, ppt::ppBulletArabicPeriod);
+    EXPECT_EQ(ppt::BulletNumberText(bullet.Style, bullet.Number), std::to_string(i) + ".");
   }
   struct Row { const char* name; int type; int autoshape; bool visible; int adjustments; };
   const Row rows[] = {

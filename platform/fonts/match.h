@@ -1,0 +1,27 @@
+// The one font match of the system: a face name and style to the installed
+// font file that stands for it. The SWF writer's glyphs and the presentation
+// model's text metrics both ask here, so the text a movie shows and the text
+// the model lays out come from the same face.
+//
+// fontconfig chooses (with the desktop's substitutions: the Liberation faces
+// for the common presentation faces, DejaVu for the rest). Answers are kept
+// for the life of the process; calls may come from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plx::fonts {
+
+struct FaceMatch {
+  std::string file;    // the font file; empty when nothing usable is installed
+  int index = 0;       // the face's index inside the file
+  std::string family;  // the family of the face chosen
+  bool operator==(const FaceMatch&) const = default;
+};
+
+// weight: 400 regular, 700 bold (OpenType weight classes); an empty name asks
+// for the default face.
+FaceMatch MatchFace(std::string_view name, int weight, bool italic);
+
+}  // namespace plx::fonts
