@@ -29,7 +29,6 @@ std::string Text(bool v) { return v ? "True" : "False"; }
 std::string Text(int v) { return std::to_string(v); }
 std::string Text(long v) { return std::to_string(v); }
 std::string Text(float v) { return plx::SingleToText(v); }
-std::string Text(double v) { return plx::NumberToText(v); }
 
 template <class... A>
 std::string Call(std::string_view member, const A&... values) {
@@ -41,8 +40,6 @@ std::string Call(std::string_view member, const A&... values) {
   return out;
 }
 
-std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
-
 std::string SpriteName(const std::string& shapeName) {
   std::string name = shapeName;
   std::replace(name.begin(), name.end(), ' ', '_');
@@ -50,121 +47,6 @@ std::string SpriteName(const std::string& shapeName) {
 }
 
 }  // namespace
-
-// ---- CallLog --------------------------------------------------------------------
-
-void CallLog::Add(std::string call) {
-  const std::string member = call.substr(0, call.find('('));
-  if (keepCalls) calls.push_back(std::move(call));
-  if (raise.contains(member)) throw ppt::ComError(ppt::kErrFail, member + " failed");
-}
-
-std::vector<std::string> CallLog::Starting(std::string_view prefix) const {
-  std::vector<std::string> out;
-  for (const auto& c : calls)
-    if (c.starts_with(prefix)) out.push_back(c);
-  return out;
-}
-
-size_t CallLog::Find(std::string_view call, size_t from) const {
-  for (size_t i = from; i < calls.size(); ++i)
-    if (calls[i] == call) return i;
-  return std::string::npos;
-}
-
-// ---- RecordingWriter -------------------------------------------------------------
-
-RecordingWriter::RecordingWriter(std::shared_ptr<CallLog> log, bool forward)
-    : log_(std::move(log)),
-      real_(forward ? std::make_unique<rendivex::ConversionModule>() : nullptr) {}
-
-template <class F>
-HRESULT RecordingWriter::Log(std::string call, F&& call_on) {
-  log_->Add(std::move(call));
-  if (log_->keepReplay) log_->replay.emplace_back(call_on);
-  return real_ ? call_on(*real_) : rendivex::S_OK;
-}
-
-using M = rendivex::IConversionModule;
-
-HRESULT RecordingWriter::SetImageOversizePercent(int v) {
-  return Log(Call("SetImageOversizePercent", v),
-             [=](M& m) { return m.SetImageOversizePercent(v); });
-}
-HRESULT RecordingWriter::SetJpegQualityFactor(int v) {
-  return Log(Call("SetJpegQualityFactor", v), [=](M& m) { return m.SetJpegQualityFactor(v); });
-}
-HRESULT RecordingWriter::OpenSwf(const std::string& f, int w, int h, double r, int32_t c) {
-  return Log(Call("OpenSwf", FileName(f), w, h, r, static_cast<int>(c)),
-             [=](M& m) { return m.OpenSwf(f, w, h, r, c); });
-}
-HRESULT RecordingWriter::CloseSwf() {
-  return Log("CloseSwf()", [](M& m) { return m.CloseSwf(); });
-}
-HRESULT RecordingWriter::BeginSprite(const std::string& n, int x, int y, int w, int h, int d,
-                                     int r) {
-  return Log(Call("BeginSprite", n, x, y, w, h, d, r),
-             [=](M& m) { return m.BeginSprite(n, x, y, w, h, d, r); });
-}
-HRESULT RecordingWriter::EndSprite() {
-  return Log("EndSprite()", [](M& m) { return m.EndSprite(); });
-}
-HRESULT RecordingWriter::AddLine(const std::string& n, int x1, int y1, int x2, int y2, int d,
-                                 int color, int width, int style, int aw, int as, int ae) {
-  return Log(Call("AddLine", n, x1, y1, x2, y2, d, color, width), [=](M& m) {
-    return m.AddLine(n, x1, y1, x2, y2, d, color, width, style, aw, as, ae);
-  });
-}
-HRESULT RecordingWriter::AddGraphic(const std::string& n, const std::string& f, int x, int y, int d,
-                                    int w, int h, int c) {
-  return Log(Call("AddGraphic", n, FileName(f), x, y, d, w, h, c),
-             [=](M& m) { return m.AddGraphic(n, f, x, y, d, w, h, c); });
-}
-HRESULT RecordingWriter::AddGraphicDiff(const std::string& n, const std::string& p,
-                                        const std::string& c, int x, int y, int d, int w, int h,
-                                        int t) {
-  return Log(Call("AddGraphicDiff", n),
-             [=](M& m) { return m.AddGraphicDiff(n, p, c, x, y, d, w, h, t); });
-}
-HRESULT RecordingWriter::AddText(const std::string& n, const std::string& t, const std::string& f,
-                                 int x, int y, int d, int r, int g, int b, int a, int s, int32_t bo,
-                                 int32_t it, int32_t u) {
-  return Log(Call("AddText", n, t),
-             [=](M& m) { return m.AddText(n, t, f, x, y, d, r, g, b, a, s, bo, it, u); });
-}
-HRESULT RecordingWriter::AddButton(const std::string& n, int x, int y, int d, int w, int h,
-                                   const std::string& s) {
-  return Log(Call("AddButton", n, s), [=](M& m) { return m.AddButton(n, x, y, d, w, h, s); });
-}
-HRESULT RecordingWriter::SetTimelineAudio(int f, const std::string& p, int32_t l) {
-  return Log(Call("SetTimelineAudio", f, FileName(p), static_cast<int>(l)),
-             [=](M& m) { return m.SetTimelineAudio(f, p, l); });
-}
-HRESULT RecordingWriter::Animate(const std::string& n, int p, int s, int e, int f, int d,
-                                 int32_t r) {
-  return Log(Call("Animate", n, p, s, e, f, d, static_cast<int>(r)),
-             [=](M& m) { return m.Animate(n, p, s, e, f, d, r); });
-}
-HRESULT RecordingWriter::AddEffect(const std::string& n, int id, int p, int f, int d, int x,
-                                   int y) {
-  return Log(Call("AddEffect", n, id, p, f, d),
-             [=](M& m) { return m.AddEffect(n, id, p, f, d, x, y); });
-}
-HRESULT RecordingWriter::AddTimelineScript(int f, const std::string& s) {
-  return Log(Call("AddTimelineScript", f, s), [=](M& m) { return m.AddTimelineScript(f, s); });
-}
-HRESULT RecordingWriter::GetLastError(std::string* error) {
-  if (real_) return real_->GetLastError(error);
-  if (error) error->clear();
-  return rendivex::S_OK;
-}
-
-ScopedRecordingWriter::ScopedRecordingWriter(std::shared_ptr<CallLog> log, bool forward, bool fail)
-    : override_(rendivex::registration::kVersionIndependentProgId, "",
-                [log, forward, fail]() -> std::shared_ptr<plx::ComObject> {
-                  if (fail) return nullptr;
-                  return std::make_shared<RecordingWriter>(log, forward);
-                }) {}
 
 // ---- FixedTimings -----------------------------------------------------------------
 

@@ -1,6 +1,6 @@
-// Test doubles for the slide movie loop: a recording writer put in front of
-// the SWF writer's class in the registry, the loop's neighbours as small
-// stand-ins that log every call, and a world that sets up one publish.
+// Test doubles for the slide movie loop: the loop's neighbours as small
+// stand-ins that log every call, and a world that sets up one publish with
+// the recording writer (engine/testing) in front of the SWF writer's class.
 //
 // Every call, the writer's and the neighbours', goes into one CallLog, in the
 // order it was made, as "Member(value, value, …)" with file paths cut to their
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/slidemovie/neighbours.h"
+#include "engine/testing/recording_writer.h"
 #include "engine/support/publish_state.h"
 #include "platform/base/paths.h"
 #include "platform/com/com.h"
@@ -27,77 +28,6 @@
 #include "swfwriter/conversion_module.h"
 
 namespace tsy::testing {
-
-using plx::HRESULT;
-
-struct CallLog {
-  std::vector<std::string> calls;
-  // With keepReplay, the writer calls as they can be made again on another writer.
-  bool keepReplay = false;
-  std::vector<std::function<plx::HRESULT(rendivex::IConversionModule&)>> replay;
-  // Without keepCalls nothing is logged (a long run that only measures).
-  bool keepCalls = true;
-  // Members (as logged: "GetTotalTiming", "AddGraphic" …) that raise a
-  // ppt::ComError once logged.
-  std::set<std::string, std::less<>> raise;
-  void Add(std::string call);
-  // The calls that start with prefix, in order.
-  std::vector<std::string> Starting(std::string_view prefix) const;
-  // Position of the first call equal to call at or after from; npos when none.
-  size_t Find(std::string_view call, size_t from = 0) const;
-  bool Has(std::string_view call) const { return Find(call) != std::string::npos; }
-};
-
-// Logs every call and hands it to a real writer (so movies are written) or,
-// with forward false, answers S_OK and writes nothing.
-class RecordingWriter final : public rendivex::IConversionModule {
- public:
-  RecordingWriter(std::shared_ptr<CallLog> log, bool forward);
-  HRESULT SetImageOversizePercent(int value) override;
-  HRESULT SetJpegQualityFactor(int value) override;
-  HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,
-                  int32_t compress) override;
-  HRESULT CloseSwf() override;
-  HRESULT BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
-                      int rotate) override;
-  HRESULT EndSprite() override;
-  HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
-                  int width, int style, int arrowWidth, int arrowStyleStart,
-                  int arrowStyleEnd) override;
-  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
-                     int width, int height, int compressionType) override;
-  HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
-                         const std::string& current, int x, int y, int depth, int width, int height,
-                         int compressionType) override;
-  HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
-                  int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
-                  int32_t italic, int32_t underline) override;
-  HRESULT AddButton(const std::string& name, int x, int y, int depth, int width, int height,
-                    const std::string& actionScript) override;
-  HRESULT SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop) override;
-  HRESULT Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
-                  int startFrame, int Duration, int32_t Relative) override;
-  HRESULT AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
-                    int Duration, int x, int y) override;
-  HRESULT AddTimelineScript(int frame, const std::string& script) override;
-  HRESULT GetLastError(std::string* error) override;
-
- private:
-  template <class F>
-  HRESULT Log(std::string call, F&& call_on);
-  std::shared_ptr<CallLog> log_;
-  std::unique_ptr<rendivex::ConversionModule> real_;
-};
-
-// The recording writer in front of "ConversionModule.ConversionModule" for
-// the life of the object; with fail set, the class cannot be created.
-class ScopedRecordingWriter {
- public:
-  ScopedRecordingWriter(std::shared_ptr<CallLog> log, bool forward, bool fail = false);
-
- private:
-  plx::ScopedClassOverride override_;
-};
 
 // ---- neighbours ------------------------------------------------------------------
 

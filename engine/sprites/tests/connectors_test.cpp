@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/sprites/shape_routines.h"
-#include "engine/sprites/tests/recording_module.h"
+#include "engine/testing/recording_writer.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -17,7 +17,7 @@ namespace tsy {
 namespace {
 
 using testing::LineCall;
-using testing::RecordingModule;
+using testing::RecordingWriter;
 
 constexpr std::int32_t kLineColor = ppt::RGB(10, 20, 30);
 constexpr std::int32_t kShadowColor = ppt::RGB(1, 2, 3);
@@ -45,7 +45,7 @@ class ConnectorsTest : public ::testing::Test {
 
   std::shared_ptr<ppt::Application> app_ = ppt::Application::Create();
   ppt::PresentationBuilder builder_{*app_};
-  RecordingModule module_;
+  RecordingWriter module_;
 };
 
 // ---- Tests and style numbers --------------------------------------------------------------
@@ -129,7 +129,8 @@ TEST_F(ConnectorsTest, StraightLineWithShadowTheWorkedExample) {
       {"line0", -800, -400, 800, 400, 1, kLineColor, 32, 18, 82, -1, 2},
   };
   EXPECT_EQ(module_.lines, expected);
-  EXPECT_EQ(module_.calls, (std::vector<std::string>{"AddLine", "AddLine"}));
+  EXPECT_EQ(module_.log().calls.size(), 2u);
+  EXPECT_EQ(module_.log().Count("AddLine("), 2);
 }
 
 TEST_F(ConnectorsTest, StraightLineWithoutShadowTakesOneDepth) {
@@ -431,7 +432,7 @@ TEST_F(TraceLogged, ElbowWithoutADrawableChainDrawsNothing) {
   EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 0), 0);
   app_->Faults().Fail("Shape.Adjustments", &elbow, 1);  // the count cannot be read: -1
   EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 800, 0), 0);
-  EXPECT_TRUE(module_.calls.empty());
+  EXPECT_TRUE(module_.log().calls.empty());
   EXPECT_EQ(Log(),
             "DrawElbowConnector: Entry.\r\nDrawElbowConnector: Exit.\r\n"
             "DrawElbowConnector: Entry.\r\nDrawElbowConnector: Exit.\r\n");

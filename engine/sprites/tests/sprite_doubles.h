@@ -1,8 +1,7 @@
-// Test doubles of the sprite builders: a recording writer, a text step that
-// reports a fixed text rotation, and a world that sets up one slide's build.
-//
-// Writer calls are logged as "Member(value, value, …)"; a picture file is
-// logged by its extension only (the builders name their files themselves).
+// Test doubles of the sprite builders: a text step that reports a fixed text
+// rotation, and a world that sets up one slide's build with the recording
+// writer (engine/testing). A picture file is logged by its extension only
+// (the builders name their files themselves).
 #pragma once
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "engine/sprites/sprite_build.h"
 #include "engine/sprites/text_bookkeeping.h"
 #include "engine/support/publish_state.h"
+#include "engine/testing/recording_writer.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
@@ -23,56 +23,8 @@
 
 namespace tsy::sprite_tests {
 
-struct CallLog {
-  std::vector<std::string> calls;
-  void Add(std::string call) { calls.push_back(std::move(call)); }
-  // The calls that start with prefix, in order.
-  std::vector<std::string> Starting(std::string_view prefix) const;
-  int Count(std::string_view prefix) const { return static_cast<int>(Starting(prefix).size()); }
-  bool Has(std::string_view call) const;
-};
-
-// Logs every call and hands it to a real writer (forward) or answers S_OK.
-class RecordingWriter final : public rendivex::IConversionModule {
- public:
-  using HRESULT = plx::HRESULT;
-  RecordingWriter(std::shared_ptr<CallLog> log, bool forward);
-  HRESULT SetImageOversizePercent(int value) override;
-  HRESULT SetJpegQualityFactor(int value) override;
-  HRESULT OpenSwf(const std::string& filename, int width, int height, double frameRate,
-                  int32_t compress) override;
-  HRESULT CloseSwf() override;
-  HRESULT BeginSprite(const std::string& name, int x, int y, int width, int height, int depth,
-                      int rotate) override;
-  HRESULT EndSprite() override;
-  HRESULT AddLine(const std::string& name, int x1, int y1, int x2, int y2, int depth, int color,
-                  int width, int style, int arrowWidth, int arrowStyleStart,
-                  int arrowStyleEnd) override;
-  HRESULT AddGraphic(const std::string& name, const std::string& filename, int x, int y, int depth,
-                     int width, int height, int compressionType) override;
-  HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
-                         const std::string& current, int x, int y, int depth, int width, int height,
-                         int compressionType) override;
-  HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
-                  int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
-                  int32_t italic, int32_t underline) override;
-  HRESULT AddButton(const std::string& name, int x, int y, int depth, int width, int height,
-                    const std::string& actionScript) override;
-  HRESULT SetTimelineAudio(int startFrame, const std::string& filePath, int32_t loop) override;
-  HRESULT Animate(const std::string& ObjectName, int Property, int StartValue, int EndValue,
-                  int startFrame, int Duration, int32_t Relative) override;
-  HRESULT AddEffect(const std::string& ObjectName, int EffectID, int EffectParam, int startFrame,
-                    int Duration, int x, int y) override;
-  HRESULT AddTimelineScript(int frame, const std::string& script) override;
-  HRESULT GetLastError(std::string* error) override;
-
-  // Files handed to AddGraphic, with whether each was readable at the call.
-  std::vector<std::pair<std::filesystem::path, bool>> pictures;
-
- private:
-  std::shared_ptr<CallLog> log_;
-  std::shared_ptr<rendivex::IConversionModule> real_;
-};
+using testing::CallLog;
+using testing::RecordingWriter;
 
 // The bookkeeping text step, with text rotations set per shape name.
 class TurnedText final : public SpriteText {

@@ -9,7 +9,7 @@
 
 #include "engine/sprites/shape_routines.h"
 #include "engine/sprites/tests/deck_state.h"
-#include "engine/sprites/tests/recording_module.h"
+#include "engine/testing/recording_writer.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 
@@ -93,7 +93,7 @@ class WholeSlideTest : public ::testing::TestWithParam<const char*> {
 
   std::shared_ptr<ppt::Application> app_ = ppt::Application::Create();
   ppt::PresentationBuilder builder_{*app_};
-  testing::RecordingModule module_;
+  testing::RecordingWriter module_;
   std::vector<fs::path> pictures_;
   int exports_ = 0, made_ = 0;
 };

@@ -257,11 +257,13 @@ class SpritesInPlayer : public ::testing::Test {
       return m;
     };
     std::vector<e2e::Movie> movies = {snap(movie_), snap(legacy_), clicking(movie_, 2.0)};
+    testing::LoopWorld::Options keep;
+    keep.keepStaging = true;  // the hosts play the movies afterwards
 
     // The same slide published by the loop, shown by a host movie.
     fs::path loopFolder;
     {
-      testing::LoopWorld w;
+      testing::LoopWorld w(keep);
       auto deck = ppt::PresentationBuilder(*w.app).Slide().Build();
       FillSlide(*deck);
       loopFolder = PublishThroughLoop(deck, w);
@@ -274,7 +276,7 @@ class SpritesInPlayer : public ::testing::Test {
 
     // The sample presentation, every slide.
     {
-      testing::LoopWorld w;
+      testing::LoopWorld w(keep);
       pptx::InstallFileHandler(*w.app);
       auto deck = w.app->PresentationsOpen(SampleDeck(), true);
       const fs::path folder = PublishThroughLoop(deck, w);
