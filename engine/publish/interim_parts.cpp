@@ -185,8 +185,7 @@ class InterimOutputs final : public OutputSteps {
   }
   std::string GetSCORM12FileList() override {
     return FileLines({"imsmanifest.xml", "index_lms.html", "lms/Configuration.js",
-                      "lms/scormapi.js", "adlcp_rootv1p2.xsd", "imscp_rootv1p1p2.xsd",
-                      "imsmd_rootv1p2p1.xsd", "ims_xml.xsd"});
+                      "lms/scormapi.js"});
   }
   std::string GetSCORM2004FileList() override {
     return FileLines({"imsmanifest.xml", "index_lms.html", "lms/Configuration.js",

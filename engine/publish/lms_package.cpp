@@ -4,8 +4,8 @@
 // manifest of SCORM 1.2, SCORM 2004 and the portal, the AICC course files.
 //
 // Values are escaped for the format they enter: XML (with the characters XML
-// forbids dropped) in the manifest, one line of an INI value in course.au and
-// course.crs, a quoted CSV field in course.des.
+// forbids dropped) in the manifest, one line of an INI value in course.crs, a quoted CSV field in course.au
+// and course.des.
 #include <sys/stat.h>
 
 #include "authoring/core/tags.h"
@@ -189,10 +189,10 @@ void FillLmsManifests(Run& run) {
   if (fs::is_regular_file(manifest, ec)) FillManifest(run, manifest);
   const std::string quiz = Tag(run, "LMS_COMPLETION_METHOD") == "QUIZ" ? "1" : "";
   FillCourseFile(run, run.staging / "course.au",
-                 {{"_AICC_URL_", IniValue(Tag(run, "LMS_COMPLETION_URL"))},
+                 {{"_AICC_URL_", CsvField(Tag(run, "LMS_COMPLETION_URL"))},
                   {"_AICC_MAX_SCORE_", quiz.empty() ? "" : "100"},
                   {"_AICC_MASTERY_SCORE_",
-                   quiz.empty() ? "" : IniValue(Tag(run, "LMS_COMPLETION_THRESHOLD"))}});
+                   quiz.empty() ? "" : CsvField(Tag(run, "LMS_COMPLETION_THRESHOLD"))}});
   FillCourseFile(run, run.staging / "course.crs",
                  {{"_AICC_COURSE_CREATOR_", IniValue(Tag(run, "LMS_COMPLETION_CREATOR"))},
                   {"_AICC_COURSE_ID_", IniValue(Tag(run, "LMS_COMPLETION_AICC_ID"))},
