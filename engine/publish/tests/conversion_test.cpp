@@ -122,6 +122,7 @@ TEST(PublishRun, WrongCallerValueDoesNothing) {
 
 struct BadInput {
   std::string name;
+  friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
   std::function<void(PublishWorld&)> arrange;
   std::string reason;  // part of the failure
 };
@@ -228,6 +229,7 @@ TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {
 // The settings of the run as the writer sees them.
 struct SettingCase {
   std::string name;
+  friend void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
   std::vector<std::pair<std::string, std::string>> settings;
   std::int32_t quality;
   std::string expected;  // a writer call of slide 1
@@ -242,7 +244,8 @@ TEST_P(PublishSettings, ReachTheSlideMovies) {
   w.args.QualitySettings = GetParam().quality;
   auto log = std::make_shared<testing::CallLog>();
   testing::ScopedRecordingWriter writer(log, true);
-  ASSERT_TRUE(w.Publish().completed);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
   EXPECT_TRUE(log->Has(GetParam().expected)) << ::testing::PrintToString(log->Starting("Set"));
 }
 

@@ -24,10 +24,7 @@ namespace tsy::publish_tests {
 namespace fs = std::filesystem;
 
 // The data folder the build tree assembles.
-inline fs::path BuildDataFolder() {
-  const char* build = std::getenv("PLX_BUILD_DIR");
-  return fs::path(build ? build : ".") / "share" / "tessaly-plexivo";
-}
+inline fs::path BuildDataFolder() { return PLX_DATA_BUILD_DIR; }
 
 // Cancels at the n-th raise of AbortConversion (0: never); counts the raises.
 class CancelAt final : public ConversionEvents {
