@@ -66,7 +66,7 @@ class InterimPresentationExport final : public PresentationExport {
   static void Skipped(PublishState& state, ppt::Slide& slide) {
     const std::string S = std::to_string(slide.SlideIndex());
     state.PresentationLines.push_back("<Slide id=\"" + S + "\">");
-    state.PresentationLines.push_back("<hidden>true</hidden>");
+    state.PresentationLines.push_back("<Hidden>true</Hidden>");
     state.PresentationLines.push_back("</Slide>");
   }
 };

@@ -33,6 +33,14 @@ struct Movie {
   // An fscommand that ends the run early once it came (and its snap, if any,
   // is taken); runSeconds is then only the limit. Empty: play runSeconds.
   std::string finishOn = {};
+  // A published folder holding the movie: the movie is played from it as a
+  // page in it would play it (addresses it loads are relative to the folder,
+  // sub-folders included). Empty: the movie's own folder, bare names only.
+  std::string siteRoot = {};
+  // An fscommand that also takes a snap, named by its arguments ("" none).
+  std::string snapOn = {};
+  // Variables handed to the movie's root as a page's flashvars ("a=1&b=2").
+  std::string flashVars = {};
 };
 
 struct Result {

@@ -5,8 +5,10 @@
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y), output folder for PNGs, and the fscommand
-//   that ends the run early (empty: the run lasts its seconds)
+//   clicks (comma-separated at:x:y), output folder for PNGs, the fscommand
+//   that ends the run early (empty: the run lasts its seconds), the site root
+//   (a published folder holding the movie; empty: none), an fscommand that
+//   also takes a snap named by its arguments, and the movie's flashvars
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
@@ -15,7 +17,10 @@
 // its index in the job, never by a path taken from a request. A movie that
 // loads another one ("slide1.swf", relative to its own address) gets that file
 // from its own folder, by bare name only: letters, digits, "_", "-" and ".",
-// not starting with "."; nothing else is served.
+// not starting with "."; nothing else is served. A movie with a site root is
+// served at /site/<index>/<path in the root>, and while it plays every plain
+// file under its root is served by its relative path: each component letters,
+// digits, "_", "-", "." and blanks, not starting with "."; no links followed.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -42,7 +47,7 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn] = line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -55,6 +60,9 @@ const movies = fs
         : [],
       outDir,
       finishOn: finishOn || '',
+      siteRoot: siteRoot || '',
+      snapOn: snapOn || '',
+      flashVars: flashVars || '',
     };
   });
 
@@ -74,7 +82,7 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   const ruffle = window.RufflePlayer.newest();
   let player = null;
   // Plays movie i in a fresh player; the Ruffle module stays loaded between movies.
-  window.plxLoad = (i) => {
+  window.plxLoad = (i, url, base, vars) => {
     if (player) player.remove();
     window.plxStarted = null;
     window.plxSize = null;
@@ -91,15 +99,16 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
     player.addEventListener('loadeddata', () => { window.plxStarted = performance.now(); });
     player.ruffle().addFSCommandHandler((command, args) => {
       window.plxFsCommand(i, command, args);
-      if (command === 'snap') {
+      if (command === 'snap' || command === window.plxSnapOn) {
         // The frame that called is drawn at the end of this tick: wait two frames.
         requestAnimationFrame(() => requestAnimationFrame(() => window.plxSnap(i, args)));
       }
     });
     player.ruffle().load({
-      url: '/movie/' + i + '.swf',
-      // Addresses a movie loads are relative to its own folder, as beside the player.
-      base: '/movie/',
+      url: url,
+      parameters: vars,
+      // Addresses a movie loads are relative to its own folder (or its site), as beside the player.
+      base: base,
       autoplay: 'on',
       unmuteOverlay: 'hidden',
       splashScreen: false,
@@ -126,6 +135,8 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
 
 function contentType(file) {
   if (file.endsWith('.swf')) return 'application/x-shockwave-flash';
+  if (file.endsWith('.xml')) return 'text/xml';
+  if (file.endsWith('.html')) return 'text/html';
   if (file.endsWith('.js')) return 'text/javascript';
   if (file.endsWith('.wasm')) return 'application/wasm';
   return 'application/octet-stream';
@@ -155,6 +166,23 @@ const server = http.createServer((req, res) => {
         ? send(404, 'text/plain', 'not found')
         : fs.readFile(file, (e, data) =>
             e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data)));
+  }
+  const site = url.pathname.match(/^\/site\/(\d+)\/(.+)$/);
+  if (site && Number(site[1]) === playing && movies[playing].siteRoot) {
+    const parts = decodeURIComponent(site[2]).split('/');
+    if (!parts.every((p) => /^[A-Za-z0-9_ -][A-Za-z0-9_. -]*$/.test(p))) return send(404, 'text/plain', 'not found');
+    const root = movies[playing].siteRoot;
+    const file = path.join(root, ...parts);
+    // Every component a plain folder or, last, a plain file: no link is followed.
+    let at = root;
+    for (let k = 0; k < parts.length; ++k) {
+      at = path.join(at, parts[k]);
+      let st;
+      try { st = fs.lstatSync(at); } catch { return send(404, 'text/plain', 'not found'); }
+      if (k < parts.length - 1 ? !st.isDirectory() : !st.isFile()) return send(404, 'text/plain', 'not found');
+    }
+    return fs.readFile(file, (e, data) =>
+      e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data));
   }
   if (url.pathname.startsWith('/ruffle/')) {
     const name = path.basename(url.pathname);
@@ -252,7 +280,15 @@ try {
       continue;
     }
     try {
-      await tab.evaluate((k) => window.plxLoad(k), i);
+      let url = '/movie/' + i + '.swf';
+      let base = '/movie/';
+      if (m.siteRoot) {
+        const rel = path.relative(m.siteRoot, m.swf).split(path.sep);
+        url = '/site/' + i + '/' + rel.map(encodeURIComponent).join('/');
+        base = '/site/' + i + '/';
+      }
+      await tab.evaluate(([k, u, b, s, v]) => { window.plxSnapOn = s; window.plxLoad(k, u, b, v); },
+                         [i, url, base, m.snapOn || '\u0000', m.flashVars]);
       await tab.waitForFunction(() => window.plxStarted !== null && window.plxSize, null, {
         timeout: 20000,
         polling: 10,

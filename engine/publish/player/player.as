@@ -4,11 +4,16 @@
 // Every slide movie is loaded into the clip "slot" (its _parent is this root)
 // and its master's movie into "back" below it. A slide calls
 // tsySlideEvent("start") when it begins and tsySlideEvent("finish") at its
-// end; "finish" holds the slide for tsyHoldTicks ticks (two frames each) and
+// end; "finish" holds the slide for tsyHoldTicks ticks (two frames each, one
+// second in all) and
 // goes on with the next slide. The slides' click scripts call the pptHyper
 // functions below. Paths are relative to the page (the published folder).
 var tsySlideStopBeforePlay = false;
-var tsyHoldTicks = 8;
+// A page may hold each finished slide longer: flashvar tsyHold (ticks).
+var tsyHoldTicks = 15;
+if (tsyHold != undefined && Number(tsyHold) > 0) {
+  tsyHoldTicks = Number(tsyHold);
+}
 var tsyFiles = new Array();
 var tsyBacks = new Array();
 var tsyIds = new Array();
@@ -42,10 +47,18 @@ function tsyReadSlides(doc) {
     tsyLog("no Presentation element");
     return;
   }
-  for (var s = root.firstChild; s != null; s = s.nextSibling) {
+  for (var part = root.firstChild; part != null; part = part.nextSibling) {
+    if (part.nodeName == "Slides") {
+      tsyReadSlideList(part);
+    }
+  }
+}
+
+function tsyReadSlideList(list) {
+  for (var s = list.firstChild; s != null; s = s.nextSibling) {
     if (s.nodeName == "Slide") {
       var file = tsyChildText(s, "Filename");
-      if (file != "" && tsyChildText(s, "hidden") != "true") {
+      if (file != "" && tsyChildText(s, "Hidden") != "true") {
         tsyFiles.push(file);
         tsyBacks.push(tsyChildText(s, "BackgroundFile"));
         tsyIds.push(s.attributes.id);
