@@ -33,8 +33,8 @@ constexpr const char* kUsage =
     "Publishes the presentation as a Flash presentation folder (or zip, LMS package,\n"
     "Word document) and prints the page that starts it.\n"
     "\n"
-    "  --out FOLDER        the folder the publish goes into (default: the current folder);\n"
-    "                      the presentation lands in FOLDER/TITLE\n"
+    "  --out FOLDER        the folder the publish goes into (default: \"published\" in the\n"
+    "                      current folder); the presentation lands in FOLDER/TITLE\n"
     "  --title T           the title (default: the presentation's file name)\n"
     "  --type web|lms|cd|word|project   what to publish (default: web)\n"
     "  --lms scorm12|scorm2004|aicc     the LMS standard (with --type lms; default scorm12)\n"
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   // What the Publish dialog stores before it calls the engine.
   plx::SettingsStore& settings = plx::DefaultSettings();
   const std::string title = value("--title", fs::path(c.deck).stem().string());
-  const fs::path out = fs::absolute(value("--out", "."));
+  const fs::path out = fs::absolute(value("--out", "published"));
   const std::string templ =
       value("--template", settings.GetSetting(names::kApp, names::section::kOptions,
                                               names::key::kLastUsedTemplate, "Default"));

@@ -361,7 +361,8 @@ void ConversionRoad(Run& run) {
 }
 
 // Where the finished output may go: never the user's home, the presentation's
-// folder or the data folder, nor a folder above any of them; the title is one
+// folder, its project folder or the data folder, nor a folder above any of
+// them; the title is one
 // path component a file system takes.
 void CheckOutputFolder(Run& run) {
   const std::string title = run.Setting(plx::names::key::kPublishTitle, "");
@@ -388,6 +389,7 @@ void CheckOutputFolder(Run& run) {
   std::vector<fs::path> kept;
   if (const char* home = std::getenv("HOME"); home && *home) kept.emplace_back(home);
   kept.push_back(run.addIn);
+  kept.push_back(GetBasePath(run.presentation.get()));  // the project folder
   try {
     const std::string full = run.presentation->FullName();
     if (fs::path(full).has_parent_path()) kept.push_back(fs::path(full).parent_path());

@@ -13,8 +13,8 @@
 //   old output stays until the new one is complete, and comes back when the
 //   replacement fails).
 // - The title becomes one path component through plx::SafeFileName; an
-//   output folder equal to or above the user's home, the presentation's folder
-//   or the data folder is refused.
+//   output folder equal to or above the user's home, the presentation's folder,
+//   its project folder or the data folder is refused.
 // - AutomationSecurity is given back the value it had before the engine
 //   touched it, on every path.
 #pragma once

@@ -166,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                    w.Set("PublishTitle", w.root.path().filename().string());
                  },
                  "would replace"},
+        BadInput{"OutputIsTheProjectFolder",
+                 [](PublishWorld& w) {
+                   w.Set("LastPublishedFolder", w.root.path().string());
+                   w.Set("PublishTitle", "deck");
+                 },
+                 "would replace"},
         BadInput{"OutputUnderAFile",
                  [](PublishWorld& w) {
                    std::ofstream(w.root.path() / "file") << "x";
