@@ -184,9 +184,10 @@ void WriteAutorun(Run& run) {
   }
   const bool newWindow = run.NewWindow();
   Tag(run, "LaunchInNewWindow", newWindow ? "1" : "0");
-  const std::string text = std::string("[autorun]\r\nOPEN=\"TsyPlexivo.exe OPEN ") +
+  // The launcher on the disc is our small script in place of the projector.
+  const std::string text = std::string("[autorun]\r\nOPEN=\"tsyplexivo OPEN ") +
                            (newWindow ? "launcher.html" : "player.html") +
-                           "\"\r\nIcon = Tsycon.ico\r\n";
+                           "\"\r\nIcon = tsycon.ico\r\n";
   if (!plx::WriteTextFile(run.staging / "autorun.inf", text, plx::TextEncoding::Ansi))
     run.Fail("autorun.inf could not be written");
 }

@@ -210,6 +210,20 @@ TEST(PublishRun, ZipRoadPutsThePackageInTheOutputFolder) {
   EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (w.Output() / "player.html").string());
 }
 
+TEST(PublishRun, CdWithAutorunCarriesItsLauncher) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.PublishType = pxPublishCD;
+  w.args.MakeAutorun = true;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_EQ(Read(w.Output() / "autorun.inf"),
+            "[autorun]\r\nOPEN=\"tsyplexivo OPEN player.html\"\r\nIcon = tsycon.ico\r\n");
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsyplexivo"));
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsycon.ico"));
+  EXPECT_EQ(authoring::GetTag(*w.deck, "LaunchInNewWindow"), "0");
+}
+
 TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {
   for (const auto& [type, word, label] :
        {std::tuple{pxPublishWord, pxWordPublishStoryBoard, "Preparing to create storyboard..."},
