@@ -1,5 +1,8 @@
 // Plays SWF movies in Ruffle inside one headless Chromium and reports what
-// they did: trace lines, fscommand calls, Ruffle's own log, screenshots.
+// they did: trace lines, fscommand calls, Ruffle's own log, screenshots. A
+// job whose file is an HTML page of a published folder (with its site root)
+// is shown in an LMS host page instead (see lmsHost); its "lms:" console
+// lines come back as traces.
 //
 //   node runner.mjs <job file> <result file>
 //
@@ -30,6 +33,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+const scormDir = path.join(here, 'node_modules', 'scorm-again', 'dist');
 const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
 
 const [jobFile, resultFile] = process.argv.slice(2);
@@ -133,6 +137,29 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   };
 </script></body></html>`;
 
+// The LMS host page of a job whose "movie" is an HTML page of a published
+// folder: it offers the SCORM 1.2 and 2004 run-time APIs (scorm-again), logs
+// every call as "lms: …", shows the page in a frame and removes the frame
+// after most of the run, so the page's unload handlers run.
+const lmsHost = (i, page, seconds) => `<!doctype html>
+<html><head><meta charset="utf-8">
+<script src="/scorm/scorm12.min.js"></script>
+<script src="/scorm/scorm2004.min.js"></script></head><body>
+<script>
+  const log = (t) => console.log('lms: ' + t);
+  window.API = new Scorm12API({ logLevel: 5 });
+  window.API_1484_11 = new Scorm2004API({ logLevel: 5 });
+  for (const e of ['LMSInitialize', 'LMSFinish', 'LMSSetValue', 'LMSCommit'])
+    window.API.on(e, (...a) => log(('1.2 ' + e + ' ' + a.join(' ')).trimEnd()));
+  for (const e of ['Initialize', 'Terminate', 'SetValue', 'Commit'])
+    window.API_1484_11.on(e, (...a) => log(('2004 ' + e + ' ' + a.join(' ')).trimEnd()));
+</script>
+<iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
+<script>
+  setTimeout(() => { document.getElementById('content').remove(); log('frame removed'); },
+             ${Math.max(500, Math.round(seconds * 700))});
+</script></body></html>`;
+
 function contentType(file) {
   if (file.endsWith('.swf')) return 'application/x-shockwave-flash';
   if (file.endsWith('.xml')) return 'text/xml';
@@ -150,6 +177,17 @@ const server = http.createServer((req, res) => {
     res.end(body);
   };
   if (url.pathname === '/page.html') return send(200, 'text/html', page);
+  const host = url.pathname.match(/^\/host\/(\d+)\.html$/);
+  if (host && Number(host[1]) === playing && movies[playing].siteRoot) {
+    const m = movies[playing];
+    const rel = path.relative(m.siteRoot, m.swf).split(path.sep).map(encodeURIComponent).join('/');
+    return send(200, 'text/html', lmsHost(playing, rel, m.runSeconds));
+  }
+  const scorm = url.pathname.match(/^\/scorm\/(scorm12|scorm2004)\.min\.js$/);
+  if (scorm) {
+    return fs.readFile(path.join(scormDir, scorm[1] + '.min.js'), (err, data) =>
+      err ? send(404, 'text/plain', 'not found') : send(200, 'text/javascript', data));
+  }
   const movie = url.pathname.match(/^\/movie\/(\d+)\.swf$/);
   if (movie) {
     const m = movies[Number(movie[1])];
@@ -253,6 +291,7 @@ try {
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
+    if (/^(lms|tsy-lms): /.test(format)) return emit(current, 'trace', format);
     const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
     if (ruffle) {
       const [, level, source, message] = ruffle;
@@ -277,6 +316,20 @@ try {
     finished = false;
     if (!fs.existsSync(m.swf)) {
       emit(i, 'error', 'no such file: ' + m.swf);
+      continue;
+    }
+    if (m.swf.endsWith('.html') && m.siteRoot) {
+      // A page of a published folder, in the LMS host page.
+      try {
+        await tab.goto(`http://127.0.0.1:${port}/host/${i}.html`, { waitUntil: 'load' });
+        emit(i, 'loaded', '1');
+        await sleep(m.runSeconds * 1000);
+        await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
+      } catch (e) {
+        emit(i, 'error', String(e && e.message ? e.message : e));
+      }
+      current = -1;
+      playing = -1;
       continue;
     }
     try {

@@ -134,8 +134,15 @@ class PublishedInRuffle : public ::testing::Test {
                   sample->root.path() / "sample.pptx");
     sample->deck = sample->app->PresentationsOpen(sample->root.path() / "sample.pptx");
 
+    for (auto standard : {pxLMSPublishSCORM, pxLMSPublishSCORM2004}) {
+      auto& lms = worlds.emplace_back(std::make_unique<PublishWorld>());
+      lms->Deck(1);
+      lms->args.PublishType = pxPublishLMS;
+      lms->args.LMS = standard;
+    }
     published = {Publish(*worlds[0], "Built"), Publish(*worlds[1], "Button"),
-                 Publish(*worlds[2], "Sample")};
+                 Publish(*worlds[2], "Sample"), Publish(*worlds[3], "Scorm12"),
+                 Publish(*worlds[4], "Scorm2004")};
     std::vector<e2e::Movie> movies = {PlayerOf(published[0], 90), PlayerOf(published[1], 20),
                                       PlayerOf(published[2], 120)};
     // The button's slide: a click on it while the slide plays.
@@ -143,6 +150,14 @@ class PublishedInRuffle : public ::testing::Test {
     movies[1].finishOn = "";
     movies[1].snapOn = "";
     movies[1].runSeconds = 5;
+    // The LMS packages in a real SCORM run-time (scorm-again) in the browser.
+    for (int k = 3; k <= 4; ++k) {
+      e2e::Movie page;
+      page.swfPath = (published[k].folder / "index_lms.html").string();
+      page.siteRoot = published[k].folder.string();
+      page.runSeconds = 6;
+      movies.push_back(page);
+    }
     results = e2e::Run(movies);
   }
   static void TearDownTestSuite() { worlds.clear(); }
@@ -200,6 +215,21 @@ TEST_F(PublishedInRuffle, NextSlideButtonJumps) {
   EXPECT_NE(std::find(next, t.end(), "player: start 2"), t.end());
   EXPECT_EQ(std::find(t.begin(), next, "player: finish 1"), next);
   EXPECT_TRUE(e2e::Complaints(results[1]).empty());
+}
+
+TEST_F(PublishedInRuffle, ScormPackagesFindTheApiInitializeAndTerminate) {
+  for (int k : {3, 4}) {
+    ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
+    ASSERT_TRUE(results[k].loaded) << results[k].error;
+  }
+  const auto& t12 = results[3].traces;
+  EXPECT_THAT(t12, Contains("lms: 1.2 LMSInitialize")) << ::testing::PrintToString(t12);
+  EXPECT_THAT(t12, Contains("lms: 1.2 LMSSetValue cmi.core.lesson_status incomplete"));
+  EXPECT_THAT(t12, Contains("lms: 1.2 LMSFinish"));
+  const auto& t04 = results[4].traces;
+  EXPECT_THAT(t04, Contains("lms: 2004 Initialize")) << ::testing::PrintToString(t04);
+  EXPECT_THAT(t04, Contains("lms: 2004 SetValue cmi.completion_status incomplete"));
+  EXPECT_THAT(t04, Contains("lms: 2004 Terminate"));
 }
 
 }  // namespace
