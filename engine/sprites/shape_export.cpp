@@ -134,9 +134,11 @@ void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file
     } else if (file.empty()) {
       return;
     } else if (shapes.size() == 1) {
-      shapes.front()->Export(file, ppt::ppShapeFormatPNG, size.width, size.height);
+      shapes.front()->Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
+                             ppt::PngCompression::kFast);
     } else {
-      ppt::ShapeRange(shapes).Export(file, ppt::ppShapeFormatPNG, size.width, size.height);
+      ppt::ShapeRange(shapes).Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
+                                     ppt::PngCompression::kFast);
     }
   } catch (...) {
     std::error_code ec;

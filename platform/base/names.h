@@ -26,6 +26,8 @@ inline constexpr std::string_view kPublishTitle = "PublishTitle";
 inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
 inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
 inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
+// "1": templates name poweredby.swf instead of the built-in logo (default "0").
+inline constexpr std::string_view kPoweredByCustomGUID = "PoweredByCustomGUID";
 // Stored passwords. FTPPWD and Password hold legacy scrambled forms that are
 // read once and moved into the secret store; Username stays a plain setting.
 inline constexpr std::string_view kFtpPassword = "FTPPWD";
@@ -77,6 +79,13 @@ inline constexpr std::string_view kWebObjectTrigger = "WOTRIGGER";
 
 // Custom document property holding the publishing base name.
 inline constexpr std::string_view kTessalyPathProperty = "TessalyPath";
+
+// ---- Player templates --------------------------------------------------------------
+// The player's built-in powered-by logo, named in a template's poweredbypanel
+// in place of a file; the player resolves it. Shared with the player files.
+inline constexpr std::string_view kPoweredByGuid = "7C1E5A93-4B2D-4E68-A0F7-3D95B61C28E4";
+// The maker's web address: templates' module authorlink and e-mail footer.
+inline constexpr std::string_view kMakerWebAddress = "http://www.tessaly.example";
 
 // ---- Files and folders ---------------------------------------------------------------
 inline constexpr std::string_view kTraceLogFile = "Trace.log";

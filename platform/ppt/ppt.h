@@ -245,6 +245,12 @@ class Shapes {
   std::vector<ShapePtr> items_;
 };
 
+// How an export compresses its PNG file: kDefault (zlib's default level,
+// smaller files) or kFast (the fastest level, unfiltered rows, written
+// without waiting for the disk: for scratch pictures that are read back at
+// once).
+enum class PngCompression { kDefault, kFast };
+
 class Shape : public std::enable_shared_from_this<Shape> {
  public:
   Shape(std::shared_ptr<Context> ctx, int type);
@@ -329,7 +335,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // Writes a picture of the shape (filter: PpShapeFormat; PNG only). Width and
   // height in pixels (0: the shape's extent at 96 dpi).
   void Export(const std::filesystem::path& path, int filter = ppShapeFormatPNG, int width = 0,
-              int height = 0);
+              int height = 0, PngCompression compression = PngCompression::kDefault);
 
   // A detached deep copy (new identity when asked).
   ShapePtr Clone(bool new_identity) const;
@@ -455,7 +461,7 @@ class ShapeRange {
   void ZOrder(int command);
   void Select(bool replace = true);
   void Export(const std::filesystem::path& path, int filter = ppShapeFormatPNG, int width = 0,
-              int height = 0);
+              int height = 0, PngCompression compression = PngCompression::kDefault);
   const std::vector<ShapePtr>& shapes() const { return shapes_; }
 
  private:
@@ -585,11 +591,6 @@ struct ColorScheme {
   std::int32_t Colors(int index) const;
   void SetColor(int index, std::int32_t rgb);
 };
-
-// How a page export compresses its PNG file: kDefault (zlib's default level,
-// smaller files) or kFast (the fastest level, unfiltered rows: for scratch
-// pictures that are read back at once).
-enum class PngCompression { kDefault, kFast };
 
 // What slides, masters and notes pages share.
 class SlideBase : public std::enable_shared_from_this<SlideBase> {

@@ -409,10 +409,13 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
   return img;
 }
 
-void WritePicture(const Image& img, const std::filesystem::path& path) {
-  const std::string png = EncodePng(img);
-  if (png.empty() || !plx::WriteFileAtomic(path, png))
-    Raise(kErrFail, "Export: cannot write " + path.string());
+void WritePicture(const Image& img, const std::filesystem::path& path,
+                  PngCompression compression = PngCompression::kDefault) {
+  const std::string png = EncodePng(img, compression);
+  const bool written = compression == PngCompression::kFast
+                           ? bool(plx::WriteScratchFileAtomic(path, png))
+                           : bool(plx::WriteFileAtomic(path, png));
+  if (png.empty() || !written) Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
 void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -664,17 +667,19 @@ std::optional<Image> LoadImageFile(const std::filesystem::path& path) {
 
 // ---- Export members ------------------------------------------------------------------------
 
-void Shape::Export(const std::filesystem::path& path, int filter, int width, int height) {
+void Shape::Export(const std::filesystem::path& path, int filter, int width, int height,
+                   PngCompression compression) {
   Hook("Shape.Export");
   if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
-  WritePicture(RenderShapes({shared_from_this()}, width, height), path);
+  WritePicture(RenderShapes({shared_from_this()}, width, height), path, compression);
 }
 
-void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height) {
+void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height,
+                        PngCompression compression) {
   if (shapes_.empty()) Raise(kErrInvalidRequest, "ShapeRange.Export: the range is empty");
   shapes_[0]->ctx().Hook("ShapeRange.Export", this);
   if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "ShapeRange.Export: only PNG pictures can be written");
-  WritePicture(RenderShapes(shapes_, width, height), path);
+  WritePicture(RenderShapes(shapes_, width, height), path, compression);
 }
 
 void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width,
