@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "apps/tsy-compress/compress.h"
-#include "authoring/core/xml_values.h"
 #include "engine/slidemovie/slide_movie.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/numbers.h"
@@ -91,61 +90,6 @@ class InterimEffects final : public AnimationEffects {
   const PublishState& state_;
 };
 
-// ---- templates ----------------------------------------------------------------------
-
-bool IsTrue(std::string_view v) { return plx::ToLowerAscii(v) == "true"; }
-
-class InterimTemplateStates final : public PlayerTemplateStates {
- public:
-  explicit InterimTemplateStates(std::string text) : text_(std::move(text)) {}
-  bool IsDisplayMode1Enabled() override { return IsTrue(Value("displaymodes", "mode1")); }
-  bool IsAttachmentsPanelEnabled() override { return Module("3000"); }
-  bool IsSendLinkPanelEnabled() override { return Module("5000"); }
-  bool IsBookmarkPanelEnabled() override { return Module("4000"); }
-  bool IsLogoEnabled() override { return IsTrue(Value("logopanel", "enabled")); }
-  bool IsInfoPanelEnabled() override { return IsTrue(Value("infopanel", "enabled")); }
-  int SizeBrowser() override { return Number(Value("browsersettings", "size")); }
-  int ScaleBrowser() override { return Number(Value("browsersettings", "scale")); }
-  bool AllowResize() override { return IsTrue(Value("browsersettings", "AllowResize")); }
-  bool NoControls() override { return IsTrue(Value("browsersettings", "NoControls")); }
-  bool LaunchNewWindow() override { return IsTrue(Value("browsersettings", "LaunchNewWindow")); }
-  std::string GetTemplateBGColor() override {
-    std::string c = authoring::GetXMLValue("<htmlBgColor>", "</htmlBgColor>", text_);
-    if (c.empty()) c = "0x6c6c6c";
-    if (plx::ToLowerAscii(c.substr(0, 2)) == "0x") c = c.substr(2);
-    return c;
-  }
-
- private:
-  std::string Value(const std::string& section, const std::string& element) const {
-    const std::string s =
-        authoring::GetXMLValue("<" + section + ">", "</" + section + ">", text_);
-    return authoring::GetXMLValue("<" + element + ">", "</" + element + ">", s);
-  }
-  bool Module(std::string_view id) const {
-    std::vector<std::string> items;
-    authoring::GetXMLValues("<item>", "</item>", items,
-                            authoring::GetXMLValue("<modules>", "</modules>", text_));
-    for (const auto& item : items) {
-      if (plx::Trim(authoring::GetXMLValue("<id>", "</id>", item)) == id)
-        return IsTrue(authoring::GetXMLValue("<enabled>", "</enabled>", item));
-    }
-    return false;
-  }
-  static int Number(const std::string& v) { return plx::CInt(plx::Val(v)); }
-  std::string text_;
-};
-
-class InterimTemplates final : public TemplateSteps {
- public:
-  void MigrateTemplate(const fs::path& oldPath, const fs::path&) override {
-    plx::Trace("Template of the older layout left as it is (no migration): " + oldPath.string());
-  }
-  std::unique_ptr<PlayerTemplateStates> LoadPlayerTemplateXML(std::string_view text) override {
-    return std::make_unique<InterimTemplateStates>(std::string(text));
-  }
-};
-
 // ---- outputs ----------------------------------------------------------------------
 
 std::string FileLines(std::initializer_list<std::string_view> files) {
@@ -204,7 +148,6 @@ std::unique_ptr<PresentationExport> MakeInterimPresentationExport() {
 std::unique_ptr<AnimationEffects> MakeInterimEffects(const PublishState& state) {
   return std::make_unique<InterimEffects>(state);
 }
-std::unique_ptr<TemplateSteps> MakeInterimTemplates() { return std::make_unique<InterimTemplates>(); }
 std::unique_ptr<OutputSteps> MakeInterimOutputs() { return std::make_unique<InterimOutputs>(); }
 
 }  // namespace tsy

@@ -7,9 +7,6 @@
 //   web objects); entry effects named "Appear".
 // - InterimEffects: an entrance shows its sprite at its frame, an exit or
 //   "Hide" makes it transparent there; nothing moves.
-// - InterimTemplates: the template read for the few answers the run asks
-//   (the element texts, last occurrence); a template of the older layout is
-//   not migrated (traced).
 // - InterimOutputs: the folder zip with our zip routine; no e-mail, Word
 //   documents or project zip (each traced and reported as not done); the
 //   fixed file lists of our LMS template folders.
@@ -24,7 +21,6 @@ namespace tsy {
 std::unique_ptr<PresentationExport> MakeInterimPresentationExport();
 // state: the run's state, whose MovieFrameRate times the effects.
 std::unique_ptr<AnimationEffects> MakeInterimEffects(const PublishState& state);
-std::unique_ptr<TemplateSteps> MakeInterimTemplates();
 std::unique_ptr<OutputSteps> MakeInterimOutputs();
 
 }  // namespace tsy

@@ -8,6 +8,7 @@
 
 #include "authoring/core/tags.h"
 #include "engine/publish/tests/publish_world.h"
+#include "engine/templates/button_states.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
 
@@ -40,10 +41,17 @@ TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
                            "data/swf/slide1.swf", "data/swf/slide2.swf", "data/swf/slide3.swf",
                            "data/swf/bgsm1.swf", "data/swf/tb1.swf", "player/player.swf"})
     EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
-  // The template launches in the same window and shows no logo or modules.
-  EXPECT_FALSE(fs::exists(out / "launcher.html"));
-  EXPECT_FALSE(fs::exists(out / "player/logopanel.swf"));
-  EXPECT_FALSE(fs::exists(out / "player/mod_forward.swf"));
+  // The modules the template does not use are gone; no game module stays.
+  TemplateButtonStates t;
+  t.LoadPlayerTemplate(out / "data/playerproperties.xml");
+  EXPECT_EQ(fs::exists(out / "launcher.html"), t.LaunchNewWindow());
+  EXPECT_EQ(fs::exists(out / "player/logopanel.swf"), t.IsLogoEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_forward.swf"), t.IsSendLinkPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_bookmark.swf"), t.IsBookmarkPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_reference.swf"), t.IsAttachmentsPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/infopanel_standard.swf"), t.IsInfoPanelEnabled());
+  for (const char* game : {"multiplechoice.swf", "wordquiz.swf", "sequence.swf"})
+    EXPECT_FALSE(fs::exists(out / "player" / game)) << game;
   const std::string page = Read(out / "player.html");
   EXPECT_THAT(page, HasSubstr("<title>&#68;&#101;&#99;&#107;</title>"));
   EXPECT_THAT(page, Not(HasSubstr("__")));
