@@ -39,7 +39,8 @@ TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
   const fs::path out = w.Output();
   for (const char* file : {"player.html", "data/presentation.xml", "data/playerproperties.xml",
                            "data/swf/slide1.swf", "data/swf/slide2.swf", "data/swf/slide3.swf",
-                           "data/swf/bgsm1.swf", "data/swf/tb1.swf", "player/player.swf"})
+                           "data/swf/bgsm1.swf", "data/swf/tb1.swf", "data/swf/tb3.swf",
+                           "player/player.swf"})
     EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
   // The modules the template does not use are gone; no game module stays.
   TemplateButtonStates t;
