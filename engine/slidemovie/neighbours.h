@@ -18,6 +18,7 @@
 
 #include "engine/slidemovie/presenters.h"
 #include "engine/support/publish_state.h"
+#include "platform/base/result.h"
 #include "platform/ppt/ppt.h"
 
 namespace rendivex {
@@ -146,18 +147,23 @@ class PresentationExport {
  public:
   virtual ~PresentationExport() = default;
   // The document's head: declaration, <Presentation>, add-in, file name,
-  // LMS and built-in properties.
-  virtual void ExportPresentationProperties(PublishState& state, ppt::Presentation& p) = 0;
+  // LMS and built-in properties with the presentation-level presenter, whose
+  // card presenters finds.
+  virtual void ExportPresentationProperties(PublishState& state, ppt::Presentation& p,
+                                            SlideTimingAndMasters& presenters) = 0;
   virtual void EnumReferences(PublishState& state, ppt::Presentation& p) = 0;
   virtual void EnumPlaylists(PublishState& state, ppt::Presentation& p) = 0;
   // The complete <Slide> element of a quiz (OVERRIDE_EX "YES") or learning
-  // game (OVERRIDE "INTERACTION") slide.
-  virtual void ExportQuizSlide(PublishState& state, ppt::Slide& slide) = 0;
-  virtual void ExportInteractionSlide(PublishState& state, ppt::Slide& slide) = 0;
-  // The slide's <webobjects> element.
+  // game (OVERRIDE "INTERACTION") slide; presenters serves its presenter block.
+  virtual void ExportQuizSlide(PublishState& state, ppt::Slide& slide,
+                               SlideTimingAndMasters& presenters) = 0;
+  virtual void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
+                                      SlideTimingAndMasters& presenters) = 0;
+  // The slide's web objects, inserted movies and presenter-panel movie.
   virtual void EnumWebObjects(PublishState& state, ppt::Slide& slide) = 0;
-  // Writes PresentationLines to the data folder's presentation.xml and empties them.
-  virtual void WritePresentationXML(PublishState& state) = 0;
+  // Writes PresentationLines to the data folder's presentation.xml and empties
+  // them (also when it fails); a failure says why.
+  virtual plx::Status WritePresentationXML(PublishState& state) = 0;
   // Encodes the WAV file to an MP3 of the same name beside it.
   virtual void ProcessWAVToMP3(PublishState& state, const std::filesystem::path& wav,
                                std::string_view encoderArguments) = 0;

@@ -56,7 +56,19 @@ std::string BackgroundName(ppt::Slide& slide, const MasterUse& master) {
   return name;
 }
 
-void AddPresenter(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& core) {
+void SplitTimes(PublishState& state, const SlideTiming& timing) {
+  if (timing.Timeline.empty()) {
+    state.ClickTimeList = {""};
+    state.NextClickList = {""};
+    return;
+  }
+  SplitString(timing.Timeline, "/", state.ClickTimeList);
+  if (!timing.NextClick.empty()) SplitString(timing.NextClick, "/", state.NextClickList);
+}
+
+}  // namespace
+
+void AddPresenterBlock(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& core) {
   const std::string guid = Tag(slide, "TESSALY_SLIDE_PRESENTER_GUID");
   // The GUID becomes file names: one that is no plain file name is refused.
   const bool usable = !guid.empty() && plx::SafeFileName(guid) == guid;
@@ -92,18 +104,6 @@ void AddPresenter(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters&
                                                             : TextElement("PresenterPhoto", ""));
   Add(state, "</Presenter>");
 }
-
-void SplitTimes(PublishState& state, const SlideTiming& timing) {
-  if (timing.Timeline.empty()) {
-    state.ClickTimeList = {""};
-    state.NextClickList = {""};
-    return;
-  }
-  SplitString(timing.Timeline, "/", state.ClickTimeList);
-  if (!timing.NextClick.empty()) SplitString(timing.NextClick, "/", state.NextClickList);
-}
-
-}  // namespace
 
 std::string WaitForUserLine(std::string_view pauseTag) {
   return pauseTag == "1" ? "<waitforuser>true</waitforuser>" : "<waitforuser>false</waitforuser>";
@@ -181,7 +181,7 @@ float AddSlideEntryHead(PublishState& state, ppt::Slide& slide, long slideIndex,
   Add(state, PlayListLine(Tag(slide, "TESSALY_PLAYLIST_ID")));
 
   plx::Trace("Create SWF > Slide Level Presenters Check");
-  if (state.PresenterType == 2) AddPresenter(state, slide, n.core);
+  if (state.PresenterType == 2) AddPresenterBlock(state, slide, n.core);
   Log("Gathering: Complete.");
   return timing.Duration;
 }

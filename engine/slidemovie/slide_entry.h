@@ -49,6 +49,11 @@ std::string DisplayModeLine(std::string_view viewModeTag);
 std::string LevelLine(std::string_view navLevelTag);
 std::string PlayListLine(std::string_view playlistTag);
 
+// The slide-level presenter block (<Presenter> … </Presenter>) of the slide's
+// TESSALY_SLIDE_PRESENTER_GUID, with its photo movie and the card copied into
+// the project folder; also the block of game and quiz entries.
+void AddPresenterBlock(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& core);
+
 // Lines 1 to 13, and the slide's timing: GetTotalTiming gives the duration
 // (returned) and the step times, split into ClickTimeList and NextClickList.
 float AddSlideEntryHead(PublishState& state, ppt::Slide& slide, long slideIndex,

@@ -149,11 +149,11 @@ class SlideConversion {
   void Route() {
     if (authoring::GetTag(slide_, "OVERRIDE_EX") == "YES") {
       plx::Trace("Initializing Tessaly Examora XML", false);
-      Guarded([&] { n_.exporter.ExportQuizSlide(state_, slide_); });
+      Guarded([&] { n_.exporter.ExportQuizSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
     } else if (authoring::GetTag(slide_, "OVERRIDE") == "INTERACTION") {
       Log("Initializing interation");
-      Guarded([&] { n_.exporter.ExportInteractionSlide(state_, slide_); });
+      Guarded([&] { n_.exporter.ExportInteractionSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
     } else {
       NormalSlide();
@@ -457,7 +457,7 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
   }
   progress.Yield();
   if (presentation) {
-    Guarded([&] { n.exporter.ExportPresentationProperties(state, *presentation); });
+    Guarded([&] { n.exporter.ExportPresentationProperties(state, *presentation, n.core); });
     progress.Text(kMinorLabel, "Reading attachment information...");
     progress.Yield();
     Guarded([&] { n.exporter.EnumReferences(state, *presentation); });
@@ -494,7 +494,13 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
   state.SpriteTable.clear();
   state.PresentationLines.push_back("</Slides>");
   state.PresentationLines.push_back("</Presentation>");
-  Guarded([&] { n.exporter.WritePresentationXML(state); });
+  Guarded([&] {
+    // A document that was not written fails the publish: the run reports it.
+    if (const plx::Status written = n.exporter.WritePresentationXML(state); !written) {
+      plx::Trace("Create SWF > " + written.Reason());
+      state.failures.push_back({"presentation.xml", written.Reason()});
+    }
+  });
   state.ActiveConversionModule.reset();
   plx::Trace("Create SWF: Exit");
 }

@@ -112,7 +112,14 @@ struct PublishState {
   // The lines of presentation.xml, in document order.
   std::vector<std::string> PresentationLines;
 
-  // Movies that were not written, for the publish run to report.
+  // What the document holds, for the publish run after the loop: the game
+  // types of learning-game slides (unused game movies are left out of the
+  // output) and whether a web object is shown in the player's slide area.
+  bool HasChoices = false, HasWordQuiz = false, HasSequence = false;
+  bool HasWebObjectInPlayer = false;
+
+  // Movies (and presentation.xml) that were not written, for the publish run
+  // to report.
   std::vector<MovieFailure> failures;
 };
 

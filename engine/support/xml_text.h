@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/escape.h"
+
 namespace tsy {
 
-// The text without what XML 1.0 forbids: control characters other than TAB,
-// LF and CR, U+FFFE and U+FFFF, and every byte that is not part of a valid
-// UTF-8 sequence (overlong forms and encoded surrogates included).
-std::string XmlCharactersOnly(std::string_view text);
+// The text without what XML 1.0 forbids (platform/base/escape.h).
+using plx::XmlCharactersOnly;
 
 // "<name><![CDATA[text]]></name>" on one line; an empty text gives an empty
 // CDATA section. "]]>" in the text becomes "]]]]><![CDATA[>".

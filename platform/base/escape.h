@@ -16,4 +16,10 @@ namespace plx {
 // Input is UTF-8 (invalid bytes read as U+FFFD); output is UTF-8.
 std::string Compression(std::string_view text, bool all_numeric);
 
+// The text without what XML 1.0 forbids: control characters other than TAB,
+// LF and CR, U+FFFE and U+FFFF, and every byte that is not part of a valid
+// UTF-8 sequence (overlong forms and encoded surrogates included). Every
+// other character stays as it is.
+std::string XmlCharactersOnly(std::string_view text);
+
 }  // namespace plx

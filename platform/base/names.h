@@ -84,7 +84,9 @@ inline constexpr std::string_view kTessalyPathProperty = "TessalyPath";
 // The player's built-in powered-by logo, named in a template's poweredbypanel
 // in place of a file; the player resolves it. Shared with the player files.
 inline constexpr std::string_view kPoweredByGuid = "7C1E5A93-4B2D-4E68-A0F7-3D95B61C28E4";
-// The maker's web address: templates' module authorlink and e-mail footer.
+// The maker's web site: its host name, printed in document footers, and the
+// same as a link (templates' module authorlink and e-mail footer).
+inline constexpr std::string_view kMakerWebHost = "www.tessaly.example";
 inline constexpr std::string_view kMakerWebAddress = "http://www.tessaly.example";
 
 // ---- Files and folders ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "engine/slidemovie/classes/routines.h"
 
 #include "authoring/core/tags.h"
+#include "engine/export/audio/encoder.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
 #include "engine/support/publish_state.h"
@@ -82,5 +83,20 @@ std::string cRoutines::SP_GetTotalTiming(ppt::Slide& oSld, float& sngTotalTime,
 }
 
 std::string cRoutines::SP_TextBuildList(ppt::Shape& oShp) { return TextBuildList(oShp); }
+
+std::string cRoutines::SP_GetLameSettings(std::int16_t& Index, std::int16_t& SubType) {
+  return GetLameSettings(Index, SubType);
+}
+
+void cRoutines::SP_EncodeWithSetBitRates(std::string& WAVFile, std::int16_t& Index,
+                                         std::int16_t& ListIndex) {
+  AudioTools tools;
+  tools.narrationFolder = GetAudioPath();
+  EncodeWithSetBitRates(WAVFile, Index, ListIndex, tools);
+}
+
+void cRoutines::SP_ProcessPlaylistWAVToMP3(std::string& WAVFile, std::string& LameCmdLine) {
+  ProcessPlaylistWAVToMP3(WAVFile, LameCmdLine, AudioTools{});
+}
 
 }  // namespace tsy

@@ -11,9 +11,9 @@
 //
 // The class lends routines of several engine modules, so it lives above them
 // (here, above the engine's support routines and beside the slide timing).
-// Not here yet: the encoder members SP_GetLameSettings,
-// SP_EncodeWithSetBitRates and SP_ProcessPlaylistWAVToMP3 (audio export),
-// which come with the routines they forward to.
+// The encoder members forward to the narration and playlist encoding
+// (engine/export/audio) with the default runner, settings and prompter and
+// the active presentation's narration folder.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,13 @@ class cRoutines : public plx::ComObject {
   // Always "".
   std::string SP_GetTotalTiming(ppt::Slide& oSld, float& sngTotalTime, std::string& Timeline);
   std::string SP_TextBuildList(ppt::Shape& oShp);
+
+  // The encoder's argument string of a delivery type and bit-rate index.
+  std::string SP_GetLameSettings(std::int16_t& Index, std::int16_t& SubType);
+  // Encodes the narration WAV of the file's name with that preset.
+  void SP_EncodeWithSetBitRates(std::string& WAVFile, std::int16_t& Index, std::int16_t& ListIndex);
+  // Encodes a playlist track beside itself.
+  void SP_ProcessPlaylistWAVToMP3(std::string& WAVFile, std::string& LameCmdLine);
 
   static constexpr std::string_view kProgId = "TsyPPTConvXP.cRoutines";
   static constexpr std::string_view kClsid = "{BF544F4F-7ABD-4810-B0A7-8E22B2642A3B}";

@@ -57,13 +57,14 @@ struct Unused : ShapeSprites, TextConversion, PresentationExport {
   void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
                          std::vector<std::string>*) override {}
   float GetTextRotation(ppt::Shape&) override { return 0; }
-  void ExportPresentationProperties(PublishState&, ppt::Presentation&) override {}
+  void ExportPresentationProperties(PublishState&, ppt::Presentation&,
+                                    SlideTimingAndMasters&) override {}
   void EnumReferences(PublishState&, ppt::Presentation&) override {}
   void EnumPlaylists(PublishState&, ppt::Presentation&) override {}
-  void ExportQuizSlide(PublishState&, ppt::Slide&) override {}
-  void ExportInteractionSlide(PublishState&, ppt::Slide&) override {}
+  void ExportQuizSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
+  void ExportInteractionSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
   void EnumWebObjects(PublishState&, ppt::Slide&) override {}
-  void WritePresentationXML(PublishState&) override {}
+  plx::Status WritePresentationXML(PublishState&) override { return {}; }
   void ProcessWAVToMP3(PublishState&, const std::filesystem::path&, std::string_view) override {}
   std::string GetEntryEffectName(std::int32_t, const ppt::Shape*) override { return {}; }
 };

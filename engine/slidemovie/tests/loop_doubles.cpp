@@ -281,7 +281,8 @@ std::string MinimalExport::GetEntryEffectName(std::int32_t effect, const ppt::Sh
   }
 }
 
-void MinimalExport::ExportPresentationProperties(PublishState& state, ppt::Presentation&) {
+void MinimalExport::ExportPresentationProperties(PublishState& state, ppt::Presentation&,
+                                                 SlideTimingAndMasters&) {
   log_->Add("ExportPresentationProperties()");
   state.PresentationLines.push_back("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
   state.PresentationLines.push_back("<Presentation>");
@@ -293,7 +294,8 @@ void MinimalExport::EnumPlaylists(PublishState&, ppt::Presentation&) {
   log_->Add("EnumPlaylists()");
 }
 
-void MinimalExport::ExportQuizSlide(PublishState& state, ppt::Slide& slide) {
+void MinimalExport::ExportQuizSlide(PublishState& state, ppt::Slide& slide,
+                                    SlideTimingAndMasters&) {
   const std::string S = std::to_string(slide.SlideIndex());
   log_->Add(Call("ExportQuizSlide", S));
   state.PresentationLines.push_back("<Slide id=\"" + S + "\">");
@@ -303,7 +305,8 @@ void MinimalExport::ExportQuizSlide(PublishState& state, ppt::Slide& slide) {
   state.PresentationLines.push_back("</Slide>");
 }
 
-void MinimalExport::ExportInteractionSlide(PublishState& state, ppt::Slide& slide) {
+void MinimalExport::ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
+                                           SlideTimingAndMasters&) {
   const std::string S = std::to_string(slide.SlideIndex());
   log_->Add(Call("ExportInteractionSlide", S));
   state.PresentationLines.push_back("<Slide id=\"" + S + "\">");
@@ -316,7 +319,7 @@ void MinimalExport::EnumWebObjects(PublishState& state, ppt::Slide& slide) {
   state.PresentationLines.push_back("<webobjects></webobjects>");
 }
 
-void MinimalExport::WritePresentationXML(PublishState& state) {
+plx::Status MinimalExport::WritePresentationXML(PublishState& state) {
   log_->Add("WritePresentationXML()");
   std::string text;
   for (const auto& line : state.PresentationLines) text += line + "\r\n";
@@ -324,6 +327,7 @@ void MinimalExport::WritePresentationXML(PublishState& state) {
                      plx::TextEncoding::Utf16LE);
   written = std::move(state.PresentationLines);
   state.PresentationLines.clear();
+  return {};
 }
 
 void MinimalExport::ProcessWAVToMP3(PublishState&, const fs::path& wav, std::string_view args) {

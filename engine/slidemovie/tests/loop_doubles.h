@@ -116,13 +116,16 @@ class ShowHideEffects final : public AnimationEffects {
 class MinimalExport final : public PresentationExport {
  public:
   explicit MinimalExport(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void ExportPresentationProperties(PublishState& state, ppt::Presentation& p) override;
+  void ExportPresentationProperties(PublishState& state, ppt::Presentation& p,
+                                    SlideTimingAndMasters& presenters) override;
   void EnumReferences(PublishState& state, ppt::Presentation& p) override;
   void EnumPlaylists(PublishState& state, ppt::Presentation& p) override;
-  void ExportQuizSlide(PublishState& state, ppt::Slide& slide) override;
-  void ExportInteractionSlide(PublishState& state, ppt::Slide& slide) override;
+  void ExportQuizSlide(PublishState& state, ppt::Slide& slide,
+                       SlideTimingAndMasters& presenters) override;
+  void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
+                              SlideTimingAndMasters& presenters) override;
   void EnumWebObjects(PublishState& state, ppt::Slide& slide) override;
-  void WritePresentationXML(PublishState& state) override;
+  plx::Status WritePresentationXML(PublishState& state) override;
   void ProcessWAVToMP3(PublishState& state, const std::filesystem::path& wav,
                        std::string_view encoderArguments) override;
   // A few entry effects by name ("Appear", "Fly From Left", "Fly From Bottom",

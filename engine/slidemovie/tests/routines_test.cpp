@@ -12,6 +12,7 @@
 #include "engine/support/system_routines.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
 
 namespace tsy {
@@ -120,6 +121,40 @@ TEST_F(RoutinesTest, MembersForwardToTheEngineRoutines) {
   std::string kind = "length";
   std::string notWav = (dir.path() / "talk.pptx").string();
   EXPECT_EQ(r_->SP_GetWAVInfo(notWav, kind), "");
+}
+
+// The encoder members run the encoder on the narration folder's WAV and on a
+// playlist track in its own folder.
+TEST_F(RoutinesTest, EncoderMembersForwardToTheEncoding) {
+  plx::MemorySettingsStore settings;
+  plx::ScopedDefaultSettings scoped(settings);
+  settings.SaveSetting("Tessaly Plexivo", "Options", "Audio Optimize", "0");
+  plx::FakeProcessRunner fake;
+  plx::ScopedDefaultProcessRunner runner(fake);
+  plx::TempDir dir("routines");
+  auto p = ppt::PresentationBuilder(*app_).Slide().Build();
+  p->SetFullName(dir.path() / "talk.pptx");
+  r_->SetPPTInstance(app_);
+  const fs::path narration = GetAudioPath();
+  ASSERT_TRUE(plx::WriteFileAtomic(narration / "track256.wav", "RIFF"));
+  ASSERT_TRUE(plx::WriteFileAtomic(dir.path() / "song.take2.wav", "RIFF"));
+
+  std::int16_t custom = 2, rate = 4;
+  EXPECT_EQ(r_->SP_GetLameSettings(custom, rate), " --alt-preset cbr 48 --resample 22 ");
+  std::string mp3 = "/elsewhere/track256.mp3";
+  r_->SP_EncodeWithSetBitRates(mp3, custom, rate);
+  std::string track = (dir.path() / "song.take2.wav").string();
+  std::string arguments = " --alt-preset cbr 128 ";
+  r_->SP_ProcessPlaylistWAVToMP3(track, arguments);
+
+  const auto calls = fake.CommandLines();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(calls[0].begin(), calls[0].begin() + 7),
+            (std::vector<std::string>{"lame", "--quiet", "--alt-preset", "cbr", "48", "--resample",
+                                      "22"}));
+  EXPECT_EQ(calls[0].at(7), (narration / "track256.wav").string());
+  EXPECT_EQ(calls[1].at(calls[1].size() - 2), track);
+  EXPECT_EQ(fs::path(calls[1].back()).parent_path(), dir.path());
 }
 
 }  // namespace

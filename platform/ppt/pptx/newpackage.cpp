@@ -493,44 +493,6 @@ constexpr const char* kLayout = R"(<?xml version="1.0" encoding="UTF-8" standalo
 constexpr const char* kTheme = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements><a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="4F81BD"/></a:accent1><a:accent2><a:srgbClr val="C0504D"/></a:accent2><a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4><a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6><a:hlink><a:srgbClr val="0000FF"/></a:hlink><a:folHlink><a:srgbClr val="800080"/></a:folHlink></a:clrScheme><a:fontScheme name="Office"><a:majorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="Arial"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont></a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w="9525"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="25400"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln w="38100"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>)";
 
-std::string ZipParts(const std::vector<NewPart>& parts) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (!src) throw PackageError("cannot make room for a new package");
-  zip_source_keep(src);
-  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &error);
-  if (!za) {
-    zip_source_free(src);
-    throw PackageError("cannot start a new package");
-  }
-  for (auto& p : parts) {
-    zip_source_t* s = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
-    if (!s || zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
-      if (s) zip_source_free(s);
-      zip_discard(za);
-      zip_source_free(src);
-      throw PackageError("cannot add part " + p.name);
-    }
-  }
-  if (zip_close(za) != 0) {
-    zip_discard(za);
-    zip_source_free(src);
-    throw PackageError("cannot write a new package");
-  }
-  std::string out;
-  zip_stat_t st;
-  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
-    out.resize(static_cast<std::size_t>(st.size));
-    if (zip_source_read(src, out.data(), st.size) != static_cast<zip_int64_t>(st.size)) out.clear();
-    zip_source_close(src);
-  }
-  zip_source_free(src);
-  if (out.empty()) throw PackageError("cannot read back a new package");
-  return out;
-}
-
-// The empty group properties every shape tree opens with.
 xml_node StartShapeTree(xml_node csld) {
   auto tree = csld.append_child("p:spTree");
   auto nv = tree.append_child("p:nvGrpSpPr");
@@ -716,5 +678,55 @@ std::string WriteNewPackage(const ppt::Presentation& cp) {
   parts.insert(parts.begin(), {"[Content_Types].xml", "", ContentTypesXml(parts)});
   return ZipParts(parts);
 }
+
+namespace {
+bool IsCompressedPicture(const std::string& part) {
+  for (const char* ext : {".png", ".gif", ".jpg", ".jpeg"})
+    if (plx::EndsWithNoCase(part, ext)) return true;
+  return false;
+}
+}  // namespace
+
+std::string ZipParts(const std::vector<NewPart>& parts) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (!src) throw PackageError("cannot make room for a new package");
+  zip_source_keep(src);
+  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &error);
+  if (!za) {
+    zip_source_free(src);
+    throw PackageError("cannot start a new package");
+  }
+  for (auto& p : parts) {
+    zip_source_t* s = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
+    const zip_int64_t index = s ? zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (s) zip_source_free(s);
+      zip_discard(za);
+      zip_source_free(src);
+      throw PackageError("cannot add part " + p.name);
+    }
+    // Pictures are compressed already: deflating them again costs time for nothing.
+    if (IsCompressedPicture(p.name)) zip_set_file_compression(za, index, ZIP_CM_STORE, 0);
+  }
+  if (zip_close(za) != 0) {
+    zip_discard(za);
+    zip_source_free(src);
+    throw PackageError("cannot write a new package");
+  }
+  std::string out;
+  zip_stat_t st;
+  if (zip_source_stat(src, &st) == 0 && zip_source_open(src) == 0) {
+    out.resize(static_cast<std::size_t>(st.size));
+    if (zip_source_read(src, out.data(), st.size) != static_cast<zip_int64_t>(st.size)) out.clear();
+    zip_source_close(src);
+  }
+  zip_source_free(src);
+  if (out.empty()) throw PackageError("cannot read back a new package");
+  return out;
+}
+
+// The empty group properties every shape tree opens with.
 
 }  // namespace pptx

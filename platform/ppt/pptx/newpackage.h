@@ -9,12 +9,9 @@
 
 #include "platform/ppt/ppt.h"
 #include "platform/ppt/pptx/package.h"
+#include "platform/ppt/pptx/zip_parts.h"
 
 namespace pptx {
-
-struct NewPart {
-  std::string name, content_type, data;  // content type "" : covered by a default
-};
 
 // A free part name: stem + number + ext ("ppt/tags/tag" 3 ".xml").
 using PartNamer = std::function<std::string(const std::string& stem, const std::string& ext)>;

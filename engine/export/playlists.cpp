@@ -1,0 +1,202 @@
+#include <algorithm>
+
+#include "authoring/core/tags.h"
+#include "authoring/core/xml_values.h"
+#include "engine/export/audio/encoder.h"
+#include "engine/export/export_parts.h"
+#include "engine/slidemovie/error_report.h"
+#include "engine/slidemovie/movie_steps.h"
+#include "engine/slidemovie/slide_scripts.h"
+#include "engine/support/folders.h"
+#include "engine/support/slide_timing.h"
+#include "engine/support/xml_text.h"
+#include "platform/base/names.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/textfile.h"
+#include "platform/base/trace.h"
+#include "swfwriter/conversion_module.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMostPlaylists = 1000;
+constexpr int kMostTracks = 10000;
+
+bool EndsInWav(const fs::path& file) { return plx::EndsWithNoCase(file.string(), "wav"); }
+
+fs::path WavTwin(const fs::path& file) {
+  fs::path wav = file;
+  wav.replace_extension(".wav");
+  return wav;
+}
+
+class Playlists {
+ public:
+  Playlists(PublishState& state, ppt::Presentation& p, const ExportOptions& options)
+      : state_(state), p_(p), options_(options) {
+    const auto setting = [&](std::string_view key, std::string_view fallback) {
+      return state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, key,
+                                        fallback);
+    };
+    arguments_ = GetLameSettings(
+        static_cast<int>(plx::Val(setting(plx::names::key::kDeliveryType, "1"))) - 1,
+        static_cast<int>(plx::Val(setting(plx::names::key::kBitRate, "1"))));
+    tools_ = options.audio;
+    tools_.settings = state.settings;
+    tools_.prompter = state.prompter;
+  }
+
+  void Run() {
+    plx::Trace("EnumPlaylist: Enter");
+    const int count =
+        static_cast<int>(std::clamp(plx::Val(authoring::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")),
+                                    0.0, double{kMostPlaylists}));
+    ResetBar(state_, "prgMinor", count + 2);
+    SetBarValue(state_, "prgMinor", 1);
+    if (count > 0) {
+      Add("   <playlists>");
+      for (int n = 1; n <= count; ++n) Playlist(n);
+      Add("</playlists>");
+    }
+    if (state_.progress) state_.progress->SetValue("prgMinor", count + 2);
+    plx::Trace("EnumPlaylist: Exit");
+  }
+
+ private:
+  void Add(std::string line) { state_.PresentationLines.push_back(std::move(line)); }
+
+  void Playlist(int n) {
+    StepBar(state_, "prgMinor");
+    if (state_.progress) state_.progress->DoEvents();
+    Add("<playlist id=\"" + std::to_string(n - 1) + "\">");
+    const std::string name = authoring::GetTag(p_, "PRESENTATION_PLAYLIST_" + std::to_string(n));
+    if (!name.empty() && plx::SafeFileName(name) == name) {
+      Guarded([&] { Contents(n, name); });
+    } else if (!name.empty()) {
+      plx::Trace("EnumPlaylist: refused playlist name " + name);
+    }
+    Guarded([&] {
+      if (!name.empty())
+        state_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "0");
+    });
+    Add("   </playlist>");
+  }
+
+  void Contents(int n, const std::string& name) {
+    const fs::path library = options_.playlistLibrary / name;
+    const fs::path copy = GetBasePath(&p_) / "objects" / "playlists" / name;
+    changed_ = state_.settings->GetSetting(plx::names::kApp, plx::names::section::kPlaylists, name,
+                                           "0") == "1";
+    if (!options_.playlistLibrary.empty() && IsPlainFile(library / "playlist.xml")) {
+      plx::Trace("EnumPlaylist: " + copy.string());
+      if (const plx::Status copied = CopyPlainFolder(library, copy, state_.stagingFolder); !copied)
+        plx::Trace("EnumPlaylist: " + copied.Reason());
+      Process(n, library, /*fromLibrary=*/true);
+    } else if (IsPlainFile(copy / "playlist.xml")) {
+      Process(n, copy, /*fromLibrary=*/false);
+    }
+  }
+
+  void Process(int n, const fs::path& folder, bool fromLibrary) {
+    const std::string text = plx::GetTextFileContents(folder / "playlist.xml");
+    Add("        " + TextElement("loop", authoring::GetXMLValue("<loop>", "</loop>", text)));
+    Add("        " +
+        TextElement("relativevolume",
+                    authoring::GetXMLValue("<relativevolume>", "</relativevolume>", text)));
+    std::vector<std::string> tracks;
+    authoring::GetXMLValues("<filename>", "</filename>", tracks, text);
+    if (tracks.size() > kMostTracks) tracks.resize(kMostTracks);
+    for (std::size_t k = 1; k <= tracks.size(); ++k) {
+      Guarded([&] {
+        plx::Trace("EnumPlaylist > " + folder.string() + "/" + tracks[k - 1]);
+        const std::string file = TagFileName(tracks[k - 1]);
+        if (file.empty()) return;
+        const std::optional<fs::path> audio =
+            fromLibrary ? FromLibrary(folder / file) : FromProjectCopy(folder / file);
+        if (!audio) return;
+        Movie(n, static_cast<int>(k), *audio);
+      });
+    }
+  }
+
+  // The audio file of a library track, or nothing when the track is skipped.
+  std::optional<fs::path> FromLibrary(const fs::path& track) {
+    if (!IsPlainFile(track)) return std::nullopt;
+    if (EndsInWav(track)) {
+      const fs::path mp3 = Mp3Twin(track);
+      if (IsPlainFile(mp3) && !changed_) {
+        plx::Trace("EnumPlayList: Using existing MP3...");
+        return mp3;
+      }
+      plx::Trace(IsPlainFile(mp3) ? "EnumPlayList: Encoding MP3..."
+                                  : "EnumPlayList: Encoding MP3 since it was not present...");
+      return Encoded(track);
+    }
+    if (changed_ && IsPlainFile(WavTwin(track))) {
+      plx::Trace("Playlist> Reencoding track - " + track.string());
+      return Encoded(WavTwin(track));
+    }
+    return track;
+  }
+
+  std::optional<fs::path> FromProjectCopy(const fs::path& track) {
+    if (IsPlainFile(track)) return EndsInWav(track) ? Encoded(track) : std::optional(track);
+    if (!EndsInWav(track)) return std::nullopt;
+    plx::Trace("Enumplaylist: Just checked for missing wav and reverting to mp3");
+    if (IsPlainFile(Mp3Twin(track))) return Mp3Twin(track);
+    return std::nullopt;
+  }
+
+  // A track whose encode wrote nothing gets no movie.
+  std::optional<fs::path> Encoded(const fs::path& wav) {
+    const std::string mp3 = ProcessPlaylistWAVToMP3(wav, arguments_, tools_);
+    if (mp3.empty()) {
+      plx::Trace("EnumPlaylist: not encoded, track left out: " + wav.string());
+      return std::nullopt;
+    }
+    return fs::path(mp3);
+  }
+
+  void Movie(int n, int k, const fs::path& audio) {
+    plx::Trace("EnumPlaylist: " + audio.string() + "Found: " + audio.filename().string());
+    const std::string movie = "playlist" + std::to_string(n) + "-" + std::to_string(k) + ".swf";
+    const std::optional<long long> ms = AudioLengthMs(audio);
+    const double frames = (ms ? static_cast<double>(*ms) / 1000.0 : 0.0) * state_.MovieFrameRate;
+    plx::Trace("EnumPlaylist: Length - " + plx::NumberToText(frames));
+    const int last = plx::CLng(frames);
+    const std::shared_ptr<rendivex::IConversionModule> module =
+        NewWriter(state_, "Unable to create the playlist movie.");
+    if (!module) return;
+    const std::string openError = OpenMovie(state_, *module, state_.SWFPath / movie, 100, 100);
+    if (openError.empty()) {
+      module->AddTimelineScript(0, SlideVersionScript());
+      module->AddTimelineScript(0, SlideFramerateScript(FrameRateSettingText(*state_.settings)));
+      module->AddTimelineScript(0, FirstFrameBlock());
+      module->AddTimelineScript(1, SlideEventScript("start"));
+      module->AddTimelineScript(std::max(last - 1, 1), SlideEventScript("finish"));
+      module->SetTimelineAudio(1, audio.string(), 0);
+    }
+    if (CloseMovie(state_, *module, movie, openError))
+      Add("      " + TextElement("filename", movie));
+  }
+
+  PublishState& state_;
+  ppt::Presentation& p_;
+  const ExportOptions& options_;
+  AudioTools tools_;
+  std::string arguments_;
+  bool changed_ = false;
+};
+
+}  // namespace
+
+void EnumPlaylists(PublishState& state, ppt::Presentation& p, const ExportOptions& options) {
+  Guarded([&] { Playlists(state, p, options).Run(); });
+}
+
+}  // namespace tsy

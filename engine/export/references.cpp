@@ -1,0 +1,80 @@
+#include <algorithm>
+
+#include "authoring/core/tags.h"
+#include "engine/export/export_parts.h"
+#include "engine/slidemovie/error_report.h"
+#include "engine/support/folders.h"
+#include "engine/support/xml_text.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// More slots than any attachments dialog offers; a count beyond is traced.
+constexpr int kMostReferences = 1000;
+
+void AddDoc(PublishState& state, std::string_view title, std::string_view type,
+            std::string_view data) {
+  auto& lines = state.PresentationLines;
+  lines.push_back("<Doc>");
+  lines.push_back(CdataElement("Title", plx::Trim(title)));
+  lines.push_back("<Type>" + std::string(type) + "</Type>");
+  lines.push_back(CdataElement("Data", data));
+  lines.push_back("</Doc>");
+}
+
+void AddFile(PublishState& state, ppt::Presentation& p, std::string_view title,
+             std::string_view path, PublishedNames& downloads) {
+  const std::string name = TagFileName(path);
+  if (name.empty()) {
+    plx::Trace("EnumReferences > refused file name: " + std::string(path));
+    return;
+  }
+  fs::path source = TagPath(path);
+  if (!IsPlainFile(source)) source = GetBasePath(&p) / name;
+  if (!IsPlainFile(source)) return;
+  const std::string published = downloads.NameFor(source, plx::ToLowerAscii(name));
+  const fs::path target = DataFolder(state) / "downloads" / published;
+  if (const plx::Status copied = CopyPlainFile(source, target); !copied) {
+    plx::Trace("EnumReferences > " + copied.Reason());
+    return;
+  }
+  AddDoc(state, title, "file", published);
+}
+
+}  // namespace
+
+fs::path DataFolder(const PublishState& state) { return GetXML(true, *state.settings); }
+
+void EnumReferences(PublishState& state, ppt::Presentation& p, PublishedNames& downloads) {
+  const auto tag = [&](const std::string& name) { return authoring::GetTag(p, name); };
+  int count = static_cast<int>(
+      std::clamp(plx::Val(tag("TESSALY_REFERENCE_COUNT")), -1.0, double{kMostReferences + 1}));
+  if (count == 0) count = 5;
+  if (count > kMostReferences) {
+    plx::Trace("EnumReferences > count bounded to " + std::to_string(kMostReferences));
+    count = kMostReferences;
+  }
+  state.PresentationLines.push_back("<References>");
+  for (int i = 1; i <= count; ++i) {
+    Guarded([&] {
+      const std::string n = std::to_string(i);
+      const std::string path = tag("TESSALY_REFERENCE_" + n);
+      if (path.empty()) return;
+      const std::string title = tag("TESSALY_REFERENCE_TITLE_" + n);
+      if (plx::Val(tag("TESSALY_REFERENCE_TYPE_" + n)) == 1) {
+        AddFile(state, p, title, path, downloads);
+      } else {
+        AddDoc(state, title, "link", plx::Trim(path));
+      }
+    });
+  }
+  state.PresentationLines.push_back("</References>");
+}
+
+}  // namespace tsy

@@ -1,0 +1,338 @@
+// The entries of learning-game and quiz slides.
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "authoring/core/tags.h"
+#include "engine/export/export_parts.h"
+#include "engine/export/free_text.h"
+#include "engine/slidemovie/error_report.h"
+#include "engine/slidemovie/master_lookup.h"
+#include "engine/slidemovie/movie_steps.h"
+#include "engine/slidemovie/slide_entry.h"
+#include "engine/slidemovie/slide_movie.h"
+#include "engine/support/classes/unzip.h"
+#include "engine/support/folders.h"
+#include "engine/support/placeholders.h"
+#include "engine/support/slide_helpers.h"
+#include "engine/support/slide_timing.h"
+#include "engine/support/system_routines.h"
+#include "engine/support/xml_text.h"
+#include "platform/base/numbers.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Tag(const ppt::Slide& slide, std::string_view name) {
+  return authoring::GetTag(slide, name);
+}
+
+// A stored count or key as the 16-bit whole number it is kept in; a value
+// beyond that range is an error of its own.
+int Int16(std::string_view text) {
+  const double value = plx::RoundHalfEven(plx::Val(text));
+  if (!(value >= -32768 && value <= 32767))
+    throw std::out_of_range("Overflow: " + std::string(text) + " is beyond 16 bits");
+  return static_cast<int>(value);
+}
+
+void Add(PublishState& state, std::string line) {
+  state.PresentationLines.push_back(std::move(line));
+}
+
+// Runs one step of an entry; a failure is traced and the entry goes on.
+template <class F>
+void Step(std::string_view entry, F&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    plx::Trace(std::string(entry) + " > step left out: " + e.what());
+  }
+}
+
+// Lines 1 to 13 of a game or quiz slide, the presenter block with slide-level
+// presenters.
+void AddSlideLines(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& presenters,
+                   std::string_view entry) {
+  const long N = slide.SlideIndex();
+  Add(state, "<Slide id=\"" + std::to_string(N) + "\">");
+  Step(entry, [&] {
+    const bool narrated =
+        IsPlainFile(state.AudioPath / ("track" + std::to_string(slide.SlideID()) + ".mp3"));
+    Add(state, TextElement("Filename", narrated ? SlideMovieName(N) : ""));
+  });
+  Step(entry, [&] {
+    const bool master = slide.FollowMasterBackground && slide.DisplayMasterShapes;
+    Add(state, TextElement("BackgroundFile", master ? GetBackgroundSWFName(slide) : ""));
+  });
+  Step(entry, [&] { Add(state, CdataElement("Title", authoring::GetSlideNavTitle(slide))); });
+  Step(entry, [&] {
+    const std::string text = RemoveChar(plx::Trim(AllSlideText(slide)), "\v");
+    Add(state, CdataElement("SlideText", CleanedText(text)));
+  });
+  Step(entry, [&] {
+    const auto body = GetNotesPlaceholder(slide, ppt::ppPlaceholderBody);
+    Add(state, body ? CdataElement("Notes", CleanedText(RemoveChar(
+                                                body->TextFrame()->TextRange().Text(), "\v")))
+                    : std::string("<Notes></Notes>"));
+  });
+  Step(entry, [&] {
+    bool narratedTime = false;
+    Add(state, TextElement("SlideTime", GetSlideTime(slide, narratedTime, *state.settings)));
+  });
+  Add(state, WaitForUserLine(Tag(slide, "TESSALY_SLIDE_PAUSE")));
+  Add(state, HiddenLine(Tag(slide, "TESSALY_HIDE_SLIDE")));
+  Add(state, DisplayModeLine(Tag(slide, "TESSALY_VIEW_MODE")));
+  Add(state, LevelLine(Tag(slide, "TESSALY_NAV_LEVEL")));
+  Add(state, PlayListLine(Tag(slide, "TESSALY_PLAYLIST_ID")));
+  Add(state, "<framerate>" + std::to_string(state.MovieFrameRate) + "</framerate>");
+  plx::Trace("Create SWF > Slide Level Presenters Check");
+  if (state.PresenterType == 2) AddPresenterBlock(state, slide, presenters);
+}
+
+void StartProgress(PublishState& state, std::string_view caption) {
+  SetLabel(state, "lblMinor", caption);
+  ResetBar(state, "prgMinor", 2);
+  SetBarValue(state, "prgMinor", 1);
+}
+
+void EndProgress(PublishState& state) {
+  SetBarValue(state, "prgMinor", 2);
+  SetLabel(state, "lblMinor", "");
+}
+
+// ---- Learning games -------------------------------------------------------------------
+
+Lines Question(const ppt::Slide& slide, int i) {
+  const std::string n = std::to_string(i);
+  const auto tag = [&](const std::string& name) { return Tag(slide, name); };
+  const auto answerText = [](std::string_view a) {
+    return "<answerText>" + EscapedText(plx::Trim(a)) + "</answerText>";
+  };
+  Lines q;
+  q.push_back("<LearningInteraction id=\"" + n + "\">");
+  q.push_back(TextElement("timeout", tag("INTERACTION_TIME_" + n)));
+  q.push_back("<questionText>" + EscapedText(plx::Trim(tag("INTERACTION_Q_" + n))) +
+              "</questionText>");
+  const std::string type = tag("INTERACTION_TYPE");
+  if (type == "Choices") {
+    const int key = Int16(tag("INTERACTION_ANS_" + n));
+    for (int j = 1; j <= 5; ++j) {
+      const std::string a = tag("INTERACTION_ANS_" + n + "_" + std::to_string(j));
+      if (a.empty() || a == "-1000000000") continue;
+      q.push_back("<answer>");
+      q.push_back(answerText(a));
+      q.push_back(j == key ? "<correct>true</correct>" : "<correct>false</correct>");
+      q.push_back("</answer>");
+    }
+  } else if (type == "Word Quiz") {
+    q.push_back(answerText(tag("INTERACTION_ANS_" + n + "_1")));
+  } else if (type == "Sequence") {
+    for (int j = 1; j <= 7; ++j) {
+      const std::string a = tag("INTERACTION_ANS_" + n + "_" + std::to_string(j));
+      if (a.empty()) continue;
+      q.push_back("<answer>");
+      q.push_back(answerText(a));
+      q.push_back("</answer>");
+    }
+  }
+  q.push_back("</LearningInteraction>");
+  return q;
+}
+
+void AddGameSpecs(PublishState& state, ppt::Slide& slide) {
+  constexpr std::string_view kEntry = "ExportInteractionSlide";
+  const auto tag = [&](std::string_view name) { return Tag(slide, name); };
+  Add(state, CdataElement("Title", plx::Trim(tag("INTERACTION_TITLE"))));
+  const std::string type = tag("INTERACTION_TYPE");
+  Add(state, TextElement("type", type));
+  const std::string kind = plx::ToLowerAscii(type);
+  if (kind == "choices") state.HasChoices = true;
+  if (kind == "word quiz") state.HasWordQuiz = true;
+  if (kind == "sequence") state.HasSequence = true;
+  Add(state, "<version>2</version>");
+  Add(state, TextElement("trap", tag("INTERACTION_TRAP")));
+  const std::string score = tag("INTERACTION_PASSING_SCORE");
+  Add(state, TextElement("PassingScore", plx::Trim(score).empty() ? std::string("0") : score));
+  Add(state, TextElement("ShowCustomMessage",
+                         CleanedText(plx::Trim(tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION")))));
+  Add(state, "<CustomMessage>" +
+                 EscapedText(plx::Trim(tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT"))) +
+                 "</CustomMessage>");
+  Add(state, TextElement("ShowInstructions", tag("INTERACTION_SHOW_INSTRUCTIONS")));
+  Add(state, tag("INTERACTION_AUDIO_EFFECTS") == "1" ? "<EnableAudio>true</EnableAudio>"
+                                                     : "<EnableAudio>false</EnableAudio>");
+  Step(kEntry, [&] {
+    const std::string reporting = authoring::GetTag(slide.Owner(), "LMS_REPORTING");
+    if (reporting != "" && reporting != "0" && reporting != "1" && reporting != "2" &&
+        reporting != "3")
+      return;
+    const bool choices = kind == "choices";
+    const bool completed = reporting == "2" || reporting == "3";
+    const bool failed = reporting == "1" || reporting == "3";
+    Add(state,
+        CdataElement("GoodLessonMessage", choices ? plx::Trim(tag("INTERACTION_PASS_FB")) : ""));
+    Add(state, TextElement("GoodLessonStatus", completed ? "completed" : "passed"));
+    Add(state,
+        CdataElement("BadLessonMessage", choices ? plx::Trim(tag("INTERACTION_FAIL_FB")) : ""));
+    Add(state, TextElement("BadLessonStatus", failed ? "failed" : "incomplete"));
+  });
+}
+
+// ---- Quizzes ------------------------------------------------------------------------
+
+// The quiz package: the tag's path, else its copy in the project folder.
+std::optional<fs::path> QuizPackage(ppt::Slide& slide, const std::string& url) {
+  if (url.empty()) return std::nullopt;
+  const fs::path own = TagPath(url);
+  if (IsPlainFile(own)) return own;
+  const std::string name = TagFileName(url);
+  if (name.empty()) return std::nullopt;
+  const fs::path copy = GetBasePath(&slide.Owner()) / name;
+  if (IsPlainFile(copy)) return copy;
+  return std::nullopt;
+}
+
+// Unpacks the package into folder; true when it holds the quiz movie.
+bool Unpack(const fs::path& package, const fs::path& folder) {
+  cUnzip unzip;
+  unzip.ZipFile(package.string());
+  unzip.OverwriteExisting(true);
+  unzip.PromptToOverwrite(false);
+  ForceMKDir(folder);
+  unzip.UnzipFolder(folder.string());
+  plx::Trace("Extract Folder: " + folder.string());
+  unzip.UseFolderNames(true);
+  if (!unzip.Unzip()) {
+    plx::Trace("ExportQuizSlide > package not unpacked (" + std::to_string(unzip.LastResult()) +
+               "): " + package.string());
+    return false;
+  }
+  if (!IsPlainFile(folder / "assessment.swf")) {
+    plx::Trace("ExportQuizSlide > no assessment.swf in " + package.string());
+    return false;
+  }
+  return true;
+}
+
+// "   <pass actiontype="…"><![CDATA[…]]></pass>" and its fail twin.
+std::string ActionLine(ppt::Slide& slide, std::string_view which, std::string_view prefix) {
+  const std::string upper = plx::ToUpperAscii(which);
+  const std::string action = Tag(slide, "EXZ_" + upper + "_ACTION");
+  std::string type = "action", value;
+  if (action == "0") {
+    value = "closewindow";
+  } else if (action == "1") {
+    type = "url";
+    value = Tag(slide, "EXZ_" + upper + "_ACTION_URL");
+  } else if (action == "3") {
+    value = "previous";
+  } else if (action == "2") {
+    value = "next";
+  } else {
+    value = "next";
+    const std::string id = Tag(slide, "EXZ_" + upper + "_ACTION_SLIDEID");
+    const double number = plx::Val(id);
+    if (!id.empty() && number == std::floor(number) && number >= 0 &&
+        number <= std::numeric_limits<std::int32_t>::max()) {
+      Met([&] {
+        const ppt::SlidePtr target =
+            slide.Owner().Slides().FindBySlideID(static_cast<std::int32_t>(number));
+        value = std::to_string(target->SlideIndex());
+        return true;
+      });
+    }
+    if (which == "pass") plx::Trace("Pass action: slide " + value);
+  }
+  const std::string element(which);
+  // The CDATA element, with the action type put into its start tag.
+  return std::string(prefix) + "<" + element + " actiontype=\"" + type + "\">" +
+         CdataElement(element, value).substr(element.size() + 2);
+}
+
+void AddQuizLines(PublishState& state, ppt::Slide& slide) {
+  const std::string id = std::to_string(slide.SlideID());
+  const std::string reporting = authoring::GetTag(slide.Owner(), "LMS_REPORTING");
+  const std::string advance = Tag(slide, "EXZ_ADVANCE_MODE");
+  Lines q{
+      "   <quizobjects>",
+      "   <quizobject id=\"1\">",
+      "   <triggerTime>0</triggerTime>",
+      "   <containerType>inplayer</containerType>",
+      "   <filename>data/quiz_" + id + "/assessment.swf</filename>",
+      "   <version>1</version>",
+      Tag(slide, "EXZ_TRAP") == "0" ? "   <trap>true</trap>" : "   <trap>false</trap>",
+      "   <examoraOptions>",
+      "   <datapath>data/quiz_" + id + "/qti</datapath>",
+      advance == "1"   ? "   <advancemode>AfterAttempted</advancemode>"
+      : advance == "2" ? "   <advancemode>AfterPassed</advancemode>"
+                       : "   <advancemode>AdvanceAtWill</advancemode>",
+      "   <finishaction>",
+      ActionLine(slide, "pass", "   "),
+      ActionLine(slide, "fail", "   "),
+      "   </finishaction>",
+      "  <lmscompletion>",
+      reporting == "2" || reporting == "3" ? "      <pass>completed</pass>"
+                                           : "      <pass>passed</pass>",
+      reporting == "1" || reporting == "3" ? "      <fail>failed</fail>"
+                                           : "      <fail>incomplete</fail>",
+      "   </lmscompletion>",
+      "   </examoraOptions>",
+      "   </quizobject>",
+      "   </quizobjects>",
+  };
+  plx::Trace("EX QTI data folder:data/quiz_" + id + "/qti");
+  state.PresentationLines.insert(state.PresentationLines.end(), q.begin(), q.end());
+}
+
+}  // namespace
+
+void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
+                            SlideTimingAndMasters& presenters) {
+  constexpr std::string_view kEntry = "ExportInteractionSlide";
+  StartProgress(state, "Preparing Tessaly Interaction...");
+  if (state.progress) state.progress->DoEvents();
+  AddSlideLines(state, slide, presenters, kEntry);
+  Add(state, "<GameObject>");
+  Add(state, "<Gamespecs>");
+  Step(kEntry, [&] { AddGameSpecs(state, slide); });
+  Add(state, "</Gamespecs>");
+  Step(kEntry, [&] {
+    const int count = Int16(Tag(slide, "INTERACTION_NO_OF_QUESTIONS"));
+    for (int i = 1; i <= count; ++i) {
+      // Each question is built apart and appended whole.
+      Step(kEntry, [&] {
+        const Lines q = Question(slide, i);
+        state.PresentationLines.insert(state.PresentationLines.end(), q.begin(), q.end());
+      });
+    }
+  });
+  Add(state, "</GameObject>");
+  Add(state, "</Slide>");
+  EndProgress(state);
+}
+
+void ExportQuizSlide(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& presenters) {
+  constexpr std::string_view kEntry = "ExportQuizSlide";
+  StartProgress(state, "Preparing Tessaly Examora Quiz...");
+  AddSlideLines(state, slide, presenters, kEntry);
+  Step(kEntry, [&] {
+    const std::string url = Tag(slide, "EXZ_URL");
+    plx::Trace("Opening EXZ: " + url);
+    const std::optional<fs::path> package = QuizPackage(slide, url);
+    if (!package) return;
+    const fs::path folder = DataFolder(state) / ("quiz_" + std::to_string(slide.SlideID()));
+    if (Unpack(*package, folder)) AddQuizLines(state, slide);
+  });
+  Add(state, "</Slide>");
+  EndProgress(state);
+}
+
+}  // namespace tsy

@@ -1,0 +1,113 @@
+#include "engine/publish/outputs/documents.h"
+
+#include <system_error>
+
+#include "engine/publish/outputs/archives.h"
+#include "engine/publish/outputs/send_mail.h"
+#include "platform/base/names.h"
+#include "platform/base/paths.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void ShowProblem(plx::Prompter& prompter, std::string text) {
+  plx::MessageBoxRequest box;
+  box.text = std::move(text);
+  box.icon = plx::MessageIcon::Exclamation;
+  prompter.MessageBox(box);
+}
+
+bool SaveDocument(const word::Document& document, const fs::path& path, plx::Prompter& prompter) {
+  const plx::Status saved = word::Save(document, path);
+  if (!saved) {
+    plx::Trace("Document not saved:", saved.Reason());
+    ShowProblem(prompter,
+                "The document " + path.string() + " could not be saved: " + saved.Reason() + ".");
+  }
+  return saved.Ok();
+}
+
+bool Open(const fs::path& path, const OutputServices& services) {
+  plx::ProcessRequest open;
+  open.argv = {"xdg-open", path.string()};
+  const plx::ProcessResult started = services.runner->Start(open);
+  if (started.status == plx::ProcessStatus::Started) return true;
+  plx::Trace("Cannot open", path.string(), started.error);
+  return false;
+}
+
+}  // namespace
+
+word::Footer MakerFooter(std::string_view published_by, int tabs) {
+  word::Footer footer;
+  footer.horizontal_line = true;
+  footer.paragraphs.emplace_back().AddText(std::string(published_by) + std::string(tabs, '\t') +
+                                               std::string(plx::names::kMakerWebHost),
+                                           {.font = "Arial", .size = 10});
+  return footer;
+}
+
+bool DeliverDocument(const word::Document& document, const Delivery& delivery,
+                     const ppt::Presentation& presentation, const OutputServices& services) {
+  plx::Prompter& prompter = *services.prompter;
+  const std::string doc_name = delivery.stem + ".doc";
+  const std::string zip_name = delivery.stem + ".zip";
+
+  if (delivery.SendEmail) {
+    try {
+      plx::TempDir scratch("mail");
+      const fs::path doc = scratch.path() / doc_name;
+      if (!SaveDocument(document, doc, prompter)) return false;
+      fs::path attachment = doc;
+      if (delivery.MakeZip) {
+        attachment = scratch.path() / zip_name;
+        if (!ZipFile(attachment, doc, prompter)) return false;
+      }
+      return SendMailWithAttachment("", "", "", attachment, services);
+    } catch (const std::exception& e) {
+      ShowProblem(prompter,
+                  std::string("The document could not be prepared for e-mail: ") + e.what() + ".");
+      return false;
+    }
+  }
+
+  std::string folder_text = services.settings->GetSetting(
+      plx::names::kApp, plx::names::section::kOptions, plx::names::key::kLastPublishedFolder, "");
+  fs::path folder = folder_text;
+  if (folder.empty()) {
+    try {
+      folder = presentation.Path();
+    } catch (const std::exception&) {
+    }
+    folder_text = folder.string();
+  }
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
+    ShowProblem(prompter, "The document " + doc_name + " could not be saved: the output folder " +
+                              (folder.empty() ? std::string("is not set")
+                                              : folder.string() + " does not exist") +
+                              ".");
+    return false;
+  }
+  const fs::path doc = folder / doc_name;
+  if (!SaveDocument(document, doc, prompter)) return false;
+  if (!delivery.MakeZip) {
+    Open(doc, services);
+    return true;
+  }
+  if (!ZipFile(folder / zip_name, doc, prompter)) return false;
+  fs::remove(doc, ec);
+  plx::MessageBoxRequest ask;
+  ask.text = "Your document has been published and zipped successfully and copied to the folder: " +
+             folder_text + ". Do you wish to view the folder containing the file?";
+  ask.buttons = plx::MessageButtons::YesNo;
+  ask.icon = plx::MessageIcon::Question;
+  if (prompter.MessageBox(ask).button == plx::MessageResult::Yes) Open(folder, services);
+  return true;
+}
+
+}  // namespace tsy

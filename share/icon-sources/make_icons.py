@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Draws the storyboard's icons into share/tessaly-plexivo/: audio.gif (a
+speaker, 16 x 16), flash.png (a film frame with a play mark, 32 x 32) and
+"web object.png" (a globe, 32 x 32). Standard library only; run it again
+after changing a drawing."""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "tessaly-plexivo")
+
+
+def png(path, pixels, size):
+    """pixels: rows of (r, g, b, a)."""
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def gif(path, indexes, size, palette):
+    """indexes: rows of palette indexes (4 colours, index 0 transparent)."""
+    # Three-bit codes, a clear code before every two pixels, so the code
+    # width never grows: simple and valid for any decoder.
+    clear, end, bits = 4, 5, 3
+    codes = []
+    flat = [i for row in indexes for i in row]
+    for k in range(0, len(flat), 2):
+        codes.append(clear)
+        codes.extend(flat[k:k + 2])
+    codes.append(end)
+    acc = nbits = 0
+    data = bytearray()
+    for code in codes:
+        acc |= code << nbits
+        nbits += bits
+        while nbits >= 8:
+            data.append(acc & 255)
+            acc >>= 8
+            nbits -= 8
+    if nbits:
+        data.append(acc & 255)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + bytes(data[i:i + 255]) for i in range(0, len(data), 255))
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", size, size, 0x81, 0, 0))
+        f.write(bytes(c for rgb in palette for c in rgb))
+        f.write(b"\x21\xf9\x04\x01\0\0\0\0")  # index 0 is transparent
+        f.write(b"\x2c" + struct.pack("<HHHHB", 0, 0, size, size, 0))
+        f.write(b"\x02" + blocks + b"\0\x3b")
+
+
+def audio():
+    size = 16
+    rows = [[0] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            if 2 <= x <= 4 and 6 <= y <= 9:
+                rows[y][x] = 1  # speaker body
+            elif 5 <= x <= 8 and abs(y - 7.5) <= (x - 3):
+                rows[y][x] = 1  # cone
+            else:
+                r = math.hypot(x - 8, y - 7.5)
+                if x > 9 and (4.6 <= r <= 5.6 or 6.8 <= r <= 7.8):
+                    rows[y][x] = 2  # sound waves
+    gif(os.path.join(OUT, "audio.gif"), rows, size, [(255, 255, 255), (40, 40, 40), (30, 110, 200), (0, 0, 0)])
+
+
+def flash():
+    size = 32
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            px = (0, 0, 0, 0)
+            if 2 <= x <= 29 and 5 <= y <= 26:
+                px = (50, 50, 60, 255)
+                if (x < 5 or x > 26) and (y - 5) % 4 < 2:
+                    px = (230, 230, 230, 255)  # sprocket holes
+                dx, dy = x - 16, y - 15.5
+                if -5 <= dx <= 6 and abs(dy) <= (6 - dx) * 0.75:
+                    px = (220, 60, 40, 255)  # play mark
+            row.append(px)
+        pixels.append(row)
+    png(os.path.join(OUT, "flash.png"), pixels, size)
+
+
+def web_object():
+    size = 32
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx, dy = x - 15.5, y - 15.5
+            r = math.hypot(dx, dy)
+            px = (0, 0, 0, 0)
+            if r <= 13.5:
+                px = (60, 140, 220, 255)
+                lines = abs(dy) < 0.7 or abs(abs(dy) - 7) < 0.7 or abs(dx) < 0.7
+                meridian = abs(math.hypot(dx * 2.2, dy) - 13.5) < 1.2
+                if lines or meridian or r > 12.5:
+                    px = (20, 70, 140, 255)
+            row.append(px)
+        pixels.append(row)
+    png(os.path.join(OUT, "web object.png"), pixels, size)
+
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    audio()
+    flash()
+    web_object()
