@@ -213,7 +213,10 @@ void SetUp(Run& run) {
   run.scaleFactor = ScaleFactorSetting(run);
   s.progress = run.form.Progress();
 
-  run.steps = run.services.makeSteps(s, base);
+  run.steps = run.services.makeSteps(
+      s, {base, run.args.PublishTitle,
+          run.args.PresenterType == pxPresenterPublishTopLevel ? run.args.PresenterGUID : "",
+          run.templateLib, run.playlistLib, run.services.runner});
   try {
     run.steps->presenters->LoadPresenters(run.presenterLib);
   } catch (const std::exception& e) {
@@ -322,6 +325,10 @@ void ConversionRoad(Run& run) {
   if (qualities) CreateSWF(run.state, neighbours, qualities->slides);
   CheckMovies(run, "slide movies");
   if (!fs::exists(run.Data() / "presentation.xml")) run.Fail("presentation.xml was not written");
+  run.hasChoices = run.state.HasChoices;
+  run.hasWordQuiz = run.state.HasWordQuiz;
+  run.hasSequence = run.state.HasSequence;
+  run.hasWebObjects = run.state.HasWebObjectInPlayer;
 
   run.Label("lblOverall", "Publishing master slides...");
   run.Label("lblMinor", "");

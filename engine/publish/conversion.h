@@ -90,7 +90,7 @@ struct ConversionServices {
   plx::Prompter* prompter = &plx::DefaultPrompter();
   plx::ProcessRunner* runner = &plx::DefaultProcessRunner();
   plx::SecretStore* secrets = nullptr;  // null: plx::DefaultSecretStore()
-  std::function<std::unique_ptr<PublishSteps>(const PublishState&, const std::filesystem::path&)>
+  std::function<std::unique_ptr<PublishSteps>(const PublishState&, const PublishStepsContext&)>
       makeSteps = MakePublishSteps;
   // The add-in folder; empty: GetAddInPath().
   std::filesystem::path addInFolder;

@@ -18,58 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---- presentation.xml ------------------------------------------------------------
-
-class InterimPresentationExport final : public PresentationExport {
- public:
-  void ExportPresentationProperties(PublishState& state, ppt::Presentation& p) override {
-    state.PresentationLines.push_back("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
-    state.PresentationLines.push_back("<Presentation>");
-    std::string name;
-    try {
-      name = p.Name();
-    } catch (const std::exception&) {
-    }
-    state.PresentationLines.push_back(TextElement("Filename", name));
-  }
-  void EnumReferences(PublishState&, ppt::Presentation&) override {}
-  void EnumPlaylists(PublishState&, ppt::Presentation&) override {}
-  // Quiz and game slides have no movie of their own here: an entry the
-  // player passes over.
-  void ExportQuizSlide(PublishState& state, ppt::Slide& slide) override { Skipped(state, slide); }
-  void ExportInteractionSlide(PublishState& state, ppt::Slide& slide) override {
-    Skipped(state, slide);
-  }
-  void EnumWebObjects(PublishState& state, ppt::Slide&) override {
-    state.PresentationLines.push_back("<webobjects></webobjects>");
-  }
-  void WritePresentationXML(PublishState& state) override {
-    std::string text;
-    for (const auto& line : state.PresentationLines) text += line + "\r\n";
-    state.PresentationLines.clear();
-    const fs::path file = state.SWFPath.parent_path() / "presentation.xml";
-    if (!plx::WriteTextFile(file, text, plx::TextEncoding::Utf16LE)) {
-      state.failures.push_back({"presentation.xml", "cannot write " + file.string()});
-    }
-  }
-  void ProcessWAVToMP3(PublishState&, const fs::path& wav, std::string_view) override {
-    plx::Trace("Narration not encoded (no audio export): " + wav.filename().string());
-  }
-  std::string GetEntryEffectName(std::int32_t effect, const ppt::Shape* owner) override {
-    if (effect == 0) return "None";
-    if (effect == -2) return "Mixed";
-    return owner ? "Appear" : "Cut";
-  }
-
- private:
-  static void Skipped(PublishState& state, ppt::Slide& slide) {
-    const std::string S = std::to_string(slide.SlideIndex());
-    state.PresentationLines.push_back("<Slide id=\"" + S + "\">");
-    state.PresentationLines.push_back("<Hidden>true</Hidden>");
-    state.PresentationLines.push_back("</Slide>");
-  }
-};
-
 // ---- effects ------------------------------------------------------------------------
 
 class InterimEffects final : public AnimationEffects {
@@ -142,9 +90,6 @@ class InterimOutputs final : public OutputSteps {
 
 }  // namespace
 
-std::unique_ptr<PresentationExport> MakeInterimPresentationExport() {
-  return std::make_unique<InterimPresentationExport>();
-}
 std::unique_ptr<AnimationEffects> MakeInterimEffects(const PublishState& state) {
   return std::make_unique<InterimEffects>(state);
 }

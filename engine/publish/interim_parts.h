@@ -2,14 +2,11 @@
 // does the least a publish needs to give a folder that plays, and goes away
 // when the real part replaces it in MakePublishSteps().
 //
-// - InterimPresentationExport: presentation.xml with its head and the slide
-//   entries the loop gathers (no references, playlists, quizzes, games or
-//   web objects); entry effects named "Appear".
 // - InterimEffects: an entrance shows its sprite at its frame, an exit or
 //   "Hide" makes it transparent there; nothing moves.
-// - InterimOutputs: the folder zip with our zip routine; no e-mail, Word
-//   documents or project zip (each traced and reported as not done); the
-//   fixed file lists of our LMS template folders.
+// - InterimOutputs: the fixed file lists of our LMS template folders (the
+//   outputs' own lists name schema files these folders do not hold yet), and
+//   the folder zip with our zip routine.
 #pragma once
 
 #include <memory>
@@ -18,7 +15,6 @@
 
 namespace tsy {
 
-std::unique_ptr<PresentationExport> MakeInterimPresentationExport();
 // state: the run's state, whose MovieFrameRate times the effects.
 std::unique_ptr<AnimationEffects> MakeInterimEffects(const PublishState& state);
 std::unique_ptr<OutputSteps> MakeInterimOutputs();

@@ -1,6 +1,12 @@
 // The parts of one publish. Where a part is not in the tree yet, its interim
 // stand-in (interim_parts.h) takes its place; each line says which.
+#include "engine/export/presentation_exporter.h"
 #include "engine/publish/interim_parts.h"
+#include "engine/publish/outputs/archives.h"
+#include "engine/publish/outputs/presenter_notes.h"
+#include "engine/publish/outputs/project_zip.h"
+#include "engine/publish/outputs/send_mail.h"
+#include "engine/publish/outputs/storyboard.h"
 #include "engine/publish/publish_steps.h"
 #include "engine/slidemovie/slide_movie_core.h"
 #include "engine/sprites/sprite_builders.h"
@@ -8,6 +14,7 @@
 #include "engine/templates/button_states.h"
 #include "engine/templates/migrator.h"
 #include "platform/base/trace.h"
+#include "platform/ui/progress.h"
 
 namespace tsy {
 
@@ -61,20 +68,90 @@ class EngineTemplates final : public TemplateSteps {
   const PublishState& state_;
 };
 
+// The publishing outputs of engine/publish/outputs; the fixed LMS file lists
+// stay those of our own LMS template folders.
+class EngineOutputs final : public OutputSteps {
+ public:
+  EngineOutputs(const PublishState& state, plx::ProcessRunner& runner)
+      : state_(state), runner_(runner), lists_(MakeInterimOutputs()) {}
+  bool ZipOutputFolder(PublishState& state, const std::filesystem::path& zip,
+                       const std::filesystem::path& folder) override {
+    plx::BasicProgress none;
+    return tsy::ZipOutputFolder(zip, folder, state.progress ? *state.progress : none);
+  }
+  bool SendMailWithAttachment(std::string_view to, std::string_view subject, std::string_view body,
+                              const std::filesystem::path& attachment) override {
+    return tsy::SendMailWithAttachment(std::string(to), std::string(subject), std::string(body),
+                                       attachment, Services());
+  }
+  std::filesystem::path PublishPPTToZip(PublishState& state, ppt::Presentation& p, bool makeZip,
+                                        const std::filesystem::path& parent, bool includeWavs,
+                                        std::string_view) override {
+    plx::BasicProgress none;
+    ProjectZipRequest request;
+    request.include_project = makeZip;
+    request.output_folder = parent;
+    request.PackWAVs = includeWavs;
+    const ProjectZipResult r =
+        tsy::PublishPPTToZip(p, request, state.progress ? *state.progress : none, Services());
+    if (r.outcome == ProjectZipResult::Outcome::kFailed)
+      plx::Trace("ConversionProcess: project zip: " + r.reason);
+    return r.outcome == ProjectZipResult::Outcome::kZipped ? r.archive : std::filesystem::path();
+  }
+  void CreateStoryboard(PublishState& state, ppt::Presentation& p, bool sendEmail,
+                        bool makeZip) override {
+    plx::BasicProgress none;
+    StoryboardOptions options;
+    options.SendEmail = sendEmail;
+    options.MakeZip = makeZip;
+    if (!tsy::CreateStoryboard(p, options, state.progress ? *state.progress : none, Services()))
+      state.failures.push_back({"storyboard", "the storyboard document was not delivered"});
+  }
+  void CreatePresenterNotes(PublishState& state, ppt::Presentation& p, bool sendEmail,
+                            bool makeZip) override {
+    plx::BasicProgress none;
+    PresenterNotesRequest request{state.settings->GetSetting("Tessaly Plexivo", "Options",
+                                                             "PublishTitle", ""),
+                                  sendEmail, makeZip};
+    if (!tsy::CreatePresenterNotes(p, request, state.progress ? *state.progress : none, Services()))
+      state.failures.push_back({"presenter notes", "the presenter notes document was not delivered"});
+  }
+  std::string GetSCORM12FileList() override { return lists_->GetSCORM12FileList(); }
+  std::string GetSCORM2004FileList() override { return lists_->GetSCORM2004FileList(); }
+  std::string GetLaunchFileList(bool newWindow) override { return lists_->GetLaunchFileList(newWindow); }
+
+ private:
+  OutputServices Services() const {
+    OutputServices s;
+    s.settings = state_.settings;
+    s.prompter = state_.prompter;
+    s.runner = &runner_;
+    return s;
+  }
+  const PublishState& state_;
+  plx::ProcessRunner& runner_;
+  std::unique_ptr<OutputSteps> lists_;
+};
+
 }  // namespace
 
 std::unique_ptr<PublishSteps> MakePublishSteps(const PublishState& state,
-                                               const std::filesystem::path& projectFolder) {
+                                               const PublishStepsContext& context) {
   auto s = std::make_unique<PublishSteps>();
-  s->exporter = MakeInterimPresentationExport();          // interim: presentation.xml
+  ExportOptions exportOptions;
+  exportOptions.publishTitle = context.publishTitle;
+  exportOptions.presenterGUID = context.presenterGUID;
+  exportOptions.templateLibrary = context.templateLibrary;
+  exportOptions.playlistLibrary = context.playlistLibrary;
+  s->exporter = std::make_unique<PresentationExporter>(std::move(exportOptions));
   s->spriteText = std::make_unique<TextBookkeeping>();    // interim: text without glyphs
   s->text = std::make_unique<TextRotationOf>(*s->spriteText);
   s->effects = MakeInterimEffects(state);                 // interim: show and hide only
-  s->presenters = std::make_unique<PresenterLibrary>(projectFolder);
+  s->presenters = std::make_unique<PresenterLibrary>(context.projectFolder);
   s->core = std::make_unique<SlideMovieCore>(*s->exporter, *s->presenters);
   s->sprites = std::make_unique<SpriteBuilders>(*s->spriteText, *s->core);
   s->templates = std::make_unique<EngineTemplates>(state);
-  s->outputs = MakeInterimOutputs();                      // interim: zip only
+  s->outputs = std::make_unique<EngineOutputs>(state, *context.runner);
   return s;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/sprites/sprite_build.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
+#include "platform/process/process.h"
 
 namespace tsy {
 
@@ -94,10 +95,20 @@ struct PublishSteps {
   SlideLoopNeighbours Neighbours() const { return {*core, *sprites, *text, *effects, *exporter}; }
 };
 
-// The engine's parts for one publish: state is the run's (it outlives the
-// parts); projectFolder the presentation's project folder (the presenter
-// library keeps its copies there).
+// What the parts are made for: the presentation's project folder (the
+// presenter library keeps its copies there), the title, the presenter of the
+// whole presentation and the library folders.
+struct PublishStepsContext {
+  std::filesystem::path projectFolder;
+  std::string publishTitle;
+  std::string presenterGUID;
+  std::filesystem::path templateLibrary, playlistLibrary;
+  // Opens documents and folders for the outputs (xdg-open).
+  plx::ProcessRunner* runner = &plx::DefaultProcessRunner();
+};
+
+// The engine's parts for one publish: state is the run's (it outlives the parts).
 std::unique_ptr<PublishSteps> MakePublishSteps(const PublishState& state,
-                                               const std::filesystem::path& projectFolder);
+                                               const PublishStepsContext& context);
 
 }  // namespace tsy

@@ -22,6 +22,7 @@
 #include <map>
 
 #include "engine/publish/classes/ppt_conversion.h"
+#include "engine/publish/outputs/archives.h"
 #include "engine/publish/publish_steps.h"
 #include "engine/sprites/sprite_builders.h"
 #include "platform/base/paths.h"
@@ -106,8 +107,9 @@ class TimedEffects final : public tsy::AnimationEffects {
 };
 
 // The engine's parts with timers around the sprites, the text and the effects.
-std::unique_ptr<tsy::PublishSteps> TimedSteps(const tsy::PublishState& state, const fs::path& project) {
-  auto steps = tsy::MakePublishSteps(state, project);
+std::unique_ptr<tsy::PublishSteps> TimedSteps(const tsy::PublishState& state,
+                                              const tsy::PublishStepsContext& context) {
+  auto steps = tsy::MakePublishSteps(state, context);
   steps->spriteText = std::make_unique<TimedText>(std::move(steps->spriteText));
   steps->sprites = std::make_unique<TimedSprites>(
       std::make_unique<tsy::SpriteBuilders>(*steps->spriteText, *steps->core), gTimes["text"]);
@@ -149,6 +151,7 @@ fs::path MakeDeck(const fs::path& folder) {
 
 void BM_Publish30Slides(benchmark::State& st) {
   plx::TempDir root;
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
   const fs::path deck = MakeDeck(root.path());
   setenv("PLX_DATA_DIR", PLX_DATA_BUILD_DIR, 1);
   setenv("HOME", root.path().c_str(), 1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/publish/classes/ppt_conversion.h"
+#include "engine/publish/outputs/archives.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -110,6 +111,7 @@ struct PublishWorld {
   }
 
   plx::TempDir root;
+  ScopedCompressor compressor{TSY_COMPRESS_BIN};
   std::string oldHome;
   std::shared_ptr<ppt::Application> app;
   ppt::PresentationPtr deck;
