@@ -136,7 +136,9 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
           << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t'
-          << Escape(m.finishOn) << '\n';
+          << Escape(m.finishOn) << '\t'
+          << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string()) << '\t'
+          << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\n';
       seconds += m.runSeconds + 15;
     }
   }

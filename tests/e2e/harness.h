@@ -33,6 +33,18 @@ struct Movie {
   // An fscommand that ends the run early once it came (and its snap, if any,
   // is taken); runSeconds is then only the limit. Empty: play runSeconds.
   std::string finishOn = {};
+  // A published folder holding the movie: the movie is played from it as a
+  // page in it would play it (addresses it loads are relative to the folder,
+  // sub-folders included). Empty: the movie's own folder, bare names only.
+  // With a site root, swfPath may name an HTML page of it instead: the page
+  // is shown in a frame of an LMS host page offering the SCORM 1.2 and 2004
+  // run-time APIs, whose calls come back as traces "lms: 1.2 LMSInitialize",
+  // "lms: 2004 Terminate", …; the frame is removed after 70% of runSeconds.
+  std::string siteRoot = {};
+  // An fscommand that also takes a snap, named by its arguments ("" none).
+  std::string snapOn = {};
+  // Variables handed to the movie's root as a page's flashvars ("a=1&b=2").
+  std::string flashVars = {};
 };
 
 struct Result {

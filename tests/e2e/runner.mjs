@@ -1,12 +1,17 @@
 // Plays SWF movies in Ruffle inside one headless Chromium and reports what
-// they did: trace lines, fscommand calls, Ruffle's own log, screenshots.
+// they did: trace lines, fscommand calls, Ruffle's own log, screenshots. A
+// job whose file is an HTML page of a published folder (with its site root)
+// is shown in an LMS host page instead (see lmsHost); its "lms:" console
+// lines come back as traces.
 //
 //   node runner.mjs <job file> <result file>
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y), output folder for PNGs, and the fscommand
-//   that ends the run early (empty: the run lasts its seconds)
+//   clicks (comma-separated at:x:y), output folder for PNGs, the fscommand
+//   that ends the run early (empty: the run lasts its seconds), the site root
+//   (a published folder holding the movie; empty: none), an fscommand that
+//   also takes a snap named by its arguments, and the movie's flashvars
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
@@ -15,7 +20,10 @@
 // its index in the job, never by a path taken from a request. A movie that
 // loads another one ("slide1.swf", relative to its own address) gets that file
 // from its own folder, by bare name only: letters, digits, "_", "-" and ".",
-// not starting with "."; nothing else is served.
+// not starting with "."; nothing else is served. A movie with a site root is
+// served at /site/<index>/<path in the root>, and while it plays every plain
+// file under its root is served by its relative path: each component letters,
+// digits, "_", "-", "." and blanks, not starting with "."; no links followed.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -25,6 +33,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+const scormDir = path.join(here, 'node_modules', 'scorm-again', 'dist');
 const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
 
 const [jobFile, resultFile] = process.argv.slice(2);
@@ -42,7 +51,7 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn] = line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -55,6 +64,9 @@ const movies = fs
         : [],
       outDir,
       finishOn: finishOn || '',
+      siteRoot: siteRoot || '',
+      snapOn: snapOn || '',
+      flashVars: flashVars || '',
     };
   });
 
@@ -74,7 +86,7 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   const ruffle = window.RufflePlayer.newest();
   let player = null;
   // Plays movie i in a fresh player; the Ruffle module stays loaded between movies.
-  window.plxLoad = (i) => {
+  window.plxLoad = (i, url, base, vars) => {
     if (player) player.remove();
     window.plxStarted = null;
     window.plxSize = null;
@@ -91,15 +103,16 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
     player.addEventListener('loadeddata', () => { window.plxStarted = performance.now(); });
     player.ruffle().addFSCommandHandler((command, args) => {
       window.plxFsCommand(i, command, args);
-      if (command === 'snap') {
+      if (command === 'snap' || command === window.plxSnapOn) {
         // The frame that called is drawn at the end of this tick: wait two frames.
         requestAnimationFrame(() => requestAnimationFrame(() => window.plxSnap(i, args)));
       }
     });
     player.ruffle().load({
-      url: '/movie/' + i + '.swf',
-      // Addresses a movie loads are relative to its own folder, as beside the player.
-      base: '/movie/',
+      url: url,
+      parameters: vars,
+      // Addresses a movie loads are relative to its own folder (or its site), as beside the player.
+      base: base,
       autoplay: 'on',
       unmuteOverlay: 'hidden',
       splashScreen: false,
@@ -124,8 +137,33 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   };
 </script></body></html>`;
 
+// The LMS host page of a job whose "movie" is an HTML page of a published
+// folder: it offers the SCORM 1.2 and 2004 run-time APIs (scorm-again), logs
+// every call as "lms: …", shows the page in a frame and removes the frame
+// after most of the run, so the page's unload handlers run.
+const lmsHost = (i, page, seconds) => `<!doctype html>
+<html><head><meta charset="utf-8">
+<script src="/scorm/scorm12.min.js"></script>
+<script src="/scorm/scorm2004.min.js"></script></head><body>
+<script>
+  const log = (t) => console.log('lms: ' + t);
+  window.API = new Scorm12API({ logLevel: 5 });
+  window.API_1484_11 = new Scorm2004API({ logLevel: 5 });
+  for (const e of ['LMSInitialize', 'LMSFinish', 'LMSSetValue', 'LMSCommit'])
+    window.API.on(e, (...a) => log(('1.2 ' + e + ' ' + a.join(' ')).trimEnd()));
+  for (const e of ['Initialize', 'Terminate', 'SetValue', 'Commit'])
+    window.API_1484_11.on(e, (...a) => log(('2004 ' + e + ' ' + a.join(' ')).trimEnd()));
+</script>
+<iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
+<script>
+  setTimeout(() => { document.getElementById('content').remove(); log('frame removed'); },
+             ${Math.max(500, Math.round(seconds * 700))});
+</script></body></html>`;
+
 function contentType(file) {
   if (file.endsWith('.swf')) return 'application/x-shockwave-flash';
+  if (file.endsWith('.xml')) return 'text/xml';
+  if (file.endsWith('.html')) return 'text/html';
   if (file.endsWith('.js')) return 'text/javascript';
   if (file.endsWith('.wasm')) return 'application/wasm';
   return 'application/octet-stream';
@@ -139,6 +177,17 @@ const server = http.createServer((req, res) => {
     res.end(body);
   };
   if (url.pathname === '/page.html') return send(200, 'text/html', page);
+  const host = url.pathname.match(/^\/host\/(\d+)\.html$/);
+  if (host && Number(host[1]) === playing && movies[playing].siteRoot) {
+    const m = movies[playing];
+    const rel = path.relative(m.siteRoot, m.swf).split(path.sep).map(encodeURIComponent).join('/');
+    return send(200, 'text/html', lmsHost(playing, rel, m.runSeconds));
+  }
+  const scorm = url.pathname.match(/^\/scorm\/(scorm12|scorm2004)\.min\.js$/);
+  if (scorm) {
+    return fs.readFile(path.join(scormDir, scorm[1] + '.min.js'), (err, data) =>
+      err ? send(404, 'text/plain', 'not found') : send(200, 'text/javascript', data));
+  }
   const movie = url.pathname.match(/^\/movie\/(\d+)\.swf$/);
   if (movie) {
     const m = movies[Number(movie[1])];
@@ -155,6 +204,23 @@ const server = http.createServer((req, res) => {
         ? send(404, 'text/plain', 'not found')
         : fs.readFile(file, (e, data) =>
             e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data)));
+  }
+  const site = url.pathname.match(/^\/site\/(\d+)\/(.+)$/);
+  if (site && Number(site[1]) === playing && movies[playing].siteRoot) {
+    const parts = decodeURIComponent(site[2]).split('/');
+    if (!parts.every((p) => /^[A-Za-z0-9_ -][A-Za-z0-9_. -]*$/.test(p))) return send(404, 'text/plain', 'not found');
+    const root = movies[playing].siteRoot;
+    const file = path.join(root, ...parts);
+    // Every component a plain folder or, last, a plain file: no link is followed.
+    let at = root;
+    for (let k = 0; k < parts.length; ++k) {
+      at = path.join(at, parts[k]);
+      let st;
+      try { st = fs.lstatSync(at); } catch { return send(404, 'text/plain', 'not found'); }
+      if (k < parts.length - 1 ? !st.isDirectory() : !st.isFile()) return send(404, 'text/plain', 'not found');
+    }
+    return fs.readFile(file, (e, data) =>
+      e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data));
   }
   if (url.pathname.startsWith('/ruffle/')) {
     const name = path.basename(url.pathname);
@@ -229,6 +295,7 @@ try {
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
+    if (/^(lms|tsy-lms): /.test(format)) return emit(current, 'trace', format);
     const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
     if (ruffle) {
       const [, level, source, message] = ruffle;
@@ -255,8 +322,30 @@ try {
       emit(i, 'error', 'no such file: ' + m.swf);
       continue;
     }
+    if (m.swf.endsWith('.html') && m.siteRoot) {
+      // A page of a published folder, in the LMS host page.
+      try {
+        await tab.goto(`http://127.0.0.1:${port}/host/${i}.html`, { waitUntil: 'load' });
+        emit(i, 'loaded', '1');
+        await sleep(m.runSeconds * 1000);
+        await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
+      } catch (e) {
+        emit(i, 'error', String(e && e.message ? e.message : e));
+      }
+      current = -1;
+      playing = -1;
+      continue;
+    }
     try {
-      await tab.evaluate((k) => window.plxLoad(k), i);
+      let url = '/movie/' + i + '.swf';
+      let base = '/movie/';
+      if (m.siteRoot) {
+        const rel = path.relative(m.siteRoot, m.swf).split(path.sep);
+        url = '/site/' + i + '/' + rel.map(encodeURIComponent).join('/');
+        base = '/site/' + i + '/';
+      }
+      await tab.evaluate(([k, u, b, s, v]) => { window.plxSnapOn = s; window.plxLoad(k, u, b, v); },
+                         [i, url, base, m.snapOn || '\u0000', m.flashVars]);
       await tab.waitForFunction(() => window.plxStarted !== null && window.plxSize, null, {
         timeout: 20000,
         polling: 10,

@@ -1,0 +1,298 @@
+// plexivo: publishes a presentation from the command line, in place of the
+// add-in's menu and the Publish dialog. See usage below.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/publish/classes/ppt_conversion.h"
+#include "engine/support/folders.h"
+#include "platform/base/names.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace names = plx::names;
+
+constexpr const char* kUsage =
+    "usage: plexivo publish DECK.pptx [options]\n"
+    "\n"
+    "Publishes the presentation as a Flash presentation folder (or zip, LMS package,\n"
+    "Word document) and prints the page that starts it.\n"
+    "\n"
+    "  --out FOLDER        the folder the publish goes into (default: \"published\" in the\n"
+    "                      current folder); the presentation lands in FOLDER/TITLE\n"
+    "  --title T           the title (default: the presentation's file name)\n"
+    "  --type web|lms|cd|word|project   what to publish (default: web)\n"
+    "  --lms scorm12|scorm2004|aicc     the LMS standard (with --type lms; default scorm12)\n"
+    "  --word storyboard|notes          the Word document (with --type word)\n"
+    "  --template NAME     the player template (default: the last used, else Default)\n"
+    "  --zip               make a zip package (web, lms, cd); zip the project (project)\n"
+    "  --email             send the package by e-mail instead of keeping it\n"
+    "  --autorun           write the CD autorun files (cd)\n"
+    "  --ftp               send the result to the FTP server of the settings\n"
+    "  --quality web|cd|custom          picture quality (default: web)\n"
+    "  --presenter GUID    one presenter for the whole presentation\n"
+    "  --logo FILE         the player's logo (a picture or a movie)\n"
+    "  --yes               answer yes to every question (replace an existing output,\n"
+    "                      open the result); without it the answer is no\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit codes: 0 published, 1 the publish failed, 2 usage, 3 the presentation\n"
+    "cannot be read, 130 cancelled (Ctrl-C).\n";
+
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int) { gInterrupted.store(true); }
+
+// Answers every question yes or no, and prints it.
+class CommandPrompter final : public plx::Prompter {
+ public:
+  explicit CommandPrompter(bool yes) : yes_(yes) {}
+  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& r) override {
+    const auto buttons = plx::ButtonsOf(r.buttons);
+    plx::MessageBoxAnswer a;
+    const plx::MessageResult want = yes_ ? plx::MessageResult::Yes : plx::MessageResult::No;
+    a.button = buttons.front();
+    for (auto b : buttons)
+      if (b == want) a.button = b;
+    std::string text = plx::ReplaceAll(r.text, "\r\n", "\n");
+    std::cerr << "plexivo: " << text;
+    if (buttons.size() > 1)
+      std::cerr << " [" << plx::ReplaceAll(plx::StandardCaption(a.button), "&", "") << "]";
+    std::cerr << "\n";
+    return a;
+  }
+  std::optional<std::string> InputBox(const plx::InputBoxRequest& r) override { return inner_.InputBox(r); }
+  std::vector<fs::path> OpenFile(const plx::FileDialogRequest& r) override { return inner_.OpenFile(r); }
+  std::optional<fs::path> SaveFile(const plx::FileDialogRequest& r) override { return inner_.SaveFile(r); }
+  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest& r) override {
+    return inner_.ChooseFolder(r);
+  }
+
+ private:
+  bool yes_;
+  plx::HeadlessPrompter inner_{std::string()};
+};
+
+// A bar on a terminal, plain lines of the overall label otherwise.
+class CommandProgress final : public plx::BasicProgress {
+ public:
+  explicit CommandProgress(bool terminal) : terminal_(terminal) {}
+  ~CommandProgress() override {
+    if (terminal_ && drawn_) std::fputs("\n", stderr);
+  }
+
+ protected:
+  void OnBar(std::string_view bar, long long value, long long max) override {
+    if (bar == "prgOverAll" && terminal_) Draw(value, max);
+  }
+  void OnText(std::string_view label, std::string_view text) override {
+    if (label != "lblOverall" || text.empty() || text == last_) return;
+    last_ = std::string(text);
+    if (terminal_) {
+      Draw(Value("prgOverAll"), Max("prgOverAll"));
+    } else {
+      std::fprintf(stderr, "plexivo: %s\n", last_.c_str());
+    }
+  }
+
+ private:
+  void Draw(long long value, long long max) {
+    const int width = 30;
+    const int filled = max > 0 ? static_cast<int>(width * value / max) : 0;
+    std::fprintf(stderr, "\r[%s%s] %3lld%% %-50.50s", std::string(filled, '#').c_str(),
+                 std::string(width - filled, ' ').c_str(), max > 0 ? 100 * value / max : 0,
+                 last_.c_str());
+    drawn_ = true;
+  }
+  bool terminal_;
+  bool drawn_ = false;
+  std::string last_;
+};
+
+class CommandForm final : public tsy::PublishForm {
+ public:
+  explicit CommandForm(plx::ProgressSink& p) : progress_(p) {}
+  plx::ProgressSink* Progress() override { return &progress_; }
+
+ private:
+  plx::ProgressSink& progress_;
+};
+
+// Ctrl-C raises AbortConversion's Cancel.
+class CancelOnInterrupt final : public tsy::ConversionEvents {
+ public:
+  void AbortConversion(bool& Cancel) override {
+    if (gInterrupted.load()) Cancel = true;
+  }
+};
+
+struct Choice {
+  std::map<std::string, std::string> values;
+  std::map<std::string, bool> flags;
+  std::string deck;
+};
+
+int Usage(const std::string& why) {
+  std::cerr << "plexivo: " << why << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  if (args.empty() || args[0] != "publish") return Usage("the command is \"publish\"");
+  Choice c;
+  const std::vector<std::string> valued = {"--out", "--title", "--type", "--lms", "--word",
+                                           "--template", "--quality", "--presenter", "--logo"};
+  const std::vector<std::string> flags = {"--zip", "--email", "--autorun", "--ftp", "--yes"};
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+      if (i + 1 >= args.size()) return Usage(a + " needs a value");
+      c.values[a] = args[++i];
+    } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+      c.flags[a] = true;
+    } else if (!a.starts_with("--") && c.deck.empty()) {
+      c.deck = a;
+    } else {
+      return Usage("unknown argument " + a);
+    }
+  }
+  if (c.deck.empty()) return Usage("which presentation?");
+  auto value = [&](const std::string& k, const std::string& d) {
+    auto it = c.values.find(k);
+    return it == c.values.end() ? d : it->second;
+  };
+
+  tsy::ConversionArguments a;
+  a.NameTag = tsy::kConversionCallerValue;
+  const std::map<std::string, tsy::pxPublishType> types = {
+      {"web", tsy::pxPublishWeb}, {"lms", tsy::pxPublishLMS}, {"cd", tsy::pxPublishCD},
+      {"word", tsy::pxPublishWord}, {"project", tsy::pxPublishProject}};
+  const std::map<std::string, tsy::pxLMSPublishType> standards = {
+      {"scorm12", tsy::pxLMSPublishSCORM}, {"scorm2004", tsy::pxLMSPublishSCORM2004},
+      {"aicc", tsy::pxLMSPublishAICC}};
+  const std::map<std::string, tsy::pxWordPublishType> words = {
+      {"storyboard", tsy::pxWordPublishStoryBoard}, {"notes", tsy::pxWordPublishNotes}};
+  const std::map<std::string, int> qualities = {
+      {"web", tsy::pxQualitySettingsWeb}, {"cd", tsy::pxQualitySettingsCD},
+      {"custom", tsy::pxQualitySettingsCustom}};
+  if (!types.count(value("--type", "web"))) return Usage("--type is web, lms, cd, word or project");
+  a.PublishType = types.at(value("--type", "web"));
+  if (a.PublishType == tsy::pxPublishLMS) {
+    if (!standards.count(value("--lms", "scorm12"))) return Usage("--lms is scorm12, scorm2004 or aicc");
+    a.LMS = standards.at(value("--lms", "scorm12"));
+  } else if (c.values.count("--lms")) {
+    return Usage("--lms goes with --type lms");
+  }
+  if (a.PublishType == tsy::pxPublishWord) {
+    if (!words.count(value("--word", ""))) return Usage("--type word needs --word storyboard or notes");
+    a.WordOutput = words.at(value("--word", ""));
+  }
+  if (!qualities.count(value("--quality", "web"))) return Usage("--quality is web, cd or custom");
+  a.QualitySettings = qualities.at(value("--quality", "web"));
+  a.MakeZip = c.flags["--zip"];
+  a.SendEmail = c.flags["--email"];
+  a.MakeAutorun = c.flags["--autorun"];
+  a.FTP = c.flags["--ftp"];
+  a.Logo = value("--logo", "");
+  if (c.values.count("--presenter")) {
+    a.PresenterType = tsy::pxPresenterPublishTopLevel;
+    a.PresenterGUID = c.values["--presenter"];
+  }
+
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  ppt::PresentationPtr deck;
+  try {
+    deck = app->PresentationsOpen(fs::absolute(c.deck));
+  } catch (const std::exception& e) {
+    std::cerr << "plexivo: cannot read " << c.deck << ": " << e.what() << "\n";
+    return 3;
+  }
+
+  // What the Publish dialog stores before it calls the engine.
+  plx::SettingsStore& settings = plx::DefaultSettings();
+  const std::string title = value("--title", fs::path(c.deck).stem().string());
+  const fs::path out = fs::absolute(value("--out", "published"));
+  const std::string templ =
+      value("--template", settings.GetSetting(names::kApp, names::section::kOptions,
+                                              names::key::kLastUsedTemplate, "Default"));
+  a.PublishTitle = title;
+  a.PlayerTemplate = templ;
+  auto save = [&](std::string_view key, const std::string& v) {
+    settings.SaveSetting(names::kApp, names::section::kOptions, key, v);
+  };
+  save(names::key::kPublishTitle, title);
+  save(names::key::kLastPublishedFolder, out.string());
+  save(names::key::kLastPublishedType, "0");
+  save(names::key::kLastUsedTemplate, templ);
+  deck->Tags().Add(std::string(names::tag::kPublishTitle), title);
+  deck->Tags().Add(std::string(names::tag::kTessalyTemplate), templ);
+  deck->Tags().Add(std::string(names::tag::kLmsPublish),
+                   a.PublishType == tsy::pxPublishLMS ? std::to_string(a.LMS) : "-1");
+
+  const bool yes = c.flags["--yes"];
+  const bool folderOutput = a.PublishType != tsy::pxPublishWord && a.PublishType != tsy::pxPublishProject;
+  const fs::path target = tsy::OutputPublishFolder(settings, deck.get());
+  std::error_code ec;
+  if (folderOutput && !target.empty() && fs::exists(target, ec) && !yes) {
+    std::cerr << "plexivo: " << target.string()
+              << " exists already; --yes replaces it (the old one stays until the new one is complete)\n";
+    return 1;
+  }
+
+  CommandPrompter prompter(yes);
+  CommandProgress progress(::isatty(STDERR_FILENO) != 0);
+  CommandForm form(progress);
+  std::signal(SIGINT, OnInterrupt);
+  progress.SetDoEventsHook([&] {
+    if (gInterrupted.load()) progress.Cancel();
+  });
+
+  auto conversion = std::make_shared<tsy::cPPTConversion>();
+  tsy::ConversionServices services;
+  services.prompter = &prompter;
+  conversion->SetServices(services);
+  auto listener = std::make_shared<CancelOnInterrupt>();
+  conversion->Events().Advise(listener);
+  conversion->SetPPTInstance(app);
+  conversion->ConversionProcess(a, &form);
+  const tsy::ConversionOutcome& o = conversion->LastOutcome();
+  if (o.cancelled) {
+    std::cerr << "plexivo: cancelled; nothing was published\n";
+    return 130;
+  }
+  if (!o.completed) {
+    std::cerr << "plexivo: the publish failed: "
+              << (o.failure.empty() ? std::string("the run ended early") : o.failure) << "\n";
+    return 1;
+  }
+  if (!o.launchPage.empty()) {
+    std::cout << o.launchPage.string() << "\n";
+  } else if (!o.output.empty()) {
+    std::cout << o.output.string() << "\n";
+  }
+  return 0;
+}

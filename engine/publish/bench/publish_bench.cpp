@@ -1,0 +1,222 @@
+// The whole publish of a 30-slide deck, .pptx in, folder out: the sample's
+// three slides (text, bullets with a hyperlink, a picture, shapes, a
+// connector, a group, a table, animations) ten times over, saved as a .pptx
+// and published to the web with the engine's parts. Reported per run (one
+// core; times in milliseconds of wall clock):
+//   load        reading the .pptx into the model
+//   loop        the slide movies, of which sprites (shapes to sprites, without
+//               the text), text, effects and xml (presentation.xml) are
+//               measured by timing the parts; writer is the rest of the loop
+//               (the SWF writer and the loop's own work)
+//   masters     the master movies
+//   files       package name, player core copy and template
+//   thumbs      thumbnails, pages, logo, trust file and the move into place
+//   peak_rss_mb the process's peak resident memory
+// When LibreOffice is installed, `soffice --headless --convert-to html` of the
+// same deck is timed once and the ratio printed.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "engine/publish/classes/ppt_conversion.h"
+#include "engine/publish/outputs/archives.h"
+#include "engine/publish/publish_steps.h"
+#include "engine/sprites/sprite_builders.h"
+#include "platform/base/paths.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/process/process.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Timer {
+  double& total;
+  Clock::time_point start = Clock::now();
+  ~Timer() { total += Ms(Clock::now() - start); }
+};
+
+std::map<std::string, double> gTimes;
+
+class TimedSprites final : public tsy::ShapeSprites {
+ public:
+  TimedSprites(std::unique_ptr<tsy::ShapeSprites> inner, double& text)
+      : owned_(std::move(inner)), inner_(*owned_), text_(text) {}
+  void CreateSprites(tsy::PublishState& s, ppt::Shape& sh, ppt::Slide& sl, ppt::Presentation& p) override {
+    Timed([&] { inner_.CreateSprites(s, sh, sl, p); });
+  }
+  void TimelineSprites(tsy::PublishState& s, ppt::Shape& sh, ppt::Slide& sl, ppt::Presentation& p,
+                       const tsy::ImageQualitySettings& q) override {
+    Timed([&] { inner_.TimelineSprites(s, sh, sl, p, q); });
+  }
+  bool FixOrientation(ppt::Shape& sh) override { return inner_.FixOrientation(sh); }
+  void CreateGroupSprite(tsy::PublishState& s, ppt::SlideBase& c, const tsy::ImageQualitySettings& q,
+                         std::vector<std::string>* names) override {
+    Timed([&] { inner_.CreateGroupSprite(s, c, q, names); });
+  }
+
+ private:
+  template <class F>
+  void Timed(F&& f) {
+    const double textBefore = text_;
+    const auto start = Clock::now();
+    f();
+    gTimes["sprites"] += Ms(Clock::now() - start) - (text_ - textBefore);
+  }
+  std::unique_ptr<tsy::ShapeSprites> owned_;
+  tsy::ShapeSprites& inner_;
+  double& text_;
+};
+
+class TimedText final : public tsy::SpriteText {
+ public:
+  explicit TimedText(std::unique_ptr<tsy::SpriteText> inner) : inner_(std::move(inner)) {}
+  float GetTextRotation(ppt::Shape& s) override { return inner_->GetTextRotation(s); }
+  void GetTextRangeString(tsy::SpriteBuild& b, ppt::Shape& s, const tsy::TextPlace& p) override {
+    Timer t{gTimes["text"]};
+    inner_->GetTextRangeString(b, s, p);
+  }
+  void GetXMLString(tsy::SpriteBuild& b, ppt::Shape& s, const tsy::TextPlace& p) override {
+    Timer t{gTimes["text"]};
+    inner_->GetXMLString(b, s, p);
+  }
+
+ private:
+  std::unique_ptr<tsy::SpriteText> inner_;
+};
+
+class TimedEffects final : public tsy::AnimationEffects {
+ public:
+  explicit TimedEffects(std::unique_ptr<tsy::AnimationEffects> inner) : inner_(std::move(inner)) {}
+  int ApplySpriteAnimation(rendivex::IConversionModule& m, const tsy::SpriteAnimation& a) override {
+    Timer t{gTimes["effects"]};
+    return inner_->ApplySpriteAnimation(m, a);
+  }
+
+ private:
+  std::unique_ptr<tsy::AnimationEffects> inner_;
+};
+
+// The engine's parts with timers around the sprites, the text and the effects.
+std::unique_ptr<tsy::PublishSteps> TimedSteps(const tsy::PublishState& state,
+                                              const tsy::PublishStepsContext& context) {
+  auto steps = tsy::MakePublishSteps(state, context);
+  steps->spriteText = std::make_unique<TimedText>(std::move(steps->spriteText));
+  steps->sprites = std::make_unique<TimedSprites>(
+      std::make_unique<tsy::SpriteBuilders>(*steps->spriteText, *steps->core), gTimes["text"]);
+  steps->effects = std::make_unique<TimedEffects>(std::move(steps->effects));
+  return steps;
+}
+
+class StageClock final : public plx::BasicProgress {
+ protected:
+  void OnText(std::string_view label, std::string_view text) override {
+    if (label == "lblOverall") marks.emplace_back(std::string(text), Clock::now());
+  }
+
+ public:
+  std::vector<std::pair<std::string, Clock::time_point>> marks;
+  Clock::time_point At(std::string_view text) const {
+    for (const auto& [t, at] : marks)
+      if (t == text) return at;
+    return {};
+  }
+};
+
+class Form final : public tsy::PublishForm {
+ public:
+  plx::ProgressSink* Progress() override { return &clock; }
+  StageClock clock;
+};
+
+fs::path MakeDeck(const fs::path& folder) {
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  auto p = app->PresentationsOpen(fs::path(PLX_SOURCE_DIR) / "samples" / "sample.pptx");
+  for (int round = 1; round < 10; ++round)
+    for (int i = 1; i <= 3; ++i) p->Slides()(i)->Duplicate()->MoveTo(p->Slides().Count());
+  const fs::path deck = folder / "deck30.pptx";
+  p->SaveAs(deck);
+  return deck;
+}
+
+void BM_Publish30Slides(benchmark::State& st) {
+  plx::TempDir root;
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  const fs::path deck = MakeDeck(root.path());
+  setenv("PLX_DATA_DIR", PLX_DATA_BUILD_DIR, 1);
+  setenv("HOME", root.path().c_str(), 1);
+  plx::MemorySettingsStore settings;
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder", (root.path() / "out").string());
+  settings.SaveSetting("Tessaly Plexivo", "Options", "PublishTitle", "Deck");
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LaunchWithoutPrompt", "0");
+  plx::ScriptedPrompter prompter;
+  for (int i = 0; i < 8; ++i) prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+  double wall = 0;
+  for (auto _ : st) {
+    gTimes.clear();
+    const auto t0 = Clock::now();
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    app->PresentationsOpen(deck);
+    const auto loaded = Clock::now();
+    Form form;
+    tsy::ConversionArguments a;
+    a.NameTag = tsy::kConversionCallerValue;
+    a.PublishTitle = "Deck";
+    a.PlayerTemplate = "Default";
+    tsy::ConversionServices services;
+    services.settings = &settings;
+    services.prompter = &prompter;
+    services.makeSteps = TimedSteps;
+    tsy::cPPTConversion conversion;
+    conversion.SetServices(services);
+    conversion.SetPPTInstance(app);
+    conversion.ConversionProcess(a, &form);
+    const auto done = Clock::now();
+    if (!conversion.LastOutcome().completed) st.SkipWithError(conversion.LastOutcome().failure.c_str());
+    const auto& c = form.clock;
+    const double loop = Ms(c.At("Publishing master slides...") - c.At("Initializing Tessaly publish engine..."));
+    st.counters["load"] = Ms(loaded - t0);
+    st.counters["loop"] = loop;
+    st.counters["sprites"] = gTimes["sprites"];
+    st.counters["text"] = gTimes["text"];
+    st.counters["effects"] = gTimes["effects"];
+    st.counters["writer"] = loop - gTimes["sprites"] - gTimes["text"] - gTimes["effects"];
+    st.counters["masters"] = Ms(c.At("Compressing presentation...") - c.At("Publishing master slides..."));
+    st.counters["files"] = Ms(c.At("Optimizing slides...") - c.At("Compressing presentation..."));
+    st.counters["thumbs"] = Ms(done - c.At("Optimizing slides..."));
+    st.counters["total"] = Ms(done - t0);
+    wall = Ms(done - t0);
+  }
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  st.counters["peak_rss_mb"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+
+  if (fs::exists("/usr/bin/soffice") && std::getenv("PLX_BENCH_NO_OFFICE") == nullptr) {
+    plx::ProcessRequest r;
+    r.argv = {"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + (root.path() / "lo").string(),
+              "--convert-to", "html", "--outdir", (root.path() / "html").string(), deck.string()};
+    r.timeLimit = std::chrono::minutes(5);
+    const auto t = Clock::now();
+    const auto res = plx::LinuxProcessRunner().Run(r);
+    const double office = Ms(Clock::now() - t);
+    if (res.Succeeded()) {
+      st.counters["office_ms"] = office;
+      st.counters["office_ratio"] = wall > 0 ? office / wall : 0;
+    }
+  }
+}
+
+BENCHMARK(BM_Publish30Slides)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,499 @@
+#include "engine/publish/conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/publish/run.h"
+#include "engine/slidemovie/master_movie.h"
+#include "engine/slidemovie/slide_loop.h"
+#include "engine/support/folders.h"
+#include "engine/support/browser.h"
+#include "engine/support/trace_log.h"
+#include "platform/base/names.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/scope.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+// ---- Run's helpers ------------------------------------------------------------------------
+
+std::string Run::Setting(std::string_view key, std::string_view fallback) const {
+  try {
+    return settings().GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: setting " + std::string(key) + " unreadable: " + e.what());
+    return std::string(fallback);
+  }
+}
+
+bool Run::SaveSetting(std::string_view key, std::string_view value) const {
+  try {
+    return settings().SaveSetting(plx::names::kApp, plx::names::section::kOptions, key, value);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Run::Label(std::string_view label, std::string_view text) const {
+  if (auto* p = state.progress) p->SetText(label, text);
+}
+
+void Run::Bar(std::string_view bar, long long value, long long max) const {
+  if (auto* p = state.progress) {
+    if (max >= 0) p->SetMax(bar, max);
+    p->SetValue(bar, value);
+  }
+}
+
+void Run::BarToMax(std::string_view bar) const {
+  if (auto* p = state.progress) p->SetValue(bar, p->Max(bar));
+}
+
+void Run::StepOverall() const {
+  if (auto* p = state.progress; p && p->Value("prgOverAll") < p->Max("prgOverAll"))
+    p->Step("prgOverAll");
+}
+
+void Run::DoEvents() const {
+  if (auto* p = state.progress) p->DoEvents();
+}
+
+plx::MessageBoxAnswer Run::Ask(plx::MessageBoxRequest request) const {
+  outcome.notes.push_back(request.text);
+  try {
+    return services.prompter->MessageBox(request);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: message not shown: " + std::string(e.what()));
+    return {};
+  }
+}
+
+plx::MessageResult Run::Message(std::string text, plx::MessageButtons buttons,
+                                plx::MessageIcon icon) const {
+  plx::MessageBoxRequest request;
+  request.text = std::move(text);
+  request.buttons = buttons;
+  request.icon = icon;
+  return Ask(std::move(request)).button;
+}
+
+void Run::AbortPoint(std::string_view point) {
+  plx::Trace("ConversionProcess: abort point " + std::string(point));
+  if (abort && abort()) {
+    outcome.cancelled = true;
+    throw RunEnded{};
+  }
+}
+
+void Run::Fail(std::string reason) {
+  plx::Trace("ConversionProcess: failed: " + reason);
+  Message("The presentation was not published: " + reason, plx::MessageButtons::OK,
+          plx::MessageIcon::Critical);
+  throw RunEnded{std::move(reason)};
+}
+
+bool Run::NewWindow() const {
+  try {
+    return templ && templ->LaunchNewWindow();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+// ---- set-up ------------------------------------------------------------------------------
+
+int FrameRateSetting(const Run& run) {
+  const double value = std::fabs(plx::Val(run.Setting("DefaultFrameRate", "30")));
+  const long rate = value > 1e6 ? 30 : plx::CLng(value);
+  return rate <= 1 ? 30 : static_cast<int>(rate);
+}
+
+int ScaleFactorSetting(const Run& run) {
+  const double value = plx::Val(run.Setting("ScaleFactor", "125"));
+  const long scale = std::fabs(value) > 1e6 ? 125 : plx::CLng(value);
+  return scale < 1 ? 125 : static_cast<int>(scale);
+}
+
+// A text that is a number as a whole (blanks around it allowed).
+bool IsNumber(std::string_view text) {
+  const std::string t(plx::Trim(text));
+  if (t.empty()) return false;
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  return end == t.c_str() + t.size();
+}
+
+struct Qualities {
+  ImageQualitySettings slides, masters;
+};
+
+// The picture-quality values of the slide and master movies by the quality
+// choice; nullopt: no slide or master movies.
+std::optional<Qualities> QualitiesFor(const Run& run) {
+  const int s = run.scaleFactor;
+  switch (run.args.QualitySettings) {
+    case pxQualitySettingsWeb:
+      return Qualities{{s, 75, 1, s, 75, 1}, {s, 75, 1, s, 75, 1}};
+    case pxQualitySettingsCD:
+      return Qualities{{s, 100, 0, s, 100, 0}, {s, 100, 0, s, 100, 0}};
+    case pxQualitySettingsCustom: {
+      const std::string q = run.Setting("ImgQualityFactor", "75");
+      const bool numeric = IsNumber(q);
+      double value = numeric ? plx::Val(q) : 75;
+      if (value < 1 || value > 1e6) value = 75;
+      const int quality = static_cast<int>(plx::CLng(value));
+      const int type = run.Setting("ImgNoLoss", "-1") == "-1" ? 0 : 1;
+      return Qualities{{s, quality, type, s, 75, 1}, {s, quality, type, s, 100, 0}};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string EngineVersion() { return "5.4d.4"; }
+
+std::string Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &tm);
+  return text;
+}
+
+fs::path WithDefault(const std::string& given, const fs::path& fallback) {
+  return plx::Trim(given).empty() ? fallback : fs::path(plx::ToPosixSeparators(given));
+}
+
+// The staging folder: a folder of its own (mkdtemp), remembered by GetXML.
+void BeginRunStaging(Run& run) {
+  const fs::path temp = GetTempFolder();
+  if (temp.empty()) run.Fail("no temporary folder could be made");
+  try {
+    run.staging = plx::MakeTempDir("px0", temp);
+  } catch (const std::exception& e) {
+    run.Fail(std::string("no staging folder could be made: ") + e.what());
+  }
+  Engine().rememberedPublishFolder = run.staging;
+  run.state.stagingFolder = run.staging;
+  run.state.SWFPath = GetSWFPath();
+  if (run.state.SWFPath.empty()) run.Fail("the staging movie folder could not be made");
+}
+
+void SetUp(Run& run) {
+  run.addIn = run.services.addInFolder.empty() ? GetAddInPath() : run.services.addInFolder;
+  run.presenterLib = WithDefault(run.args.PresenterLib, run.addIn / "Objects" / "Presenters");
+  run.playlistLib = WithDefault(run.args.PlaylistLib, run.addIn / "Objects" / "Playlists");
+  run.templateLib = WithDefault(run.args.TemplateLib, run.addIn / "templates");
+
+  PublishState& s = run.state;
+  s.settings = run.services.settings;
+  s.prompter = run.services.prompter;
+  s.PresenterType = run.args.PresenterType;
+  s.SwfCompression = 1;
+
+  const fs::path base = GetBasePath(run.presentation.get());
+  for (const char* folder : {"objects/logos", "objects/presenters", "objects/playlists"})
+    ForceMKDir(base / folder);
+  s.AudioPath = GetAudioPath(run.presentation.get());
+
+  plx::Trace("Initializing Publish engine...");
+  s.MovieFrameRate = FrameRateSetting(run);
+  if (run.Setting(plx::names::key::kTrace, "0") == "1") StartTraceToFile(*run.services.settings);
+  plx::Trace("Initializing publish engine:" + EngineVersion() + " - " + Now());
+  run.scaleFactor = ScaleFactorSetting(run);
+  s.progress = run.form.Progress();
+
+  run.steps = run.services.makeSteps(
+      s, {base, run.args.PublishTitle,
+          run.args.PresenterType == pxPresenterPublishTopLevel ? run.args.PresenterGUID : "",
+          run.templateLib, run.playlistLib, run.services.runner});
+  try {
+    run.steps->presenters->LoadPresenters(run.presenterLib);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: presenters not loaded: " + std::string(e.what()));
+  }
+  run.DoEvents();
+}
+
+// ---- the roads -------------------------------------------------------------------------
+
+void ProjectZipRoad(Run& run) {
+  run.Label("lblOverall", "Preparing to zip presentation with narrations...");
+  run.Label("lblMinor", "In progress...");
+  run.AbortPoint("P1");
+  run.Bar("prgOverAll", 1, 3);
+  run.DoEvents();
+  const fs::path parent = fs::path(run.Setting(plx::names::key::kLastPublishedFolder, ""));
+  const fs::path zip = run.steps->outputs->PublishPPTToZip(
+      run.state, *run.presentation, true, parent, run.args.PackWAVs, run.args.PublishTitle);
+  if (zip.empty()) {
+    run.Label("lblOverall", "Failed to zip presentation with narrations.");
+    run.Bar("prgOverAll", 3);
+    run.Label("lblMinor", "Operation aborted.");
+    run.BarToMax("prgMinor");
+    run.DoEvents();
+    run.Message("Project files could not be zipped succesfully.", plx::MessageButtons::OK,
+                plx::MessageIcon::Exclamation);
+    throw RunEnded{"the project files could not be zipped"};
+  }
+  run.BarToMax("prgOverAll");
+  run.DoEvents();
+  run.AbortPoint("P2");
+  run.outcome.output = zip;
+  if (run.args.SendEmail) {
+    std::error_code ec;
+    if (fs::exists(zip, ec)) {
+      const bool sent = run.steps->outputs->SendMailWithAttachment("", "", "", zip);
+      fs::remove(zip, ec);
+      if (!sent) throw RunEnded{"the e-mail with the project zip was not sent"};
+    }
+  } else if (run.Message("Presentation and narrations have been zipped and copied successfully. "
+                         "Do you wish to view the folder containing the file?",
+                         plx::MessageButtons::YesNo,
+                         plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+    OpenInBrowser(0, zip.parent_path().string(), *run.services.runner);
+  }
+  run.outcome.completed = true;
+}
+
+void WordRoad(Run& run, bool notes) {
+  run.Label("lblOverall", notes ? "Preparing to create notes..." : "Preparing to create storyboard...");
+  run.Label("lblMinor", "In progress...");
+  run.Bar("prgOverAll", 1, 3);
+  const size_t failuresBefore = run.state.failures.size();
+  if (notes) {
+    run.steps->outputs->CreatePresenterNotes(run.state, *run.presentation, run.args.SendEmail,
+                                             run.args.MakeZip);
+  } else {
+    run.steps->outputs->CreateStoryboard(run.state, *run.presentation, run.args.SendEmail,
+                                         run.args.MakeZip);
+  }
+  run.BarToMax("prgOverAll");
+  run.DoEvents();
+  if (run.state.failures.size() > failuresBefore) run.Fail(run.state.failures.back().reason);
+  run.outcome.completed = true;
+}
+
+// A movie the loop or the master step did not write ends the run.
+void CheckMovies(Run& run, std::string_view step) {
+  if (run.state.failures.empty()) return;
+  const MovieFailure& f = run.state.failures.front();
+  std::string reason = std::string(step) + ": " + f.movie + " was not written";
+  if (!f.reason.empty()) reason += " (" + f.reason + ")";
+  if (run.state.failures.size() > 1)
+    reason += " and " + std::to_string(run.state.failures.size() - 1) + " more";
+  run.Fail(reason);
+}
+
+void ConversionRoad(Run& run) {
+  long slides = 0;
+  try {
+    slides = run.presentation->Slides().Count();
+  } catch (const std::exception&) {
+  }
+  if (slides < 1) run.Fail("the presentation has no slides");
+
+  run.AbortPoint("C1");
+  run.Label("lblOverall", "Initializing Tessaly publish engine...");
+  run.Label("lblMinor", "Processing presentation...");
+  run.DoEvents();
+  run.Bar("prgOverAll", 0, 20 + 2 * slides);
+  if (run.args.PresenterType == pxPresenterPublishTopLevel) {
+    try {
+      run.steps->core->PublishPresenterInfo(run.state, run.args.PresenterGUID);
+    } catch (const std::exception& e) {
+      plx::Trace("ConversionProcess: presenter photo: " + std::string(e.what()));
+    }
+  }
+  plx::Trace("Overall Progress:" + (run.state.progress ? run.state.progress->Text("lblOverall") : ""));
+  run.DoEvents();
+  plx::Trace("Quality settings > " + std::to_string(run.args.QualitySettings));
+
+  run.AbortPoint("C2");
+  const auto qualities = QualitiesFor(run);
+  const SlideLoopNeighbours neighbours = run.steps->Neighbours();
+  if (qualities) CreateSWF(run.state, neighbours, qualities->slides);
+  CheckMovies(run, "slide movies");
+  if (!fs::exists(run.Data() / "presentation.xml")) run.Fail("presentation.xml was not written");
+  run.hasChoices = run.state.HasChoices;
+  run.hasWordQuiz = run.state.HasWordQuiz;
+  run.hasSequence = run.state.HasSequence;
+  run.hasWebObjects = run.state.HasWebObjectInPlayer;
+
+  run.Label("lblOverall", "Publishing master slides...");
+  run.Label("lblMinor", "");
+  plx::Trace("Publishing master slides...");
+  run.AbortPoint("C3");
+  if (qualities) CreateMasterSWF(run.state, *run.presentation, qualities->masters, *run.steps->sprites);
+  CheckMovies(run, "master movies");
+
+  plx::Trace("ConversionProcess: Compressing prsentation...");
+  run.Label("lblOverall", "Compressing presentation...");
+  run.Label("lblMinor", "Please wait...");
+  run.DoEvents();
+  run.AbortPoint("C4");
+  run.packageName = PackageName(run.args, run.presentation.get());
+  run.form.Enable();
+  run.BarToMax("prgOverAll");
+
+  run.AbortPoint("C5");
+  CopyPlayerCore(run);
+  PreparePlayerTemplate(run);
+  if (run.Lms()) CopyLmsTemplate(run);
+  ParseTemplateForRun(run);
+
+  run.AbortPoint("C6");
+  FillPlayerPage(run);
+  run.AbortPoint("C7");
+  FillLaunchPage(run);
+  run.AbortPoint("C8");
+  FillLmsPage(run);
+  if (run.args.LMS != pxLMSPublishNone) FillLmsManifests(run);
+
+  run.AbortPoint("C9");
+  PlaceLogo(run);
+  WriteTrustFiles(run);
+  FinishOutput(run);
+  SetLastPublished(run);
+}
+
+// Where the finished output may go: never the user's home, the presentation's
+// folder, its project folder or the data folder, nor a folder above any of
+// them; the title is one
+// path component a file system takes.
+void CheckOutputFolder(Run& run) {
+  const std::string title = run.Setting(plx::names::key::kPublishTitle, "");
+  if (!plx::Trim(title).empty() && plx::SafeFileName(title).empty())
+    run.Fail("the title \"" + title + "\" cannot name a folder");
+  run.output = OutputPublishFolder(*run.services.settings, run.presentation.get());
+  if (run.output.empty()) run.Fail("no output folder could be named from the title");
+  if (run.output.filename().string().size() > 255)
+    run.Fail("the title is too long to name a folder (at most 255 bytes)");
+  // Whether the output folder is inner or a folder above it.
+  auto parts = [](const fs::path& p) {
+    std::error_code e;
+    std::vector<std::string> out;
+    for (const auto& part : fs::weakly_canonical(fs::absolute(p, e), e))
+      if (!part.empty() && part != "/") out.push_back(part.string());
+    return out;
+  };
+  const std::vector<std::string> out = parts(run.output);
+  auto covers = [&](const fs::path& inner) {
+    if (inner.empty()) return false;
+    const std::vector<std::string> in = parts(inner);
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+  };
+  std::vector<fs::path> kept;
+  if (const char* home = std::getenv("HOME"); home && *home) kept.emplace_back(home);
+  kept.push_back(run.addIn);
+  kept.push_back(GetBasePath(run.presentation.get()));  // the project folder
+  try {
+    const std::string full = run.presentation->FullName();
+    if (fs::path(full).has_parent_path()) kept.push_back(fs::path(full).parent_path());
+  } catch (const std::exception&) {
+  }
+  for (const fs::path& k : kept) {
+    if (covers(k))
+      run.Fail("the output folder " + run.output.string() + " would replace " + k.string());
+  }
+  run.outcome.output = run.output;
+}
+
+void AbortEnding(Run& run) {
+  run.DoEvents();
+  run.form.Hide();
+  run.DoEvents();
+}
+
+void EndSequence(Run& run) {
+  try {
+    if (!run.presentation->FullName().empty() && fs::path(run.presentation->FullName()).has_parent_path())
+      run.presentation->Save();
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: presentation not saved: " + std::string(e.what()));
+    if (run.outcome.failure.empty() && !run.outcome.cancelled && run.outcome.completed)
+      run.outcome.notes.push_back("The presentation's tags were not saved: " + std::string(e.what()));
+  }
+  try {
+    run.presentation->SetSaved(true);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
+                                const AbortCheck& abort, const ConversionServices& services,
+                                int automationSecurity) {
+  ConversionOutcome outcome;
+  plx::Trace("Entering Conversion Process.");
+  if (args.NameTag != kConversionCallerValue) return outcome;
+  outcome.accepted = true;
+  plx::Trace("Valid Conversion Process Request.");
+
+  Run run(args, form, abort, services, outcome);
+  run.app = Engine().application;
+  try {
+    if (!run.app) throw std::runtime_error("no presentation program");
+    run.presentation = run.app->ActivePresentation();
+  } catch (const std::exception& e) {
+    outcome.failure = std::string("no presentation is open (") + e.what() + ")";
+    return outcome;
+  }
+
+  // The security level goes back to what it was before the engine set it,
+  // on every path.
+  const bool xp = run.app->MajorVersion() >= 10;
+  auto restore = plx::ScopeExit([&] {
+    if (xp) run.app->AutomationSecurity = automationSecurity;
+  });
+  if (xp) run.app->AutomationSecurity = 1;
+
+  // Whatever happens, the staging folder goes.
+  auto cleanup = plx::ScopeExit([&] {
+    std::error_code ec;
+    if (!run.staging.empty()) fs::remove_all(run.staging, ec);
+    if (Engine().rememberedPublishFolder == run.staging) Engine().rememberedPublishFolder.clear();
+  });
+
+  try {
+    SetUp(run);
+    const bool project = args.PublishType == pxPublishProject && args.MakeZip;
+    const bool word = args.PublishType == pxPublishWord;
+    if (project) {
+      ProjectZipRoad(run);
+    } else if (word && args.WordOutput == pxWordPublishNotes) {
+      WordRoad(run, true);
+    } else if (word && args.WordOutput == pxWordPublishStoryBoard) {
+      WordRoad(run, false);
+    } else {
+      CheckOutputFolder(run);
+      BeginRunStaging(run);
+      ConversionRoad(run);
+    }
+    run.form.Hide();
+  } catch (const RunEnded& ended) {
+    if (!ended.reason.empty()) outcome.failure = ended.reason;
+    outcome.completed = false;
+    AbortEnding(run);
+  } catch (const std::exception& e) {
+    outcome.failure = std::string("unexpected error: ") + e.what();
+    outcome.completed = false;
+    plx::Trace("ConversionProcess: " + outcome.failure);
+    AbortEnding(run);
+  }
+  EndSequence(run);
+  return outcome;
+}
+
+}  // namespace tsy

@@ -1,0 +1,328 @@
+// The end of a publish: package name, the player's trust files, and the
+// output proper (the finished staging folder put in place of the output
+// folder, or zipped and then put in place, mailed or sent by FTP), the launch
+// question and the tag LastPublished.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "authoring/core/file_helpers.h"
+#include "authoring/core/tags.h"
+#include "engine/publish/run.h"
+#include "engine/support/browser.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/textfile.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Tag(Run& run, std::string_view name, std::string_view value) {
+  try {
+    authoring::SetTag(*run.presentation, name, value);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: tag " + std::string(name) + " not set: " + e.what());
+  }
+}
+
+// ---- trust files ----------------------------------------------------------------------
+
+std::string Folded(std::string_view line) {
+  std::string s = plx::ToLowerAscii(plx::TrimWhitespace(line));
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// Whether a line of the trust file names the folder: whole lines compared,
+// letter case and a trailing separator aside.
+bool Trusted(const std::string& text, const std::string& folder) {
+  const std::string want = Folded(folder);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (Folded(line) == want) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Adds the folder as the first line of the trust file in trustFolder;
+// create: make the folder when missing.
+void TrustIn(const fs::path& trustFolder, const std::string& folder, bool create,
+             std::string_view what) {
+  const fs::path file = trustFolder / "TessalyTrust.txt";
+  std::error_code ec;
+  std::string text;
+  if (fs::exists(file, ec)) {
+    plx::Trace("Flash Trust Section: Reading existing trust file " + std::string(what) + "...");
+    text = plx::ReadTextFile(file).value_or("");
+  }
+  if (!text.empty() && Trusted(text, folder)) {
+    plx::Trace("Flash Trust Section: Already trusted clean exit... " + std::string(what));
+    return;
+  }
+  if (create) fs::create_directories(trustFolder, ec);
+  if (!fs::is_directory(trustFolder, ec) || ::access(trustFolder.c_str(), W_OK) != 0) {
+    plx::Trace("Flash Trust Section: Trust folder not writable - " + trustFolder.string());
+    return;
+  }
+  const std::string updated = folder + "\r\n" + text;
+  if (plx::WriteTextFile(file, updated, plx::TextEncoding::Ansi)) {
+    plx::Trace("Flash Trust Section: Trust file save successful.");
+  } else {
+    plx::Trace("Flash Trust Section: Trust file save failed. " + std::string(what));
+  }
+}
+
+// ---- putting the output in place -----------------------------------------------------
+
+// Copies a folder tree (links as links) into a new folder to.
+bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) why = ec.message();
+  return !ec;
+}
+
+// The finished staging folder becomes the output folder. The new tree is
+// made complete beside the output first (renamed when both lie on one file
+// system, else copied); then the old output is renamed aside, the new one
+// renamed into its place and the old one removed. When the last rename fails
+// the old output comes back.
+void MoveIntoPlace(Run& run) {
+  const fs::path out = run.output;
+  const fs::path parent = out.parent_path();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (!fs::is_directory(parent, ec))
+    run.Fail("the output folder " + parent.string() + " cannot be made");
+  fs::path fresh;
+  try {
+    fresh = plx::MakeTempDir("." + out.filename().string() + ".new-", parent);
+  } catch (const std::exception& e) {
+    run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
+  }
+  auto dropFresh = [&] {
+    std::error_code e;
+    fs::remove_all(fresh, e);
+  };
+  if (::rename(run.staging.c_str(), fresh.c_str()) != 0) {
+    const int err = errno;
+    std::string why = std::strerror(err);
+    fs::remove(fresh, ec);
+    if (err != EXDEV || !CopyTree(run.staging, fresh, why)) {
+      dropFresh();
+      run.Fail("the presentation could not be copied to " + parent.string() + ": " + why);
+    }
+  }
+  ::chmod(fresh.c_str(), 0755);
+
+  fs::path old;
+  if (fs::exists(fs::symlink_status(out, ec))) {
+    try {
+      old = plx::MakeTempDir("." + out.filename().string() + ".old-", parent);
+    } catch (const std::exception& e) {
+      dropFresh();
+      run.Fail(std::string("the old output could not be set aside: ") + e.what());
+    }
+    if (::rename(out.c_str(), old.c_str()) != 0) {
+      const std::string why = std::strerror(errno);
+      fs::remove(old, ec);
+      dropFresh();
+      run.Fail("the old output " + out.string() + " could not be replaced: " + why);
+    }
+  }
+  if (::rename(fresh.c_str(), out.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    if (!old.empty()) ::rename(old.c_str(), out.c_str());
+    dropFresh();
+    run.Fail("the presentation could not be moved to " + out.string() + ": " + why);
+  }
+  if (!old.empty()) fs::remove_all(old, ec);
+  run.staging.clear();
+}
+
+fs::path StartPage(const Run& run) {
+  const bool newWindow = run.NewWindow();
+  if (newWindow) return run.output / (run.Lms() ? "index_lms.html" : "launcher.html");
+  return run.output / "player.html";
+}
+
+void LaunchQuestion(Run& run) {
+  bool yes = run.Setting("LaunchWithoutPrompt", "0") == "1";
+  if (!yes) {
+    plx::MessageBoxRequest q;
+    q.text = "Your presentation has been published successfully and copied to the folder: " +
+             run.output.string() + ".\r\n\r\nDo you wish to view the published presentation?";
+    q.icon = plx::MessageIcon::Information;
+    q.buttons = plx::MessageButtons::YesNo;
+    q.checkBoxText = "Always launch presentation.";
+    const plx::MessageBoxAnswer a = run.Ask(q);
+    if (a.checked) run.SaveSetting("LaunchWithoutPrompt", "1");
+    yes = a.button == plx::MessageResult::Yes;
+  }
+  if (!yes) return;
+  Tag(run, "LaunchInNewWindow", run.NewWindow() ? "1" : "0");
+  OpenInBrowser(0, StartPage(run).string(), *run.services.runner);
+  run.DoEvents();
+}
+
+void WriteAutorun(Run& run) {
+  std::error_code ec;
+  for (const char* file : {"tsyplexivo", "tsycon.ico"}) {
+    fs::copy_file(run.addIn / file, run.staging / file, fs::copy_options::overwrite_existing, ec);
+    if (ec) run.Fail(std::string("the CD file ") + file + " could not be copied: " + ec.message());
+  }
+  const bool newWindow = run.NewWindow();
+  Tag(run, "LaunchInNewWindow", newWindow ? "1" : "0");
+  // The launcher on the disc is our small script in place of the projector.
+  const std::string text = std::string("[autorun]\r\nOPEN=\"tsyplexivo OPEN ") +
+                           (newWindow ? "launcher.html" : "player.html") +
+                           "\"\r\nIcon = tsycon.ico\r\n";
+  if (!plx::WriteTextFile(run.staging / "autorun.inf", text, plx::TextEncoding::Ansi))
+    run.Fail("autorun.inf could not be written");
+}
+
+const char* LmsPackageFolder(pxLMSPublishType lms) {
+  switch (lms) {
+    case pxLMSPublishSCORM: return "SCORM";
+    case pxLMSPublishSCORM2004: return "SCORM2004";
+    case pxLMSPublishAICC: return "AICC";
+    case pxLMSPublishQVN: return "QVN";
+    default: return "";
+  }
+}
+
+std::string MailBody(const Run& run) {
+  std::string body =
+      "Hello, \r\n\r\nAttached is a Flash presentation I created using a product called Tessaly "
+      "Plexivo.\r\nTo view it:\r\n1)  Save the attached Zip file to your computer.\r\n2)  Extract "
+      "the Zip file.  (Unzip it.)\r\n3)  Double-click on the __LAUNCH_FILE__ file.\r\n\r\n\r\n** "
+      "Powered by Tessaly - " +
+      run.Setting("MakerAddress", "https://tessaly.example") + " **";
+  return plx::ReplaceAll(body, "__LAUNCH_FILE__", run.launchFile);
+}
+
+void ZipRoad(Run& run) {
+  const fs::path package = run.staging / run.packageName;
+  fs::path lmsFolder;
+  std::error_code ec;
+  if (run.Lms()) {
+    lmsFolder = run.Data() / LmsPackageFolder(run.args.LMS);
+    fs::create_directories(lmsFolder, ec);
+    fs::remove(lmsFolder / run.packageName, ec);
+  }
+  bool zipped = false;
+  try {
+    zipped = run.steps->outputs->ZipOutputFolder(run.state, package, run.staging);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: zip: " + std::string(e.what()));
+  }
+  if (!zipped) {
+    run.Message("Zip creation failed.", plx::MessageButtons::OK, plx::MessageIcon::Critical);
+    throw RunEnded{"the zip package could not be made"};
+  }
+  if (run.args.PublishType == pxPublishQVN) return;
+  if (run.args.FTP) {
+    plx::Trace("PLX7 ConversionProcess > Uploading to FTP site - " + run.staging.string());
+    PublishToFTP(run, package, false);
+    return;
+  }
+  if (run.args.SendEmail) {
+    const bool sent = run.steps->outputs->SendMailWithAttachment("", run.args.PublishTitle,
+                                                                 MailBody(run), package);
+    fs::remove(package, ec);
+    if (!sent) run.Fail("the e-mail could not be handed to a mail program");
+    return;
+  }
+  fs::path shown = run.output;
+  if (run.Lms()) {
+    fs::copy_file(package, lmsFolder / run.packageName, fs::copy_options::overwrite_existing, ec);
+    if (ec) run.Fail("the package could not be put in its LMS folder: " + ec.message());
+    fs::remove(package, ec);
+    MoveIntoPlace(run);
+    shown = run.output / "data" / LmsPackageFolder(run.args.LMS);
+    if (run.args.LMS == pxLMSPublishQVN) {
+      plx::ProcessRequest r;
+      r.argv = {run.args.QVNUploaderPath, (shown / run.packageName).string(), "QVN"};
+      if (!run.args.QVNUploaderPath.empty()) run.services.runner->Start(r);
+      return;
+    }
+  } else {
+    MoveIntoPlace(run);
+  }
+  if (run.Message("Your presentation has been published and zipped successfully and copied to the "
+                  "folder: " + shown.string() + ". Do you wish to view the folder containing the file?",
+                  plx::MessageButtons::YesNo, plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+    OpenInBrowser(0, shown.string(), *run.services.runner);
+  }
+  run.DoEvents();
+}
+
+}  // namespace
+
+std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p) {
+  const bool portal = args.LMS == pxLMSPublishQVN;
+  if (!authoring::IsInvalidFileName(args.PublishTitle) &&
+      !plx::SafeFileName(args.PublishTitle).empty()) {
+    return portal ? args.PublishTitle + ".tsy5" : plx::ToLowerAscii(args.PublishTitle) + ".zip";
+  }
+  std::string name;
+  try {
+    if (p) name = fs::path(p->Name()).stem().string();
+  } catch (const std::exception&) {
+  }
+  name = plx::SafeFileName(name);
+  if (name.empty()) name = "presentation";
+  return plx::ToLowerAscii(name) + (portal ? ".tsy4" : ".zip");
+}
+
+void WriteTrustFiles(Run& run) {
+  const std::string folder = run.output.string();
+  // The system-wide folder only when it is there and writable.
+  TrustIn("/etc/adobe/FlashPlayerTrust", folder, false, "(system)");
+  if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    TrustIn(fs::path(home) / ".macromedia" / "Flash_Player" / "#Security" / "FlashPlayerTrust",
+            folder, true, "in user profile");
+  }
+}
+
+void FinishOutput(Run& run) {
+  const pxPublishType type = run.args.PublishType;
+  const bool webLike = type == pxPublishWeb || type == pxPublishLMS || type == pxPublishCD;
+  if (webLike && !run.args.MakeZip) {
+    if (run.args.MakeAutorun) WriteAutorun(run);
+    if (run.args.FTP) {
+      plx::Trace("PLX7 ConversionProcess > Uploading to FTP site - " + run.staging.string());
+      PublishToFTP(run, run.staging, true);
+    } else {
+      MoveIntoPlace(run);
+      run.outcome.completed = true;
+      LaunchQuestion(run);
+      return;
+    }
+    run.outcome.completed = true;
+    return;
+  }
+  plx::Trace("PLX7 ConversionProcess > Publish Type - " + std::to_string(type) + ", Make Zip - " +
+             (run.args.MakeZip ? "Yes" : "No"));
+  if (type == pxPublishProject || type == pxPublishQVN || webLike) ZipRoad(run);
+  run.outcome.completed = true;
+}
+
+void SetLastPublished(Run& run) {
+  const fs::path page = StartPage(run);
+  Tag(run, "LastPublished", page.string());
+  run.outcome.launchPage = page;
+}
+
+}  // namespace tsy

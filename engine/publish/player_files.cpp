@@ -1,0 +1,281 @@
+// The player files and pages of a publish: the player core copied into the
+// staging folder, the player template (migrated, thumbnails, device fonts),
+// player.html, launcher.html and index_lms.html with their placeholders, the
+// player modules the publish does not use removed, and the logo movie.
+#include <cmath>
+
+#include "engine/publish/run.h"
+#include "engine/slidemovie/logo_movie.h"
+#include "engine/support/classes/swf_header.h"
+#include "engine/support/folders.h"
+#include "platform/base/clock.h"
+#include "platform/base/escape.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/textfile.h"
+#include "platform/base/trace.h"
+
+namespace tsy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadPage(const fs::path& file) { return plx::ReadTextFile(file).value_or(""); }
+
+void WritePage(Run& run, const fs::path& file, const std::string& text, plx::TextEncoding enc) {
+  if (!plx::WriteTextFile(file, text, enc)) run.Fail("cannot write " + file.filename().string());
+}
+
+// The page title: every character a numeric character reference.
+std::string PageTitle(const Run& run) { return plx::Compression(run.args.PublishTitle, true); }
+
+std::string QualityWord(const Run& run) {
+  return run.Setting("PlayerImageQuality", "0") == "0" ? "best" : "high";
+}
+
+void ReplaceIn(std::string& text, std::string_view find, std::string_view value) {
+  text = plx::ReplaceAll(text, find, value);
+}
+
+const char* kSavedFromUrl = "<!-- saved from url=(0014)about:internet -->";
+
+// Asks the template, with false for a question it cannot answer.
+template <class F>
+bool Ask(Run& run, F&& question) {
+  try {
+    return run.templ && question(*run.templ);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+fs::path TemplateFile(const Run& run) { return run.Data() / "playerproperties.xml"; }
+
+}  // namespace
+
+std::string GetRandomID(int count) {
+  static constexpr std::string_view kChars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string id;
+  for (int i = 0; i < count; ++i)
+    id += kChars[static_cast<size_t>(plx::DefaultRandom().Uniform(0, kChars.size() - 1))];
+  return id;
+}
+
+void CopyPlayerCore(Run& run) {
+  const fs::path core = run.addIn / "players 5.0" / "core";
+  std::error_code ec;
+  if (!fs::is_directory(core, ec)) {
+    run.DoEvents();
+    run.Fail("There was an error copying player files. Could not locate player files at location: " +
+             core.string() + ".");
+  }
+  fs::copy(core, run.staging, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  plx::Trace("Conversion Process> Player Source - " + core.string());
+  plx::Trace("Conversion Process> Player Target - " + run.staging.string());
+  if (ec) run.Fail("There was an error copying player files. Error Code: " + ec.message());
+}
+
+void PreparePlayerTemplate(Run& run) {
+  const std::string name = plx::SafeFileName(run.args.PlayerTemplate);
+  if (name.empty() || name != run.args.PlayerTemplate)
+    run.Fail("the player template name \"" + run.args.PlayerTemplate + "\" is not a file name");
+  const fs::path source = run.templateLib / (name + ".xml");
+  plx::Trace("ConversionProcess Template > " + source.string());
+  const fs::path file = TemplateFile(run);
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec))
+    run.Fail("the player template \"" + name + "\" was not found in " + run.templateLib.string());
+  fs::copy_file(source, file, fs::copy_options::overwrite_existing, ec);
+  if (ec) run.Fail("the player template could not be copied: " + ec.message());
+  std::string text = ReadPage(file);
+  if (text.find("<taboutline>") != std::string::npos) {
+    try {
+      run.steps->templates->MigrateTemplate(file, file);
+    } catch (const std::exception& e) {
+      plx::Trace("ConversionProcess: migration failed: " + std::string(e.what()));
+    }
+    text = ReadPage(file);
+    if (text.find("<taboutline>") != std::string::npos)
+      run.Fail("the player template \"" + name + "\" has the older layout and could not be migrated");
+  }
+
+  bool thumbnails = false;
+  try {
+    auto first = run.steps->templates->LoadPlayerTemplateXML(text);
+    thumbnails = first->IsDisplayMode1Enabled() || first->IsAttachmentsPanelEnabled() ||
+                 first->IsSendLinkPanelEnabled() || first->IsBookmarkPanelEnabled();
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
+  }
+  if (thumbnails) {
+    run.Label("lblOverall", "Optimizing slides...");
+    run.Label("lblMinor", "");
+    run.DoEvents();
+    CreateThumbnails(run.state, *run.presentation, run.addIn);
+  }
+
+  const std::string fonts = run.Setting("DeviceFontType", "0");
+  if (fonts == "0") {
+    ReplaceIn(text, "<usedevicefont>true</usedevicefont>", "<usedevicefont>false</usedevicefont>");
+  } else if (fonts == "1") {
+    ReplaceIn(text, "<usedevicefont>false</usedevicefont>", "<usedevicefont>true</usedevicefont>");
+  }
+  WritePage(run, file, text, plx::TextEncoding::Utf16LE);
+}
+
+void ParseTemplateForRun(Run& run) {
+  try {
+    run.templ = run.steps->templates->LoadPlayerTemplateXML(ReadPage(TemplateFile(run)));
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
+  }
+}
+
+void FillPlayerPage(Run& run) {
+  const fs::path page = run.staging / "player.html";
+  std::error_code ec;
+  if (!fs::is_regular_file(page, ec)) run.Fail("player.html is missing from the player files");
+  run.presentationId = GetRandomID(15);
+  std::string text = ReadPage(page);
+  ReplaceIn(text, "__TITLE__", PageTitle(run));
+  ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);
+  ReplaceIn(text, "__FLASHQUALITY__", QualityWord(run));
+  int size = -1, scale = -1;
+  std::string color = "6c6c6c";
+  try {
+    if (run.templ) {
+      size = run.templ->SizeBrowser();
+      scale = run.templ->ScaleBrowser();
+      color = run.templ->GetTemplateBGColor();
+    }
+  } catch (const std::exception&) {
+  }
+  if (size >= 0 && size <= 2) {
+    ReplaceIn(text, "__FILLSCREEN__", size == 2 ? "true" : "false");
+    ReplaceIn(text, "__RESIZEOPTIMAL__", size == 1 ? "true" : "false");
+  }
+  if (scale == 0 || scale == 1) ReplaceIn(text, "__SCALESWF__", scale == 0 ? "true" : "false");
+  ReplaceIn(text, "__LMS_PRESENT__", run.Lms() ? "true" : "false");
+  ReplaceIn(text, "__WEBOBJECT__", run.hasWebObjects ? "true" : "false");
+  // The colour goes into a script string: only hexadecimal digits pass.
+  if (color.empty() || color.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    color = "6c6c6c";
+  ReplaceIn(text, "__BGCOLOR__", "\"" + color + "\"");
+  if (run.Lms()) ReplaceIn(text, kSavedFromUrl, "");
+  WritePage(run, page, text, plx::TextEncoding::Ansi);
+}
+
+void FillLaunchPage(Run& run) {
+  const bool newWindow = run.NewWindow();
+  const fs::path launcher = run.staging / "launcher.html";
+  std::error_code ec;
+  if (!newWindow) fs::remove(launcher, ec);
+  if (!run.templ) {
+    run.launchFile = "launcher.html";
+  } else if (run.args.LMS == pxLMSPublishNone) {
+    run.launchFile = newWindow ? "launcher.html" : "player.html";
+  } else {
+    run.launchFile = newWindow ? "launcher.html" : "index_lms.html";
+  }
+  if (fs::is_regular_file(launcher, ec)) {
+    std::string text = ReadPage(launcher);
+    ReplaceIn(text, "__TITLE__", PageTitle(run));
+    ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);
+    ReplaceIn(text, "__FLASHQUALITY__", QualityWord(run));
+    ReplaceIn(text, "__RESIZEABLE__",
+              Ask(run, [](PlayerTemplateStates& t) { return t.AllowResize(); }) ? "true" : "false");
+    ReplaceIn(text, "__CHROMELESS__",
+              Ask(run, [](PlayerTemplateStates& t) { return t.NoControls(); }) ? "true" : "false");
+    if (run.args.LMS != pxLMSPublishNone) {
+      ReplaceIn(text, "player.html", "index_lms.html");
+      ReplaceIn(text, kSavedFromUrl, "");
+    }
+    WritePage(run, launcher, text, plx::TextEncoding::Ansi);
+  }
+
+  // The player modules the template or the presentation does not use.
+  const fs::path player = run.staging / "player";
+  auto prune = [&](const char* file, bool used) {
+    if (!used) fs::remove(player / file, ec);
+  };
+  prune("logopanel.swf", Ask(run, [](PlayerTemplateStates& t) { return t.IsLogoEnabled(); }));
+  prune("infopanel_standard.swf", Ask(run, [](PlayerTemplateStates& t) { return t.IsInfoPanelEnabled(); }));
+  prune("mod_forward.swf", Ask(run, [](PlayerTemplateStates& t) { return t.IsSendLinkPanelEnabled(); }));
+  prune("mod_bookmark.swf", Ask(run, [](PlayerTemplateStates& t) { return t.IsBookmarkPanelEnabled(); }));
+  prune("mod_reference.swf",
+        Ask(run, [](PlayerTemplateStates& t) { return t.IsAttachmentsPanelEnabled(); }));
+  plx::Trace("Has choices:" + std::string(run.hasChoices ? "Yes" : "No"));
+  plx::Trace("Has WordQuiz:" + std::string(run.hasWordQuiz ? "Yes" : "No"));
+  plx::Trace("Has Sequence:" + std::string(run.hasSequence ? "Yes" : "No"));
+  prune("multiplechoice.swf", run.hasChoices);
+  prune("wordquiz.swf", run.hasWordQuiz);
+  prune("sequence.swf", run.hasSequence);
+}
+
+void FillLmsPage(Run& run) {
+  const fs::path page = run.staging / "index_lms.html";
+  std::error_code ec;
+  if (fs::is_regular_file(page, ec)) {
+    std::string text = ReadPage(page);
+    // The title is escaped for the page: no markup of the author's reaches it.
+    ReplaceIn(text, "_TITLE_", PageTitle(run));
+    ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);
+    int scale = -1;
+    try {
+      if (run.templ) scale = run.templ->ScaleBrowser();
+    } catch (const std::exception&) {
+    }
+    ReplaceIn(text, "__SCROLLING__", scale == 0 ? "no" : "yes");
+    WritePage(run, page, text, plx::TextEncoding::Ansi);
+  }
+  run.DoEvents();
+}
+
+void PlaceLogo(Run& run) {
+  const std::string logo(plx::Trim(run.args.Logo));
+  if (logo.empty()) return;
+  const fs::path project = GetBasePath(run.presentation.get());
+  const fs::path cached = project / "objects" / "logos" / "logopanel.swf";
+  const fs::path target = run.staging / "player" / "logopanel.swf";
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  const fs::path file(plx::ToPosixSeparators(logo));
+  if (!fs::exists(file, ec)) {
+    if (!fs::is_regular_file(cached, ec)) return;
+    fs::copy_file(cached, target, fs::copy_options::overwrite_existing, ec);
+  } else if (plx::ToLowerAscii(file.extension().string()) == ".swf") {
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+  } else {
+    const auto size = run.form.MeasureLogo(file);
+    if (!size) run.Fail("the logo " + file.filename().string() + " is not a picture");
+    const size_t before = run.state.failures.size();
+    CreateLogoSWF(run.state, *run.presentation, file, *size);
+    if (run.state.failures.size() > before) run.Fail("the logo movie was not written");
+    fs::create_directories(cached.parent_path(), ec);
+    fs::copy_file(target, cached, fs::copy_options::overwrite_existing, ec);
+  }
+  if (ec) run.Fail("the logo movie could not be copied: " + ec.message());
+
+  cSWFHeader header;
+  if (!header.LoadSWF(target.string())) return;
+  const long width = plx::CLng(std::fabs(header.FrameRight() / 20.0));
+  const long height = plx::CLng(std::fabs(header.FrameBottom() / 20.0));
+  std::string text = ReadPage(TemplateFile(run));
+  const size_t open = text.find("<logopanel>");
+  const size_t close = text.find("</logopanel>");
+  if (open == std::string::npos || close == std::string::npos || close < open) return;
+  const std::string inner = text.substr(open, close - open);
+  const size_t e = inner.find("<enabled>");
+  const size_t h = inner.find("<height>");
+  const std::string kept =
+      e == std::string::npos ? std::string() : inner.substr(e + 9, h == std::string::npos ? std::string::npos : h - e - 9);
+  const std::string panel = "<logopanel><enabled>" + kept + "<height>" + std::to_string(height) +
+                            "</height><width>" + std::to_string(width) + "</width></logopanel>";
+  text = text.substr(0, open) + panel + text.substr(close + 12);
+  WritePage(run, TemplateFile(run), text, plx::TextEncoding::Utf16LE);
+}
+
+}  // namespace tsy

@@ -1,0 +1,102 @@
+// What the steps of one publish run share (private to engine/publish).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/publish/conversion.h"
+#include "engine/publish/publish_steps.h"
+#include "engine/support/publish_state.h"
+#include "platform/ppt/ppt.h"
+
+namespace tsy {
+
+// Thrown by a step that ends the run: the abort ending follows (reason
+// empty: a cancel or a silent end).
+struct RunEnded {
+  std::string reason;
+};
+
+struct Run {
+  ConversionArguments& args;
+  PublishForm& form;
+  const AbortCheck& abort;
+  const ConversionServices& services;
+  ConversionOutcome& outcome;
+  PublishState state;
+  std::shared_ptr<ppt::Application> app;
+  std::shared_ptr<ppt::Presentation> presentation;
+  std::unique_ptr<PublishSteps> steps;
+  std::unique_ptr<PlayerTemplateStates> templ;  // parsed template kept for the run
+  std::filesystem::path addIn;                  // the add-in (data) folder
+  std::filesystem::path staging;                // this run's staging folder
+  std::filesystem::path output;                 // the output folder
+  std::string presentationId;
+  std::string packageName;
+  std::string launchFile = "launcher.html";
+  std::filesystem::path templateLib, presenterLib, playlistLib;
+  int scaleFactor = 125;
+  bool hasChoices = false, hasWordQuiz = false, hasSequence = false, hasWebObjects = false;
+
+  Run(ConversionArguments& a, PublishForm& f, const AbortCheck& ab, const ConversionServices& s,
+      ConversionOutcome& o)
+      : args(a), form(f), abort(ab), services(s), outcome(o) {}
+
+  plx::SettingsStore& settings() const { return *services.settings; }
+  std::string Setting(std::string_view key, std::string_view fallback) const;
+  bool SaveSetting(std::string_view key, std::string_view value) const;
+
+  // Progress controls; every call does nothing without them.
+  void Label(std::string_view label, std::string_view text) const;
+  void Bar(std::string_view bar, long long value, long long max = -1) const;
+  void BarToMax(std::string_view bar) const;
+  void StepOverall() const;  // by 1 while below its maximum
+  void DoEvents() const;
+
+  // A message to the user, kept in outcome.notes.
+  plx::MessageResult Message(std::string text, plx::MessageButtons buttons,
+                             plx::MessageIcon icon) const;
+  plx::MessageBoxAnswer Ask(plx::MessageBoxRequest request) const;
+
+  // Raises the abort event at an abort point; ends the run when cancelled.
+  void AbortPoint(std::string_view point);
+  // Ends the run with a failure named by reason (shown as an error).
+  [[noreturn]] void Fail(std::string reason);
+
+  bool Lms() const { return args.PublishType == pxPublishLMS; }
+  bool NewWindow() const;  // the template launches in a new window (false without one)
+  std::filesystem::path Data() const { return staging / "data"; }
+};
+
+// ---- the steps, by their file ---------------------------------------------------------
+
+// player_files.cpp
+void CopyPlayerCore(Run& run);
+void PreparePlayerTemplate(Run& run);       // template, thumbnails, device fonts
+void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
+void FillPlayerPage(Run& run);              // player.html
+void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
+void FillLmsPage(Run& run);                 // index_lms.html
+void PlaceLogo(Run& run);                   // logo movie and its size in the template
+std::string GetRandomID(int count);
+
+// lms_package.cpp
+void CopyLmsTemplate(Run& run);
+void FillLmsManifests(Run& run);
+
+// finishing.cpp
+std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p);
+void WriteTrustFiles(Run& run);
+void FinishOutput(Run& run);
+void SetLastPublished(Run& run);
+
+// thumbnails.cpp
+void CreateThumbnails(PublishState& state, ppt::Presentation& p, const std::filesystem::path& addIn);
+
+// ftp.cpp
+void PublishToFTP(Run& run, const std::filesystem::path& source, bool folderMode);
+
+}  // namespace tsy

@@ -1,0 +1,324 @@
+// The publish run's roads, abort points, failures and settings, on builder
+// decks with the engine's real parts and the recording writer in front of
+// the SWF writer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "authoring/core/tags.h"
+#include "engine/publish/tests/publish_world.h"
+#include "engine/templates/button_states.h"
+#include "engine/testing/recording_writer.h"
+#include "platform/base/textfile.h"
+
+namespace tsy::publish_tests {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Read(const fs::path& file) { return plx::ReadTextFile(file).value_or(""); }
+
+// What every run that did not publish leaves: nothing in the output folder,
+// no staging folder, the security level given back, no LastPublished.
+void ExpectNothingPublished(PublishWorld& w, const ConversionOutcome& o) {
+  EXPECT_FALSE(o.completed);
+  EXPECT_FALSE(fs::exists(w.Output()));
+  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(w.app->AutomationSecurity, 2);
+  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), "");
+  for (const auto& e : fs::directory_iterator(w.root.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".Deck")) << e.path();
+}
+
+TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
+  PublishWorld w;
+  w.Deck(3);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  const fs::path out = w.Output();
+  for (const char* file : {"player.html", "data/presentation.xml", "data/playerproperties.xml",
+                           "data/swf/slide1.swf", "data/swf/slide2.swf", "data/swf/slide3.swf",
+                           "data/swf/bgsm1.swf", "data/swf/tb1.swf", "data/swf/tb3.swf",
+                           "player/player.swf"})
+    EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
+  // The modules the template does not use are gone; no game module stays.
+  TemplateButtonStates t;
+  t.LoadPlayerTemplate(out / "data/playerproperties.xml");
+  EXPECT_EQ(fs::exists(out / "launcher.html"), t.LaunchNewWindow());
+  EXPECT_EQ(fs::exists(out / "player/logopanel.swf"), t.IsLogoEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_forward.swf"), t.IsSendLinkPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_bookmark.swf"), t.IsBookmarkPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/mod_reference.swf"), t.IsAttachmentsPanelEnabled());
+  EXPECT_EQ(fs::exists(out / "player/infopanel_standard.swf"), t.IsInfoPanelEnabled());
+  for (const char* game : {"multiplechoice.swf", "wordquiz.swf", "sequence.swf"})
+    EXPECT_FALSE(fs::exists(out / "player" / game)) << game;
+  const std::string page = Read(out / "player.html");
+  EXPECT_THAT(page, HasSubstr("<title>&#68;&#101;&#99;&#107;</title>"));
+  EXPECT_THAT(page, Not(HasSubstr("__")));
+  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (out / "player.html").string());
+  EXPECT_EQ(o.launchPage, out / "player.html");
+  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(w.app->AutomationSecurity, 2);
+  // The tags were saved into the file.
+  auto again = w.app->PresentationsOpen(w.root.path() / "deck.pptx");
+  EXPECT_EQ(authoring::GetTag(*again, "LastPublished"), (out / "player.html").string());
+  // The user's trust file names the folder once, also after a second publish.
+  const fs::path trust =
+      w.root.path() / "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt";
+  EXPECT_EQ(Read(trust), out.string() + "\r\n");
+  ASSERT_TRUE(w.Publish().completed);
+  EXPECT_EQ(Read(trust), out.string() + "\r\n");
+}
+
+TEST(PublishRun, TrustFileTakesWholeLinesOnly) {
+  PublishWorld w;
+  w.Deck(1);
+  const fs::path folder = w.root.path() / "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust";
+  fs::create_directories(folder);
+  // A line that merely contains the folder does not trust it.
+  const std::string old = w.Output().string() + "/../elsewhere\r\nx" + w.Output().string() + "\r\n";
+  ASSERT_TRUE(plx::WriteTextFile(folder / "TessalyTrust.txt", old, plx::TextEncoding::Ansi));
+  ASSERT_TRUE(w.Publish().completed);
+  EXPECT_EQ(Read(folder / "TessalyTrust.txt"), w.Output().string() + "\r\n" + old);
+}
+
+TEST(PublishRun, SecondPublishReplacesTheOldOutputWhole) {
+  PublishWorld w;
+  w.Deck(2);
+  ASSERT_TRUE(w.Publish().completed);
+  std::ofstream(w.Output() / "stale.txt") << "old";
+  ASSERT_TRUE(w.Publish().completed);
+  EXPECT_FALSE(fs::exists(w.Output() / "stale.txt"));
+  EXPECT_TRUE(fs::exists(w.Output() / "data/swf/slide2.swf"));
+}
+
+// Cancel at each abort point of the conversion road, C1 to C9.
+class CancelAtAbortPoint : public ::testing::TestWithParam<int> {};
+
+TEST_P(CancelAtAbortPoint, LeavesNothingBehindAndSavesThePresentation) {
+  PublishWorld w;
+  w.Deck(2);
+  auto log = std::make_shared<testing::CallLog>();
+  testing::ScopedRecordingWriter writer(log, true);
+  w.deck->SetSaved(false);
+  const ConversionOutcome& o = w.Publish(GetParam());
+  EXPECT_TRUE(o.cancelled);
+  EXPECT_EQ(w.listener->raised, GetParam());
+  ExpectNothingPublished(w, o);
+  EXPECT_TRUE(w.deck->Saved());
+  EXPECT_GE(w.form.hidden, 1);
+  // Slide movies only after C2, master movies only after C3.
+  const bool slides = log->Has("OpenSwf(slide1.swf, 11520, 8640, 30, 1)");
+  EXPECT_EQ(slides, GetParam() > 2);
+  EXPECT_EQ(log->Count("OpenSwf(bgsm1.swf"), GetParam() > 3 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(C1toC9, CancelAtAbortPoint, ::testing::Range(1, 10));
+
+TEST(PublishRun, WrongCallerValueDoesNothing) {
+  PublishWorld w;
+  w.Deck(1);
+  w.deck->SetSaved(false);
+  w.args.NameTag = 7;
+  const ConversionOutcome& o = w.Publish();
+  EXPECT_FALSE(o.accepted);
+  EXPECT_EQ(w.listener->raised, 0);
+  EXPECT_FALSE(w.deck->Saved());
+  EXPECT_FALSE(fs::exists(w.root.path() / "out"));
+  EXPECT_TRUE(w.prompter.Questions().empty());
+}
+
+struct BadInput {
+  std::string name;
+  friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
+  std::function<void(PublishWorld&)> arrange;
+  std::string reason;  // part of the failure
+};
+
+class PublishRefuses : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(PublishRefuses, WithAClearMessageAndNothingHalfPublished) {
+  PublishWorld w;
+  w.Deck(2);
+  GetParam().arrange(w);
+  const ConversionOutcome& o = w.Publish();
+  EXPECT_TRUE(o.accepted);
+  EXPECT_THAT(o.failure, HasSubstr(GetParam().reason));
+  ExpectNothingPublished(w, o);
+  ASSERT_FALSE(w.prompter.Questions().empty());
+  EXPECT_THAT(w.prompter.Questions().back().text, HasSubstr(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInputs, PublishRefuses,
+    ::testing::Values(
+        BadInput{"NoSlides", [](PublishWorld& w) { w.Deck(0); }, "no slides"},
+        BadInput{"MissingTemplate", [](PublishWorld& w) { w.args.PlayerTemplate = "Nowhere"; },
+                 "\"Nowhere\" was not found"},
+        BadInput{"TemplateNameWithSeparator",
+                 [](PublishWorld& w) { w.args.PlayerTemplate = "../Default"; }, "not a file name"},
+        BadInput{"DotDotTitle", [](PublishWorld& w) { w.Set("PublishTitle", ".."); },
+                 "cannot name a folder"},
+        BadInput{"LongTitle",
+                 [](PublishWorld& w) { w.Set("PublishTitle", std::string(300, 'x')); },
+                 "too long"},
+        BadInput{"OutputIsHome",
+                 [](PublishWorld& w) {
+                   w.Set("LastPublishedFolder", w.root.path().string());
+                   w.Set("PublishTitle", "home");
+                 },
+                 "would replace"},
+        BadInput{"OutputAboveThePresentation",
+                 [](PublishWorld& w) {
+                   w.Set("LastPublishedFolder", w.root.path().parent_path().string());
+                   w.Set("PublishTitle", w.root.path().filename().string());
+                 },
+                 "would replace"},
+        BadInput{"OutputIsTheProjectFolder",
+                 [](PublishWorld& w) {
+                   w.Set("LastPublishedFolder", w.root.path().string());
+                   w.Set("PublishTitle", "deck");
+                 },
+                 "would replace"},
+        BadInput{"OutputUnderAFile",
+                 [](PublishWorld& w) {
+                   std::ofstream(w.root.path() / "file") << "x";
+                   w.Set("LastPublishedFolder", (w.root.path() / "file").string());
+                 },
+                 "cannot be made"},
+        BadInput{"LogoThatIsNoPicture",
+                 [](PublishWorld& w) {
+                   std::ofstream(w.root.path() / "logo.png") << "not a picture";
+                   w.args.Logo = (w.root.path() / "logo.png").string();
+                 },
+                 "is not a picture"},
+        BadInput{"NoPlayerFiles",
+                 [](PublishWorld& w) { w.services.addInFolder = w.root.path() / "nothing"; },
+                 "Could not locate player files"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PublishRun, SlideMoviesThatAreNotWrittenEndTheRun) {
+  PublishWorld w;
+  w.Deck(2);
+  auto log = std::make_shared<testing::CallLog>();
+  testing::ScopedRecordingWriter writer(log, true, /*fail=*/true);
+  const ConversionOutcome& o = w.Publish();
+  EXPECT_THAT(o.failure, HasSubstr("slide1.swf was not written"));
+  ExpectNothingPublished(w, o);
+}
+
+TEST(PublishRun, ZipRoadPutsThePackageInTheOutputFolder) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.MakeZip = true;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "deck.zip"));
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "player.html"));
+  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (w.Output() / "player.html").string());
+}
+
+TEST(PublishRun, CdWithAutorunCarriesItsLauncher) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.PublishType = pxPublishCD;
+  w.args.MakeAutorun = true;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_EQ(Read(w.Output() / "autorun.inf"),
+            "[autorun]\r\nOPEN=\"tsyplexivo OPEN player.html\"\r\nIcon = tsycon.ico\r\n");
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsyplexivo"));
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsycon.ico"));
+  EXPECT_EQ(authoring::GetTag(*w.deck, "LaunchInNewWindow"), "0");
+}
+
+TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {
+  for (const auto& [type, word, label] :
+       {std::tuple{pxPublishWord, pxWordPublishStoryBoard, "Preparing to create storyboard..."},
+        std::tuple{pxPublishWord, pxWordPublishNotes, "Preparing to create notes..."},
+        std::tuple{pxPublishProject, pxWordPublishNone,
+                   "Preparing to zip presentation with narrations..."}}) {
+    PublishWorld w;
+    w.Deck(1);
+    w.args.PublishType = type;
+    w.args.WordOutput = word;
+    w.args.MakeZip = type == pxPublishProject;
+    const ConversionOutcome& o = w.Publish();
+    EXPECT_THAT(w.form.progress.Events(), ::testing::Contains(std::string("lblOverall: ") + label));
+    // No slide movie and no staging folder on these roads.
+    EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+    EXPECT_FALSE(fs::exists(w.Output()));
+    if (!o.completed) {
+      EXPECT_FALSE(o.failure.empty()) << label;
+    }
+  }
+}
+
+// The settings of the run as the writer sees them.
+struct SettingCase {
+  std::string name;
+  friend void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
+  std::vector<std::pair<std::string, std::string>> settings;
+  std::int32_t quality;
+  std::string expected;  // a writer call of slide 1
+};
+
+class PublishSettings : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(PublishSettings, ReachTheSlideMovies) {
+  PublishWorld w;
+  w.Deck(1);
+  for (const auto& [k, v] : GetParam().settings) w.Set(k, v);
+  w.args.QualitySettings = GetParam().quality;
+  auto log = std::make_shared<testing::CallLog>();
+  testing::ScopedRecordingWriter writer(log, true);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(log->Has(GetParam().expected)) << ::testing::PrintToString(log->Starting("Set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, PublishSettings,
+    ::testing::Values(
+        SettingCase{"NegativeFrameRate", {{"DefaultFrameRate", "-24"}}, 0,
+                    "OpenSwf(slide1.swf, 11520, 8640, 24, 1)"},
+        SettingCase{"FrameRateOne", {{"DefaultFrameRate", "1"}}, 0,
+                    "OpenSwf(slide1.swf, 11520, 8640, 30, 1)"},
+        SettingCase{"ScaleFactorZero", {{"ScaleFactor", "0"}}, 0, "SetImageOversizePercent(125)"},
+        SettingCase{"CustomQuality150", {{"ImgQualityFactor", "150"}}, 2,
+                    "SetJpegQualityFactor(150)"},
+        SettingCase{"CustomQualityNotANumber", {{"ImgQualityFactor", "abc"}}, 2,
+                    "SetJpegQualityFactor(75)"},
+        SettingCase{"CdQuality", {}, 1, "SetJpegQualityFactor(100)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PublishRun, QualityOutsideTheTableWritesNoSlideMovies) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.QualitySettings = 7;
+  auto log = std::make_shared<testing::CallLog>();
+  testing::ScopedRecordingWriter writer(log, true);
+  w.Publish();
+  EXPECT_EQ(log->Count("OpenSwf(slide"), 0);
+  EXPECT_EQ(log->Count("OpenSwf(bgsm"), 0);
+}
+
+TEST(PublishRun, TitleIsEscapedInEveryPage) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.PublishTitle = "A&B <script>\"";
+  w.args.PublishType = pxPublishLMS;
+  w.args.LMS = pxLMSPublishSCORM;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  for (const char* page : {"player.html", "index_lms.html"}) {
+    const std::string text = Read(w.Output() / page);
+    EXPECT_THAT(text, HasSubstr("&#65;&#38;&#66;&#32;&#60;")) << page;
+    EXPECT_THAT(text, Not(HasSubstr("<script>\""))) << page;
+  }
+  EXPECT_THAT(Read(w.Output() / "player.html"), Not(HasSubstr("saved from url")));
+}
+
+}  // namespace
+}  // namespace tsy::publish_tests
