@@ -1,7 +1,8 @@
-// The parts of one publish. Where a part is not in the tree yet, its interim
-// stand-in (interim_parts.h) takes its place; each line says which.
+// The parts of one publish: the engine's own modules behind the interfaces
+// the run and the slide loop call.
+#include "engine/animation/dispatch.h"
 #include "engine/export/presentation_exporter.h"
-#include "engine/publish/interim_parts.h"
+#include "engine/publish/lms_folder_lists.h"
 #include "engine/publish/outputs/archives.h"
 #include "engine/publish/outputs/presenter_notes.h"
 #include "engine/publish/outputs/project_zip.h"
@@ -10,9 +11,9 @@
 #include "engine/publish/publish_steps.h"
 #include "engine/slidemovie/slide_movie_core.h"
 #include "engine/sprites/sprite_builders.h"
-#include "engine/sprites/text_bookkeeping.h"
 #include "engine/templates/button_states.h"
 #include "engine/templates/migrator.h"
+#include "engine/text/text_converter.h"
 #include "platform/base/trace.h"
 #include "platform/ui/progress.h"
 
@@ -73,7 +74,7 @@ class EngineTemplates final : public TemplateSteps {
 class EngineOutputs final : public OutputSteps {
  public:
   EngineOutputs(const PublishState& state, plx::ProcessRunner& runner)
-      : state_(state), runner_(runner), lists_(MakeInterimOutputs()) {}
+      : state_(state), runner_(runner) {}
   bool ZipOutputFolder(PublishState& state, const std::filesystem::path& zip,
                        const std::filesystem::path& folder) override {
     plx::BasicProgress none;
@@ -116,9 +117,9 @@ class EngineOutputs final : public OutputSteps {
     if (!tsy::CreatePresenterNotes(p, request, state.progress ? *state.progress : none, Services()))
       state.failures.push_back({"presenter notes", "the presenter notes document was not delivered"});
   }
-  std::string GetSCORM12FileList() override { return lists_->GetSCORM12FileList(); }
-  std::string GetSCORM2004FileList() override { return lists_->GetSCORM2004FileList(); }
-  std::string GetLaunchFileList(bool newWindow) override { return lists_->GetLaunchFileList(newWindow); }
+  std::string GetSCORM12FileList() override { return OurScorm12FileList(); }
+  std::string GetSCORM2004FileList() override { return OurScorm2004FileList(); }
+  std::string GetLaunchFileList(bool newWindow) override { return OurLaunchFileList(newWindow); }
 
  private:
   OutputServices Services() const {
@@ -130,7 +131,6 @@ class EngineOutputs final : public OutputSteps {
   }
   const PublishState& state_;
   plx::ProcessRunner& runner_;
-  std::unique_ptr<OutputSteps> lists_;
 };
 
 }  // namespace
@@ -144,9 +144,9 @@ std::unique_ptr<PublishSteps> MakePublishSteps(const PublishState& state,
   exportOptions.templateLibrary = context.templateLibrary;
   exportOptions.playlistLibrary = context.playlistLibrary;
   s->exporter = std::make_unique<PresentationExporter>(std::move(exportOptions));
-  s->spriteText = std::make_unique<TextBookkeeping>();    // interim: text without glyphs
+  s->spriteText = std::make_unique<TextConverter>();
   s->text = std::make_unique<TextRotationOf>(*s->spriteText);
-  s->effects = MakeInterimEffects(state);                 // interim: show and hide only
+  s->effects = std::make_unique<EffectDispatch>();
   s->presenters = std::make_unique<PresenterLibrary>(context.projectFolder);
   s->core = std::make_unique<SlideMovieCore>(*s->exporter, *s->presenters);
   s->sprites = std::make_unique<SpriteBuilders>(*s->spriteText, *s->core);

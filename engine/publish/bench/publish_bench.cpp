@@ -97,9 +97,9 @@ class TimedText final : public tsy::SpriteText {
 class TimedEffects final : public tsy::AnimationEffects {
  public:
   explicit TimedEffects(std::unique_ptr<tsy::AnimationEffects> inner) : inner_(std::move(inner)) {}
-  int ApplySpriteAnimation(rendivex::IConversionModule& m, const tsy::SpriteAnimation& a) override {
+  int ApplySpriteAnimation(const tsy::EffectContext& c, const tsy::SpriteAnimation& a) override {
     Timer t{gTimes["effects"]};
-    return inner_->ApplySpriteAnimation(m, a);
+    return inner_->ApplySpriteAnimation(c, a);
   }
 
  private:
