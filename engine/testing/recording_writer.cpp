@@ -7,23 +7,21 @@ namespace tsy::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Text(const std::string& v) { return v; }
-std::string Text(int v) { return std::to_string(v); }
-std::string Text(double v) { return plx::NumberToText(v); }
-
-template <class... A>
-std::string Call(std::string_view member, const A&... values) {
+std::string CallText(std::string_view member, const std::vector<std::string>& values) {
   std::string out(member);
   out += '(';
-  bool first = true;
-  ((out += (first ? "" : ", ") + Text(values), first = false), ...);
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + values[i];
   out += ')';
   return out;
 }
-
-}  // namespace
+std::string LogValue(const std::string& v) { return v; }
+std::string LogValue(std::string_view v) { return std::string(v); }
+std::string LogValue(const char* v) { return v; }
+std::string LogValue(bool v) { return v ? "True" : "False"; }
+std::string LogValue(int v) { return std::to_string(v); }
+std::string LogValue(long v) { return std::to_string(v); }
+std::string LogValue(float v) { return plx::SingleToText(v); }
+std::string LogValue(double v) { return plx::NumberToText(v); }
 
 // ---- CallLog --------------------------------------------------------------------
 

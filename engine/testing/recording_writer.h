@@ -21,6 +21,22 @@ namespace tsy::testing {
 
 using plx::HRESULT;
 
+// A call as the logs write it: "Member(value, value, …)"; booleans as
+// "True"/"False", numbers as the system writes them.
+std::string CallText(std::string_view member, const std::vector<std::string>& values);
+std::string LogValue(const std::string& v);
+std::string LogValue(std::string_view v);
+std::string LogValue(const char* v);
+std::string LogValue(bool v);
+std::string LogValue(int v);
+std::string LogValue(long v);
+std::string LogValue(float v);
+std::string LogValue(double v);
+template <class... A>
+std::string Call(std::string_view member, const A&... values) {
+  return CallText(member, {LogValue(values)...});
+}
+
 struct CallLog {
   std::vector<std::string> calls;
   // With keepReplay, the writer calls as they can be made again on another writer.

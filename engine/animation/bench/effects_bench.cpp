@@ -9,6 +9,7 @@
 
 #include "engine/animation/dispatch.h"
 #include "engine/animation/sprite_table.h"
+#include "engine/animation/tests/effect_parameters.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -22,21 +23,7 @@ using tsy::SpriteAnimation;
 
 constexpr int kSprites = 200, kEffects = 1000;
 
-std::string ParameterFor(std::string_view name) {
-  if (name == "Dim" || name == "Emphasis Flicker" || name == "Emphasis Vertical Grow") return "255";
-  if (name.find("Color") != std::string_view::npos || name == "Emphasis Darken" ||
-      name == "Emphasis Desaturate Darken" || name == "Emphasis Lighten" ||
-      name == "Emphasis Teeter" || name == "Emphasis Blast")
-    return "255,65280";
-  if (name == "Emphasis Spin") return "360";
-  if (name == "Emphasis Transparency") return "0.5";
-  if (name == "Emphasis Grow Or Shrink") return "1.5,0.5";
-  if (name == "Emphasis Wave") return "0 0 L 0.1 0";
-  if (name == "Motion") return "0 0 L 0.25 0 E~0~1";
-  if (name == "Curve Motion") return "0 0 C 0.1 0 0.2 0.1 0.25 0.25 E~0~1";
-  if (name == "Mixed Motion") return "0 0 L 0.1 0 C 0.2 0 0.2 0.1 0.25 0.25 E~0~1";
-  return "";
-}
+using tsy::testing::ParameterFor;
 
 std::vector<SpriteAnimation> Effects() {
   const std::vector<std::string_view> names = tsy::EffectNames();

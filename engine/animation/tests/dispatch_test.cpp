@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/tests/effect_world.h"
+#include "engine/animation/tests/effect_parameters.h"
 
 namespace tsy::testing {
 namespace {
@@ -168,23 +169,6 @@ TEST_F(DispatchTest, FailuresAreReportedAndLeaveTheState) {
     EXPECT_EQ(e.prompter.Questions()[0].message.icon, plx::MessageIcon::Exclamation);
     EXPECT_EQ(e.State("Box"), "1") << c.what;
   }
-}
-
-// A parameter each name can read.
-std::string ParameterFor(std::string_view name) {
-  if (name == "Dim" || name == "Emphasis Flicker" || name == "Emphasis Vertical Grow") return "255";
-  if (name.find("Color") != std::string_view::npos || name == "Emphasis Darken" ||
-      name == "Emphasis Desaturate Darken" || name == "Emphasis Lighten" ||
-      name == "Emphasis Teeter" || name == "Emphasis Blast")
-    return "255,65280";
-  if (name == "Emphasis Spin") return "360";
-  if (name == "Emphasis Transparency") return "0.5";
-  if (name == "Emphasis Grow Or Shrink") return "1.5,0.5";
-  if (name == "Emphasis Wave") return "0 0 L 0.1 0";
-  if (name == "Motion") return "0 0 L 0.25 0 E~-1~1";
-  if (name == "Curve Motion") return "0 0 C 0.1 0 0.2 0.1 0.25 0.25 E~0~-1";
-  if (name == "Mixed Motion") return "0 0 L 0.1 0 C 0.2 0 0.2 0.1 0.25 0.25 Z~-1~1";
-  return "";
 }
 
 TEST(VocabularyTest, EveryNameReachesItsHandlerAndLeavesTheRightState) {

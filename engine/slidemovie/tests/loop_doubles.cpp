@@ -22,24 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const std::string& v) { return v; }
-std::string Text(std::string_view v) { return std::string(v); }
-std::string Text(const char* v) { return v; }
-std::string Text(bool v) { return v ? "True" : "False"; }
-std::string Text(int v) { return std::to_string(v); }
-std::string Text(long v) { return std::to_string(v); }
-std::string Text(float v) { return plx::SingleToText(v); }
-
-template <class... A>
-std::string Call(std::string_view member, const A&... values) {
-  std::string out(member);
-  out += '(';
-  bool first = true;
-  ((out += (first ? "" : ", ") + Text(values), first = false), ...);
-  out += ')';
-  return out;
-}
-
 std::string SpriteName(const std::string& shapeName) {
   std::string name = shapeName;
   std::replace(name.begin(), name.end(), ' ', '_');
