@@ -14,6 +14,7 @@
 
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/support/folders.h"
+#include "platform/base/memory.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -155,6 +156,7 @@ int Usage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plx::KeepFreedMemoryForReuse();
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const auto& a : args)
     if (a == "--help" || a == "-h") {
