@@ -39,7 +39,7 @@ struct Colour {
 };
 constexpr Colour kRed{255, 0, 0}, kGreen{0, 160, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
 
-struct SpriteSpec {
+struct SpriteLook {
   std::string name;
   int px, py;  // centre, pixels
   Colour colour;
@@ -59,7 +59,7 @@ enum class Check { Box, Colour, Mask };
 
 struct Scene {
   std::string name;
-  std::vector<SpriteSpec> sprites;
+  std::vector<SpriteLook> sprites;
   std::vector<Play> plays;
   std::vector<int> frames;  // the checked frames
   Check check = Check::Box;
@@ -173,7 +173,7 @@ std::string Scratch(const std::string& name) {
   return (fs::path(e2e::ScratchDir()) / name).string();
 }
 
-std::string SpritePng(const SpriteSpec& s) {
+std::string SpritePng(const SpriteLook& s) {
   const std::string path = Scratch(s.name + std::to_string(s.colour.r) + "_" +
                                    std::to_string(s.colour.g) + "_" + std::to_string(s.colour.b) +
                                    "_" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png");
@@ -233,7 +233,7 @@ Recorded Read(const CallLog& log) {
 }
 
 // The nine properties at frame f (index 1 … 9).
-std::array<int, 10> Evaluate(const std::vector<Keyframe>& kf, const SpriteSpec& s, int f) {
+std::array<int, 10> Evaluate(const std::vector<Keyframe>& kf, const SpriteLook& s, int f) {
   std::array<int, 10> held{0, s.px * kTwips, s.py * kTwips, -s.rotate, 255, 255, -1, -1, -1, -1};
   std::array<int, 10> value = held;
   for (int frame = 0; frame <= f; ++frame) {
@@ -311,7 +311,7 @@ Written WriteScene(const Scene& scene, int frame) {
                            static_cast<int>(scene.slideHeight * 16), 30, 0),
             rendivex::S_OK);
   int depth = 1;
-  for (const SpriteSpec& s : scene.sprites) {
+  for (const SpriteLook& s : scene.sprites) {
     const int w = s.w * kTwips, h = s.h * kTwips;
     writer.BeginSprite(s.name, s.px * kTwips, s.py * kTwips, w, h, depth++, s.rotate);
     EXPECT_EQ(writer.AddGraphic(s.name + "Pic", SpritePng(s), -w / 2, -h / 2, 1, s.w, s.h, 0),
@@ -328,7 +328,7 @@ Written WriteScene(const Scene& scene, int frame) {
     table.push_back(row);
   }
   // Sprites whose first effect is no entrance show from the first frame.
-  for (const SpriteSpec& s : scene.sprites) {
+  for (const SpriteLook& s : scene.sprites) {
     for (const Play& p : scene.plays) {
       if (p.sprite != s.name) continue;
       if (!p.entrance || p.effect.starts_with("Emphasis") ||
@@ -365,7 +365,7 @@ std::string WriteVocabulary() {
   SpriteTable table;
   EXPECT_EQ(writer.OpenSwf(path, 11520, 8640, 30, 1), rendivex::S_OK);
   const std::vector<std::string_view> names = EffectNames();
-  const SpriteSpec look{"V", 0, 0, kGreen, 10, 10};
+  const SpriteLook look{"V", 0, 0, kGreen, 10, 10};
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string name = "V" + std::to_string(i);
     const int x = static_cast<int>(40 + (i % 16) * 34) * kTwips,
@@ -444,7 +444,7 @@ void EffectsE2E::CheckScene(const std::string& name) {
           << where << ": " << r.error << " (" << r.fscommands.size() << " fscommands)";
       const std::optional<ppt::Image> snap = ppt::ReadPng(r.snaps.at("s"));
       ASSERT_TRUE(snap) << where;
-      for (const SpriteSpec& s : scene.sprites) {
+      for (const SpriteLook& s : scene.sprites) {
         const std::string who = where + ", sprite " + s.name;
         const auto it = w.recorded.keyframes.find(s.name);
         const std::vector<Keyframe> none;

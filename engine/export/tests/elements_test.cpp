@@ -1,4 +1,4 @@
-// The elements of presentation.xml one by one: the Parts' edge cases as
+// The elements of presentation.xml one by one: each element's edge cases as
 // tables, and the faults the export mends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
