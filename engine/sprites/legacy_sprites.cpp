@@ -254,24 +254,13 @@ Next LegacyBuild::PlacePicture() {
 }
 
 void LegacyBuild::InvisibleButton() {
-  Step({}, [&] {
-    if (!Holds([&] { return !shape_.Fill().Visible && !shape_.Line().Visible; })) return;
-    std::string script = GetActionScript(shape_);
-    if (script.empty()) return;
-    ++state_.ChildObjectCounter;
-    if (std::string web = GetWebObjectScript(shape_, false); !web.empty()) script = web;
-    AddChildButton(state_, state_.ChildObjectCounter, CentredChild(box_.width, box_.height),
-                   script);
-  });
+  Step({}, [&] { AddInvisibleButton(state_, shape_, box_.width, box_.height); });
 }
 
 void LegacyBuild::WebButton() {
   ++state_.ChildObjectCounter;
   Step({}, [&] {
-    const std::string script = GetWebObjectScript(shape_, false);
-    if (!script.empty())
-      AddChildButton(state_, state_.ChildObjectCounter, CentredChild(box_.width, box_.height),
-                     script);
+    AddWebObjectButton(state_, shape_, state_.ChildObjectCounter, box_.width, box_.height);
   });
 }
 

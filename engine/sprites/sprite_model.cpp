@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "engine/sprites/action_script.h"
 #include "engine/sprites/scratch_png.h"
 #include "engine/sprites/shape_routines.h"
 #include "engine/support/placeholders.h"
@@ -182,6 +183,20 @@ void AddChildButton(PublishState& state, long n, const ChildArea& area, const st
   state.ActiveConversionModule->AddButton("Button" + std::to_string(n), plx::CLng(area.x),
                                           plx::CLng(area.y), plx::CLng(n), plx::CLng(area.width),
                                           plx::CLng(area.height), script);
+}
+
+void AddInvisibleButton(PublishState& state, ppt::Shape& shape, float width, float height) {
+  if (!Holds([&] { return !shape.Fill().Visible && !shape.Line().Visible; })) return;
+  std::string script = GetActionScript(shape);
+  if (script.empty()) return;
+  ++state.ChildObjectCounter;
+  if (std::string web = GetWebObjectScript(shape, false); !web.empty()) script = web;
+  AddChildButton(state, state.ChildObjectCounter, CentredChild(width, height), script);
+}
+
+void AddWebObjectButton(PublishState& state, ppt::Shape& shape, long n, float width, float height) {
+  const std::string script = GetWebObjectScript(shape, false);
+  if (!script.empty()) AddChildButton(state, n, CentredChild(width, height), script);
 }
 
 // ---- Picture files ---------------------------------------------------------------------

@@ -106,6 +106,12 @@ void AddChildPicture(PublishState& state, long n, const std::filesystem::path& f
                      const ChildArea& area);
 // AddButton "Button<n>" at depth n.
 void AddChildButton(PublishState& state, long n, const ChildArea& area, const std::string& script);
+// A shape with neither fill nor outline that has a click action: a button
+// over its box (the web-object call when it is one), as the next child.
+void AddInvisibleButton(PublishState& state, ppt::Shape& shape, float width, float height);
+// The web-object button over the shape's box at child number n, when the
+// shape is a web object.
+void AddWebObjectButton(PublishState& state, ppt::Shape& shape, long n, float width, float height);
 
 // ---- Picture files ----------------------------------------------------------------------
 
