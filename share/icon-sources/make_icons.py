@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the storyboard's icons into share/tessaly-plexivo/: audio.gif (a
 speaker, 16 x 16), flash.png (a film frame with a play mark, 32 x 32) and
-"web object.png" (a globe, 32 x 32). Standard library only; run it again
+"web object.png" (a globe, 32 x 32), and the CD's icon tsycon.ico (a blue
+16 x 16 square, an icon file holding one PNG). Standard library only; run it again
 after changing a drawing."""
 import math
 import os
@@ -112,8 +113,21 @@ def web_object():
     png(os.path.join(OUT, "web object.png"), pixels, size)
 
 
+def cd_icon():
+    size = 16
+    png(os.path.join(OUT, "tsycon.png"), [[(40, 90, 200, 255)] * size] * size, size)
+    with open(os.path.join(OUT, "tsycon.png"), "rb") as f:
+        image = f.read()
+    os.remove(os.path.join(OUT, "tsycon.png"))
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 6 + 16)
+    with open(os.path.join(OUT, "tsycon.ico"), "wb") as f:
+        f.write(header + entry + image)
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     audio()
     flash()
     web_object()
+    cd_icon()
