@@ -23,10 +23,10 @@ Rgb Channels(std::int32_t color) {
   return {{GetColorChannel(color, 1), GetColorChannel(color, 2), GetColorChannel(color, 3)}};
 }
 
-// The parameter's parts cut at ","; raises when part k is not there.
-std::string_view Part(const std::vector<std::string_view>& parts, size_t k) {
-  if (k >= parts.size()) Fail(kErrSubscript, "Subscript out of range");
-  return parts[k];
+// Field k of the parameter cut at ","; raises when it is not there.
+std::string_view Field(const std::vector<std::string_view>& fields, size_t k) {
+  if (k >= fields.size()) Fail(kErrSubscript, "Subscript out of range");
+  return fields[k];
 }
 
 std::vector<std::string_view> Split(std::string_view p) {
@@ -49,13 +49,13 @@ void WriteChannels(const Fx& fx, Name sprite, const Rgb& from, const Rgb& to, in
   for (int k = 0; k < 3; ++k) fx.Animate(sprite, kChannels[k], from.c[k], to.c[k], S, frames);
 }
 
-using Parts = std::vector<std::string_view>;
+using Fields = std::vector<std::string_view>;
 
 // The HSL rules: the colour with its saturation and lightness moved by the
 // name's steps (the text's colour for a paragraph sprite).
-void HslRule(const Fx& fx, Name sprite, int S, float speed, const Parts& parts, double dS,
+void HslRule(const Fx& fx, Name sprite, int S, float speed, const Fields& fields, double dS,
              double dL) {
-  const std::int32_t base = ColorOf(Part(parts, IsParagraphSprite(sprite) ? 1 : 0));
+  const std::int32_t base = ColorOf(Field(fields, IsParagraphSprite(sprite) ? 1 : 0));
   const Rgb from = Channels(base);
   float H = 0, Sa = 0, L = 0;
   RGBToHSL(from.c[0], from.c[1], from.c[2], H, Sa, L);
@@ -68,33 +68,33 @@ void HslRule(const Fx& fx, Name sprite, int S, float speed, const Parts& parts, 
   WriteChannels(fx, sprite, from, to, S, fx.d(speed));
 }
 
-void Darken(const Fx& fx, Name s, int S, float speed, const Parts& p) {
+void Darken(const Fx& fx, Name s, int S, float speed, const Fields& p) {
   HslRule(fx, s, S, speed, p, -0.1254, -0.2509);
 }
-void DesaturateDarken(const Fx& fx, Name s, int S, float speed, const Parts& p) {
+void DesaturateDarken(const Fx& fx, Name s, int S, float speed, const Fields& p) {
   HslRule(fx, s, S, speed, p, -0.7058, 0);
 }
-void Lighten(const Fx& fx, Name s, int S, float speed, const Parts& p) {
+void Lighten(const Fx& fx, Name s, int S, float speed, const Fields& p) {
   HslRule(fx, s, S, speed, p, 0.1254, 0.2509);
 }
 
 // The sprite takes the dim colour (the whole parameter) at S.
-void Dim(const Fx& fx, Name s, int S, float, const Parts& p) {
-  const Rgb c = Channels(ColorOf(Part(p, 0)));
+void Dim(const Fx& fx, Name s, int S, float, const Fields& p) {
+  const Rgb c = Channels(ColorOf(Field(p, 0)));
   WriteChannels(fx, s, c, c, S, 1);
 }
 
-void BrushOn(const Fx& fx, Name s, int S, float, const Parts& p) {
-  WriteChannels(fx, s, Channels(ColorOf(Part(p, 0))), Channels(ColorOf(Part(p, 1))), S, 1);
+void BrushOn(const Fx& fx, Name s, int S, float, const Fields& p) {
+  WriteChannels(fx, s, Channels(ColorOf(Field(p, 0))), Channels(ColorOf(Field(p, 1))), S, 1);
 }
 
-void Blend(const Fx& fx, Name s, int S, float speed, const Parts& p) {
-  WriteChannels(fx, s, Channels(ColorOf(Part(p, 0))), Channels(ColorOf(Part(p, 1))), S,
+void Blend(const Fx& fx, Name s, int S, float speed, const Fields& p) {
+  WriteChannels(fx, s, Channels(ColorOf(Field(p, 0))), Channels(ColorOf(Field(p, 1))), S,
                 fx.d(speed));
 }
 
 // A paragraph also grows by half over four fifths of the effect.
-void GrowWithColor(const Fx& fx, Name s, int S, float speed, const Parts& p) {
+void GrowWithColor(const Fx& fx, Name s, int S, float speed, const Fields& p) {
   Blend(fx, s, S, speed, p);
   if (!IsParagraphSprite(s)) return;
   const int grow = rFrames(static_cast<double>(static_cast<float>(fx.FR())) * speed * 0.8);
@@ -104,7 +104,7 @@ void GrowWithColor(const Fx& fx, Name s, int S, float speed, const Parts& p) {
 
 struct ColorRow {
   std::string_view name;
-  void (*rule)(const Fx&, Name, int, float, const Parts&);
+  void (*rule)(const Fx&, Name, int, float, const Fields&);
 };
 
 constexpr std::array<ColorRow, 8> kColorRules{{
@@ -208,8 +208,8 @@ void PlayColorRule(const Fx& fx, std::string_view name, Name sprite, int S, floa
                    const std::string& parameter) {
   if (const ColorRow* row = FindRule(name)) {
     // "Dim" reads the whole parameter as its colour.
-    const Parts parts = row->rule == Dim ? Parts{parameter} : Split(parameter);
-    row->rule(fx, sprite, S, speed, parts);
+    const Fields fields = row->rule == Dim ? Fields{parameter} : Split(parameter);
+    row->rule(fx, sprite, S, speed, fields);
   }
 }
 

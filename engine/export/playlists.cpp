@@ -3,7 +3,7 @@
 #include "authoring/core/tags.h"
 #include "authoring/core/xml_values.h"
 #include "engine/export/audio/encoder.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/slidemovie/slide_scripts.h"

@@ -2,7 +2,7 @@
 
 #include "engine/export/document.h"
 #include "engine/export/entry_effects.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/export/header.h"
 #include "engine/slidemovie/error_report.h"
 #include "platform/base/trace.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "authoring/core/tags.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
 #include "engine/support/xml_text.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "authoring/core/tags.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/export/free_text.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/master_lookup.h"
@@ -147,7 +147,7 @@ Lines Question(const ppt::Slide& slide, int i) {
   return q;
 }
 
-void AddGameSpecs(PublishState& state, ppt::Slide& slide) {
+void AddGameSettings(PublishState& state, ppt::Slide& slide) {
   constexpr std::string_view kEntry = "ExportInteractionSlide";
   const auto tag = [&](std::string_view name) { return Tag(slide, name); };
   Add(state, CdataElement("Title", plx::Trim(tag("INTERACTION_TITLE"))));
@@ -302,7 +302,7 @@ void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
   AddSlideLines(state, slide, presenters, kEntry);
   Add(state, "<GameObject>");
   Add(state, "<Gamespecs>");
-  Step(kEntry, [&] { AddGameSpecs(state, slide); });
+  Step(kEntry, [&] { AddGameSettings(state, slide); });
   Add(state, "</Gamespecs>");
   Step(kEntry, [&] {
     const int count = Int16(Tag(slide, "INTERACTION_NO_OF_QUESTIONS"));

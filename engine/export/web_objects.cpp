@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "authoring/core/tags.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/export/measurements.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/classes/swf_header.h"

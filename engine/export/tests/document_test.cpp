@@ -86,7 +86,7 @@ TEST(PresentationDocument, HostileTextsGiveAWellFormedDocument) {
     return plx::DecodeTextBytes(plx::EncodeTextBytes(t, plx::TextEncoding::Utf16LE));
   };
 
-  // What each Part makes of a text, minus what XML forbids.
+  // What each writer makes of a text, minus what XML forbids.
   const auto cdata = [](const std::string& t) { return ParsedLineEnds(XmlCharactersOnly(t)); };
   const auto cleaned = [&](const std::string& t) { return cdata(CleanedText(t)); };
   const auto entry = [&](const std::string& t) { return cdata(CleanSlideEntryText(t)); };

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/export/entry_effects.h"
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/export/free_text.h"
 #include "engine/export/header.h"
 #include "engine/export/measurements.h"

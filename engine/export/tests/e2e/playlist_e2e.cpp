@@ -3,7 +3,7 @@
 // reports no problem.
 #include <gtest/gtest.h>
 
-#include "engine/export/export_parts.h"
+#include "engine/export/element_writers.h"
 #include "engine/export/tests/export_world.h"
 #include "engine/support/folders.h"
 #include "platform/base/paths.h"
