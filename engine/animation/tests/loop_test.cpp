@@ -4,40 +4,13 @@
 
 #include "engine/animation/dispatch.h"
 #include "engine/slidemovie/animation_list.h"
+#include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/ppt/builder.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace tsy::testing {
 namespace {
-
-// The neighbours the pass does not reach on a 97/2000 slide.
-struct Unused : SlideTimingAndMasters, ShapeSprites, TextConversion, PresentationExport {
-  SlideTiming GetTotalTiming(PublishState&, ppt::Slide&) override { return {}; }
-  MasterItems CopyMasterHeadersFooters(ppt::Presentation&, ppt::Slide&) override { return {}; }
-  std::optional<PresenterRecord> FindPresenter(std::string_view) override { return {}; }
-  void PublishPresenterInfo(PublishState&, std::string_view) override {}
-  void CreateSlideBGJPEG(ppt::Slide&, const std::filesystem::path&) override {}
-  void CreateTimeLineAnimationList(PublishState&, ppt::Slide&) override {}
-  void AddSpriteToAnimList(PublishState&, ppt::Shape&, bool) override {}
-  void CreateSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&) override {}
-  void TimelineSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&,
-                       const ImageQualitySettings&) override {}
-  bool FixOrientation(ppt::Shape&) override { return false; }
-  void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
-                         std::vector<std::string>*) override {}
-  float GetTextRotation(ppt::Shape&) override { return 0; }
-  void ExportPresentationProperties(PublishState&, ppt::Presentation&,
-                                    SlideTimingAndMasters&) override {}
-  void EnumReferences(PublishState&, ppt::Presentation&) override {}
-  void EnumPlaylists(PublishState&, ppt::Presentation&) override {}
-  void ExportQuizSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
-  void ExportInteractionSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
-  void EnumWebObjects(PublishState&, ppt::Slide&) override {}
-  plx::Status WritePresentationXML(PublishState&) override { return {}; }
-  void ProcessWAVToMP3(PublishState&, const std::filesystem::path&, std::string_view) override {}
-  std::string GetEntryEffectName(std::int32_t, const ppt::Shape*) override { return {}; }
-};
 
 AnimationStep Step(std::string effect, std::string time) {
   AnimationStep s;
@@ -67,7 +40,7 @@ TEST(LoopTest, TheLoopPlaysItsStepsThroughTheDispatch) {
   state.AnimationList = {Step("Fly From Right", "1"), Step("Fade~", "3")};
   state.NextClickList = {"1", "3"};
   state.ClickTimeList = {"1", "3", "4"};
-  Unused unused;
+  UnusedNeighbours unused;
   EffectDispatch effects;
   SlideLoopNeighbours n{unused, unused, unused, effects, unused};
   ApplyAnimationList(state, *deck->Slides()(1), n, false, 5);

@@ -18,6 +18,7 @@ using testing::CallLog;
 using testing::RecordingWriter;
 using testing::ShowHideEffects;
 using testing::TraceCapture;
+using testing::UnusedNeighbours;
 
 // Hands the pass a fixed 2002+ list.
 class PresetList final : public SlideTimingAndMasters {
@@ -47,26 +48,6 @@ class FailingFor final : public AnimationEffects {
  private:
   AnimationEffects& inner_;
   std::string sprite_;
-};
-
-struct Unused : ShapeSprites, TextConversion, PresentationExport {
-  void CreateSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&) override {}
-  void TimelineSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&,
-                       const ImageQualitySettings&) override {}
-  bool FixOrientation(ppt::Shape&) override { return false; }
-  void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
-                         std::vector<std::string>*) override {}
-  float GetTextRotation(ppt::Shape&) override { return 0; }
-  void ExportPresentationProperties(PublishState&, ppt::Presentation&,
-                                    SlideTimingAndMasters&) override {}
-  void EnumReferences(PublishState&, ppt::Presentation&) override {}
-  void EnumPlaylists(PublishState&, ppt::Presentation&) override {}
-  void ExportQuizSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
-  void ExportInteractionSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
-  void EnumWebObjects(PublishState&, ppt::Slide&) override {}
-  plx::Status WritePresentationXML(PublishState&) override { return {}; }
-  void ProcessWAVToMP3(PublishState&, const std::filesystem::path&, std::string_view) override {}
-  std::string GetEntryEffectName(std::int32_t, const ppt::Shape*) override { return {}; }
 };
 
 AnimationStep Step(std::string sprite, std::string effect, std::string time, float speed = 0.5f,
@@ -104,7 +85,7 @@ class AnimationPassTest : public ::testing::Test {
   ppt::SlidePtr slide_ = deck_->Slides()(1);
   std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
   PresetList core_;
-  Unused unused_;
+  UnusedNeighbours unused_;
   ShowHideEffects effects_{log_, 30};
   PublishState state_;
 };

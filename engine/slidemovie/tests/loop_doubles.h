@@ -137,6 +137,34 @@ class MinimalExport final : public PresentationExport {
   std::shared_ptr<CallLog> log_;
 };
 
+// Neighbours that do nothing, for passes that do not reach them.
+struct UnusedNeighbours : SlideTimingAndMasters, ShapeSprites, TextConversion, PresentationExport {
+  SlideTiming GetTotalTiming(PublishState&, ppt::Slide&) override { return {}; }
+  MasterItems CopyMasterHeadersFooters(ppt::Presentation&, ppt::Slide&) override { return {}; }
+  std::optional<PresenterRecord> FindPresenter(std::string_view) override { return {}; }
+  void PublishPresenterInfo(PublishState&, std::string_view) override {}
+  void CreateSlideBGJPEG(ppt::Slide&, const std::filesystem::path&) override {}
+  void CreateTimeLineAnimationList(PublishState&, ppt::Slide&) override {}
+  void AddSpriteToAnimList(PublishState&, ppt::Shape&, bool) override {}
+  void CreateSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&) override {}
+  void TimelineSprites(PublishState&, ppt::Shape&, ppt::Slide&, ppt::Presentation&,
+                       const ImageQualitySettings&) override {}
+  bool FixOrientation(ppt::Shape&) override { return false; }
+  void CreateGroupSprite(PublishState&, ppt::SlideBase&, const ImageQualitySettings&,
+                         std::vector<std::string>*) override {}
+  float GetTextRotation(ppt::Shape&) override { return 0; }
+  void ExportPresentationProperties(PublishState&, ppt::Presentation&,
+                                    SlideTimingAndMasters&) override {}
+  void EnumReferences(PublishState&, ppt::Presentation&) override {}
+  void EnumPlaylists(PublishState&, ppt::Presentation&) override {}
+  void ExportQuizSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
+  void ExportInteractionSlide(PublishState&, ppt::Slide&, SlideTimingAndMasters&) override {}
+  void EnumWebObjects(PublishState&, ppt::Slide&) override {}
+  plx::Status WritePresentationXML(PublishState&) override { return {}; }
+  void ProcessWAVToMP3(PublishState&, const std::filesystem::path&, std::string_view) override {}
+  std::string GetEntryEffectName(std::int32_t, const ppt::Shape*) override { return {}; }
+};
+
 // What a run could change in a presentation, as text: slides (id, layout,
 // master use, tags, notes) and their shapes with their groups (name, kind,
 // box, rotation, visibility, text and orientation, tags, build settings),
