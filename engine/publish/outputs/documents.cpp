@@ -42,6 +42,20 @@ bool Open(const fs::path& path, const OutputServices& services) {
 
 }  // namespace
 
+std::vector<std::string> TextLines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n' || c == '\v') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
 word::Footer MakerFooter(std::string_view published_by, int tabs) {
   word::Footer footer;
   footer.horizontal_line = true;

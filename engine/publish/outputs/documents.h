@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/publish/outputs/services.h"
 #include "platform/ppt/ppt.h"
@@ -13,6 +14,9 @@
 #include "platform/word/document.h"
 
 namespace tsy {
+
+// The lines of a text: CR LF, CR, LF and vertical tab each end one.
+std::vector<std::string> TextLines(std::string_view text);
 
 // A footer under a horizontal line: published_by, the tabs and the maker's
 // web address, in Arial 10.

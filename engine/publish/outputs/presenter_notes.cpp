@@ -17,17 +17,7 @@ std::vector<std::string> NotesLines(ppt::Slide& slide) {
     ppt::ShapePtr body = GetNotesPlaceholder(slide, ppt::ppPlaceholderBody);
     if (!body) return lines;
     const std::string text = body->TextFrame()->TextRange().TrimText().Text();
-    if (text.empty()) return lines;
-    lines.emplace_back();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '\r' || c == '\n' || c == '\v') {
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        lines.emplace_back();
-      } else {
-        lines.back() += c;
-      }
-    }
+    if (!text.empty()) lines = TextLines(text);
   } catch (const std::exception& e) {
     plx::Trace("Presenter notes: notes left out -", slide.SlideIndex(), e.what());
   }

@@ -42,21 +42,6 @@ word::RunFormat TitleFont(double size, bool bold) {
   return f;
 }
 
-// The lines of a text: CR LF, CR, LF and vertical tab each end one.
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n' || c == '\v') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
 // The last part of a Windows or POSIX path.
 std::string FileNameOf(std::string_view path) {
   const std::size_t cut = path.find_last_of("\\/");
@@ -264,7 +249,7 @@ class StoryboardBuilder {
       ppt::ShapePtr body = GetNotesPlaceholder(slide, ppt::ppPlaceholderBody);
       const std::string notes = body ? body->TextFrame()->TextRange().Text() : std::string();
       if (!notes.empty())
-        for (std::string& line : Lines(notes))
+        for (std::string& line : TextLines(notes))
           cell.paragraphs.emplace_back().AddText(std::move(line), kArial10);
     } catch (const std::exception& e) {
       plx::Trace("Storyboard: notes left out -", slide.SlideIndex(), e.what());
@@ -345,7 +330,7 @@ class StoryboardBuilder {
     labelled("Name:", GetTag(presentation_, "PRESENTER"));
     labelled("Title:", GetTag(presentation_, "PRESENTER_TITLE"));
     labelled("Email:", GetTag(presentation_, "PRESENTER_EMAIL"));
-    const std::vector<std::string> bio = Lines(GetTag(presentation_, "PRESENTER_BIO"));
+    const std::vector<std::string> bio = TextLines(GetTag(presentation_, "PRESENTER_BIO"));
     labelled("Bio:", bio[0]);
     for (std::size_t i = 1; i < bio.size(); ++i)
       cell.paragraphs.emplace_back().AddText(bio[i], TitleFont(12, false));
