@@ -153,6 +153,16 @@ int Usage(const std::string& why) {
   return 2;
 }
 
+// What the run did otherwise than the deck or the options asked, one line each.
+void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
+  for (const tsy::PublishWarning& w : warnings) {
+    std::cerr << "plexivo: warning: ";
+    if (w.slide > 0) std::cerr << "slide " << w.slide << ": ";
+    if (!w.object.empty()) std::cerr << w.object << ": ";
+    std::cerr << w.text << "\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +292,7 @@ int main(int argc, char** argv) {
   conversion->SetPPTInstance(app);
   conversion->ConversionProcess(a, &form);
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
+  PrintWarnings(o.warnings);
   if (o.cancelled) {
     std::cerr << "plexivo: cancelled; nothing was published\n";
     return 130;

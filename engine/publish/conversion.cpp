@@ -320,6 +320,7 @@ void ConversionRoad(Run& run) {
   plx::Trace("Quality settings > " + std::to_string(run.args.QualitySettings));
 
   run.AbortPoint("C2");
+  WarnModelLosses(run.state, *run.presentation);
   const auto qualities = QualitiesFor(run);
   const SlideLoopNeighbours neighbours = run.steps->Neighbours();
   if (qualities) CreateSWF(run.state, neighbours, qualities->slides);
@@ -493,6 +494,7 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
     AbortEnding(run);
   }
   EndSequence(run);
+  outcome.warnings = run.state.warnings;
   return outcome;
 }
 

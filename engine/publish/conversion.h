@@ -28,6 +28,7 @@
 
 #include "engine/publish/publish_steps.h"
 #include "engine/slidemovie/logo_movie.h"
+#include "engine/support/publish_state.h"
 #include "engine/type_library.h"
 #include "platform/process/process.h"
 #include "platform/secrets/secrets.h"
@@ -105,6 +106,7 @@ struct ConversionOutcome {
   std::filesystem::path launchPage;  // the tag LastPublished
   std::filesystem::path output;      // the output folder or file
   std::vector<std::string> notes;    // messages shown on the way
+  std::vector<PublishWarning> warnings;  // what was done otherwise than asked
 };
 
 // Raises AbortConversion; true when the run must stop.

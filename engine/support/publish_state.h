@@ -68,6 +68,15 @@ struct MovieFailure {
   std::string reason;
 };
 
+// Something the run did otherwise than the deck or the options asked (an
+// object not drawn or simplified, a track not encoded, a file taken from
+// outside the deck's folder), for the author; the run goes on.
+struct PublishWarning {
+  long slide = 0;       // 1-based slide index; 0 when not a slide's
+  std::string object;   // the shape, track or file it is about; may be empty
+  std::string text;     // what happened, e.g. "chart drawn without its 3-D look"
+};
+
 // Everything one publish carries between its steps.
 struct PublishState {
   // Services of the run.
@@ -121,6 +130,17 @@ struct PublishState {
   // Movies (and presentation.xml) that were not written, for the publish run
   // to report.
   std::vector<MovieFailure> failures;
+
+  // What the author is told after the run, in the order it happened.
+  std::vector<PublishWarning> warnings;
 };
+
+// Adds a warning to the run (and traces it).
+void Warn(PublishState& state, PublishWarning warning);
+
+// The losses the presentation model recorded while reading the deck, per
+// slide (the slide's own, then its shapes' and their group members'), as
+// warnings.
+void WarnModelLosses(PublishState& state, ppt::Presentation& presentation);
 
 }  // namespace tsy

@@ -264,6 +264,11 @@ class Shape : public std::enable_shared_from_this<Shape> {
   std::string Name() const;
   void SetName(std::string name) { name_ = std::move(name); }
   std::int64_t Id() const { return id_; }
+  // What could not be kept of the shape as its file has it, or was kept only
+  // simplified (one short text each, e.g. "chart: 3-D look drawn flat"); a
+  // publish lists them for the author. Empty when the shape is as stored.
+  const std::vector<std::string>& Losses() const { return losses_; }
+  void AddLoss(std::string what) { losses_.push_back(std::move(what)); }
   double Left() const;
   double Top() const;
   double Width() const;
@@ -388,6 +393,7 @@ class Shape : public std::enable_shared_from_this<Shape> {
   int type_;
   int auto_shape_type_ = msoShapeRectangle;
   std::string name_;
+  std::vector<std::string> losses_;
   std::int64_t id_ = 0;
   double left_ = 0, top_ = 0, width_ = 0, height_ = 0, rotation_ = 0;
   bool hflip_ = false, vflip_ = false, visible_ = true;
@@ -613,6 +619,10 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   virtual class Design* Design() const { return nullptr; }
   std::string Name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
+  // What could not be kept of the page itself (its transition, background …)
+  // as its file has it, or was kept simplified; see Shape::Losses.
+  const std::vector<std::string>& Losses() const { return losses_; }
+  void AddLoss(std::string what) { losses_.push_back(std::move(what)); }
   Presentation* Parent() const { return presentation_; }
   // The presentation; raises once it has been closed and released.
   Presentation& Owner() const;
@@ -635,6 +645,7 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   std::shared_ptr<Context> ctx_;
   Presentation* presentation_;
   std::string name_;
+  std::vector<std::string> losses_;
   ppt::Shapes shapes_;
   FillFormat background_;
   ppt::ColorScheme scheme_;
