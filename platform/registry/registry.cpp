@@ -28,9 +28,9 @@ struct Kind {
   std::uint32_t type;
   std::string_view name;
 };
-constexpr Kind kKinds[] = {{kRegSz, "sz"},         {kRegExpandSz, "expand_sz"},
-                           {kRegBinary, "hex"},    {kRegDword, "dword"},
-                           {kRegDwordBigEndian, "dword_be"}, {kRegMultiSz, "multi_sz"}};
+constexpr Kind kKinds[] = {
+    {kRegSz, "sz"},       {kRegExpandSz, "expand_sz"},      {kRegBinary, "hex"},
+    {kRegDword, "dword"}, {kRegDwordBigEndian, "dword_be"}, {kRegMultiSz, "multi_sz"}};
 
 std::string_view KindName(std::uint32_t type) {
   for (const Kind& k : kKinds)

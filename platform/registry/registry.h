@@ -2,8 +2,9 @@
 // key holding named values of one of six types.
 //
 //   plx::Registry reg(plx::DefaultRegistryStore());
-//   reg.SetValue(plx::kHKeyCurrentUser, "Software\\Tessaly", "Path", plx::RegistryValue::Text("x"));
-//   auto v = reg.GetValue(plx::kHKeyCurrentUser, "Software\\Tessaly", "Path");
+//   reg.SetValue(plx::kHKeyCurrentUser, "Software\\Tessaly", "Path",
+//   plx::RegistryValue::Text("x")); auto v = reg.GetValue(plx::kHKeyCurrentUser,
+//   "Software\\Tessaly", "Path");
 //
 // Key paths are separated by "\" and compare ignoring ASCII letter case, like
 // the names of values; the empty value name is a key's default value. Each

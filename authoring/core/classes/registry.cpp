@@ -197,13 +197,14 @@ plx::HRESULT cRegistry::CreateEXEAssociation(const ExeAssociation& a) {
 plx::HRESULT cRegistry::CreateAdditionalEXEAssociations(std::string_view className,
                                                         const std::vector<std::string>& items) {
   if (items.size() % 3 != 0)
-    return plx::RaiseError(
-        kErrRegistryTriples, std::string(kSource),
-        "Invalid parameter list passed to CreateAdditionalEXEAssociations - expected Name/Text/Command");
+    return plx::RaiseError(kErrRegistryTriples, std::string(kSource),
+                           "Invalid parameter list passed to CreateAdditionalEXEAssociations - "
+                           "expected Name/Text/Command");
   sectionKey_ = std::string(className);
   if (!KeyExists())
-    return plx::RaiseError(kErrRegistryNoClass, std::string(kSource),
-                           "Error - attempt to create additional associations before class defined.");
+    return plx::RaiseError(
+        kErrRegistryNoClass, std::string(kSource),
+        "Error - attempt to create additional associations before class defined.");
   std::optional<plx::ErrorInfo> first;
   auto write = [&](const std::string& key, const std::string& value) {
     if (plx::FAILED(WriteDefault(key, value))) {

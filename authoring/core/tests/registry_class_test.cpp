@@ -37,8 +37,12 @@ TEST(cRegistry, TextWritesPickTheirTypeByContent) {
     const char* text;
     std::uint32_t stored;
   } cases[] = {
-      {1, "%TEMP%\\x", plx::kRegExpandSz}, {1, "50%", plx::kRegSz}, {1, "a%b", plx::kRegSz},
-      {1, "%%", plx::kRegSz},              {2, "abc", plx::kRegSz}, {2, "%A%", plx::kRegExpandSz},
+      {1, "%TEMP%\\x", plx::kRegExpandSz},
+      {1, "50%", plx::kRegSz},
+      {1, "a%b", plx::kRegSz},
+      {1, "%%", plx::kRegSz},
+      {2, "abc", plx::kRegSz},
+      {2, "%A%", plx::kRegExpandSz},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -154,9 +158,7 @@ TEST(cRegistry, RegistersAFileTypeWithQuotedCommands) {
   a.supportInstall = true;
   a.defaultIconIndex = 0;
   ASSERT_TRUE(plx::SUCCEEDED(f.reg.CreateEXEAssociation(a)));
-  auto text = [&](const char* key) {
-    return f.raw.GetValue(plx::kHKeyClassesRoot, key, "")->text;
-  };
+  auto text = [&](const char* key) { return f.raw.GetValue(plx::kHKeyClassesRoot, key, "")->text; };
   EXPECT_EQ(text(".plx"), "Plexivo.Project");
   EXPECT_EQ(text("Plexivo.Project"), "Plexivo project");
   EXPECT_EQ(text("Plexivo.Project\\shell\\open"), "&Open");
