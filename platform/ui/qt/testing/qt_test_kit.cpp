@@ -35,7 +35,7 @@ void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs) {
 std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& name) {
   const char* build = std::getenv("PLX_BUILD_DIR");
   const std::filesystem::path dir =
-      std::filesystem::path(build && *build ? build : ".") / "test-screens";
+      std::filesystem::path(build && *build ? build : PLX_TEST_BUILD_DIR) / "test-screens";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path file = dir / (name + ".png");

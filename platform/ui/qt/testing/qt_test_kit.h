@@ -15,7 +15,7 @@ namespace plx::qttest {
 void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 
 // Writes the widget as it looks now to <build>/test-screens/<name>.png
-// ($PLX_BUILD_DIR, else the working folder) and returns the file.
+// and returns the file.
 std::filesystem::path SaveScreenshot(QWidget& widget, const std::string& name);
 
 }  // namespace plx::qttest

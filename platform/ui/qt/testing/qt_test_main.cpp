@@ -4,6 +4,21 @@
 #include <QApplication>
 #include <cstdlib>
 
+// What Qt, fontconfig, GLib and the platform plugins keep for the whole life
+// of a process (caches, type registries, plugin instances); never the
+// system's own code.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libQt6Core.so\n"
+         "leak:libQt6Gui.so\n"
+         "leak:libQt6Widgets.so\n"
+         "leak:libqoffscreen.so\n"
+         "leak:libfreetype.so\n"
+         "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);

@@ -24,8 +24,8 @@ QPushButton* ButtonCaptioned(QWidget* box, const QString& caption) {
 struct Press {
   MessageButtons set;
   std::array<std::string, 3> captions;
-  const char* press;     // caption of the button pressed ("" : Escape)
-  bool tick;             // tick the box before pressing
+  const char* press;  // caption of the button pressed ("" : Escape)
+  bool tick;          // tick the box before pressing
   MessageResult answer;
 };
 
@@ -58,7 +58,10 @@ TEST(QtPrompter, MessageBoxAnswersTheButtonPressedWithItsCaptionAndTheBoxAsItClo
       if (*c.press) {
         QPushButton* b = ButtonCaptioned(box, c.press);
         EXPECT_NE(b, nullptr) << c.press;
-        if (b) b->click(); else box->done(0);
+        if (b)
+          b->click();
+        else
+          box->done(0);
       } else {
         QTest::keyClick(box, Qt::Key_Escape);
       }
