@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/file_helpers.h"
+#include "authoring/core/widgets/widgets.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
@@ -205,15 +206,10 @@ NotesWindow::NotesWindow(Host& host, QWidget* owner) : QDialog(owner, Qt::Tool),
     const double d = plx::Val(v);
     return (d > -1e6 && d < 1e6) ? static_cast<int>(d) / kTwipsPerPixel : fallback / kTwipsPerPixel;
   };
-  QRect place(twips("NotesPanelLeft", 100), twips("NotesPanelTop", 3000),
-              std::max(80, twips("NotesPanelWidth", 5500)),
-              std::max(60, twips("NotesPanelHeight", 3000)));
-  // A stored place that is on no screen comes back onto the primary one.
-  bool visible = false;
-  for (QScreen* s : QGuiApplication::screens())
-    visible = visible || s->availableGeometry().intersects(place);
-  if (!visible && QGuiApplication::primaryScreen())
-    place.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+  const QRect wanted(twips("NotesPanelLeft", 100), twips("NotesPanelTop", 3000),
+                     twips("NotesPanelWidth", 5500), twips("NotesPanelHeight", 3000));
+  const QRect place = VisiblePlace(wanted, QRect(100 / kTwipsPerPixel, 3000 / kTwipsPerPixel,
+                                                 5500 / kTwipsPerPixel, 3000 / kTwipsPerPixel));
   setGeometry(place);
 }
 
