@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/file_helpers.h"
+#include "authoring/core/system_helpers.h"
 #include "authoring/core/widgets/widgets.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -165,10 +166,10 @@ void AboutDialog::LaunchUpdateService() {
     Message(host_, "Could not locate the Update Service Agent.", plx::MessageIcon::Critical);
     return;
   }
-  plx::Registry registry(plx::DefaultRegistryStore());
-  const auto guid = registry.GetValue(plx::kHKeyLocalMachine, "software\\tessaly plexivo", "GUID");
+  const std::string guid =
+      GetRegistryString(plx::kHKeyLocalMachine, "software\\tessaly plexivo", "GUID");
   plx::ProcessRequest request;
-  request.argv = {agent.string(), "-au" + (guid ? guid->text : std::string()), "-AppMenu"};
+  request.argv = {agent.string(), "-au" + guid, "-AppMenu"};
   plx::DefaultProcessRunner().Start(request);
 }
 
