@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/plexivo/library.h"
+#include "authoring/core/library_folders.h"
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/publish/outputs/project_zip.h"
 #include "engine/slidemovie/presenters.h"
@@ -280,16 +280,16 @@ int main(int argc, char** argv) {
   }
 
   // The author's library, handed to the run as the Publish dialog hands it.
-  const plexivo::AuthorLibrary library = plexivo::OpenAuthorLibrary(tsy::GetAddInPath());
-  a.TemplateLib = library.templates.string();
-  a.PresenterLib = library.presenters.string();
-  a.PlaylistLib = library.playlists.string();
+  const authoring::LibraryFolders library;
+  library.EnsureWritableLibrary();
+  a.TemplateLib = library.GetTemplateLibrary().string();
+  a.PresenterLib = library.GetPresenterLibrary().string();
+  a.PlaylistLib = library.GetPlaylistLibrary().string();
   if (!a.PresenterGUID.empty()) {
     tsy::PresenterLibrary presenters(tsy::ProjectFolder(*deck));
-    presenters.LoadPresenters(library.presenters);
+    presenters.LoadPresenters(a.PresenterLib);
     if (presenters.FindPresenter(a.PresenterGUID) < 1)
-      return Usage("--presenter " + a.PresenterGUID + ": no such card in " +
-                   library.presenters.string());
+      return Usage("--presenter " + a.PresenterGUID + ": no such card in " + a.PresenterLib);
   }
 
   // What the Publish dialog stores before it calls the engine; a run that
