@@ -9,10 +9,14 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "authoring/core/library_folders.h"
 #include "engine/publish/classes/ppt_conversion.h"
+#include "engine/publish/outputs/project_zip.h"
+#include "engine/slidemovie/presenters.h"
 #include "engine/support/folders.h"
 #include "platform/base/memory.h"
 #include "platform/base/names.h"
@@ -41,15 +45,22 @@ constexpr const char* kUsage =
     "  --lms scorm12|scorm2004|aicc     the LMS standard (with --type lms; default scorm12)\n"
     "  --word storyboard|notes          the Word document (with --type word)\n"
     "  --template NAME     the player template (default: the last used, else Default)\n"
-    "  --zip               make a zip package (web, lms, cd); zip the project (project)\n"
-    "  --email             send the package by e-mail instead of keeping it\n"
-    "  --autorun           write the CD autorun files (cd)\n"
+    "  --zip               make a zip package (web, lms, cd); a project is always zipped\n"
+    "  --email             make an e-mail draft with the package (zipped) or the Word\n"
+    "                      document attached, instead of keeping it\n"
+    "  --autorun           write the CD autorun files into the folder (cd, without --zip)\n"
     "  --ftp               send the result to the FTP server of the settings\n"
     "  --quality web|cd|custom          picture quality (default: web)\n"
-    "  --presenter GUID    one presenter for the whole presentation\n"
+    "  --presenter GUID    one presenter for the whole presentation (a card of the\n"
+    "                      author's library)\n"
     "  --logo FILE         the player's logo (a picture or a movie)\n"
-    "  --yes               answer yes to every question (replace an existing output,\n"
-    "                      open the result); without it the answer is no\n"
+    "  --yes               answer yes to every question (publish into an existing\n"
+    "                      output, open the result); without it the answer is no\n"
+    "\n"
+    "The author's library (templates, presenter cards, playlists) is in\n"
+    "$XDG_DATA_HOME/tessaly-plexivo (else ~/.local/share/tessaly-plexivo), made from\n"
+    "the installed data folder on first use. A publish into an existing folder\n"
+    "replaces the files of the same name and keeps every other file.\n"
     "  --help              this text\n"
     "\n"
     "Exit codes: 0 published, 1 the publish failed, 2 usage, 3 the presentation\n"
@@ -57,7 +68,15 @@ constexpr const char* kUsage =
 
 std::atomic<bool> gInterrupted{false};
 
-void OnInterrupt(int) { gInterrupted.store(true); }
+// The first Ctrl-C (or SIGTERM) cancels: the run stops at its next check and
+// cleans up. A second one ends the program at once.
+void OnInterrupt(int) {
+  if (gInterrupted.exchange(true)) {
+    static const char kNow[] = "plexivo: stopped\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kNow, sizeof kNow - 1);
+    ::_exit(130);
+  }
+}
 
 // Answers every question yes or no, and prints it.
 class CommandPrompter final : public plx::Prompter {
@@ -228,7 +247,23 @@ int main(int argc, char** argv) {
   a.SendEmail = c.flags["--email"];
   a.MakeAutorun = c.flags["--autorun"];
   a.FTP = c.flags["--ftp"];
+  const bool word = a.PublishType == tsy::pxPublishWord;
+  // A project publish is the project zip; a package is mailed as a zip.
+  if (a.PublishType == tsy::pxPublishProject) a.MakeZip = true;
+  if (a.SendEmail && a.FTP) return Usage("--email and --ftp are two ways of sending: choose one");
+  if (a.SendEmail && !word) a.MakeZip = true;
+  if (a.MakeAutorun && (a.PublishType != tsy::pxPublishCD || a.MakeZip))
+    return Usage(
+        "--autorun writes the CD files into a folder: it goes with --type cd, without "
+        "--zip or --email");
+  if (a.FTP && (word || a.PublishType == tsy::pxPublishProject))
+    return Usage("--ftp sends a web, lms or cd publish");
   a.Logo = value("--logo", "");
+  if (!a.Logo.empty()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(a.Logo, ec)) return Usage("--logo " + a.Logo + " is not a file");
+    a.Logo = fs::absolute(a.Logo).string();
+  }
   if (c.values.count("--presenter")) {
     a.PresenterType = tsy::pxPresenterPublishTopLevel;
     a.PresenterGUID = c.values["--presenter"];
@@ -244,7 +279,22 @@ int main(int argc, char** argv) {
     return 3;
   }
 
-  // What the Publish dialog stores before it calls the engine.
+  // The author's library, handed to the run as the Publish dialog hands it.
+  const authoring::LibraryFolders library;
+  library.EnsureWritableLibrary();
+  a.TemplateLib = library.GetTemplateLibrary().string();
+  a.PresenterLib = library.GetPresenterLibrary().string();
+  a.PlaylistLib = library.GetPlaylistLibrary().string();
+  if (!a.PresenterGUID.empty()) {
+    tsy::PresenterLibrary presenters(tsy::ProjectFolder(*deck));
+    presenters.LoadPresenters(a.PresenterLib);
+    if (presenters.FindPresenter(a.PresenterGUID) < 1)
+      return Usage("--presenter " + a.PresenterGUID + ": no such card in " + a.PresenterLib);
+  }
+
+  // What the Publish dialog stores before it calls the engine; a run that
+  // fails puts the earlier values back, so a refused choice (a template that
+  // is not there) is never kept for the next publish.
   plx::SettingsStore& settings = plx::DefaultSettings();
   const std::string title = value("--title", fs::path(c.deck).stem().string());
   const fs::path out = fs::absolute(value("--out", "published"));
@@ -253,17 +303,41 @@ int main(int argc, char** argv) {
                                               names::key::kLastUsedTemplate, "Default"));
   a.PublishTitle = title;
   a.PlayerTemplate = templ;
+  std::vector<std::pair<std::string, std::optional<std::string>>> before;
   auto save = [&](std::string_view key, const std::string& v) {
+    before.emplace_back(key, settings.FindSetting(names::kApp, names::section::kOptions, key));
     settings.SaveSetting(names::kApp, names::section::kOptions, key, v);
+  };
+  auto restore = [&] {
+    for (const auto& [key, old] : before) {
+      if (old) {
+        settings.SaveSetting(names::kApp, names::section::kOptions, key, *old);
+      } else {
+        settings.DeleteSetting(names::kApp, names::section::kOptions, key);
+      }
+    }
   };
   save(names::key::kPublishTitle, title);
   save(names::key::kLastPublishedFolder, out.string());
   save(names::key::kLastPublishedType, "0");
   save(names::key::kLastUsedTemplate, templ);
   deck->Tags().Add(std::string(names::tag::kPublishTitle), title);
-  deck->Tags().Add(std::string(names::tag::kTessalyTemplate), templ);
-  deck->Tags().Add(std::string(names::tag::kLmsPublish),
-                   a.PublishType == tsy::pxPublishLMS ? std::to_string(a.LMS) : "-1");
+  // The LMS tags as the engine reads them: LMS_PUBLISH "Yes" with the
+  // protocol for an LMS publish, "No" for web and CD; a Word or project
+  // publish leaves the template and LMS tags as they were.
+  deck->Tags().Add("LMS_PROTOCOL_METHOD", "");
+  deck->Tags().Add("LMS_PROTOCOL_VERSION", "");
+  if (a.PublishType != tsy::pxPublishWord && a.PublishType != tsy::pxPublishProject) {
+    deck->Tags().Add(std::string(names::tag::kTessalyTemplate), templ);
+    const bool lms = a.PublishType == tsy::pxPublishLMS;
+    deck->Tags().Add(std::string(names::tag::kLmsPublish), lms ? "Yes" : "No");
+    if (lms) {
+      deck->Tags().Add("LMS_PROTOCOL_METHOD", a.LMS == tsy::pxLMSPublishAICC ? "AICC" : "SCORM");
+      deck->Tags().Add("LMS_PROTOCOL_VERSION", a.LMS == tsy::pxLMSPublishSCORM       ? "1.2"
+                                               : a.LMS == tsy::pxLMSPublishSCORM2004 ? "2004"
+                                                                                     : "1.0");
+    }
+  }
 
   const bool yes = c.flags["--yes"];
   const bool folderOutput = a.PublishType != tsy::pxPublishWord && a.PublishType != tsy::pxPublishProject;
@@ -271,14 +345,20 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (folderOutput && !target.empty() && fs::exists(target, ec) && !yes) {
     std::cerr << "plexivo: " << target.string()
-              << " exists already; --yes replaces it (the old one stays until the new one is complete)\n";
+              << " exists already; --yes publishes into it (files of the same name are replaced, "
+                 "the others stay)\n";
+    restore();
     return 1;
   }
 
   CommandPrompter prompter(yes);
   CommandProgress progress(::isatty(STDERR_FILENO) != 0);
   CommandForm form(progress);
-  std::signal(SIGINT, OnInterrupt);
+  struct sigaction onStop {};
+  onStop.sa_handler = OnInterrupt;
+  sigemptyset(&onStop.sa_mask);
+  sigaction(SIGINT, &onStop, nullptr);
+  sigaction(SIGTERM, &onStop, nullptr);
   progress.SetDoEventsHook([&] {
     if (gInterrupted.load()) progress.Cancel();
   });
@@ -293,6 +373,7 @@ int main(int argc, char** argv) {
   conversion->ConversionProcess(a, &form);
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
   PrintWarnings(o.warnings);
+  if (!o.completed) restore();
   if (o.cancelled) {
     std::cerr << "plexivo: cancelled; nothing was published\n";
     return 130;
@@ -302,7 +383,10 @@ int main(int argc, char** argv) {
               << (o.failure.empty() ? std::string("the run ended early") : o.failure) << "\n";
     return 1;
   }
-  if (!o.launchPage.empty()) {
+  // What was made and where: the start page of a published folder, else the
+  // document, zip, e-mail draft or upload.
+  if (!o.made.empty()) std::cerr << "plexivo: made " << o.made << "\n";
+  if (!o.launchPage.empty() && fs::is_regular_file(o.launchPage, ec)) {
     std::cout << o.launchPage.string() << "\n";
   } else if (!o.output.empty()) {
     std::cout << o.output.string() << "\n";

@@ -134,7 +134,11 @@ void ExportPresentationProperties(PublishState& state, ppt::Presentation& p,
   head.Add("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
   head.Add("<Presentation>");
   head.Add("<pptaddin>Tessaly Plexivo version 5 Pro,build4d4</pptaddin>");
-  Guarded([&] { head.Add(TextElement("Filename", plx::ReplaceAll(p.FullName(), "&", ""))); });
+  // The deck's file name only: a published folder never shows the author's folders.
+  Guarded([&] {
+    head.Add(TextElement("Filename",
+                         plx::ReplaceAll(fs::path(p.FullName()).filename().string(), "&", "")));
+  });
   Guarded([&] { head.Lms(); });
   head.Add("<BuiltinProperties>");
   const std::string& title = options.publishTitle;

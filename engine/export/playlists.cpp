@@ -75,10 +75,15 @@ class Playlists {
     if (state_.progress) state_.progress->DoEvents();
     Add("<playlist id=\"" + std::to_string(n - 1) + "\">");
     const std::string name = authoring::GetTag(p_, "PRESENTATION_PLAYLIST_" + std::to_string(n));
-    if (!name.empty() && plx::SafeFileName(name) == name) {
-      Guarded([&] { Contents(n, name); });
+    // The folder's name cleaned as the project folder's is (":" and trailing
+    // dots, which no folder name of the author's machine holds).
+    const std::string folder = plx::SafeFileName(name);
+    if (!folder.empty()) {
+      playlist_ = name;
+      Guarded([&] { Contents(n, name, folder); });
     } else if (!name.empty()) {
       plx::Trace("EnumPlaylist: refused playlist name " + name);
+      Warn(state_, {0, "playlist " + name, "the name cannot be a folder; its music was left out"});
     }
     Guarded([&] {
       if (!name.empty())
@@ -87,9 +92,9 @@ class Playlists {
     Add("   </playlist>");
   }
 
-  void Contents(int n, const std::string& name) {
-    const fs::path library = options_.playlistLibrary / name;
-    const fs::path copy = GetBasePath(&p_) / "objects" / "playlists" / name;
+  void Contents(int n, const std::string& name, const std::string& folder) {
+    const fs::path library = options_.playlistLibrary / folder;
+    const fs::path copy = GetBasePath(&p_) / "objects" / "playlists" / folder;
     changed_ = state_.settings->GetSetting(plx::names::kApp, plx::names::section::kPlaylists, name,
                                            "0") == "1";
     if (!options_.playlistLibrary.empty() && IsPlainFile(library / "playlist.xml")) {
@@ -116,10 +121,19 @@ class Playlists {
         plx::Trace("EnumPlaylist > " + folder.string() + "/" + tracks[k - 1]);
         const std::string file = TagFileName(tracks[k - 1]);
         if (file.empty()) return;
+        // Track names of a playlist made elsewhere may differ in letter case.
+        const fs::path track = plx::FindCaseInsensitive(folder, file).value_or(folder / file);
         const std::optional<fs::path> audio =
-            fromLibrary ? FromLibrary(folder / file) : FromProjectCopy(folder / file);
+            fromLibrary ? FromLibrary(track) : FromProjectCopy(track);
         if (!audio) return;
-        Movie(n, static_cast<int>(k), *audio);
+        const std::optional<fs::path> carried = Mp3AtCarriedRate(*audio, tools_);
+        if (!carried) {
+          Warn(state_, {0, "playlist " + playlist_ + ": " + audio->filename().string(),
+                        "the track's sample rate cannot be carried and it could not be "
+                        "resampled; the track was left out"});
+          return;
+        }
+        Movie(n, static_cast<int>(k), *carried);
       });
     }
   }
@@ -157,6 +171,8 @@ class Playlists {
     const std::string mp3 = ProcessPlaylistWAVToMP3(wav, arguments_, tools_);
     if (mp3.empty()) {
       plx::Trace("EnumPlaylist: not encoded, track left out: " + wav.string());
+      Warn(state_, {0, "playlist " + playlist_ + ": " + wav.filename().string(),
+                    "the track could not be encoded; it was left out"});
       return std::nullopt;
     }
     return fs::path(mp3);
@@ -190,6 +206,7 @@ class Playlists {
   const ExportOptions& options_;
   AudioTools tools_;
   std::string arguments_;
+  std::string playlist_;  // the playlist being written, for warnings
   bool changed_ = false;
 };
 

@@ -137,10 +137,16 @@ struct Qualities {
 };
 
 // The picture-quality values of the slide and master movies by the quality
-// choice; nullopt: no slide or master movies.
-std::optional<Qualities> QualitiesFor(const Run& run) {
+// choice; a choice outside the table takes the default (web), and the author
+// is told.
+std::optional<Qualities> QualitiesFor(Run& run) {
   const int s = run.scaleFactor;
   switch (run.args.QualitySettings) {
+    default:
+      Warn(run.state, {0, "",
+                       "the quality setting " + std::to_string(run.args.QualitySettings) +
+                           " is not known; the slides were published in web quality"});
+      [[fallthrough]];
     case pxQualitySettingsWeb:
       return Qualities{{s, 75, 1, s, 75, 1}, {s, 75, 1, s, 75, 1}};
     case pxQualitySettingsCD:
@@ -154,8 +160,6 @@ std::optional<Qualities> QualitiesFor(const Run& run) {
       const int type = run.Setting("ImgNoLoss", "-1") == "-1" ? 0 : 1;
       return Qualities{{s, quality, type, s, 75, 1}, {s, quality, type, s, 100, 0}};
     }
-    default:
-      return std::nullopt;
   }
 }
 
@@ -234,17 +238,22 @@ void ProjectZipRoad(Run& run) {
   run.Bar("prgOverAll", 1, 3);
   run.DoEvents();
   const fs::path parent = fs::path(run.Setting(plx::names::key::kLastPublishedFolder, ""));
+  const size_t failuresBefore = run.state.failures.size();
   const fs::path zip = run.steps->outputs->PublishPPTToZip(
       run.state, *run.presentation, true, parent, run.args.PackWAVs, run.args.PublishTitle);
   if (zip.empty()) {
+    // The author is told why, not only that it failed.
+    const std::string why = run.state.failures.size() > failuresBefore
+                                ? run.state.failures.back().reason
+                                : std::string();
     run.Label("lblOverall", "Failed to zip presentation with narrations.");
     run.Bar("prgOverAll", 3);
     run.Label("lblMinor", "Operation aborted.");
     run.BarToMax("prgMinor");
     run.DoEvents();
-    run.Message("Project files could not be zipped succesfully.", plx::MessageButtons::OK,
-                plx::MessageIcon::Exclamation);
-    throw RunEnded{"the project files could not be zipped"};
+    run.Message("Project files could not be zipped succesfully." + (why.empty() ? "" : " " + why),
+                plx::MessageButtons::OK, plx::MessageIcon::Exclamation);
+    throw RunEnded{"the project files could not be zipped" + (why.empty() ? "" : ": " + why)};
   }
   run.BarToMax("prgOverAll");
   run.DoEvents();
@@ -256,6 +265,9 @@ void ProjectZipRoad(Run& run) {
       const bool sent = run.steps->outputs->SendMailWithAttachment("", "", "", zip);
       fs::remove(zip, ec);
       if (!sent) throw RunEnded{"the e-mail with the project zip was not sent"};
+      run.outcome.output = run.steps->outputs->Delivered();
+      run.outcome.made = "an e-mail draft with the project zip " + zip.filename().string() +
+                         " attached: " + run.outcome.output.string();
     }
   } else if (run.Message("Presentation and narrations have been zipped and copied successfully. "
                          "Do you wish to view the folder containing the file?",
@@ -281,6 +293,12 @@ void WordRoad(Run& run, bool notes) {
   run.BarToMax("prgOverAll");
   run.DoEvents();
   if (run.state.failures.size() > failuresBefore) run.Fail(run.state.failures.back().reason);
+  run.outcome.output = run.steps->outputs->Delivered();
+  if (!run.outcome.output.empty()) {
+    const bool draft = run.args.SendEmail;
+    run.outcome.made = std::string(notes ? "the presenter notes" : "the storyboard") +
+                       (draft ? " as an e-mail draft: " : ": ") + run.outcome.output.string();
+  }
   run.outcome.completed = true;
 }
 
@@ -324,6 +342,12 @@ void ConversionRoad(Run& run) {
   const auto qualities = QualitiesFor(run);
   const SlideLoopNeighbours neighbours = run.steps->Neighbours();
   if (qualities) CreateSWF(run.state, neighbours, qualities->slides);
+  if (run.state.progress && run.state.progress->Cancelled()) {
+    // Cancel pressed while the slides were written: the loop stopped early.
+    plx::Trace("ConversionProcess: cancelled in the slide loop");
+    run.outcome.cancelled = true;
+    throw RunEnded{};
+  }
   CheckMovies(run, "slide movies");
   if (!fs::exists(run.Data() / "presentation.xml")) run.Fail("presentation.xml was not written");
   run.hasChoices = run.state.HasChoices;

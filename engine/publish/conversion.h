@@ -9,9 +9,9 @@
 //   the run with a message naming it: never "published successfully", a
 //   launch offer or the tag LastPublished.
 // - The staging folder is made with mkdtemp and removed on every path; the
-//   finished staging folder replaces the output folder only at the end (the
-//   old output stays until the new one is complete, and comes back when the
-//   replacement fails).
+//   finished publication goes into the output folder only at the end, file
+//   by file: files of the same name are replaced, the author's other files
+//   stay, and when a move fails the old files come back.
 // - The title becomes one path component through plx::SafeFileName; an
 //   output folder equal to or above the user's home, the presentation's folder,
 //   its project folder or the data folder is refused.
@@ -105,6 +105,9 @@ struct ConversionOutcome {
   std::string failure;               // what failed, for the caller (also shown)
   std::filesystem::path launchPage;  // the tag LastPublished
   std::filesystem::path output;      // the output folder or file
+  // What the run made and where, for the author, when the output is not a
+  // folder with its start page (an e-mail draft, an upload, a document).
+  std::string made;
   std::vector<std::string> notes;    // messages shown on the way
   std::vector<PublishWarning> warnings;  // what was done otherwise than asked
 };

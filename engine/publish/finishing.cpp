@@ -7,12 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/tags.h"
 #include "engine/publish/run.h"
 #include "engine/support/browser.h"
 #include "platform/base/paths.h"
+#include "platform/base/scope.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
@@ -93,11 +96,85 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
   return !ec;
 }
 
-// The finished staging folder becomes the output folder. The new tree is
-// made complete beside the output first (renamed when both lie on one file
-// system, else copied); then the old output is renamed aside, the new one
-// renamed into its place and the old one removed. When the last rename fails
-// the old output comes back.
+// One file or link of the publication put in its place: the author's file
+// of that name (when there was one) set aside until the whole publication is
+// in, then removed; on a failure every step is undone.
+struct PlacedFile {
+  fs::path target;
+  fs::path keptAside;  // empty: there was no file of that name
+};
+
+// Undoes the moves of a failed merge, last first: the publication's files go,
+// the author's files come back, the folders it made are removed.
+void UndoMerge(const std::vector<PlacedFile>& placed, const std::vector<fs::path>& madeFolders) {
+  std::error_code ec;
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    fs::remove(it->target, ec);
+    if (!it->keptAside.empty()) ::rename(it->keptAside.c_str(), it->target.c_str());
+  }
+  for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) fs::remove(*it, ec);
+}
+
+// Moves every file of the finished publication (fresh) into out, folder by
+// folder: a file of the same name is replaced, every other file and folder in
+// out stays. The replaced files wait in aside until all are in; on a failure
+// the old files are back and the reason is returned.
+std::optional<std::string> MergeInto(const fs::path& fresh, const fs::path& out,
+                                     const fs::path& aside) {
+  std::vector<PlacedFile> placed;
+  std::vector<fs::path> madeFolders;
+  auto fail = [&](std::string why) {
+    UndoMerge(placed, madeFolders);
+    return std::optional<std::string>(std::move(why));
+  };
+  std::error_code ec;
+  // A folder of the output that is a link or a file is never written through.
+  auto folderAt = [&](const fs::path& folder) -> std::optional<std::string> {
+    const fs::file_status st = fs::symlink_status(folder, ec);
+    if (fs::is_directory(st)) return std::nullopt;
+    if (fs::exists(st)) return folder.string() + " is in the way (not a folder)";
+    if (::mkdir(folder.c_str(), 0755) != 0) return folder.string() + ": " + std::strerror(errno);
+    madeFolders.push_back(folder);
+    return std::nullopt;
+  };
+  if (auto why = folderAt(out)) return fail(*why);
+  std::vector<fs::path> entries;
+  for (auto it = fs::recursive_directory_iterator(fresh, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    entries.push_back(it->path());
+  if (ec) return fail("the publication could not be listed: " + ec.message());
+  int n = 0;
+  for (const fs::path& from : entries) {
+    const fs::path rel = from.lexically_relative(fresh);
+    const fs::path target = out / rel;
+    const fs::file_status st = fs::symlink_status(from, ec);
+    if (fs::is_directory(st)) {
+      if (auto why = folderAt(target)) return fail(*why);
+      continue;
+    }
+    PlacedFile p{target, {}};
+    const fs::file_status old = fs::symlink_status(target, ec);
+    if (fs::is_directory(old)) return fail(target.string() + " is a folder of the same name");
+    if (fs::exists(old)) {
+      p.keptAside = aside / std::to_string(n++);
+      if (::rename(target.c_str(), p.keptAside.c_str()) != 0)
+        return fail(target.string() + " could not be replaced: " + std::strerror(errno));
+    }
+    if (::rename(from.c_str(), target.c_str()) != 0) {
+      const std::string why = std::strerror(errno);
+      if (!p.keptAside.empty()) ::rename(p.keptAside.c_str(), target.c_str());
+      return fail(target.string() + " could not be written: " + why);
+    }
+    placed.push_back(std::move(p));
+  }
+  return std::nullopt;
+}
+
+// The finished staging folder is put into the output folder. The publication
+// is first made complete beside the output (renamed when both lie on one file
+// system, else copied); then its files are moved in one by one: files of the
+// same name are replaced, the author's other files stay, and no folder is
+// ever removed. When a move fails, the old files come back.
 void MoveIntoPlace(Run& run) {
   const fs::path out = run.output;
   const fs::path parent = out.parent_path();
@@ -105,49 +182,28 @@ void MoveIntoPlace(Run& run) {
   fs::create_directories(parent, ec);
   if (!fs::is_directory(parent, ec))
     run.Fail("the output folder " + parent.string() + " cannot be made");
-  fs::path fresh;
+  fs::path work;
   try {
-    fresh = plx::MakeTempDir("." + out.filename().string() + ".new-", parent);
+    work = plx::MakeTempDir("." + out.filename().string() + ".new-", parent);
   } catch (const std::exception& e) {
     run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
   }
-  auto dropFresh = [&] {
+  auto dropWork = plx::ScopeExit([&] {
     std::error_code e;
-    fs::remove_all(fresh, e);
-  };
+    fs::remove_all(work, e);
+  });
+  const fs::path fresh = work / "publication";
+  const fs::path aside = work / "replaced";
+  if (::mkdir(aside.c_str(), 0700) != 0)
+    run.Fail("the output folder " + parent.string() + " is not writable: " + std::strerror(errno));
   if (::rename(run.staging.c_str(), fresh.c_str()) != 0) {
     const int err = errno;
     std::string why = std::strerror(err);
-    fs::remove(fresh, ec);
-    if (err != EXDEV || !CopyTree(run.staging, fresh, why)) {
-      dropFresh();
+    if (err != EXDEV || !CopyTree(run.staging, fresh, why))
       run.Fail("the presentation could not be copied to " + parent.string() + ": " + why);
-    }
   }
-  ::chmod(fresh.c_str(), 0755);
-
-  fs::path old;
-  if (fs::exists(fs::symlink_status(out, ec))) {
-    try {
-      old = plx::MakeTempDir("." + out.filename().string() + ".old-", parent);
-    } catch (const std::exception& e) {
-      dropFresh();
-      run.Fail(std::string("the old output could not be set aside: ") + e.what());
-    }
-    if (::rename(out.c_str(), old.c_str()) != 0) {
-      const std::string why = std::strerror(errno);
-      fs::remove(old, ec);
-      dropFresh();
-      run.Fail("the old output " + out.string() + " could not be replaced: " + why);
-    }
-  }
-  if (::rename(fresh.c_str(), out.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    if (!old.empty()) ::rename(old.c_str(), out.c_str());
-    dropFresh();
-    run.Fail("the presentation could not be moved to " + out.string() + ": " + why);
-  }
-  if (!old.empty()) fs::remove_all(old, ec);
+  if (auto why = MergeInto(fresh, out, aside))
+    run.Fail("the presentation could not be moved to " + out.string() + ": " + *why);
   run.staging.clear();
 }
 
@@ -242,6 +298,9 @@ void ZipRoad(Run& run) {
                                                                  MailBody(run), package);
     fs::remove(package, ec);
     if (!sent) run.Fail("the e-mail could not be handed to a mail program");
+    run.outcome.output = run.steps->outputs->Delivered();
+    run.outcome.made = "an e-mail draft with the package " + run.packageName +
+                       " attached: " + run.outcome.output.string();
     return;
   }
   fs::path shown = run.output;

@@ -145,6 +145,13 @@ void PublishToFTP(Run& run, const fs::path& source, bool folderMode) {
   const std::string message = MessageOf(code);
   run.Message(message, plx::MessageButtons::OK, plx::MessageIcon::Information);
   if (code != CURLE_OK) throw RunEnded{message};
+  std::string where = "ftp://" + s.host;
+  if (s.port != 21) where += ":" + std::to_string(s.port);
+  for (const std::string& part : s.folder) where += "/" + part;
+  where += "/" + (folderMode ? title + "/" : source.filename().string());
+  run.outcome.output = where;
+  run.outcome.made =
+      (folderMode ? "the presentation folder uploaded to " : "the package uploaded to ") + where;
 }
 
 }  // namespace tsy

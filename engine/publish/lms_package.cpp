@@ -8,6 +8,10 @@
 // and course.des.
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include "authoring/core/tags.h"
 #include "engine/publish/run.h"
 #include "engine/support/manifest.h"
@@ -79,15 +83,68 @@ void Replace(std::string& text, std::string_view find, std::string_view value) {
   text = plx::ReplaceAll(text, find, value);
 }
 
-void FillManifest(Run& run, const fs::path& file) {
+// An identifier for a package whose deck names none: the title's letters and
+// digits and a hash of the whole title, so every publish of one title gives
+// the same identifier (an LMS knows a course again by it).
+std::string GeneratedIdentifier(std::string_view title) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : title) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::string id = "TSY_";
+  for (char c : title)
+    if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) &&
+        id.size() < 44)
+      id += c;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", hash);
+  return id + "_" + hex;
+}
+
+// The names a package needs: the deck's LMS tags, or for a deck without them
+// the published title and a generated identifier (the author is told).
+struct PackageNames {
+  std::string title, identifier, scoTitle, scoIdentifier, aiccIdentifier, launchFile;
+};
+
+PackageNames NamesOf(Run& run) {
+  PackageNames n{Tag(run, "LMS_COMPLETION_TITLE"),     Tag(run, "LMS_COMPLETION_ID"),
+                 Tag(run, "LMS_COMPLETION_SCO_TITLE"), Tag(run, "LMS_COMPLETION_SCO_ID"),
+                 Tag(run, "LMS_COMPLETION_AICC_ID"),   Tag(run, "LMS_COMPLETION_URL")};
+  std::vector<std::string> defaulted;  // "the title \"Course\"", …
+  auto fill = [&](std::string& value, const std::string& fallback, const char* what) {
+    if (!plx::Trim(value).empty()) return;
+    value = fallback;
+    defaulted.push_back(std::string(what) + " \"" + fallback + "\"");
+  };
+  std::string title(plx::Trim(run.args.PublishTitle));
+  if (title.empty()) title = run.packageName;
+  fill(n.title, title, "the title");
+  const std::string id = GeneratedIdentifier(n.title);
+  if (run.args.LMS == pxLMSPublishAICC) {
+    fill(n.aiccIdentifier, id, "the course identifier");
+    fill(n.launchFile, run.NewWindow() ? "launcher.html" : "index_lms.html", "the launch file");
+  } else {
+    fill(n.identifier, id, "the identifier");
+    fill(n.scoTitle, n.title, "the SCO title");
+    fill(n.scoIdentifier, id, "the SCO identifier");
+  }
+  if (!defaulted.empty()) {
+    std::string text = "the presentation has no LMS settings; the package carries";
+    for (size_t i = 0; i < defaulted.size(); ++i)
+      text += (i == 0 ? " " : i + 1 == defaulted.size() ? " and " : ", ") + defaulted[i];
+    Warn(run.state, {0, "LMS package", text});
+  }
+  return n;
+}
+
+void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
   std::string text = plx::ReadTextFile(file).value_or("");
-  const std::string title = Tag(run, "LMS_COMPLETION_TITLE");
+  const std::string& title = names.title;
   const std::string keywords = Tag(run, "LMS_COMPLETION_KEYWORD");
   const std::string method = Tag(run, "LMS_COMPLETION_METHOD");
   const std::string threshold(plx::Trim(Tag(run, "LMS_COMPLETION_THRESHOLD")));
   Replace(text, "_LMS_TITLE_", Xml(title));
   Replace(text, "_LMS_DESCRIPTION_", Xml(Tag(run, "LMS_COMPLETION_DESC")));
-  Replace(text, "_LMS_IDENTIFIER_", Xml(Underscored(Tag(run, "LMS_COMPLETION_ID"))));
+  Replace(text, "_LMS_IDENTIFIER_", Xml(Underscored(names.identifier)));
   if (keywords.empty()) {
     for (const char* piece : {"<keyword>", "</keyword>",
                               "<langstring xml:lang=\"x-none\">_LMS_KEYWORDS_</langstring>",
@@ -99,8 +156,8 @@ void FillManifest(Run& run, const fs::path& file) {
   Replace(text, "_LMS_VERSION_", Xml(Tag(run, "LMS_COMPLETION_VERSION")));
   Replace(text, "_LMS_ORG_TITLE_", Xml(title));
   Replace(text, "_LMS_ORG_IDENTIFIER_", Xml(Underscored(title)) + "_ORG");
-  Replace(text, "_LMS_SCO_TITLE_", Xml(Tag(run, "LMS_COMPLETION_SCO_TITLE")));
-  Replace(text, "_LMS_SCO_IDENTIFIER_", Xml(Underscored(Tag(run, "LMS_COMPLETION_SCO_ID"))) + "_SCO");
+  Replace(text, "_LMS_SCO_TITLE_", Xml(names.scoTitle));
+  Replace(text, "_LMS_SCO_IDENTIFIER_", Xml(Underscored(names.scoIdentifier)) + "_SCO");
 
   // Every file of the player and data folders, after the launch pages.
   ManifestFileList.clear();
@@ -186,20 +243,21 @@ void CopyLmsTemplate(Run& run) {
 void FillLmsManifests(Run& run) {
   std::error_code ec;
   const fs::path manifest = run.staging / "imsmanifest.xml";
-  if (fs::is_regular_file(manifest, ec)) FillManifest(run, manifest);
+  const PackageNames names = NamesOf(run);
+  if (fs::is_regular_file(manifest, ec)) FillManifest(run, manifest, names);
   const std::string quiz = Tag(run, "LMS_COMPLETION_METHOD") == "QUIZ" ? "1" : "";
   FillCourseFile(run, run.staging / "course.au",
-                 {{"_AICC_URL_", CsvField(Tag(run, "LMS_COMPLETION_URL"))},
+                 {{"_AICC_URL_", CsvField(names.launchFile)},
                   {"_AICC_MAX_SCORE_", quiz.empty() ? "" : "100"},
                   {"_AICC_MASTERY_SCORE_",
                    quiz.empty() ? "" : CsvField(Tag(run, "LMS_COMPLETION_THRESHOLD"))}});
   FillCourseFile(run, run.staging / "course.crs",
                  {{"_AICC_COURSE_CREATOR_", IniValue(Tag(run, "LMS_COMPLETION_CREATOR"))},
-                  {"_AICC_COURSE_ID_", IniValue(Tag(run, "LMS_COMPLETION_AICC_ID"))},
-                  {"_AICC_COURSE_TITLE_", IniValue(Tag(run, "LMS_COMPLETION_TITLE"))},
+                  {"_AICC_COURSE_ID_", IniValue(names.aiccIdentifier)},
+                  {"_AICC_COURSE_TITLE_", IniValue(names.title)},
                   {"_AICC_COURSE_DESCRIPTION_", IniValue(Tag(run, "LMS_COMPLETION_DESC"))}});
   FillCourseFile(run, run.staging / "course.des",
-                 {{"_AICC_COURSE_TITLE_", CsvField(Tag(run, "LMS_COMPLETION_TITLE"))},
+                 {{"_AICC_COURSE_TITLE_", CsvField(names.title)},
                   {"_AICC_DESCRIPTION_", CsvField(Tag(run, "LMS_COMPLETION_DESC"))}});
 }
 

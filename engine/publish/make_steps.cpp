@@ -95,8 +95,12 @@ class EngineOutputs final : public OutputSteps {
     request.PackWAVs = includeWavs;
     const ProjectZipResult r =
         tsy::PublishPPTToZip(p, request, state.progress ? *state.progress : none, Services());
-    if (r.outcome == ProjectZipResult::Outcome::kFailed)
+    if (r.outcome == ProjectZipResult::Outcome::kFailed) {
       plx::Trace("ConversionProcess: project zip: " + r.reason);
+      state.failures.push_back({"project zip", r.reason});
+    } else if (r.outcome == ProjectZipResult::Outcome::kDeclined) {
+      state.failures.push_back({"project zip", "the existing zip was kept"});
+    }
     return r.outcome == ProjectZipResult::Outcome::kZipped ? r.archive : std::filesystem::path();
   }
   void CreateStoryboard(PublishState& state, ppt::Presentation& p, bool sendEmail,
@@ -120,6 +124,7 @@ class EngineOutputs final : public OutputSteps {
   std::string GetSCORM12FileList() override { return OurScorm12FileList(); }
   std::string GetSCORM2004FileList() override { return OurScorm2004FileList(); }
   std::string GetLaunchFileList(bool newWindow) override { return OurLaunchFileList(newWindow); }
+  std::filesystem::path Delivered() const override { return delivered_; }
 
  private:
   OutputServices Services() const {
@@ -127,10 +132,12 @@ class EngineOutputs final : public OutputSteps {
     s.settings = state_.settings;
     s.prompter = state_.prompter;
     s.runner = &runner_;
+    s.delivered = &delivered_;
     return s;
   }
   const PublishState& state_;
   plx::ProcessRunner& runner_;
+  mutable std::filesystem::path delivered_;
 };
 
 }  // namespace

@@ -270,8 +270,15 @@ void PlaceLogo(Run& run) {
   const std::string inner = text.substr(open, close - open);
   const size_t e = inner.find("<enabled>");
   const size_t h = inner.find("<height>");
-  const std::string kept =
-      e == std::string::npos ? std::string() : inner.substr(e + 9, h == std::string::npos ? std::string::npos : h - e - 9);
+  std::string kept =
+      e == std::string::npos
+          ? std::string()
+          : inner.substr(e + 9, h == std::string::npos ? std::string::npos : h - e - 9);
+  // A template that has the width before the height: the new size is the only one.
+  for (size_t w; (w = kept.find("<width>")) != std::string::npos;) {
+    const size_t end = kept.find("</width>", w);
+    kept.erase(w, end == std::string::npos ? std::string::npos : end + 8 - w);
+  }
   const std::string panel = "<logopanel><enabled>" + kept + "<height>" + std::to_string(height) +
                             "</height><width>" + std::to_string(width) + "</width></logopanel>";
   text = text.substr(0, open) + panel + text.substr(close + 12);

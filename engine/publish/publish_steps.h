@@ -78,6 +78,9 @@ class OutputSteps {
   virtual std::string GetSCORM2004FileList() = 0;
   // The line of "launcher.html" (when newWindow) and of "player.html".
   virtual std::string GetLaunchFileList(bool newWindow) = 0;
+  // The file the last document, project zip or e-mail output delivered
+  // (the document, its zip or the e-mail draft); empty when none.
+  virtual std::filesystem::path Delivered() const { return {}; }
 };
 
 // The parts one publish works with, owned together.

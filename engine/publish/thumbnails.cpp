@@ -1,6 +1,8 @@
 // Slide thumbnails: one movie "tb<SlideIndex>.swf" of 140 x 105 pixels per
 // slide in the publish's movie folder, holding the slide's picture or the
 // stock picture of a quiz or learning-game slide.
+#include <cairo.h>
+
 #include <functional>
 
 #include "authoring/core/tags.h"
@@ -37,6 +39,65 @@ void Step(std::string_view what, const std::function<void()>& step) {
   }
 }
 
+// Our own thumbnail of a quiz or learning-game slide (the slide itself shows
+// nothing the player draws in its place): a card with a title bar and the
+// kind's mark (answer boxes for a quiz, round buttons for multiple choice,
+// letter tiles for a word quiz, steps for a sequence), 140 x 105 pixels, as a
+// PNG in the run's temporary folder. Empty when it could not be drawn.
+enum class GameKind { kQuiz, kChoices, kWordQuiz, kSequence };
+
+fs::path DrawGameThumbnail(GameKind kind) {
+  fs::path file;
+  try {
+    file = plx::MakeTempFile("game", ".png", GetTempFolder());
+  } catch (const std::exception& e) {
+    plx::Trace("Create: Thumbnails Error: game picture " + std::string(e.what()));
+    return {};
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 140, 105);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.93, 0.95, 0.98);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.16, 0.33, 0.62);
+  cairo_rectangle(cr, 0, 0, 140, 20);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, 2);
+  for (int i = 0; i < 3; ++i) {
+    const double y = 32 + 22 * i;
+    cairo_set_source_rgb(cr, 0.16, 0.33, 0.62);
+    switch (kind) {
+      case GameKind::kQuiz:
+        cairo_rectangle(cr, 12, y, 12, 12);
+        cairo_stroke(cr);
+        break;
+      case GameKind::kChoices:
+        cairo_arc(cr, 18, y + 6, 6, 0, 6.2832);
+        cairo_stroke(cr);
+        break;
+      case GameKind::kWordQuiz:
+        for (int k = 0; k < 6 - i; ++k) cairo_rectangle(cr, 12 + 18 * k, y, 14, 14);
+        cairo_stroke(cr);
+        continue;
+      case GameKind::kSequence:
+        cairo_rectangle(cr, 12 + 30 * i, y, 50, 14);
+        cairo_fill(cr);
+        continue;
+    }
+    cairo_set_source_rgb(cr, 0.55, 0.6, 0.68);
+    cairo_rectangle(cr, 32, y + 3, 90 - 18 * i, 6);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  std::error_code ec;
+  if (!written) {
+    fs::remove(file, ec);
+    return {};
+  }
+  return file;
+}
+
 }  // namespace
 
 void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path& addIn) {
@@ -63,7 +124,11 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     ppt::SlidePtr slide;
     Step("slide", [&] { slide = p.Slides()(i); });
     if (!slide) continue;
-    const long index = slide->SlideIndex();
+    // A slide whose index or id cannot be read keeps its place in the walk.
+    long index = i;
+    Step("index", [&] { index = slide->SlideIndex(); });
+    long id = index;
+    Step("id", [&] { id = slide->SlideID(); });
     const std::string of = "Slide " + std::to_string(index) + " of " + std::to_string(count) + ".";
     plx::Trace("Create: Thumbnails " + of);
     if (progress) {
@@ -74,23 +139,31 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     writer->SetImageOversizePercent(oversize);
     const fs::path movie = folder / ("tb" + std::to_string(index) + ".swf");
     writer->OpenSwf(movie.string(), 2800, 2100, state.MovieFrameRate, state.SwfCompression);
-    const std::string sprite = "BG" + std::to_string(slide->SlideID());
+    const std::string sprite = "BG" + std::to_string(id);
     writer->BeginSprite(sprite, 1, 1, 2800, 2100, 1, 0);
     auto add = [&](const fs::path& picture) {
       writer->AddGraphic("Thumbnail", picture.string(), 1, 1, 1, 140, 105, compression);
     };
     std::error_code ec;
-    const std::string override = authoring::GetTag(*slide, "OVERRIDE");
-    if (plx::EqualsNoCase(authoring::GetTag(*slide, "OVERRIDE_EX"), "YES") &&
-        fs::exists(addIn / "ex.gif", ec))
-      add(addIn / "ex.gif");
+    std::string override, quiz, type;
+    Step("tags", [&] {
+      override = authoring::GetTag(*slide, "OVERRIDE");
+      quiz = authoring::GetTag(*slide, "OVERRIDE_EX");
+      type = plx::ToLowerAscii(authoring::GetTag(*slide, "INTERACTION_TYPE"));
+    });
+    // The stock picture of the data folder, else one of our own drawing.
+    auto stockOrOurs = [&](const char* stock, GameKind kind) {
+      if (fs::exists(addIn / stock, ec)) return add(addIn / stock);
+      const fs::path drawn = DrawGameThumbnail(kind);
+      if (drawn.empty()) return;
+      add(drawn);
+      fs::remove(drawn, ec);
+    };
+    if (plx::EqualsNoCase(quiz, "YES")) stockOrOurs("ex.gif", GameKind::kQuiz);
     if (plx::EqualsNoCase(override, "INTERACTION")) {
-      const std::string type = plx::ToLowerAscii(authoring::GetTag(*slide, "INTERACTION_TYPE"));
-      const char* stock = type == "choices"     ? "choices.gif"
-                          : type == "word quiz" ? "wordquiz.gif"
-                          : type == "sequence"  ? "sequence.gif"
-                                                : nullptr;
-      if (stock && fs::exists(addIn / stock, ec)) add(addIn / stock);
+      if (type == "choices") stockOrOurs("choices.gif", GameKind::kChoices);
+      if (type == "word quiz") stockOrOurs("wordquiz.gif", GameKind::kWordQuiz);
+      if (type == "sequence") stockOrOurs("sequence.gif", GameKind::kSequence);
     } else {
       fs::path picture;
       Step("export", [&] {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "authoring/core/tags.h"
+#include "engine/export/audio/encoder.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/slide_scripts.h"
 #include "engine/support/slide_timing.h"
@@ -159,14 +160,25 @@ std::optional<fs::path> PrepareNarration(PublishState& state, ppt::Slide& slide,
       TraceFlagged("Found: Processing WAVE audio.");
       Guarded([&] { exporter.ProcessWAVToMP3(state, *tracks.wav, kNarrationEncoderArguments); });
       tracks = FindTracks(state, *id);
+      if (!tracks.mp3)
+        Warn(state, {state.CurrentSlideIndex, tracks.wav->filename().string(),
+                     "the narration could not be encoded; the slide plays without it"});
     }
   }
   Log("Checking: Is MP3 audio present.");
-  return Readable(tracks.mp3);
+  const std::optional<fs::path> mp3 = Readable(tracks.mp3);
+  if (!mp3) return mp3;
+  const std::optional<fs::path> carried = Mp3AtCarriedRate(*mp3, AudioTools{});
+  if (!carried)
+    Warn(state, {state.CurrentSlideIndex, mp3->filename().string(),
+                 "the narration's sample rate cannot be carried and it could not be resampled; "
+                 "the slide plays without it"});
+  return carried;
 }
 
 void WriteAudioOnlyMovie(PublishState& state, ppt::Slide& slide, long S, const SlideStage& stage) {
-  const auto mp3 = ReadableNarration(state, slide);
+  auto mp3 = ReadableNarration(state, slide);
+  if (mp3) mp3 = Mp3AtCarriedRate(*mp3, AudioTools{});
   if (!mp3 || !state.ActiveConversionModule) return;
   rendivex::IConversionModule& m = *state.ActiveConversionModule;
   Log("Initializing interaction audio");

@@ -40,6 +40,10 @@ void Log(const std::string& line) {
   if (gTraceToFile) WriteTraceLog(line, false);
 }
 
+// Whether the author pressed Cancel: the loop stops between slides and
+// between shapes, and the publish run ends as cancelled.
+bool Cancelled(const PublishState& state) { return state.progress && state.progress->Cancelled(); }
+
 // The publish form's bars and labels; nothing when the run has none.
 class Progress {
  public:
@@ -294,7 +298,10 @@ class SlideConversion {
     std::vector<ppt::ShapePtr> shapes;
     Guarded([&] { shapes = slide_.Shapes().list(); });
     const std::string m = std::to_string(shapes.size());
-    for (const auto& shape : shapes) ConvertShape(*shape, m, xp);
+    for (const auto& shape : shapes) {
+      if (Cancelled(state_)) break;  // Cancel is polled between shapes
+      ConvertShape(*shape, m, xp);
+    }
   }
 
   void ConvertShape(ppt::Shape& shape, const std::string& count, bool xp) {
@@ -483,7 +490,7 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
         state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
                                    "ProcessHiddenShapes", "0") != "0";
     Log("Initializing sprite creation for slides...");
-    for (int i = 1; i <= deck.count; ++i) {
+    for (int i = 1; i <= deck.count && !Cancelled(state); ++i) {
       const ppt::SlidePtr slide =
           ReadOr(ppt::SlidePtr(), [&] { return presentation->Slides()(i); });
       if (slide) SlideConversion(state, n, quality, deck, *slide, i).Run();

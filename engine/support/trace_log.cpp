@@ -38,8 +38,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 fs::path TraceLogPath() {
   const fs::path name(plx::names::kTraceLogFile);
-  fs::path data = plx::DataDir();
-  if (!data.empty() && access(data.c_str(), W_OK) == 0) return data / name;
+  // The user's state folder, never the shared data folder.
   fs::path state = plx::StateDir();
   std::error_code ec;
   fs::create_directories(state, ec);

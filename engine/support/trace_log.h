@@ -21,8 +21,8 @@ namespace tsy {
 // Whether the engine logs to Trace.log.
 extern bool gTraceToFile;
 
-// Where the log is written: the add-in folder's Trace.log when that folder
-// can be written, else the state folder's (made when missing).
+// Where the log is written: Trace.log in the user's state folder
+// ($XDG_STATE_HOME/tessaly-plexivo, made when missing), never the data folder.
 std::filesystem::path TraceLogPath();
 
 // Appends message as one line (start_new_log false), or empties the log and

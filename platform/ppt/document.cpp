@@ -189,7 +189,15 @@ ppt::SlideShowTransition& Slide::SlideShowTransition() { Hook("Slide.SlideShowTr
 
 std::shared_ptr<SlideBase> Slide::NotesPage() {
   Hook("Slide.NotesPage");
-  if (!notes_) BareNotesPage()->Shapes().AddPlaceholder(ppPlaceholderBody, 54, 378, 432, 324);
+  if (!notes_) {
+    // The notes body is plain text, as a notes master has it: no bullets.
+    BareNotesPage()
+        ->Shapes()
+        .AddPlaceholder(ppPlaceholderBody, 54, 378, 432, 324)
+        ->TextFrame()
+        ->TextRange()
+        .ModifyParagraphFormat([](ppt::ParagraphFormat& f) { f.Bullet.Visible = false; });
+  }
   return notes_;
 }
 

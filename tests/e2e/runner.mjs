@@ -219,8 +219,26 @@ const server = http.createServer((req, res) => {
       try { st = fs.lstatSync(at); } catch { return send(404, 'text/plain', 'not found'); }
       if (k < parts.length - 1 ? !st.isDirectory() : !st.isFile()) return send(404, 'text/plain', 'not found');
     }
-    return fs.readFile(file, (e, data) =>
-      e ? send(404, 'text/plain', 'not found') : send(200, contentType(file), data));
+    return fs.readFile(file, (e, data) => {
+      if (e) return send(404, 'text/plain', 'not found');
+      // A page with a Flash object that brings no player of its own plays it
+      // in Ruffle, as a browser with the plug-in would.
+      const text = file.endsWith('.html') ? data.toString('latin1') : '';
+      if (text.includes('application/x-shockwave-flash') && !/<script[^>]*src=[^>]*ruffle/i.test(text)) {
+        const polyfill = '<script>window.RufflePlayer = { config: { autoplay: "on", ' +
+          'unmuteOverlay: "hidden", splashScreen: false, allowNetworking: "all", ' +
+          'allowScriptAccess: true, openUrlMode: "deny", publicPath: "/ruffle/", ' +
+          'logLevel: "info", warnOnUnsupportedContent: false, letterbox: "off" } };</script>' +
+          '<script src="/ruffle/ruffle.js"></script>';
+        // The plug-in takes a relative "base" from the page, Ruffle from the movie: name it whole.
+        const pageUrl = new URL(url.pathname, `http://127.0.0.1:${port}`);
+        const page = text
+          .replace(/(<param\s+name="base"\s+value=")([^"]*)(")/i, (all, a, v, b) => a + new URL(v, pageUrl).href + b)
+          .replace('</head>', polyfill + '</head>');
+        return send(200, contentType(file), Buffer.from(page, 'latin1'));
+      }
+      send(200, contentType(file), data);
+    });
   }
   if (url.pathname.startsWith('/ruffle/')) {
     const name = path.basename(url.pathname);
@@ -262,9 +280,10 @@ try {
     ],
   });
   note('browser started');
-  // Nothing leaves the machine: every request that is not ours is refused.
+  // Nothing leaves the machine: every request that is not to the loopback
+  // address (ours, or a test's stand-in of an LMS) is refused.
   await context.route(
-    (url) => !url.href.startsWith(`http://127.0.0.1:${port}/`),
+    (url) => !/^http:\/\/127\.0\.0\.1:\d+\//.test(url.href),
     (route) => route.abort(),
   );
 

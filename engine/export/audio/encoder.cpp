@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <system_error>
 
 #include "platform/base/names.h"
@@ -116,6 +117,58 @@ EncodeOutcome Encode(const fs::path& wav, const fs::path& mp3, std::string_view 
 }
 
 }  // namespace
+
+int Mp3SampleRate(const fs::path& mp3) {
+  std::ifstream in(mp3, std::ios::binary);
+  std::string bytes(64 * 1024, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  size_t start = 0;
+  if (bytes.size() >= 10 && bytes.compare(0, 3, "ID3") == 0)
+    start =
+        10 + ((at(6) & 0x7F) << 21 | (at(7) & 0x7F) << 14 | (at(8) & 0x7F) << 7 | (at(9) & 0x7F));
+  static constexpr int kRates[3][3] = {
+      {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  for (size_t i = start; i + 4 <= bytes.size(); ++i) {
+    if (at(i) != 0xFF || (at(i + 1) & 0xE0) != 0xE0) continue;
+    const int version = (at(i + 1) >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int layer = (at(i + 1) >> 1) & 3;    // 1 Layer III
+    const int bitrate = at(i + 2) >> 4, rate = (at(i + 2) >> 2) & 3;
+    if (version == 1 || layer != 1 || bitrate == 0 || bitrate == 15 || rate == 3) continue;
+    return kRates[version == 3 ? 0 : version == 2 ? 1 : 2][rate];
+  }
+  return 0;
+}
+
+std::optional<fs::path> Mp3AtCarriedRate(const fs::path& mp3, const AudioTools& tools) {
+  const int rate = Mp3SampleRate(mp3);
+  if (rate == 0 || rate == 44100 || rate == 22050 || rate == 11025) return mp3;
+  const char* target = rate > 24000 ? "44.1" : rate > 12000 ? "22.05" : "11.025";
+  fs::path copy;
+  try {
+    copy = plx::MakeTempFile("resampled-", ".mp3");
+  } catch (const std::exception& e) {
+    plx::Trace("Resample > no temporary file: " + std::string(e.what()));
+    return std::nullopt;
+  }
+  plx::ProcessRequest request;
+  request.argv = {tools.encoder, "--quiet",    "--mp3input", "--resample",
+                  target,        mp3.string(), copy.string()};
+  request.workingDir = mp3.parent_path();
+  request.timeLimit = tools.timeLimit;
+  const plx::ProcessResult run = tools.runner->Run(request);
+  if (!run.Succeeded() || !NonEmptyFile(copy)) {
+    plx::Trace("Resample > " + tools.encoder + " " + plx::ToString(run.status) + " " +
+               std::to_string(run.exitCode) + ": " + mp3.string());
+    std::error_code ec;
+    fs::remove(copy, ec);
+    return std::nullopt;
+  }
+  plx::Trace("Resample > " + mp3.string() + " from " + std::to_string(rate) + " Hz to " + target +
+             " kHz");
+  return copy;
+}
 
 std::string GetLameSettings(int index, int subType) {
   switch (index) {

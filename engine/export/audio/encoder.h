@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,18 @@ std::string EncodeWithSetBitRates(const std::filesystem::path& wavFile, int inde
 // with the sound tool and, when its factor is above 1, replaced by a louder
 // copy. A missing tool is told through the prompter once per call.
 void Audio(const std::string& wavFileName, const AudioTools& tools);
+
+// The sample rate of an MP3's first MPEG Layer III frame (an ID3v2 block
+// skipped); 0 when none is found in its first 64 KiB.
+int Mp3SampleRate(const std::filesystem::path& mp3);
+
+// An MP3 a movie can stream: the track itself when its rate is one a SWF
+// stream carries (44,100, 22,050 or 11,025 Hz), else a copy resampled by the
+// encoder (--mp3input --resample 44.1, 22.05 or 11.025 by the rate's family:
+// 48 kHz from phones and recorders becomes 44.1 kHz) in the run's temporary
+// folder. nullopt when the copy could not be made.
+std::optional<std::filesystem::path> Mp3AtCarriedRate(const std::filesystem::path& mp3,
+                                                      const AudioTools& tools);
 
 // The leading decimal number of the sound tool's statistics output (blanks,
 // TABs and line ends before it skipped); 0 when there is none.

@@ -226,7 +226,8 @@ TEST_F(PartsTest, HeaderTitleFileNameAndCleaning) {
   world_.options.presenterGUID = "../escape";
   ExportPresentationProperties(state(), *p, world_.options, world_.w.core);
   EXPECT_TRUE(Has("<Title><![CDATA[Untitled]]></Title>"));
-  EXPECT_TRUE(Has("<Filename>" + (Dir() / "RD" / "Plan.final.ppt").string() + "</Filename>"));
+  // The file's name only, never the author's folders.
+  EXPECT_TRUE(Has("<Filename>Plan.final.ppt</Filename>"));
   EXPECT_TRUE(Has("<BasePath>Plan</BasePath>"));
   EXPECT_TRUE(Has("<Subject><![CDATA[Caf\xC3\xA9 (tm)]]></Subject>"));
   EXPECT_TRUE(Has("<Author><![CDATA[Ann  Lee ]]></Author>"));

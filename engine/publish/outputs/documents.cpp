@@ -100,20 +100,26 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
     folder_text = folder.string();
   }
   std::error_code ec;
+  // The output folder is made when missing, as the web road makes its own.
+  std::error_code made;
+  if (!folder.empty()) fs::create_directories(folder, made);
   if (folder.empty() || !fs::is_directory(folder, ec)) {
     ShowProblem(prompter, "The document " + doc_name + " could not be saved: the output folder " +
                               (folder.empty() ? std::string("is not set")
-                                              : folder.string() + " does not exist") +
+                                              : folder.string() + " cannot be made" +
+                                                    (made ? " (" + made.message() + ")" : "")) +
                               ".");
     return false;
   }
   const fs::path doc = folder / doc_name;
   if (!SaveDocument(document, doc, prompter)) return false;
   if (!delivery.MakeZip) {
+    if (services.delivered) *services.delivered = doc;
     Open(doc, services);
     return true;
   }
   if (!ZipFile(folder / zip_name, doc, prompter)) return false;
+  if (services.delivered) *services.delivered = folder / zip_name;
   fs::remove(doc, ec);
   plx::MessageBoxRequest ask;
   ask.text = "Your document has been published and zipped successfully and copied to the folder: " +

@@ -115,9 +115,12 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
   steps.Step();
 
   if (result.output_folder.empty()) result.output_folder = folder;
+  // The output folder is made when missing, as the web road makes its own.
+  std::error_code made;
+  fs::create_directories(result.output_folder, made);
   if (!fs::is_directory(result.output_folder, ec))
-    return Failed(result, "The output folder " + result.output_folder.string() +
-                              " does not exist or is not a folder.");
+    return Failed(result, "The output folder " + result.output_folder.string() + " cannot be made" +
+                              (made ? " (" + made.message() + ")" : "") + ".");
   const fs::path archive = result.output_folder / (title + ".zip");
 
   if (fs::exists(fs::symlink_status(archive, ec)) &&

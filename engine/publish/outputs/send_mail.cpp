@@ -51,6 +51,7 @@ bool SendMailWithAttachment(const std::string& recipient, const std::string& sub
     ShowError(*services.prompter, kErrFileAccess, eml.Reason());
     return false;
   }
+  if (services.delivered) *services.delivered = *eml;
 
   plx::ProcessRequest open;
   open.argv = {"xdg-open", eml->string()};

@@ -19,6 +19,9 @@ struct OutputServices {
   plx::ProcessRunner* runner = &plx::DefaultProcessRunner();
   // Where e-mail drafts go; empty: plx::mail::DraftsFolder().
   std::filesystem::path drafts_folder{};
+  // Filled with the file an output delivered (the document, its zip or the
+  // e-mail draft), for the caller to tell the author; null: not asked.
+  std::filesystem::path* delivered = nullptr;
 };
 
 }  // namespace tsy

@@ -15,6 +15,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/numbering.h"
 
 namespace tsy {
 
@@ -247,12 +248,47 @@ class StoryboardBuilder {
     heading.AddText("Notes:");
     try {
       ppt::ShapePtr body = GetNotesPlaceholder(slide, ppt::ppPlaceholderBody);
-      const std::string notes = body ? body->TextFrame()->TextRange().Text() : std::string();
-      if (!notes.empty())
-        for (std::string& line : TextLines(notes))
-          cell.paragraphs.emplace_back().AddText(std::move(line), kArial10);
+      if (body) FormattedNotes(body->TextFrame()->TextRange(), cell);
     } catch (const std::exception& e) {
       plx::Trace("Storyboard: notes left out -", slide.SlideIndex(), e.what());
+    }
+  }
+
+  // The notes as the author formatted them: a paragraph each, its bullet (or
+  // number) in front, indented by its level, its runs bold and italic as in
+  // the deck; a line break inside a paragraph stays one.
+  static void FormattedNotes(const ppt::TextRange& notes, word::Cell& cell) {
+    if (notes.Text().empty()) return;
+    const int paragraphs = notes.CountParagraphs();
+    for (int i = 1; i <= paragraphs; ++i) {
+      const ppt::TextRange paragraph = notes.Paragraphs(i);
+      word::Paragraph& out = cell.paragraphs.emplace_back();
+      const ppt::BulletFormat bullet = paragraph.ParagraphFormat().Bullet;
+      std::string lead(static_cast<size_t>(std::clamp(paragraph.IndentLevel() - 1, 0, 4)), '\t');
+      if (bullet.Visible && bullet.Type == ppt::ppBulletNumbered) {
+        lead += ppt::BulletNumberText(bullet.Style, bullet.Number) + " ";
+      } else if (bullet.Visible && bullet.Type != ppt::ppBulletNone) {
+        // A symbol font's private-use character shows as the common bullet.
+        const auto c = static_cast<char16_t>(bullet.Character);
+        const bool plain = c >= 0x20 && (c < 0xE000 || c > 0xF8FF);
+        lead += (plain ? plx::Utf16ToUtf8(std::u16string(1, c)) : std::string("\u2022")) + " ";
+      }
+      if (!lead.empty()) out.AddText(lead, kArial10);
+      const int runs = paragraph.CountRuns();
+      for (int r = 1; r <= runs; ++r) {
+        const ppt::TextRange run = paragraph.Runs(r);
+        std::string text;
+        for (char c : run.Text()) {
+          if (c == '\r' || c == '\n') continue;  // the paragraph's end
+          text += c == '\v' ? '\n' : c;
+        }
+        if (text.empty()) continue;
+        const ppt::Font font = run.Font();
+        word::RunFormat format = kArial10;
+        format.bold = font.Bold;
+        format.italic = font.Italic;
+        out.AddText(std::move(text), format);
+      }
     }
   }
 

@@ -83,13 +83,15 @@ TEST(PublishRun, TrustFileTakesWholeLinesOnly) {
   EXPECT_EQ(Read(folder / "TessalyTrust.txt"), w.Output().string() + "\r\n" + old);
 }
 
-TEST(PublishRun, SecondPublishReplacesTheOldOutputWhole) {
+TEST(PublishRun, SecondPublishReplacesItsOwnFilesAndKeepsTheAuthors) {
   PublishWorld w;
   w.Deck(2);
   ASSERT_TRUE(w.Publish().completed);
-  std::ofstream(w.Output() / "stale.txt") << "old";
+  std::ofstream(w.Output() / "notes.txt") << "the author's";
+  std::ofstream(w.Output() / "player.html") << "old page";
   ASSERT_TRUE(w.Publish().completed);
-  EXPECT_FALSE(fs::exists(w.Output() / "stale.txt"));
+  EXPECT_EQ(Read(w.Output() / "notes.txt"), "the author's");
+  EXPECT_THAT(Read(w.Output() / "player.html"), HasSubstr("player/player.swf"));
   EXPECT_TRUE(fs::exists(w.Output() / "data/swf/slide2.swf"));
 }
 
@@ -293,15 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"CdQuality", {}, 1, "SetJpegQualityFactor(100)"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PublishRun, QualityOutsideTheTableWritesNoSlideMovies) {
+TEST(PublishRun, QualityOutsideTheTableTakesTheDefaultAndGoesOn) {
   PublishWorld w;
   w.Deck(1);
   w.args.QualitySettings = 7;
   auto log = std::make_shared<testing::CallLog>();
   testing::ScopedRecordingWriter writer(log, true);
-  w.Publish();
-  EXPECT_EQ(log->Count("OpenSwf(slide"), 0);
-  EXPECT_EQ(log->Count("OpenSwf(bgsm"), 0);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_EQ(log->Count("OpenSwf(slide"), 1);
+  EXPECT_EQ(log->Count("OpenSwf(bgsm"), 1);
+  EXPECT_TRUE(log->Has("SetJpegQualityFactor(75)"));
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_THAT(o.warnings[0].text, HasSubstr("quality setting 7 is not known"));
 }
 
 TEST(PublishRun, TitleIsEscapedInEveryPage) {

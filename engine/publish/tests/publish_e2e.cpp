@@ -5,9 +5,19 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "engine/publish/tests/publish_world.h"
 #include "tests/e2e/harness.h"
@@ -70,6 +80,100 @@ double Similarity(const Pixels& movie, const Pixels& model) {
     }
   return ink == 0 ? 1.0 : static_cast<double>(agree) / static_cast<double>(ink);
 }
+
+// A stand-in of an LMS's AICC run-time (HACP): HTTP on 127.0.0.1 only, every
+// request's form body kept, every command answered "error=0".
+class HacpStandIn {
+ public:
+  HacpStandIn() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~HacpStandIn() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/hacp"; }
+  std::vector<std::string> Bodies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      std::string request;
+      char buffer[4096];
+      size_t want = std::string::npos;
+      while (true) {
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 2000) <= 0) break;
+        const ssize_t n = ::read(c, buffer, sizeof buffer);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+        const size_t head = request.find("\r\n\r\n");
+        if (head == std::string::npos) continue;
+        if (want == std::string::npos) {
+          std::string lower = request.substr(0, head);
+          std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+          const size_t cl = lower.find("content-length:");
+          want = head + 4 +
+                 (cl == std::string::npos ? 0 : std::strtoul(lower.c_str() + cl + 15, nullptr, 10));
+        }
+        if (request.size() >= want) break;
+      }
+      const size_t head = request.find("\r\n\r\n");
+      if (request.starts_with("POST") && head != std::string::npos) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bodies_.push_back(Decoded(request.substr(head + 4)));
+      }
+      const std::string body =
+          "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n"
+          "Lesson_Status=not attempted\r\n";
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
+          "Access-Control-Allow-Headers: Content-Type\r\n"
+          "Content-Type: text/plain\r\nConnection: close\r\n"
+          "Content-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body;
+      [[maybe_unused]] const ssize_t w = ::write(c, reply.data(), reply.size());
+      ::close(c);
+    }
+  }
+  static std::string Decoded(const std::string& form) {
+    std::string out;
+    for (size_t i = 0; i < form.size(); ++i) {
+      if (form[i] == '+') {
+        out += ' ';
+      } else if (form[i] == '%' && i + 2 < form.size()) {
+        out += static_cast<char>(std::strtol(form.substr(i + 1, 2).c_str(), nullptr, 16));
+        i += 2;
+      } else {
+        out += form[i];
+      }
+    }
+    return out;
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> bodies_;
+};
 
 struct Published {
   fs::path folder;
@@ -140,9 +244,19 @@ class PublishedInRuffle : public ::testing::Test {
       lms->args.PublishType = pxPublishLMS;
       lms->args.LMS = standard;
     }
-    published = {Publish(*worlds[0], "Built"), Publish(*worlds[1], "Button"),
-                 Publish(*worlds[2], "Sample"), Publish(*worlds[3], "Scorm12"),
-                 Publish(*worlds[4], "Scorm2004")};
+    auto& aicc = worlds.emplace_back(std::make_unique<PublishWorld>());
+    aicc->Deck(1);
+    aicc->args.PublishType = pxPublishLMS;
+    aicc->args.LMS = pxLMSPublishAICC;
+    published = {Publish(*worlds[0], "Built"),     Publish(*worlds[1], "Button"),
+                 Publish(*worlds[2], "Sample"),    Publish(*worlds[3], "Scorm12"),
+                 Publish(*worlds[4], "Scorm2004"), Publish(*worlds[5], "Aicc")};
+    // The LMS launches the AICC package with its session and HACP address.
+    hacp = std::make_unique<HacpStandIn>();
+    std::ofstream(published[5].folder / "launch.html")
+        << "<!DOCTYPE html><script>location.replace(\"index_lms.html?AICC_SID=S-42&AICC_URL=\" + "
+           "encodeURIComponent(\""
+        << hacp->Url() << "\"));</script>";
     std::vector<e2e::Movie> movies = {PlayerOf(published[0], 90), PlayerOf(published[1], 20),
                                       PlayerOf(published[2], 120)};
     // The button's slide: a click on it while the slide plays.
@@ -151,16 +265,20 @@ class PublishedInRuffle : public ::testing::Test {
     movies[1].snapOn = "";
     movies[1].runSeconds = 5;
     // The LMS packages in a real SCORM run-time (scorm-again) in the browser.
-    for (int k = 3; k <= 4; ++k) {
+    for (int k = 3; k <= 5; ++k) {
       e2e::Movie page;
-      page.swfPath = (published[k].folder / "index_lms.html").string();
+      page.swfPath = (published[k].folder / (k == 5 ? "launch.html" : "index_lms.html")).string();
       page.siteRoot = published[k].folder.string();
-      page.runSeconds = 6;
+      // Long enough for the slide to play to its end before the frame goes.
+      page.runSeconds = 45;
       movies.push_back(page);
     }
     results = e2e::Run(movies);
   }
-  static void TearDownTestSuite() { worlds.clear(); }
+  static void TearDownTestSuite() {
+    worlds.clear();
+    hacp.reset();
+  }
   void SetUp() override {
     if (!why.empty()) GTEST_SKIP() << why;
   }
@@ -169,6 +287,7 @@ class PublishedInRuffle : public ::testing::Test {
   static inline std::vector<std::unique_ptr<PublishWorld>> worlds;
   static inline std::vector<Published> published;
   static inline std::vector<e2e::Result> results;
+  static inline std::unique_ptr<HacpStandIn> hacp;
 };
 
 // threshold: the least similarity of each slide's last frame to the model's
@@ -230,6 +349,53 @@ TEST_F(PublishedInRuffle, ScormPackagesFindTheApiInitializeAndTerminate) {
   EXPECT_THAT(t04, Contains("lms: 2004 Initialize")) << ::testing::PrintToString(t04);
   EXPECT_THAT(t04, Contains("lms: 2004 SetValue cmi.completion_status incomplete"));
   EXPECT_THAT(t04, Contains("lms: 2004 Terminate"));
+}
+
+// The movie plays in player.html inside index_lms.html's frame: its end
+// reaches the LMS as completion, after the last slide and before the end.
+TEST_F(PublishedInRuffle, ScormPackagesReportCompletionAfterTheLastSlide) {
+  const std::pair<int, const char*> cases[] = {
+      {3, "lms: 1.2 LMSSetValue cmi.core.lesson_status completed"},
+      {4, "lms: 2004 SetValue cmi.completion_status completed"}};
+  for (const auto& [k, completed] : cases) {
+    ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
+    const auto& t = results[k].traces;
+    const auto finish = std::find(t.begin(), t.end(), "player: finish 1");
+    EXPECT_NE(finish, t.end()) << "the slide did not play: " << ::testing::PrintToString(t)
+                               << ::testing::PrintToString(results[k].log);
+    if (finish == t.end()) continue;
+    const auto done = std::find(t.begin(), t.end(), completed);
+    EXPECT_NE(done, t.end()) << ::testing::PrintToString(t);
+    EXPECT_LT(finish - t.begin(), done - t.begin());
+    const auto end =
+        std::find(t.begin(), t.end(), k == 3 ? "lms: 1.2 LMSFinish" : "lms: 2004 Terminate");
+    EXPECT_LT(done - t.begin(), end - t.begin());
+  }
+}
+
+// An AICC package talks HACP to the LMS whose address its launch named:
+// the session's parameters first, the lesson incomplete, completed after the
+// last slide, and the end.
+TEST_F(PublishedInRuffle, AiccPackageTalksHacpToTheLms) {
+  ASSERT_TRUE(published[5].failure.empty()) << published[5].failure;
+  ASSERT_TRUE(results[5].loaded) << results[5].error;
+  const std::vector<std::string> bodies = hacp->Bodies();
+  std::vector<std::string> commands;
+  for (const std::string& b : bodies) {
+    EXPECT_THAT(b, ::testing::HasSubstr("session_id=S-42")) << b;
+    EXPECT_THAT(b, ::testing::HasSubstr("version=4.0")) << b;
+    commands.push_back(b.substr(8, b.find('&') - 8));
+  }
+  EXPECT_THAT(commands, ElementsAreArray({"GetParam", "PutParam", "PutParam", "ExitAU"}))
+      << ::testing::PrintToString(bodies) << ::testing::PrintToString(results[5].traces);
+  if (bodies.size() == 4) {
+    EXPECT_THAT(bodies[1], ::testing::HasSubstr("Lesson_Status=incomplete"));
+    EXPECT_THAT(bodies[2], ::testing::HasSubstr("Lesson_Status=completed"));
+  }
+  const auto& t = results[5].traces;
+  const auto finish = std::find(t.begin(), t.end(), "player: finish 1");
+  const auto done = std::find(t.begin(), t.end(), "tsy-lms: completed");
+  EXPECT_LT(finish - t.begin(), done - t.begin()) << ::testing::PrintToString(t);
 }
 
 }  // namespace

@@ -430,7 +430,7 @@ TEST_F(TimelineListTest, FieldsStayAlignedWhenAnyMemberFails) {
 
 TEST_F(TimelineListTest, FailuresFromTheEffectTypeOnAreLogged) {
   const plx::TempDir data("addin");
-  setenv("PLX_DATA_DIR", data.path().c_str(), 1);
+  setenv("XDG_STATE_HOME", data.path().c_str(), 1);
   settings_.SaveSetting("Tessaly Plexivo", "Options", "Trace", "1");
   ASSERT_TRUE(StartTraceToFile(settings_));
   auto b = Deck();
@@ -443,8 +443,8 @@ TEST_F(TimelineListTest, FailuresFromTheEffectTypeOnAreLogged) {
   app_->Faults().Fail("Shape.Fill");
   CreateTimeLineAnimationList(state_, b.slide());
   ResetTraceToFileForTesting();
-  unsetenv("PLX_DATA_DIR");
-  std::ifstream in(data.path() / "Trace.log", std::ios::binary);
+  unsetenv("XDG_STATE_HOME");
+  std::ifstream in(data.path() / "tessaly-plexivo" / "Trace.log", std::ios::binary);
   const std::string log{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(log,
             "CreateTimeLineAnimationList: Entry.\r\n"

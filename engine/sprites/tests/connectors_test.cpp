@@ -412,15 +412,15 @@ TEST_F(ConnectorsTest, ElbowArrowWidthsUseTheWidthNumberUnchanged) {
 class TraceLogged : public ConnectorsTest {
  protected:
   void SetUp() override {
-    setenv("PLX_DATA_DIR", dir_.path().c_str(), 1);
+    setenv("XDG_STATE_HOME", dir_.path().c_str(), 1);
     gTraceToFile = true;
   }
   void TearDown() override {
     ResetTraceToFileForTesting();
-    unsetenv("PLX_DATA_DIR");
+    unsetenv("XDG_STATE_HOME");
   }
   std::string Log() const {
-    std::ifstream in(dir_.path() / "Trace.log", std::ios::binary);
+    std::ifstream in(dir_.path() / "tessaly-plexivo" / "Trace.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   plx::TempDir dir_{"sprites-log"};

@@ -150,14 +150,14 @@ TEST_F(UngroupTest, GroupWithoutItemsAndShapesThatAreNoGroup) {
 
 TEST_F(UngroupTest, GroupTestsLogTheirFailures) {
   const plx::TempDir dir("sprites-log");
-  setenv("PLX_DATA_DIR", dir.path().c_str(), 1);
+  setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
   gTraceToFile = true;
   auto group = Group({Rect(0, 0, 5, 5), Rect(5, 5, 5, 5)});
   app_->Faults().Fail("Shape.ThreeD", nullptr, 1, 0, ppt::kErrFail, "no 3-D");
   EXPECT_FALSE(AreOnlyAutoShapesWithoutText(*group));
   ResetTraceToFileForTesting();
-  unsetenv("PLX_DATA_DIR");
-  std::ifstream in(dir.path() / "Trace.log", std::ios::binary);
+  unsetenv("XDG_STATE_HOME");
+  std::ifstream in(dir.path() / "tessaly-plexivo" / "Trace.log", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
             "AreOnlyAutoShapesWithoutText: Entry.\r\n"
             "AreOnlyAutoShapesWithoutText: Error#-2147467259.no 3-D.\r\n");

@@ -260,14 +260,14 @@ TEST_F(FoldersTest, EveryPublishStagesIntoAFreshFolder) {
 TEST_F(FoldersTest, GetXMLIsLoggedWhenTracingToFile) {
   const fs::path addin = dir_.path() / "addin";
   fs::create_directories(addin);
-  setenv("PLX_DATA_DIR", addin.c_str(), 1);
+  setenv("XDG_STATE_HOME", addin.c_str(), 1);
   gTraceToFile = true;
   Deck("Talk.pptx");
   Set("LastPublishedFolder", (dir_.path() / "Out").string());
   GetXML(false, settings_);
   ResetTraceToFileForTesting();
-  unsetenv("PLX_DATA_DIR");
-  std::ifstream in(addin / "Trace.log");
+  unsetenv("XDG_STATE_HOME");
+  std::ifstream in(addin / "tessaly-plexivo" / "Trace.log");
   const std::string log((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(log, "GetXML: " + (dir_.path() / "Out" / "Talk").string() + " Talk\r\n");
 }

@@ -37,7 +37,7 @@ class TraceLogTest : public ::testing::Test {
     unsetenv("XDG_STATE_HOME");
   }
   fs::path data() const { return dir_.path() / "addin"; }
-  fs::path log() const { return data() / "Trace.log"; }
+  fs::path log() const { return dir_.path() / "state" / "tessaly-plexivo" / "Trace.log"; }
 
   plx::TempDir dir_{"tracelog"};
   plx::FakeClock clock_;
@@ -54,11 +54,17 @@ TEST_F(TraceLogTest, AppendsLinesAndStartsNewLogs) {
   EXPECT_EQ(ReadAll(log()), "Beginning trace session: 2026-03-14 09:05:07\r\nNonPHMasterShapes: Exit\r\n");
 }
 
-TEST_F(TraceLogTest, FallsBackToTheStateFolder) {
-  setenv("PLX_DATA_DIR", (dir_.path() / "missing-addin").c_str(), 1);
-  EXPECT_EQ(TraceLogPath(), dir_.path() / "state" / "tessaly-plexivo" / "Trace.log");
+TEST_F(TraceLogTest, GoesToTheStateFolderNeverTheDataFolder) {
+  // A writable data folder (a build tree's, shared by every user) is not used.
   EXPECT_TRUE(WriteTraceLog("x", false));
-  EXPECT_EQ(ReadAll(dir_.path() / "state" / "tessaly-plexivo" / "Trace.log"), "x\r\n");
+  EXPECT_EQ(ReadAll(log()), "x\r\n");
+  EXPECT_FALSE(fs::exists(data() / "Trace.log"));
+  // Without XDG_STATE_HOME: ~/.local/state/tessaly-plexivo.
+  unsetenv("XDG_STATE_HOME");
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", dir_.path().c_str(), 1);
+  EXPECT_EQ(TraceLogPath(), dir_.path() / ".local" / "state" / "tessaly-plexivo" / "Trace.log");
+  setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(TraceLogTest, TheSettingSwitchesTraceLinesIntoTheLog) {

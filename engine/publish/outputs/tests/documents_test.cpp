@@ -262,6 +262,47 @@ TEST_F(DocumentsTest, StoryboardTablesAndCells) {
   EXPECT_EQ(app_->Clipboard().raw[0].second, "kept");
 }
 
+TEST_F(DocumentsTest, StoryboardNotesKeepBulletsBoldAndItalic) {
+  Notes(1, "Plain start\rFirst point\rSecond point");
+  ppt::TextRange notes =
+      GetNotesPlaceholder(Slide(1), ppt::ppPlaceholderBody)->TextFrame()->TextRange();
+  notes.Paragraphs(1).Characters(7, 5).ModifyFont([](ppt::Font& f) { f.Bold = true; });
+  notes.Paragraphs(3).Characters(1, 6).ModifyFont([](ppt::Font& f) { f.Italic = true; });
+  notes.Paragraphs(2, 2).ModifyParagraphFormat([](ppt::ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppt::ppBulletUnnumbered;
+    p.Bullet.Character = 0x2022;
+  });
+  notes.Paragraphs(3).SetIndentLevel(2);
+  const Docx docx = Storyboard();
+  ASSERT_TRUE(docx.Ok());
+  auto xml = docx.Xml("word/document.xml");
+  const pugi::xml_node cell = xml->select_node("//w:body/w:tbl[2]/w:tr[1]/w:tc[3]").node();
+  EXPECT_EQ(ParagraphTexts(cell),
+            (Texts{"Notes:", "Plain start", "\u2022 First point", "\t\u2022 Second point"}));
+  // The runs keep the deck's bold and italic.
+  auto runs = [&](int paragraph) {
+    std::vector<std::pair<std::string, std::string>> out;  // text, "b"/"i"/""
+    for (auto r : Nodes(cell, ("w:p[" + std::to_string(paragraph) + "]/w:r").c_str())) {
+      std::string look = std::string(On(r.child("w:rPr"), "w:b") ? "b" : "") +
+                         (On(r.child("w:rPr"), "w:i") ? "i" : "");
+      out.emplace_back(r.child("w:t").text().get(), look);
+    }
+    return out;
+  };
+  using Runs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(runs(2), (Runs{{"Plain ", ""}, {"start", "b"}}));
+  const Runs fourth = runs(4);
+  EXPECT_NE(
+      std::find(fourth.begin(), fourth.end(), std::pair<std::string, std::string>("Second", "i")),
+      fourth.end())
+      << ::testing::PrintToString(fourth);
+  EXPECT_NE(
+      std::find(fourth.begin(), fourth.end(), std::pair<std::string, std::string>(" point", "")),
+      fourth.end())
+      << ::testing::PrintToString(fourth);
+}
+
 TEST_F(DocumentsTest, StoryboardOptions) {
   struct Case {
     const char* what;
@@ -379,8 +420,9 @@ TEST_F(DocumentsTest, DeliveryPaths) {
 }
 
 TEST_F(DocumentsTest, UndeliverableDocuments) {
-  // A missing output folder and one that is a file: a message naming the document.
-  for (const fs::path& folder : {dir_.path() / "missing", folder_ / "Deck.pptx"}) {
+  // An output folder that is a file, or lies below one, cannot be made: a
+  // message naming the document. (A missing folder is made.)
+  for (const fs::path& folder : {folder_ / "Deck.pptx", folder_ / "Deck.pptx" / "below"}) {
     settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
                           plx::names::key::kLastPublishedFolder, folder.string());
     plx::ScriptedPrompter prompter;

@@ -1,0 +1,116 @@
+// Playlist tracks as authors' libraries hold them: names in other letter
+// case, playlist names a folder cannot carry as they stand, tracks that
+// fail to encode and MP3s at rates a movie cannot stream.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/export/audio/encoder.h"
+#include "engine/export/element_writers.h"
+#include "engine/export/tests/export_world.h"
+#include "engine/support/folders.h"
+#include "platform/base/textfile.h"
+#include "platform/ppt/builder.h"
+#include "platform/process/fake_process.h"
+#include "platform/process/process.h"
+
+namespace tsy::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+class PlaylistTracks : public ::testing::Test {
+ protected:
+  ppt::Presentation& Deck(const std::string& playlist) {
+    ppt::PresentationPtr p = ppt::PresentationBuilder(*world_.w.app)
+                                 .Tag("PRESENTATION_PLAYLIST_COUNT", "1")
+                                 .Tag("PRESENTATION_PLAYLIST_1", playlist)
+                                 .Build();
+    world_.w.Use(p);
+    state().SWFPath = GetSWFPath();
+    state().AudioPath = GetAudioPath(p.get());
+    state().PresentationLines.clear();
+    return *p;
+  }
+  void Playlist(const std::string& folder, const std::string& tracks) {
+    fs::create_directories(world_.library / folder);
+    ASSERT_TRUE(plx::WriteTextFile(world_.library / folder / "playlist.xml",
+                                   "<loop>false</loop>\r\n" + tracks, plx::TextEncoding::Utf16LE));
+  }
+  // An MP3 of a tone at that sample rate, made with sox and lame.
+  static void Mp3(const fs::path& file, int rate) {
+    const fs::path wav = file.parent_path() / (file.stem().string() + "-source.wav");
+    plx::LinuxProcessRunner run;
+    plx::ProcessRequest tone;
+    tone.argv = {"sox", "-n",   "-r", std::to_string(rate), "-c", "1", wav.string(), "synth",
+                 "0.5", "sine", "440"};
+    ASSERT_TRUE(run.Run(tone).Succeeded());
+    plx::ProcessRequest encode;
+    encode.argv = {"lame", "--quiet", "-b", "64", wav.string(), file.string()};
+    ASSERT_TRUE(run.Run(encode).Succeeded());
+    fs::remove(wav);
+    ASSERT_EQ(Mp3SampleRate(file), rate);
+  }
+  PublishState& state() { return world_.w.state; }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& w : world_.w.state.warnings) out.push_back(w.object + ": " + w.text);
+    return out;
+  }
+
+  ExportWorld world_;
+};
+
+TEST_F(PlaylistTracks, NamesFromAnotherMachineAreMatchedWithoutCase) {
+  Playlist("Calm", "<filename>SONG.MP3</filename>\r\n");
+  Mp3(world_.library / "Calm" / "song.mp3", 44100);
+  EnumPlaylists(state(), Deck("Calm"), world_.options);
+  EXPECT_THAT(state().PresentationLines, Contains("      <filename>playlist1-1.swf</filename>"));
+  EXPECT_TRUE(fs::exists(state().SWFPath / "playlist1-1.swf"));
+}
+
+TEST_F(PlaylistTracks, NameWithAColonOrTrailingDotsIsCleanedLikeAProjectName) {
+  // "Mix: Two.." names the folder "Mix_ Two", as the project folder's name is cleaned.
+  Playlist("Mix_ Two", "<filename>a.mp3</filename>\r\n");
+  Mp3(world_.library / "Mix_ Two" / "a.mp3", 22050);
+  EnumPlaylists(state(), Deck("Mix: Two.."), world_.options);
+  EXPECT_TRUE(fs::exists(state().SWFPath / "playlist1-1.swf"));
+  EXPECT_TRUE(state().warnings.empty()) << ::testing::PrintToString(Texts());
+}
+
+TEST_F(PlaylistTracks, A48kHzTrackIsResampledAndPlays) {
+  Playlist("Phone", "<filename>memo.mp3</filename>\r\n");
+  Mp3(world_.library / "Phone" / "memo.mp3", 48000);
+  EnumPlaylists(state(), Deck("Phone"), world_.options);
+  EXPECT_TRUE(fs::exists(state().SWFPath / "playlist1-1.swf"));
+  EXPECT_THAT(state().PresentationLines, Contains("      <filename>playlist1-1.swf</filename>"));
+  EXPECT_TRUE(state().failures.empty());
+  // The author's file is left as it was.
+  EXPECT_EQ(Mp3SampleRate(world_.library / "Phone" / "memo.mp3"), 48000);
+}
+
+TEST_F(PlaylistTracks, EveryTrackLeftOutIsAWarning) {
+  Playlist("Calm", "<filename>a.wav</filename>\r\n<filename>b.mp3</filename>\r\n");
+  MakeWav(world_.library / "Calm" / "a.wav", 22050, 0.4);
+  Mp3(world_.library / "Calm" / "b.mp3", 48000);
+  // The encoder fails on everything: a.wav is not encoded, b.mp3 not resampled.
+  plx::FakeProcessRunner fake;
+  fake.SetHandler([](const plx::ProcessRequest&) { return plx::ExitedWith(1); });
+  world_.options.audio.runner = &fake;
+  EnumPlaylists(state(), Deck("Calm"), world_.options);
+  EXPECT_FALSE(fs::exists(state().SWFPath / "playlist1-1.swf"));
+  ASSERT_EQ(state().warnings.size(), 2u) << ::testing::PrintToString(Texts());
+  EXPECT_THAT(Texts()[0], HasSubstr("playlist Calm: a.wav: the track could not be encoded"));
+  EXPECT_THAT(Texts()[1],
+              HasSubstr("playlist Calm: b.mp3: the track's sample rate cannot be carried"));
+}
+
+TEST_F(PlaylistTracks, ANameThatCannotBeAFolderIsAWarning) {
+  EnumPlaylists(state(), Deck(".."), world_.options);
+  ASSERT_EQ(state().warnings.size(), 1u);
+  EXPECT_THAT(Texts()[0], HasSubstr("its music was left out"));
+}
+
+}  // namespace
+}  // namespace tsy::testing

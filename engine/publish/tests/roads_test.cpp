@@ -1,0 +1,228 @@
+// The publishing roads as an author meets them: output folders made where
+// they are missing, a re-publish that merges into the author's folder (and
+// undoes itself when it cannot finish), LMS packages of decks without LMS
+// settings, the logo's size, quality settings outside the table, thumbnails
+// of quiz and game slides and slides whose index cannot be read, and a
+// presentation.xml without the author's folders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "authoring/core/tags.h"
+#include "engine/publish/tests/publish_world.h"
+#include "engine/testing/recording_writer.h"
+#include "platform/base/textfile.h"
+
+namespace tsy::publish_tests {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Read(const fs::path& file) { return plx::ReadTextFile(file).value_or(""); }
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(PublishRoads, WordAndProjectRoadsMakeTheirOutputFolder) {
+  for (const bool project : {false, true}) {
+    PublishWorld w;
+    w.Deck(1);
+    const fs::path folder = w.root.path() / "not" / "yet";
+    w.Set("LastPublishedFolder", folder.string());
+    w.args.PublishType = project ? pxPublishProject : pxPublishWord;
+    w.args.WordOutput = pxWordPublishStoryBoard;
+    w.args.MakeZip = project;
+    const ConversionOutcome& o = w.Publish();
+    ASSERT_TRUE(o.completed) << o.failure;
+    const fs::path made = folder / (project ? "Deck.zip" : "Storyboard.doc");
+    EXPECT_TRUE(fs::is_regular_file(made)) << made;
+    if (!project) {
+      EXPECT_EQ(o.output, made);
+      EXPECT_THAT(o.made, HasSubstr(made.string()));
+    }
+  }
+}
+
+TEST(PublishRoads, AFailedProjectZipSaysWhy) {
+  PublishWorld w;
+  w.Deck(1);
+  // A file stands where the output folder should be made.
+  std::ofstream(w.root.path() / "taken") << "x";
+  w.Set("LastPublishedFolder", (w.root.path() / "taken" / "out").string());
+  w.args.PublishType = pxPublishProject;
+  w.args.MakeZip = true;
+  const ConversionOutcome& o = w.Publish();
+  EXPECT_FALSE(o.completed);
+  EXPECT_THAT(o.failure, HasSubstr("could not be zipped: The output folder"));
+  EXPECT_THAT(o.failure, HasSubstr("cannot be made"));
+}
+
+TEST(PublishRoads, RepublishKeepsTheAuthorsFilesAndFolders) {
+  PublishWorld w;
+  w.Deck(2);
+  fs::create_directories(w.Output() / "handouts");
+  std::ofstream(w.Output() / "handouts" / "sheet.pdf") << "the author's";
+  std::ofstream(w.Output() / "index.html") << "the author's page";
+  ASSERT_TRUE(w.Publish().completed);
+  EXPECT_EQ(Read(w.Output() / "handouts" / "sheet.pdf"), "the author's");
+  EXPECT_EQ(Read(w.Output() / "index.html"), "the author's page");
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "player.html"));
+  // Nothing of the run is left beside the output.
+  for (const auto& e : fs::directory_iterator(w.root.path() / "out"))
+    EXPECT_EQ(e.path().filename(), "Deck") << e.path();
+}
+
+TEST(PublishRoads, ARepublishThatCannotFinishPutsTheOldFilesBack) {
+  PublishWorld w;
+  w.Deck(2);
+  ASSERT_TRUE(w.Publish().completed);
+  const fs::path out = w.Output();
+  std::ofstream(out / "player.html") << "old page";
+  std::ofstream(out / "data" / "presentation.xml") << "old document";
+  std::ofstream(out / "notes.txt") << "the author's";
+  // A folder stands where the publication has a file: the merge cannot finish.
+  fs::remove(out / "data" / "swf" / "slide2.swf");
+  fs::create_directories(out / "data" / "swf" / "slide2.swf" / "inside");
+  const ConversionOutcome& o = w.Publish();
+  EXPECT_FALSE(o.completed);
+  EXPECT_THAT(o.failure, HasSubstr("slide2.swf is a folder of the same name"));
+  EXPECT_EQ(Read(out / "player.html"), "old page");
+  EXPECT_EQ(Read(out / "data" / "presentation.xml"), "old document");
+  EXPECT_EQ(Read(out / "notes.txt"), "the author's");
+  EXPECT_TRUE(fs::is_directory(out / "data" / "swf" / "slide2.swf" / "inside"));
+  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  for (const auto& e : fs::directory_iterator(w.root.path() / "out"))
+    EXPECT_EQ(e.path().filename(), "Deck") << e.path();
+}
+
+TEST(PublishRoads, LmsPackagesWithoutLmsSettingsGetTheTitleAndAStableIdentifier) {
+  std::string identifier;
+  for (int run = 0; run < 2; ++run) {
+    PublishWorld w;
+    w.Deck(1);
+    w.args.PublishType = pxPublishLMS;
+    w.args.LMS = pxLMSPublishSCORM;
+    const ConversionOutcome& o = w.Publish();
+    ASSERT_TRUE(o.completed) << o.failure;
+    const std::string manifest = Read(w.Output() / "imsmanifest.xml");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(manifest, m, std::regex("<manifest identifier=\"([^\"]*)\"")));
+    EXPECT_THAT(m[1].str(), ::testing::MatchesRegex("TSY_Deck_[0-9A-F]{8}"));
+    if (run == 1) {
+      EXPECT_EQ(m[1].str(), identifier) << "the same title, the same identifier";
+    }
+    identifier = m[1].str();
+    EXPECT_THAT(manifest, HasSubstr("<langstring xml:lang=\"x-none\">Deck</langstring>"));
+    EXPECT_THAT(manifest, HasSubstr("<item identifier=\"" + identifier + "_SCO\""));
+    EXPECT_THAT(manifest, Not(HasSubstr("identifier=\"\"")));
+    ASSERT_EQ(o.warnings.size(), 1u);
+    EXPECT_THAT(o.warnings[0].text, HasSubstr("no LMS settings"));
+    EXPECT_THAT(o.warnings[0].text, HasSubstr(identifier));
+  }
+}
+
+TEST(PublishRoads, AiccPackagesNameTheirLaunchFileCourseAndTitle) {
+  PublishWorld w;
+  w.Deck(1);
+  w.args.PublishType = pxPublishLMS;
+  w.args.LMS = pxLMSPublishAICC;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  const std::string au = Read(w.Output() / "course.au");
+  EXPECT_THAT(au, HasSubstr("\"A1\",\"\",\"\",\"index_lms.html\""));
+  const std::string crs = Read(w.Output() / "course.crs");
+  EXPECT_THAT(crs, ::testing::ContainsRegex("Course_ID=TSY_Deck_[0-9A-F]{8}"));
+  EXPECT_THAT(crs, HasSubstr("Course_Title=Deck"));
+  EXPECT_THAT(Read(w.Output() / "course.des"), HasSubstr("\"A1\",\"A1\",\"Deck\""));
+}
+
+TEST(PublishRoads, TheLmsTagsWinOverTheDefaults) {
+  PublishWorld w;
+  w.Deck(1);
+  authoring::SetTag(*w.deck, "LMS_COMPLETION_TITLE", "Safety 101");
+  authoring::SetTag(*w.deck, "LMS_COMPLETION_ID", "SAFETY-101");
+  authoring::SetTag(*w.deck, "LMS_COMPLETION_SCO_TITLE", "Part one");
+  authoring::SetTag(*w.deck, "LMS_COMPLETION_SCO_ID", "P1");
+  w.args.PublishType = pxPublishLMS;
+  w.args.LMS = pxLMSPublishSCORM2004;
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  const std::string manifest = Read(w.Output() / "imsmanifest.xml");
+  EXPECT_THAT(manifest, HasSubstr("identifier=\"SAFETY-101\""));
+  EXPECT_THAT(manifest, HasSubstr("identifier=\"P1_SCO\""));
+  EXPECT_TRUE(o.warnings.empty());
+}
+
+TEST(PublishRoads, TheLogoSizeIsWrittenOnce) {
+  PublishWorld w;
+  w.Deck(1);
+  // A template whose logo panel has the width before the height.
+  const fs::path lib = w.root.path() / "templates";
+  fs::create_directories(lib);
+  std::string t = Read(BuildDataFolder() / "templates" / "Default.xml");
+  t = std::regex_replace(t, std::regex("<height>37</height><width>222</width>"),
+                         "<width>222</width><height>37</height>");
+  ASSERT_THAT(t, HasSubstr("<width>222</width><height>37</height>"));
+  ASSERT_TRUE(plx::WriteTextFile(lib / "Default.xml", t, plx::TextEncoding::Utf16LE));
+  w.args.TemplateLib = lib.string();
+  w.args.Logo = (BuildDataFolder() / "flash.png").string();
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  const std::string text = Read(w.Output() / "data" / "playerproperties.xml");
+  const size_t open = text.find("<logopanel>"), close = text.find("</logopanel>");
+  ASSERT_NE(close, std::string::npos);
+  const std::string panel = text.substr(open, close - open);
+  EXPECT_EQ(Count(panel, "<width>"), 1) << panel;
+  EXPECT_EQ(Count(panel, "<height>"), 1) << panel;
+  EXPECT_THAT(panel, Not(HasSubstr("<width>222</width>")));
+}
+
+TEST(PublishRoads, GameAndQuizSlidesGetAThumbnailAndABadIndexDoesNotEndTheRun) {
+  PublishWorld w;
+  ppt::Presentation& deck = w.Deck(3);
+  authoring::SetTag(*deck.Slides()(1), "OVERRIDE_EX", "YES");
+  authoring::SetTag(*deck.Slides()(2), "OVERRIDE", "INTERACTION");
+  authoring::SetTag(*deck.Slides()(2), "INTERACTION_TYPE", "Sequence");
+  deck.Save();
+  auto log = std::make_shared<testing::CallLog>();
+  testing::ScopedRecordingWriter writer(log, true);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  for (int i = 1; i <= 3; ++i) {
+    const fs::path tb = w.Output() / "data" / "swf" / ("tb" + std::to_string(i) + ".swf");
+    EXPECT_TRUE(fs::is_regular_file(tb)) << tb;
+  }
+  // Every thumbnail holds a picture: the game slide one of our own drawing.
+  EXPECT_GE(log->Count("AddGraphic(Thumbnail"), 4);
+}
+
+TEST(PublishRoads, ThumbnailsGoOnWhenASlidesIndexCannotBeRead) {
+  PublishWorld w;
+  ppt::Presentation& deck = w.Deck(2);
+  // Every read of slide 2's index and id fails from the thumbnails on (the
+  // slide loop reads them first, and reads them guarded too).
+  w.app->Faults().Fail("Slide.SlideIndex", deck.Slides()(2).get());
+  w.app->Faults().Fail("Slide.SlideID", deck.Slides()(2).get());
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "data" / "swf" / "tb1.swf"));
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "data" / "swf" / "tb2.swf"));
+}
+
+TEST(PublishRoads, PresentationXmlNamesNoFolderOfTheAuthor) {
+  PublishWorld w;
+  w.Deck(1);
+  ASSERT_TRUE(w.Publish().completed);
+  const std::string text = Read(w.Output() / "data" / "presentation.xml");
+  EXPECT_THAT(text, HasSubstr("<Filename>deck.pptx</Filename>"));
+  EXPECT_THAT(text, Not(HasSubstr(w.root.path().string())));
+}
+
+}  // namespace
+}  // namespace tsy::publish_tests
