@@ -108,6 +108,13 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
+bool HasControlCharacters(std::string_view path) {
+  return std::any_of(path.begin(), path.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
 bool IsSafeFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return std::none_of(name.begin(), name.end(), [](char c) {

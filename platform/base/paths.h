@@ -22,6 +22,10 @@ namespace fs = std::filesystem;
 
 // ---- Untrusted names ---------------------------------------------------------
 
+// True when the path holds a control character (0-31, 127): such a path
+// never goes into a file read line by line (a line break would add a line).
+bool HasControlCharacters(std::string_view path);
+
 // True when name can be used as one path component as it stands: not empty,
 // not "." or "..", no "/" or "\\", no control characters (0-31, 127), no NUL.
 bool IsSafeFileName(std::string_view name);

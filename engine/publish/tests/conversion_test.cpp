@@ -3,6 +3,7 @@
 // the SWF writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -81,6 +82,31 @@ TEST(PublishRun, TrustFileTakesWholeLinesOnly) {
   ASSERT_TRUE(plx::WriteTextFile(folder / "TessalyTrust.txt", old, plx::TextEncoding::Ansi));
   ASSERT_TRUE(w.Publish().completed);
   EXPECT_EQ(Read(folder / "TessalyTrust.txt"), w.Output().string() + "\r\n" + old);
+}
+
+TEST(PublishRun, AnOutputFolderWithALineBreakIsNeverTrusted) {
+  PublishWorld w;
+  w.Deck(1);
+  const fs::path out = w.root.path() / "out\n/etc";
+  w.Set("LastPublishedFolder", out.string());
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(out / "Deck" / "player.html"));
+  EXPECT_FALSE(fs::exists(w.root.path() /
+                          "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt"));
+  EXPECT_THAT(o.warnings, ::testing::Contains(::testing::Field(
+                              &PublishWarning::text, HasSubstr("control character is not trusted"))));
+}
+
+TEST(PublishRun, ALogoThatIsAFifoIsRefusedAtOnce) {
+  PublishWorld w;
+  w.Deck(1);
+  const fs::path fifo = w.root.path() / "logo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  w.args.Logo = fifo.string();
+  const ConversionOutcome& o = w.Publish();  // would block on the FIFO
+  EXPECT_FALSE(o.completed);
+  EXPECT_THAT(o.failure, HasSubstr("is not a regular file"));
 }
 
 TEST(PublishRun, SecondPublishReplacesTheOldOutputWhole) {
