@@ -92,10 +92,11 @@ TEST(PublishRun, AnOutputFolderWithALineBreakIsNeverTrusted) {
   const ConversionOutcome& o = w.Publish();
   ASSERT_TRUE(o.completed) << o.failure;
   EXPECT_TRUE(fs::is_regular_file(out / "Deck" / "player.html"));
-  EXPECT_FALSE(fs::exists(w.root.path() /
-                          "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt"));
-  EXPECT_THAT(o.warnings, ::testing::Contains(::testing::Field(
-                              &PublishWarning::text, HasSubstr("control character is not trusted"))));
+  EXPECT_FALSE(fs::exists(
+      w.root.path() / "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt"));
+  EXPECT_THAT(o.warnings,
+              ::testing::Contains(::testing::Field(&PublishWarning::text,
+                                                   HasSubstr("control character is not trusted"))));
 }
 
 TEST(PublishRun, ALogoThatIsAFifoIsRefusedAtOnce) {
