@@ -2047,7 +2047,7 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
     }
     const auto p = paras[pi];
     const auto ppr = Child(p, "pPr");
-    const int level = static_cast<int>(Num(ppr.attribute("lvl"), 8)) + 1;
+    const int level = std::clamp(static_cast<int>(Num(ppr.attribute("lvl"), 8)) + 1, 1, 9);
     const auto levels = LevelsOf(ppr, level);
     ppt::TextBody::Paragraph para;
     para.indent_level = std::min(level, 5);
