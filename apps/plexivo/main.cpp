@@ -64,7 +64,8 @@ constexpr const char* kUsage =
     "  --help              this text\n"
     "\n"
     "Exit codes: 0 published, 1 the publish failed, 2 usage, 3 the presentation\n"
-    "cannot be read, 130 cancelled (Ctrl-C).\n";
+    "cannot be read, 4 published but the presentation could not be saved, 130\n"
+    "cancelled (Ctrl-C).\n";
 
 std::atomic<bool> gInterrupted{false};
 
@@ -391,5 +392,5 @@ int main(int argc, char** argv) {
   } else if (!o.output.empty()) {
     std::cout << o.output.string() << "\n";
   }
-  return 0;
+  return o.deckNotSaved ? 4 : 0;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "authoring/core/file_helpers.h"
-#include "engine/support/folders.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
@@ -97,7 +96,7 @@ std::string ReadBaseName(ppt::Presentation& p) {
 
 // The file's name without its presentation suffix.
 std::string DefaultBaseName(ppt::Presentation& p) {
-  return tsy::ProjectNameFromFileName(GetFileNameFromPath(p.FullName()));
+  return plx::ProjectNameFromFileName(GetFileNameFromPath(p.FullName()));
 }
 
 // Adds the property; a presentation that has it already refuses, and keeps it.

@@ -35,7 +35,7 @@ std::string SplitAtDelimiter(std::string& text, std::string_view delimiter) {
 }
 
 std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement) {
-  if (!tsy::IsOneCharacter(ch)) return std::string(text);
+  if (!plx::IsOneCharacter(ch)) return std::string(text);
   return plx::ReplaceAll(text, ch, replacement);
 }
 

@@ -1,12 +1,12 @@
 // Small text cleaning routines of the dialogs program. A "character" is one
-// UTF-16 unit (tsy::IsOneCharacter); character codes named below are
+// UTF-16 unit (plx::IsOneCharacter); character codes named below are
 // Windows-1252 codes.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "engine/support/system_routines.h"
+#include "platform/base/text.h"
 
 namespace authoring {
 
@@ -22,9 +22,9 @@ std::string SplitAtDelimiter(std::string& text, std::string_view delimiter);
 // Every occurrence of the one character ch replaced by replacement. A ch of
 // more or fewer than one character matches nothing.
 std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement);
-// Every occurrence of the one character removed: the engine's routine, the
+// Every occurrence of the one character removed: the platform's routine, the
 // same as ReplaceChar with an empty replacement.
-using tsy::RemoveChar;
+using plx::RemoveChar;
 
 // Typographic characters to plain ASCII: trade mark "(tm)", registered "(R)",
 // copyright "(c)", en and em dash "-", curly single quotes "'", curly double

@@ -1,9 +1,7 @@
 #include "engine/export/files.h"
 
-#include <cstdlib>
 #include <system_error>
 
-#include "engine/slidemovie/movie_steps.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -20,11 +18,6 @@ fs::path Normal(const fs::path& path) {
   return ec ? path.lexically_normal() : canonical;
 }
 
-bool Within(const fs::path& inner, const fs::path& outer) {
-  const fs::path relative = Normal(inner).lexically_relative(Normal(outer));
-  return !relative.empty() && *relative.begin() != "..";
-}
-
 }  // namespace
 
 bool IsPlainFile(const fs::path& file) {
@@ -35,45 +28,6 @@ bool IsPlainFile(const fs::path& file) {
 bool IsPlainFolder(const fs::path& folder) {
   std::error_code ec;
   return fs::is_directory(fs::symlink_status(folder, ec));
-}
-
-plx::Status CopyPlainFile(const fs::path& from, const fs::path& to) {
-  if (!IsPlainFile(from)) return plx::Failure{"not a regular file: " + from.string()};
-  plx::Trace("Export > copying " + from.string());
-  if (!CopyIntoPlace(from, to)) return plx::Failure{"cannot copy " + from.string()};
-  return {};
-}
-
-plx::Status CopyPlainFolder(const fs::path& from, const fs::path& to, const fs::path& staging) {
-  if (!IsPlainFolder(from)) return plx::Failure{"not a folder: " + from.string()};
-  const fs::path source = Normal(from);
-  const char* home = std::getenv("HOME");
-  // Nothing of the output may be copied into the output, nor a folder into itself.
-  const bool staged = !staging.empty() && (source == Normal(staging) || Within(staging, source) ||
-                                           Within(source, staging));
-  if (source == source.root_path() || (home && *home && source == Normal(home)) || staged ||
-      source == Normal(to) || Within(to, source))
-    return plx::Failure{"folder refused as a web folder: " + from.string()};
-  plx::Trace("Export > copying folder " + from.string());
-  std::error_code ec;
-  fs::create_directories(to, ec);
-  if (ec) return plx::Failure{"cannot make " + to.string() + ": " + ec.message()};
-  bool complete = true;
-  fs::recursive_directory_iterator walk(source, fs::directory_options::none, ec), end;
-  for (; !ec && walk != end; walk.increment(ec)) {
-    const fs::path relative = walk->path().lexically_relative(source);
-    const fs::file_status status = walk->symlink_status(ec);
-    if (fs::is_directory(status)) {
-      fs::create_directories(to / relative, ec);
-    } else if (fs::is_regular_file(status)) {
-      complete = CopyIntoPlace(walk->path(), to / relative) && complete;
-    } else {
-      plx::Trace("Export > left out (not a regular file): " + walk->path().string());
-    }
-    ec.clear();
-  }
-  if (ec || !complete) return plx::Failure{"folder copied in part: " + from.string()};
-  return {};
 }
 
 std::string TagFileName(std::string_view path) {

@@ -1,11 +1,8 @@
 // The files a publication takes in from what tags name: attachments, web
 // folders, movies, presenter cards.
 //
-// They are the author's to publish, so they are copied, but only regular
-// files and folders: a symbolic link is neither followed nor copied, and a
-// FIFO or device is refused. A web folder that is "/", the home folder, one
-// that holds the run's staging folder or lies inside it is refused whole. Every source
-// copied is traced.
+// They are copied by the one routine for tag-named files, CopyTaggedFile and
+// CopyTaggedFolder (engine/support/tag_files.h), which says what it refuses.
 #pragma once
 
 #include <filesystem>
@@ -22,15 +19,6 @@ namespace tsy {
 bool IsPlainFile(const std::filesystem::path& file);
 // True for a folder that is not a symbolic link.
 bool IsPlainFolder(const std::filesystem::path& folder);
-
-// Copies a regular file (not a link) over to, atomically; to's folder is made.
-plx::Status CopyPlainFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Copies the folder's regular files and subfolders into to (made when
-// missing), links left out; refuses the folders named above, a folder inside
-// the staging folder and one that holds to. staging: the run's staging folder.
-plx::Status CopyPlainFolder(const std::filesystem::path& from, const std::filesystem::path& to,
-                            const std::filesystem::path& staging);
 
 // The file name of a path from a tag, which may be a Windows path: the part
 // after the last "\" or "/", made one safe path component; "" when nothing

@@ -8,6 +8,7 @@
 #include "engine/export/free_text.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -89,7 +90,8 @@ void AddPresenter(Head& head, PublishState& state, ppt::Presentation& p,
   if (record) {
     Guarded([&] {
       const fs::path card = GetBasePath(&p) / "objects" / "presenters" / (guid + ".xml");
-      if (const plx::Status copied = CopyPlainFile(record->XmlPath, card); !copied)
+      const TagSource who{0, "presenter " + guid, record->XmlPath.parent_path()};
+      if (const plx::Status copied = CopyTaggedFile(state, who, record->XmlPath, card); !copied)
         plx::Trace("Export > presenter card not copied: " + copied.Reason());
     });
   }

@@ -9,6 +9,7 @@
 #include "engine/slidemovie/slide_scripts.h"
 #include "engine/support/folders.h"
 #include "engine/support/slide_timing.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -99,7 +100,8 @@ class Playlists {
                                            "0") == "1";
     if (!options_.playlistLibrary.empty() && IsPlainFile(library / "playlist.xml")) {
       plx::Trace("EnumPlaylist: " + copy.string());
-      if (const plx::Status copied = CopyPlainFolder(library, copy, state_.stagingFolder); !copied)
+      const TagSource who{0, "playlist " + name, options_.playlistLibrary};
+      if (const plx::Status copied = CopyTaggedFolder(state_, who, library, copy); !copied)
         plx::Trace("EnumPlaylist: " + copied.Reason());
       Process(n, library, /*fromLibrary=*/true);
     } else if (IsPlainFile(copy / "playlist.xml")) {

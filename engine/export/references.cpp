@@ -4,6 +4,7 @@
 #include "engine/export/element_writers.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// More slots than any attachments dialog offers; a count beyond is traced.
-constexpr int kMostReferences = 1000;
+// The attachments dialog offers 50 slots; a count beyond is traced.
+constexpr int kMostReferences = 50;
 
 void AddDoc(PublishState& state, std::string_view title, std::string_view type,
             std::string_view data) {
@@ -29,7 +30,7 @@ void AddDoc(PublishState& state, std::string_view title, std::string_view type,
 }
 
 void AddFile(PublishState& state, ppt::Presentation& p, std::string_view title,
-             std::string_view path, PublishedNames& downloads) {
+             std::string_view path, const std::string& tag, PublishedNames& downloads) {
   const std::string name = TagFileName(path);
   if (name.empty()) {
     plx::Trace("EnumReferences > refused file name: " + std::string(path));
@@ -40,7 +41,8 @@ void AddFile(PublishState& state, ppt::Presentation& p, std::string_view title,
   if (!IsPlainFile(source)) return;
   const std::string published = downloads.NameFor(source, plx::ToLowerAscii(name));
   const fs::path target = DataFolder(state) / "downloads" / published;
-  if (const plx::Status copied = CopyPlainFile(source, target); !copied) {
+  if (const plx::Status copied = CopyTaggedFile(state, {0, tag, p.Path()}, source, target);
+      !copied) {
     plx::Trace("EnumReferences > " + copied.Reason());
     return;
   }
@@ -68,7 +70,7 @@ void EnumReferences(PublishState& state, ppt::Presentation& p, PublishedNames& d
       if (path.empty()) return;
       const std::string title = tag("TESSALY_REFERENCE_TITLE_" + n);
       if (plx::Val(tag("TESSALY_REFERENCE_TYPE_" + n)) == 1) {
-        AddFile(state, p, title, path, downloads);
+        AddFile(state, p, title, path, "TESSALY_REFERENCE_" + n, downloads);
       } else {
         AddDoc(state, title, "link", plx::Trim(path));
       }

@@ -17,7 +17,9 @@
 #include "engine/support/slide_helpers.h"
 #include "engine/support/slide_timing.h"
 #include "engine/support/system_routines.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -191,8 +193,9 @@ void AddGameSettings(PublishState& state, ppt::Slide& slide) {
 // The quiz package: the tag's path, else its copy in the project folder.
 std::optional<fs::path> QuizPackage(ppt::Slide& slide, const std::string& url) {
   if (url.empty()) return std::nullopt;
+  // A package the tag copies would refuse is not unpacked either.
   const fs::path own = TagPath(url);
-  if (IsPlainFile(own)) return own;
+  if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty()) return own;
   const std::string name = TagFileName(url);
   if (name.empty()) return std::nullopt;
   const fs::path copy = GetBasePath(&slide.Owner()) / name;
@@ -305,7 +308,12 @@ void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
   Step(kEntry, [&] { AddGameSettings(state, slide); });
   Add(state, "</Gamespecs>");
   Step(kEntry, [&] {
-    const int count = Int16(Tag(slide, "INTERACTION_NO_OF_QUESTIONS"));
+    int count = Int16(Tag(slide, "INTERACTION_NO_OF_QUESTIONS"));
+    if (count > plx::names::kMostGameQuestions) {
+      plx::Trace("ExportInteractionSlide > question count bounded to",
+                 plx::names::kMostGameQuestions);
+      count = plx::names::kMostGameQuestions;
+    }
     for (int i = 1; i <= count; ++i) {
       // Each question is built apart and appended whole.
       Step(kEntry, [&] {

@@ -8,6 +8,7 @@
 #include "engine/support/classes/swf_header.h"
 #include "engine/support/folders.h"
 #include "engine/support/slide_helpers.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/trace_log.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/escape.h"
@@ -126,7 +127,8 @@ class WebObjects {
           GetBasePath(&slide_.Owner()) / ("webobject_slide_" + std::to_string(slide_.SlideID()));
     if (!IsPlainFolder(source)) return {};
     const fs::path target = DataFolder(state_) / ("webobject_slide" + index);
-    if (const plx::Status copied = CopyPlainFolder(source, target, state_.stagingFolder); !copied) {
+    const TagSource who{slide_.SlideIndex(), "web object " + url, slide_.Owner().Path()};
+    if (const plx::Status copied = CopyTaggedFolder(state_, who, source, target); !copied) {
       plx::Trace("EnumWebObjects > " + copied.Reason());
       if (!fs::exists(target)) return {};
     }
@@ -151,15 +153,20 @@ struct MovieSource {
 std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path) {
   const std::string name = TagFileName(path);
   if (name.empty()) return std::nullopt;
+  // A path the copy would refuse is not measured either.
   const fs::path own = TagPath(path);
-  if (IsPlainFile(own)) return MovieSource{own, name, true};
+  if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty())
+    return MovieSource{own, name, true};
   const fs::path copy = GetBasePath(&slide.Owner()) / name;
   if (IsPlainFile(copy)) return MovieSource{copy, name, false};
   return std::nullopt;
 }
 
-void CopyMovie(const PublishState& state, const MovieSource& source, const std::string& published) {
-  if (const plx::Status copied = CopyPlainFile(source.file, state.SWFPath / published); !copied)
+void CopyMovie(PublishState& state, ppt::Slide& slide, const MovieSource& source,
+               const std::string& published) {
+  const TagSource who{slide.SlideIndex(), "movie " + source.name, slide.Owner().Path()};
+  if (const plx::Status copied = CopyTaggedFile(state, who, source.file, state.SWFPath / published);
+      !copied)
     plx::Trace("EnumWebObjects > " + copied.Reason());
 }
 
@@ -211,7 +218,7 @@ class FlashMovies {
     }
     e.push_back(TextElement("filename", published));
     e.push_back(TextElement("buffertime", Tag(shape, "LOADER_BUFFER")));
-    CopyMovie(state_, *source, published);
+    CopyMovie(state_, slide_, *source, published);
     e.push_back(player != "NO"
                     ? std::string("<browserOptions/>")
                     : std::string("<browserOptions>menubar=no,status=no,location=no,toolbar=no,"
@@ -308,7 +315,7 @@ class PanelMovie {
     if (source->ownPath) e.push_back("<framerate>30</framerate>");
     e.push_back(TextElement("width", std::to_string(size.width)));
     e.push_back(TextElement("height", std::to_string(size.height)));
-    CopyMovie(state_, *source, published);
+    CopyMovie(state_, slide_, *source, published);
     return e;
   }
 

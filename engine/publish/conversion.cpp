@@ -440,14 +440,25 @@ void AbortEnding(Run& run) {
   run.DoEvents();
 }
 
+// The publish's tags go back into the deck; a read-only deck is left as it
+// is, and a save that fails is the run's warning (the publication stands).
 void EndSequence(Run& run) {
+  std::string deck;
   try {
-    if (!run.presentation->FullName().empty() && fs::path(run.presentation->FullName()).has_parent_path())
-      run.presentation->Save();
+    const std::string full = run.presentation->FullName();
+    deck = fs::path(full).filename().string();
+    if (!full.empty() && fs::path(full).has_parent_path()) {
+      if (run.presentation->ReadOnly) {
+        Warn(run.state,
+             {0, deck, "the deck is read-only: the publish's settings were not saved into it"});
+      } else {
+        run.presentation->Save();
+      }
+    }
   } catch (const std::exception& e) {
     plx::Trace("ConversionProcess: presentation not saved: " + std::string(e.what()));
-    if (run.outcome.failure.empty() && !run.outcome.cancelled && run.outcome.completed)
-      run.outcome.notes.push_back("The presentation's tags were not saved: " + std::string(e.what()));
+    run.outcome.deckNotSaved = true;
+    Warn(run.state, {0, deck, "the deck was not saved: " + std::string(e.what())});
   }
   try {
     run.presentation->SetSaved(true);

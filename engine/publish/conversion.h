@@ -110,6 +110,7 @@ struct ConversionOutcome {
   std::string made;
   std::vector<std::string> notes;    // messages shown on the way
   std::vector<PublishWarning> warnings;  // what was done otherwise than asked
+  bool deckNotSaved = false;  // saving the publish's tags into the deck failed (a warning says why)
 };
 
 // Raises AbortConversion; true when the run must stop.

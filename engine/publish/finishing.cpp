@@ -347,6 +347,11 @@ std::string PackageName(const ConversionArguments& args, const ppt::Presentation
 
 void WriteTrustFiles(Run& run) {
   const std::string folder = run.output.string();
+  // The trust file holds one path a line: a line break would trust a second one.
+  if (plx::HasControlCharacters(folder)) {
+    Warn(run.state, {0, folder, "a folder whose name holds a control character is not trusted"});
+    return;
+  }
   // The system-wide folder only when it is there and writable.
   TrustIn("/etc/adobe/FlashPlayerTrust", folder, false, "(system)");
   if (const char* home = std::getenv("HOME"); home && *home == '/') {

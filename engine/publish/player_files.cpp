@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/escape.h"
 #include "platform/base/numbers.h"
+#include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
@@ -246,6 +247,8 @@ void PlaceLogo(Run& run) {
   if (!fs::exists(file, ec)) {
     if (!fs::is_regular_file(cached, ec)) return;
     fs::copy_file(cached, target, fs::copy_options::overwrite_existing, ec);
+  } else if (!plx::OpenRegularFile(file)) {  // a FIFO or device would block the run
+    run.Fail("the logo " + file.string() + " is not a regular file");
   } else if (plx::ToLowerAscii(file.extension().string()) == ".swf") {
     fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
   } else {

@@ -6,6 +6,7 @@
 #include "authoring/core/xml_values.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/support/folders.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
@@ -156,17 +157,25 @@ void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_vie
   if (record.Filename.empty()) return;
   const std::string movie = std::string(guid) + ".swf";
   const fs::path target = SwfFolder(state) / movie;
+  // The card names its photo or movie: copied by the rules of tag-named files.
+  const TagSource who{0, "presenter " + std::string(guid), record.XmlPath.parent_path()};
   if (!IsFile(record.Filename)) {
     const fs::path copy = ProjectPresenterFolder() / movie;
-    if (IsFile(copy) && !CopyIntoPlace(copy, target))
+    if (IsFile(copy) && !CopyTaggedFile(state, who, copy, target))
       RecordFailure(state, movie, "The stored presenter movie could not be copied.");
     return;
   }
   SetLabel(state, "lblOverall", "Publishing presenter information...");
   plx::Trace("Publishing presenter information...");
   if (plx::EndsWithNoCase(record.Filename.string(), ".swf")) {
-    if (!CopyIntoPlace(record.Filename, target))
+    if (!CopyTaggedFile(state, who, record.Filename, target))
       RecordFailure(state, movie, "The presenter's movie could not be copied.");
+    return;
+  }
+  if (const std::string why = TagSourceRefusal(record.Filename, false, who.expected);
+      !why.empty()) {
+    Warn(state, {0, who.tag, "not copied: " + why});
+    RecordFailure(state, movie, "The presenter's photo was refused.");
     return;
   }
   const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(record.Filename);

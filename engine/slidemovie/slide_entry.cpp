@@ -11,6 +11,7 @@
 #include "engine/support/placeholders.h"
 #include "engine/support/slide_helpers.h"
 #include "engine/support/system_routines.h"
+#include "engine/support/tag_files.h"
 #include "engine/support/trace_log.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/numbers.h"
@@ -95,7 +96,9 @@ void AddPresenterBlock(PublishState& state, ppt::Slide& slide, SlideTimingAndMas
     const fs::path target =
         GetBasePath(&slide.Owner()) / "objects" / "presenters" / (guid + ".xml");
     std::error_code ec;
-    if (!fs::equivalent(record->XmlPath, target, ec) && !CopyIntoPlace(record->XmlPath, target))
+    const TagSource who{slide.SlideIndex(), "presenter " + guid, record->XmlPath.parent_path()};
+    if (!fs::equivalent(record->XmlPath, target, ec) &&
+        !CopyTaggedFile(state, who, record->XmlPath, target))
       plx::Trace("Create SWF > Presenter card not copied: " + guid);
   });
   const std::string photo = guid + ".swf";

@@ -114,14 +114,18 @@ std::string GetActionScript(const ppt::TextRange& range) {
   }
 }
 
+// The first paragraph ending after the position (else the last), found by
+// halving: the text builder asks for every line of a shape.
 int GetParagraphOfCharacter(ppt::Shape& shape, int position) {
   const ppt::TextRange text = shape.TextFrame()->TextRange();
-  const int count = text.CountParagraphs();
-  for (int i = 1; i <= count; ++i) {
-    const ppt::TextRange paragraph = text.Paragraphs(i);
-    if (paragraph.Start() + paragraph.Length() > position) return i;
+  int low = 1, high = text.CountParagraphs();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const ppt::TextRange paragraph = text.Paragraphs(middle);
+    if (paragraph.Start() + paragraph.Length() > position) high = middle;
+    else low = middle + 1;
   }
-  return count;
+  return high;
 }
 
 }  // namespace tsy

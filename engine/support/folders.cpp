@@ -97,16 +97,6 @@ ppt::PresentationPtr ActivePresentation() {
   return nullptr;
 }
 
-std::string ProjectNameFromFileName(std::string_view file_name) {
-  static constexpr std::array<std::string_view, 6> kExtensions = {".ppt",  ".pps",  ".pptx",
-                                                                  ".ppsx", ".pptm", ".ppsm"};
-  for (std::string_view ext : kExtensions) {
-    if (file_name.size() > ext.size() && plx::EndsWithNoCase(file_name, ext))
-      return std::string(file_name.substr(0, file_name.size() - ext.size()));
-  }
-  return std::string(file_name);
-}
-
 fs::path GetBasePath(ppt::Presentation* presentation) {
   ppt::PresentationPtr active;
   if (presentation == nullptr) {

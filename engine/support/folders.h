@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/support/publish_state.h"
+#include "platform/base/paths.h"
 #include "platform/settings/settings.h"
 
 namespace ppt {
@@ -35,11 +36,9 @@ std::shared_ptr<ppt::Presentation> ActivePresentation();
 
 // ---- Project and narration folders --------------------------------------------------
 
-// The value the property "TessalyPath" gets when it is missing: the file name
-// without the presentation file's extension (".ppt", ".pps" and their "x"
-// and "m" forms, any letter case; other dots stay): "notes.final.ppt" gives
-// "notes.final", "Show.ppsx" gives "Show".
-std::string ProjectNameFromFileName(std::string_view file_name);
+// The value the property "TessalyPath" gets when it is missing: the
+// platform's routine (platform/base/paths.h), shared with the dialogs.
+using plx::ProjectNameFromFileName;
 
 // The presentation's project folder: its folder and the property
 // "TessalyPath" (added from the file name when missing). With an empty or

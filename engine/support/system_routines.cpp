@@ -84,17 +84,6 @@ std::string ReplaceAllRescanning(std::string_view text, std::string_view search,
   return work;
 }
 
-bool IsOneCharacter(std::string_view text) {
-  // Invalid UTF-8 decodes to U+FFFD, which does not encode back to the same bytes.
-  std::u16string units = plx::Utf8ToUtf16(text);
-  return units.size() == 1 && plx::Utf16ToUtf8(units) == text;
-}
-
-std::string RemoveChar(std::string_view text, std::string_view character) {
-  if (!IsOneCharacter(character)) return std::string(text);
-  return plx::ReplaceAll(text, character, "");
-}
-
 std::string FormatTime(double seconds, bool with_tenths) {
   if (!(seconds >= 0) || !std::isfinite(seconds)) return "00:00:00";
   // Round once, to the shown precision (halves up), then split: a rest that

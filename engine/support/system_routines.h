@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/process/process.h"
 
 namespace ppt {
@@ -54,14 +55,10 @@ bool SplitString(std::string_view text, std::string_view delimiter, std::vector<
 // applied in one pass (plx::ReplaceAll).
 std::string ReplaceAllRescanning(std::string_view text, std::string_view search, std::string_view replacement);
 
-// Whether text is exactly one character: one UTF-16 unit, validly encoded
-// (a character outside the Basic Multilingual Plane counts as two).
-bool IsOneCharacter(std::string_view text);
-
-// The text without the character; a "character" that is not IsOneCharacter
-// matches nothing and gives the text back unchanged. The one routine of its
-// kind (the dialogs use it too).
-std::string RemoveChar(std::string_view text, std::string_view character);
+// One character and its removal: the platform's routines (platform/base/text.h),
+// shared with the dialogs.
+using plx::IsOneCharacter;
+using plx::RemoveChar;
 
 // "hh:mm:ss", or "hh:mm:ss.t" with tenths; rounding carries into the minutes
 // and hours (59.6 s gives "00:01:00"). Negative or not-a-number: "00:00:00".

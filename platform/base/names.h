@@ -82,6 +82,10 @@ inline constexpr std::string_view kWebObjectScrollBars = "WOSCROLL";
 inline constexpr std::string_view kWebObjectTrigger = "WOTRIGGER";
 }  // namespace tag
 
+// The most questions a learning game's tags may count (INTERACTION_NO_OF_QUESTIONS);
+// a larger count is a deck from elsewhere, read up to this many and traced.
+inline constexpr int kMostGameQuestions = 1000;
+
 // Custom document property holding the publishing base name.
 inline constexpr std::string_view kTessalyPathProperty = "TessalyPath";
 

@@ -108,6 +108,22 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
+std::string ProjectNameFromFileName(std::string_view file_name) {
+  static constexpr std::string_view kExtensions[] = {".ppt", ".pps", ".pptx", ".ppsx", ".pptm", ".ppsm"};
+  for (std::string_view ext : kExtensions) {
+    if (file_name.size() > ext.size() && EndsWithNoCase(file_name, ext))
+      return std::string(file_name.substr(0, file_name.size() - ext.size()));
+  }
+  return std::string(file_name);
+}
+
+bool HasControlCharacters(std::string_view path) {
+  return std::any_of(path.begin(), path.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
 bool IsSafeFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return std::none_of(name.begin(), name.end(), [](char c) {

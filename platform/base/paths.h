@@ -22,6 +22,16 @@ namespace fs = std::filesystem;
 
 // ---- Untrusted names ---------------------------------------------------------
 
+// The value the property "TessalyPath" gets when it is missing: the file name
+// without the presentation file's extension (".ppt", ".pps" and their "x"
+// and "m" forms, any letter case; other dots stay): "notes.final.ppt" gives
+// "notes.final", "Show.ppsx" gives "Show".
+std::string ProjectNameFromFileName(std::string_view file_name);
+
+// True when the path holds a control character (0-31, 127): such a path
+// never goes into a file read line by line (a line break would add a line).
+bool HasControlCharacters(std::string_view path);
+
 // True when name can be used as one path component as it stands: not empty,
 // not "." or "..", no "/" or "\\", no control characters (0-31, 127), no NUL.
 bool IsSafeFileName(std::string_view name);

@@ -304,6 +304,17 @@ std::vector<std::string> Split(std::string_view text, std::string_view delimiter
   }
 }
 
+bool IsOneCharacter(std::string_view text) {
+  // Invalid UTF-8 decodes to U+FFFD, which does not encode back to the same bytes.
+  std::u16string units = Utf8ToUtf16(text);
+  return units.size() == 1 && Utf16ToUtf8(units) == text;
+}
+
+std::string RemoveChar(std::string_view text, std::string_view character) {
+  if (!IsOneCharacter(character)) return std::string(text);
+  return ReplaceAll(text, character, "");
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view search,
                        std::string_view replacement) {
   if (search.empty()) return std::string(text);

@@ -90,6 +90,14 @@ std::string_view TrimWhitespace(std::string_view s);
 // {""}. An empty delimiter gives the whole text as the only part.
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter);
 
+// Whether text is exactly one character: one UTF-16 unit, validly encoded
+// (a character outside the Basic Multilingual Plane counts as two).
+bool IsOneCharacter(std::string_view text);
+
+// The text without the character; a "character" that is not IsOneCharacter
+// matches nothing and gives the text back unchanged.
+std::string RemoveChar(std::string_view text, std::string_view character);
+
 // Replaces every occurrence, scanning left to right once (replacements are
 // not searched again). An empty search text returns the text unchanged.
 std::string ReplaceAll(std::string_view text, std::string_view search,

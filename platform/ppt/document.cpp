@@ -596,7 +596,7 @@ PresentationPtr Application::PresentationsOpen(const std::filesystem::path& path
   handler_->Load(*p, path);
   if (p->DesignCount() == 0) p->AddDesign("Default Design");
   p->SetFullName(path);
-  p->ReadOnly = read_only;
+  p->ReadOnly = read_only || p->ReadOnly;  // the reader marks a read-only file
   p->SetSaved(true);
   presentations_.push_back(p);
   if (with_window) windows_.push_back(std::make_shared<DocumentWindow>(p));

@@ -65,7 +65,11 @@ std::string RomanNumeral(long n) {
   return out;
 }
 
+// Codes past the table that still carry a period after the number.
+constexpr int kArabicPeriodLate = 29;
+
 std::string BulletNumberText(int style, long n) {
+  if (style == kArabicPeriodLate) return std::to_string(n) + ".";
   if (style < 0 || style >= static_cast<int>(kStyles.size())) return std::to_string(n);
   const Style& s = kStyles[static_cast<std::size_t>(style)];
   if (n < 1 && s.kind != Kind::kArabic) return std::to_string(n);

@@ -56,9 +56,54 @@ bool IsEmptyPlaceholder(const Shape& s) {
   return s.is_placeholder_raw() && s.contained_type_raw() == msoAutoShape && !s.has_text_raw();
 }
 
-// Cairo surface from straight RGBA pixels (premultiplied ARGB32).
+// Cairo's image surfaces are at most this many pixels a side.
+constexpr int kMaxSurfaceSide = 32767;
+
+bool FitsSurface(const Image& img) {
+  return img.width <= kMaxSurfaceSide && img.height <= kMaxSurfaceSide;
+}
+
+// A picture past the surface side limit shrunk, each side on its own, to at
+// most half the limit (a source at the limit itself is not drawn by pixman's
+// fixed-point transforms): every pixel of the copy is the average of the
+// block of pixels it stands for.
+Image ShrunkToSurface(const Image& img) {
+  constexpr int kShrunkSide = kMaxSurfaceSide / 2;
+  Image out;
+  out.width = std::min(img.width, kShrunkSide);
+  out.height = std::min(img.height, kShrunkSide);
+  std::vector<std::uint64_t> sum(static_cast<std::size_t>(out.width) * 5);
+  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  int y = 0;
+  for (int oy = 0; oy < out.height; ++oy) {
+    const int y1 = static_cast<int>(static_cast<std::int64_t>(oy + 1) * img.height / out.height);
+    std::fill(sum.begin(), sum.end(), 0);
+    for (; y < y1; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const int ox = static_cast<int>(static_cast<std::int64_t>(x) * out.width / img.width);
+        const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        std::uint64_t* s = &sum[static_cast<std::size_t>(ox) * 5];
+        for (int c = 0; c < 4; ++c) s[c] += p[c];
+        ++s[4];
+      }
+    for (int ox = 0; ox < out.width; ++ox) {
+      const std::uint64_t* s = &sum[static_cast<std::size_t>(ox) * 5];
+      std::uint8_t* q = &out.rgba[(static_cast<std::size_t>(oy) * out.width + ox) * 4];
+      for (int c = 0; c < 4; ++c)
+        q[c] = static_cast<std::uint8_t>(s[4] ? (s[c] + s[4] / 2) / s[4] : 0);
+    }
+  }
+  return out;
+}
+
+// Cairo surface from straight RGBA pixels (premultiplied ARGB32); the image
+// must fit a surface (FitsSurface). Null when Cairo cannot make it.
 cairo_surface_t* SurfaceFromImage(const Image& img) {
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surf);
+    return nullptr;
+  }
   cairo_surface_flush(surf);
   unsigned char* data = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
@@ -72,6 +117,20 @@ cairo_surface_t* SurfaceFromImage(const Image& img) {
   }
   cairo_surface_mark_dirty(surf);
   return surf;
+}
+
+// A picture as a source surface: the image itself, or its shrunk copy when it
+// is past the side limit; kx, ky: the surface's pixels per image pixel.
+struct PictureSurface {
+  cairo_surface_t* surf = nullptr;
+  double kx = 1, ky = 1;
+};
+
+PictureSurface SurfaceForPicture(const Image& img) {
+  if (FitsSurface(img)) return {SurfaceFromImage(img)};
+  const Image shrunk = ShrunkToSurface(img);
+  return {SurfaceFromImage(shrunk), double(shrunk.width) / img.width,
+          double(shrunk.height) / img.height};
 }
 
 Image ImageFromSurface(cairo_surface_t* surf) {
@@ -183,14 +242,15 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_pattern_destroy(p);
   } else if ((f.Type == msoFillPicture || f.Type == msoFillTextured) && !f.picture.empty()) {
     const Image& picture = f.picture.image();
-    cairo_surface_t* img = SurfaceFromImage(picture);
+    const PictureSurface img = SurfaceForPicture(picture);
+    if (!img.surf) return;
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    cairo_scale(cr, w / picture.width, h / picture.height);
-    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_scale(cr, w / (picture.width * img.kx), h / (picture.height * img.ky));
+    cairo_set_source_surface(cr, img.surf, 0, 0);
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
-    cairo_surface_destroy(img);
+    cairo_surface_destroy(img.surf);
   } else {
     SetColor(cr, Rgb(f.ForeColor), f.Transparency);
     cairo_fill_preserve(cr);
@@ -417,8 +477,17 @@ void DrawPicture(cairo_t* cr, const Image& img, const PictureFormat& pf, double 
   const double x1 = std::clamp(std::ceil(sx + sw), 0.0, double(img.width));
   const double y1 = std::clamp(std::ceil(sy + sh), 0.0, double(img.height));
   if (x1 <= x0 || y1 <= y0) return;
-  cairo_surface_t* surf = SurfaceFromImage(img);
-  cairo_surface_t* kept = cairo_surface_create_for_rectangle(surf, x0, y0, x1 - x0, y1 - y0);
+  const PictureSurface source = SurfaceForPicture(img);
+  if (!source.surf) return;
+  const double kx = source.kx, ky = source.ky;
+  // The kept pixels on the source surface (whole pixels of a shrunk copy).
+  const double sx0 = std::floor(x0 * kx), sy0 = std::floor(y0 * ky);
+  const double sx1 =
+      std::min(std::ceil(x1 * kx), double(cairo_image_surface_get_width(source.surf)));
+  const double sy1 =
+      std::min(std::ceil(y1 * ky), double(cairo_image_surface_get_height(source.surf)));
+  cairo_surface_t* kept =
+      cairo_surface_create_for_rectangle(source.surf, sx0, sy0, sx1 - sx0, sy1 - sy0);
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, 0, 0, w, h);
@@ -428,13 +497,14 @@ void DrawPicture(cairo_t* cr, const Image& img, const PictureFormat& pf, double 
   // Clear space where a negative crop reaches past the picture.
   cairo_rectangle(cr, 0, 0, img.width, img.height);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, kept, x0, y0);
+  cairo_scale(cr, 1 / kx, 1 / ky);
+  cairo_set_source_surface(cr, kept, sx0, sy0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(kept);
-  cairo_surface_destroy(surf);
+  cairo_surface_destroy(source.surf);
 }
 
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
@@ -561,7 +631,20 @@ cairo_surface_t* DrawSurface(const Extent& e, int width, int height,
   const double ew = std::max(e.width(), 0.0), eh = std::max(e.height(), 0.0);
   if (width <= 0) width = PixelsFor(ew);
   if (height <= 0) height = PixelsFor(eh);
+  // An absurd extent (a shape far larger than any slide) is drawn at a
+  // resolution whose pixels fit in memory.
+  constexpr double kMostPixels = 1 << 25;  // past the largest slide at 96 dpi
+  if (const double pixels = double(width) * height; pixels > kMostPixels) {
+    const double f = std::sqrt(kMostPixels / pixels);
+    width = std::max(1, static_cast<int>(width * f));
+    height = std::max(1, static_cast<int>(height * f));
+  }
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surf);
+    Raise(kErrFail, "Export: a picture of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels cannot be drawn");
+  }
   cairo_t* cr = cairo_create(surf);
   cairo_scale(cr, ew > 0 ? width / ew : kPixelsPerPoint, eh > 0 ? height / eh : kPixelsPerPoint);
   cairo_translate(cr, -e.left, -e.top);
@@ -783,12 +866,13 @@ Image RenderPage(SlideBase& page, int width, int height) {
 
 std::string EncodePng(const Image& img, PngCompression compression) {
   if (img.empty()) return {};
-  if (compression == PngCompression::kFast) {
+  if (compression == PngCompression::kFast || !FitsSurface(img)) {
     return WritePngFast(img.width, img.height, false, [&](int y, std::vector<png_byte>&) {
       return &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
     });
   }
   cairo_surface_t* surf = SurfaceFromImage(img);
+  if (!surf) return {};
   std::string out;
   const auto status = cairo_surface_write_to_png_stream(surf, AppendBytes, &out);
   cairo_surface_destroy(surf);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <tuple>
 
 #include "platform/base/text.h"
@@ -54,26 +55,35 @@ void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet) {
 
 // ---- TextBody ---------------------------------------------------------------------------
 
+const std::vector<std::size_t>& TextBody::Breaks() const {
+  if (breaks_made_ && breaks_data_ == chars.data() && breaks_size_ == chars.size()) return breaks_;
+  breaks_.clear();
+  for (std::size_t i = chars.find(u'\r'); i != std::u16string::npos; i = chars.find(u'\r', i + 1))
+    breaks_.push_back(i);
+  breaks_data_ = chars.data();
+  breaks_size_ = chars.size();
+  breaks_made_ = true;
+  return breaks_;
+}
+
 std::size_t TextBody::ParagraphOf(std::size_t pos) const {
   pos = std::min(pos, chars.size());
-  return static_cast<std::size_t>(std::count(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(pos), u'\r'));
+  const auto& breaks = Breaks();
+  return static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), pos) - breaks.begin());
 }
 
 std::pair<std::size_t, std::size_t> TextBody::ParagraphSpan(std::size_t p) const {
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < p; ++i) {
-    const auto cr = chars.find(u'\r', begin);
-    if (cr == std::u16string::npos) return {chars.size(), chars.size()};
-    begin = cr + 1;
-  }
-  const auto cr = chars.find(u'\r', begin);
-  return {begin, cr == std::u16string::npos ? chars.size() : cr + 1};
+  const auto& breaks = Breaks();
+  if (p > breaks.size()) return {chars.size(), chars.size()};
+  const std::size_t begin = p == 0 ? 0 : breaks[p - 1] + 1;
+  return {begin, p < breaks.size() ? breaks[p] + 1 : chars.size()};
 }
 
 void TextBody::Replace(std::size_t start, std::size_t length, const std::u16string& text, const Font& f) {
   start = std::min(start, chars.size());
   length = std::min(length, chars.size() - start);
   const std::size_t para = ParagraphOf(start);
+  breaks_made_ = false;
   const auto removed_breaks = static_cast<std::size_t>(
       std::count(chars.begin() + static_cast<std::ptrdiff_t>(start),
                  chars.begin() + static_cast<std::ptrdiff_t>(start + length), u'\r'));
@@ -407,7 +417,12 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::LineSpans() const {
   Clamp();
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const std::size_t end = start_ + length_;
-  for (const auto& line : frame_->Layout()) {
+  // Lines ending before the range cannot touch it; those after it end the walk.
+  const auto& lines = frame_->Layout();
+  const auto from = std::partition_point(lines.begin(), lines.end(),
+                                         [&](const LaidLine& l) { return l.end < start_; });
+  for (const auto& line : std::ranges::subrange(from, lines.end())) {
+    if (line.begin > end) break;
     const std::size_t b = std::max(line.begin, start_), e = std::min(line.end, end);
     if (b < e || (line.begin == line.end && line.begin >= start_ && line.begin <= end))
       out.emplace_back(b, e > b ? e - b : 0);
@@ -427,7 +442,28 @@ TextRange TextRange::Sub(const std::vector<std::pair<std::size_t, std::size_t>>&
   return TextRange(frame_, first.first, last.first + last.second - first.first);
 }
 
-TextRange TextRange::Paragraphs(int index, int n) const { return Sub(ParagraphSpans(), index, n, "TextRange.Paragraphs"); }
+// Only the paragraphs asked for are measured: a caller walking a long text
+// paragraph by paragraph does not rescan it for each.
+TextRange TextRange::Paragraphs(int index, int n) const {
+  Hook("TextRange.Paragraphs");
+  if (index == -1) return *this;
+  if (index < 1 || n < 1) Raise(kErrOutOfRange, "TextRange.Paragraphs: index out of range");
+  Clamp();
+  const auto& body = frame_->body();
+  const std::size_t end = start_ + length_;
+  const std::size_t first = body.ParagraphOf(start_);
+  const std::size_t count = body.ParagraphOf(length_ > 0 ? end - 1 : start_) - first + 1;
+  if (static_cast<std::size_t>(index) > count) return TextRange(frame_, end, 0);
+  const auto span = [&](std::size_t p) {
+    auto [b, e] = body.ParagraphSpan(first + p - 1);
+    b = std::max(b, start_);
+    e = std::min(e, end);
+    return std::pair{b, e >= b ? e - b : 0};
+  };
+  const auto a = span(static_cast<std::size_t>(index));
+  const auto z = span(std::min(count, static_cast<std::size_t>(index) + static_cast<std::size_t>(n) - 1));
+  return TextRange(frame_, a.first, z.first + z.second - a.first);
+}
 TextRange TextRange::Lines(int index, int n) const { return Sub(LineSpans(), index, n, "TextRange.Lines"); }
 TextRange TextRange::Words(int index, int n) const { return Sub(WordSpans(), index, n, "TextRange.Words"); }
 TextRange TextRange::Runs(int index, int n) const {
@@ -444,7 +480,13 @@ TextRange TextRange::Characters(int index, int n) const {
   return TextRange(frame_, b, std::min(static_cast<std::size_t>(n), start_ + length_ - b));
 }
 
-int TextRange::CountParagraphs() const { Hook("TextRange.Paragraphs"); return static_cast<int>(ParagraphSpans().size()); }
+int TextRange::CountParagraphs() const {
+  Hook("TextRange.Paragraphs");
+  Clamp();
+  const auto& body = frame_->body();
+  const std::size_t last = body.ParagraphOf(length_ > 0 ? start_ + length_ - 1 : start_);
+  return static_cast<int>(last - body.ParagraphOf(start_) + 1);
+}
 int TextRange::CountRuns() const { Hook("TextRange.Runs"); return static_cast<int>(RunSpans().size()); }
 int TextRange::CountLines() const { Hook("TextRange.Lines"); return static_cast<int>(LineSpans().size()); }
 int TextRange::CountWords() const { Hook("TextRange.Words"); return static_cast<int>(WordSpans().size()); }
@@ -457,7 +499,12 @@ Bounds TextRange::GetBounds() const {
   bool any = false;
   double right = 0, bottom = 0;
   const std::size_t end = start_ + length_;
-  for (const auto& line : lines) {
+  // The walk starts at the first line that can touch the range (or the last).
+  auto from = std::partition_point(lines.begin(), lines.end(),
+                                   [&](const LaidLine& l) { return l.end <= start_; });
+  if (from == lines.end() && !lines.empty()) --from;
+  for (const auto& line : std::ranges::subrange(from, lines.end())) {
+    if (length_ > 0 && line.begin >= end) break;
     const bool touches = length_ == 0 ? (start_ >= line.begin && (start_ < line.end || &line == &lines.back()))
                                       : (line.begin < end && line.end > start_);
     if (!touches) continue;

@@ -40,12 +40,24 @@ struct TextBody {
   std::size_t ParagraphOf(std::size_t pos) const;
   // [begin, end) of paragraph p, its "\r" included when it has one.
   std::pair<std::size_t, std::size_t> ParagraphSpan(std::size_t p) const;
+  // The number of paragraphs the characters make ("\r" count + 1).
+  std::size_t ParagraphCount() const { return Breaks().size() + 1; }
   // Replace [start, start+length) by text in font f; paragraph breaks in the text
   // split paragraphs (new ones copy the format of the one they split).
   void Replace(std::size_t start, std::size_t length, const std::u16string& text, const Font& f);
   // Insert already formatted text (clipboard paste).
   void InsertBody(std::size_t at, const TextBody& piece);
   TextBody Slice(std::size_t start, std::size_t length) const;
+
+ private:
+  // The positions of the "\r"s, made once after each change of the characters
+  // (a change through Replace, or characters of another length or buffer), so
+  // that finding a paragraph does not rescan the text.
+  const std::vector<std::size_t>& Breaks() const;
+  mutable std::vector<std::size_t> breaks_;
+  mutable const char16_t* breaks_data_ = nullptr;
+  mutable std::size_t breaks_size_ = 0;
+  mutable bool breaks_made_ = false;
 };
 
 // A font size that differs within a range reads as this.

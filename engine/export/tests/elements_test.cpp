@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/export/entry_effects.h"
 #include "engine/export/element_writers.h"
@@ -463,6 +464,29 @@ TEST_F(PartsTest, PanelMovieFromItsOwnPathAndMissing) {
   lines().clear();
   EnumWebObjects(state(), *world_.w.presentation->Slides()(2), world_.options, names_);
   EXPECT_EQ(lines(), (Lines{"<videopresenter>", "</videopresenter>"}));
+}
+
+TEST_F(PartsTest, CountsFromTagsAreBoundedToWhatTheDialogsOffer) {
+  ppt::PresentationBuilder b = Builder();
+  b.Tag("TESSALY_REFERENCE_COUNT", "1e9")
+      .Tag("TESSALY_REFERENCE_50", "https://example.com/fifty")
+      .Tag("TESSALY_REFERENCE_51", "https://example.com/fifty-one");
+  b.Slide()
+      .Tag("OVERRIDE", "INTERACTION")
+      .Tag("INTERACTION_TYPE", "sequence")
+      .Tag("INTERACTION_NO_OF_QUESTIONS", "32767");
+  ppt::Presentation& p = Use(b.Build());
+  const auto started = std::chrono::steady_clock::now();
+  EnumReferences(state(), p, names_);
+  EXPECT_TRUE(Has("<Data><![CDATA[https://example.com/fifty]]></Data>"));
+  EXPECT_FALSE(Has("<Data><![CDATA[https://example.com/fifty-one]]></Data>"));
+  lines().clear();
+  ExportInteractionSlide(state(), *p.Slides()(1), world_.w.core);
+  const auto questions = std::count_if(lines().begin(), lines().end(), [](const std::string& l) {
+    return l.starts_with("<LearningInteraction ");
+  });
+  EXPECT_EQ(questions, 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // ---- Learning games and quizzes -----------------------------------------------------------

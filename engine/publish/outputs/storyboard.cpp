@@ -11,6 +11,7 @@
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/placeholders.h"
 #include "engine/support/system_routines.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -54,7 +55,8 @@ std::string FileNameOf(std::string_view path) {
 std::optional<int> QuestionCount(const std::string& text) {
   const double value = plx::RoundHalfEven(plx::Val(text));
   if (value < -32768 || value > 32767) return std::nullopt;
-  return static_cast<int>(value);
+  if (value > plx::names::kMostGameQuestions) plx::Trace("Storyboard: question count bounded");
+  return std::min(static_cast<int>(value), plx::names::kMostGameQuestions);
 }
 
 class StoryboardBuilder {

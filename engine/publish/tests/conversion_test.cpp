@@ -3,7 +3,9 @@
 // the SWF writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "authoring/core/tags.h"
@@ -81,6 +83,50 @@ TEST(PublishRun, TrustFileTakesWholeLinesOnly) {
   ASSERT_TRUE(plx::WriteTextFile(folder / "TessalyTrust.txt", old, plx::TextEncoding::Ansi));
   ASSERT_TRUE(w.Publish().completed);
   EXPECT_EQ(Read(folder / "TessalyTrust.txt"), w.Output().string() + "\r\n" + old);
+}
+
+TEST(PublishRun, AnOutputFolderWithALineBreakIsNeverTrusted) {
+  PublishWorld w;
+  w.Deck(1);
+  const fs::path out = w.root.path() / "out\n/etc";
+  w.Set("LastPublishedFolder", out.string());
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(out / "Deck" / "player.html"));
+  EXPECT_FALSE(fs::exists(
+      w.root.path() / "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt"));
+  EXPECT_THAT(o.warnings,
+              ::testing::Contains(::testing::Field(&PublishWarning::text,
+                                                   HasSubstr("control character is not trusted"))));
+}
+
+TEST(PublishRun, ALogoThatIsAFifoIsRefusedAtOnce) {
+  PublishWorld w;
+  w.Deck(1);
+  const fs::path fifo = w.root.path() / "logo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  w.args.Logo = fifo.string();
+  const ConversionOutcome& o = w.Publish();  // would block on the FIFO
+  EXPECT_FALSE(o.completed);
+  EXPECT_THAT(o.failure, HasSubstr("is not a regular file"));
+}
+
+// Each paragraph and line of a shape is found through an index, not by
+// rescanning the text: a long shape publishes in time linear in its length.
+TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
+  PublishWorld w;
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+  ppt::PresentationBuilder b(*w.app);
+  b.Slide().TextBox(50, 50, 600, 400, text);
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+  const auto started = std::chrono::steady_clock::now();
+  const ConversionOutcome& o = w.Publish();
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide1.swf"));
 }
 
 TEST(PublishRun, SecondPublishReplacesItsOwnFilesAndKeepsTheAuthors) {
@@ -241,19 +287,26 @@ TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {
         std::tuple{pxPublishWord, pxWordPublishNotes, "Preparing to create notes..."},
         std::tuple{pxPublishProject, pxWordPublishNone,
                    "Preparing to zip presentation with narrations..."}}) {
+    SCOPED_TRACE(label);
     PublishWorld w;
     w.Deck(1);
     w.args.PublishType = type;
     w.args.WordOutput = word;
     w.args.MakeZip = type == pxPublishProject;
+    const fs::path folder = w.root.path() / "out";
+    fs::create_directories(folder);
     const ConversionOutcome& o = w.Publish();
     EXPECT_THAT(w.form.progress.Events(), ::testing::Contains(std::string("lblOverall: ") + label));
     // No slide movie and no staging folder on these roads.
     EXPECT_EQ(PublishWorld::StagingFolders(), 0);
     EXPECT_FALSE(fs::exists(w.Output()));
-    if (!o.completed) {
-      EXPECT_FALSE(o.failure.empty()) << label;
-    }
+    // The road's document is made: a package in the published folder.
+    ASSERT_TRUE(o.completed) << o.failure;
+    const fs::path document = type == pxPublishProject ? o.output
+                              : word == pxWordPublishNotes ? folder / "Presenter Notes.doc"
+                                                           : folder / "Storyboard.doc";
+    EXPECT_EQ(document.parent_path(), folder);
+    EXPECT_EQ(Read(document).substr(0, 2), "PK") << document;
   }
 }
 

@@ -28,7 +28,8 @@ TEST(GetBulletNumberText, TableAndLettersPast26) {
     const char* text;
   } rows[] = {{1, 3, "C."},  {8, 2, "(b)"}, {14, 4, "(IV)"}, {5, 9, "ix)"},  {12, 10, "(10)"},
               {13, 7, "7"},  {16, 7, "7"},  {0, 27, "aa."}, {1, 28, "BB."}, {9, 53, "aaa)"},
-              {10, -4, "-4"}, {3, -4, "-4."}, {29, 5, "5"}};
+              {10, -4, "-4"}, {3, -4, "-4."}, {28, 5, "5"}, {29, 5, "5."},
+              {30, 5, "5"}};
   for (const Row& r : rows) {
     ppt::BulletFormat bullet;
     bullet.Style = r.style;

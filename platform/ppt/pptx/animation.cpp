@@ -59,7 +59,7 @@ double Ms(const pugi::xml_attribute& a, double fallback) {
   if (!a) return fallback;
   const std::string_view v = a.value();
   if (v == "indefinite") return fallback;
-  return a.as_double() / 1000.0;
+  return Num(a, 86400000.0, fallback * 1000) / 1000.0;
 }
 
 ppt::ColorFormat ColorIn(const xml_node& parent) {
@@ -103,11 +103,12 @@ int CommandTypeOf(std::string_view type) {
 void ReadEffectTiming(const xml_node& ctn, ppt::Timing& timing) {
   timing.TriggerDelayTime = Ms(Path(ctn, {"stCondLst", "cond"}).attribute("delay"), 0);
   timing.AutoReverse = BoolAttr(ctn, "autoRev", false);
-  timing.Accelerate = ctn.attribute("accel").as_double() / 100000.0;
-  timing.Decelerate = ctn.attribute("decel").as_double() / 100000.0;
+  timing.Accelerate = Num(ctn.attribute("accel"), 100000.0) / 100000.0;
+  timing.Decelerate = Num(ctn.attribute("decel"), 100000.0) / 100000.0;
   if (auto rc = ctn.attribute("repeatCount")) {
     if (std::string_view(rc.value()) == "indefinite") timing.RepeatCount = -1;
-    else timing.RepeatCount = std::max(1, rc.as_int() / 1000);
+    else
+      timing.RepeatCount = std::max(1, static_cast<int>(Num(rc, 1000000.0)) / 1000);
   }
 }
 
@@ -125,16 +126,16 @@ void ReadAfterEffect(const xml_node& b, ppt::EffectInformation& info) {
 void ReadMotion(const xml_node& b, ppt::AnimationBehavior& bh) {
   bh.MotionEffect.Path = b.attribute("path").as_string();
   if (auto by = Child(b, "by")) {
-    bh.MotionEffect.ByX = by.attribute("x").as_double() / 1000.0;
-    bh.MotionEffect.ByY = by.attribute("y").as_double() / 1000.0;
+    bh.MotionEffect.ByX = Num(by.attribute("x"), 1000000.0) / 1000.0;
+    bh.MotionEffect.ByY = Num(by.attribute("y"), 1000000.0) / 1000.0;
   }
 }
 
 void ReadScale(const xml_node& b, ppt::AnimationBehavior& bh) {
   auto pair = [&](const char* name, double& x, double& y) {
     if (auto n = Child(b, name)) {
-      x = n.attribute("x").as_double() / 1000.0;
-      y = n.attribute("y").as_double() / 1000.0;
+      x = Num(n.attribute("x"), 1000000.0) / 1000.0;
+      y = Num(n.attribute("y"), 1000000.0) / 1000.0;
     }
   };
   pair("by", bh.ScaleEffect.ByX, bh.ScaleEffect.ByY);
@@ -143,9 +144,9 @@ void ReadScale(const xml_node& b, ppt::AnimationBehavior& bh) {
 }
 
 void ReadRotation(const xml_node& b, ppt::AnimationBehavior& bh) {
-  bh.RotationEffect.By = b.attribute("by").as_double() / 60000.0;
-  bh.RotationEffect.From = b.attribute("from").as_double() / 60000.0;
-  bh.RotationEffect.To = b.attribute("to").as_double() / 60000.0;
+  bh.RotationEffect.By = Num(b.attribute("by"), 21600000.0 * 100) / 60000.0;
+  bh.RotationEffect.From = Num(b.attribute("from"), 21600000.0 * 100) / 60000.0;
+  bh.RotationEffect.To = Num(b.attribute("to"), 21600000.0 * 100) / 60000.0;
 }
 
 void ReadSet(const xml_node& b, ppt::AnimationBehavior& bh) {

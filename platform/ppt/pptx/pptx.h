@@ -35,10 +35,16 @@ std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::
 
 // Writes the presentation to file, atomically. With the record of its load:
 // the original package with the changed tag parts, owner parts, relationships,
-// content types and custom properties; otherwise a new package. Throws
-// PackageError. The record follows the saved package afterwards.
+// content types and custom properties; otherwise a new package. A file that
+// is a symbolic link is written through to its target; a read-only file
+// (IsReadOnlyFile) is not replaced. Throws PackageError. The record follows
+// the saved package afterwards.
 void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& file,
                       LoadRecord* record);
+
+// True for an existing file its owner cannot write (no owner write bit, or
+// not writable by this process).
+bool IsReadOnlyFile(const std::filesystem::path& file);
 
 // The model's file handler: opens with LoadPresentation, saves with
 // SavePresentation, and keeps the load record of each open presentation.

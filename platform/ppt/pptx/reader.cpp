@@ -26,6 +26,8 @@ using pugi::xml_node;
 using DocPtr = std::shared_ptr<pugi::xml_document>;
 
 double Pt(long long emu) { return static_cast<double>(emu) / kEmuPerPoint; }
+// A length attribute in EMU as points, bounded.
+double Pt(const pugi::xml_attribute& emu) { return Num(emu, kMaxEmu) / kEmuPerPoint; }
 
 // ---- Theme and colours ------------------------------------------------------------
 
@@ -123,7 +125,9 @@ std::int32_t PresetColor(const xml_node& el) {
 }
 
 std::int32_t ScRgbColor(const xml_node& el) {
-  auto c = [&](const char* a) { return static_cast<int>(std::clamp(el.attribute(a).as_double() / 100000.0, 0.0, 1.0) * 255); };
+  auto c = [&](const char* a) {
+    return static_cast<int>(std::clamp(Num(el.attribute(a), 100000.0) / 100000.0, 0.0, 1.0) * 255);
+  };
   return ppt::RGB(c("r"), c("g"), c("b"));
 }
 
@@ -157,7 +161,7 @@ void ApplyColorModifiers(const xml_node& el, ppt::ColorFormat& color, double* al
   bool changed = false;
   for (auto m : el.children()) {
     const auto mod = Local(m);
-    const double v = m.attribute("val").as_double() / 100000.0;
+    const double v = Num(m.attribute("val"), 10000000.0) / 100000.0;
     if (mod == "alpha") {
       if (alpha) *alpha = v;
       continue;
@@ -427,7 +431,9 @@ struct ShapeParts {
 
 bool IsLine(const ppt::Shape& s) { return s.type_raw() == ppt::msoLine || s.is_connector_raw(); }
 
-double RotationOf(const xml_node& xfrm) { return std::fmod(xfrm.attribute("rot").as_double() / 60000.0, 360.0); }
+double RotationOf(const xml_node& xfrm) {
+  return std::fmod(Num(xfrm.attribute("rot"), 21600000.0) / 60000.0, 360.0);
+}
 
 // A line's begin and end as the flips of its box put them.
 struct Ends {
@@ -463,13 +469,16 @@ ppt::ShapePtr AddPresetShape(const ShapeParts& sp, ppt::Shapes& into) {
   return into.AddShape(type, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
 }
 
-// Custom geometry: the end point of each path command, as fractions of the path's box.
+// Custom geometry: the end point of each path command, as fractions of the
+// path's box (a point far outside a box of no extent is kept within a
+// thousand boxes of it).
+constexpr double kMaxPathFraction = 1000;
 ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shapes& into) {
   auto s = into.AddShape(ppt::msoShapeRectangle, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
   s->SetType(ppt::msoFreeform);
   s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
   for (auto path : Child(cust, "pathLst").children()) {
-    const double pw = path.attribute("w").as_double(), ph = path.attribute("h").as_double();
+    const double pw = Num(path.attribute("w"), kMaxEmu), ph = Num(path.attribute("h"), kMaxEmu);
     const double fw = pw > 0 ? pw : std::max(1.0, sp.box.width * kEmuPerPoint);
     const double fh = ph > 0 ? ph : std::max(1.0, sp.box.height * kEmuPerPoint);
     for (auto cmd : path.children()) {
@@ -477,7 +486,9 @@ ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shape
       xml_node last;
       for (auto pt : cmd.children()) last = pt;
       if (last && s->Path.points.size() < 100000)
-        s->Path.points.emplace_back(last.attribute("x").as_double() / fw, last.attribute("y").as_double() / fh);
+        s->Path.points.emplace_back(
+            Bounded(Num(last.attribute("x"), kMaxEmu) / fw, kMaxPathFraction),
+            Bounded(Num(last.attribute("y"), kMaxEmu) / fh, kMaxPathFraction));
     }
     s->Path.closed = static_cast<bool>(Child(path, "close"));
   }
@@ -531,8 +542,7 @@ void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<
                        ppt::PictureFormat& pf) {
   if (auto src = Child(blip_fill, "srcRect")) {
     auto side = [&](const char* name) {
-      const double v = src.attribute(name).as_double() / 100000.0;
-      return std::isfinite(v) ? v : 0.0;
+      return Num(src.attribute(name), 100000.0 * 1000) / 100000.0;
     };
     const double l = side("l"), t = side("t"), r = side("r"), b = side("b");
     auto own = [](double shown, double cropped) {
@@ -578,20 +588,24 @@ void PlaceGroup(ppt::Shape& group, const Box& box) {
 // (x - chOff) * ext / chExt, then the outer transform.
 Transform ChildTransform(const xml_node& xfrm, const Transform& tf) {
   auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext"), choff = Child(xfrm, "chOff"), chext = Child(xfrm, "chExt");
-  const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
-  const double ccx = chext.attribute("cx").as_double(), ccy = chext.attribute("cy").as_double();
+  const double cx = Num(ext.attribute("cx"), kMaxEmu), cy = Num(ext.attribute("cy"), kMaxEmu);
+  const double ccx = Num(chext.attribute("cx"), kMaxEmu), ccy = Num(chext.attribute("cy"), kMaxEmu);
   const double ssx = ccx > 0 ? cx / ccx : 1, ssy = ccy > 0 ? cy / ccy : 1;
-  const double gdx = off.attribute("x").as_double() - choff.attribute("x").as_double() * ssx;
-  const double gdy = off.attribute("y").as_double() - choff.attribute("y").as_double() * ssy;
+  const double gdx = Num(off.attribute("x"), kMaxEmu) - Num(choff.attribute("x"), kMaxEmu) * ssx;
+  const double gdy = Num(off.attribute("y"), kMaxEmu) - Num(choff.attribute("y"), kMaxEmu) * ssy;
   return {tf.sx * ssx, tf.sy * ssy, tf.sx * gdx + tf.dx, tf.sy * gdy + tf.dy};
 }
 
 Box Geometry(const xml_node& xfrm, const Transform& tf) {
   auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext");
-  const double x = off.attribute("x").as_double(), y = off.attribute("y").as_double();
-  const double cx = ext.attribute("cx").as_double(), cy = ext.attribute("cy").as_double();
-  return {(x * tf.sx + tf.dx) / kEmuPerPoint, (y * tf.sy + tf.dy) / kEmuPerPoint,
-          std::max(0.0, cx * tf.sx / kEmuPerPoint), std::max(0.0, cy * tf.sy / kEmuPerPoint)};
+  const double x = Num(off.attribute("x"), kMaxEmu), y = Num(off.attribute("y"), kMaxEmu);
+  const double cx = Num(ext.attribute("cx"), kMaxEmu), cy = Num(ext.attribute("cy"), kMaxEmu);
+  // A group's scale can carry a child far out: the box is bounded again.
+  const double limit = kMaxEmu / kEmuPerPoint;
+  return {Bounded((x * tf.sx + tf.dx) / kEmuPerPoint, limit),
+          Bounded((y * tf.sy + tf.dy) / kEmuPerPoint, limit),
+          Bounded(std::max(0.0, cx * tf.sx / kEmuPerPoint), limit),
+          Bounded(std::max(0.0, cy * tf.sy / kEmuPerPoint), limit)};
 }
 
 // The oleObj element of a graphic frame, inside or outside alternate content.
@@ -608,7 +622,7 @@ struct TableGrid {
 };
 TableGrid GridOf(const xml_node& tbl) {
   TableGrid g;
-  for (auto c : Child(tbl, "tblGrid").children()) g.widths.push_back(Pt(c.attribute("w").as_llong()));
+  for (auto c : Child(tbl, "tblGrid").children()) g.widths.push_back(Pt(c.attribute("w")));
   for (auto r : tbl.children())
     if (Local(r) == "tr") g.rows.push_back(r);
   return g;
@@ -706,6 +720,7 @@ class Loader {
   std::map<std::string, std::unique_ptr<NotesMasterInfo>> notes_masters_;  // null: missing
   std::map<std::string, std::int32_t> slide_ids_;  // slide part -> id
   std::map<std::string, int> slide_index_;
+  std::set<std::string> tag_parts_;  // tag-list parts an owner has taken
 };
 
 void Loader::Run() {
@@ -758,7 +773,7 @@ void Loader::ReadPageSetup(const xml_node& pres) {
   if (auto nz = Child(pres, "notesSz"))
     setup.NotesOrientation = nz.attribute("cx").as_llong() > nz.attribute("cy").as_llong()
                                  ? ppt::msoOrientationHorizontal : ppt::msoOrientationVertical;
-  setup.FirstSlideNumber = pres.attribute("firstSlideNum").as_int(1);
+  setup.FirstSlideNumber = static_cast<int>(Num(pres.attribute("firstSlideNum"), 9999, 1));
 }
 
 // The slide parts and ids in the presentation's order.
@@ -1044,7 +1059,7 @@ void Loader::ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr) 
   tr.AdvanceOnClick = BoolAttr(t, "advClick", true);
   if (auto adv = t.attribute("advTm")) {
     tr.AdvanceOnTime = true;
-    tr.AdvanceTime = adv.as_double() / 1000.0;
+    tr.AdvanceTime = Num(adv, 86400000.0) / 1000.0;
   }
   tr.Speed = TransitionSpeedOf(t.attribute("spd").as_string("fast"));
   for (auto e : t.children()) {
@@ -1434,7 +1449,7 @@ ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, 
   for (int c = 0; c < nc; ++c) table.SetColumnWidth(c + 1, grid.widths[static_cast<std::size_t>(c)]);
   for (int r = 0; r < nr; ++r) {
     const auto& row = grid.rows[static_cast<std::size_t>(r)];
-    table.SetRowHeight(r + 1, Pt(row.attribute("h").as_llong()));
+    table.SetRowHeight(r + 1, Pt(row.attribute("h")));
     int c = 0;
     for (auto tc : row.children())
       if (Local(tc) == "tc" && c < nc) ReadTableCell(page, tc, *table.Cell(r + 1, ++c));
@@ -1527,8 +1542,8 @@ xml_node Loader::ShadowOf(const Page& page, const xml_node& sppr, const xml_node
 
 void Loader::ReadShadow(const xml_node& shadow, const ColorContext& cc, ppt::ShadowFormat& sh) {
   sh.Visible = true;
-  const double dist = Pt(shadow.attribute("dist").as_llong());
-  const double dir = shadow.attribute("dir").as_double() / 60000.0 * M_PI / 180.0;
+  const double dist = Pt(shadow.attribute("dist"));
+  const double dir = Num(shadow.attribute("dir"), 21600000.0) / 60000.0 * M_PI / 180.0;
   sh.OffsetX = dist * std::cos(dir);
   sh.OffsetY = dist * std::sin(dir);
   double alpha = 1;
@@ -1540,10 +1555,10 @@ void Loader::ReadThreeD(const xml_node& sppr, ppt::Shape& s) {
   try {
     auto& td = s.ThreeD();
     td.Visible = true;
-    td.Depth = Pt(Child(sppr, "sp3d").attribute("extrusionH").as_llong());
+    td.Depth = Pt(Child(sppr, "sp3d").attribute("extrusionH"));
     if (auto rot = Path(sppr, {"scene3d", "camera", "rot"})) {
-      td.RotationX = rot.attribute("lat").as_double() / 60000.0;
-      td.RotationY = rot.attribute("lon").as_double() / 60000.0;
+      td.RotationX = Num(rot.attribute("lat"), 21600000.0) / 60000.0;
+      td.RotationY = Num(rot.attribute("lon"), 21600000.0) / 60000.0;
     }
   } catch (const ppt::ComError&) {
     plx::Trace("pptx: 3-D settings on a shape that cannot hold them", s.Name());
@@ -1590,14 +1605,16 @@ bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::F
   fill.Type = ppt::msoFillGradient;
   std::vector<std::pair<int, ppt::ColorFormat>> stops;
   for (auto gs : Child(el, "gsLst").children())
-    if (auto c = ColorIn(gs, cc)) stops.emplace_back(gs.attribute("pos").as_int(), *c);
+    if (auto c = ColorIn(gs, cc))
+      stops.emplace_back(static_cast<int>(Num(gs.attribute("pos"), 100000.0)), *c);
   std::sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
   if (!stops.empty()) {
     fill.ForeColor = stops.front().second;
     fill.BackColor = stops.back().second;
   }
   if (auto lin = Child(el, "lin")) {
-    const int ang = static_cast<int>(std::lround(lin.attribute("ang").as_double() / 60000.0)) % 180;
+    const int ang =
+        static_cast<int>(std::lround(Num(lin.attribute("ang"), 21600000.0) / 60000.0)) % 180;
     fill.GradientStyle = ang == 0 ? ppt::msoGradientVertical
                          : ang == 90 ? ppt::msoGradientHorizontal
                          : ang == 45 ? ppt::msoGradientDiagonalDown : ppt::msoGradientDiagonalUp;
@@ -1653,7 +1670,7 @@ void Loader::ReadLine(const xml_node& ln, const xml_node& style, const ColorCont
   if (ref)
     if (auto c = ColorIn(ref, cc)) line.ForeColor = *c;
   if (!ln) return;
-  if (auto w = ln.attribute("w")) line.Weight = Pt(w.as_llong());
+  if (auto w = ln.attribute("w")) line.Weight = Pt(w);
   for (auto c : ln.children()) ReadLineElement(c, cc, line);
 }
 
@@ -1742,6 +1759,10 @@ ppt::ActionSetting Loader::ReadAction(const Page& page, const xml_node& hlink) {
   return a;
 }
 
+// Only a part of the tag-list type whose root is a tag list holds tags; the
+// first owner to name it keeps it, and another owner naming it too gets its
+// own part at the next save, so no save writes over a part that is no tag
+// list or gives one owner's tags to another.
 void Loader::ReadTags(const xml_node& owner_el, const std::string& part, ppt::Tags& tags, TagOwner owner) {
   for (auto t : Child(owner_el, "custDataLst").children()) {
     if (Local(t) != "tags") continue;
@@ -1750,10 +1771,21 @@ void Loader::ReadTags(const xml_node& owner_el, const std::string& part, ppt::Ta
       plx::Trace("pptx: a tag list without its part", part);
       continue;
     }
-    auto doc = pkg_.Xml(rel->target);
+    auto doc = rel->type == "tags" ? pkg_.Xml(rel->target) : nullptr;
+    if (!doc || Local(doc->document_element()) != "tagLst") {
+      plx::Trace("pptx: a tag list naming a part that is none", part, rel->target);
+      owner.own_tags_part = true;
+      continue;
+    }
     for (auto tag : doc->document_element().children())
       if (Local(tag) == "tag") tags.Add(tag.attribute("name").as_string(), tag.attribute("val").as_string());
-    owner.tags_part = rel->target;
+    if (tag_parts_.insert(rel->target).second) {
+      owner.tags_part = rel->target;
+      owner.own_tags_part = false;
+    } else {
+      plx::Trace("pptx: a tag list shared with another owner", part, rel->target);
+      owner.own_tags_part = true;
+    }
     break;  // the model keeps one tag list per owner
   }
   owner.saved = tags.items();
@@ -1764,10 +1796,10 @@ void Loader::ReadTags(const xml_node& owner_el, const std::string& part, ppt::Ta
 
 // The frame's margins, wrap, anchor, orientation and fitting.
 void ReadBodyProperties(const xml_node& body_pr, ppt::TextFrame& frame) {
-  if (auto a = body_pr.attribute("lIns")) frame.MarginLeft = Pt(a.as_llong());
-  if (auto a = body_pr.attribute("rIns")) frame.MarginRight = Pt(a.as_llong());
-  if (auto a = body_pr.attribute("tIns")) frame.MarginTop = Pt(a.as_llong());
-  if (auto a = body_pr.attribute("bIns")) frame.MarginBottom = Pt(a.as_llong());
+  if (auto a = body_pr.attribute("lIns")) frame.MarginLeft = Pt(a);
+  if (auto a = body_pr.attribute("rIns")) frame.MarginRight = Pt(a);
+  if (auto a = body_pr.attribute("tIns")) frame.MarginTop = Pt(a);
+  if (auto a = body_pr.attribute("bIns")) frame.MarginBottom = Pt(a);
   if (auto a = body_pr.attribute("wrap")) frame.WordWrap = std::string_view(a.value()) != "none";
   if (auto a = body_pr.attribute("anchor")) {
     const std::string_view v = a.value();
@@ -1852,12 +1884,12 @@ std::string TextReader::FontName(const std::string& name) const {
 void TextReader::ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::string>& done) const {
   if (!rpr) return;
   auto take = [&](const char* key) { return !done.contains(key) && rpr.attribute(key) && done.insert(key).second; };
-  if (take("sz")) f.Size = rpr.attribute("sz").as_double() / 100.0;
+  if (take("sz")) f.Size = Num(rpr.attribute("sz"), 400000.0) / 100.0;
   if (take("b")) f.Bold = BoolAttr(rpr, "b", false);
   if (take("i")) f.Italic = BoolAttr(rpr, "i", false);
   if (take("u")) f.Underline = std::string_view(rpr.attribute("u").value()) != "none";
   if (take("baseline")) {
-    f.BaselineOffset = rpr.attribute("baseline").as_double() / 100000.0;
+    f.BaselineOffset = Num(rpr.attribute("baseline"), 100000.0) / 100000.0;
     f.Superscript = f.BaselineOffset > 0;
     f.Subscript = f.BaselineOffset < 0;
   }
@@ -1907,10 +1939,10 @@ void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, p
   auto spacing = [&](std::string_view name, double& value, bool& lines) {
     auto sp = levels.Find({name});
     if (auto pct = Child(sp, "spcPct")) {
-      value = pct.attribute("val").as_double() / 100000.0;
+      value = Num(pct.attribute("val"), 13200000.0) / 100000.0;
       lines = true;
     } else if (auto pts = Child(sp, "spcPts")) {
-      value = pts.attribute("val").as_double() / 100.0;
+      value = Num(pts.attribute("val"), 158400.0) / 100.0;
       lines = false;
     }
   };
@@ -1919,7 +1951,7 @@ void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, p
   spacing("spcAft", pf.SpaceAfter, pf.LineRuleAfter);
   if (level <= 5) {
     auto& rl = frame.Ruler().Levels[level - 1];
-    const double mar = Pt(levels.Attr("marL").as_llong()), ind = Pt(levels.Attr("indent").as_llong());
+    const double mar = Pt(levels.Attr("marL")), ind = Pt(levels.Attr("indent"));
     rl.LeftMargin = mar;
     rl.FirstMargin = mar + ind;
   }
@@ -1940,7 +1972,7 @@ void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfon
     b.Character = u16.empty() ? 0x2022 : u16[0];
   } else if (Local(kind) == "buAutoNum") {
     b.Type = ppt::ppBulletNumbered;
-    b.StartValue = kind.attribute("startAt").as_int(1);
+    b.StartValue = static_cast<int>(Num(kind.attribute("startAt"), 32767.0, 1));
     b.Style = ppt::NumberingStyleOf(kind.attribute("type").as_string());
     b.Number = b.StartValue + numbering_[level]++;
   } else {
@@ -1952,8 +1984,10 @@ void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfon
     b.FontName = FontName(f.attribute("typeface").as_string());
   }
   if (auto sz = levels.Find({"buSzPct", "buSzPts", "buSzTx"})) {
-    if (Local(sz) == "buSzPct") b.RelativeSize = sz.attribute("val").as_double() / 100000.0;
-    else if (Local(sz) == "buSzPts" && pfont.Size > 0) b.RelativeSize = sz.attribute("val").as_double() / 100.0 / pfont.Size;
+    if (Local(sz) == "buSzPct")
+      b.RelativeSize = Num(sz.attribute("val"), 400000.0) / 100000.0;
+    else if (Local(sz) == "buSzPts" && pfont.Size > 0)
+      b.RelativeSize = Num(sz.attribute("val"), 400000.0) / 100.0 / pfont.Size;
   }
   if (auto c = levels.Find({"buClr", "buClrTx"}); c && Local(c) == "buClr") {
     b.UseTextColor = false;
@@ -2013,7 +2047,7 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
     }
     const auto p = paras[pi];
     const auto ppr = Child(p, "pPr");
-    const int level = std::clamp(ppr.attribute("lvl").as_int(0) + 1, 1, 9);
+    const int level = std::clamp(static_cast<int>(Num(ppr.attribute("lvl"), 8)) + 1, 1, 9);
     const auto levels = LevelsOf(ppr, level);
     ppt::TextBody::Paragraph para;
     para.indent_level = std::min(level, 5);

@@ -17,6 +17,9 @@ struct TagOwner {
   std::string part;                           // the part holding the owner's element
   long long shape_id = 0;                     // kShape: cNvPr id in that part
   std::string tags_part;                      // "" while the owner has none
+  // The owner's tag-list element names a part it may not write (no tag list,
+  // or one another owner holds): the next save gives it a part of its own.
+  bool own_tags_part = false;
   std::vector<std::pair<std::string, std::string>> saved;  // the tags as last read or written
 };
 

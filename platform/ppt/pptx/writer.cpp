@@ -1,5 +1,8 @@
 // Saving: tags and custom document properties written back into the package
 // they came from, or a whole new package for a presentation made in memory.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -294,6 +297,23 @@ void Patcher::WriteTags(TagOwner& owner, const std::vector<std::pair<std::string
     return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
   }();
   const std::string rprefix = RelPrefix(doc->document_element());
+  owner.tags_part = part;
+  owner.own_tags_part = false;
+  // An element naming a part the owner may not write now names the new one.
+  for (auto list : el.children()) {
+    if (Local(list) != "custDataLst") continue;
+    for (auto t : list.children())
+      if (Local(t) == "tags") {
+        if (auto id = RelAttr(t, "id"))
+          id.set_value(rid.c_str());
+        else
+          t.append_attribute((rprefix + ":id").c_str()) = rid.c_str();
+        return;
+      }
+    list.append_child((prefix + "tags").c_str()).append_attribute((rprefix + ":id").c_str()) =
+        rid.c_str();
+    return;
+  }
   // Where the list goes among its siblings, as the schema orders them.
   xml_node before;
   if (owner.kind == TagOwner::kPresentation) {
@@ -309,8 +329,8 @@ void Patcher::WriteTags(TagOwner& owner, const std::vector<std::pair<std::string
   }
   auto list = before ? el.insert_child_before((prefix + "custDataLst").c_str(), before)
                      : el.append_child((prefix + "custDataLst").c_str());
-  list.append_child((prefix + "tags").c_str()).append_attribute((rprefix + ":id").c_str()) = rid.c_str();
-  owner.tags_part = part;
+  list.append_child((prefix + "tags").c_str()).append_attribute((rprefix + ":id").c_str()) =
+      rid.c_str();
 }
 
 std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
@@ -323,7 +343,7 @@ std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
     } else if (auto s = owner.shape.lock(); s && s->owner()) {
       tags = &const_cast<ppt::Shape&>(*s).Tags();
     }
-    if (!tags || tags->items() == owner.saved) continue;
+    if (!tags || (tags->items() == owner.saved && !owner.own_tags_part)) continue;
     WriteTags(owner, tags->items());
   }
   SyncShapes(p);
@@ -358,7 +378,22 @@ void Refresh(LoadRecord& rec, const ppt::Presentation& p, std::string bytes, con
   rec.saved_custom = pres.CustomDocumentProperties().items();
 }
 
+// The file a save replaces: the target of a deck that is a symbolic link (the
+// link stays a link), else the file itself.
+std::filesystem::path SaveTarget(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+  return ec ? file : target;
+}
+
 }  // namespace
+
+bool IsReadOnlyFile(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
 
 void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& file, LoadRecord* record) {
   std::string bytes;
@@ -370,8 +405,10 @@ void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& f
   } else {
     bytes = WriteNewPackage(p);
   }
-  if (!plx::WriteFileAtomic(file, bytes))
-    throw PackageError(file.string() + ": the file cannot be written (" + std::strerror(errno) + ")");
+  const std::filesystem::path target = SaveTarget(file);
+  if (IsReadOnlyFile(target)) throw PackageError(file.string() + ": the file is read-only");
+  if (const plx::Status written = plx::WriteFileAtomic(target, bytes); !written)
+    throw PackageError(file.string() + ": the file cannot be written (" + written.Reason() + ")");
   if (record) {
     for (auto& o : added) record->owners.push_back(std::move(o));
     Refresh(*record, p, std::move(bytes), file.string());
@@ -390,6 +427,8 @@ LoadRecord* PptxFileHandler::RecordOf(const ppt::Presentation& p) {
 void PptxFileHandler::Load(ppt::Presentation& into, const std::filesystem::path& path) {
   try {
     auto record = LoadPresentation(into, path);
+    // A deck its owner made read-only opens read-only: a save leaves it as it is.
+    into.ReadOnly = IsReadOnlyFile(path);
     records_.push_back({into.weak_from_this(), std::move(record)});
   } catch (const std::exception& e) {
     plx::Trace("pptx: load failed", e.what());

@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -14,6 +16,21 @@
 namespace pptx {
 
 inline constexpr double kEmuPerPoint = 12700.0;
+
+// The largest length taken from a file, in EMU (2^31 - 1, some 169,000
+// points): far past any slide, and small enough that every later turn into
+// pixels, twips or whole numbers stays in range.
+inline constexpr double kMaxEmu = 2147483647.0;
+
+// A number read from a part, bounded: not a number gives fallback; a value
+// past ±limit (an infinity, 1e308, ±2^63) gives the nearest bound. Every
+// number the reader takes from a file passes here.
+inline double Bounded(double v, double limit, double fallback = 0) {
+  return std::isnan(v) ? fallback : std::clamp(v, -limit, limit);
+}
+inline double Num(const pugi::xml_attribute& a, double limit, double fallback = 0) {
+  return a ? Bounded(a.as_double(fallback), limit, fallback) : fallback;
+}
 
 inline std::string_view LocalName(std::string_view qualified) {
   const auto colon = qualified.find(':');

@@ -32,22 +32,36 @@ const std::vector<std::string> kScorm12 = {"adlcp_rootv1p2.xsd",
                                            "lms/SCORMFunctions.js",
                                            "lms/UtilityFunctions.js"};
 
+// The SCORM 1.2 list as the test knows it, every line ended by CR LF.
+std::string Scorm12Text() {
+  std::string text;
+  for (const auto& path : kScorm12) text += Line(path) + "\r\n";
+  return text;
+}
+
+// Whether text is the SCORM 2004 list: 55 distinct lines from the first
+// schema to vocab/strict.xsd, the SCORM 1.2 files among them, no line end
+// after the last.
+void ExpectScorm2004List(const std::string& text) {
+  const std::vector<std::string> lines = plx::Split(text, "\r\n");
+  ASSERT_EQ(lines.size(), 55u);
+  EXPECT_EQ(lines.front(), Line("adlcp_rootv1p2.xsd"));
+  EXPECT_EQ(lines.back(), Line("vocab/strict.xsd"));
+  const std::set<std::string> all(lines.begin(), lines.end());
+  EXPECT_EQ(all.size(), 55u);
+  for (const auto& path : kScorm12) EXPECT_TRUE(all.count(Line(path))) << path;
+}
+
 TEST(FileLists, Scorm12ListEndsEveryLineWithCrLf) {
-  std::string expected;
-  for (const auto& path : kScorm12) expected += Line(path) + "\r\n";
-  EXPECT_EQ(GetSCORM12FileList(), expected);
+  EXPECT_EQ(GetSCORM12FileList(), Scorm12Text());
 }
 
 TEST(FileLists, Scorm2004ListHoldsFiftyFiveLinesWithoutATrailingLineEnd) {
   const std::string list = GetSCORM2004FileList();
-  const std::vector<std::string> lines = plx::Split(list, "\r\n");
-  ASSERT_EQ(lines.size(), 55u);
-  EXPECT_EQ(lines.front(), Line("adlcp_rootv1p2.xsd"));
-  EXPECT_EQ(lines.back(), Line("vocab/strict.xsd"));
+  ExpectScorm2004List(list);
   EXPECT_EQ(list.find('\n'), list.find("\r\n") + 1);  // no bare LF
+  const std::vector<std::string> lines = plx::Split(list, "\r\n");
   const std::set<std::string> all(lines.begin(), lines.end());
-  EXPECT_EQ(all.size(), 55u);
-  for (const auto& path : kScorm12) EXPECT_TRUE(all.count(Line(path))) << path;
   // Letter case as the template's files carry it.
   for (const char* path : {"XMLSchema.dtd", "xml.xsd", "lomCustom.xsd", "common/anyElement.xsd",
                            "extend/custom.xsd", "unique/loose.xsd", "datatypes.dtd"})
@@ -62,34 +76,35 @@ TEST(FileLists, LaunchList) {
 TEST(FileLists, AssembledListsJoinTheirPiecesWithOneLineEnd) {
   const std::string collected =
       "\r\n" + Line("data/presentation.xml") + "\r\n" + Line("player/a.swf");
+  const std::string page = Line("player.html");
+  const std::string pages = Line("launcher.html") + "\r\n" + Line("player.html");
+  enum class Fixed { kNone, kScorm12, kScorm2004 };
   struct Case {
     bool launcher;
     LmsPublishType type;
     std::string collected;
-    std::string expected;
+    std::string head;  // what comes before the fixed list
+    Fixed fixed;
   } cases[] = {
-      {false, LmsPublishType::SCORM, collected,
-       Line("player.html") + "\r\n" + collected + "\r\n" + GetSCORM12FileList()},
-      {true, LmsPublishType::SCORM2004, collected,
-       GetLaunchFileList(true) + "\r\n" + collected + "\r\n" + GetSCORM2004FileList()},
-      {false, LmsPublishType::QVN, collected,
-       Line("player.html") + "\r\n" + collected + "\r\n" + GetSCORM12FileList()},
-      {false, LmsPublishType::AICC, collected, Line("player.html") + "\r\n" + collected},
+      {false, LmsPublishType::SCORM, collected, page + "\r\n" + collected + "\r\n", Fixed::kScorm12},
+      {true, LmsPublishType::SCORM2004, collected, pages + "\r\n" + collected + "\r\n",
+       Fixed::kScorm2004},
+      {false, LmsPublishType::QVN, collected, page + "\r\n" + collected + "\r\n", Fixed::kScorm12},
+      {false, LmsPublishType::AICC, collected, page + "\r\n" + collected, Fixed::kNone},
       // No files collected: the page lines, two line ends, the fixed list.
-      {false, LmsPublishType::SCORM2004, "",
-       Line("player.html") + "\r\n\r\n" + GetSCORM2004FileList()},
+      {false, LmsPublishType::SCORM2004, "", page + "\r\n\r\n", Fixed::kScorm2004},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
     const std::string list = AssembleLmsFileList(c.launcher, c.type, c.collected);
-    EXPECT_EQ(list, c.expected) << static_cast<int>(c.type);
+    ASSERT_TRUE(list.starts_with(c.head)) << list.substr(0, 200);
+    const std::string fixed = list.substr(c.head.size());
+    switch (c.fixed) {
+      case Fixed::kNone: EXPECT_EQ(fixed, ""); break;
+      case Fixed::kScorm12: EXPECT_EQ(fixed, Scorm12Text()); break;
+      case Fixed::kScorm2004: ExpectScorm2004List(fixed); break;
+    }
   }
-  // One empty line between the page lines and the first folder line; the
-  // SCORM 1.2 list ends with a line end, the SCORM 2004 one does not.
-  EXPECT_NE(AssembleLmsFileList(false, LmsPublishType::SCORM, collected)
-                .find(Line("player.html") + "\r\n\r\n" + Line("data/presentation.xml")),
-            std::string::npos);
-  EXPECT_TRUE(AssembleLmsFileList(false, LmsPublishType::SCORM, collected).ends_with("/>\r\n"));
-  EXPECT_TRUE(AssembleLmsFileList(false, LmsPublishType::SCORM2004, collected).ends_with("/>"));
 }
 
 TEST(RandomId, LengthsAndAlphabet) {
