@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "engine/publish/tests/publish_world.h"
 #include "tests/e2e/harness.h"
@@ -78,8 +79,11 @@ class TextAgainstOffice : public ::testing::Test {
       m.flashVars = "tsyHold=60";
       movies.push_back(m);
     }
-    office = e2e::RenderSlides(decks, e2e::ScratchDir() + "/office", kWidth, kHeight);
+    // LibreOffice draws the decks while Ruffle plays them.
+    std::thread draw(
+        [&] { office = e2e::RenderSlides(decks, e2e::ScratchDir() + "/office", kWidth, kHeight); });
     results = e2e::Run(movies);
+    draw.join();
   }
   static void TearDownTestSuite() { worlds.clear(); }
   void SetUp() override {
