@@ -110,6 +110,15 @@ double RandomSource::NextDouble() {
   return static_cast<double>((hi << 26) | lo) / 9007199254740992.0;
 }
 
+std::string RandomSource::Alphanumeric(int count) {
+  static constexpr char kSymbols[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += kSymbols[std::min(61, static_cast<int>(NextDouble() * 62))];
+  return out;
+}
+
 std::int64_t RandomSource::Uniform(std::int64_t lo, std::int64_t hi) {
   if (hi <= lo) return lo;
   const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;

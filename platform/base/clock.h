@@ -17,9 +17,9 @@ namespace plx {
 // A broken-down local date and time.
 struct LocalDateTime {
   int year = 1970;
-  int month = 1;    // 1..12
-  int day = 1;      // 1..31
-  int hour = 0;     // 0..23
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
   int minute = 0;
   int second = 0;
   int millisecond = 0;
@@ -75,6 +75,9 @@ class RandomSource {
   // Uniform whole number in [lo, hi] (lo <= hi).
   std::int64_t Uniform(std::int64_t lo, std::int64_t hi);
   void Fill(void* bytes, std::size_t count);
+  // count symbols drawn evenly from "A"-"Z", "a"-"z", "0"-"9" (as Rnd picks
+  // them: the whole part of Rnd x 62); "" for a count of 0 or less.
+  std::string Alphanumeric(int count);
 };
 
 // Non-deterministic (getrandom); thread-safe.
