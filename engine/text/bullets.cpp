@@ -58,6 +58,8 @@ std::optional<float> GetTextWidth(ppt::Application& app, const ppt::BulletFormat
       text.ModifyFont([&](ppt::Font& f) {
         if (!bullet.Font.Name.empty()) f.Name = bullet.Font.Name;
         if (bullet.Font.Size > 0) f.Size = bullet.Font.Size;
+        f.Bold = bullet.Font.Bold;
+        f.Italic = bullet.Font.Italic;
       });
     } catch (...) {
       // Measured in the box's default font.

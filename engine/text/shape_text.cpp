@@ -1,6 +1,7 @@
 #include "engine/text/shape_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/shown_text.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -129,6 +131,8 @@ class TextWalk {
   void SizeAndBaseline(Piece& piece);
   void EmitCopy(Copy copy, const Piece& piece, std::int32_t plainColour);
   void EmitCharacters(Copy copy, const CopyRule& rule, const Piece& piece);
+  void EmitPlaced(const char* prefix, const Piece& piece, const ppt::Font& font, float dx, float y,
+                  std::int32_t colour);
   void AddText(const std::string& prefix, const std::string& text, const ppt::Font& font,
                float x, float y, std::int32_t colour, float size, bool underline);
   void AddButton(const std::string& prefix, float x, float y, float width, float height,
@@ -297,7 +301,12 @@ void TextWalk::Bullet(const ppt::TextRange& paragraph, int j, const ppt::TextRan
     RulerMargins margins = LoadRulerMargins(shape_);
     float width = 0;
     if (ppt::Application* app = shape_.ctx().app) width = GetTextWidth(*app, bullet).value_or(0);
-    indent = std::max(margins[static_cast<std::size_t>(level - 1)], width);
+    float margin = margins[static_cast<std::size_t>(level - 1)];
+    // A paragraph with margins of its own hangs its bullet by those.
+    if (const auto own = paragraph.ParagraphFormat().Indents)
+      margin = std::max(static_cast<float>(std::abs(own->LeftMargin - own->FirstMargin)),
+                        kMinBulletIndent);
+    indent = std::max(margin, width);
   });
   const float x = X(paragraph.Lines(1).BoundLeft() - indent);
   float y = pieceY_;
@@ -341,11 +350,12 @@ void TextWalk::Bullet(const ppt::TextRange& paragraph, int j, const ppt::TextRan
     return;
   }
   if (shown.empty()) return;
-  // Bold, italic and underline off: AddText takes them from the font given.
+  // Bold and italic as the paragraph's first character has them; never underlined.
   const std::int32_t colour = bullet.Font.Color.RGB;
   Writer().AddText("Bullet" + std::to_string(j), plx::Utf16ToUtf8(shown), font.Name, plx::CLng(x),
                    plx::CLng(y), static_cast<int>(state_.ChildObjectCounter), ppt::RedOf(colour),
-                   ppt::GreenOf(colour), ppt::BlueOf(colour), 255, WriterFontSize(size), 0, 0, 0);
+                   ppt::GreenOf(colour), ppt::BlueOf(colour), 255, WriterFontSize(size),
+                   bullet.Font.Bold ? -1 : 0, bullet.Font.Italic ? -1 : 0, 0);
 }
 
 std::string TextWalk::ReadAction(const ppt::TextRange& range) const {
@@ -456,19 +466,46 @@ void TextWalk::EmitCopy(Copy copy, const Piece& piece, std::int32_t plainColour)
     case Copy::kShapeShadow: colour = linked ? GetContrastColor(piece.range) : plainColour; break;
     case Copy::kMain: colour = linked ? SchemeColour(kSchemeHyperlink) : piece.range.Font().Color.RGB; break;
   }
+  // Capitals show for the letters typed; spaced letters and small capitals
+  // stand one by one where the model lays them out.
+  const std::string shown = plx::Utf16ToUtf8(ppt::ShownText(font, plx::Utf8ToUtf16(piece.text)));
   if (!linked) {
-    AddText(rule.plainText, piece.text, font, x, y, colour, size, font.Underline);
+    if (ppt::PlacedOneByOne(font))
+      EmitPlaced(rule.plainText, piece, font, dx, y, colour);
+    else
+      AddText(rule.plainText, shown, font, x, y, colour, size, font.Underline);
     if (rule.stepAfterPlain) ++state_.ChildObjectCounter;
     return;
   }
   ++state_.ChildObjectCounter;
-  AddText(rule.text, piece.text, font, x, y, colour, size, true);
+  AddText(rule.text, shown, font, x, y, colour, size, true);
   ++state_.ChildObjectCounter;
   // Over the piece's own box.
   const float height = kSwfUnitsPerPoint * static_cast<float>(piece.box.Height);
   AddButton(rule.pieceButton, x, y - height, kSwfUnitsPerPoint * static_cast<float>(piece.box.Width),
             height, piece.action);
   if (rule.stepAfterLinked) ++state_.ChildObjectCounter;
+}
+
+// The piece's characters each at its own place on the piece's baseline, as
+// the font shows it: one object per character, each at a depth of its own.
+void TextWalk::EmitPlaced(const char* prefix, const Piece& piece, const ppt::Font& font, float dx,
+                          float y, std::int32_t colour) {
+  const std::u16string units = plx::Utf8ToUtf16(piece.text);
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const char16_t c = units[k];
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && k + 1 < units.size();
+    if (c == u' ' || c == 0xA0) continue;
+    Try([&] {
+      const ppt::Bounds box = piece.range.Characters(static_cast<int>(k) + 1, 1).GetBounds();
+      const ppt::ShownCharacter shown = ppt::Shown(font, c);
+      const std::u16string text = pair ? units.substr(k, 2) : std::u16string(1, shown.c);
+      ++state_.ChildObjectCounter;
+      AddText(prefix, plx::Utf16ToUtf8(text), font, X(box.Left) + dx, y, colour,
+              static_cast<float>(shown.size) * piece.sizeFactor, font.Underline);
+    });
+    if (pair) ++k;
+  }
 }
 
 void TextWalk::EmitCharacters(Copy copy, const CopyRule& rule, const Piece& piece) {
@@ -508,6 +545,7 @@ void TextWalk::EmitCharacters(Copy copy, const CopyRule& rule, const Piece& piec
         case Copy::kMain: colour = linked ? SchemeColour(kSchemeHyperlink) : font.Color.RGB; break;
       }
       ++state_.ChildObjectCounter;
+      text = plx::Utf16ToUtf8(ppt::ShownText(font, plx::Utf8ToUtf16(text)));
       AddText(rule.text, CutAtBreaks(text), font, x, y, colour,
               static_cast<float>(font.Size) * piece.sizeFactor, linked || font.Underline);
       if (!linked) return;

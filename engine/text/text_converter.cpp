@@ -10,7 +10,9 @@ float TextConverter::GetTextRotation(ppt::Shape& shape) {
   try {
     ppt::Application* app = shape.ctx().app;
     if (app == nullptr || plx::Val(app->Version()) < 9) return 0;
-    if (shape.Type() == ppt::msoPlaceholder || !shape.HasTextFrame()) return 0;
+    // Placeholders too: their text is laid out turned in the model, so it is
+    // drawn turned.
+    if (!shape.HasTextFrame()) return 0;
     const auto frame = shape.TextFrame();
     if (!frame->HasText()) return 0;
     return static_cast<float>(frame->TextAngle());

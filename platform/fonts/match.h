@@ -24,4 +24,10 @@ struct FaceMatch {
 // for the default face.
 FaceMatch MatchFace(std::string_view name, int weight, bool italic);
 
+// The face that shows the character c where the face MatchFace gives has no
+// glyph for it (CJK text in a Latin face): the first face of fontconfig's
+// list of substitutes for the name and style that covers c. Empty file when
+// no installed face covers it. Answers are cached per character.
+FaceMatch MatchFaceFor(std::string_view name, int weight, bool italic, char32_t c);
+
 }  // namespace plx::fonts

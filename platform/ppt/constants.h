@@ -105,6 +105,8 @@ enum MsoTextOrientation : int { msoTextOrientationMixed = -2, msoTextOrientation
 
 // PpAutoSize
 enum PpAutoSize : int { ppAutoSizeMixed = -2, ppAutoSizeNone = 0, ppAutoSizeShapeToFitText = 1 };
+// MsoTextCaps (Font2.Caps)
+enum MsoTextCaps : int { msoCapsMixed = -2, msoNoCaps = 0, msoSmallCaps = 1, msoAllCaps = 2 };
 
 // PpParagraphAlignment
 enum PpParagraphAlignment : int { ppAlignmentMixed = -2, ppAlignLeft = 1, ppAlignCenter = 2, ppAlignRight = 3, ppAlignJustify = 4, ppAlignDistribute = 5, ppAlignThaiDistribute = 6, ppAlignJustifyLow = 7 };

@@ -17,6 +17,8 @@ struct FontMeasurer::Impl {
   FT_Library library = nullptr;
   // name|bold|italic -> face (nullptr when nothing could be loaded)
   std::map<std::tuple<std::string, bool, bool>, FT_Face> faces;
+  // file|index -> face (each file opened once; nullptr when it cannot be)
+  std::map<std::pair<std::string, int>, FT_Face> files;
   // face -> (char -> advance in font units)
   std::map<FT_Face, std::unordered_map<char32_t, long>> advances;
 
@@ -27,13 +29,31 @@ struct FontMeasurer::Impl {
   FT_Face Face(const std::string& name, bool bold, bool italic) {
     auto key = std::make_tuple(name, bold, italic);
     if (auto it = faces.find(key); it != faces.end()) return it->second;
+    FT_Face face = Open(Match(name, bold, italic));
+    faces[key] = face;
+    return face;
+  }
+
+  FT_Face Open(const plx::fonts::FaceMatch& match) {
+    if (auto it = files.find({match.file, match.index}); it != files.end()) return it->second;
     FT_Face face = nullptr;
-    const plx::fonts::FaceMatch match = Match(name, bold, italic);
     if (library && !match.file.empty() &&
         FT_New_Face(library, match.file.c_str(), match.index, &face) != 0)
       face = nullptr;
-    faces[key] = face;
+    files[{match.file, match.index}] = face;
     return face;
+  }
+
+  // The face that has a glyph for c: the font's own, else the fallback.
+  FT_Face FaceFor(const std::string& name, bool bold, bool italic, char32_t c) {
+    FT_Face face = Face(name, bold, italic);
+    if (!face || c < 0x20 || FT_Get_Char_Index(face, c) != 0) return face;
+    // Symbol faces keep their 8-bit codes in the private area at 0xF000.
+    if (c <= 0xFF && FT_Get_Char_Index(face, 0xF000 + c) != 0) return face;
+    const auto match = plx::fonts::MatchFaceFor(name, bold ? 700 : 400, italic, c);
+    if (match.file.empty()) return face;
+    FT_Face fallback = Open(match);
+    return fallback ? fallback : face;
   }
 };
 
@@ -47,7 +67,7 @@ FontMeasurer::FontMeasurer() : impl_(new Impl) {
 }
 
 FontMeasurer::~FontMeasurer() {
-  for (auto& [key, face] : impl_->faces)
+  for (auto& [key, face] : impl_->files)
     if (face) FT_Done_Face(face);
   if (impl_->library) FT_Done_FreeType(impl_->library);
   delete impl_;
@@ -58,6 +78,11 @@ void* FontMeasurer::Face(const std::string& name, bool bold, bool italic) {
   return impl_->Face(name, bold, italic);
 }
 
+void* FontMeasurer::FaceFor(const std::string& name, bool bold, bool italic, char32_t c) {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->FaceFor(name, bold, italic, c);
+}
+
 std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool italic) {
   std::lock_guard lock(impl_->mutex);
   return impl_->Match(name, bold, italic).file;
@@ -65,7 +90,7 @@ std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool itali
 
 double FontMeasurer::Advance(const std::string& name, bool bold, bool italic, double size, char32_t c) {
   std::lock_guard lock(impl_->mutex);
-  FT_Face face = impl_->Face(name, bold, italic);
+  FT_Face face = impl_->FaceFor(name, bold, italic, c);
   if (!face || face->units_per_EM == 0) return size * 0.5;
   auto& cache = impl_->advances[face];
   auto it = cache.find(c);

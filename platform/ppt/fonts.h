@@ -16,12 +16,16 @@ class FontMeasurer {
  public:
   // The process-wide measurer (faces are cached; calls are serialised).
   static FontMeasurer& Get();
-  // Advance width of one UTF-16 unit (surrogates count 0 for the low half).
+  // Advance width of one character, in the face that draws it (FaceFor).
   double Advance(const std::string& name, bool bold, bool italic, double size, char32_t c);
   FontMetrics Metrics(const std::string& name, bool bold, bool italic, double size);
   // The FreeType face (an FT_Face) for drawing; nullptr when none loads. It
   // lives as long as the process; draw from one thread at a time.
   void* Face(const std::string& name, bool bold, bool italic);
+  // The face that draws the character c: the font's own face when it has a
+  // glyph for c, else the installed face that covers c (CJK text in a Latin
+  // face); the font's own face when none does.
+  void* FaceFor(const std::string& name, bool bold, bool italic, char32_t c);
   // The file fontconfig substitutes for a name (empty when none).
   std::string FileFor(const std::string& name, bool bold, bool italic);
 

@@ -142,6 +142,8 @@ struct Font {
   bool Superscript = false;
   double BaselineOffset = 0;          // -1 … 1; positive raises
   ColorFormat Color{0};
+  int Caps = msoNoCaps;               // capitals shown for the letters typed
+  double Spacing = 0;                 // points added after each character
   bool operator==(const Font&) const = default;
 };
 
@@ -163,10 +165,18 @@ struct BulletFormat {
     std::string Name;                 // FontName, or the paragraph's first character's
     double Size = 0;                  // the first character's size; -2 when sizes differ
     ColorFormat Color;                // Color, or the first character's colour
+    bool Bold = false;                // the first character's bold and italic
+    bool Italic = false;
     bool operator==(const ShownFont&) const = default;
   };
   ShownFont Font;
   bool operator==(const BulletFormat&) const = default;
+};
+
+struct RulerLevel {
+  double FirstMargin = 0;             // points from the frame's left margin
+  double LeftMargin = 0;
+  bool operator==(const RulerLevel&) const = default;
 };
 
 struct ParagraphFormat {
@@ -178,13 +188,10 @@ struct ParagraphFormat {
   bool LineRuleAfter = true;
   bool LineRuleWithin = true;
   BulletFormat Bullet;
+  // The paragraph's own margins, where a file gives them per paragraph;
+  // without them its level's on the frame's ruler.
+  std::optional<RulerLevel> Indents;
   bool operator==(const ParagraphFormat&) const = default;
-};
-
-struct RulerLevel {
-  double FirstMargin = 0;             // points from the frame's left margin
-  double LeftMargin = 0;
-  bool operator==(const RulerLevel&) const = default;
 };
 
 struct Hyperlink {

@@ -5,6 +5,7 @@
 
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ppt/shown_text.h"
 
 namespace ppt {
 
@@ -18,7 +19,7 @@ constexpr double kBaselineShare = 0.9;  // a line's baseline in its single-space
 struct Geometry {
   double left, top, width, height, ml, mr, mt, mb;
   bool wrap;
-  int anchor, autosize, orientation;
+  int anchor, autosize, orientation, turn;
   bool operator==(const Geometry&) const = default;
 };
 
@@ -26,15 +27,24 @@ std::size_t KeyOf(const Geometry& g, std::size_t text_version) {
   std::size_t h = text_version;
   for (double v : {g.left, g.top, g.width, g.height, g.ml, g.mr, g.mt, g.mb})
     h = h * 1000003u ^ std::hash<double>{}(v);
-  for (int v : {g.wrap ? 1 : 0, g.anchor, g.autosize, g.orientation})
+  for (int v : {g.wrap ? 1 : 0, g.anchor, g.autosize, g.orientation, g.turn})
     h = h * 31 + static_cast<std::size_t>(v + 3);
   return h;
 }
 
-double CharAdvance(const Font& f, char16_t c) {
+// The advance of the character at i as its font shows it (capitals, the
+// letter spacing); a surrogate pair advances on its first unit.
+double CharAdvance(const std::u16string& chars, std::size_t i, const Font& f) {
+  const char16_t c = chars[i];
   if (c == u'\r' || c == u'\v' || c == u'\n') return 0;
   if (c >= 0xDC00 && c <= 0xDFFF) return 0;
-  return FontMeasurer::Get().Advance(f.Name, f.Bold, f.Italic, f.Size, c == u'\t' ? u' ' : c);
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < chars.size() && chars[i + 1] >= 0xDC00 &&
+      chars[i + 1] <= 0xDFFF) {
+    const char32_t code = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+    return FontMeasurer::Get().Advance(f.Name, f.Bold, f.Italic, f.Size, code) + f.Spacing;
+  }
+  const ShownCharacter shown = Shown(f, c == u'\t' ? u' ' : c);
+  return FontMeasurer::Get().Advance(f.Name, f.Bold, f.Italic, shown.size, shown.c) + f.Spacing;
 }
 
 }  // namespace
@@ -48,12 +58,13 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   // The frame's box is read without fault checks: layout is internal.
   // Vertical text is laid out in the box turned a quarter about its centre;
   // the bounds turn it back (TextFrame::TextAngle).
-  const bool vertical = TextAngle() != 0;
+  const bool vertical = TurnsAcross();
   const double bw = vertical ? s.height_geom() : s.width_geom();
   const double bh = vertical ? s.width_geom() : s.height_geom();
   const double cx = s.left_geom() + s.width_geom() / 2, cy = s.top_geom() + s.height_geom() / 2;
   const Geometry g{cx - bw / 2, cy - bh / 2, bw, bh, MarginLeft, MarginRight, MarginTop, MarginBottom,
-                   WordWrap && shape_ != nullptr, VerticalAnchor, auto_size_, Orientation};
+                   WordWrap && shape_ != nullptr, VerticalAnchor, auto_size_, Orientation,
+                   static_cast<int>(std::lround(Rotation * 1000))};
   const std::size_t key = KeyOf(g, 0);
   if (layout_ && layout_key_ == key) return *layout_;
 
@@ -68,7 +79,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   for (std::size_t p = 0; p < paragraph_count; ++p) {
     const auto [pb, pe] = body.ParagraphSpan(p);
     const auto& para = body.paragraphs[p];
-    const auto& level = ruler_.Levels[std::clamp(para.indent_level, 1, 5) - 1];
+    const RulerLevel level = IndentsOf(body, ruler_, p);
     const auto& fmt = para.format;
     const Font& para_font = pb < body.fonts.size() ? body.fonts[pb]
                             : (pb > 0 && pb - 1 < body.fonts.size() ? body.fonts[pb - 1] : body.default_font);
@@ -93,7 +104,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       while (j < pe) {
         const char16_t ch = c[j];
         if (ch == u'\r' || ch == u'\v') { adv.push_back(0); ++j; break; }
-        double a = CharAdvance(body.fonts[j], ch);
+        double a = CharAdvance(c, j, body.fonts[j]);
         if (ch == u'\t') {
           // To the next tab stop of the ruler, else the next inch from the frame's left.
           const double pos = indent + x;

@@ -22,6 +22,7 @@
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/presets.h"
+#include "platform/ppt/shown_text.h"
 
 namespace ppt {
 
@@ -311,9 +312,7 @@ class TextPen {
     underline_ = f.Underline;
     SetColor(cr_, Rgb(f.Color));
     if (!face_) return;
-    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face_, 0);
-    cairo_set_font_face(cr_, cf);
-    cairo_font_face_destroy(cf);
+    Select(face_);
     cairo_set_font_size(cr_, size);
   }
 
@@ -323,15 +322,32 @@ class TextPen {
     FT_UInt index = FT_Get_Char_Index(face_, c);
     // Symbol faces keep their 8-bit codes in the private area at 0xF000.
     if (index == 0 && c <= 0xFF) index = FT_Get_Char_Index(face_, 0xF000 + c);
-    // A character without a glyph shows the face's missing-glyph box, as the
-    // SWF writer shows it.
-    cairo_glyph_t g{index, x, baseline};
-    cairo_show_glyphs(cr_, &g, 1);
+    // A character the face has no glyph for comes from the face that covers
+    // it (CJK text in a Latin face); without one it shows the missing-glyph box.
+    FT_Face fallback = nullptr;
+    if (index == 0)
+      fallback = static_cast<FT_Face>(
+          FontMeasurer::Get().FaceFor(font_.Name, font_.Bold, font_.Italic, c));
+    if (fallback && fallback != face_) {
+      Select(fallback);
+      cairo_glyph_t g{FT_Get_Char_Index(fallback, c), x, baseline};
+      cairo_show_glyphs(cr_, &g, 1);
+      Select(face_);
+    } else {
+      cairo_glyph_t g{index, x, baseline};
+      cairo_show_glyphs(cr_, &g, 1);
+    }
     if (underline_ && face_->units_per_EM > 0) {
       const auto [below, thickness] = UnderlineOf(face_, size_);
       cairo_rectangle(cr_, x, baseline + below, next - x, thickness);
       cairo_fill(cr_);
     }
+  }
+
+  void Select(FT_Face face) {
+    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+    cairo_set_font_face(cr_, cf);
+    cairo_font_face_destroy(cf);
   }
 
   double Advance(char32_t c) const {
@@ -359,6 +375,8 @@ std::optional<ShownBullet> BulletOf(const TextBody& body, std::size_t p) {
   ShownBullet shown;
   shown.font.Name = b.Font.Name;
   shown.font.Color = b.Font.Color;
+  shown.font.Bold = b.Font.Bold;
+  shown.font.Italic = b.Font.Italic;
   const auto [begin, end] = body.ParagraphSpan(p);
   const double textSize = begin < body.fonts.size() ? body.fonts[begin].Size : body.default_font.Size;
   shown.font.Size = b.RelativeSize * textSize;
@@ -391,8 +409,7 @@ void DrawBullet(TextPen& pen, const TextFrame& frame, std::size_t p, const LaidL
   pen.Use(bullet->font, bullet->font.Size);
   double width = 0;
   for (char16_t c : bullet->text) width += pen.Advance(c);
-  const auto& level =
-      frame.ruler_raw().Levels[std::clamp(body.paragraphs[p].indent_level, 1, 5) - 1];
+  const RulerLevel level = IndentsOf(body, frame.ruler_raw(), p);
   const double indent = std::max({std::abs(level.LeftMargin - level.FirstMargin), 9.0, width});
   double x = line.left - indent;
   for (char16_t c : bullet->text) {
@@ -422,23 +439,28 @@ void DrawFrameText(cairo_t* cr, const Shape& s) {
     if (line.begin == body.ParagraphSpan(p).first) DrawBullet(pen, frame, p, line, baseline);
     const Font* current = nullptr;
     bool currentLinked = false;
+    double currentSize = 0;
     for (std::size_t i = line.begin; i < line.end && i < body.chars.size(); ++i) {
       const char16_t c = body.chars[i];
       if (c == u'\r' || c == u'\v' || c == u'\n' || c == u'\t' || (c >= 0xDC00 && c <= 0xDFFF)) continue;
-      char32_t code = c;
+      // Capitals show for the letters typed (all and small capitals).
+      const ShownCharacter shownChar = Shown(body.fonts[i], c);
+      char32_t code = shownChar.c;
       if (c >= 0xD800 && c <= 0xDBFF && i + 1 < body.chars.size())
         code = 0x10000 + ((c - 0xD800) << 10) + (body.chars[i + 1] - 0xDC00);
       // Hyperlinked text shows underlined in the page's hyperlink colour.
       const bool linked = i < body.actions.size() && body.actions[i][0].Action == ppActionHyperlink;
-      if (current == nullptr || !(*current == body.fonts[i]) || linked != currentLinked) {
+      if (current == nullptr || !(*current == body.fonts[i]) || linked != currentLinked ||
+          shownChar.size != currentSize) {
         current = &body.fonts[i];
         currentLinked = linked;
+        currentSize = shownChar.size;
         Font shown = *current;
         if (linked) {
           shown.Underline = true;
           shown.Color = {t_scheme ? t_scheme->colors[ppHyperlinkColorIndex - 1] : shown.Color.RGB};
         }
-        pen.Use(shown, shown.Size);
+        pen.Use(shown, shownChar.size);
       }
       const std::size_t k = i - line.begin;
       const double right = k + 1 < line.x.size() ? line.x[k + 1] : line.x[k];

@@ -49,8 +49,16 @@ void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet) {
   bullet.Font.Name = bullet.UseTextFont || bullet.FontName.empty() ? first.Name : bullet.FontName;
   bullet.Font.Color = bullet.UseTextColor ? first.Color : bullet.Color;
   bullet.Font.Size = first.Size;
+  bullet.Font.Bold = first.Bold;
+  bullet.Font.Italic = first.Italic;
   for (std::size_t i = begin; i < end && i < body.fonts.size(); ++i)
     if (!IsBreak(body.chars[i]) && body.fonts[i].Size != first.Size) bullet.Font.Size = ppt::kMixedSize;
+}
+
+RulerLevel IndentsOf(const TextBody& body, const Ruler& ruler, std::size_t p) {
+  const auto& para = body.paragraphs[std::min(p, body.paragraphs.size() - 1)];
+  if (para.format.Indents) return *para.format.Indents;
+  return ruler.Levels[std::clamp(para.indent_level, 1, 5) - 1];
 }
 
 // ---- TextBody ---------------------------------------------------------------------------
@@ -208,12 +216,23 @@ ppt::Ruler& TextFrame::Ruler() { Hook("TextFrame.Ruler"); Invalidate(); return r
 const ppt::Ruler& TextFrame::Ruler() const { Hook("TextFrame.Ruler"); return ruler_; }
 
 double TextFrame::TextAngle() const {
+  double quarter = 0;
   switch (Orientation) {
-    case msoTextOrientationUpward: return -90;
+    case msoTextOrientationUpward: quarter = -90; break;
     case msoTextOrientationDownward: case msoTextOrientationVertical:
-    case msoTextOrientationVerticalFarEast: return 90;
-    default: return 0;
+    case msoTextOrientationVerticalFarEast: quarter = 90; break;
+    default: break;
   }
+  // Within a half turn either way.
+  double angle = std::fmod(quarter + Rotation, 360.0);
+  if (angle > 180) angle -= 360;
+  if (angle <= -180) angle += 360;
+  return angle;
+}
+
+bool TextFrame::TurnsAcross() const {
+  const double a = std::abs(std::fmod(TextAngle(), 180.0));
+  return a > 45 && a < 135;
 }
 
 void TextFrame::SetAutoSize(int value) {
@@ -236,7 +255,7 @@ void TextFrame::Fit() {
     text_height = lines.back().top + lines.back().height - lines.front().top;
     for (const auto& l : lines) text_width = std::max(text_width, l.x.back() - l.left);
   }
-  const bool vertical = TextAngle() != 0;
+  const bool vertical = TurnsAcross();
   const double along = text_height + MarginTop + MarginBottom;
   const double across = text_width + MarginLeft + MarginRight;
   if (vertical) shape_->SetBoxSize(along, WordWrap ? shape_->height_geom() : across);
@@ -255,6 +274,7 @@ void TextFrame::CopyFrom(const TextFrame& o) {
   MarginLeft = o.MarginLeft; MarginRight = o.MarginRight;
   MarginTop = o.MarginTop; MarginBottom = o.MarginBottom;
   WordWrap = o.WordWrap; auto_size_ = o.auto_size_; Orientation = o.Orientation;
+  Rotation = o.Rotation;
   VerticalAnchor = o.VerticalAnchor;
   body_ = o.body_;
   ruler_ = o.ruler_;
@@ -319,7 +339,9 @@ void TextRange::ModifyFont(const std::function<void(ppt::Font&)>& change) {
   Hook("TextRange.Font");
   auto& body = frame_->body();
   // Only what the layout measures lays the text out again (not a colour).
-  const auto measured = [](const ppt::Font& f) { return std::tie(f.Name, f.Size, f.Bold, f.Italic); };
+  const auto measured = [](const ppt::Font& f) {
+    return std::tie(f.Name, f.Size, f.Bold, f.Italic, f.Caps, f.Spacing);
+  };
   bool relayout = false;
   const auto apply = [&](ppt::Font& f) {
     const ppt::Font before = f;

@@ -17,6 +17,7 @@ namespace ppt {
 
 class Shape;
 class TextFrame;
+struct Ruler;
 struct Context;
 
 // The formatted characters of a frame. Positions count UTF-16 units; "\r" ends a
@@ -66,6 +67,10 @@ inline constexpr double kMixedSize = -2;
 // Fills the read members of paragraph p's bullet (Number, Font) as the
 // presentation program answers them.
 void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet);
+
+// The margins paragraph p is laid out with: its own (ParagraphFormat.Indents),
+// else its level's on the frame's ruler.
+RulerLevel IndentsOf(const TextBody& body, const Ruler& ruler, std::size_t p);
 
 // Whether a font keeps its characters as symbols (Symbol, Wingdings, …).
 bool IsSymbolFont(std::string_view name);
@@ -194,9 +199,16 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   Context& ctx() const { return *ctx_; }
   void Hook(const char* member) const;
 
-  // The quarter turn of vertical text: -90 upward, 90 downward and the
-  // vertical orientations, 0 horizontal.
+  // The turn of the text inside its box, degrees clockwise, as the file
+  // gives it beyond the orientation (drawn about the box's centre).
+  double Rotation = 0;
+  // The turn of the text in the box, degrees in (-180, 180]: the quarter turn
+  // of vertical text (-90 upward, 90 downward and the vertical orientations)
+  // plus Rotation.
   double TextAngle() const;
+  // Whether the text runs across the box (turned nearer a quarter than a
+  // half): it is laid out in the box with width and height exchanged.
+  bool TurnsAcross() const;
   // Bounds fixed by a test for a range (start and length as TextRange gives them).
   void SetBounds(int start, int length, Bounds b) { fixed_bounds_[{start, length}] = b; }
   std::optional<Bounds> FixedBounds(int start, int length) const;

@@ -117,6 +117,9 @@ struct StyledFace {
   std::unordered_map<char16_t, uint32_t> glyphIndex;
   std::unordered_map<char16_t, CachedGlyph> outlines;
   std::unordered_map<char16_t, int64_t> advanceUnits;  // font units; -1 unreadable
+  // Characters the face has no glyph for, drawn from the installed face that
+  // covers them (null: none does).
+  std::unordered_map<char16_t, LoadedFace*> fallback;
 };
 
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
@@ -149,7 +152,33 @@ class FontService {
     return index;
   }
 
+  // The face that covers a character the styled face has no glyph for (CJK
+  // text in a Latin face); null when the face has it or nothing covers it.
+  LoadedFace* Fallback(StyledFace& s, char16_t c) {
+    if (!s.loaded || s.loaded->symbol || IsControl(c) || (c >= 0xD800 && c <= 0xDFFF))
+      return nullptr;
+    if (GlyphIndex(s, c) != 0) return nullptr;
+    auto it = s.fallback.find(c);
+    if (it != s.fallback.end()) return it->second;
+    const plx::fonts::FaceMatch match =
+        plx::fonts::MatchFaceFor(s.match.family, s.match.syntheticBold ? 700 : s.loaded->weight,
+                                 s.loaded->italic || s.match.syntheticItalic, c);
+    LoadedFace* face = match.file.empty() ? nullptr : Load(match.file, match.index);
+    if (face == s.loaded) face = nullptr;
+    s.fallback.emplace(c, face);
+    return face;
+  }
+
   bool LoadOutline(StyledFace& s, char16_t c, SwfShape& shape) {
+    if (LoadedFace* other = Fallback(s, c)) {
+      // Drawn at the same em, on the styled face's origin line.
+      FT_Face face = other->face;
+      if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) !=
+              0 ||
+          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+      return Convert(face, s.loaded->underline, shape);
+    }
     FT_Face face = s.loaded->face;
     if (FT_Load_Glyph(face, GlyphIndex(s, c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -157,13 +186,17 @@ class FontService {
     }
     if (s.match.syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
     if (s.match.syntheticItalic) FT_GlyphSlot_Oblique(face->glyph);
+    return Convert(face, s.loaded->underline, shape);
+  }
+
+  static bool Convert(FT_Face face, int underline, SwfShape& shape) {
     const FT_Outline& o = face->glyph->outline;
     RawOutline raw;
     raw.points.reserve(static_cast<size_t>(o.n_points));
     for (int i = 0; i < o.n_points; ++i) raw.points.emplace_back(o.points[i].x, o.points[i].y);
     raw.tags.assign(o.tags, o.tags + o.n_points);
     raw.contourEnds.assign(o.contours, o.contours + o.n_contours);
-    ConvertNativeOutline(NativeContoursOf(raw), s.loaded->underline, shape);
+    ConvertNativeOutline(NativeContoursOf(raw), underline, shape);
     return true;
   }
 
@@ -172,7 +205,13 @@ class FontService {
     if (it != s.advanceUnits.end()) return it->second;
     FT_Fixed units = 0;
     int64_t result = -1;
-    if (FT_Get_Advance(s.loaded->face, GlyphIndex(s, c), FT_LOAD_NO_SCALE, &units) == 0) {
+    if (LoadedFace* other = Fallback(s, c)) {
+      // In the styled face's units.
+      if (FT_Get_Advance(other->face, FT_Get_Char_Index(other->face, c), FT_LOAD_NO_SCALE,
+                         &units) == 0)
+        result = static_cast<int64_t>(std::llround(
+            static_cast<double>(units) * s.loaded->face->units_per_EM / other->face->units_per_EM));
+    } else if (FT_Get_Advance(s.loaded->face, GlyphIndex(s, c), FT_LOAD_NO_SCALE, &units) == 0) {
       result = units;
     }
     s.advanceUnits.emplace(c, result);

@@ -364,12 +364,21 @@ TEST(GlyphCache, OutlinesAreReadOncePerStyle) {
   EXPECT_EQ(a.Records().size(), b.Records().size());
 }
 
-TEST(GlyphShapes, MissingCharacterFallsBackToTheFontsOwnGlyph) {
-  // Liberation Sans has no CJK ideographs: the request by character code gives
-  // the font's missing-glyph box, drawn like any other outline.
-  SwfShape s;
-  EXPECT_TRUE(ReadGlyphShape(Key(u"Arial"), 0x4E00, s));
-  EXPECT_GT(CharAdvance(Key(u"Arial"), 0x4E00, 12), 0);
+TEST(GlyphShapes, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  // Liberation Sans has no CJK ideographs: the outline and advance come from
+  // the installed face that covers them, as that face draws them, not the
+  // missing-glyph box.
+  const std::u16string cjk = u"WenQuanYi Micro Hei";
+  SwfShape fallback, own;
+  ASSERT_TRUE(ReadGlyphShape(Key(u"Arial"), 0x4E2D, fallback));
+  ASSERT_TRUE(ReadGlyphShape(Key(cjk), 0x4E2D, own));
+  EXPECT_EQ(fallback.Records().size(), own.Records().size());
+  EXPECT_EQ(CharAdvance(Key(u"Arial"), 0x4E2D, 12), 192) << "a full em";
+  EXPECT_EQ(CharAdvance(Key(u"Arial"), 0x4E2D, 12), CharAdvance(Key(cjk), 0x4E2D, 12));
+  // A character nothing covers keeps the face's missing-glyph box.
+  SwfShape box;
+  EXPECT_TRUE(ReadGlyphShape(Key(u"Arial"), 0xFFFF, box));
+  EXPECT_GT(CharAdvance(Key(u"Arial"), 0xFFFF, 12), 0);
 }
 
 TEST(ReferencePicture, RunSitsOnItsBaselineAndAdvances) {

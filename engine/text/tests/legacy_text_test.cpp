@@ -126,14 +126,19 @@ TEST(GetTextRotation, AnswersTheTurnTheModelKeepsForTheTextBox) {
     const char* text;
     bool placeholder;
     float expected;
+    double turn = 0;  // the text's own turn in its box (bodyPr rot)
   } cases[] = {
       {"10.0", ppt::msoTextOrientationUpward, "up", false, -90},
       {"10.0", ppt::msoTextOrientationDownward, "down", false, 90},
       {"10.0", ppt::msoTextOrientationHorizontal, "flat", false, 0},
       {"9.0", ppt::msoTextOrientationUpward, "up", false, -90},
-      {"8.0", ppt::msoTextOrientationUpward, "up", false, 0},   // 97
-      {"10.0", ppt::msoTextOrientationUpward, "", false, 0},    // no text
-      {"10.0", ppt::msoTextOrientationUpward, "up", true, 0},   // placeholder
+      {"8.0", ppt::msoTextOrientationUpward, "up", false, 0},  // 97
+      {"10.0", ppt::msoTextOrientationUpward, "", false, 0},   // no text
+      // A placeholder's vertical text is turned as any other's.
+      {"10.0", ppt::msoTextOrientationUpward, "up", true, -90},
+      {"10.0", ppt::msoTextOrientationHorizontal, "turned", false, 30, 30},
+      {"10.0", ppt::msoTextOrientationDownward, "turned", false, 135, 45},
+      {"10.0", ppt::msoTextOrientationHorizontal, "turned", true, -90, 270},
   };
   for (const Case& c : cases) {
     TextWorld w(c.version);
@@ -144,6 +149,7 @@ TEST(GetTextRotation, AnswersTheTurnTheModelKeepsForTheTextBox) {
       w.Box(10, 10, 100, 100, c.text);
     }
     w.shape().TextFrame()->Orientation = c.orientation;
+    w.shape().TextFrame()->Rotation = c.turn;
     w.shape().SetRotation(30);  // the shape's own turn is not the text box's
     EXPECT_EQ(w.converter.GetTextRotation(w.shape()), c.expected) << c.version << " " << c.orientation;
     TextConversion& loop = w.converter;

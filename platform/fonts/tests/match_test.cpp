@@ -56,3 +56,30 @@ TEST(MatchFace, AnUnknownNameGetsTheSameSubstituteEveryTime) {
 
 }  // namespace
 }  // namespace plx::fonts
+
+namespace plx::fonts {
+namespace {
+
+// CJK text in a Latin face: the face that stands for the name has no glyph
+// for it, and the fallback is an installed face that covers the character
+// (scripts/install-deps installs one).
+TEST(MatchFaceFor, FindsAFaceCoveringCjkCharacters) {
+  for (char32_t c : {U'中', U'テ', U'한'}) {
+    const FaceMatch m = MatchFaceFor("Arial", 400, false, c);
+    ASSERT_FALSE(m.file.empty()) << "no installed face covers U+" << std::hex << int(c);
+    EXPECT_NE(m.file, MatchFace("Arial", 400, false).file);
+    EXPECT_EQ(MatchFaceFor("Arial", 400, false, c), m) << "answers are stable";
+  }
+}
+
+TEST(MatchFaceFor, ALatinLetterComesFromAFaceThatHasIt) {
+  const FaceMatch m = MatchFaceFor("Arial", 400, false, U'a');
+  EXPECT_EQ(m.family, "Liberation Sans");
+}
+
+TEST(MatchFaceFor, ACharacterNoFaceHasGivesNoFile) {
+  EXPECT_TRUE(MatchFaceFor("Arial", 400, false, 0x10FFFD).file.empty());
+}
+
+}  // namespace
+}  // namespace plx::fonts

@@ -16,6 +16,7 @@
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
+#include "platform/ppt/pptx/text_body.h"
 #include "platform/ppt/pptx/xml.h"
 
 namespace pptx {
@@ -349,6 +350,7 @@ struct StyleChain {
   std::vector<xml_node> lists;  // lstStyle / titleStyle / bodyStyle / defaultTextStyle …
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
   std::string font_ref;                            // "major" / "minor" / ""
+  std::vector<xml_node> body_props;                // bodyPr of the placeholders inherited from
   xml_node Level(const xml_node& list, int level) const {
     if (!list) return {};
     const std::string name = "lvl" + std::to_string(level) + "pPr";
@@ -1195,8 +1197,10 @@ StyleChain Loader::ChainFor(const Page& page, const xml_node& sp, const xml_node
   chain.lists.push_back(Path(sp, {"txBody", "lstStyle"}));
   if (ph) {
     for (const auto& from : InheritedFrom(page))
-      if (auto inherited = FindPlaceholder(from.doc, ph, from.by_type_only))
+      if (auto inherited = FindPlaceholder(from.doc, ph, from.by_type_only)) {
         chain.lists.push_back(Path(inherited, {"txBody", "lstStyle"}));
+        chain.body_props.push_back(Path(inherited, {"txBody", "bodyPr"}));
+      }
     const std::string type = ph.attribute("type").as_string("obj");
     if (page.is_notes) {
       if (page.notes_master) chain.lists.push_back(page.notes_master->style);
@@ -1794,28 +1798,18 @@ void Loader::ReadTags(const xml_node& owner_el, const std::string& part, ppt::Ta
 
 // ---- Text ----------------------------------------------------------------------
 
-// The frame's margins, wrap, anchor, orientation and fitting.
-void ReadBodyProperties(const xml_node& body_pr, ppt::TextFrame& frame) {
-  if (auto a = body_pr.attribute("lIns")) frame.MarginLeft = Pt(a);
-  if (auto a = body_pr.attribute("rIns")) frame.MarginRight = Pt(a);
-  if (auto a = body_pr.attribute("tIns")) frame.MarginTop = Pt(a);
-  if (auto a = body_pr.attribute("bIns")) frame.MarginBottom = Pt(a);
-  if (auto a = body_pr.attribute("wrap")) frame.WordWrap = std::string_view(a.value()) != "none";
-  if (auto a = body_pr.attribute("anchor")) {
-    const std::string_view v = a.value();
-    frame.VerticalAnchor = v == "ctr" ? ppt::msoAnchorMiddle : v == "b" ? ppt::msoAnchorBottom : ppt::msoAnchorTop;
-  }
-  if (auto a = body_pr.attribute("vert")) {
-    const std::string_view v = a.value();
-    frame.Orientation = v == "vert" || v == "eaVert" ? ppt::msoTextOrientationDownward
-                        : v == "vert270" ? ppt::msoTextOrientationUpward : ppt::msoTextOrientationHorizontal;
-  }
+// The frame's margins, wrap, anchor, orientation, turn and fitting: each from
+// the frame's own bodyPr, else the placeholders' it inherits from
+// (text_body.cpp).
+void ReadBodyProperties(const xml_node& body_pr, const std::vector<xml_node>& inherited,
+                        ppt::TextFrame& frame) {
+  const BodyProperties props = BodyPropertiesOf(body_pr, inherited);
   // The file says whether the frame fits its text; the saved box stays as it is.
-  const int auto_size = Child(body_pr, "spAutoFit") ? ppt::ppAutoSizeShapeToFitText : ppt::ppAutoSizeNone;
-  if (frame.AutoSize() != auto_size) {
+  if (frame.AutoSize() != props.auto_size) {
     frame.body() = ppt::TextBody();
-    frame.SetAutoSize(auto_size);
+    frame.SetAutoSize(props.auto_size);
   }
+  props.ApplyTo(frame);
 }
 
 int AlignmentOf(std::string_view v) {
@@ -1888,6 +1882,8 @@ void TextReader::ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::strin
   if (take("b")) f.Bold = BoolAttr(rpr, "b", false);
   if (take("i")) f.Italic = BoolAttr(rpr, "i", false);
   if (take("u")) f.Underline = std::string_view(rpr.attribute("u").value()) != "none";
+  if (take("cap")) f.Caps = CapsOf(rpr.attribute("cap").value());
+  if (take("spc")) f.Spacing = Num(rpr.attribute("spc"), 400000.0) / 100.0;
   if (take("baseline")) {
     f.BaselineOffset = Num(rpr.attribute("baseline"), 100000.0) / 100000.0;
     f.Superscript = f.BaselineOffset > 0;
@@ -1949,12 +1945,11 @@ void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, p
   spacing("lnSpc", pf.SpaceWithin, pf.LineRuleWithin);
   spacing("spcBef", pf.SpaceBefore, pf.LineRuleBefore);
   spacing("spcAft", pf.SpaceAfter, pf.LineRuleAfter);
-  if (level <= 5) {
-    auto& rl = frame.Ruler().Levels[level - 1];
-    const double mar = Pt(levels.Attr("marL")), ind = Pt(levels.Attr("indent"));
-    rl.LeftMargin = mar;
-    rl.FirstMargin = mar + ind;
-  }
+  const double mar = Pt(levels.Attr("marL")), ind = Pt(levels.Attr("indent"));
+  // Each paragraph keeps the margins the file gives it (paragraphs of one
+  // level may differ); the ruler holds its level's last.
+  pf.Indents = ppt::RulerLevel{mar + ind, mar};
+  if (level <= 5) frame.Ruler().Levels[level - 1] = *pf.Indents;
 }
 
 void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b) {
@@ -2034,7 +2029,7 @@ void TextReader::Trim() {
 }
 
 void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
-  ReadBodyProperties(Child(txbody, "bodyPr"), frame);
+  ReadBodyProperties(Child(txbody, "bodyPr"), chain_.body_props, frame);
   body_.paragraphs.clear();
   std::vector<xml_node> paras;
   for (auto p : txbody.children())
@@ -2067,6 +2062,7 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
     }
   }
   if (any_action_) body_.actions = std::move(actions_);
+  ShrinkToFit(Child(txbody, "bodyPr"), body_);
   frame.body() = std::move(body_);
   frame.Invalidate();
 }

@@ -226,6 +226,45 @@ TEST_F(PptRender, PagesDrawTheirTextWhereItIsLaidOut) {
   EXPECT_GT(RedInk(RenderShapes({b_.last_shape()})).count, 300);
 }
 
+// CJK text in a Latin face draws its characters, not missing-glyph boxes:
+// the same ink as the face that covers them draws.
+TEST_F(PptRender, CjkTextInALatinFaceDrawsItsCharacters) {
+  const auto draw = [&](const std::string& face) {
+    b_.Slide().TextBox(100, 100, 300, 60, "中文").Font(face, 36).NoLine();
+    auto frame = b_.shape().TextFrame();
+    frame->SetAutoSize(ppAutoSizeNone);
+    frame->TextRange().ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+    return RedInk(RenderPage(b_.slide(), 720, 540));
+  };
+  const Ink latin = draw("Arial");
+  const Ink covering = draw("WenQuanYi Micro Hei");
+  ASSERT_GT(covering.count, 300);
+  EXPECT_NEAR(latin.count, covering.count, covering.count / 20);
+  EXPECT_NEAR(latin.left, covering.left, 2);
+  EXPECT_NEAR(latin.right, covering.right, 2);
+}
+
+// All capitals draw the capitals of the letters typed.
+TEST_F(PptRender, CapitalsDrawTheCapitalLetters) {
+  const auto draw = [&](const std::string& text, int caps) {
+    b_.Slide().TextBox(100, 100, 400, 60, text).Font("Arial", 36).NoLine();
+    auto frame = b_.shape().TextFrame();
+    frame->SetAutoSize(ppAutoSizeNone);
+    frame->TextRange().ModifyFont([&](Font& f) {
+      f.Color.RGB = RGB(255, 0, 0);
+      f.Caps = caps;
+    });
+    return RedInk(RenderPage(b_.slide(), 720, 540));
+  };
+  const Ink typed = draw("Typed", msoAllCaps);
+  const Ink upper = draw("TYPED", msoNoCaps);
+  EXPECT_EQ(typed.count, upper.count);
+  EXPECT_EQ(typed.right, upper.right);
+  const Ink small = draw("Typed", msoSmallCaps);
+  EXPECT_LT(small.right, upper.right);
+  EXPECT_EQ(small.top, upper.top) << "the capital T keeps its height";
+}
+
 TEST_F(PptRender, BulletsStandBeforeTheirParagraphs) {
   b_.Slide().TextBox(100, 100, 400, 200, "one\rtwo").Font("Arial", 24).NoLine();
   auto frame = b_.shape().TextFrame();

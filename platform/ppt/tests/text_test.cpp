@@ -379,6 +379,71 @@ TEST_F(PptText, TestsCanFixBounds) {
 namespace ppt {
 namespace {
 
+// Letter spacing widens every character by its amount; capitals are laid out
+// as shown (small capitals smaller) while the text stays as typed.
+TEST_F(PptText, SpacingAndCapitalsChangeTheLaidOutWidth) {
+  auto r = Make("lower case words", 600);
+  r.ModifyFont([](Font& f) {
+    f.Name = "Arial";
+    f.Size = 20;
+  });
+  const double plain = r.BoundWidth();
+  const int n = r.Length();
+  r.ModifyFont([](Font& f) { f.Spacing = 2; });
+  // The trailing character's spacing stands after the last letter too.
+  EXPECT_NEAR(r.BoundWidth(), plain + 2 * n, 1e-6);
+  r.ModifyFont([](Font& f) { f.Spacing = -1; });
+  EXPECT_NEAR(r.BoundWidth(), plain - n, 1e-6);
+  r.ModifyFont([](Font& f) {
+    f.Spacing = 0;
+    f.Caps = msoAllCaps;
+  });
+  auto upper = Make("LOWER CASE WORDS", 600);
+  upper.ModifyFont([](Font& f) {
+    f.Name = "Arial";
+    f.Size = 20;
+  });
+  EXPECT_NEAR(r.BoundWidth(), upper.BoundWidth(), 1e-6);
+  EXPECT_EQ(r.Text(), "lower case words");
+  r.ModifyFont([](Font& f) { f.Caps = msoSmallCaps; });
+  EXPECT_GT(r.BoundWidth(), plain);
+  EXPECT_LT(r.BoundWidth(), upper.BoundWidth());
+}
+
+// Text turned in its box: a turn nearer a quarter lays the text out along the
+// box's height, a small one along its width.
+TEST_F(PptText, TextTurnedInItsBoxWrapsAlongTheSideItRunsBy) {
+  auto r = Make("one two three four five six", 300);
+  r.ModifyFont([](Font& f) {
+    f.Name = "Arial";
+    f.Size = 20;
+  });
+  auto frame = r.frame();
+  ASSERT_EQ(r.CountLines(), 1);
+  frame->Rotation = 90;
+  frame->Invalidate();
+  EXPECT_TRUE(frame->TurnsAcross());
+  EXPECT_EQ(frame->TextAngle(), 90);
+  EXPECT_GT(r.CountLines(), 2) << "wraps at the box's height of 100 points";
+  frame->Rotation = 30;
+  frame->Invalidate();
+  EXPECT_FALSE(frame->TurnsAcross());
+  EXPECT_EQ(r.CountLines(), 1);
+  frame->Orientation = msoTextOrientationUpward;
+  frame->Rotation = -120;
+  EXPECT_EQ(frame->TextAngle(), 150);
+}
+
+// A character the font has no glyph for is measured in the face that draws it.
+TEST_F(PptText, CjkCharactersAreMeasuredInTheFaceThatCoversThem) {
+  auto& m = FontMeasurer::Get();
+  const double box = m.Advance("No Such Face 123", false, false, 20, 0xFFFF);
+  const double han = m.Advance("Arial", false, false, 20, U'中');
+  EXPECT_NEAR(han, 20, 1) << "a full-width character is an em wide, not " << box;
+  EXPECT_NE(m.FaceFor("Arial", false, false, U'中'), m.Face("Arial", false, false));
+  EXPECT_EQ(m.FaceFor("Arial", false, false, U'a'), m.Face("Arial", false, false));
+}
+
 TEST(PptNumbering, StylesWriteNumbersAsTheProgramShowsThem) {
   struct Case {
     int style;
