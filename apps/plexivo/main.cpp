@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/plexivo/view.h"
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/support/folders.h"
 #include "platform/base/memory.h"
@@ -30,6 +31,7 @@ namespace names = plx::names;
 
 constexpr const char* kUsage =
     "usage: plexivo publish DECK.pptx [options]\n"
+    "       plexivo view FOLDER       (plays a published folder in the browser; view --help)\n"
     "\n"
     "Publishes the presentation as a Flash presentation folder (or zip, LMS package,\n"
     "Word document) and prints the page that starts it.\n"
@@ -168,6 +170,7 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
 int main(int argc, char** argv) {
   plx::KeepFreedMemoryForReuse();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "view") return plexivo::RunView({args.begin() + 1, args.end()});
   for (const auto& a : args)
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
