@@ -242,16 +242,28 @@ const port = server.address().port;
 
 // The script every page of the context runs first: on pages not of the
 // harness's own origin it sets Ruffle's log level to "info" (so trace() lines
-// reach the console) and hands every Ruffle player's fscommands to the harness.
-const servedPageWatch = (harnessOrigin) => `(() => {
+// reach the console) and hands every Ruffle player's fscommands to the
+// harness. At a snap command the player is held (its play button hidden)
+// until the harness has its picture, so the frame that called is the one shot.
+const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
   if (location.origin === ${JSON.stringify(harnessOrigin)}) return;
+  const snaps = ${JSON.stringify(snapCommands)};
   window.RufflePlayer = window.RufflePlayer || {};
   window.RufflePlayer.config = Object.assign({ logLevel: 'info' }, window.RufflePlayer.config || {});
   const hooked = new WeakSet();
   const hook = (el) => {
     if (hooked.has(el) || typeof el.ruffle !== 'function') return;
     hooked.add(el);
-    el.ruffle().addFSCommandHandler((command, args) => window.plxPageFsCommand(command, args));
+    const api = el.ruffle();
+    api.addFSCommandHandler((command, args) => {
+      const snap = snaps.includes(command);
+      if (snap) {
+        api.suspend();
+        const button = el.shadowRoot && el.shadowRoot.getElementById('play-button');
+        if (button) button.style.display = 'none';
+      }
+      Promise.resolve(window.plxPageFsCommand(command, args, snap)).finally(() => snap && api.resume());
+    });
   };
   new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))
     .observe(document, { childList: true, subtree: true });
@@ -372,19 +384,23 @@ try {
   );
   // Pages of a serving program play with their own Ruffle; the harness only
   // asks it to log trace() lines and listens to the players' fscommands.
-  await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`));
-  await context.exposeBinding('plxPageFsCommand', (source, command, args) => {
+  const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
+  await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
+  await context.exposeBinding('plxPageFsCommand', async (source, command, args) => {
     if (current < 0 || !movies[current].serve.length) return;
     const i = current;
     const m = movies[i];
     emit(i, 'fscommand', command, args);
     if (command === m.snapOn) {
-      // Taken at once, one after the other: the player holds a finished slide only a second.
+      // The player waits for this picture; the frame that called is drawn two frames on.
       const file = path.join(m.outDir, `movie${i}-snap${pageSnapCount++}.png`);
-      pageSnaps = pageSnaps
-        .then(() => (source.page.isClosed() ? null : source.page.screenshot({ path: file })))
-        .then(() => i === current && emit(i, 'snap', args, file))
-        .catch((e) => emit(i, 'log', 'snap failed: ' + e.message));
+      const shot = (async () => {
+        await source.frame.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        await source.page.screenshot({ path: file });
+        if (i === current) emit(i, 'snap', args, file);
+      })().catch((e) => emit(i, 'log', 'snap failed: ' + e.message));
+      pageSnaps = pageSnaps.then(() => shot);
+      await shot;
     }
     if (m.finishOn && command === m.finishOn) finished = true;
   });
