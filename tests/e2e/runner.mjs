@@ -257,12 +257,17 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
     const api = el.ruffle();
     api.addFSCommandHandler((command, args) => {
       const snap = snaps.includes(command);
-      if (snap) {
-        api.suspend();
-        const button = el.shadowRoot && el.shadowRoot.getElementById('play-button');
-        if (button) button.style.display = 'none';
-      }
-      Promise.resolve(window.plxPageFsCommand(command, args, snap)).finally(() => snap && api.resume());
+      // The player is busy with its frame while it calls: it is held right after.
+      const held = snap
+        ? Promise.resolve().then(() => {
+            api.suspend();
+            const button = el.shadowRoot && el.shadowRoot.getElementById('play-button');
+            if (button) button.style.display = 'none';
+          })
+        : Promise.resolve();
+      held
+        .then(() => window.plxPageFsCommand(command, args))
+        .finally(() => snap && api.resume());
     });
   };
   new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))

@@ -1,7 +1,8 @@
 // Published folders opened as a viewer opens them: the sample published with
 // `plexivo publish`, served by `plexivo view` (or, from a CD, by its launcher
 // script) and opened in headless Chromium, where each page plays with the
-// Ruffle it carries. Every slide must start and finish and be on screen.
+// Ruffle it carries. The slides must start and finish in order and be on
+// screen when they finish.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -125,9 +126,10 @@ class ViewedInBrowser : public ::testing::Test {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
 
-    // The player page, and the launcher opening the LMS page (which frames the
-    // player) in a window of its own, play the whole sample; the CD launcher
-    // is watched until the first slide finished.
+    // The launcher opens the LMS page (which frames the player page) in a
+    // window of its own: there the whole sample plays, through all three
+    // pages. The player page alone and the CD launcher are watched until the
+    // first slide finished (each full play costs half a minute).
     std::vector<e2e::Movie> pages = {
         Served({PLEXIVO_BIN, "view", cdFolder.string(), "--no-open"}, "player.html"),
         Served({PLEXIVO_BIN, "view", (lmsFolder / "launcher.html").string(), "--no-open"},
@@ -135,8 +137,10 @@ class ViewedInBrowser : public ::testing::Test {
         Served({(cdFolder / "tsyplexivo").string(), "OPEN", "player.html"}, "CD launcher"),
     };
     pages[2].serveEnv = {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}};
-    pages[2].finishOn = "tsySlideFinished";
-    pages[2].runSeconds = 30;
+    for (e2e::Movie* m : {&pages[0], &pages[2]}) {
+      m->finishOn = "tsySlideFinished";
+      m->runSeconds = 30;
+    }
     results = e2e::Run(pages);
   }
   static void TearDownTestSuite() { root.reset(); }
@@ -180,7 +184,7 @@ class ViewedInBrowser : public ::testing::Test {
   static inline std::vector<e2e::Result> results;
 };
 
-TEST_F(ViewedInBrowser, PlayerPagePlaysEverySlide) { ExpectSlidesPlay(results[0]); }
+TEST_F(ViewedInBrowser, PlayerPagePlays) { ExpectSlidesPlay(results[0], 1); }
 
 TEST_F(ViewedInBrowser, LauncherOpensTheLmsPageWhosePlayerPlaysEverySlide) {
   ExpectSlidesPlay(results[1]);
