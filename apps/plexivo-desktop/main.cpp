@@ -1,0 +1,31 @@
+// plexivo-desktop [DECK.pptx]: the author's window on a presentation, with the
+// "Tessaly Plexivo" menu.
+#include <QApplication>
+#include <filesystem>
+
+#include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/host.h"
+#include "authoring/core/widgets/about.h"
+#include "platform/base/trace.h"
+#include "platform/ui/qt/qt_prompter.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Tessaly Plexivo");
+  plx::SetTraceProgramName("PLX7");
+
+  plx::QtPrompter prompter;
+  plx::SetDefaultPrompter(&prompter);
+  authoring::Host& host = authoring::DefaultHost();
+  authoring::RegisterAboutDialog(host);
+  authoring::Main(host);
+
+  desktop::MainWindow window(host);
+  prompter.SetMainWindow(&window);
+  window.show();
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1) window.Open(std::filesystem::path(args.at(1).toStdString()));
+  const int code = QApplication::exec();
+  plx::SetDefaultPrompter(nullptr);
+  return code;
+}

@@ -1,0 +1,390 @@
+#include "apps/plexivo-desktop/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QTimer>
+#include <cmath>
+
+#include "authoring/core/classes/public_classes.h"
+#include "authoring/core/tags.h"
+#include "authoring/type_library.h"
+#include "engine/support/placeholders.h"
+#include "platform/base/names.h"
+#include "platform/base/paths.h"
+#include "platform/base/trace.h"
+#include "platform/ppt/constants.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/render.h"
+
+namespace desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+constexpr int kThumbWidth = 160;
+
+template <typename T>
+std::shared_ptr<T> Create(const authoring::PublicClass& c) {
+  std::shared_ptr<T> object;
+  if (plx::FAILED(plx::CreateObject(c.progId, object))) return nullptr;
+  return object;
+}
+
+// The slides' timed advances added up, as m:ss.
+std::string TotalDuration(ppt::Presentation& p) {
+  double seconds = 0;
+  for (int i = 1; i <= p.Slides().Count(); ++i) {
+    const ppt::SlideShowTransition& t = p.Slides().Item(i)->SlideShowTransition();
+    if (t.AdvanceOnTime && t.AdvanceTime > 0 && t.AdvanceTime < 1e7) seconds += t.AdvanceTime;
+  }
+  const long total = std::lround(seconds);
+  const long s = total % 60;
+  return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+}
+
+// The selected shape carries the tag with the value "YES" (an inserted object to edit).
+bool SelectionIs(ppt::DocumentWindow* w, std::string_view tag) {
+  try {
+    if (!w || w->Selection().Type() != ppt::ppSelectionShapes) return false;
+    ppt::ShapeRange r = w->Selection().ShapeRange();
+    return r.Count() == 1 && authoring::GetTag(*r.Item(1), tag) == "YES";
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(authoring::Host& host)
+    : host_(host), slideView_(new SlideView), thumbnails_(new QListWidget) {
+  app_ = host_.gPPTApp ? host_.gPPTApp : ppt::Application::Create();
+  if (!app_->file_handler()) pptx::InstallFileHandler(*app_);
+  host_.gPPTApp = app_;
+  host_.window = this;
+
+  thumbnails_->setObjectName("thumbnails");
+  thumbnails_->setViewMode(QListView::ListMode);
+  thumbnails_->setUniformItemSizes(true);
+  thumbnails_->setSpacing(6);
+  thumbnails_->setIconSize(QSize(kThumbWidth, kThumbWidth * 3 / 4));
+  thumbnails_->setMinimumWidth(kThumbWidth + 40);
+  connect(thumbnails_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) GotoSlide(row + 1);
+  });
+  slideView_->setObjectName("slideView");
+  connect(slideView_, &SlideView::SelectionChanged, this, [this] { UpdateCommands(); });
+
+  auto* split = new QSplitter;
+  split->addWidget(thumbnails_);
+  split->addWidget(slideView_);
+  split->setStretchFactor(1, 1);
+  setCentralWidget(split);
+  BuildMenus();
+  UpdateTitle();
+  resize(1100, 720);
+}
+
+MainWindow::~MainWindow() {
+  if (host_.window == this) host_.window = nullptr;
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&Open...", QKeySequence::Open, this, [this] {
+    if (!AskToSave()) return;
+    plx::FileDialogRequest r;
+    r.title = "Open Presentation";
+    r.filters = plx::ParseFileFilters("Presentations (*.pptx)|*.pptx|All Files (*.*)|*.*");
+    const auto chosen = host_.Prompter().OpenFile(r);
+    if (!chosen.empty()) Open(chosen.front());
+  });
+  file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); });
+  file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] {
+    if (!presentation_) return;
+    plx::FileDialogRequest r;
+    r.title = "Save As";
+    r.initialName = presentation_->Name();
+    r.filters = plx::ParseFileFilters("Presentations (*.pptx)|*.pptx");
+    if (auto target = host_.Prompter().SaveFile(r)) SaveAs(*target);
+  });
+  file->addSeparator();
+  file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+
+  QMenu* view = menuBar()->addMenu("&View");
+  view->addAction("Slide &Notes", this, [this] { ShowNotes(); });
+
+  using namespace authoring;
+  commands_ = menuBar()->addMenu("Tessaly Plexivo");
+  struct Command {
+    const char* text;
+    std::string_view dialog;  // empty: nothing here answers the command yet
+    std::function<plx::HRESULT()> run;
+  };
+  const fs::path headers = host_.Library().AddInFolder() / "header";
+  const std::string small = (headers / "templatex.swf").string();
+  const std::string large = (headers / "header.swf").string();
+  const std::vector<Command> commands = {
+      {"&Record Narration...", {}, {}},
+      {"Pre&view Show...", {}, {}},
+      {"&Publish...", dialog::kPublish,
+       [] { return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue); }},
+      {"Edit &Timings...", {}, {}},
+      {"Slide &Properties...", dialog::kSlideProperties,
+       [this] {
+         return Create<cSlideProperties>(kSlidePropertiesClass)
+             ->ShowSlideProperties(presentation_ ? TotalDuration(*presentation_) : "");
+       }},
+      {"Add &Interactions...", dialog::kInteractions,
+       [=] { return Create<cInteractions>(kInteractionsClass)->ShowInteraction(large, small); }},
+      {"Insert &Web Object...", dialog::kWebObjectWizard,
+       [=, this] {
+         return Create<cWebObjectWiz>(kWebObjectWizClass)
+             ->ShowWebObjectWizard(small, SelectionIs(window_.get(), "OVERRIDE_WO"));
+       }},
+      {"Insert &Flash Movie...", dialog::kFlashWizard,
+       [=, this] {
+         return Create<cFlashWiz>(kFlashWizClass)
+             ->ShowFlashWizard(small, SelectionIs(window_.get(), "OVERRIDE_SWF"));
+       }},
+      {"Import &Audio...", dialog::kAudioImport,
+       [=, this] {
+         std::string narration;
+         if (presentation_ && !presentation_->Path().empty())
+           narration = (fs::path(presentation_->Path()) / "audio").string();
+         return Create<cAudioImport>(kAudioImportClass)->ShowAudioImportWiz(large, narration);
+       }},
+      {"&Options...", dialog::kOptions,
+       [] { return Create<cOptions>(kOptionsClass)->ShowOptions(); }},
+      {"&Help", {}, {}},
+      {"&About", dialog::kAbout,
+       [] {
+         return Create<cAbout>(kAboutClass)->ShowAboutDialog("Tessaly Plexivo 5.0 for Linux");
+       }},
+  };
+  for (const Command& c : commands) {
+    QAction* a = commands_->addAction(c.text);
+    a->setData(Q(c.dialog));
+    if (!c.run) continue;
+    connect(a, &QAction::triggered, this, [this, run = c.run, text = std::string(c.text)] {
+      const plx::HRESULT hr = run();
+      plx::Trace("Command " + text + ": " + std::to_string(hr));
+      Refresh();
+    });
+  }
+  UpdateCommands();
+}
+
+void MainWindow::UpdateCommands() {
+  if (!commands_) return;
+  for (QAction* a : commands_->actions()) {
+    const std::string dialog = a->data().toString().toStdString();
+    // A command needs its dialog, and every one but About needs an open presentation.
+    const bool needsDeck = dialog != authoring::dialog::kAbout;
+    a->setEnabled(!dialog.empty() && host_.HasDialog(dialog) && (!needsDeck || presentation_));
+  }
+}
+
+QAction* MainWindow::CommandAction(const QString& text) const {
+  for (QAction* a : commands_->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+void MainWindow::Tell(const std::string& text) {
+  plx::MessageBoxRequest r;
+  r.text = text;
+  r.icon = plx::MessageIcon::Exclamation;
+  host_.Prompter().MessageBox(r);
+}
+
+bool MainWindow::Open(const fs::path& file) {
+  ppt::PresentationPtr opened;
+  try {
+    opened = app_->PresentationsOpen(fs::absolute(file));
+  } catch (const std::exception& e) {
+    Tell("The presentation " + file.string() + " could not be opened: " + e.what());
+    return false;
+  }
+  if (presentation_) {
+    try {
+      presentation_->Close();
+    } catch (const std::exception&) {
+    }
+  }
+  presentation_ = opened;
+  window_ = app_->ActiveWindow();
+  thumbnailCache_.clear();
+  slideView_->SetWindow(window_);
+  Refresh();
+  if (presentation_->Slides().Count() > 0) GotoSlide(1);
+  return true;
+}
+
+bool MainWindow::Save() {
+  if (!presentation_) return false;
+  if (presentation_->FullName().empty() || presentation_->Path().empty()) {
+    plx::FileDialogRequest r;
+    r.title = "Save As";
+    if (auto target = host_.Prompter().SaveFile(r)) return SaveAs(*target);
+    return false;
+  }
+  try {
+    presentation_->Save();
+  } catch (const std::exception& e) {
+    Tell("The presentation was not saved: " + std::string(e.what()));
+    return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+bool MainWindow::SaveAs(const fs::path& file) {
+  if (!presentation_) return false;
+  try {
+    presentation_->SaveAs(fs::absolute(file));
+  } catch (const std::exception& e) {
+    Tell("The presentation was not saved: " + std::string(e.what()));
+    return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+void MainWindow::GotoSlide(int index) {
+  if (!window_ || !presentation_ || index < 1 || index > presentation_->Slides().Count()) return;
+  try {
+    window_->View().GotoSlide(index);
+  } catch (const std::exception& e) {
+    plx::Trace("GotoSlide: " + std::string(e.what()));
+  }
+  if (thumbnails_->currentRow() != index - 1) {
+    const QSignalBlocker quiet(thumbnails_);
+    thumbnails_->setCurrentRow(index - 1);
+  }
+  slideView_->Reload();
+  UpdateCommands();
+}
+
+void MainWindow::Refresh() {
+  const QSignalBlocker quiet(thumbnails_);
+  const int current = thumbnails_->currentRow();
+  thumbnails_->clear();
+  if (presentation_) {
+    ppt::Slides& slides = presentation_->Slides();
+    for (int i = 1; i <= slides.Count(); ++i) {
+      auto* item = new QListWidgetItem(QString::number(i), thumbnails_);
+      const auto cached = thumbnailCache_.find(slides.Item(i)->SlideID());
+      if (cached != thumbnailCache_.end()) item->setIcon(cached->second);
+    }
+    if (current >= 0 && current < thumbnails_->count()) thumbnails_->setCurrentRow(current);
+  }
+  slideView_->Reload();
+  UpdateTitle();
+  UpdateCommands();
+  if (!drawing_) {
+    drawing_ = true;
+    QTimer::singleShot(0, this, [this] { DrawNextThumbnail(); });
+  }
+}
+
+// One thumbnail per turn of the event loop, so the window answers at once.
+void MainWindow::DrawNextThumbnail() {
+  drawing_ = false;
+  if (!presentation_) return;
+  ppt::Slides& slides = presentation_->Slides();
+  for (int i = 1; i <= slides.Count() && i <= thumbnails_->count(); ++i) {
+    QListWidgetItem* item = thumbnails_->item(i - 1);
+    if (!item->icon().isNull()) continue;
+    ppt::SlidePtr slide = slides.Item(i);
+    const double w = presentation_->PageSetup().SlideWidth,
+                 h = presentation_->PageSetup().SlideHeight;
+    const int height = (w > 0 && h > 0) ? std::max(1, static_cast<int>(kThumbWidth * h / w)) : 120;
+    QPixmap picture = QPixmap::fromImage(ToQImage(ppt::RenderPage(*slide, kThumbWidth, height)));
+    {
+      QPainter frame(&picture);
+      frame.setPen(QColor(160, 160, 160));
+      frame.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    }
+    QIcon icon(picture);
+    thumbnailCache_[slide->SlideID()] = icon;
+    item->setIcon(icon);
+    drawing_ = true;
+    QTimer::singleShot(0, this, [this] { DrawNextThumbnail(); });
+    return;
+  }
+}
+
+bool MainWindow::ThumbnailsComplete() const {
+  for (int i = 0; i < thumbnails_->count(); ++i)
+    if (thumbnails_->item(i)->icon().isNull()) return false;
+  return true;
+}
+
+void MainWindow::ShowNotes() {
+  if (!window_) return;
+  std::string text;
+  try {
+    if (auto body = tsy::GetNotesPlaceholder(*window_->View().Slide(), ppt::ppPlaceholderBody))
+      text = body->TextFrame()->TextRange().Text();
+  } catch (const std::exception& e) {
+    plx::Trace("Notes: " + std::string(e.what()));
+  }
+  if (!notes_) notes_ = std::make_unique<authoring::NotesWindow>(host_, this);
+  notes_->SetNotes(text);
+  notes_->show();
+  notes_->raise();
+}
+
+void MainWindow::UpdateTitle() {
+  std::string title = "Tessaly Plexivo";
+  if (presentation_) {
+    title = presentation_->Name() + (presentation_->Saved() ? "" : " *") + " - " + title;
+  }
+  setWindowTitle(Q(title));
+}
+
+bool MainWindow::AskToSave() {
+  if (!presentation_ || presentation_->Saved()) return true;
+  plx::MessageBoxRequest r;
+  r.text = "Do you want to save the changes you made to " + presentation_->Name() + "?";
+  r.buttons = plx::MessageButtons::YesNoCancel;
+  r.icon = plx::MessageIcon::Exclamation;
+  switch (host_.Prompter().MessageBox(r).button) {
+    case plx::MessageResult::Yes:
+      return Save();
+    case plx::MessageResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (AskToSave()) {
+    if (notes_) notes_->CloseFromProgram();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWindow::Activate() {
+  raise();
+  activateWindow();
+  Refresh();
+}
+
+void MainWindow::LockUpdates(bool locked) {
+  setUpdatesEnabled(!locked);
+  if (!locked) repaint();
+}
+
+}  // namespace desktop

@@ -1,0 +1,74 @@
+// The desktop program's window: it stands for the presentation program's
+// frame window. It opens a presentation through the model, shows its slides
+// (thumbnails drawn lazily and kept) and the slide in view, selects shapes,
+// saves, and its "Tessaly Plexivo" menu calls the public classes by ProgID.
+#pragma once
+
+#include <QListWidget>
+#include <QMainWindow>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "apps/plexivo-desktop/slide_view.h"
+#include "authoring/core/host.h"
+#include "authoring/core/widgets/about.h"
+#include "platform/ppt/ppt.h"
+
+namespace desktop {
+
+class MainWindow : public QMainWindow, public authoring::MainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(authoring::Host& host);
+  ~MainWindow() override;
+
+  // Opens a presentation; false (the author told why) when it cannot be read.
+  bool Open(const std::filesystem::path& file);
+  // Saves to the presentation's file, or to another; false (the author told
+  // why) when it failed: the old file and the unsaved mark stay.
+  bool Save();
+  bool SaveAs(const std::filesystem::path& file);
+  // Shows a slide (1-based) in the slide pane.
+  void GotoSlide(int index);
+  // Reads the presentation again after a command: slides, thumbnails, the view.
+  void Refresh();
+
+  ppt::PresentationPtr Presentation() const { return presentation_; }
+  std::shared_ptr<ppt::DocumentWindow> Window() const { return window_; }
+  SlideView* SlidePane() const { return slideView_; }
+  QListWidget* Thumbnails() const { return thumbnails_; }
+  // True once every slide has its thumbnail.
+  bool ThumbnailsComplete() const;
+  // The "Tessaly Plexivo" menu's action with that text ("&Publish..." …).
+  QAction* CommandAction(const QString& text) const;
+
+  // authoring::MainWindow
+  void Activate() override;
+  void LockUpdates(bool locked) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void UpdateCommands();
+  void UpdateTitle();
+  void DrawNextThumbnail();
+  void ShowNotes();
+  bool AskToSave();  // false: the author cancelled
+  void Tell(const std::string& text);
+
+  authoring::Host& host_;
+  std::shared_ptr<ppt::Application> app_;
+  ppt::PresentationPtr presentation_;
+  std::shared_ptr<ppt::DocumentWindow> window_;
+  SlideView* slideView_;
+  QListWidget* thumbnails_;
+  QMenu* commands_ = nullptr;
+  std::map<std::int32_t, QIcon> thumbnailCache_;  // by slide id
+  std::unique_ptr<authoring::NotesWindow> notes_;
+  bool drawing_ = false;
+};
+
+}  // namespace desktop

@@ -1,0 +1,135 @@
+#include "apps/plexivo-desktop/slide_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTransform>
+#include <cmath>
+
+#include "platform/base/trace.h"
+#include "platform/ppt/render.h"
+
+namespace desktop {
+
+QImage ToQImage(const ppt::Image& image) {
+  if (image.empty()) return {};
+  QImage out(reinterpret_cast<const uchar*>(image.rgba.data()), image.width, image.height,
+             image.width * 4, QImage::Format_RGBA8888);
+  return out.copy();  // owns its pixels
+}
+
+SlideView::SlideView(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(320, 240);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void SlideView::SetWindow(std::shared_ptr<ppt::DocumentWindow> window) {
+  window_ = std::move(window);
+  Reload();
+}
+
+void SlideView::Reload() {
+  picture_ = {};
+  if (window_) {
+    try {
+      ppt::SlidePtr slide = window_->View().Slide();
+      const QSizeF size(slide->Width(), slide->Height());
+      const QRectF r = SlideRect();
+      picture_ = ToQImage(ppt::RenderPage(*slide, std::max(1, static_cast<int>(r.width())),
+                                          std::max(1, static_cast<int>(r.height()))));
+    } catch (const std::exception& e) {
+      plx::Trace("SlideView: " + std::string(e.what()));
+    }
+  }
+  update();
+}
+
+QRectF SlideView::SlideRect() const {
+  double w = 720, h = 540;
+  if (window_) {
+    if (auto p = window_->Presentation()) {
+      w = p->PageSetup().SlideWidth;
+      h = p->PageSetup().SlideHeight;
+    }
+  }
+  if (w <= 0 || h <= 0) return {};
+  const double margin = 12;
+  const double scale = std::min((width() - 2 * margin) / w, (height() - 2 * margin) / h);
+  if (!(scale > 0)) return {};
+  const QSizeF drawn(w * scale, h * scale);
+  return QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn);
+}
+
+QPointF SlideView::ToSlide(QPoint pixel) const {
+  const QRectF r = SlideRect();
+  if (!window_ || r.isEmpty()) return {};
+  const double w = window_->Presentation()->PageSetup().SlideWidth;
+  const double scale = r.width() / w;
+  return QPointF((pixel.x() - r.left()) / scale, (pixel.y() - r.top()) / scale);
+}
+
+ppt::ShapePtr SlideView::ShapeAt(ppt::Slide& slide, QPointF point) {
+  ppt::Shapes& shapes = slide.Shapes();
+  for (int i = shapes.Count(); i >= 1; --i) {
+    ppt::ShapePtr s = shapes.Item(i);
+    if (!s->Visible()) continue;
+    // The point turned back by the shape's rotation about its centre.
+    const QPointF centre(s->Left() + s->Width() / 2, s->Top() + s->Height() / 2);
+    QTransform back;
+    back.translate(centre.x(), centre.y());
+    back.rotate(-s->Rotation());
+    back.translate(-centre.x(), -centre.y());
+    const QPointF p = back.map(point);
+    // Lines and thin shapes get a few points of slack.
+    const QRectF box =
+        QRectF(s->Left(), s->Top(), s->Width(), s->Height()).normalized().adjusted(-3, -3, 3, 3);
+    if (box.contains(p)) return s;
+  }
+  return nullptr;
+}
+
+void SlideView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Mid));
+  const QRectF r = SlideRect();
+  if (!picture_.isNull()) painter.drawImage(r, picture_);
+  if (!window_ || r.isEmpty()) return;
+  const double scale = r.width() / window_->Presentation()->PageSetup().SlideWidth;
+  try {
+    if (window_->Selection().Type() != ppt::ppSelectionShapes) return;
+    ppt::ShapeRange range = window_->Selection().ShapeRange();
+    painter.setPen(QPen(QColor(0, 120, 215), 2, Qt::DashLine));
+    for (int i = 1; i <= range.Count(); ++i) {
+      ppt::ShapePtr s = range.Item(i);
+      painter.save();
+      painter.translate(r.left() + (s->Left() + s->Width() / 2) * scale,
+                        r.top() + (s->Top() + s->Height() / 2) * scale);
+      painter.rotate(s->Rotation());
+      painter.drawRect(QRectF(-s->Width() * scale / 2, -s->Height() * scale / 2, s->Width() * scale,
+                              s->Height() * scale));
+      painter.restore();
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+void SlideView::mousePressEvent(QMouseEvent* event) {
+  if (!window_ || event->button() != Qt::LeftButton) return;
+  try {
+    ppt::SlidePtr slide = window_->View().Slide();
+    ppt::ShapePtr hit = ShapeAt(*slide, ToSlide(event->pos()));
+    const bool add = event->modifiers() & Qt::ShiftModifier;
+    if (hit) {
+      window_->Selection().SelectShapes({hit}, !add);
+    } else if (!add) {
+      window_->Selection().SelectSlides({slide});
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("SlideView: " + std::string(e.what()));
+  }
+  update();
+  emit SelectionChanged();
+}
+
+void SlideView::resizeEvent(QResizeEvent*) { Reload(); }
+
+}  // namespace desktop

@@ -1,0 +1,45 @@
+// The slide pane: the slide in view drawn by the model, with the window's
+// selected shapes outlined. A click selects the topmost shape whose turned
+// box holds the point (Shift adds it to the selection); a click on no shape
+// selects the slide.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "platform/ppt/ppt.h"
+
+namespace desktop {
+
+class SlideView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SlideView(QWidget* parent = nullptr);
+  // The window whose view and selection the pane shows and changes.
+  void SetWindow(std::shared_ptr<ppt::DocumentWindow> window);
+  // Draws the slide in view again (after a command changed it).
+  void Reload();
+  // The point on the slide, in points, under a pixel of the pane.
+  QPointF ToSlide(QPoint pixel) const;
+  // The topmost visible shape of the slide whose turned box holds the point.
+  static ppt::ShapePtr ShapeAt(ppt::Slide& slide, QPointF point);
+
+ signals:
+  void SelectionChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRectF SlideRect() const;  // where the slide is drawn in the pane
+  std::shared_ptr<ppt::DocumentWindow> window_;
+  QImage picture_;
+};
+
+// The model's picture as a Qt image.
+QImage ToQImage(const ppt::Image& image);
+
+}  // namespace desktop

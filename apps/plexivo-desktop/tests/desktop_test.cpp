@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <fstream>
+
+#include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/active_document.h"
+#include "authoring/core/tags.h"
+#include "platform/base/names.h"
+#include "platform/base/paths.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/render.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A host over temporary folders and a deck of three slides saved as a file.
+struct Fixture {
+  plx::TempDir dir;
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  authoring::Host host;
+  authoring::ScopedDefaultHost scoped{host};
+  fs::path deck = dir.path() / "deck.pptx";
+
+  explicit Fixture(int slides = 3) {
+    host.settings = &settings;
+    host.prompter = &prompter;
+    host.library.settings = &settings;
+    host.library.addInFolder = [this] { return dir.path() / "addin"; };
+    host.library.userRoot = [this] { return dir.path() / "user"; };
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    ppt::PresentationBuilder b(*app);
+    for (int i = 1; i <= slides; ++i) {
+      b.Slide().Rect(60, 60, 200, 100).Name("Box " + std::to_string(i)).Fill(ppt::RGB(200, 30, 30));
+      b.Oval(300, 200, 150, 150).Name("Ring " + std::to_string(i)).Fill(ppt::RGB(30, 30, 200));
+    }
+    b.Build()->SaveAs(deck);
+  }
+};
+
+void WaitForThumbnails(MainWindow& w) {
+  QElapsedTimer t;
+  t.start();
+  while (!w.ThumbnailsComplete() && t.elapsed() < 20000) QApplication::processEvents();
+}
+
+// Pixel of the slide pane over a point of the slide.
+QPoint PixelOf(MainWindow& w, QPointF slidePoint) {
+  SlideView* v = w.SlidePane();
+  // Search the pixel whose slide point is nearest (the mapping is linear).
+  const QPointF o = v->ToSlide(QPoint(0, 0)), x = v->ToSlide(QPoint(100, 0));
+  const double perPixel = (x.x() - o.x()) / 100;
+  return QPoint(static_cast<int>((slidePoint.x() - o.x()) / perPixel),
+                static_cast<int>((slidePoint.y() - o.y()) / perPixel));
+}
+
+TEST(Desktop, OpensADeckWithThumbnailsAsTheModelDrawsThem) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  WaitForThumbnails(w);
+  ASSERT_EQ(w.Thumbnails()->count(), 3);
+  ASSERT_TRUE(w.ThumbnailsComplete());
+  const QImage thumb = w.Thumbnails()->item(1)->icon().pixmap(160, 120).toImage();
+  const QImage model = ToQImage(ppt::RenderPage(*w.Presentation()->Slides().Item(2), 160, 120));
+  ASSERT_EQ(thumb.size(), model.size());
+  for (QPoint p : {QPoint(20, 12), QPoint(80, 80), QPoint(150, 110)})  // inside the frame
+    EXPECT_EQ(thumb.pixelColor(p).rgb(), model.pixelColor(p).rgb()) << p.x() << "," << p.y();
+  plx::qttest::SaveScreenshot(w, "desktop");
+}
+
+TEST(Desktop, ClickingASlideAndShapesSelectsThemInTheModel) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  w.Thumbnails()->setCurrentRow(1);
+  EXPECT_EQ(w.Window()->View().Slide()->SlideIndex(), 2);
+  EXPECT_EQ(authoring::GetActiveSlideObject(*w.Window())->Name(),
+            w.Presentation()->Slides().Item(2)->Name());
+
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {100, 100}));
+  ppt::ShapeRange r = w.Window()->Selection().ShapeRange();
+  ASSERT_EQ(r.Count(), 1);
+  EXPECT_EQ(r.Item(1)->Name(), "Box 2");
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, Qt::ShiftModifier, PixelOf(w, {375, 275}));
+  r = w.Window()->Selection().ShapeRange();
+  ASSERT_EQ(r.Count(), 2);
+  EXPECT_EQ(r.Item(2)->Name(), "Ring 2");
+  WaitForThumbnails(w);
+  plx::qttest::SaveScreenshot(w, "desktop_selection");
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {600, 480}));
+  EXPECT_EQ(w.Window()->Selection().Type(), ppt::ppSelectionSlides);
+}
+
+TEST(Desktop, ATagACommandWritesSurvivesSaveAndTheReader) {
+  Fixture f;
+  f.host.RegisterDialog(authoring::dialog::kSlideProperties, [](authoring::Host& h) {
+    auto p = h.gPPTApp->ActivePresentation();
+    authoring::SetTag(*p->Slides().Item(1), "TESSALY_TITLE_TAG", "Welcome");
+    p->MarkChanged();
+    return true;
+  });
+  MainWindow w(f.host);
+  w.show();
+  EXPECT_FALSE(w.CommandAction("Slide &Properties...")->isEnabled()) << "no presentation yet";
+  EXPECT_FALSE(w.CommandAction("&Publish...")->isEnabled()) << "no Publish dialog here";
+  EXPECT_TRUE(w.CommandAction("&About")->isEnabled() == f.host.HasDialog("frmAbout"));
+  ASSERT_TRUE(w.Open(f.deck));
+  ASSERT_TRUE(w.CommandAction("Slide &Properties...")->isEnabled());
+  w.CommandAction("Slide &Properties...")->trigger();
+  EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:00");
+  EXPECT_TRUE(w.windowTitle().contains("*"));
+  ASSERT_TRUE(w.Save());
+  EXPECT_FALSE(w.windowTitle().contains("*"));
+
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  auto saved = app->PresentationsOpen(f.deck);
+  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_TITLE_TAG"), "Welcome");
+}
+
+TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  w.Presentation()->MarkChanged();
+  f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(f.prompter.Questions().size(), 1u);
+  EXPECT_EQ(f.prompter.Questions()[0].text,
+            "Do you want to save the changes you made to deck.pptx?");
+  f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+  EXPECT_TRUE(w.close());
+}
+
+TEST(Desktop, BadDecksGiveAMessageAndLeaveTheWindowUsable) {
+  Fixture f;
+  const fs::path corrupt = f.dir.path() / "corrupt.pptx";
+  std::ofstream(corrupt) << "not a zip";
+  const fs::path fifo = f.dir.path() / "fifo.pptx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  for (const fs::path& bad : {corrupt, fifo, f.dir.path() / "missing.pptx"}) {
+    EXPECT_FALSE(w.Open(bad)) << bad;
+  }
+  EXPECT_EQ(f.prompter.Questions().size(), 3u);
+  EXPECT_EQ(w.Thumbnails()->count(), 3) << "the open deck stays";
+
+  // A save that fails keeps the old file and the unsaved mark.
+  const auto before = fs::last_write_time(f.deck);
+  w.Presentation()->MarkChanged();
+  fs::permissions(f.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const bool saved = w.SaveAs(f.dir.path() / "elsewhere.pptx");
+  fs::permissions(f.dir.path(), fs::perms::owner_all);
+  if (::geteuid() != 0) {  // root writes anywhere
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(w.Presentation()->Saved());
+  }
+  EXPECT_EQ(fs::last_write_time(f.deck), before);
+}
+
+TEST(Desktop, ThirtySlidesOpenQuicklyAndDrawTheirThumbnails) {
+  Fixture f(30);
+  QElapsedTimer t;
+  t.start();
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  QApplication::processEvents();
+  const qint64 usable = t.elapsed();
+  WaitForThumbnails(w);
+  const qint64 all = t.elapsed();
+  ASSERT_TRUE(w.ThumbnailsComplete());
+  std::cout << "30-slide deck: window usable after " << usable << " ms, all thumbnails after "
+            << all << " ms\n";
+  // Generous bounds for the sanitizer build; the figures are printed above.
+  EXPECT_LT(usable, 10000);
+  EXPECT_LT(all, 30000);
+}
+
+}  // namespace
+}  // namespace desktop
