@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "authoring/core/library_folders.h"
+#include "apps/plexivo/view.h"
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/publish/outputs/project_zip.h"
 #include "engine/slidemovie/presenters.h"
@@ -34,6 +35,7 @@ namespace names = plx::names;
 
 constexpr const char* kUsage =
     "usage: plexivo publish DECK.pptx [options]\n"
+    "       plexivo view FOLDER       (plays a published folder in the browser; view --help)\n"
     "\n"
     "Publishes the presentation as a Flash presentation folder (or zip, LMS package,\n"
     "Word document) and prints the page that starts it.\n"
@@ -188,6 +190,7 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
 int main(int argc, char** argv) {
   plx::KeepFreedMemoryForReuse();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "view") return plexivo::RunView({args.begin() + 1, args.end()});
   for (const auto& a : args)
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;

@@ -1,7 +1,8 @@
 // The end of a publish: package name, the player's trust files, and the
 // output proper (the finished staging folder put in place of the output
 // folder, or zipped and then put in place, mailed or sent by FTP), the launch
-// question and the tag LastPublished.
+// question (the start page served on 127.0.0.1 and opened) and the tag
+// LastPublished.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +214,27 @@ fs::path StartPage(const Run& run) {
   return run.output / "player.html";
 }
 
+// How long the launched server waits for the next request before it stops.
+constexpr const char* kViewIdleSeconds = "1800";
+
+// Shows the start page: a browser lets the page's player load its
+// WebAssembly only from a web address, so `plexivo view` (beside the running
+// program, else on PATH) serves the output folder on 127.0.0.1, opens the page
+// and stops once the viewer has been idle a while. Without the program the
+// page is opened as a file.
+void ViewStartPage(Run& run, const fs::path& page) {
+  std::error_code ec;
+  const fs::path beside = plx::ProgramDir() / "plexivo";
+  plx::ProcessRequest view;
+  const std::string program = fs::is_regular_file(beside, ec) ? beside.string() : "plexivo";
+  view.argv = {program,  "view",          run.output.string(), "--page", page.filename().string(),
+               "--idle", kViewIdleSeconds};
+  const plx::ProcessResult r = run.services.runner->Start(view);
+  plx::Trace("ConversionProcess: view ", page.string(), plx::ToString(r.status));
+  if (r.status != plx::ProcessStatus::Started)
+    OpenInBrowser(0, page.string(), *run.services.runner);
+}
+
 void LaunchQuestion(Run& run) {
   bool yes = run.Setting("LaunchWithoutPrompt", "0") == "1";
   if (!yes) {
@@ -228,7 +250,7 @@ void LaunchQuestion(Run& run) {
   }
   if (!yes) return;
   Tag(run, "LaunchInNewWindow", run.NewWindow() ? "1" : "0");
-  OpenInBrowser(0, StartPage(run).string(), *run.services.runner);
+  ViewStartPage(run, StartPage(run));
   run.DoEvents();
 }
 

@@ -159,10 +159,11 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
   Replace(text, "_LMS_SCO_TITLE_", Xml(names.scoTitle));
   Replace(text, "_LMS_SCO_IDENTIFIER_", Xml(Underscored(names.scoIdentifier)) + "_SCO");
 
-  // Every file of the player and data folders, after the launch pages.
+  // Every file of the player, Ruffle and data folders, after the launch pages.
   ManifestFileList.clear();
   ManifestBaseFolder = run.staging;
   AddFolderToFileList(run.staging / "player");
+  AddFolderToFileList(run.staging / "ruffle");
   AddFolderToFileList(run.staging / "data");
   // The lister's lines each begin with CR LF.
   std::string list = run.steps->outputs->GetLaunchFileList(run.NewWindow()) + ManifestFileList;

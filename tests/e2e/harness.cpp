@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,23 @@ std::string ScratchDir() {
   return dir.string();
 }
 
+namespace {
+
+// Values joined by line breaks (the job file escapes them).
+std::string Lines(const std::vector<std::string>& values) {
+  std::string out;
+  for (const auto& v : values) out += (out.empty() ? "" : "\n") + v;
+  return out;
+}
+
+std::string Lines(const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::string> values;
+  for (const auto& [name, value] : env) values.push_back(name + "=" + value);
+  return Lines(values);
+}
+
+}  // namespace
+
 std::vector<Result> Run(const std::vector<Movie>& movies) {
   std::vector<Result> results(movies.size());
   if (movies.empty()) return results;
@@ -138,7 +156,8 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
           << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t'
           << Escape(m.finishOn) << '\t'
           << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string()) << '\t'
-          << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\n';
+          << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
+          << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\n';
       seconds += m.runSeconds + 15;
     }
   }
@@ -151,6 +170,9 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
   request.mergeErrorIntoOutput = true;
   plx::LinuxProcessRunner runner;
   const plx::ProcessResult ran = runner.Run(request);
+  // PLX_E2E_DEBUG: the runner's console notes and timings.
+  if (const char* debug = std::getenv("PLX_E2E_DEBUG"); debug && *debug)
+    std::fputs(ran.out.c_str(), stderr);
 
   std::ifstream in(answer);
   std::string runError;

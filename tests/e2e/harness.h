@@ -45,6 +45,18 @@ struct Movie {
   std::string snapOn = {};
   // Variables handed to the movie's root as a page's flashvars ("a=1&b=2").
   std::string flashVars = {};
+  // A program that serves a published folder and prints the address of a
+  // page as the first line of its standard output ("plexivo view FOLDER
+  // --no-open"): the page is opened in the browser at that address as a
+  // viewer opens it and plays with the page's own Ruffle (the harness only
+  // sets Ruffle's log level so trace() lines come back, and listens to every
+  // player's fscommands, in frames and in windows the page opens). snapOn
+  // snaps the whole window the command came from; screenshotsAt shoot the
+  // newest window; finishOn ends the run. The program is stopped (SIGTERM to
+  // its process group) when the run ends. swfPath only names the page in
+  // messages then. Empty: a movie as above.
+  std::vector<std::string> serveCommand = {};
+  std::vector<std::pair<std::string, std::string>> serveEnv = {};  // added to its environment
 };
 
 struct Result {

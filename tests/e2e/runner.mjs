@@ -11,7 +11,9 @@
 //   clicks (comma-separated at:x:y), output folder for PNGs, the fscommand
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
-//   also takes a snap named by its arguments, and the movie's flashvars
+//   also takes a snap named by its arguments, the movie's flashvars, the
+//   serving program's arguments and its environment ("NAME=value") each
+//   joined by line breaks (empty: none; see servedPage)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
@@ -25,6 +27,7 @@
 // file under its root is served by its relative path: each component letters,
 // digits, "_", "-", "." and blanks, not starting with "."; no links followed.
 
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -51,7 +54,8 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars] = line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv] =
+      line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -67,6 +71,8 @@ const movies = fs
       siteRoot: siteRoot || '',
       snapOn: snapOn || '',
       flashVars: flashVars || '',
+      serve: serve ? serve.split('\n') : [],
+      serveEnv: serveEnv ? serveEnv.split('\n') : [],
     };
   });
 
@@ -252,12 +258,125 @@ const server = http.createServer((req, res) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const port = server.address().port;
 
+// The script every page of the context runs first: on pages not of the
+// harness's own origin it sets Ruffle's log level to "info" (so trace() lines
+// reach the console) and hands every Ruffle player's fscommands to the
+// harness. At a snap command the player is held (its play button hidden)
+// until the harness has its picture, so the frame that called is the one shot.
+const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
+  if (location.origin === ${JSON.stringify(harnessOrigin)}) return;
+  const snaps = ${JSON.stringify(snapCommands)};
+  window.RufflePlayer = window.RufflePlayer || {};
+  window.RufflePlayer.config = Object.assign({ logLevel: 'info' }, window.RufflePlayer.config || {});
+  const hooked = new WeakSet();
+  const hook = (el) => {
+    if (hooked.has(el) || typeof el.ruffle !== 'function') return;
+    hooked.add(el);
+    const api = el.ruffle();
+    api.addFSCommandHandler((command, args) => {
+      const snap = snaps.includes(command);
+      // The player is busy with its frame while it calls: it is held right after.
+      const held = snap
+        ? Promise.resolve().then(() => {
+            api.suspend();
+            const button = el.shadowRoot && el.shadowRoot.getElementById('play-button');
+            if (button) button.style.display = 'none';
+          })
+        : Promise.resolve();
+      held
+        .then(() => window.plxPageFsCommand(command, args))
+        .finally(() => snap && api.resume());
+    });
+  };
+  new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))
+    .observe(document, { childList: true, subtree: true });
+})();`;
+
+// Starts the serving program (its own process group) and resolves with the
+// first line of its standard output, the page's address.
+function startServing(m) {
+  const env = { ...process.env };
+  for (const kv of m.serveEnv) {
+    const eq = kv.indexOf('=');
+    if (eq > 0) env[kv.slice(0, eq)] = kv.slice(eq + 1);
+  }
+  const child = spawn(m.serve[0], m.serve.slice(1), { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  let out = '';
+  let err = '';
+  const address = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no address within 15 s: ' + err.slice(0, 500))), 15000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const nl = out.indexOf('\n');
+      if (nl >= 0) {
+        clearTimeout(timer);
+        resolve(out.slice(0, nl).trim());
+      }
+    });
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('error', (e) => { clearTimeout(timer); reject(e); });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`the server ended (${code}): ${err.slice(0, 500)}`)); });
+  });
+  const stop = () => {
+    try { process.kill(-child.pid, 'SIGTERM'); } catch {}
+  };
+  return { address, stop };
+}
+
+// A page served by a program of its own, opened as a viewer opens it.
+async function servedPage(i, m, tab) {
+  const serving = startServing(m);
+  let shots = 0;
+  const shoot = async (page, file) => {
+    if (!page.isClosed()) await page.screenshot({ path: file });
+  };
+  try {
+    const address = await serving.address;
+    if (!/^http:\/\/127\.0\.0\.1:\d+\//.test(address)) throw new Error('not a loopback address: ' + address);
+    servedOrigin = new URL(address).origin + '/';
+    pageSnaps = Promise.resolve();
+    pageSnapCount = 0;
+    note(`page ${i}: ${address}`);
+    await tab.goto(address, { waitUntil: 'load' });
+    emit(i, 'loaded', '1');
+    note(`page ${i} loaded`);
+    const t0 = Date.now();
+    const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
+    const pending = [...m.screenshotsAt].sort((a, b) => a - b);
+    while ((Date.now() - t0) / 1000 < m.runSeconds) {
+      if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
+        pending.shift();
+        const file = path.join(m.outDir, `movie${i}-shot${shots}.png`);
+        await shoot(viewing(), file);
+        emit(i, 'screenshot', String(shots++), file);
+      }
+      if (finished) break;
+      await sleep(25);
+    }
+    await pageSnaps;
+    note(`page ${i} done`);
+  } catch (e) {
+    emit(i, 'error', String(e && e.message ? e.message : e));
+  } finally {
+    for (const p of context.pages()) if (p !== tab) await p.close().catch(() => {});
+    await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' }).catch(() => {});
+    servedOrigin = '';
+    serving.stop();
+  }
+}
+
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'plx-e2e-chromium-'));
 const debug = !!process.env.PLX_E2E_DEBUG;
 const t0 = Date.now();
 const note = (what) => debug && console.error(`${Date.now() - t0} ms: ${what}`);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let context;
+// While a served page plays: its server's origin, and its snaps, taken in order.
+let servedOrigin = '';
+let pageSnaps = Promise.resolve();
+let pageSnapCount = 0;
+let current = -1;
+let finished = false;
 try {
   context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.PLX_CHROMIUM || '/usr/bin/chromium',
@@ -286,11 +405,31 @@ try {
     (url) => !/^http:\/\/127\.0\.0\.1:\d+\//.test(url.href),
     (route) => route.abort(),
   );
+  // Pages of a serving program play with their own Ruffle; the harness only
+  // asks it to log trace() lines and listens to the players' fscommands.
+  const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
+  await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
+  await context.exposeBinding('plxPageFsCommand', async (source, command, args) => {
+    if (current < 0 || !movies[current].serve.length) return;
+    const i = current;
+    const m = movies[i];
+    emit(i, 'fscommand', command, args);
+    if (command === m.snapOn) {
+      // The player waits for this picture; the frame that called is drawn two frames on.
+      const file = path.join(m.outDir, `movie${i}-snap${pageSnapCount++}.png`);
+      const shot = (async () => {
+        await source.frame.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        await source.page.screenshot({ path: file });
+        if (i === current) emit(i, 'snap', args, file);
+      })().catch((e) => emit(i, 'log', 'snap failed: ' + e.message));
+      pageSnaps = pageSnaps.then(() => shot);
+      await shot;
+    }
+    if (m.finishOn && command === m.finishOn) finished = true;
+  });
 
   const tab = context.pages()[0] ?? (await context.newPage());
-  let current = -1;
   let snapQueue = [];
-  let finished = false;
   // Calls from a movie that is no longer the current one are dropped.
   await tab.exposeFunction('plxFsCommand', (i, command, args) => {
     if (i !== current) return;
@@ -309,7 +448,7 @@ try {
   });
   await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
   note('page loaded');
-  tab.on('console', (msg) => {
+  const onConsole = (msg) => {
     if (current < 0) return;
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
@@ -326,6 +465,12 @@ try {
     // Nor are its notes about a removed player's audio (the previous movie's).
     if (/GL Driver Message|GPU stall|context is closed|context has been closed/.test(format)) return;
     if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
+  };
+  tab.on('console', onConsole);
+  // A window a served page opens (the launcher's player window) reports as the page does.
+  context.on('page', (p) => {
+    p.on('console', onConsole);
+    p.on('pageerror', (err) => current >= 0 && emit(current, 'log', 'page error: ' + err.message));
   });
   tab.on('pageerror', (err) => {
     if (current >= 0) emit(current, 'log', 'page error: ' + err.message);
@@ -337,6 +482,12 @@ try {
     playing = i;
     snapQueue = [];
     finished = false;
+    if (m.serve.length) {
+      await servedPage(i, m, tab);
+      current = -1;
+      playing = -1;
+      continue;
+    }
     if (!fs.existsSync(m.swf)) {
       emit(i, 'error', 'no such file: ' + m.swf);
       continue;

@@ -1,0 +1,244 @@
+// The folder server on libmicrohttpd: one internal thread polls, each request
+// is answered at once from the file (sent with sendfile) or with a short
+// refusal.
+#include "platform/http/folder_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/base/text.h"
+
+namespace plx {
+
+namespace fs = std::filesystem;
+
+struct FolderServer::State {
+  int rootFd = -1;
+  MHD_Daemon* daemon = nullptr;
+  int port = 0;
+  std::atomic<std::chrono::steady_clock::rep> lastRequest{0};
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a request as the parts of a file's path under the folder, or
+// nothing when it names no such file. The raw path is split at "/" first and
+// each part decoded once, so an encoded "/" or "." never makes a separator or
+// a "..".
+std::optional<std::vector<std::string>> FileParts(std::string_view raw) {
+  if (raw.empty() || raw.front() != '/') return std::nullopt;
+  raw.remove_prefix(1);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= raw.size()) {
+    size_t end = raw.find('/', start);
+    if (end == std::string_view::npos) end = raw.size();
+    std::string part;
+    for (size_t i = start; i < end; ++i) {
+      if (raw[i] != '%') {
+        part += raw[i];
+        continue;
+      }
+      if (i + 2 >= end) return std::nullopt;
+      const int hi = HexDigit(raw[i + 1]), lo = HexDigit(raw[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      part += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+    if (part.empty() || part.front() == '.' || part.find('\0') != std::string::npos ||
+        part.find('/') != std::string::npos)
+      return std::nullopt;
+    parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Opens the file beneath the folder, no symbolic link followed on the way;
+// -1 unless it is a regular file. st receives its status.
+int OpenBeneath(int rootFd, const std::vector<std::string>& parts, struct stat& st) {
+  int dir = rootFd;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (last ? O_NONBLOCK : O_DIRECTORY);
+    const int fd = ::openat(dir, parts[i].c_str(), flags);
+    if (dir != rootFd) ::close(dir);
+    if (fd < 0) return -1;
+    dir = fd;
+  }
+  if (::fstat(dir, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(dir);
+    return -1;
+  }
+  return dir;
+}
+
+MHD_Result Send(MHD_Connection* c, unsigned status, std::string_view text,
+                const char* allow = nullptr) {
+  MHD_Response* r = MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
+                                                    MHD_RESPMEM_MUST_COPY);
+  if (!r) return MHD_NO;
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+  if (allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, allow);
+  const MHD_Result ok = MHD_queue_response(c, status, r);
+  MHD_destroy_response(r);
+  return ok;
+}
+
+// Only addresses of this machine's loopback server: a page elsewhere that
+// makes its own name point to 127.0.0.1 still sends its own name here.
+bool HostIsOurs(MHD_Connection* c, int port) {
+  const char* host = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+  if (!host) return false;
+  const std::string p = ":" + std::to_string(port);
+  return host == "127.0.0.1" + p || host == "localhost" + p;
+}
+
+MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* method,
+                  const char* /*version*/, const char* /*upload*/, size_t* uploadSize,
+                  void** /*perRequest*/) {
+  auto* state = static_cast<FolderServer::State*>(cls);
+  state->lastRequest.store(Clock::now().time_since_epoch().count());
+  const std::string_view m(method);
+  if (m != MHD_HTTP_METHOD_GET && m != MHD_HTTP_METHOD_HEAD) {
+    *uploadSize = 0;
+    return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "only GET and HEAD\n", "GET, HEAD");
+  }
+  if (!HostIsOurs(c, state->port)) return Send(c, MHD_HTTP_FORBIDDEN, "not this server\n");
+  const auto parts = FileParts(url);
+  struct stat st {};
+  const int fd = parts ? OpenBeneath(state->rootFd, *parts, st) : -1;
+  if (fd < 0) return Send(c, MHD_HTTP_NOT_FOUND, "not found\n");
+  MHD_Response* r = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
+  if (!r) {
+    ::close(fd);
+    return MHD_NO;
+  }
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE,
+                          std::string(ContentTypeFor(parts->back())).c_str());
+  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+  const MHD_Result ok = MHD_queue_response(c, MHD_HTTP_OK, r);
+  MHD_destroy_response(r);
+  return ok;
+}
+
+// Keeps the raw path: FileParts decodes it part by part.
+size_t KeepRaw(void* /*cls*/, MHD_Connection* /*c*/, char* s) { return std::strlen(s); }
+
+std::string PercentEncoded(std::string_view part) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char ch : part) {
+    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view ContentTypeFor(std::string_view fileName) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".wasm", "application/wasm"},
+      {".swf", "application/x-shockwave-flash"},
+      {".xml", "text/xml"},
+      {".css", "text/css"},
+      {".txt", "text/plain"},
+      {".json", "application/json"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/vnd.microsoft.icon"},
+      {".mp3", "audio/mpeg"},
+      {".flv", "video/x-flv"},
+      {".mp4", "video/mp4"},
+      {".zip", "application/zip"},
+      {".pdf", "application/pdf"},
+  };
+  const std::string lower = ToLowerAscii(fileName);
+  for (const auto& [ext, type] : kTypes)
+    if (lower.size() > ext.size() && lower.ends_with(ext)) return type;
+  return "application/octet-stream";
+}
+
+Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder) {
+  auto state = std::make_unique<State>();
+  state->rootFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (state->rootFd < 0)
+    return Failure{"cannot open the folder " + folder.string() + ": " + std::strerror(errno)};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = 0;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  state->lastRequest.store(Clock::now().time_since_epoch().count());
+  state->daemon = MHD_start_daemon(
+      MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &Answer, state.get(), MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&address), MHD_OPTION_UNESCAPE_CALLBACK, &KeepRaw, nullptr,
+      MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_CONNECTION_LIMIT, 64u, MHD_OPTION_END);
+  if (!state->daemon) {
+    ::close(state->rootFd);
+    return Failure{"cannot listen on 127.0.0.1"};
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(state->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  state->port = info ? info->port : 0;
+  return std::unique_ptr<FolderServer>(new FolderServer(std::move(state)));
+}
+
+FolderServer::FolderServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+FolderServer::~FolderServer() {
+  if (state_->daemon) MHD_stop_daemon(state_->daemon);
+  if (state_->rootFd >= 0) ::close(state_->rootFd);
+}
+
+int FolderServer::Port() const { return state_->port; }
+
+std::string FolderServer::Address(std::string_view relativePath) const {
+  std::string path;
+  size_t start = 0;
+  while (start < relativePath.size()) {
+    size_t end = relativePath.find('/', start);
+    if (end == std::string_view::npos) end = relativePath.size();
+    if (!path.empty()) path += '/';
+    path += PercentEncoded(relativePath.substr(start, end - start));
+    start = end + 1;
+  }
+  return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + path;
+}
+
+std::chrono::steady_clock::time_point FolderServer::LastRequest() const {
+  return Clock::time_point(Clock::duration(state_->lastRequest.load()));
+}
+
+}  // namespace plx

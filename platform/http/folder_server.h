@@ -1,0 +1,53 @@
+// A read-only web server for one folder on the loopback interface, so a
+// browser can play a published presentation over http:// (a page on file://
+// may not fetch the player's WebAssembly).
+//
+//   auto server = plx::FolderServer::Start("/out/Deck");
+//   if (!server) Report(server.Reason());
+//   std::string page = (*server)->Address("player.html");  // http://127.0.0.1:41234/player.html
+//
+// It answers GET and HEAD for regular files under the folder, and nothing
+// else: the address is decoded once; a part that is empty, ".", "..", starts
+// with "." or holds a NUL or "/" is refused; the file is opened beneath the
+// folder with the kernel refusing any symbolic link on the way (and any
+// escape), and must be a regular file. Everything else is 404 (other methods
+// 405). It listens on 127.0.0.1 only, on a port the system picks.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+
+namespace plx {
+
+class FolderServer {
+ public:
+  // Serves folder (which must be a folder) until the object is destroyed.
+  static Result<std::unique_ptr<FolderServer>> Start(const std::filesystem::path& folder);
+  ~FolderServer();
+  FolderServer(const FolderServer&) = delete;
+  FolderServer& operator=(const FolderServer&) = delete;
+
+  int Port() const;
+  // The address of a file given by its path relative to the folder ("" the
+  // root), each part percent-encoded: "http://127.0.0.1:<port>/<path>".
+  std::string Address(std::string_view relativePath = "") const;
+  // When the last request came (the start when none came yet).
+  std::chrono::steady_clock::time_point LastRequest() const;
+
+  struct State;
+
+ private:
+  explicit FolderServer(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// The Content-Type the server sends for a file name ("application/octet-stream"
+// when the extension is not one a published folder holds).
+std::string_view ContentTypeFor(std::string_view fileName);
+
+}  // namespace plx

@@ -1,0 +1,205 @@
+// The folder server as a browser meets it: real requests over a socket to
+// 127.0.0.1, raw paths as an attacker would write them.
+#include "platform/http/folder_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+
+namespace plx {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Reply {
+  int status = 0;
+  std::string head;  // the status line and headers, lower case
+  std::string body;
+};
+
+// Sends one request as written and reads the reply to its end.
+Reply Request(int port, const std::string& method, const std::string& path,
+              const std::string& host = "") {
+  Reply reply;
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return reply;
+  timeval limit{5, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return reply;
+  }
+  const std::string text = method + " " + path + " HTTP/1.1\r\nHost: " +
+                           (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +
+                           "\r\nConnection: close\r\n\r\n";
+  ::send(s, text.data(), text.size(), MSG_NOSIGNAL);
+  std::string all;
+  char buf[65536];
+  for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) all.append(buf, static_cast<size_t>(n));
+  ::close(s);
+  const size_t end = all.find("\r\n\r\n");
+  if (end == std::string::npos || all.size() < 12) return reply;
+  reply.status = std::stoi(all.substr(9, 3));
+  reply.head = ToLowerAscii(all.substr(0, end));
+  reply.body = all.substr(end + 4);
+  return reply;
+}
+
+void Write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class FolderServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = root.path() / "site";
+    Write(folder / "player.html", "<html>page</html>");
+    Write(folder / "ruffle" / "ruffle.js", "js");
+    Write(folder / "ruffle" / "core.wasm", std::string("\0asm", 4));
+    Write(folder / "player" / "player.swf", "FWS");
+    Write(folder / "data" / "presentation.xml", "<Presentation/>");
+    Write(folder / "players 5.0" / "a b.html", "spaced");
+    Write(folder / ".hidden", "hidden");
+    Write(root.path() / "secret.txt", "secret");
+    fs::create_symlink(root.path() / "secret.txt", folder / "out.txt");
+    fs::create_directory_symlink(root.path(), folder / "up");
+    fs::create_symlink("player.html", folder / "inside.html");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    auto started = FolderServer::Start(folder);
+    ASSERT_TRUE(started) << started.Reason();
+    server = std::move(*started);
+    port = server->Port();
+    ASSERT_GT(port, 0);
+  }
+
+  TempDir root;
+  fs::path folder;
+  std::unique_ptr<FolderServer> server;
+  int port = 0;
+};
+
+TEST_F(FolderServerTest, ServesTheFolderFilesWithTheirTypes) {
+  const struct {
+    const char* path;
+    const char* type;
+    std::string body;
+  } cases[] = {
+      {"/player.html", "text/html", "<html>page</html>"},
+      {"/ruffle/ruffle.js", "text/javascript", "js"},
+      {"/ruffle/core.wasm", "application/wasm", std::string("\0asm", 4)},
+      {"/player/player.swf", "application/x-shockwave-flash", "FWS"},
+      {"/data/presentation.xml", "text/xml", "<Presentation/>"},
+      {"/players%205.0/a%20b.html", "text/html", "spaced"},
+      {"/data/presentation.xml?nocache=1", "text/xml", "<Presentation/>"},
+  };
+  for (const auto& c : cases) {
+    const Reply r = Request(port, "GET", c.path);
+    EXPECT_EQ(r.status, 200) << c.path;
+    EXPECT_THAT(r.head, HasSubstr(std::string("content-type: ") + c.type)) << c.path;
+    EXPECT_THAT(r.head, HasSubstr("x-content-type-options: nosniff")) << c.path;
+    EXPECT_EQ(r.body, c.body) << c.path;
+  }
+  const Reply head = Request(port, "HEAD", "/player.html");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_THAT(head.head, HasSubstr("content-length: 17"));
+  EXPECT_EQ(head.body, "");
+}
+
+TEST_F(FolderServerTest, RefusesEverythingButRegularFilesInTheFolder) {
+  for (const char* path : {"/",
+                           "/missing.html",
+                           "/data",
+                           "/data/",
+                           "/../secret.txt",
+                           "/data/../../secret.txt",
+                           "/%2e%2e/secret.txt",
+                           "/%2E%2E/secret.txt",
+                           "/data/%2e%2e/%2e%2e/secret.txt",
+                           "/..%2fsecret.txt",
+                           "/data%2f..%2f..%2fsecret.txt",
+                           "/%2fetc/passwd",
+                           "//etc/passwd",
+                           "/player.html%00.png",
+                           "/player.html%",
+                           "/player.html%zz",
+                           "/.hidden",
+                           "/%2ehidden",
+                           "/out.txt",
+                           "/up/secret.txt",
+                           "/inside.html",
+                           "/fifo",
+                           "/data//presentation.xml",
+                           "/./player.html",
+                           "player.html"}) {
+    const Reply r = Request(port, "GET", path);
+    EXPECT_EQ(r.status, 404) << path;
+    EXPECT_THAT(r.body, ::testing::Not(HasSubstr("secret"))) << path;
+  }
+}
+
+TEST_F(FolderServerTest, IsReadOnlyAndAnswersOnlyItsOwnName) {
+  for (const char* method : {"POST", "PUT", "DELETE"}) {
+    const Reply r = Request(port, method, "/player.html");
+    EXPECT_EQ(r.status, 405) << method;
+    EXPECT_THAT(r.head, HasSubstr("allow: get, head")) << method;
+  }
+  EXPECT_EQ(Request(port, "GET", "/player.html", "localhost:" + std::to_string(port)).status, 200);
+  // A page whose own name was pointed at 127.0.0.1 sends that name.
+  EXPECT_EQ(Request(port, "GET", "/player.html", "attacker.example:" + std::to_string(port)).status,
+            403);
+  EXPECT_EQ(Request(port, "GET", "/player.html", "127.0.0.1:1").status, 403);
+}
+
+TEST_F(FolderServerTest, AddressesAreOnLoopbackAndEncoded) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  EXPECT_EQ(server->Address(), base);
+  EXPECT_EQ(server->Address("player.html"), base + "player.html");
+  EXPECT_EQ(server->Address("players 5.0/a b.html"), base + "players%205.0/a%20b.html");
+  EXPECT_EQ(
+      Request(port, "GET", server->Address("players 5.0/a b.html").substr(base.size() - 1)).body,
+      "spaced");
+}
+
+TEST_F(FolderServerTest, RemembersWhenTheLastRequestCame) {
+  const auto before = server->LastRequest();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Request(port, "GET", "/missing");
+  EXPECT_GT(server->LastRequest(), before);
+}
+
+TEST(FolderServer, StartFailsForAFolderThatIsNot) {
+  TempDir root;
+  const auto r = FolderServer::Start(root.path() / "none");
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.Reason(), HasSubstr("cannot open the folder"));
+}
+
+TEST(FolderServer, ContentTypes) {
+  EXPECT_EQ(ContentTypeFor("PLAYER.HTML"), "text/html");
+  EXPECT_EQ(ContentTypeFor("x.wasm"), "application/wasm");
+  EXPECT_EQ(ContentTypeFor("slide1.swf"), "application/x-shockwave-flash");
+  EXPECT_EQ(ContentTypeFor("tsyplexivo"), "application/octet-stream");
+  EXPECT_EQ(ContentTypeFor(".js"), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace plx
