@@ -71,49 +71,6 @@ struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
-// A value axis's scale: round steps from lo to hi.
-struct Scale {
-  double lo = 0, hi = 1, step = 0.2;
-  double At(double v, double from, double length) const {
-    return from + (v - lo) / (hi - lo) * length;
-  }
-};
-
-// Round ticks over [lo, hi]: a step of 1, 2 or 5 times a power of ten giving
-// at most max_ticks intervals, the top a little above the largest value.
-Scale NiceScale(double lo, double hi, int max_ticks, const ChartAxis& axis) {
-  if (axis.min) lo = *axis.min;
-  if (axis.max) hi = *axis.max;
-  if (!(hi > lo)) {
-    if (hi == 0)
-      hi = 1;
-    else if (hi > 0)
-      lo = 0;
-    else
-      hi = 0;
-    if (!(hi > lo)) hi = lo + 1;
-  }
-  const double top = hi > 0 && !axis.max ? hi + 0.05 * (hi - lo) : hi;
-  const double bottom = lo < 0 && !axis.min ? lo - 0.05 * (hi - lo) : lo;
-  double step = axis.major.value_or(0);
-  if (!(step > 0) || (top - bottom) / step > 1000) {
-    const double raw = (top - bottom) / std::max(1, max_ticks);
-    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-    step = 10 * mag;
-    for (double m : {1.0, 2.0, 5.0})
-      if (m * mag >= raw * 0.999) {
-        step = m * mag;
-        break;
-      }
-  }
-  Scale s;
-  s.step = step;
-  s.lo = axis.min ? lo : std::floor(bottom / step + 1e-9) * step;
-  s.hi = axis.max ? hi : std::ceil(top / step - 1e-9) * step;
-  if (!(s.hi > s.lo)) s.hi = s.lo + step;
-  return s;
-}
-
 std::int32_t SeriesColor(const ChartSeries& s, const ChartGroup& g) {
   if (g.kind == ChartKind::kLine || g.kind == ChartKind::kScatter) return s.line.color.value_or(0);
   return s.fill.color.value_or(s.line.color.value_or(0));
@@ -187,7 +144,7 @@ class ChartPainter {
   ChartPen pen_;
   Rect plot_;
   bool horizontal_ = false;  // categories upward, values across
-  Scale value_, x_;
+  ChartScale value_, x_;
 };
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
@@ -382,14 +339,14 @@ void ChartPainter::Axes(const Rect& area) {
   const ChartTextStyle& vstyle = chart_.value_axis.text;
   const ChartTextStyle& cstyle = chart_.category_axis.text;
   const double vlength = horizontal_ ? area.w : area.h;
-  value_ = NiceScale(
+  value_ = ChartAxisScale(
       lo, hi,
       std::clamp(static_cast<int>(vlength / (vstyle.size * (horizontal_ ? 5 : 2.6))), 2, 10),
       chart_.value_axis);
   if (scatter) {
     if (xlo > 0 && xlo < xhi * 5 / 6) xlo = 0;
-    x_ = NiceScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
-                   chart_.category_axis);
+    x_ = ChartAxisScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
+                        chart_.category_axis);
   }
   std::vector<double> ticks;
   for (double t = value_.lo; t <= value_.hi + value_.step * 1e-6; t += value_.step)
@@ -725,6 +682,39 @@ NumberPattern PatternOf(std::string_view format) {
 }
 
 }  // namespace
+
+ChartScale ChartAxisScale(double lo, double hi, int max_ticks, const ChartAxis& axis) {
+  if (axis.min) lo = *axis.min;
+  if (axis.max) hi = *axis.max;
+  if (!(hi > lo)) {
+    if (hi == 0)
+      hi = 1;
+    else if (hi > 0)
+      lo = 0;
+    else
+      hi = 0;
+    if (!(hi > lo)) hi = lo + 1;
+  }
+  const double top = hi > 0 && !axis.max ? hi + 0.05 * (hi - lo) : hi;
+  const double bottom = lo < 0 && !axis.min ? lo - 0.05 * (hi - lo) : lo;
+  double step = axis.major.value_or(0);
+  if (!(step > 0) || (top - bottom) / step > 1000) {
+    const double raw = (top - bottom) / std::max(1, max_ticks);
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    step = 10 * mag;
+    for (double m : {1.0, 2.0, 5.0})
+      if (m * mag >= raw * 0.999) {
+        step = m * mag;
+        break;
+      }
+  }
+  ChartScale s;
+  s.step = step;
+  s.lo = axis.min ? lo : std::floor(bottom / step + 1e-9) * step;
+  s.hi = axis.max ? hi : std::ceil(top / step - 1e-9) * step;
+  if (!(s.hi > s.lo)) s.hi = s.lo + step;
+  return s;
+}
 
 std::string FormatChartNumber(double value, std::string_view format) {
   const NumberPattern p = PatternOf(format);

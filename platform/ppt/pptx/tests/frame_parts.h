@@ -212,4 +212,24 @@ inline std::map<std::string, std::string> ObjectAndMovieParts() {
   return p;
 }
 
+// Two slides: a clustered column chart of two series with its title and
+// legend over the first, the diagram of DiagramParts on the second.
+inline std::map<std::string, std::string> ChartAndDiagramParts() {
+  const std::vector<std::string> cats = {"North", "South", "East"};
+  auto p =
+      ChartParts(ChartSpace("barChart", "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>",
+                            {{"Plan", cats, {1, 2, 4}, ""}, {"Done", cats, {4, 2, 1}, ""}}));
+  auto diagram = DiagramParts(true);
+  p["ppt/slides/slide2.xml"] = diagram["ppt/slides/slide1.xml"];
+  p["ppt/slides/_rels/slide2.xml.rels"] = diagram["ppt/slides/_rels/slide1.xml.rels"];
+  for (const char* part : {"ppt/diagrams/data1.xml", "ppt/diagrams/drawing1.xml"})
+    p[part] = diagram[part];
+  auto& pres = p["ppt/presentation.xml"];
+  pres.insert(pres.find("</p:sldIdLst>"), "<p:sldId id=\"301\" r:id=\"rId3\"/>");
+  p["ppt/_rels/presentation.xml.rels"] =
+      Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
+           Rel("rId2", "slide", "slides/slide1.xml") + Rel("rId3", "slide", "slides/slide2.xml"));
+  return p;
+}
+
 }  // namespace pptx::testing
