@@ -46,6 +46,7 @@ struct ChartSeries {
   std::vector<double> x;  // scatter: the x values
   std::vector<std::optional<double>> values;
   std::string format = "General";  // the values' number format
+  std::string category_format;     // numeric categories' format ("" for texts)
   ChartPaint fill, line;
   double line_width = 2.25;  // points
   // Per point fills (pies; bars with their own colours); nullopt: the series'.

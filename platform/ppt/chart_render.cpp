@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "platform/base/numbers.h"
@@ -81,6 +82,18 @@ std::int32_t PointColor(const ChartSeries& s, std::size_t i, const ChartGroup& g
   return SeriesColor(s, g);
 }
 
+// A category's name: its text, a number or date in the categories' format;
+// its number when the series names none.
+std::string CategoryText(const ChartSeries& s, std::size_t i) {
+  if (i >= s.categories.size()) return std::to_string(i + 1);
+  const std::string& text = s.categories[i];
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (s.category_format.empty() || s.category_format == "General" || text.empty() || *end)
+    return text;
+  return FormatChartNumber(v, s.category_format);
+}
+
 bool IsPie(const ChartGroup& g) {
   return g.kind == ChartKind::kPie || g.kind == ChartKind::kDoughnut;
 }
@@ -97,8 +110,7 @@ std::vector<LegendEntry> LegendOf(const Chart& chart) {
     if ((IsPie(g) || g.vary_colors) && !g.series.empty()) {
       const auto& s = g.series.front();
       for (std::size_t i = 0; i < s.values.size(); ++i)
-        out.push_back({i < s.categories.size() ? s.categories[i] : std::to_string(i + 1),
-                       PointColor(s, i, g), false});
+        out.push_back({CategoryText(s, i), PointColor(s, i, g), false});
       continue;
     }
     for (const auto& s : g.series)
@@ -112,7 +124,7 @@ std::vector<LegendEntry> LegendOf(const Chart& chart) {
 std::string LabelText(const ChartSeries& s, std::size_t i, double value, double share) {
   std::vector<std::string> parts;
   if (s.labels.series) parts.push_back(s.name);
-  if (s.labels.category && i < s.categories.size()) parts.push_back(s.categories[i]);
+  if (s.labels.category && i < s.categories.size()) parts.push_back(CategoryText(s, i));
   if (s.labels.value) parts.push_back(FormatChartNumber(value, s.format));
   if (s.labels.percent) parts.push_back(FormatChartNumber(share, "0%"));
   std::string out;
@@ -353,16 +365,13 @@ void ChartPainter::Axes(const Rect& area) {
     ticks.push_back(std::abs(t) < value_.step * 1e-9 ? 0 : t);
   // Room for the labels: value labels beside (or under) the plot, category
   // labels under (or beside) it.
-  const auto& cats = [&]() -> const std::vector<std::string>& {
-    for (const auto& g : chart_.groups)
-      for (const auto& s : g.series)
-        if (!s.categories.empty()) return s.categories;
-    static const std::vector<std::string> kNone;
-    return kNone;
-  }();
+  const ChartSeries* named = nullptr;  // the first series with categories names them
+  for (const auto& g : chart_.groups)
+    for (const auto& s : g.series)
+      if (!named && !s.categories.empty()) named = &s;
   const std::size_t n = CategoryCount();
   auto category_text = [&](std::size_t i) {
-    return i < cats.size() ? cats[i] : std::to_string(i + 1);
+    return named ? CategoryText(*named, i) : std::to_string(i + 1);
   };
   pen_.Use(vstyle);
   double vwidth = 0;
@@ -503,9 +512,8 @@ void ChartPainter::Bars(const ChartGroup& g) {
 void ChartPainter::Lines(const ChartGroup& g) {
   const bool area = g.kind == ChartKind::kArea;
   const bool stacked = g.grouping != ChartGrouping::kClustered;
-  // Areas draw back to front: the last series first, so the first stays in view.
-  for (std::size_t kk = 0; kk < g.series.size(); ++kk) {
-    const std::size_t k = area && !stacked ? g.series.size() - 1 - kk : kk;
+  // Series draw in turn, each in front of those before it.
+  for (std::size_t k = 0; k < g.series.size(); ++k) {
     const ChartSeries& s = g.series[k];
     std::vector<std::pair<double, double>> top, bottom;
     for (std::size_t i = 0; i < s.values.size(); ++i) {
@@ -637,6 +645,87 @@ struct NumberPattern {
   bool thousands = false, percent = false, general = true;
 };
 
+// Whether a format shows dates: day, month or year codes outside quoted text
+// and brackets, and no digit placeholders.
+bool IsDateFormat(std::string_view format) {
+  format = format.substr(0, format.find(';'));
+  bool date = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '"') {
+      i = format.find('"', i + 1);
+      if (i == std::string_view::npos) break;
+    } else if (c == '[') {
+      i = format.find(']', i);
+      if (i == std::string_view::npos) break;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '0' || c == '#' || c == '?') {
+      return false;
+    } else if (c == 'd' || c == 'm' || c == 'y' || c == 'D' || c == 'M' || c == 'Y') {
+      date = true;
+    }
+  }
+  return date;
+}
+
+// A serial day (days since 30 December 1899, as the spreadsheet stores
+// dates) as the format's day, month and year codes show it.
+std::string FormatDate(double serial, std::string_view format) {
+  static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+  static const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+  // Civil date from days since 1970-01-01 (proleptic Gregorian).
+  const long long days = static_cast<long long>(std::floor(serial)) - 25569;
+  const long long z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097,
+                  yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
+            month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const long long year = yoe + era * 400 + (month <= 2);
+  const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::string out;
+  format = format.substr(0, format.find(';'));
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    std::size_t n = 1;
+    while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == c)
+      ++n;
+    if (c == 'y')
+      out += n <= 2 ? two(year % 100) : std::to_string(year);
+    else if (c == 'm')
+      out += n == 1   ? std::to_string(month)
+             : n == 2 ? two(month)
+             : n == 3 ? std::string(kMonths[month - 1], 3)
+                      : kMonths[month - 1];
+    else if (c == 'd')
+      out += n == 1   ? std::to_string(day)
+             : n == 2 ? two(day)
+             : n == 3 ? std::string(kDays[weekday], 3)
+                      : kDays[weekday];
+    else if (c == '"') {
+      const auto end = format.find('"', i + 1);
+      out += format.substr(i + 1,
+                           end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+      n = end == std::string_view::npos ? format.size() - i : end - i + 1;
+    } else if (c == '[') {
+      const auto end = format.find(']', i);
+      n = end == std::string_view::npos ? format.size() - i : end - i + 1;
+    } else if (c == '\\' && i + 1 < format.size()) {
+      out += format[i + 1];
+      n = 2;
+    } else {
+      out.append(n, format[i]);
+    }
+    i += n;
+  }
+  return out;
+}
+
 NumberPattern PatternOf(std::string_view format) {
   NumberPattern p;
   format = format.substr(0, format.find(';'));
@@ -717,6 +806,7 @@ ChartScale ChartAxisScale(double lo, double hi, int max_ticks, const ChartAxis& 
 }
 
 std::string FormatChartNumber(double value, std::string_view format) {
+  if (IsDateFormat(format) && std::abs(value) < 3e6) return FormatDate(value, format);
   const NumberPattern p = PatternOf(format);
   if (p.percent) value *= 100;
   std::string digits;

@@ -17,6 +17,7 @@ using pugi::xml_node;
 // Bounds on what one chart draws.
 constexpr std::size_t kMaxPoints = 4096;
 constexpr std::size_t kMaxSeries = 256;
+constexpr std::size_t kMaxChartPoints = 1 << 17;  // over all series
 
 std::optional<double> Number(const char* text) {
   if (!text || !*text) return std::nullopt;
@@ -122,6 +123,7 @@ class ChartReader {
   std::shared_ptr<ppt::Chart> chart_;
   ppt::ChartDataLabels group_labels_;
   std::size_t series_count_ = 0;
+  std::size_t points_ = 0;
 };
 
 // Accent colours in turn; after the sixth, darker and then lighter turns.
@@ -198,6 +200,7 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
                                   : double(i + 1));
   for (const auto& p : val.points) s.values.push_back(p ? Number(p->c_str()) : std::nullopt);
   if (!val.format.empty()) s.format = val.format;
+  s.category_format = cat.format;
   // Colours: the series' own, else the accent of its turn.
   const auto sp_pr = Child(ser, "spPr");
   ReadPaint(sp_pr, s.fill, &s.line, &s.line_width);
@@ -282,6 +285,11 @@ void ChartReader::ReadGroup(const xml_node& el) {
   });
   for (std::size_t i = 0; i < sers.size(); ++i) {
     auto s = ReadSeries(sers[i], g, i);
+    points_ += s.values.size() + s.categories.size();
+    if (points_ > kMaxChartPoints) {
+      Loss("chart: too many values, the rest left out");
+      break;
+    }
     // A scatter of markers joins its points only where a series gives a line.
     if (g.kind == ppt::ChartKind::kScatter && Val(el, "scatterStyle", "marker") == "marker" &&
         !Path(sers[i], {"spPr", "ln"}))
@@ -305,35 +313,29 @@ void ChartReader::ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const {
   if (auto fmt = Child(ax, "numFmt"); fmt && !BoolAttr(fmt, "sourceLinked", false))
     axis.format = fmt.attribute("formatCode").as_string();
   ReadTextStyle(Child(ax, "txPr"), axis.text);
-  if (auto cb = Child(ax, "crossBetween"))
-    axis.between = std::string_view(cb.attribute("val").as_string()) != "midCat";
 }
 
+// The first category axis and the first value axis (a scatter chart's value
+// axis across is its x axis); categories sit between ticks unless the value
+// axis crosses mid-category.
 void ChartReader::ReadAxes(const xml_node& plot) {
+  const bool scatter = chart_->groups.front().kind == ppt::ChartKind::kScatter;
   bool category = false, value = false;
   for (auto ax : plot.children()) {
     const auto k = Local(ax);
-    const bool scatter =
-        !chart_->groups.empty() && chart_->groups.front().kind == ppt::ChartKind::kScatter;
-    if ((k == "catAx" || k == "dateAx" || (k == "valAx" && scatter && !category && value)) &&
-        !category) {
-      ReadAxis(ax, chart_->category_axis);
-      category = true;
-    } else if (k == "valAx" && !value) {
-      ReadAxis(ax, chart_->value_axis);
-      value = true;
-    } else if (k == "valAx" || k == "catAx" || k == "dateAx") {
-      Loss("chart: secondary axis drawn on the primary");
+    if (k != "valAx" && k != "catAx" && k != "dateAx" && k != "serAx") continue;
+    const auto pos = Val(ax, "axPos");
+    const bool across = k != "valAx" || (scatter && (pos == "b" || pos == "t"));
+    bool& seen = across ? category : value;
+    if (seen) {
+      if (k != "serAx") Loss("chart: secondary axis drawn on the primary");
+      continue;
     }
+    ReadAxis(ax, across ? chart_->category_axis : chart_->value_axis);
+    seen = true;
+    if (auto cb = Child(ax, "crossBetween"); cb && k == "valAx" && !across)
+      chart_->category_axis.between = std::string_view(cb.attribute("val").as_string()) != "midCat";
   }
-  // The category axis decides where categories sit; the value axis tells it.
-  for (auto ax : plot.children())
-    if (Local(ax) == "valAx")
-      if (auto cb = Child(ax, "crossBetween")) {
-        chart_->category_axis.between =
-            std::string_view(cb.attribute("val").as_string()) != "midCat";
-        break;
-      }
 }
 
 std::shared_ptr<ppt::Chart> ChartReader::Read() {

@@ -659,11 +659,9 @@ class Loader {
   ppt::ShapePtr ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
   ppt::ShapePtr AddFrameContent(Page& page, const xml_node& data, const Box& box, ppt::Shapes& into);
   // What chart, diagram, object and media frames show.
-  void ReadFrameContent(const Page& page, const xml_node& frame, const Transform& tf,
-                        ppt::Shape& s);
+  void ReadFrameContent(Page& page, const xml_node& frame, const Transform& tf, ppt::Shape& s);
   void ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s);
-  void ReadDiagramDrawing(const Page& page, const xml_node& data, const Transform& tf,
-                          ppt::Shape& s);
+  void ReadDiagramDrawing(Page& page, const xml_node& data, const Transform& tf, ppt::Shape& s);
   void ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                            ppt::Shape& s);
   void ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s);
@@ -2057,7 +2055,7 @@ void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame,
 
 // A chart's values, a diagram's ready drawing or an object's fallback
 // picture; what cannot be drawn is recorded on the frame as a loss.
-void Loader::ReadFrameContent(const Page& page, const xml_node& frame, const Transform& tf,
+void Loader::ReadFrameContent(Page& page, const xml_node& frame, const Transform& tf,
                               ppt::Shape& s) {
   const auto data = Path(frame, {"graphic", "graphicData"});
   const auto owners = rec_.owners.size();  // the drawing's shapes hold no tags of their own
@@ -2114,7 +2112,7 @@ void Loader::ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s
 
 // The drawing part the diagram's data model names (or the slide's drawing
 // of the data part's number), read as shapes placed in the frame.
-void Loader::ReadDiagramDrawing(const Page& page, const xml_node& data, const Transform& tf,
+void Loader::ReadDiagramDrawing(Page& page, const xml_node& data, const Transform& tf,
                                 ppt::Shape& s) {
   auto dm = pkg_.RelById(page.part, RelAttr(Child(data, "relIds"), "dm").value());
   std::optional<Relationship> drawing;
@@ -2138,8 +2136,7 @@ void Loader::ReadDiagramDrawing(const Page& page, const xml_node& data, const Tr
   auto doc = pkg_.Xml(drawing->target);
   Page sub = page;
   sub.part = drawing->target;
-  sub.by_id.clear();
-  sub.shape_count = 0;
+  sub.by_id.clear();  // the drawing's shapes count with the page's
   // The drawing's offsets are from the frame's corner, at the frame's scale.
   const Transform inner{tf.sx, tf.sy, 0, 0};
   for (auto el : Child(doc->document_element(), "spTree").children()) {
@@ -2158,6 +2155,7 @@ void Loader::ReadDiagramDrawing(const Page& page, const xml_node& data, const Tr
     frame.MarginBottom += std::max(0.0, made->Top() + made->Height() - box.top - box.height);
     frame.Invalidate();
   }
+  page.shape_count = sub.shape_count;
 }
 
 // An object's picture (p:pic inside its oleObj), placed in the frame.

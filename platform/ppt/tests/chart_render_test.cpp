@@ -67,7 +67,11 @@ TEST(FormatChartNumber, FollowsTheNumberFormat) {
       {12, "0\" kg\"", "12 kg"},
       {7, "[$-409]0", "7"},
       {5, "0;(0)", "5"},
-      {-0.0001, "0.00", "0.00"},  // no "-0.00"
+      {-0.0001, "0.00", "0.00"},        // no "-0.00"
+      {43831, "m/d/yyyy", "1/1/2020"},  // days since 30 December 1899
+      {44000.75, "d-mmm-yy", "18-Jun-20"},
+      {44000, "mmmm yyyy", "June 2020"},
+      {44000, "[$-409]dddd, dd\\.mm", "Thursday, 18.06"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatChartNumber(c.value, c.format), c.want) << c.format;
 }
