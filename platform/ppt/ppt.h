@@ -29,6 +29,7 @@ class Master;
 class Shape;
 class ShapeRange;
 class Effect;
+struct Chart;
 using ShapePtr = std::shared_ptr<Shape>;
 using SlidePtr = std::shared_ptr<Slide>;
 using PresentationPtr = std::shared_ptr<Presentation>;
@@ -325,6 +326,16 @@ class Shape : public std::enable_shared_from_this<Shape> {
   void SetPlaceholder(int placeholder_type);
   // The outline of a freeform (msoFreeform); empty for other shapes.
   CustomPath Path;
+  // For a file reader: what a chart, SmartArt, OLE object or media frame
+  // shows. The drawing holds shapes placed from the frame's top-left corner
+  // at the size the frame had when it was first asked for (a diagram's ready
+  // drawing, an object's fallback picture, a movie's poster); a chart is drawn
+  // from its values. Pictures draw them in the frame's box, scaled with it.
+  Shapes& Drawing();
+  const Shapes* drawing_raw() const { return drawing_.get(); }
+  std::pair<double, double> drawing_size_raw() const { return drawing_size_; }
+  void SetChart(std::shared_ptr<const Chart> chart) { chart_ = std::move(chart); }
+  const Chart* chart_raw() const { return chart_.get(); }
 
   // The slide or master holding the shape (the top-level owner for group items).
   SlideBase* Parent() const;
@@ -412,6 +423,9 @@ class Shape : public std::enable_shared_from_this<Shape> {
   std::shared_ptr<ppt::TextFrame> text_frame_;
   std::unique_ptr<Shapes> group_items_;
   std::unique_ptr<ppt::Table> table_;
+  std::unique_ptr<Shapes> drawing_;
+  std::pair<double, double> drawing_size_;
+  std::shared_ptr<const Chart> chart_;
   std::optional<ppt::SoundFormat> sound_;
   std::optional<ppt::OLEFormat> ole_;
   PictureData picture_;

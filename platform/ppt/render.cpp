@@ -19,6 +19,7 @@
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
+#include "platform/ppt/chart_render.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/presets.h"
@@ -593,6 +594,19 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   cairo_new_path(cr);
 }
 
+// What a chart, diagram, object or media frame shows, in its box (the
+// origin at its top-left corner): its chart, or its drawing scaled with it.
+void DrawFrameContent(cairo_t* cr, const Shape& s) {
+  if (const Chart* chart = s.chart_raw()) DrawChart(cr, *chart, s.width_geom(), s.height_geom());
+  const Shapes* drawing = s.drawing_raw();
+  if (!drawing) return;
+  const auto [w, h] = s.drawing_size_raw();
+  cairo_save(cr);
+  cairo_scale(cr, w > 0 ? s.width_geom() / w : 1, h > 0 ? s.height_geom() / h : 1);
+  for (auto& item : drawing->list()) DrawShape(cr, *item);
+  cairo_restore(cr);
+}
+
 void DrawShape(cairo_t* cr, const Shape& s) {
   if (!s.visible_geom()) return;
   if (const Shapes* items = s.group_items_raw()) {
@@ -624,6 +638,7 @@ void DrawShape(cairo_t* cr, const Shape& s) {
   cairo_save(cr);
   ShapeTransform(cr, s);
   DrawBody(cr, s, false);
+  DrawFrameContent(cr, s);
   cairo_restore(cr);
   if (s.has_text_raw() && s.type_raw() != msoTextEffect) DrawFrameText(cr, s);
 }

@@ -426,7 +426,20 @@ ShapePtr Shape::Clone(bool new_identity) const {
     }
   }
   if (table_) c->table_ = table_->CloneFor(c.get());
+  c->chart_ = chart_;
+  if (drawing_) {
+    c->drawing_size_ = drawing_size_;
+    for (auto& item : drawing_->list()) c->Drawing().Adopt(item->Clone(false), false);
+  }
   return c;
+}
+
+Shapes& Shape::Drawing() {
+  if (!drawing_) {
+    drawing_ = std::make_unique<Shapes>(ctx_, nullptr, this);
+    drawing_size_ = {width_, height_};
+  }
+  return *drawing_;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/base/trace.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
+#include "platform/ppt/pptx/charts.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/text_body.h"
@@ -673,6 +674,13 @@ class Loader {
   ppt::ShapePtr ReadGroup(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf, int depth);
   ppt::ShapePtr ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
   ppt::ShapePtr AddFrameContent(Page& page, const xml_node& data, const Box& box, ppt::Shapes& into);
+  // What chart, diagram, object and media frames show.
+  void ReadFrameContent(Page& page, const xml_node& frame, const Transform& tf, ppt::Shape& s);
+  void ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s);
+  void ReadDiagramDrawing(Page& page, const xml_node& data, const Transform& tf, ppt::Shape& s);
+  void ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
+                           ppt::Shape& s);
+  void ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s);
   ppt::ShapePtr AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into);
   void ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell);
   ppt::ShapePtr AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into);
@@ -1331,6 +1339,7 @@ ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml
   std::string rid = RelAttr(media, "link").value();
   for (auto ext : Path(sp.nv, {"nvPr", "extLst"}).children())
     if (auto m = Child(ext, "media")) rid = RelAttr(m, "embed").value();
+  ReadPoster(page, sp, *s);
   auto rel = pkg_.RelById(page.part, rid);
   if (!rel) return s;
   if (!sound) {
@@ -1422,6 +1431,7 @@ ppt::ShapePtr Loader::ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shap
   if (auto ph = Path(nv, {"nvPr", "ph"})) s->SetPlaceholder(PlaceholderTypeOf(ph));
   s->SetRotation(RotationOf(xfrm));
   ReadCommon(page, *s, nv, {}, {});
+  ReadFrameContent(page, el, tf, *s);
   return s;
 }
 
@@ -2069,6 +2079,135 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
 
 void Loader::ReadText(Page& page, const xml_node& txbody, ppt::TextFrame& frame, const StyleChain& chain) {
   TextReader(*this, page, chain).Read(txbody, frame);
+}
+
+// ---- What frames show ----------------------------------------------------------------
+
+// A chart's values, a diagram's ready drawing or an object's fallback
+// picture; what cannot be drawn is recorded on the frame as a loss.
+void Loader::ReadFrameContent(Page& page, const xml_node& frame, const Transform& tf,
+                              ppt::Shape& s) {
+  const auto data = Path(frame, {"graphic", "graphicData"});
+  const auto owners = rec_.owners.size();  // the drawing's shapes hold no tags of their own
+  try {
+    switch (s.contained_type_raw()) {
+      case ppt::msoChart:
+        ReadChartPart(page, data, s);
+        break;
+      case ppt::msoSmartArt:
+        ReadDiagramDrawing(page, data, tf, s);
+        break;
+      case ppt::msoEmbeddedOLEObject:
+      case ppt::msoLinkedOLEObject:
+        ReadFallbackPicture(page, OleObjectOf(data), tf, s);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: what a frame shows cannot be read", page.part, e.what());
+    s.AddLoss("frame drawn empty: its content cannot be read");
+  }
+  rec_.owners.resize(owners);
+}
+
+void Loader::ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s) {
+  auto rel = pkg_.RelById(page.part, RelAttr(Child(data, "chart"), "id").value());
+  if (!rel || rel->external || !pkg_.Has(rel->target)) {
+    s.AddLoss("chart drawn empty: its chart part is missing");
+    return;
+  }
+  ChartSource src{pkg_, rel->target, [&](const xml_node& el) -> std::optional<std::int32_t> {
+                    auto c = ColorIn(el, page.colors);
+                    return c ? std::optional(c->RGB) : std::nullopt;
+                  }};
+  const Theme* theme = page.theme ? page.theme : page.colors.theme;
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "accent" + std::to_string(i + 1);
+    if (auto it = page.colors.map.find(name); it != page.colors.map.end()) name = it->second;
+    if (theme)
+      if (auto it = theme->colors.find(name); it != theme->colors.end())
+        src.accents[static_cast<std::size_t>(i)] = it->second;
+  }
+  if (theme) src.font = theme->minor_font;
+  std::vector<std::string> losses;
+  auto chart = ReadChart(src, losses);
+  for (auto& l : losses) s.AddLoss(l);
+  if (!chart || chart->groups.empty()) {
+    s.AddLoss("chart drawn empty: no chart type the model draws");
+    return;
+  }
+  s.SetChart(std::move(chart));
+}
+
+// The drawing part the diagram's data model names (or the slide's drawing
+// of the data part's number), read as shapes placed in the frame.
+void Loader::ReadDiagramDrawing(Page& page, const xml_node& data, const Transform& tf,
+                                ppt::Shape& s) {
+  auto dm = pkg_.RelById(page.part, RelAttr(Child(data, "relIds"), "dm").value());
+  std::optional<Relationship> drawing;
+  if (dm && !dm->external && pkg_.Has(dm->target)) {
+    auto doc = pkg_.Xml(dm->target);
+    auto ext = doc->document_element().find_node(
+        [](const xml_node& n) { return Local(n) == "dataModelExt"; });
+    drawing = pkg_.RelById(page.part, ext.attribute("relId").as_string());
+    if (!drawing) {
+      const auto number = dm->target.substr(dm->target.find_last_of("/") + 1);  // "data3.xml"
+      for (auto& r : pkg_.Rels(page.part))
+        if (r.type == "diagramDrawing" &&
+            r.target.ends_with(number.substr(number.find_first_of("0123456789"))))
+          drawing = r;
+    }
+  }
+  if (!drawing || drawing->external || !pkg_.Has(drawing->target)) {
+    s.AddLoss("SmartArt drawn empty: the file carries no drawing of it");
+    return;
+  }
+  auto doc = pkg_.Xml(drawing->target);
+  Page sub = page;
+  sub.part = drawing->target;
+  sub.by_id.clear();  // the drawing's shapes count with the page's
+  // The drawing's offsets are from the frame's corner, at the frame's scale.
+  const Transform inner{tf.sx, tf.sy, 0, 0};
+  for (auto el : Child(doc->document_element(), "spTree").children()) {
+    const auto kind = Local(el);
+    if (kind == "nvGrpSpPr" || kind == "grpSpPr" || el.type() != pugi::node_element) continue;
+    if (++sub.shape_count > pkg_.limits().max_shapes_per_page) break;
+    auto made = ReadShape(sub, el, s.Drawing(), inner, 1);
+    // The text keeps to its own box (txXfrm) inside the shape's.
+    auto tx = Child(el, "txXfrm");
+    if (!made || !tx || !made->HasTextFrame() || made->Rotation() != 0) continue;
+    const Box box = Geometry(tx, inner);
+    auto& frame = *made->TextFrame();
+    frame.MarginLeft += std::max(0.0, box.left - made->Left());
+    frame.MarginTop += std::max(0.0, box.top - made->Top());
+    frame.MarginRight += std::max(0.0, made->Left() + made->Width() - box.left - box.width);
+    frame.MarginBottom += std::max(0.0, made->Top() + made->Height() - box.top - box.height);
+    frame.Invalidate();
+  }
+  page.shape_count = sub.shape_count;
+}
+
+// An object's picture (p:pic inside its oleObj), placed in the frame.
+void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
+                                 ppt::Shape& s) {
+  auto pic = Child(ole, "pic");
+  if (!pic || !Path(pic, {"blipFill", "blip"})) {
+    s.AddLoss("object drawn empty: the file carries no picture of it");
+    return;
+  }
+  Page sub = page;
+  sub.by_id.clear();
+  auto made = ReadPic(sub, pic, s.Drawing(), tf);
+  made->MoveBy(-s.Left(), -s.Top());
+}
+
+// A movie's or sound's poster picture (its blipFill), placed in its box.
+void Loader::ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s) {
+  auto blip = Path(sp.el, {"blipFill", "blip"});
+  const std::string rid = RelAttr(blip, "embed").value();
+  if (rid.empty()) return;
+  s.Drawing().AddPicture(PictureOf(page.part, rid), 0, 0, sp.box.width, sp.box.height);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // fails with a PackageError, within its limits. Every picture is then asked
 // for, so the deferred decoding runs on the same bytes, and every shape's
 // outline is traced for its extent, so the preset geometry runs on the
-// file's adjustments.
+// file's adjustments; charts and the drawings frames carry are drawn.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,8 @@ void Touch(ppt::SlideBase& page) {
       ppt::ShapeExtent(*s);
       s->picture_raw();
       s->fill_raw().picture.image();
+      // What chart, diagram, object and media frames show, drawn small.
+      if (s->chart_raw() || s->drawing_raw()) ppt::RenderShapes({s}, 64, 48);
       if (s->type_raw() == ppt::msoGroup) walk(s->GroupItems());
     }
   };

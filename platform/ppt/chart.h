@@ -1,0 +1,95 @@
+// A chart as a picture shows it: the kinds, series and cached values a file
+// reader found, with every colour already resolved. Chart frames hold one
+// (Shape::SetChart); the renderer draws it in the frame's box.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ppt/formats.h"
+
+namespace ppt {
+
+// Text drawn in a chart: size in points, colour as RGB.
+struct ChartTextStyle {
+  double size = 10;
+  std::int32_t color = RGB(0x59, 0x59, 0x59);
+  bool bold = false;
+  std::string font;  // "" the chart's font
+};
+
+enum class ChartKind { kBar, kLine, kPie, kDoughnut, kArea, kScatter };
+enum class ChartGrouping { kClustered, kStacked, kPercentStacked };
+// Where a legend stands beside the plot.
+enum class LegendPosition { kRight, kLeft, kTop, kBottom };
+
+struct ChartDataLabels {
+  bool value = false;
+  bool percent = false;  // pies: the point's share
+  bool category = false;
+  bool series = false;
+  bool any() const { return value || percent || category || series; }
+};
+
+// An optional fill or outline colour (nullopt: the default; none: not drawn).
+struct ChartPaint {
+  std::optional<std::int32_t> color;
+  bool none = false;
+};
+
+struct ChartSeries {
+  std::string name;
+  // Category texts (bar, line, area, pie) or x values as texts (scatter).
+  std::vector<std::string> categories;
+  std::vector<double> x;  // scatter: the x values
+  std::vector<std::optional<double>> values;
+  std::string format = "General";  // the values' number format
+  std::string category_format;     // numeric categories' format ("" for texts)
+  ChartPaint fill, line;
+  double line_width = 2.25;  // points
+  // Per point fills (pies; bars with their own colours); nullopt: the series'.
+  std::vector<std::optional<std::int32_t>> point_fills;
+  bool markers = true;  // line and scatter
+  bool lines = true;    // scatter: points joined
+  ChartDataLabels labels;
+};
+
+// One chart type of the plot area, drawn on the shared axes.
+struct ChartGroup {
+  ChartKind kind = ChartKind::kBar;
+  bool horizontal = false;  // bars along the category axis upward
+  ChartGrouping grouping = ChartGrouping::kClustered;
+  double gap_width = 150;    // percent of a bar
+  double overlap = 0;        // percent of a bar (-100 … 100)
+  double hole = 50;          // doughnut: percent of the radius
+  double first_angle = 0;    // pies: degrees clockwise from 12 o'clock
+  bool vary_colors = false;  // each point its own colour
+  std::vector<ChartSeries> series;
+};
+
+struct ChartAxis {
+  bool shown = true;
+  bool gridlines = false;
+  std::optional<double> min, max, major;
+  std::string format;  // "" the values' own
+  ChartTextStyle text;
+  bool between = true;  // categories sit between ticks (else on them)
+};
+
+struct Chart {
+  std::optional<std::string> title;
+  ChartTextStyle title_style{18.6, RGB(0x59, 0x59, 0x59), false, ""};
+  bool legend = false;
+  LegendPosition legend_position = LegendPosition::kRight;
+  ChartTextStyle legend_style;
+  ChartAxis category_axis, value_axis;  // scatter: the category axis holds x values
+  ChartTextStyle label_style;           // data labels
+  ChartPaint area;                      // the chart's background
+  ChartPaint plot_area;
+  std::string font = "Calibri";
+  std::vector<ChartGroup> groups;
+};
+
+}  // namespace ppt

@@ -1,0 +1,842 @@
+// Charts drawn from their values: title, legend, plot area with value and
+// category axes, bars, lines, areas, points and pies, data labels.
+#include "platform/ppt/chart_render.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "platform/base/numbers.h"
+#include "platform/ppt/fonts.h"
+
+namespace ppt {
+
+namespace {
+
+constexpr double kMargin = 6;                               // points around the chart's parts
+constexpr std::int32_t kGridColor = RGB(0xD9, 0xD9, 0xD9);  // gridlines
+constexpr std::int32_t kAxisColor = RGB(0xBF, 0xBF, 0xBF);  // axis lines
+
+void SetRgb(cairo_t* cr, std::int32_t rgb) {
+  cairo_set_source_rgb(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0);
+}
+
+// Text in the chart's font match.
+class ChartPen {
+ public:
+  ChartPen(cairo_t* cr, const Chart& chart) : cr_(cr), chart_(chart) {}
+  void Use(const ChartTextStyle& style) {
+    const std::string& name = style.font.empty() ? chart_.font : style.font;
+    face_ = static_cast<FT_Face>(FontMeasurer::Get().Face(name, style.bold, false));
+    if (face_) {
+      cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face_, 0);
+      cairo_set_font_face(cr_, cf);
+      cairo_font_face_destroy(cf);
+    }
+    cairo_set_font_size(cr_, style.size);
+    size_ = style.size;
+    color_ = style.color;
+  }
+  double Width(const std::string& text) const {
+    if (!face_) return 0;
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, text.c_str(), &e);
+    return e.x_advance;
+  }
+  double LineHeight() const { return size_ * 1.2; }
+  // Text with its box's left edge at x (align 0), centre (0.5) or right
+  // edge (1), its middle at y.
+  void Show(const std::string& text, double x, double y, double align = 0) {
+    if (!face_ || text.empty()) return;
+    SetRgb(cr_, color_);
+    cairo_move_to(cr_, x - Width(text) * align, y + size_ * 0.35);
+    cairo_show_text(cr_, text.c_str());
+    cairo_new_path(cr_);
+  }
+
+ private:
+  cairo_t* cr_;
+  const Chart& chart_;
+  FT_Face face_ = nullptr;
+  double size_ = 10;
+  std::int32_t color_ = 0;
+};
+
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+std::int32_t SeriesColor(const ChartSeries& s, const ChartGroup& g) {
+  if (g.kind == ChartKind::kLine || g.kind == ChartKind::kScatter) return s.line.color.value_or(0);
+  return s.fill.color.value_or(s.line.color.value_or(0));
+}
+
+std::int32_t PointColor(const ChartSeries& s, std::size_t i, const ChartGroup& g) {
+  if (i < s.point_fills.size() && s.point_fills[i]) return *s.point_fills[i];
+  return SeriesColor(s, g);
+}
+
+// A category's name: its text, a number or date in the categories' format;
+// its number when the series names none.
+std::string CategoryText(const ChartSeries& s, std::size_t i) {
+  if (i >= s.categories.size()) return std::to_string(i + 1);
+  const std::string& text = s.categories[i];
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (s.category_format.empty() || s.category_format == "General" || text.empty() || *end)
+    return text;
+  return FormatChartNumber(v, s.category_format);
+}
+
+bool IsPie(const ChartGroup& g) {
+  return g.kind == ChartKind::kPie || g.kind == ChartKind::kDoughnut;
+}
+
+struct LegendEntry {
+  std::string text;
+  std::int32_t color;
+  bool line;
+};
+
+std::vector<LegendEntry> LegendOf(const Chart& chart) {
+  std::vector<LegendEntry> out;
+  for (const auto& g : chart.groups) {
+    if ((IsPie(g) || g.vary_colors) && !g.series.empty()) {
+      const auto& s = g.series.front();
+      for (std::size_t i = 0; i < s.values.size(); ++i)
+        out.push_back({CategoryText(s, i), PointColor(s, i, g), false});
+      continue;
+    }
+    for (const auto& s : g.series)
+      out.push_back(
+          {s.name, SeriesColor(s, g), g.kind == ChartKind::kLine || g.kind == ChartKind::kScatter});
+  }
+  return out;
+}
+
+// The text of a data label.
+std::string LabelText(const ChartSeries& s, std::size_t i, double value, double share) {
+  std::vector<std::string> parts;
+  if (s.labels.series) parts.push_back(s.name);
+  if (s.labels.category && i < s.categories.size()) parts.push_back(CategoryText(s, i));
+  if (s.labels.value) parts.push_back(FormatChartNumber(value, s.format));
+  if (s.labels.percent) parts.push_back(FormatChartNumber(share, "0%"));
+  std::string out;
+  for (auto& p : parts) out += (out.empty() ? "" : "; ") + p;
+  return out;
+}
+
+class ChartPainter {
+ public:
+  ChartPainter(cairo_t* cr, const Chart& chart) : cr_(cr), chart_(chart), pen_(cr, chart) {}
+  void Draw(double w, double h);
+
+ private:
+  Rect Legend(Rect area);
+  void Pies(const Rect& plot);
+  void Axes(const Rect& plot);
+  void Bars(const ChartGroup& g);
+  void Lines(const ChartGroup& g);
+  void Scatter(const ChartGroup& g);
+  // Where a value stands along the value axis, and category i's slot.
+  double ValuePos(double v) const;
+  double CategoryPos(double i) const;  // i in slots: 0 the first category's start
+  std::size_t CategoryCount() const;
+  double StackTop(const ChartGroup& g, std::size_t series, std::size_t point, double* base) const;
+  void Label(const std::string& text, double x, double y, double align = 0.5);
+
+  cairo_t* cr_;
+  const Chart& chart_;
+  ChartPen pen_;
+  Rect plot_;
+  bool horizontal_ = false;  // categories upward, values across
+  ChartScale value_, x_;
+};
+
+void ChartPainter::Label(const std::string& text, double x, double y, double align) {
+  pen_.Use(chart_.label_style);
+  pen_.Show(text, x, y, align);
+}
+
+// Draws the legend in area and answers what is left for the plot.
+Rect ChartPainter::Legend(Rect area) {
+  if (!chart_.legend) return area;
+  const auto entries = LegendOf(chart_);
+  if (entries.empty()) return area;
+  pen_.Use(chart_.legend_style);
+  const double line = pen_.LineHeight(), swatch = chart_.legend_style.size * 0.7;
+  double widest = 0, row = 0;
+  for (auto& e : entries) {
+    widest = std::max(widest, pen_.Width(e.text));
+    row += swatch + 4 + pen_.Width(e.text) + 10;
+  }
+  auto entry = [&](const LegendEntry& e, double x, double y) {
+    SetRgb(cr_, e.color);
+    if (e.line) {
+      cairo_rectangle(cr_, x, y - 1, swatch, 2);
+    } else {
+      cairo_rectangle(cr_, x, y - swatch / 2, swatch, swatch);
+    }
+    cairo_fill(cr_);
+    pen_.Show(e.text, x + swatch + 4, y);
+  };
+  const bool side = chart_.legend_position == LegendPosition::kRight ||
+                    chart_.legend_position == LegendPosition::kLeft;
+  if (side) {
+    const double width = std::min(swatch + 4 + widest, area.w * 0.4);
+    const double height = line * static_cast<double>(entries.size());
+    const double x =
+        chart_.legend_position == LegendPosition::kRight ? area.x + area.w - width : area.x;
+    double y = area.y + std::max(0.0, (area.h - height) / 2) + line / 2;
+    for (auto& e : entries) {
+      entry(e, x, y);
+      y += line;
+    }
+    area.w -= width + kMargin;
+    if (chart_.legend_position == LegendPosition::kLeft) area.x += width + kMargin;
+    return area;
+  }
+  double x = area.x + std::max(0.0, (area.w - row + 10) / 2);
+  const double y = chart_.legend_position == LegendPosition::kBottom ? area.y + area.h - line / 2
+                                                                     : area.y + line / 2;
+  for (auto& e : entries) {
+    entry(e, x, y);
+    x += swatch + 4 + pen_.Width(e.text) + 10;
+  }
+  area.h -= line + kMargin;
+  if (chart_.legend_position == LegendPosition::kTop) area.y += line + kMargin;
+  return area;
+}
+
+void ChartPainter::Pies(const Rect& plot) {
+  const ChartGroup& g = *std::find_if(chart_.groups.begin(), chart_.groups.end(), IsPie);
+  const double cx = plot.x + plot.w / 2, cy = plot.y + plot.h / 2;
+  const double radius = std::max(0.0, std::min(plot.w, plot.h) / 2);
+  const bool doughnut = g.kind == ChartKind::kDoughnut;
+  const double inner = doughnut ? radius * g.hole / 100 : 0;
+  // A pie shows its first series; a doughnut each series as a ring, the first inside.
+  const std::size_t rings = doughnut ? g.series.size() : std::min<std::size_t>(1, g.series.size());
+  const double band = rings ? (radius - inner) / static_cast<double>(rings) : 0;
+  for (std::size_t r = 0; r < rings; ++r) {
+    const ChartSeries& s = g.series[r];
+    double total = 0;
+    for (auto& v : s.values) total += v ? std::abs(*v) : 0;
+    if (total <= 0) continue;
+    const double r0 = inner + band * static_cast<double>(r), r1 = r0 + band;
+    double angle = -M_PI / 2 + g.first_angle * M_PI / 180;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      const double v = s.values[i] ? std::abs(*s.values[i]) : 0;
+      const double sweep = v / total * 2 * M_PI;
+      if (sweep <= 0) continue;
+      cairo_new_path(cr_);
+      if (r0 > 0) {
+        cairo_arc(cr_, cx, cy, r1, angle, angle + sweep);
+        cairo_arc_negative(cr_, cx, cy, r0, angle + sweep, angle);
+      } else {
+        cairo_move_to(cr_, cx, cy);
+        cairo_arc(cr_, cx, cy, r1, angle, angle + sweep);
+      }
+      cairo_close_path(cr_);
+      SetRgb(cr_, PointColor(s, i, g));
+      cairo_fill_preserve(cr_);
+      // Slices are parted by a thin line of the background.
+      SetRgb(cr_, s.line.color.value_or(RGB(255, 255, 255)));
+      cairo_set_line_width(cr_, s.line.none ? 0 : 0.75);
+      if (!s.line.none) cairo_stroke(cr_);
+      cairo_new_path(cr_);
+      if (s.labels.any()) {
+        const double mid = angle + sweep / 2, at = r0 > 0 ? (r0 + r1) / 2 : r1 * 0.65;
+        Label(LabelText(s, i, *s.values[i], v / total), cx + std::cos(mid) * at,
+              cy + std::sin(mid) * at);
+      }
+      angle += sweep;
+    }
+  }
+}
+
+std::size_t ChartPainter::CategoryCount() const {
+  std::size_t n = 0;
+  for (const auto& g : chart_.groups)
+    for (const auto& s : g.series) n = std::max({n, s.values.size(), s.categories.size()});
+  return std::max<std::size_t>(n, 1);
+}
+
+double ChartPainter::ValuePos(double v) const {
+  v = std::clamp(v, value_.lo, value_.hi);
+  return horizontal_ ? value_.At(v, plot_.x, plot_.w) : value_.At(v, plot_.y + plot_.h, -plot_.h);
+}
+
+double ChartPainter::CategoryPos(double i) const {
+  const double n = static_cast<double>(CategoryCount());
+  const bool between = chart_.category_axis.between;
+  const double slots = between ? n : std::max(1.0, n - 1);
+  const double at = between ? i : i - 0.5;  // on ticks: a point's centre is its index
+  return horizontal_ ? plot_.y + plot_.h - at / slots * plot_.h : plot_.x + at / slots * plot_.w;
+}
+
+// The value where series' point ends (stacked: on the ones before it) and,
+// in *base, where it starts.
+double ChartPainter::StackTop(const ChartGroup& g, std::size_t series, std::size_t point,
+                              double* base) const {
+  const auto value = [&](std::size_t k) {
+    const auto& vs = g.series[k].values;
+    return point < vs.size() && vs[point] ? *vs[point] : 0.0;
+  };
+  if (g.grouping == ChartGrouping::kClustered) {
+    *base = 0;
+    return value(series);
+  }
+  double total = 0, pos = 0, neg = 0;
+  for (std::size_t k = 0; k < g.series.size(); ++k) total += std::abs(value(k));
+  for (std::size_t k = 0; k < series; ++k) (value(k) >= 0 ? pos : neg) += value(k);
+  const double v = value(series);
+  double from = v >= 0 ? pos : neg, to = from + v;
+  if (g.grouping == ChartGrouping::kPercentStacked && total > 0) {
+    from /= total;
+    to /= total;
+  }
+  *base = from;
+  return to;
+}
+
+void ChartPainter::Axes(const Rect& area) {
+  plot_ = area;
+  const bool scatter = chart_.groups.front().kind == ChartKind::kScatter;
+  horizontal_ = chart_.groups.front().kind == ChartKind::kBar && chart_.groups.front().horizontal;
+  // The values' range.
+  double lo = 0, hi = 0, xlo = 0, xhi = 0;
+  bool any = false, anyx = false, percent = false, from_zero = false;
+  std::string format;
+  for (const auto& g : chart_.groups) {
+    if (IsPie(g)) continue;
+    if (g.kind == ChartKind::kBar || g.kind == ChartKind::kArea) from_zero = true;
+    if (g.grouping == ChartGrouping::kPercentStacked) percent = true;
+    for (std::size_t k = 0; k < g.series.size(); ++k) {
+      const auto& s = g.series[k];
+      if (format.empty()) format = s.format;
+      for (std::size_t i = 0; i < s.values.size(); ++i) {
+        if (!s.values[i]) continue;
+        double base = 0;
+        const double top = g.kind == ChartKind::kScatter ? *s.values[i] : StackTop(g, k, i, &base);
+        // Clustered lines and points span their values alone; bars, areas
+        // and stacks reach down to where they start.
+        const bool with_base = g.kind == ChartKind::kBar || g.kind == ChartKind::kArea ||
+                               g.grouping != ChartGrouping::kClustered;
+        lo = any ? std::min(lo, top) : top;
+        hi = any ? std::max(hi, top) : top;
+        any = true;
+        if (with_base) {
+          lo = std::min(lo, base);
+          hi = std::max(hi, base);
+        }
+        if (g.kind == ChartKind::kScatter && i < s.x.size()) {
+          xlo = anyx ? std::min(xlo, s.x[i]) : s.x[i];
+          xhi = anyx ? std::max(xhi, s.x[i]) : s.x[i];
+          anyx = true;
+        }
+      }
+    }
+  }
+  // Like the presentation program: from zero unless the values sit high above it.
+  if (from_zero || (lo > 0 && lo < hi * 5 / 6)) lo = std::min(lo, 0.0);
+  if (hi < 0 && (from_zero || hi > lo * 5 / 6)) hi = 0;
+  if (percent) format = "0%";
+  if (!chart_.value_axis.format.empty()) format = chart_.value_axis.format;
+  const ChartTextStyle& vstyle = chart_.value_axis.text;
+  const ChartTextStyle& cstyle = chart_.category_axis.text;
+  const double vlength = horizontal_ ? area.w : area.h;
+  value_ = ChartAxisScale(
+      lo, hi,
+      std::clamp(static_cast<int>(vlength / (vstyle.size * (horizontal_ ? 5 : 2.6))), 2, 10),
+      chart_.value_axis);
+  if (scatter) {
+    if (xlo > 0 && xlo < xhi * 5 / 6) xlo = 0;
+    x_ = ChartAxisScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
+                        chart_.category_axis);
+  }
+  std::vector<double> ticks;
+  for (double t = value_.lo; t <= value_.hi + value_.step * 1e-6; t += value_.step)
+    ticks.push_back(std::abs(t) < value_.step * 1e-9 ? 0 : t);
+  // Room for the labels: value labels beside (or under) the plot, category
+  // labels under (or beside) it.
+  const ChartSeries* named = nullptr;  // the first series with categories names them
+  for (const auto& g : chart_.groups)
+    for (const auto& s : g.series)
+      if (!named && !s.categories.empty()) named = &s;
+  const std::size_t n = CategoryCount();
+  auto category_text = [&](std::size_t i) {
+    return named ? CategoryText(*named, i) : std::to_string(i + 1);
+  };
+  pen_.Use(vstyle);
+  double vwidth = 0;
+  for (double t : ticks) vwidth = std::max(vwidth, pen_.Width(FormatChartNumber(t, format)));
+  const double vheight = pen_.LineHeight();
+  pen_.Use(cstyle);
+  double cwidth = 0;
+  for (std::size_t i = 0; i < n; ++i) cwidth = std::max(cwidth, pen_.Width(category_text(i)));
+  const double cheight = pen_.LineHeight();
+  const bool vshown = chart_.value_axis.shown, cshown = chart_.category_axis.shown;
+  if (horizontal_) {
+    const double left = cshown ? std::min(cwidth + 4, area.w * 0.4) : 0;
+    plot_ = {area.x + left, area.y, area.w - left, area.h - (vshown ? vheight + 2 : 0)};
+  } else {
+    const double left = vshown ? vwidth + 4 : 0;
+    plot_ = {area.x + left, area.y, area.w - left, area.h - (cshown ? cheight + 2 : 0)};
+  }
+  plot_.w = std::max(plot_.w, 1.0);
+  plot_.h = std::max(plot_.h, 1.0);
+  if (chart_.plot_area.color && !chart_.plot_area.none) {
+    SetRgb(cr_, *chart_.plot_area.color);
+    cairo_rectangle(cr_, plot_.x, plot_.y, plot_.w, plot_.h);
+    cairo_fill(cr_);
+  }
+  // Gridlines and value labels.
+  cairo_set_line_width(cr_, 0.75);
+  pen_.Use(vstyle);
+  for (double t : ticks) {
+    const double p = ValuePos(t);
+    if (chart_.value_axis.gridlines) {
+      SetRgb(cr_, kGridColor);
+      if (horizontal_) {
+        cairo_move_to(cr_, p, plot_.y);
+        cairo_line_to(cr_, p, plot_.y + plot_.h);
+      } else {
+        cairo_move_to(cr_, plot_.x, p);
+        cairo_line_to(cr_, plot_.x + plot_.w, p);
+      }
+      cairo_stroke(cr_);
+    }
+    if (!vshown) continue;
+    const std::string text = FormatChartNumber(t, format);
+    if (horizontal_)
+      pen_.Show(text, p, plot_.y + plot_.h + 2 + vheight / 2, 0.5);
+    else
+      pen_.Show(text, plot_.x - 4, p, 1);
+  }
+  // The category axis line at zero (or the scale's end nearest it).
+  if (cshown) {
+    SetRgb(cr_, kAxisColor);
+    const double zero = ValuePos(std::clamp(0.0, value_.lo, value_.hi));
+    if (horizontal_) {
+      cairo_move_to(cr_, zero, plot_.y);
+      cairo_line_to(cr_, zero, plot_.y + plot_.h);
+    } else {
+      cairo_move_to(cr_, plot_.x, zero);
+      cairo_line_to(cr_, plot_.x + plot_.w, zero);
+    }
+    cairo_stroke(cr_);
+  }
+  if (!cshown) return;
+  pen_.Use(cstyle);
+  if (scatter) {
+    for (double t = x_.lo; t <= x_.hi + x_.step * 1e-6; t += x_.step)
+      pen_.Show(FormatChartNumber(std::abs(t) < x_.step * 1e-9 ? 0 : t, "General"),
+                x_.At(t, plot_.x, plot_.w), plot_.y + plot_.h + 2 + cheight / 2, 0.5);
+    return;
+  }
+  // Category labels, every k-th where they would run into each other.
+  const double slot = (horizontal_ ? plot_.h : plot_.w) / static_cast<double>(n);
+  const double need = horizontal_ ? cheight : cwidth + 4;
+  const std::size_t every =
+      slot > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(need / slot))) : 1;
+  for (std::size_t i = 0; i < n; i += every) {
+    const double c = CategoryPos(static_cast<double>(i) + 0.5);
+    if (horizontal_)
+      pen_.Show(category_text(i), plot_.x - 4, c, 1);
+    else
+      pen_.Show(category_text(i), c, plot_.y + plot_.h + 2 + cheight / 2, 0.5);
+  }
+}
+
+void ChartPainter::Bars(const ChartGroup& g) {
+  const std::size_t n = CategoryCount();
+  const double slot = (horizontal_ ? plot_.h : plot_.w) / static_cast<double>(n);
+  const double count =
+      g.grouping == ChartGrouping::kClustered ? static_cast<double>(g.series.size()) : 1;
+  const double overlap = g.grouping == ChartGrouping::kClustered ? g.overlap / 100 : 1;
+  const double bar = slot / (count - (count - 1) * overlap + g.gap_width / 100);
+  for (std::size_t k = 0; k < g.series.size(); ++k) {
+    const ChartSeries& s = g.series[k];
+    const double offset =
+        bar * g.gap_width / 200 + (g.grouping == ChartGrouping::kClustered
+                                       ? static_cast<double>(k) * bar * (1 - overlap)
+                                       : 0);
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      if (!s.values[i]) continue;
+      double base = 0;
+      const double top = StackTop(g, k, i, &base);
+      const double a = ValuePos(base), b = ValuePos(top);
+      const double start = static_cast<double>(i) * slot + offset;
+      if (horizontal_) {
+        const double y = plot_.y + plot_.h - start - bar;
+        cairo_rectangle(cr_, std::min(a, b), y, std::abs(b - a), bar);
+      } else {
+        cairo_rectangle(cr_, plot_.x + start, std::min(a, b), bar, std::abs(b - a));
+      }
+      if (!s.fill.none) {
+        SetRgb(cr_, PointColor(s, i, g));
+        cairo_fill_preserve(cr_);
+      }
+      if (s.line.color && !s.line.none) {
+        SetRgb(cr_, *s.line.color);
+        cairo_set_line_width(cr_, 0.75);
+        cairo_stroke_preserve(cr_);
+      }
+      cairo_new_path(cr_);
+      if (!s.labels.any()) continue;
+      const std::string text = LabelText(s, i, *s.values[i], 0);
+      const bool inside = g.grouping != ChartGrouping::kClustered;
+      const double mid = start + bar / 2;
+      pen_.Use(chart_.label_style);
+      if (horizontal_) {
+        const double y = plot_.y + plot_.h - mid;
+        if (inside)
+          Label(text, (a + b) / 2, y);
+        else
+          Label(text, b + (top >= base ? 3 : -3), y, top >= base ? 0 : 1);
+      } else {
+        const double x = plot_.x + mid;
+        const double off = chart_.label_style.size * 0.7;
+        Label(text, x, inside ? (a + b) / 2 : b + (top >= base ? -off : off));
+      }
+    }
+  }
+}
+
+void ChartPainter::Lines(const ChartGroup& g) {
+  const bool area = g.kind == ChartKind::kArea;
+  const bool stacked = g.grouping != ChartGrouping::kClustered;
+  // Series draw in turn, each in front of those before it.
+  for (std::size_t k = 0; k < g.series.size(); ++k) {
+    const ChartSeries& s = g.series[k];
+    std::vector<std::pair<double, double>> top, bottom;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      if (!s.values[i] && !area) continue;
+      double base = 0;
+      const double v = StackTop(g, k, i, &base);
+      const double c = CategoryPos(static_cast<double>(i) + 0.5);
+      auto point = [&](double value) {
+        return horizontal_ ? std::pair{ValuePos(value), c} : std::pair{c, ValuePos(value)};
+      };
+      top.push_back(point(v));
+      bottom.push_back(point(stacked ? base : 0));
+    }
+    if (top.empty()) continue;
+    if (area) {
+      cairo_move_to(cr_, top.front().first, top.front().second);
+      for (auto& p : top) cairo_line_to(cr_, p.first, p.second);
+      for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+        cairo_line_to(cr_, it->first, it->second);
+      cairo_close_path(cr_);
+      if (!s.fill.none) {
+        SetRgb(cr_, SeriesColor(s, g));
+        cairo_fill(cr_);
+      }
+      cairo_new_path(cr_);
+    } else if (!s.line.none) {
+      cairo_move_to(cr_, top.front().first, top.front().second);
+      for (auto& p : top) cairo_line_to(cr_, p.first, p.second);
+      SetRgb(cr_, SeriesColor(s, g));
+      cairo_set_line_width(cr_, s.line_width);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(cr_);
+    }
+    if (!area && s.markers)
+      for (auto& p : top) {
+        SetRgb(cr_, s.fill.color.value_or(SeriesColor(s, g)));
+        cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
+        cairo_fill(cr_);
+      }
+    if (s.labels.any()) {
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < s.values.size() && j < top.size(); ++i) {
+        if (!s.values[i] && !area) continue;
+        const auto& p = top[j++];
+        if (s.values[i])
+          Label(LabelText(s, i, *s.values[i], 0), p.first,
+                p.second - chart_.label_style.size * 0.9);
+      }
+    }
+  }
+}
+
+void ChartPainter::Scatter(const ChartGroup& g) {
+  for (const auto& s : g.series) {
+    std::vector<std::pair<double, double>> pts;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      if (!s.values[i]) continue;
+      const double x = i < s.x.size() ? s.x[i] : static_cast<double>(i + 1);
+      pts.push_back({x_.At(std::clamp(x, x_.lo, x_.hi), plot_.x, plot_.w), ValuePos(*s.values[i])});
+    }
+    if (pts.empty()) continue;
+    const std::int32_t color = SeriesColor(s, g);
+    if (s.lines && !s.line.none) {
+      cairo_move_to(cr_, pts.front().first, pts.front().second);
+      for (auto& p : pts) cairo_line_to(cr_, p.first, p.second);
+      SetRgb(cr_, color);
+      cairo_set_line_width(cr_, s.line_width);
+      cairo_stroke(cr_);
+    }
+    if (s.markers)
+      for (auto& p : pts) {
+        SetRgb(cr_, s.fill.color.value_or(color));
+        cairo_arc(cr_, p.first, p.second, 2.5, 0, 2 * M_PI);
+        cairo_fill(cr_);
+      }
+    if (s.labels.any()) {
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < s.values.size(); ++i)
+        if (s.values[i]) {
+          const auto& p = pts[j++];
+          Label(LabelText(s, i, *s.values[i], 0), p.first,
+                p.second - chart_.label_style.size * 0.9);
+        }
+    }
+  }
+}
+
+void ChartPainter::Draw(double w, double h) {
+  if (chart_.area.color && !chart_.area.none) {
+    SetRgb(cr_, *chart_.area.color);
+    cairo_rectangle(cr_, 0, 0, w, h);
+    cairo_fill(cr_);
+  }
+  Rect area{kMargin, kMargin, w - 2 * kMargin, h - 2 * kMargin};
+  if (chart_.title) {
+    pen_.Use(chart_.title_style);
+    const double line = pen_.LineHeight();
+    pen_.Show(*chart_.title, w / 2, area.y + line / 2, 0.5);
+    area.y += line + kMargin;
+    area.h -= line + kMargin;
+  }
+  area = Legend(area);
+  if (area.w <= 1 || area.h <= 1 || chart_.groups.empty()) return;
+  cairo_save(cr_);
+  if (std::any_of(chart_.groups.begin(), chart_.groups.end(), IsPie)) {
+    Pies(area);
+    cairo_restore(cr_);
+    return;
+  }
+  Axes(area);
+  // Areas first, then bars, then lines and points over them.
+  for (ChartKind pass : {ChartKind::kArea, ChartKind::kBar, ChartKind::kLine, ChartKind::kScatter})
+    for (const auto& g : chart_.groups) {
+      if (g.kind != pass) continue;
+      if (pass == ChartKind::kBar)
+        Bars(g);
+      else if (pass == ChartKind::kScatter)
+        Scatter(g);
+      else
+        Lines(g);
+    }
+  cairo_restore(cr_);
+}
+
+// The digits of a format section: decimals after ".", grouping by ",".
+struct NumberPattern {
+  std::string before, after;
+  int decimals = 0;
+  bool thousands = false, percent = false, general = true;
+};
+
+// Whether a format shows dates: day, month or year codes outside quoted text
+// and brackets, and no digit placeholders.
+bool IsDateFormat(std::string_view format) {
+  format = format.substr(0, format.find(';'));
+  bool date = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '"') {
+      i = format.find('"', i + 1);
+      if (i == std::string_view::npos) break;
+    } else if (c == '[') {
+      i = format.find(']', i);
+      if (i == std::string_view::npos) break;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '0' || c == '#' || c == '?') {
+      return false;
+    } else if (c == 'd' || c == 'm' || c == 'y' || c == 'D' || c == 'M' || c == 'Y') {
+      date = true;
+    }
+  }
+  return date;
+}
+
+// A serial day (days since 30 December 1899, as the spreadsheet stores
+// dates) as the format's day, month and year codes show it.
+std::string FormatDate(double serial, std::string_view format) {
+  static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+  static const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+  // Civil date from days since 1970-01-01 (proleptic Gregorian).
+  const long long days = static_cast<long long>(std::floor(serial)) - 25569;
+  const long long z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097,
+                  yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
+            month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const long long year = yoe + era * 400 + (month <= 2);
+  const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::string out;
+  format = format.substr(0, format.find(';'));
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    std::size_t n = 1;
+    while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == c)
+      ++n;
+    if (c == 'y')
+      out += n <= 2 ? two(year % 100) : std::to_string(year);
+    else if (c == 'm')
+      out += n == 1   ? std::to_string(month)
+             : n == 2 ? two(month)
+             : n == 3 ? std::string(kMonths[month - 1], 3)
+                      : kMonths[month - 1];
+    else if (c == 'd')
+      out += n == 1   ? std::to_string(day)
+             : n == 2 ? two(day)
+             : n == 3 ? std::string(kDays[weekday], 3)
+                      : kDays[weekday];
+    else if (c == '"') {
+      const auto end = format.find('"', i + 1);
+      out += format.substr(i + 1,
+                           end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+      n = end == std::string_view::npos ? format.size() - i : end - i + 1;
+    } else if (c == '[') {
+      const auto end = format.find(']', i);
+      n = end == std::string_view::npos ? format.size() - i : end - i + 1;
+    } else if (c == '\\' && i + 1 < format.size()) {
+      out += format[i + 1];
+      n = 2;
+    } else {
+      out.append(n, format[i]);
+    }
+    i += n;
+  }
+  return out;
+}
+
+NumberPattern PatternOf(std::string_view format) {
+  NumberPattern p;
+  format = format.substr(0, format.find(';'));
+  bool digits = false, seen_point = false;
+  std::string* literal = &p.before;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '"') {
+      const auto end = format.find('"', i + 1);
+      literal->append(format.substr(
+          i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (c == '\\' && i + 1 < format.size()) {
+      literal->push_back(format[++i]);
+    } else if (c == '[') {  // locale and colour codes
+      const auto end = format.find(']', i);
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (c == '_' || c == '*') {
+      ++i;  // a padding character
+    } else if (c == '0' || c == '#' || c == '?') {
+      digits = true;
+      p.general = false;
+      literal = &p.after;
+      if (seen_point) ++p.decimals;
+    } else if (c == '.' && digits) {
+      seen_point = true;
+    } else if (c == ',' && digits && !seen_point) {
+      p.thousands = true;
+    } else if (c == '%') {
+      p.percent = true;
+      p.general = false;
+      literal->push_back('%');
+    } else if (format.substr(i, 7) == "General") {
+      i += 6;
+      literal = &p.after;
+    } else {
+      literal->push_back(c);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+ChartScale ChartAxisScale(double lo, double hi, int max_ticks, const ChartAxis& axis) {
+  if (axis.min) lo = *axis.min;
+  if (axis.max) hi = *axis.max;
+  if (!(hi > lo)) {
+    if (hi == 0)
+      hi = 1;
+    else if (hi > 0)
+      lo = 0;
+    else
+      hi = 0;
+    if (!(hi > lo)) hi = lo + 1;
+  }
+  const double top = hi > 0 && !axis.max ? hi + 0.05 * (hi - lo) : hi;
+  const double bottom = lo < 0 && !axis.min ? lo - 0.05 * (hi - lo) : lo;
+  double step = axis.major.value_or(0);
+  if (!(step > 0) || (top - bottom) / step > 1000) {
+    const double raw = (top - bottom) / std::max(1, max_ticks);
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    step = 10 * mag;
+    for (double m : {1.0, 2.0, 5.0})
+      if (m * mag >= raw * 0.999) {
+        step = m * mag;
+        break;
+      }
+  }
+  ChartScale s;
+  s.step = step;
+  s.lo = axis.min ? lo : std::floor(bottom / step + 1e-9) * step;
+  s.hi = axis.max ? hi : std::ceil(top / step - 1e-9) * step;
+  if (!(s.hi > s.lo)) s.hi = s.lo + step;
+  return s;
+}
+
+std::string FormatChartNumber(double value, std::string_view format) {
+  if (IsDateFormat(format) && std::abs(value) < 3e6) return FormatDate(value, format);
+  const NumberPattern p = PatternOf(format);
+  if (p.percent) value *= 100;
+  std::string digits;
+  if (p.general) {
+    digits = plx::NumberToText(value);
+  } else {
+    char buf[64];
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::fixed, p.decimals);
+    digits.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+    if (p.thousands) {
+      const auto point = digits.find('.');
+      for (auto i = static_cast<long>(point == std::string::npos ? digits.size() : point) - 3;
+           i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    }
+    const bool zero = digits.find_first_not_of("0.,") == std::string::npos;
+    if (value < 0 && !zero) return "-" + p.before + digits + p.after;
+  }
+  return p.before + digits + p.after;
+}
+
+void DrawChart(cairo_t* cr, const Chart& chart, double w, double h) {
+  if (w <= 0 || h <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_new_path(cr);
+  ChartPainter(cr, chart).Draw(w, h);
+  cairo_restore(cr);
+}
+
+}  // namespace ppt

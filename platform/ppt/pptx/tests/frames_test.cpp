@@ -1,0 +1,400 @@
+// What chart, SmartArt, object and media frames show, judged by pixels of
+// the model's own pictures of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/paths.h"
+#include "platform/ppt/chart.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/pptx/tests/frame_parts.h"
+#include "platform/ppt/render.h"
+
+namespace fs = std::filesystem;
+using namespace pptx::testing;
+
+namespace {
+
+struct Loaded {
+  plx::TempDir dir;
+  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
+  ppt::PresentationPtr p;
+  explicit Loaded(const std::map<std::string, std::string>& parts) {
+    pptx::InstallFileHandler(*app);
+    const auto file = dir.path() / "frames.pptx";
+    EXPECT_TRUE(plx::WriteFileAtomic(file, Zip(parts)));
+    p = app->PresentationsOpen(file, false, false);
+  }
+  ppt::ShapePtr Shape(int i) const { return p->Slides()(1)->Shapes()(i); }
+};
+
+struct Px {
+  int r, g, b, a;
+};
+Px At(const ppt::Image& img, int x, int y) {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return {0, 0, 0, 0};
+  const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+bool Is(Px p, int r, int g, int b, int tolerance = 40) {
+  return p.a > 200 && std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
+         std::abs(p.b - b) <= tolerance;
+}
+bool Red(Px p) { return Is(p, 255, 0, 0); }
+bool Blue(Px p) { return Is(p, 0, 0, 255); }
+// Text and axis labels: dark, opaque, not a series colour.
+bool Ink(Px p) { return p.a > 128 && p.r < 140 && p.g < 140 && p.b < 140; }
+
+// The rows a colour covers in a column: first and last (-1 when none).
+std::pair<int, int> RowsOf(const ppt::Image& img, int x, bool (*is)(Px)) {
+  int first = -1, last = -1;
+  for (int y = 0; y < img.height; ++y)
+    if (is(At(img, x, y))) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+std::pair<int, int> ColumnsOf(const ppt::Image& img, int y, bool (*is)(Px)) {
+  int first = -1, last = -1;
+  for (int x = 0; x < img.width; ++x)
+    if (is(At(img, x, y))) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+// Runs of a colour along a row: [start, end] of each.
+std::vector<std::pair<int, int>> RunsAlong(const ppt::Image& img, int y, bool (*is)(Px)) {
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < img.width; ++x)
+    if (is(At(img, x, y))) {
+      if (!runs.empty() && runs.back().second == x - 1)
+        runs.back().second = x;
+      else
+        runs.push_back({x, x});
+    }
+  return runs;
+}
+int CountIn(const ppt::Image& img, int x0, int y0, int x1, int y1, bool (*is)(Px)) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += is(At(img, x, y));
+  return n;
+}
+
+// The chart frame over the whole slide, drawn as Shape.Export draws it (960 × 720 pixels).
+ppt::Image ChartPicture(Loaded& l) { return ppt::RenderShapes({l.Shape(1)}); }
+
+const std::vector<std::string> kCats = {"North", "South", "East"};
+
+TEST(FrameCharts, ClusteredColumnsStandWhereTheirValuesPutThem) {
+  Loaded l(ChartParts(
+      ChartSpace("barChart", "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>",
+                 {{"Plan", kCats, {1, 2, 4}, "FF0000"}, {"Done", kCats, {4, 2, 1}, "0000FF"}})));
+  auto shape = l.Shape(1);
+  EXPECT_EQ(shape->Type(), ppt::msoChart);
+  ASSERT_NE(shape->chart_raw(), nullptr);
+  EXPECT_TRUE(shape->Losses().empty());
+  const ppt::Image img = ChartPicture(l);
+  ASSERT_EQ(img.width, 960);
+  // Find each bar by a row near the axis: three red and three blue runs, red first in each pair.
+  int axis = -1;
+  for (int y = img.height - 1; y > 0 && axis < 0; --y)
+    if (RunsAlong(img, y, Red).size() == 3 && RunsAlong(img, y, Blue).size() == 3) axis = y;
+  ASSERT_GT(axis, 0);
+  const auto red = RunsAlong(img, axis, Red), blue = RunsAlong(img, axis, Blue);
+  std::vector<int> red_h, blue_h;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_LT(red[i].second, blue[i].first) << "category " << i;
+    const int rx = (red[i].first + red[i].second) / 2, bx = (blue[i].first + blue[i].second) / 2;
+    const auto [rt, rb] = RowsOf(img, rx, Red);
+    const auto [bt, bb] = RowsOf(img, bx, Blue);
+    EXPECT_NEAR(rb, bb, 1);  // both stand on the axis
+    red_h.push_back(rb - rt + 1);
+    blue_h.push_back(bb - bt + 1);
+  }
+  EXPECT_NEAR(red_h[1], 2 * red_h[0], 2);
+  EXPECT_NEAR(red_h[2], 4 * red_h[0], 6);
+  EXPECT_NEAR(blue_h[0], red_h[2], 1);
+  EXPECT_NEAR(blue_h[1], red_h[1], 1);
+  // The title above the plot, the legend's text right of the bars.
+  EXPECT_GT(CountIn(img, 380, 0, 580, 50, Ink), 30);
+  const int right = blue[2].second;
+  EXPECT_GT(CountIn(img, right + 20, 0, 960, 720, Ink), 30);
+  EXPECT_GT(CountIn(img, right + 5, 0, 960, 720, Red), 20);  // legend swatches
+  EXPECT_GT(CountIn(img, right + 5, 0, 960, 720, Blue), 20);
+  // Value labels left of the plot.
+  EXPECT_GT(CountIn(img, 0, 60, red[0].first - 10, axis, Ink), 30);
+}
+
+TEST(FrameCharts, StackedBarsLieEndToEndAcross) {
+  Loaded l(ChartParts(ChartSpace(
+      "barChart", "<c:barDir val=\"bar\"/><c:grouping val=\"stacked\"/><c:overlap val=\"100\"/>",
+      {{"A", {"One", "Two"}, {1, 2}, "FF0000"}, {"B", {"One", "Two"}, {1, 2}, "0000FF"}})));
+  const ppt::Image img = ChartPicture(l);
+  // Two rows of bars, found down a column near the plot's left; the first
+  // category at the bottom.
+  std::vector<int> rows;
+  for (int y = 0; y < img.height; ++y)
+    if (Red(At(img, 100, y)) && !Red(At(img, 100, y - 1))) rows.push_back(y + 10);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto [top_red0, top_red1] = ColumnsOf(img, rows[0], Red);
+  const auto [top_blue0, top_blue1] = ColumnsOf(img, rows[0], Blue);
+  const auto [low_red0, low_red1] = ColumnsOf(img, rows[1], Red);
+  const auto [low_blue0, low_blue1] = ColumnsOf(img, rows[1], Blue);
+  EXPECT_NEAR(top_red0, low_red0, 1);       // both start at zero
+  EXPECT_NEAR(top_blue0, top_red1 + 1, 2);  // blue continues where red ends
+  EXPECT_NEAR(low_blue0, low_red1 + 1, 2);
+  const int upper = top_red1 - top_red0, lower = low_red1 - low_red0;
+  EXPECT_NEAR(upper, 2 * lower, 3);  // the upper row is category "Two"
+  EXPECT_NEAR(top_blue1 - top_blue0, upper, 2);
+}
+
+TEST(FrameCharts, PercentStackedColumnsFillTheSameHeight) {
+  Loaded l(ChartParts(ChartSpace(
+      "barChart",
+      "<c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:overlap val=\"100\"/>",
+      {{"A", {"One", "Two"}, {1, 3}, "FF0000"}, {"B", {"One", "Two"}, {3, 1}, "0000FF"}})));
+  const ppt::Image img = ChartPicture(l);
+  int y = img.height - 1;
+  while (y > 0 && RunsAlong(img, y, Red).size() != 2) --y;
+  const auto runs = RunsAlong(img, y, Red);
+  ASSERT_EQ(runs.size(), 2u);
+  int heights[2], reds[2];
+  for (int i = 0; i < 2; ++i) {
+    const int x = (runs[i].first + runs[i].second) / 2;
+    const auto [rt, rb] = RowsOf(img, x, Red);
+    const auto [bt, bb] = RowsOf(img, x, Blue);
+    EXPECT_NEAR(bb + 1, rt, 2);  // blue stands on red
+    heights[i] = rb - bt;
+    reds[i] = rb - rt;
+  }
+  EXPECT_NEAR(heights[0], heights[1], 2);
+  EXPECT_NEAR(reds[0] * 4, heights[0], 6);      // 25 %
+  EXPECT_NEAR(reds[1] * 4, heights[1] * 3, 6);  // 75 %
+}
+
+TEST(FrameCharts, LinePointsRiseAndFallWithTheirValues) {
+  Loaded l(ChartParts(ChartSpace(
+      "lineChart", "<c:grouping val=\"standard\"/>",
+      {{"Visits", kCats, {1, 3, 2}, "FF0000", "<c:marker><c:symbol val=\"none\"/></c:marker>"}}, "",
+      false)));
+  const ppt::Image img = ChartPicture(l);
+  // The line's height at the middle of each category's third of the plot.
+  int left = img.width, right = 0;
+  for (int y = 0; y < img.height; ++y) {
+    const auto [a, b] = ColumnsOf(img, y, Red);
+    if (a >= 0) {
+      left = std::min(left, a);
+      right = std::max(right, b);
+    }
+  }
+  ASSERT_LT(left, right);
+  auto centre = [&](int x) {
+    const auto [t, b] = RowsOf(img, x, Red);
+    return (t + b) / 2.0;
+  };
+  const double y1 = centre(left + 1), y2 = centre((left + right) / 2), y3 = centre(right - 1);
+  EXPECT_LT(y2, y3);
+  EXPECT_LT(y3, y1);
+  EXPECT_NEAR((y1 - y2) / (y1 - y3), 2.0, 0.1);
+}
+
+TEST(FrameCharts, PieSlicesTurnClockwiseFromTwelveOClock) {
+  const std::string points =
+      "<c:dPt><c:idx val=\"0\"/><c:spPr><a:solidFill><a:srgbClr "
+      "val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr "
+      "val=\"0000FF\"/></a:solidFill></c:spPr></c:dPt>";
+  for (const char* kind : {"pieChart", "doughnutChart"}) {
+    SCOPED_TRACE(kind);
+    const std::string props = std::string("<c:varyColors val=\"1\"/>") +
+                              (kind[0] == 'd' ? "<c:holeSize val=\"50\"/>" : "");
+    Loaded l(ChartParts(
+        ChartSpace(kind, props, {{"Share", {"Mine", "Theirs"}, {1, 3}, "", points}}, "")));
+    const ppt::Image img = ChartPicture(l);
+    // The disc: the red and blue pixels' extent.
+    int x0 = img.width, x1 = 0, y0 = img.height, y1 = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width * 3 / 4; ++x)
+        if (Red(At(img, x, y)) || Blue(At(img, x, y))) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_LT(x0, x1);
+    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0, r = (x1 - x0) / 2.0;
+    auto at = [&](double degrees, double radius) {
+      const double a = (degrees - 90) * M_PI / 180;
+      return At(img, static_cast<int>(cx + std::cos(a) * radius),
+                static_cast<int>(cy + std::sin(a) * radius));
+    };
+    EXPECT_TRUE(Red(at(45, r * 0.8)));  // the first quarter clockwise from the top
+    EXPECT_TRUE(Blue(at(135, r * 0.8)));
+    EXPECT_TRUE(Blue(at(315, r * 0.8)));
+    EXPECT_NEAR(r * 2, 0.9 * 720 * 0.9, 720 * 0.2);
+    const Px middle = At(img, static_cast<int>(cx), static_cast<int>(cy));
+    if (kind[0] == 'd') {
+      EXPECT_FALSE(Red(middle) || Blue(middle));
+    }
+    // The legend names both slices right of the disc.
+    EXPECT_GT(CountIn(img, static_cast<int>(x1) + 10, 0, img.width, img.height, Ink), 30);
+    EXPECT_GT(CountIn(img, static_cast<int>(x1) + 5, 0, img.width, img.height, Red), 20);
+  }
+}
+
+TEST(FrameCharts, AreasFillDownToTheAxisAndScatterPointsClimb) {
+  {
+    Loaded l(ChartParts(ChartSpace("areaChart", "<c:grouping val=\"standard\"/>",
+                                   {{"Load", kCats, {2, 2, 2}, "FF0000"}}, "")));
+    const ppt::Image img = ChartPicture(l);
+    const auto [t, b] = RowsOf(img, 400, Red);
+    ASSERT_GE(t, 0);
+    EXPECT_GT(b - t, 300);  // from the value down to the axis
+    EXPECT_EQ(CountIn(img, 400, t, 401, b, Red), b - t);
+  }
+  {
+    Loaded l(ChartParts(ChartSpace("scatterChart", "<c:scatterStyle val=\"lineMarker\"/>",
+                                   {{"Pairs",
+                                     {"1", "2", "3"},
+                                     {1, 2, 3},
+                                     "FF0000",
+                                     "<c:marker><c:symbol val=\"circle\"/></c:marker>"}},
+                                   "", false)));
+    const ppt::Image img = ChartPicture(l);
+    // The line climbs left to right.
+    double prev = -1;
+    int seen = 0;
+    for (int x = 0; x < img.width; x += 40) {
+      const auto [t, b] = RowsOf(img, x, Red);
+      if (t < 0) continue;
+      if (prev >= 0) {
+        EXPECT_LT((t + b) / 2.0, prev) << x;
+      }
+      prev = (t + b) / 2.0;
+      ++seen;
+    }
+    EXPECT_GE(seen, 5);
+  }
+}
+
+TEST(FrameCharts, SeriesWithoutColoursTakeTheThemeAccentsInTurn) {
+  Loaded l(ChartParts(ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"A", kCats, {1, 2, 3}, ""}, {"B", kCats, {3, 2, 1}, ""}}, "",
+                                 false)));
+  const ppt::Image img = ChartPicture(l);
+  auto accent1 = [](Px p) { return Is(p, 0x4F, 0x81, 0xBD, 6); };
+  auto accent2 = [](Px p) { return Is(p, 0xC0, 0x50, 0x4D, 6); };
+  EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, accent1), 1000);
+  EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, accent2), 1000);
+}
+
+TEST(FrameCharts, DataLabelsShowTheValuesOverTheBars) {
+  const std::string labels =
+      "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showCatName val=\"0\"/>"
+      "<c:showSerName val=\"0\"/><c:showPercent val=\"0\"/></c:dLbls>";
+  auto plain =
+      ChartSpace("barChart", "<c:barDir val=\"col\"/>", {{"A", {"One"}, {5}, "FF0000"}}, "", false);
+  auto labelled = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                             {{"A", {"One"}, {5}, "FF0000", labels}}, "", false);
+  Loaded a(ChartParts(plain)), b(ChartParts(labelled));
+  const ppt::Image without = ChartPicture(a), with = ChartPicture(b);
+  const auto [t, bottom] = RowsOf(with, 480, Red);
+  ASSERT_GT(t, 30);
+  EXPECT_EQ(CountIn(without, 430, t - 30, 530, t - 2, Ink), 0);
+  EXPECT_GT(CountIn(with, 430, t - 30, 530, t - 2, Ink), 20);
+}
+
+TEST(FrameCharts, WhatIsDrawnSimplifiedIsRecorded) {
+  {
+    Loaded l(ChartParts(ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
+                                   {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
+    auto shape = l.Shape(1);
+    ASSERT_EQ(shape->Losses().size(), 1u);
+    EXPECT_NE(shape->Losses()[0].find("3-D"), std::string::npos);
+    EXPECT_GT(CountIn(ChartPicture(l), 0, 0, 960, 720, Red), 1000);  // drawn flat
+  }
+  {
+    Loaded l(
+        ChartParts(ChartSpace("radarChart", "", {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
+    auto shape = l.Shape(1);
+    EXPECT_EQ(shape->chart_raw(), nullptr);
+    EXPECT_EQ(shape->Losses().size(), 2u);  // the kind, and the chart drawn empty
+  }
+  {
+    auto parts = ChartParts("");
+    parts.erase("ppt/charts/chart1.xml");
+    Loaded l(parts);
+    EXPECT_EQ(l.Shape(1)->Losses(),
+              std::vector<std::string>{"chart drawn empty: its chart part is missing"});
+  }
+}
+
+TEST(FrameCharts, ACopyDrawsTheSameChart) {
+  Loaded l(ChartParts(
+      ChartSpace("barChart", "<c:barDir val=\"col\"/>", {{"A", kCats, {1, 2, 3}, "FF0000"}})));
+  auto copy = l.Shape(1)->Duplicate()(1);
+  copy->SetLeft(0);
+  copy->SetTop(0);
+  EXPECT_EQ(ppt::RenderShapes({copy}), ChartPicture(l));
+}
+
+TEST(FrameDiagrams, TheDrawingPartsShapesStandInTheFrame) {
+  Loaded l(DiagramParts(true));
+  auto frame = l.Shape(1);
+  EXPECT_EQ(frame->Type(), ppt::msoSmartArt);
+  EXPECT_TRUE(frame->Losses().empty());
+  ASSERT_NE(frame->drawing_raw(), nullptr);
+  ASSERT_EQ(frame->drawing_raw()->list().size(), 1u);
+  EXPECT_EQ(frame->drawing_raw()->list()[0]->TextFrame()->TextRange().Text(), "Plan");
+  // The slide: the red half at (100…200, 100…200) points with its text, nothing right of it.
+  const ppt::Image page = ppt::RenderPage(*l.p->Slides()(1));
+  const double k = 4.0 / 3;
+  EXPECT_TRUE(Red(At(page, static_cast<int>(110 * k), static_cast<int>(110 * k))));
+  EXPECT_TRUE(Red(At(page, static_cast<int>(190 * k), static_cast<int>(190 * k))));
+  EXPECT_FALSE(Red(At(page, static_cast<int>(250 * k), static_cast<int>(150 * k))));
+  EXPECT_GT(CountIn(page, static_cast<int>(110 * k), static_cast<int>(130 * k),
+                    static_cast<int>(190 * k), static_cast<int>(170 * k), Ink),
+            40);
+  // Shape.Export of the frame shows the same.
+  const ppt::Image own = ppt::RenderShapes({frame});
+  EXPECT_EQ(own.width, 267);
+  EXPECT_TRUE(Red(At(own, 60, 60)));
+  EXPECT_FALSE(Red(At(own, 200, 60)));
+}
+
+TEST(FrameDiagrams, WithoutADrawingPartTheLossIsRecorded) {
+  Loaded l(DiagramParts(false));
+  EXPECT_EQ(l.Shape(1)->Losses(),
+            std::vector<std::string>{"SmartArt drawn empty: the file carries no drawing of it"});
+}
+
+TEST(FrameObjects, ObjectsShowTheirFallbackAndMoviesTheirPoster) {
+  Loaded l(ObjectAndMovieParts());
+  auto object = l.Shape(1), movie = l.Shape(2);
+  EXPECT_EQ(object->Type(), ppt::msoEmbeddedOLEObject);
+  EXPECT_EQ(movie->Type(), ppt::msoMedia);
+  EXPECT_TRUE(object->Losses().empty());
+  for (auto& s : {object, movie}) {
+    SCOPED_TRACE(s->Name());
+    const ppt::Image img = ppt::RenderShapes({s});
+    ASSERT_EQ(img.width, 267);
+    EXPECT_TRUE(Red(At(img, 30, 60)));  // the two-pixel picture: red left, blue right
+    EXPECT_TRUE(Blue(At(img, 237, 60)));
+  }
+  const ppt::Image page = ppt::RenderPage(*l.p->Slides()(1));
+  EXPECT_TRUE(Red(At(page, 140, 200)));
+  EXPECT_TRUE(Red(At(page, 140, 466)));
+}
+
+TEST(FrameObjects, AnObjectWithoutAPictureIsRecorded) {
+  Loaded l(FramesParts());
+  auto object = l.p->Slides()(1)->Shapes().Item("Object");
+  EXPECT_EQ(object->Losses(),
+            std::vector<std::string>{"object drawn empty: the file carries no picture of it"});
+  EXPECT_EQ(l.p->Slides()(1)->Shapes().Item("Diagram")->Losses().size(), 1u);
+  // The chart frame names a picture, not a chart part.
+  EXPECT_FALSE(l.p->Slides()(1)->Shapes().Item("Chart")->Losses().empty());
+}
+
+}  // namespace
