@@ -168,7 +168,7 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
       fs::path picture;
       Step("export", [&] {
         picture = plx::MakeTempFile("slide" + std::to_string(index), "bg.png", GetTempFolder());
-        slide->Export(picture, "PNG", 140, 105);
+        slide->Export(picture, "PNG", 140, 105, ppt::PngCompression::kStored);
       });
       if (!picture.empty() && fs::file_size(picture, ec) > 0) {
         plx::Trace("Create: Thumbnails : Inserting " + picture.string());

@@ -83,7 +83,7 @@ void ExportScratchSlide(ppt::Presentation& presentation, ppt::Design* design, in
   if (design != nullptr) scratch->SetDesign(design);
   scratch->DisplayMasterShapes = false;
   if (layout == ppt::ppLayoutTitle) RunStep(kExport, [&] { scratch->Shapes().Range().Delete(); });
-  RunStep(kExport, [&] { scratch->Export(file, "PNG", 0, 0, ppt::PngCompression::kFast); });
+  RunStep(kExport, [&] { scratch->Export(file, "PNG", 0, 0, ppt::PngCompression::kStored); });
 }
 
 void RemoveFile(const fs::path& file) {

@@ -148,7 +148,7 @@ void CreateSlideBGJPEG(ppt::Slide* slide, const std::filesystem::path& file) {
     for (const ppt::ShapePtr& shape : shapes->list()) shape->SetVisible(false);
   }
   LogStep("Exporting duplicate slide image:" + file.string());
-  RunStep(kBackground, [&] { duplicate->Export(file, "PNG", 0, 0, ppt::PngCompression::kFast); });
+  RunStep(kBackground, [&] { duplicate->Export(file, "PNG", 0, 0, ppt::PngCompression::kStored); });
   LogStep("Deleting duplicate slide.");
   removeOnEveryPath.Dismiss();
   remove();

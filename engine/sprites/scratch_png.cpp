@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -29,10 +30,11 @@ void PutChunk(std::string& out, const char* type, const std::uint8_t* data, std:
 }
 
 // One deflate state per thread, reset for each picture: making and ending a
-// state for every small picture costs more than compressing it.
+// state for every small picture costs more than storing it. Scratch pictures
+// are stored: compressing them costs more than writing and reading the bytes.
 class Deflater {
  public:
-  Deflater() { ready_ = deflateInit(&stream_, Z_BEST_SPEED) == Z_OK; }
+  Deflater() { ready_ = deflateInit(&stream_, Z_NO_COMPRESSION) == Z_OK; }
   ~Deflater() {
     if (ready_) deflateEnd(&stream_);
   }
@@ -69,14 +71,13 @@ plx::Status WriteScratchPng(const ppt::Image& image, const std::filesystem::path
   if (image.empty() ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     return plx::Failure{"no picture to write to " + file.string()};
-  // Rows filtered by "Sub": each byte less the one a pixel to its left.
+  // Rows unfiltered: they are stored, not compressed.
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
   std::vector<std::uint8_t> raw((row + 1) * image.height);
   for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* in = &image.rgba[y * row];
     std::uint8_t* out = &raw[y * (row + 1)];
-    out[0] = 1;
-    for (std::size_t i = 0; i < row; ++i) out[1 + i] = in[i] - (i >= 4 ? in[i - 4] : 0);
+    out[0] = 0;
+    std::memcpy(out + 1, &image.rgba[y * row], row);
   }
   std::vector<std::uint8_t> packed;
   if (!Deflate(raw, packed))

@@ -124,10 +124,15 @@ void WriteMetafile(const ppt::Shape& shape, const fs::path& file, const PictureS
 
 }  // namespace
 
-void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file) {
+void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file,
+                  PicturePixels pixels) {
   if (shapes.empty()) ppt::Raise(ppt::kErrInvalidRequest, "no shape to draw");
   try {
-    const PictureSize size = SizeFor(shapes, PageOf(*shapes.front()).Owner());
+    PictureSize size = SizeFor(shapes, PageOf(*shapes.front()).Owner());
+    if (pixels.width > 0 && pixels.height > 0) {
+      size.width = pixels.width;
+      size.height = pixels.height;
+    }
     if (!IsXPOrLaterApp(*shapes.front())) {
       CopyToClipboard(shapes, size);
       if (!file.empty()) WriteMetafile(*shapes.front(), file, size);
@@ -135,10 +140,10 @@ void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file
       return;
     } else if (shapes.size() == 1) {
       shapes.front()->Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
-                             ppt::PngCompression::kFast);
+                             ppt::PngCompression::kStored);
     } else {
       ppt::ShapeRange(shapes).Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
-                                     ppt::PngCompression::kFast);
+                                     ppt::PngCompression::kStored);
     }
   } catch (...) {
     std::error_code ec;
@@ -288,7 +293,7 @@ bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float fr
   }
 }
 
-bool CopyShapeImage(ppt::Shape& drawn, fs::path& file) {
+bool CopyShapeImage(ppt::Shape& drawn, fs::path& file, PicturePixels pixels) {
   LogStep("CopyShapeImage: Entry.");
   sprites::ClipboardGuard clipboard(drawn);
   try {
@@ -324,7 +329,7 @@ bool CopyShapeImage(ppt::Shape& drawn, fs::path& file) {
     if (framed)
       ExportMixedAutoshape(drawn, file);
     else
-      sprites::WritePicture({drawn.shared_from_this()}, file);
+      sprites::WritePicture({drawn.shared_from_this()}, file, pixels);
     LogStep("CopyShapeImage: Exit.");
     clipboard.Done();
     return fs::exists(file);

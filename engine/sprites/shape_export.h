@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/sprites/shape_routines.h"
 #include "platform/ppt/ppt.h"
 
 namespace tsy::sprites {
@@ -54,8 +55,10 @@ ppt::SlideBase& PageOf(const ppt::Shape& shape);
 // and its metafile to the file. With no file nothing is written: on 97 and 2000
 // the clipboard still holds the picture. At most twice the slide's pixel size
 // per side (traced when smaller than the shapes' extent). Throws ppt::ComError
-// when a step fails; the file then does not exist.
-void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const std::filesystem::path& file);
+// when a step fails; the file then does not exist. A PNG gets the pixel size
+// given when it has one.
+void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const std::filesystem::path& file,
+                  PicturePixels pixels = {});
 
 // The shapes on the emptied clipboard, with their picture drawn as the page
 // draws them, as the presentation program makes it when shapes are copied.

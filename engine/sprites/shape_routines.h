@@ -125,8 +125,13 @@ bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& f
 // mixed autoshapes, arcs, block arcs, circular arrows and callouts through
 // ExportMixedAutoshape, every other shape exported as it stands. An empty file
 // first becomes a new name of ours (NewShapePictureFile). False after a
-// failure (traced); the file then does not exist.
-bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file);
+// failure (traced); the file then does not exist. A PNG of a shape exported
+// as it stands gets the pixel size given (the SWF writer's raster, so the
+// picture is scaled once), else its extent's at 96 dpi.
+struct PicturePixels {
+  int width = 0, height = 0;  // 0: the extent's own
+};
+bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file, PicturePixels pixels = {});
 
 // Vertical text (TextFrame.Orientation 4) turned horizontal for the conversion:
 // true when it has just done so; called again on the same shape it puts the

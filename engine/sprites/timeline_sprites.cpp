@@ -1,6 +1,7 @@
 #include "engine/sprites/timeline_sprites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,8 +10,10 @@
 #include "engine/sprites/shape_routines.h"
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
+#include "platform/base/numbers.h"
 #include "platform/base/scope.h"
 #include "platform/base/trace.h"
+#include "swfwriter/media/bitmap.h"
 
 namespace tsy {
 
@@ -45,6 +48,7 @@ class TimelineBuild {
   Next LineSprite();
   Next ContentSprite();
   void PictureOfDuplicate(bool withoutText);
+  PicturePixels WriterPixels() const;
   Next PlacePicture();
   void InvisibleButton();
   void WebButton();
@@ -224,7 +228,22 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   PrepareDuplicate(*duplicate, withoutText);
   std::filesystem::path file = picture_->path();
-  CopyShapeImage(*duplicate, file);
+  CopyShapeImage(*duplicate, file, kind_.picture ? WriterPixels() : PicturePixels{});
+}
+
+// The raster the writer keeps of the picture placed by PlacePicture (its
+// width and height at the pictures' oversize percent): a picture drawn at
+// that size is not scaled again. None past the writer's largest raster,
+// which it reduces itself.
+PicturePixels TimelineBuild::WriterPixels() const {
+  const ChildArea area = CentredChild(box_.width, box_.height);
+  const std::int64_t percent = std::max(1, build_.quality.ScaleFactor);
+  const auto side = [&](float units) {
+    return std::max<std::int64_t>(1, std::int64_t{plx::CLng(units / 20)} * percent / 100);
+  };
+  const std::int64_t w = side(area.width), h = side(area.height);
+  if (w > rendivex::kMaxBitmapSide || h > rendivex::kMaxBitmapSide) return {};
+  return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 Next TimelineBuild::PlacePicture() {

@@ -38,34 +38,84 @@ struct Image {
   bool operator==(const Image&) const = default;
 };
 
+// A part of a picture made ready for drawing at a smaller size: the pixels
+// [x0, x1) x [y0, y1) of the picture scaled to width x height, premultiplied
+// ARGB32 (Cairo's order), rows of width pixels. Kept by the renderer.
+struct ScaledPicture {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
 // The pixels of a picture shape or a picture fill: an image given directly, or
 // one made when first asked for (a file reader defers decoding, so pictures
 // nobody draws cost nothing). Copies share the pixels. A deferred maker must
-// not throw; one that fails gives an empty image.
+// not throw; one that fails gives an empty image. Pictures read from one part
+// of a file share one set of pixels (SharingPixels), each still made for its
+// own shape on its first use; the renderer keeps the scaled copies it draws
+// from with them and may let a deferred image go (Release) to make it again
+// when it is asked for once more.
 class PictureData {
  public:
+  struct Pixels {
+    std::function<Image()> make;
+    std::optional<Image> image;
+    int width = 0, height = 0;  // the image's size once it has been made
+    std::vector<std::shared_ptr<const ScaledPicture>> scaled;
+    const Image& Get() {
+      if (!image) {
+        image = make ? make() : Image{};
+        width = image->width;
+        height = image->height;
+      }
+      return *image;
+    }
+  };
+
   PictureData() = default;
-  PictureData(Image image) : source_(std::make_shared<Source>(Source{{}, std::move(image)})) {}  // NOLINT
+  PictureData(Image image) : source_(std::make_shared<Source>()) {  // NOLINT
+    source_->pixels->image = std::move(image);
+    source_->pixels->width = source_->pixels->image->width;
+    source_->pixels->height = source_->pixels->image->height;
+    source_->made = true;
+  }
   static PictureData Deferred(std::function<Image()> make) {
     PictureData p;
-    p.source_ = std::make_shared<Source>(Source{std::move(make), {}});
+    p.source_ = std::make_shared<Source>();
+    p.source_->pixels->make = std::move(make);
+    return p;
+  }
+  // A picture of its own that shares other's pixels (made once for both).
+  static PictureData SharingPixels(const PictureData& other) {
+    PictureData p;
+    if (!other.source_) return p;
+    p.source_ = std::make_shared<Source>(Source{other.source_->pixels, false});
     return p;
   }
   const Image& image() const {
     static const Image kNone;
     if (!source_) return kNone;
-    if (source_->make) source_->image = std::exchange(source_->make, nullptr)();
-    return source_->image;
+    source_->made = true;
+    return source_->pixels->Get();
   }
   bool empty() const { return image().empty(); }
   // Whether the pixels have been made (a deferred image before its first use has not).
-  bool ready() const { return !source_ || !source_->make; }
-  bool operator==(const PictureData& o) const { return source_ == o.source_ || image() == o.image(); }
+  bool ready() const { return !source_ || source_->made; }
+  bool operator==(const PictureData& o) const {
+    return source_ == o.source_ || (source_ && o.source_ && source_->pixels == o.source_->pixels) ||
+           image() == o.image();
+  }
+  // The shared pixels, for the renderer (nullptr for no picture).
+  Pixels* pixels() const { return source_ ? source_->pixels.get() : nullptr; }
+  // Lets a deferred image go; it is made again when next asked for.
+  void Release() const {
+    if (source_ && source_->pixels->make) source_->pixels->image.reset();
+  }
 
  private:
   struct Source {
-    std::function<Image()> make;
-    Image image;
+    std::shared_ptr<Pixels> pixels = std::make_shared<Pixels>();
+    bool made = false;
   };
   std::shared_ptr<Source> source_;
 };

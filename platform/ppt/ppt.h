@@ -249,8 +249,9 @@ class Shapes {
 // How an export compresses its PNG file: kDefault (zlib's default level,
 // smaller files) or kFast (the fastest level, unfiltered rows, written
 // without waiting for the disk: for scratch pictures that are read back at
-// once).
-enum class PngCompression { kDefault, kFast };
+// once), or kStored (not compressed at all, otherwise as kFast: for scratch
+// pictures this program reads back at once).
+enum class PngCompression { kDefault, kFast, kStored };
 
 class Shape : public std::enable_shared_from_this<Shape> {
  public:

@@ -24,6 +24,7 @@
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/presets.h"
 #include "platform/ppt/shown_text.h"
+#include "platform/ppt/scaled_picture.h"
 
 namespace ppt {
 
@@ -489,28 +490,22 @@ PathPoint Heading(It first, It last, double fallback) {
 // clear space on that side, and a picture cropped away entirely draws
 // nothing. Only the pixels kept are sampled, so no colour bleeds in across
 // a cropped edge.
-void DrawPicture(cairo_t* cr, const Image& img, const PictureFormat& pf, double w, double h) {
+void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& pf, double w,
+                 double h) {
+  PictureData::Pixels* pixels = picture.pixels();
+  if (pixels == nullptr) return;
+  if (!pixels->image && pixels->width <= 0) picture.image();  // its size, made once
+  const int iw = pixels->width, ih = pixels->height;
   const double sx = pf.CropLeft * kPixelsPerPoint, sy = pf.CropTop * kPixelsPerPoint;
-  const double sw = img.width - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
-  const double sh = img.height - (pf.CropTop + pf.CropBottom) * kPixelsPerPoint;
-  if (img.empty() || w <= 0 || h <= 0 || !(sw > 0) || !(sh > 0)) return;
+  const double sw = iw - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
+  const double sh = ih - (pf.CropTop + pf.CropBottom) * kPixelsPerPoint;
+  if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0 || !(sw > 0) || !(sh > 0)) return;
   // The whole pixels the kept part touches.
-  const double x0 = std::clamp(std::floor(sx), 0.0, double(img.width));
-  const double y0 = std::clamp(std::floor(sy), 0.0, double(img.height));
-  const double x1 = std::clamp(std::ceil(sx + sw), 0.0, double(img.width));
-  const double y1 = std::clamp(std::ceil(sy + sh), 0.0, double(img.height));
+  const double x0 = std::clamp(std::floor(sx), 0.0, double(iw));
+  const double y0 = std::clamp(std::floor(sy), 0.0, double(ih));
+  const double x1 = std::clamp(std::ceil(sx + sw), 0.0, double(iw));
+  const double y1 = std::clamp(std::ceil(sy + sh), 0.0, double(ih));
   if (x1 <= x0 || y1 <= y0) return;
-  const PictureSurface source = SurfaceForPicture(img);
-  if (!source.surf) return;
-  const double kx = source.kx, ky = source.ky;
-  // The kept pixels on the source surface (whole pixels of a shrunk copy).
-  const double sx0 = std::floor(x0 * kx), sy0 = std::floor(y0 * ky);
-  const double sx1 =
-      std::min(std::ceil(x1 * kx), double(cairo_image_surface_get_width(source.surf)));
-  const double sy1 =
-      std::min(std::ceil(y1 * ky), double(cairo_image_surface_get_height(source.surf)));
-  cairo_surface_t* kept =
-      cairo_surface_create_for_rectangle(source.surf, sx0, sy0, sx1 - sx0, sy1 - sy0);
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, 0, 0, w, h);
@@ -518,16 +513,45 @@ void DrawPicture(cairo_t* cr, const Image& img, const PictureFormat& pf, double 
   cairo_scale(cr, w / sw, h / sh);
   cairo_translate(cr, -sx, -sy);
   // Clear space where a negative crop reaches past the picture.
-  cairo_rectangle(cr, 0, 0, img.width, img.height);
+  cairo_rectangle(cr, 0, 0, iw, ih);
   cairo_clip(cr);
-  cairo_scale(cr, 1 / kx, 1 / ky);
-  cairo_set_source_surface(cr, kept, sx0, sy0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // Drawn much smaller than its pixels: from a copy scaled once to about
+  // the size drawn (kept for the next drawing).
+  double ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  cairo_user_to_device_distance(cr, &vx, &vy);
+  const double fx = std::hypot(ux, uy), fy = std::hypot(vx, vy);
+  std::shared_ptr<const ScaledPicture> scaled;
+  if (fx <= 1 && fy <= 1 && fx * fy < 0.8)
+    scaled = ScaledPart(picture, int(x0), int(y0), int(x1), int(y1), int(std::ceil((x1 - x0) * fx)),
+                        int(std::ceil((y1 - y0) * fy)));
+  PictureSurface source;
+  cairo_surface_t* kept = nullptr;
+  if (scaled) {
+    SetScaledSource(cr, scaled);
+  } else {
+    source = SurfaceForPicture(picture.image());
+    if (!source.surf) {
+      cairo_restore(cr);
+      return;
+    }
+    const double kx = source.kx, ky = source.ky;
+    // The kept pixels on the source surface (whole pixels of a shrunk copy).
+    const double sx0 = std::floor(x0 * kx), sy0 = std::floor(y0 * ky);
+    const double sx1 =
+        std::min(std::ceil(x1 * kx), double(cairo_image_surface_get_width(source.surf)));
+    const double sy1 =
+        std::min(std::ceil(y1 * ky), double(cairo_image_surface_get_height(source.surf)));
+    kept = cairo_surface_create_for_rectangle(source.surf, sx0, sy0, sx1 - sx0, sy1 - sy0);
+    cairo_scale(cr, 1 / kx, 1 / ky);
+    cairo_set_source_surface(cr, kept, sx0, sy0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  }
   cairo_paint(cr);
   cairo_restore(cr);
-  cairo_surface_destroy(kept);
-  cairo_surface_destroy(source.surf);
+  if (kept) cairo_surface_destroy(kept);
+  if (source.surf) cairo_surface_destroy(source.surf);
 }
 
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
@@ -540,7 +564,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
       cairo_fill(cr);
       return;
     }
-    DrawPicture(cr, s.picture_raw(), s.picture_format_raw(), w, h);
+    DrawPicture(cr, s.picture_data_raw(), s.picture_format_raw(), w, h);
     cairo_rectangle(cr, 0, 0, w, h);
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
@@ -701,7 +725,7 @@ Image Draw(const Extent& e, int width, int height, const std::function<void(cair
 void WritePicture(const Image& img, const std::filesystem::path& path,
                   PngCompression compression = PngCompression::kDefault) {
   const std::string png = EncodePng(img, compression);
-  const bool written = compression == PngCompression::kFast
+  const bool written = compression != PngCompression::kDefault
                            ? bool(plx::WriteScratchFileAtomic(path, png))
                            : bool(plx::WriteFileAtomic(path, png));
   if (png.empty() || !written) Raise(kErrFail, "Export: cannot write " + path.string());
@@ -714,10 +738,10 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
-// A PNG at zlib's fastest level without row filters. row(y, buffer) gives row
-// y as width × 4 bytes, R, G, B, A (straight alpha), or B, G, R, A with bgr;
-// "" when libpng fails.
-std::string WritePngFast(int width, int height, bool bgr,
+// A PNG at zlib's fastest level (or stored) without row filters. row(y,
+// buffer) gives row y as width × 4 bytes, R, G, B, A (straight alpha), or B,
+// G, R, A with bgr; "" when libpng fails.
+std::string WritePngFast(int width, int height, bool bgr, PngCompression compression,
                          const std::function<const png_byte*(int, std::vector<png_byte>&)>& row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return {};
@@ -730,7 +754,7 @@ std::string WritePngFast(int width, int height, bool bgr,
     return {};
   }
   png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
-  png_set_compression_level(png, 1);
+  png_set_compression_level(png, compression == PngCompression::kStored ? 0 : 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
@@ -745,12 +769,12 @@ std::string WritePngFast(int width, int height, bool bgr,
 
 // The surface's pixels as they stand: a row of opaque pixels is handed over
 // without a copy (the usual page), others are unpremultiplied.
-std::string EncodeSurfacePngFast(cairo_surface_t* surf) {
+std::string EncodeSurfacePngFast(cairo_surface_t* surf, PngCompression compression) {
   const unsigned char* data = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
   const int width = cairo_image_surface_get_width(surf);
   return WritePngFast(
-      width, cairo_image_surface_get_height(surf), true,
+      width, cairo_image_surface_get_height(surf), true, compression,
       [&](int y, std::vector<png_byte>& buffer) -> const png_byte* {
         const auto* px =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -903,10 +927,11 @@ Image RenderPage(SlideBase& page, int width, int height) {
 
 std::string EncodePng(const Image& img, PngCompression compression) {
   if (img.empty()) return {};
-  if (compression == PngCompression::kFast || !FitsSurface(img)) {
-    return WritePngFast(img.width, img.height, false, [&](int y, std::vector<png_byte>&) {
-      return &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
-    });
+  if (compression != PngCompression::kDefault || !FitsSurface(img)) {
+    return WritePngFast(img.width, img.height, false, compression,
+                        [&](int y, std::vector<png_byte>&) {
+                          return &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
+                        });
   }
   cairo_surface_t* surf = SurfaceFromImage(img);
   if (!surf) return {};
@@ -982,7 +1007,7 @@ void SlideBase::Export(const std::filesystem::path& path, const std::string& fil
   // A scratch picture: encoded from the drawing as it stands, written without
   // waiting for the disk.
   cairo_surface_t* surf = PageSurface(*this, width, height);
-  const std::string png = EncodeSurfacePngFast(surf);
+  const std::string png = EncodeSurfacePngFast(surf, compression);
   cairo_surface_destroy(surf);
   if (png.empty() || !plx::WriteScratchFileAtomic(path, png))
     Raise(kErrFail, "Export: cannot write " + path.string());

@@ -1,8 +1,10 @@
-// The whole publish of a 30-slide deck, .pptx in, folder out: the sample's
-// three slides (text, bullets with a hyperlink, a picture, shapes, a
-// connector, a group, a table, animations) ten times over, saved as a .pptx
-// and published to the web with the engine's parts. Reported per run (one
-// core; times in milliseconds of wall clock):
+// The whole publish of a 30-slide deck, .pptx in, folder out, published to
+// the web with the engine's parts, for two decks: the sample's three slides
+// (text, bullets with a hyperlink, a picture, shapes, a connector, a group, a
+// table, animations) ten times over, saved as a .pptx (BM_Publish30Slides),
+// and a deck whose photographs, screenshots and diagrams dominate
+// (BM_PublishPictureDeck, picture_deck.h). Reported per run (times in
+// milliseconds of wall clock):
 //   load        reading the .pptx into the model
 //   loop        the slide movies, of which sprites (shapes to sprites, without
 //               the text), text, effects and xml (presentation.xml) are
@@ -11,7 +13,11 @@
 //   masters     the master movies
 //   files       package name, player core copy and template
 //   thumbs      thumbnails, pages, logo, trust file and the move into place
-//   peak_rss_mb the process's peak resident memory
+//   total       the whole run; cpu the processor time it took (all threads)
+//   peak_rss_mb the process's peak resident memory (run one benchmark per
+//               process, --benchmark_filter, to see each deck's own)
+// PLX_BENCH_DECK_DIR names a folder the decks are also saved in (to publish
+// them with `plexivo publish` or to profile).
 // When LibreOffice is installed, `soffice --headless --convert-to html` of the
 // same deck is timed once and the ratio printed.
 #include <benchmark/benchmark.h>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/publish/bench/picture_deck.h"
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/publish/outputs/archives.h"
 #include "engine/publish/publish_steps.h"
@@ -149,14 +156,27 @@ fs::path MakeDeck(const fs::path& folder) {
   return deck;
 }
 
-void BM_Publish30Slides(benchmark::State& st) {
-  plx::TempDir root;
-  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
-  const fs::path deck = MakeDeck(root.path());
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+void KeepDeck(const fs::path& deck) {
+  if (const char* dir = std::getenv("PLX_BENCH_DECK_DIR")) {
+    std::error_code ec;
+    fs::copy_file(deck, fs::path(dir) / deck.filename(), fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+void Publish(benchmark::State& st, const fs::path& root, const fs::path& deck) {
+  KeepDeck(deck);
   setenv("PLX_DATA_DIR", PLX_DATA_BUILD_DIR, 1);
-  setenv("HOME", root.path().c_str(), 1);
+  setenv("HOME", root.c_str(), 1);
   plx::MemorySettingsStore settings;
-  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder", (root.path() / "out").string());
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder",
+                       (root / "out").string());
   settings.SaveSetting("Tessaly Plexivo", "Options", "PublishTitle", "Deck");
   settings.SaveSetting("Tessaly Plexivo", "Options", "LaunchWithoutPrompt", "0");
   plx::ScriptedPrompter prompter;
@@ -165,6 +185,7 @@ void BM_Publish30Slides(benchmark::State& st) {
   for (auto _ : st) {
     gTimes.clear();
     const auto t0 = Clock::now();
+    const double cpu0 = CpuMs();
     auto app = ppt::Application::Create();
     pptx::InstallFileHandler(*app);
     app->PresentationsOpen(deck);
@@ -196,6 +217,7 @@ void BM_Publish30Slides(benchmark::State& st) {
     st.counters["files"] = Ms(c.At("Optimizing slides...") - c.At("Compressing presentation..."));
     st.counters["thumbs"] = Ms(done - c.At("Optimizing slides..."));
     st.counters["total"] = Ms(done - t0);
+    st.counters["cpu"] = CpuMs() - cpu0;
     wall = Ms(done - t0);
   }
   rusage u{};
@@ -204,8 +226,14 @@ void BM_Publish30Slides(benchmark::State& st) {
 
   if (fs::exists("/usr/bin/soffice") && std::getenv("PLX_BENCH_NO_OFFICE") == nullptr) {
     plx::ProcessRequest r;
-    r.argv = {"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + (root.path() / "lo").string(),
-              "--convert-to", "html", "--outdir", (root.path() / "html").string(), deck.string()};
+    r.argv = {"/usr/bin/soffice",
+              "--headless",
+              "-env:UserInstallation=file://" + (root / "lo").string(),
+              "--convert-to",
+              "html",
+              "--outdir",
+              (root / "html").string(),
+              deck.string()};
     r.timeLimit = std::chrono::minutes(5);
     const auto t = Clock::now();
     const auto res = plx::LinuxProcessRunner().Run(r);
@@ -217,6 +245,21 @@ void BM_Publish30Slides(benchmark::State& st) {
   }
 }
 
+void BM_Publish30Slides(benchmark::State& st) {
+  plx::TempDir root;
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  Publish(st, root.path(), MakeDeck(root.path()));
+}
+
+void BM_PublishPictureDeck(benchmark::State& st) {
+  plx::TempDir root;
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  const fs::path deck = root.path() / "pictures30.pptx";
+  tsy::bench::WritePictureDeck(deck);
+  Publish(st, root.path(), deck);
+}
+
 BENCHMARK(BM_Publish30Slides)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PublishPictureDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sprites/tests/sprite_doubles.h"
+#include "platform/base/paths.h"
 #include "platform/ppt/render.h"
 
 namespace tsy {
@@ -99,6 +100,30 @@ TEST(TimelineSprites, PictureShapeSitsTenUnitsHigherAndLeft) {
             "BeginSprite(Photo_1, 550, 630, 800, 640, 11, 0)");
   EXPECT_EQ(w.state.SpriteTable.at(0).x, 550);
   EXPECT_EQ(w.state.SpriteTable.at(0).y, 630);
+}
+
+// A photograph's picture has the size the writer keeps (its box at the
+// pictures' oversize percent): the writer stores it without scaling it again.
+TEST(TimelineSprites, PicturesAreDrawnAtTheWritersRaster) {
+  World w;
+  ppt::Image image{1200, 900, std::vector<std::uint8_t>(std::size_t(1200) * 900 * 4, 200)};
+  w.deck().Picture(image, 10, 20, 300, 225).Name("Photo 1");
+  w.BuildSlide();
+  // 300 x 225 points: 4800 x 3600 units, 240 x 180 in the call.
+  const auto graphics = w.log->Starting("AddGraphic(");
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(graphics[0].ends_with(", 0, 240, 180, 1)")) << graphics[0];
+  ASSERT_EQ(w.state.TempFileList.size(), 1u);
+  const std::string png = plx::ReadFileBytes(w.state.TempFileList[0]).value_or("");
+  ASSERT_GE(png.size(), 24u);
+  const auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+           (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
+  };
+  const int percent = w.build.quality.ScaleFactor;
+  EXPECT_EQ(be32(16), 240u * percent / 100);
+  EXPECT_EQ(be32(20), 180u * percent / 100);
 }
 
 TEST(TimelineSprites, GroupOfPlainAutoshapesIsOnePicture) {

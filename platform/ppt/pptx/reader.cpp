@@ -16,6 +16,7 @@
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
 #include "platform/ppt/pptx/geometry.h"
+#include "platform/ppt/pptx/jpeg_decode.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/text_body.h"
 #include "platform/ppt/pptx/xml.h"
@@ -205,6 +206,7 @@ std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
   if (!stbi_info_from_memory(data, len, &w, &h, &n)) return std::nullopt;
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (64LL << 20)) return std::nullopt;
+  if (auto jpeg = DecodeJpeg(bytes)) return jpeg;
   stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &n, 4);
   if (!px) return std::nullopt;
   ppt::Image img;
@@ -731,6 +733,7 @@ class Loader {
   std::map<std::string, std::int32_t> slide_ids_;  // slide part -> id
   std::map<std::string, int> slide_index_;
   std::set<std::string> tag_parts_;  // tag-list parts an owner has taken
+  std::map<std::string, ppt::PictureData> pictures_;  // media part -> its first picture
 };
 
 void Loader::Run() {
@@ -1373,7 +1376,7 @@ std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std:
   auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
   if (!rel || rel->external || !pkg_.Has(rel->target)) return std::nullopt;
   try {
-    const std::string bytes = pkg_.Read(rel->target);
+    const std::string& bytes = pkg_.Read(rel->target);
     int w = 0, h = 0, n = 0;
     const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
     if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), len, &w, &h, &n) &&
@@ -1385,15 +1388,17 @@ std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std:
   return std::nullopt;
 }
 
-// The image a relationship names, decoded when first used; empty for a
-// missing or external one.
+// The image a relationship names, decoded when first used (once for every
+// picture of that part); empty for a missing or external one.
 ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& rid) {
   auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
   if (!rel || rel->external || !pkg_.Has(rel->target)) {
     plx::Trace("pptx: a picture without its image", part);
     return {};
   }
-  return ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
+  if (auto seen = pictures_.find(rel->target); seen != pictures_.end())
+    return ppt::PictureData::SharingPixels(seen->second);
+  return pictures_[rel->target] = ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
     try {
       if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
       plx::Trace("pptx: a picture cannot be decoded", target);

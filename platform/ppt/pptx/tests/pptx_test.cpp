@@ -756,6 +756,19 @@ TEST(PptxMinimal, PicturesAreDecodedOnFirstUse) {
   EXPECT_EQ(background.picture.image().height, 1);
 }
 
+TEST(PptxMinimal, PicturesOfOneMediaPartShareTheirPixels) {
+  plx::TempDir dir("pptx");
+  const auto path = WriteTemp(dir, "f.pptx", Zip(FramesParts()));
+  Opened o(path);
+  auto slide = o.p->Slides()(1);
+  const auto* photo = slide->Shapes().Item("Photo")->picture_data_raw().pixels();
+  const auto* logo = o.p->SlideMaster()->Shapes().Item("Logo")->picture_data_raw().pixels();
+  const auto* broken = slide->Shapes().Item("Broken")->picture_data_raw().pixels();
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo, logo) << "one decoding of image1.png for both";
+  EXPECT_NE(photo, broken);
+}
+
 TEST(PptxMinimal, MediaCallsBecomeMediaEffects) {
   plx::TempDir dir("pptx");
   Opened o(WriteTemp(dir, "m.pptx", Zip(MediaParts())));

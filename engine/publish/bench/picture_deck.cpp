@@ -1,0 +1,243 @@
+#include "engine/publish/bench/picture_deck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/ppt/pptx/tests/minimal_package.h"
+#include "platform/ppt/render.h"
+
+namespace tsy::bench {
+
+namespace {
+
+namespace t = pptx::testing;
+
+constexpr long long kEmuPerPoint = 12700;
+constexpr int kSlides = 30;
+constexpr int kPhotos = 6, kScreenshots = 5, kDiagrams = 3;
+
+// A small, fast generator: the same pictures on every run.
+struct Grain {
+  std::uint32_t state;
+  int Next(int amplitude) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 24) % (2 * amplitude + 1)) - amplitude;
+  }
+};
+
+std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
+
+// A 3000 x 2000 "photograph": sky-to-ground gradients, soft hills and grain,
+// as a baseline JPEG of quality 85 (the size a camera or a phone saves).
+std::string Photo(int n) {
+  constexpr int w = 3000, h = 2000;
+  std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+  Grain grain{std::uint32_t(n * 7919 + 1)};
+  const double hue = n * 0.9;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double fx = double(x) / w, fy = double(y) / h;
+      const double hill = 0.55 + 0.08 * std::sin(fx * 9 + hue) + 0.04 * std::sin(fx * 23 + 2 * hue);
+      const bool ground = fy > hill;
+      const double shade =
+          ground ? 0.5 + 0.4 * std::sin(fx * 40 + fy * 30) * std::cos(fy * 17) : 1 - fy;
+      std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+      const int g = grain.Next(10);
+      p[0] = Clamp((ground ? 60 + 50 * shade : 90 + 120 * shade) + 40 * std::sin(hue) + g);
+      p[1] = Clamp((ground ? 110 + 60 * shade : 140 + 90 * shade) + g);
+      p[2] = Clamp((ground ? 40 + 30 * shade : 200 + 55 * shade) + 40 * std::cos(hue) + g);
+    }
+  }
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = &rgb[std::size_t(cinfo.next_scanline) * w * 3];
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return jpeg;
+}
+
+void FillRect(ppt::Image& img, int x0, int y0, int x1, int y1, std::uint32_t rgba) {
+  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+      std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+      p[0] = std::uint8_t(rgba >> 24), p[1] = std::uint8_t(rgba >> 16);
+      p[2] = std::uint8_t(rgba >> 8), p[3] = std::uint8_t(rgba);
+    }
+}
+
+// A 1920 x 1080 screenshot: a window with a title bar, a side bar, and rows
+// of "text" (short dark bars) on flat colours.
+std::string Screenshot(int n) {
+  ppt::Image img{1920, 1080, std::vector<std::uint8_t>(std::size_t(1920) * 1080 * 4)};
+  Grain grain{std::uint32_t(n + 11)};
+  FillRect(img, 0, 0, 1920, 1080, 0xF4F4F6FF);
+  FillRect(img, 0, 0, 1920, 48, 0x2B3A55FF - (std::uint32_t(n) << 16));
+  FillRect(img, 0, 48, 320, 1080, 0xE1E5EEFF);
+  for (int row = 0; row < 40; ++row) {
+    const int y = 80 + row * 24;
+    for (int x = 360; x < 1860;) {
+      const int word = 20 + (grain.Next(30) + 30) * 2;
+      FillRect(img, x, y, x + word, y + 12, row % 7 == 0 ? 0x1F5FBFFF : 0x303030FF);
+      x += word + 12;
+    }
+    FillRect(img, 24, y, 24 + 120 + grain.Next(60), y + 12, 0x404850FF);
+  }
+  return ppt::EncodePng(img);
+}
+
+// A 1600 x 1000 diagram on a transparent ground: boxes joined by bars.
+std::string Diagram(int n) {
+  ppt::Image img{1600, 1000, std::vector<std::uint8_t>(std::size_t(1600) * 1000 * 4)};
+  const std::uint32_t colours[] = {0x4F81BDFF, 0xC0504DFF, 0x9BBB59FF, 0x8064A2FF};
+  for (int i = 0; i < 4 + n; ++i) {
+    const int x = 80 + (i % 3) * 500, y = 80 + (i / 3) * 420;
+    FillRect(img, x, y, x + 380, y + 260, colours[(i + n) % 4]);
+    FillRect(img, x + 30, y + 100, x + 350, y + 120, 0xFFFFFFFF);
+    if (i % 3 != 2) FillRect(img, x + 380, y + 125, x + 500, y + 135, 0x404040FF);
+  }
+  return ppt::EncodePng(img);
+}
+
+// A 300 x 100 logo with soft edges.
+std::string Logo() {
+  ppt::Image img{300, 100, std::vector<std::uint8_t>(std::size_t(300) * 100 * 4)};
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      std::uint8_t* p = &img.rgba[(std::size_t(y) * 300 + x) * 4];
+      const double dx = (x - 150) / 150.0, dy = (y - 50) / 50.0;
+      p[0] = 200, p[1] = 60, p[2] = 30;
+      p[3] = Clamp(255 * (1.2 - std::sqrt(dx * dx + dy * dy)));
+    }
+  return ppt::EncodePng(img);
+}
+
+std::string Xfrm(double x, double y, double w, double h) {
+  return t::Xfrm(static_cast<long long>(x * kEmuPerPoint), static_cast<long long>(y * kEmuPerPoint),
+                 static_cast<long long>(w * kEmuPerPoint),
+                 static_cast<long long>(h * kEmuPerPoint));
+}
+
+std::string Picture(int id, const std::string& name, const std::string& rid, double x, double y,
+                    double w, double h, const std::string& crop = {}) {
+  return t::ShapeEl("pic", id, name, "",
+                    "<p:blipFill><a:blip r:embed=\"" + rid + "\"/>" + crop +
+                        "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                        Xfrm(x, y, w, h) + "<a:prstGeom prst=\"rect\"/></p:spPr>");
+}
+
+std::string Paragraphs(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines)
+    out += "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + l + "</a:t></a:r></a:p>";
+  return out;
+}
+
+std::string Title(int id, const std::string& text) {
+  return t::ShapeEl("sp", id, "Title " + std::to_string(id), "<p:ph type=\"title\"/>",
+                    "<p:spPr/><p:txBody><a:bodyPr/>" + Paragraphs({text}) + "</p:txBody>");
+}
+
+std::string TextBox(int id, double x, double y, double w, double h,
+                    const std::vector<std::string>& lines) {
+  return t::ShapeEl(
+      "sp", id, "TextBox " + std::to_string(id), "",
+      "<p:spPr>" + Xfrm(x, y, w, h) +
+          "<a:prstGeom prst=\"rect\"/></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>" +
+          Paragraphs(lines) + "</p:txBody>");
+}
+
+}  // namespace
+
+void WritePictureDeck(const std::filesystem::path& file) {
+  auto parts = t::MinimalParts();
+  // 16:9, 960 x 540 points.
+  auto& pres = parts["ppt/presentation.xml"];
+  pres.replace(pres.find("cx=\"9144000\""), 12, "cx=\"12192000\"");
+  std::string ids, presRels = t::Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml");
+  std::string types =
+      "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+      "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+  for (int i = 0; i < kPhotos; ++i)
+    parts["ppt/media/photo" + std::to_string(i + 1) + ".jpeg"] = Photo(i);
+  for (int i = 0; i < kScreenshots; ++i)
+    parts["ppt/media/screen" + std::to_string(i + 1) + ".png"] = Screenshot(i);
+  for (int i = 0; i < kDiagrams; ++i)
+    parts["ppt/media/diagram" + std::to_string(i + 1) + ".png"] = Diagram(i);
+  parts["ppt/media/logo.png"] = Logo();
+
+  for (int i = 0; i < kSlides; ++i) {
+    const std::string n = std::to_string(i + 1);
+    std::string shapes, rels = t::Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
+    switch (i % 3) {
+      case 0: {  // a photograph over the whole slide (3:2 cropped to 16:9), a caption
+        const std::string photo = "photo" + std::to_string((i / 3) % kPhotos + 1) + ".jpeg";
+        rels += t::Rel("rId2", "image", "../media/" + photo);
+        shapes = Picture(2, "Photo", "rId2", 0, 0, 960, 540, "<a:srcRect t=\"7813\" b=\"7813\"/>") +
+                 TextBox(3, 60, 440, 840, 60, {"Photograph " + n + ": where we work"});
+        break;
+      }
+      case 1: {  // a screenshot with the logo
+        const std::string screen = "screen" + std::to_string((i / 3) % kScreenshots + 1) + ".png";
+        rels += t::Rel("rId2", "image", "../media/" + screen) +
+                t::Rel("rId3", "image", "../media/logo.png");
+        shapes = Title(2, "The tool, step " + n) +
+                 Picture(3, "Screenshot", "rId2", 160, 130, 640, 360) +
+                 Picture(4, "Logo", "rId3", 840, 480, 105, 35);
+        break;
+      }
+      default: {  // a diagram saved as a picture, with bullets
+        const std::string diagram = "diagram" + std::to_string((i / 3) % kDiagrams + 1) + ".png";
+        rels += t::Rel("rId2", "image", "../media/" + diagram);
+        shapes = Title(2, "How it fits together (" + n + ")") +
+                 Picture(3, "Diagram", "rId2", 40, 130, 560, 350) +
+                 TextBox(4, 620, 140, 300, 300,
+                         {"Requests come in", "The service answers", "Reports go out weekly"});
+      }
+    }
+    parts["ppt/slides/slide" + n + ".xml"] = t::Slide(shapes);
+    parts["ppt/slides/_rels/slide" + n + ".xml.rels"] = t::Rels(rels);
+    ids += "<p:sldId id=\"" + std::to_string(300 + i) + "\" r:id=\"rIdS" + n + "\"/>";
+    presRels += t::Rel("rIdS" + n, "slide", "slides/slide" + n + ".xml");
+    types +=
+        "<Override PartName=\"/ppt/slides/slide" + n +
+        ".xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.slide+xml\"/>";
+  }
+  const auto a = pres.find("<p:sldIdLst>"), b = pres.find("</p:sldIdLst>");
+  pres.replace(a, b - a, "<p:sldIdLst>" + ids);
+  parts["ppt/_rels/presentation.xml.rels"] = t::Rels(presRels);
+  auto& ct = parts["[Content_Types].xml"];
+  ct.insert(ct.rfind("</Types>"), types);
+
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const std::string zip = t::Zip(parts);
+  out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace tsy::bench

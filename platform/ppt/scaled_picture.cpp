@@ -1,0 +1,156 @@
+#include "platform/ppt/scaled_picture.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace ppt {
+
+namespace {
+
+// Copies kept per picture: the sizes a publish draws a picture at (its
+// sprite, its slide's thumbnail) are few; past that the oldest goes.
+constexpr std::size_t kMaxScaledCopies = 4;
+
+const cairo_user_data_key_t kKeepAlive{};
+
+// A surface over the kept copy's pixels, holding the copy while it lives.
+cairo_surface_t* SurfaceOver(const std::shared_ptr<const ScaledPicture>& part) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(part->argb.data()));
+  cairo_surface_t* surf = cairo_image_surface_create_for_data(
+      data, CAIRO_FORMAT_ARGB32, part->width, part->height, part->width * 4);
+  cairo_surface_set_user_data(
+      surf, &kKeepAlive, new std::shared_ptr<const ScaledPicture>(part),
+      [](void* p) { delete static_cast<std::shared_ptr<const ScaledPicture>*>(p); });
+  return surf;
+}
+
+std::uint32_t Premultiplied(const std::uint8_t* p) {
+  const std::uint32_t a = p[3];
+  if (a == 255)
+    return 0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  return (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+}
+
+// The part of the image as a premultiplied surface, halved (each pixel the
+// mean of a 2 x 2 block) `halvings` times: a box filter is what the good
+// filter applies to so large a reduction, at a fraction of its cost.
+cairo_surface_t* PartSurface(const Image& img, int x0, int y0, int x1, int y1, int halvings) {
+  int w = x1 - x0, h = y1 - y0;
+  const int step = 1 << halvings;
+  const int ow = std::max(1, w / step), oh = std::max(1, h / step);
+  cairo_surface_t* surf =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, halvings ? ow : w, halvings ? oh : h);
+  cairo_surface_flush(surf);
+  unsigned char* data = cairo_image_surface_get_data(surf);
+  const int stride = cairo_image_surface_get_stride(surf);
+  const auto row = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  };
+  const auto source = [&](int x, int y) {
+    return &img.rgba[(static_cast<std::size_t>(y0 + y) * img.width + x0 + x) * 4];
+  };
+  if (halvings == 0) {
+    for (int y = 0; y < h; ++y) {
+      std::uint32_t* out = row(y);
+      const std::uint8_t* p = source(0, y);
+      for (int x = 0; x < w; ++x, p += 4) out[x] = Premultiplied(p);
+    }
+  } else {
+    // Sums of premultiplied channels over step x step blocks.
+    std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
+    const std::uint32_t count = std::uint32_t(step) * step;
+    for (int oy = 0; oy < oh; ++oy) {
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int dy = 0; dy < step; ++dy) {
+        const std::uint8_t* p = source(0, oy * step + dy);
+        for (int ox = 0; ox < ow; ++ox) {
+          std::uint32_t* sum = &sums[std::size_t(ox) * 4];
+          for (int dx = 0; dx < step; ++dx, p += 4) {
+            const std::uint32_t a = p[3];
+            if (a == 255) {
+              sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], sum[3] += 255;
+            } else {
+              sum[0] += p[0] * a / 255, sum[1] += p[1] * a / 255, sum[2] += p[2] * a / 255,
+                  sum[3] += a;
+            }
+          }
+        }
+      }
+      std::uint32_t* out = row(oy);
+      for (int ox = 0; ox < ow; ++ox) {
+        const std::uint32_t* sum = &sums[std::size_t(ox) * 4];
+        const auto mean = [&](std::uint32_t v) { return (v + count / 2) / count; };
+        out[ox] = (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(surf);
+  return surf;
+}
+
+}  // namespace
+
+std::shared_ptr<const ScaledPicture> ScaledPart(const PictureData& picture, int x0, int y0, int x1,
+                                                int y1, int width, int height) {
+  PictureData::Pixels* pixels = picture.pixels();
+  if (pixels == nullptr || x1 <= x0 || y1 <= y0) return nullptr;
+  width = std::clamp(width, 1, x1 - x0);
+  height = std::clamp(height, 1, y1 - y0);
+  std::shared_ptr<const ScaledPicture> best;
+  for (const auto& s : pixels->scaled)
+    if (s->x0 == x0 && s->y0 == y0 && s->x1 == x1 && s->y1 == y1 && s->width >= width &&
+        s->height >= height && (!best || s->width * s->height < best->width * best->height))
+      best = s;
+  if (best) return best;
+
+  const Image& img = picture.image();
+  if (img.empty() || x1 > img.width || y1 > img.height) return nullptr;
+  auto made = std::make_shared<ScaledPicture>();
+  *made = ScaledPicture{
+      x0, y0, x1, y1, width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+  // Halved while the part stays at least the size wanted, then scaled the
+  // rest of the way (less than half) with the good filter.
+  int halvings = 0;
+  while (halvings < 4 && ((x1 - x0) >> (halvings + 1)) >= width &&
+         ((y1 - y0) >> (halvings + 1)) >= height)
+    ++halvings;
+  cairo_surface_t* part = PartSurface(img, x0, y0, x1, y1, halvings);
+  cairo_surface_t* out =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(made->argb.data()),
+                                          CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_t* cr = cairo_create(out);
+  cairo_scale(cr, double(width) / cairo_image_surface_get_width(part),
+              double(height) / cairo_image_surface_get_height(part));
+  cairo_set_source_surface(cr, part, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(out);
+  cairo_surface_destroy(out);
+  cairo_surface_destroy(part);
+
+  if (pixels->scaled.size() >= kMaxScaledCopies) pixels->scaled.erase(pixels->scaled.begin());
+  pixels->scaled.push_back(made);
+  picture.Release();
+  return made;
+}
+
+void SetScaledSource(cairo_t* cr, const std::shared_ptr<const ScaledPicture>& part) {
+  cairo_surface_t* surf = SurfaceOver(part);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surf);
+  cairo_surface_destroy(surf);
+  // User space (the picture's pixels) to the copy's pixels.
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, double(part->width) / (part->x1 - part->x0),
+                          double(part->height) / (part->y1 - part->y0));
+  cairo_matrix_translate(&m, -part->x0, -part->y0);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+}  // namespace ppt

@@ -1,0 +1,83 @@
+// Pictures drawn much smaller than their pixels: made and scaled once for
+// every copy and every picture sharing the pixels, and drawn as before.
+#include <gtest/gtest.h>
+
+#include "platform/ppt/builder.h"
+#include "platform/ppt/ppt.h"
+#include "platform/ppt/render.h"
+
+namespace ppt {
+namespace {
+
+// width x height pixels, the left half red and the right half blue.
+Image Halves(int width, int height) {
+  Image img{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &img.rgba[(std::size_t(y) * width + x) * 4];
+      p[0] = x < width / 2 ? 255 : 0;
+      p[2] = x < width / 2 ? 0 : 255;
+      p[3] = 255;
+    }
+  return img;
+}
+
+std::array<int, 4> At(const Image& img, int x, int y) {
+  const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+class ScaledPictures : public ::testing::Test {
+ protected:
+  void SetUp() override { b_.Slide(); }
+  std::shared_ptr<Application> app_ = Application::Create();
+  PresentationBuilder b_{*app_};
+  Shapes& shapes() { return b_.slide().Shapes(); }
+};
+
+TEST_F(ScaledPictures, APictureDrawnSmallIsMadeAndScaledOnceForEveryPictureSharingIt) {
+  int made = 0;
+  const PictureData data = PictureData::Deferred([&] {
+    ++made;
+    return Halves(1200, 600);
+  });
+  // 90 x 45 points: 120 x 60 pixels at 96 dpi, a tenth of the picture.
+  auto first = shapes().AddPicture(data, 0, 0, 90, 45);
+  auto second = shapes().AddPicture(PictureData::SharingPixels(data), 200, 0, 90, 45);
+  EXPECT_FALSE(second->picture_data_raw().ready()) << "made for a shape on its own first use";
+  const Image a = RenderShapes({first});
+  const Image b = RenderShapes({second});
+  const Image again = RenderShapes({first});
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, again);
+  ASSERT_EQ(a.width, 120);
+  EXPECT_EQ(At(a, 10, 30), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(At(a, 110, 30), (std::array<int, 4>{0, 0, 255, 255}));
+  // A thumbnail draws from the scaled copy too; the picture's own pixels
+  // were let go and are made again only when asked for.
+  const Image thumb = RenderShapes({first}, 24, 12);
+  EXPECT_EQ(At(thumb, 2, 6), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(first->PictureImage().width, 1200);
+  EXPECT_EQ(made, 2);
+}
+
+TEST_F(ScaledPictures, CropsAndSizesDrawAsTheFullPictureWould) {
+  // The right half cropped away (crop values are points of the picture at 96 dpi).
+  auto cropped =
+      shapes().AddPicture(PictureData::Deferred([] { return Halves(800, 400); }), 0, 0, 60, 60);
+  cropped->PictureFormat().CropRight = 300;  // 400 pixels
+  const Image red = RenderShapes({cropped});
+  ASSERT_EQ(red.width, 80);
+  for (int x : {1, 40, 78}) EXPECT_EQ(At(red, x, 40), (std::array<int, 4>{255, 0, 0, 255})) << x;
+  // The same pixels drawn larger than they are are not scaled ahead.
+  auto large = shapes().AddPicture(Halves(40, 20), 0, 0, 60, 30);
+  const Image big = RenderShapes({large});
+  EXPECT_EQ(At(big, 5, 20), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(At(big, 75, 20), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_TRUE(large->picture_data_raw().pixels()->scaled.empty());
+}
+
+}  // namespace
+}  // namespace ppt
