@@ -71,7 +71,7 @@ void AddSlideLines(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters
     Add(state, TextElement("Filename", narrated ? SlideMovieName(N) : ""));
   });
   Step(entry, [&] {
-    const bool master = slide.FollowMasterBackground && slide.DisplayMasterShapes;
+    const bool master = slide.FollowMasterBackground && slide.ShowsMasterShapes();
     Add(state, TextElement("BackgroundFile", master ? GetBackgroundSWFName(slide) : ""));
   });
   Step(entry, [&] { Add(state, CdataElement("Title", authoring::GetSlideNavTitle(slide))); });

@@ -314,12 +314,14 @@ void CheckMovies(Run& run, std::string_view step) {
 }
 
 void ConversionRoad(Run& run) {
-  long slides = 0;
+  // A deck without slides publishes as one (an empty slide list); only slides
+  // that cannot be counted end the run.
+  long slides = -1;
   try {
     slides = run.presentation->Slides().Count();
   } catch (const std::exception&) {
   }
-  if (slides < 1) run.Fail("the presentation has no slides");
+  if (slides < 0) run.Fail("the slides of the presentation cannot be read");
 
   run.AbortPoint("C1");
   run.Label("lblOverall", "Initializing Tessaly publish engine...");

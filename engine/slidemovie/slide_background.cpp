@@ -67,14 +67,26 @@ void ApplyTextRule(ppt::ShapePtr& pasted) {
   }
 }
 
+// Whether the slide holds its own placeholder of that type (a slide of a
+// .pptx file carries its number, footer and date): the slide shows the item
+// there, and a copy of the master's would draw it a second time.
+bool HoldsOwn(ppt::Slide& slide, int placeholder_type) {
+  return Holds(kItems, [&] {
+    for (const ppt::ShapePtr& s : slide.Shapes().list())
+      if (s->is_placeholder_raw() && s->PlaceholderFormat().Type == placeholder_type) return true;
+    return false;
+  });
+}
+
 void CopySlideNumber(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& items) {
   const ppt::ShapePtr source = GetSlideNumberShape(master);
   if (!source) return;
   std::optional<int> type;
   RunStep(kItems, [&] { type = source->Type(); });
   if (!type) return;
-  if (*type == ppt::msoPlaceholder &&
-      !Holds(kItems, [&] { return slide.HeadersFooters().SlideNumber.Visible; })) {
+  if (*type == ppt::msoPlaceholder && (!Holds(kItems, [&] {
+        return slide.HeadersFooters().SlideNumber.Visible;
+      }) || HoldsOwn(slide, ppt::ppPlaceholderSlideNumber))) {
     return;
   }
   items.slideNumber = PasteCopy(*source, slide);
@@ -93,6 +105,7 @@ void CopySlideNumber(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& ite
 void CopyFooter(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& items) {
   const ppt::ShapePtr source = GetFooterShape(master);
   if (!source || !Holds(kItems, [&] { return slide.HeadersFooters().Footer.Visible; })) return;
+  if (source->is_placeholder_raw() && HoldsOwn(slide, ppt::ppPlaceholderFooter)) return;
   items.footer = PasteCopy(*source, slide);
   ApplyTextRule(items.footer);
 }
@@ -100,6 +113,7 @@ void CopyFooter(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& items) {
 void CopyDate(ppt::SlideBase& master, ppt::Slide& slide, MasterItems& items) {
   const ppt::ShapePtr source = GetDateShape(master);
   if (!source || !Holds(kItems, [&] { return slide.HeadersFooters().DateAndTime.Visible; })) return;
+  if (source->is_placeholder_raw() && HoldsOwn(slide, ppt::ppPlaceholderDate)) return;
   std::optional<bool> updating;
   RunStep(kItems, [&] { updating = slide.HeadersFooters().DateAndTime.UseFormat; });
   if (!updating) return;

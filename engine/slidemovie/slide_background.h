@@ -30,10 +30,14 @@ void CreateSlideBGJPEG(ppt::Slide* slide, const std::filesystem::path& file);
 //     shows slide numbers, any other shape holding the slide-number field
 //     always; sent to the back (one step forward when the slide has a
 //     background of its own), a "*" in its text replaced by the slide number;
+//     a slide-number field in it shows the slide's number;
 //   - the footer when the slide shows it;
 //   - the date when the slide shows it: an updating date always (kept behind
 //     the slide's shapes, deleted when it has no text), a fixed date when the
 //     master's item or the slide's fixed text has text.
+// A master placeholder is not pasted where the slide holds its own
+// placeholder of that type (as slides read from a file do): the slide shows
+// the item there, once.
 // A pasted footer or fixed date is deleted when its trimmed text is empty or
 // a lone "?", sent to the back when it is one other character, and left on
 // top when it is longer.

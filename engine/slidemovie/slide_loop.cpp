@@ -25,6 +25,7 @@
 #include "platform/base/scope.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
+#include "platform/ppt/fields.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -169,9 +170,12 @@ class SlideConversion {
     // Read once, so that the movie's background and the entry's BackgroundFile agree.
     MasterUse master;
     master.FollowMasterBackground = ReadOr(true, [&] { return slide_.FollowMasterBackground; });
-    master.DisplayMasterShapes = ReadOr(true, [&] { return slide_.DisplayMasterShapes; });
+    master.DisplayMasterShapes = ReadOr(true, [&] { return slide_.ShowsMasterShapes(); });
+    // Fields (slide number, date) show what they show on this slide now.
+    Guarded([&] { ppt::UpdateFields(slide_); });
     // What the slide gets pasted for its movie goes again on every path.
     auto undo = plx::ScopeExit([&] { RemovePastedItems(); });
+    PasteLayoutArtwork();
     std::optional<fs::path> background;
     auto removeBackground = plx::ScopeExit([&] {
       std::error_code ec;
@@ -276,6 +280,16 @@ class SlideConversion {
     fs::remove(picture, ec);
   }
 
+  // The layout's own shapes, pasted as one group behind the slide's shapes
+  // (and above the master's), when the slide shows its background graphics.
+  void PasteLayoutArtwork() {
+    if (!Met([&] { return slide_.DisplayMasterShapes && slide_.CustomLayout(); })) return;
+    Guarded([&] {
+      layoutArtwork_ = NonPHMasterShapes(slide_, slide_.CustomLayout().get());
+      if (layoutArtwork_.Count() > 0) layoutArtwork_.ZOrder(ppt::msoSendToBack);
+    });
+  }
+
   void PasteMasterItems() {
     Guarded([&] { masterItems_ = n_.core.CopyMasterHeadersFooters(deck_.presentation, slide_); });
     if (masterItems_.date && Met([&] {
@@ -292,6 +306,8 @@ class SlideConversion {
     DeleteShape(masterItems_.date);
     if (masterArtwork_.Count() > 0) Guarded([&] { masterArtwork_.Delete(); });
     masterArtwork_ = ppt::ShapeRange();
+    if (layoutArtwork_.Count() > 0) Guarded([&] { layoutArtwork_.Delete(); });
+    layoutArtwork_ = ppt::ShapeRange();
   }
 
   void ShapePass(bool xp) {
@@ -431,6 +447,7 @@ class SlideConversion {
   long S_ = 0;
   MasterItems masterItems_;
   ppt::ShapeRange masterArtwork_;
+  ppt::ShapeRange layoutArtwork_;
 };
 
 void TraceSettings(const PublishState& state, const ImageQualitySettings& q) {

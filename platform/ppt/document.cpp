@@ -123,8 +123,12 @@ Design::Design(std::shared_ptr<Context> ctx, Presentation* p, std::string name, 
       ->TextFrame()->TextRange().SetText("Click to edit Master text styles");
   shapes.AddPlaceholder(ppPlaceholderDate, 36 * sx, 491.875 * sy, 168 * sx, 37.5 * sy);
   shapes.AddPlaceholder(ppPlaceholderFooter, 246 * sx, 491.875 * sy, 228 * sx, 37.5 * sy);
-  shapes.AddPlaceholder(ppPlaceholderSlideNumber, 516 * sx, 491.875 * sy, 168 * sx, 37.5 * sy)
-      ->TextFrame()->TextRange().SetText("\xE2\x80\xB9#\xE2\x80\xBA");
+  auto number =
+      shapes.AddPlaceholder(ppPlaceholderSlideNumber, 516 * sx, 491.875 * sy, 168 * sx, 37.5 * sy);
+  number->TextFrame()->TextRange().SetText("\xE2\x80\xB9#\xE2\x80\xBA");
+  // The slide-number field: a slide shows its own number there.
+  auto& body = number->TextFrame()->body();
+  body.fields.assign(body.chars.size(), TextField{kFieldSlideNumber});
 }
 
 int Design::Index() const {
@@ -181,7 +185,9 @@ Master* Slide::MasterOf() const {
 }
 
 const FillFormat& Slide::EffectiveBackground() const {
-  if (FollowMasterBackground) return MasterOf()->EffectiveBackground();
+  if (FollowMasterBackground)
+    return custom_layout_ ? custom_layout_->EffectiveBackground()
+                          : MasterOf()->EffectiveBackground();
   return background_;
 }
 
@@ -227,6 +233,7 @@ SlidePtr Slide::Duplicate() {
   copy->design_ = design_;
   copy->FollowMasterBackground = FollowMasterBackground;
   copy->DisplayMasterShapes = DisplayMasterShapes;
+  copy->custom_layout_ = custom_layout_;
   copy->background_ = background_;
   copy->scheme_ = scheme_;
   copy->headers_footers_ = headers_footers_;

@@ -669,14 +669,42 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   ppt::TimeLine timeline_;
 };
 
+class CustomLayout;
+
 class Master : public SlideBase {
  public:
   using SlideBase::SlideBase;
   class Design* Design() const override { return design_; }
   void set_design(class Design* d) { design_ = d; }
+  // The master's layouts (CustomLayouts), in the file's order; 1-based.
+  int CustomLayoutCount() const { return static_cast<int>(layouts_.size()); }
+  std::shared_ptr<CustomLayout> CustomLayouts(int index) const;  // raises out of range
+  std::shared_ptr<CustomLayout> AddCustomLayout(const std::string& name);
 
  private:
   class Design* design_ = nullptr;
+  std::vector<std::shared_ptr<CustomLayout>> layouts_;
+};
+
+// A layout of a master: the placeholders a slide of that layout takes its
+// boxes from, the layout's own shapes (drawn behind the slide's shapes and
+// above the master's), its background and whether its slides show the
+// master's shapes.
+class CustomLayout : public SlideBase {
+ public:
+  CustomLayout(std::shared_ptr<Context> ctx, Presentation* p, Master* master)
+      : SlideBase(std::move(ctx), p), master_(master) {}
+  class Design* Design() const override {
+    return master_ ? master_->Design() : nullptr;
+  }
+  Master* MasterOf() const override { return master_; }
+  bool FollowMasterBackground = true;
+  bool DisplayMasterShapes = true;
+  const FillFormat& EffectiveBackground() const override;
+  int Index() const;  // 1-based among its master's layouts
+
+ private:
+  Master* master_;
 };
 
 class Design {
@@ -712,7 +740,19 @@ class Slide : public SlideBase {
   // slide when the design has one, else the design's slide master.
   Master* MasterOf() const override;
   bool FollowMasterBackground = true;
+  // Whether the slide shows its background graphics: the master's shapes
+  // (where its layout shows them too) and its layout's own shapes.
   bool DisplayMasterShapes = true;
+  // The layout the slide was made from (null for a slide made without one).
+  std::shared_ptr<ppt::CustomLayout> CustomLayout() const { return custom_layout_; }
+  void SetCustomLayout(std::shared_ptr<ppt::CustomLayout> layout) {
+    custom_layout_ = std::move(layout);
+  }
+  // Whether the master's shapes show behind the slide: the slide shows its
+  // background graphics and its layout does not hide the master's.
+  bool ShowsMasterShapes() const {
+    return DisplayMasterShapes && (!custom_layout_ || custom_layout_->DisplayMasterShapes);
+  }
   const FillFormat& EffectiveBackground() const override;
   ppt::SlideShowTransition& SlideShowTransition();
   std::shared_ptr<SlideBase> NotesPage();
@@ -728,6 +768,7 @@ class Slide : public SlideBase {
   std::int32_t id_;
   int layout_ = ppLayoutBlank;
   ppt::Design* design_ = nullptr;
+  std::shared_ptr<ppt::CustomLayout> custom_layout_;
   ppt::SlideShowTransition transition_;
   std::shared_ptr<SlideBase> notes_;
 };

@@ -20,6 +20,7 @@
 #include "platform/base/text.h"
 #include "platform/emf/emf.h"
 #include "platform/ppt/chart_render.h"
+#include "platform/ppt/fields.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/presets.h"
@@ -880,6 +881,9 @@ Extent ShapeExtent(const Shape& s) {
 }
 
 Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
+  for (auto& s : shapes)
+    if (HasFields(*s))
+      if (SlideBase* holder = s->Parent()) UpdateFields(*s, *holder);
   Extent e;
   for (auto& s : shapes) e.Add(ShapeExtent(*s));
   if (e.empty) Raise(kErrInvalidRequest, "Export: nothing to draw (the shapes are hidden)");
@@ -895,6 +899,7 @@ namespace {
 
 // The page as RenderPage draws it, on a new surface the caller destroys.
 cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
+  UpdateFields(page);
   Extent e;
   e.Add(0, 0);
   e.Add(page.Width(), page.Height());
@@ -907,10 +912,26 @@ cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
     if (bg.Visible) FillPath(cr, bg, page.Width(), page.Height());
     else { cairo_set_source_rgb(cr, 1, 1, 1); cairo_fill_preserve(cr); }
     cairo_new_path(cr);
-    if (slide && slide->DisplayMasterShapes)
-      if (Master* m = slide->MasterOf())
-        for (auto& s : m->Shapes().list())
-          if (!s->is_placeholder_raw()) DrawShape(cr, *s);
+    // The master's and the layout's own shapes, their fields as this page shows them.
+    const auto draw_art = [&](SlideBase& art) {
+      for (auto& s : art.Shapes().list()) {
+        if (s->is_placeholder_raw()) continue;
+        if (!HasFields(*s)) {
+          DrawShape(cr, *s);
+          continue;
+        }
+        const ShapePtr shown = s->Clone(false);
+        UpdateFields(*shown, page);
+        DrawShape(cr, *shown);
+      }
+    };
+    auto* layout = dynamic_cast<CustomLayout*>(&page);
+    if (slide && slide->ShowsMasterShapes())
+      if (Master* m = slide->MasterOf()) draw_art(*m);
+    if (layout && layout->DisplayMasterShapes)
+      if (Master* m = layout->MasterOf()) draw_art(*m);
+    if (slide && slide->DisplayMasterShapes && slide->CustomLayout())
+      draw_art(*slide->CustomLayout());
     for (auto& s : page.Shapes().list())
       if (!IsEmptyPlaceholder(*s)) DrawShape(cr, *s);
   });

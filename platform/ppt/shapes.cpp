@@ -4,6 +4,7 @@
 
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
+#include "platform/ppt/fields.h"
 #include "platform/ppt/ppt.h"
 #include "platform/ppt/render.h"
 
@@ -595,6 +596,8 @@ ShapePtr Shapes::Adopt(ShapePtr s, bool new_identity) {
   s->owner_ = this;
   s->parent_group_ = group_;
   items_.push_back(s);
+  // A pasted field shows what it shows on its new page (the slide's number).
+  if (owner_ && HasFields(*s)) UpdateFields(*s, *owner_);
   MarkChanged(owner_);
   return s;
 }

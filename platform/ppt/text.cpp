@@ -103,11 +103,16 @@ void TextBody::Replace(std::size_t start, std::size_t length, const std::u16stri
   if (!actions.empty())
     actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(start),
                   actions.begin() + static_cast<std::ptrdiff_t>(start + length));
+  if (!fields.empty())
+    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(start),
+                 fields.begin() + static_cast<std::ptrdiff_t>(start + length));
 
   chars.insert(start, text);
   fonts.insert(fonts.begin() + static_cast<std::ptrdiff_t>(start), text.size(), f);
   if (!actions.empty())
     actions.insert(actions.begin() + static_cast<std::ptrdiff_t>(start), text.size(), {});
+  if (!fields.empty())
+    fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(start), text.size(), {});
   const auto added_breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
   const Paragraph copy = paragraphs[para];
   paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(para) + 1, added_breaks, copy);
@@ -121,6 +126,11 @@ void TextBody::InsertBody(std::size_t at, const TextBody& piece) {
   if (!piece.actions.empty()) {
     actions.resize(chars.size());
     std::copy(piece.actions.begin(), piece.actions.end(), actions.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (!piece.fields.empty()) {
+    fields.resize(chars.size());
+    std::copy(piece.fields.begin(), piece.fields.end(),
+              fields.begin() + static_cast<std::ptrdiff_t>(at));
   }
   // The pasted paragraphs bring their formats; the first joins the paragraph it lands in.
   for (std::size_t i = 1; i < piece.paragraphs.size() && para + i < paragraphs.size(); ++i)
@@ -137,6 +147,9 @@ TextBody TextBody::Slice(std::size_t start, std::size_t length) const {
   if (!actions.empty())
     out.actions.assign(actions.begin() + static_cast<std::ptrdiff_t>(start),
                        actions.begin() + static_cast<std::ptrdiff_t>(start + length));
+  if (!fields.empty())
+    out.fields.assign(fields.begin() + static_cast<std::ptrdiff_t>(start),
+                      fields.begin() + static_cast<std::ptrdiff_t>(start + length));
   out.default_font = length > 0 ? fonts[start] : default_font;
   const std::size_t first = ParagraphOf(start), last = ParagraphOf(start + length);
   out.paragraphs.assign(paragraphs.begin() + static_cast<std::ptrdiff_t>(first),
@@ -405,7 +418,9 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::RunSpans() const {
   const auto& body = frame_->body();
   std::vector<std::pair<std::size_t, std::size_t>> out;
   const auto same = [&](std::size_t a, std::size_t b) {
-    return body.fonts[a] == body.fonts[b] && (body.actions.empty() || body.actions[a] == body.actions[b]);
+    return body.fonts[a] == body.fonts[b] &&
+           (body.actions.empty() || body.actions[a] == body.actions[b]) &&
+           (body.fields.empty() || body.fields[a] == body.fields[b]);
   };
   for (std::size_t i = start_; i < start_ + length_;) {
     std::size_t j = i + 1;

@@ -20,6 +20,15 @@ class TextFrame;
 struct Ruler;
 struct Context;
 
+// A field: characters the program fills in where the text is shown (the
+// slide's number, the date and time in a format) rather than typed text.
+inline constexpr int kFieldNone = 0, kFieldSlideNumber = 1, kFieldDateTime = 2;
+struct TextField {
+  int Type = kFieldNone;
+  int Format = 1;  // a date's PpDateTimeFormat (1…13)
+  bool operator==(const TextField&) const = default;
+};
+
 // The formatted characters of a frame. Positions count UTF-16 units; "\r" ends a
 // paragraph, "\v" breaks a line inside one. Every character carries its font and
 // every paragraph its format and indent level (1…5).
@@ -35,6 +44,9 @@ struct TextBody {
   Font default_font;                     // the font of text typed into an empty frame
   // Click and mouse-over actions per character; empty while no character has one.
   std::vector<std::array<ActionSetting, 2>> actions;
+  // The field each character belongs to; empty while no character is one
+  // (fields.h fills them in).
+  std::vector<TextField> fields;
 
   TextBody() { paragraphs.emplace_back(); }
   // Index of the paragraph holding character position pos (0-based).

@@ -201,7 +201,9 @@ TEST_P(PublishRefuses, WithAClearMessageAndNothingHalfPublished) {
 INSTANTIATE_TEST_SUITE_P(
     BadInputs, PublishRefuses,
     ::testing::Values(
-        BadInput{"NoSlides", [](PublishWorld& w) { w.Deck(0); }, "no slides"},
+        BadInput{"SlidesThatCannotBeCounted",
+                 [](PublishWorld& w) { w.app->Faults().Fail("Presentation.Slides"); },
+                 "cannot be read"},
         BadInput{"MissingTemplate", [](PublishWorld& w) { w.args.PlayerTemplate = "Nowhere"; },
                  "\"Nowhere\" was not found"},
         BadInput{"TemplateNameWithSeparator",
@@ -245,6 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PublishWorld& w) { w.services.addInFolder = w.root.path() / "nothing"; },
                  "Could not locate player files"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(PublishRun, ADeckWithoutSlidesPublishesAnEmptySlideList) {
+  PublishWorld w;
+  w.Deck(0);
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "player.html"));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((w.Output() / "data" / "presentation.xml").c_str()));
+  const pugi::xml_node slides = doc.select_node("//Slides").node();
+  ASSERT_TRUE(slides);
+  EXPECT_FALSE(slides.first_child());
+}
 
 TEST(PublishRun, SlideMoviesThatAreNotWrittenEndTheRun) {
   PublishWorld w;

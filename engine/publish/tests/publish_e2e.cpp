@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "engine/publish/tests/publish_world.h"
 #include "engine/publish/tests/slide_similarity.h"
+#include "platform/ppt/pptx/tests/minimal_package.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/host/host_movie.h"
 
@@ -200,9 +202,16 @@ class PublishedInRuffle : public ::testing::Test {
     aicc->Deck(1);
     aicc->args.PublishType = pxPublishLMS;
     aicc->args.LMS = pxLMSPublishAICC;
+    // Layouts with art of their own, slide-number and date fields.
+    auto& art = worlds.emplace_back(std::make_unique<PublishWorld>());
+    std::ofstream(art->root.path() / "art.pptx", std::ios::binary)
+        << pptx::testing::Zip(pptx::testing::LayoutArtParts());
+    art->deck = art->app->PresentationsOpen(art->root.path() / "art.pptx");
+
     published = {Publish(*worlds[0], "Built"),     Publish(*worlds[1], "Button"),
                  Publish(*worlds[2], "Sample"),    Publish(*worlds[3], "Scorm12"),
-                 Publish(*worlds[4], "Scorm2004"), Publish(*worlds[5], "Aicc")};
+                 Publish(*worlds[4], "Scorm2004"), Publish(*worlds[5], "Aicc"),
+                 Publish(*worlds[6], "LayoutArt")};
     // The LMS launches the AICC package with its session and HACP address.
     hacp = std::make_unique<HacpStandIn>();
     std::ofstream(published[5].folder / "launch.html")
@@ -225,6 +234,7 @@ class PublishedInRuffle : public ::testing::Test {
       page.runSeconds = 45;
       movies.push_back(page);
     }
+    movies.push_back(PlayerOf(published[6], 90));
     results = e2e::Run(movies);
   }
   static void TearDownTestSuite() {
@@ -275,6 +285,61 @@ TEST_F(PublishedInRuffle, SamplePlaysEverySlideInOrder) {
   // Slide 3 ends after its exit effect and motion path: its last frame is not
   // the still picture the model draws, so it is not compared.
   ExpectPlaysInOrder(published[2], results[2], 3, 0.9, {1, 2});
+}
+
+// The part of a picture inside a box given in points of the slide, at the
+// stage's scale.
+Pixels Crop(const Pixels& p, double left, double top, double width, double height) {
+  Pixels out;
+  const double k = static_cast<double>(kWidth) / 720;
+  const int x0 = static_cast<int>(left * k), y0 = static_cast<int>(top * k);
+  out.width = std::min(static_cast<int>(width * k), p.width - x0);
+  out.height = std::min(static_cast<int>(height * k), p.height - y0);
+  if (out.width <= 0 || out.height <= 0) return {};
+  for (int y = 0; y < out.height; ++y)
+    out.rgba.insert(out.rgba.end(), p.rgba.begin() + ((y0 + y) * p.width + x0) * 4,
+                    p.rgba.begin() + ((y0 + y) * p.width + x0 + out.width) * 4);
+  return out;
+}
+
+TEST_F(PublishedInRuffle, LayoutArtAndFieldsShowAsTheModelDrawsThem) {
+  // Slide 1: the master's logo, the layout's band and square, the slide's box
+  // and number; slide 2: a layout hiding the master's shapes, with the
+  // slide's number and date; slide 3: a slide hiding both.
+  ExpectPlaysInOrder(published[6], results[6], 3, 0.9, {1, 2, 3});
+  struct Sample {
+    int slide;
+    double x, y;  // points
+    std::array<int, 3> rgb;
+  };
+  const Sample samples[] = {{1, 10, 110, {255, 0, 0}},   {1, 350, 110, {0, 0, 0}},
+                            {1, 30, 30, {0, 0, 255}},    {1, 70, 70, {0, 255, 0}},
+                            {2, 10, 460, {255, 128, 0}}, {3, 320, 320, {0, 0, 0}}};
+  for (const Sample& s : samples) {
+    const auto snap = results[6].snaps.find(std::to_string(s.slide));
+    ASSERT_NE(snap, results[6].snaps.end()) << "slide " << s.slide;
+    const Pixels movie = ReadPng(snap->second);
+    const int x = static_cast<int>(s.x * kWidth / 720), y = static_cast<int>(s.y * kWidth / 720);
+    ASSERT_LT(x, movie.width);
+    ASSERT_LT(y, movie.height);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(movie.rgba[(y * movie.width + x) * 4 + c], s.rgb[c], 24)
+          << "slide " << s.slide << " at " << s.x << ", " << s.y;
+  }
+  // The slide number (and slide 2's date) as the model draws them: the
+  // slide's number once, not the field's "‹#›", not a second copy.
+  for (int slide : {1, 2}) {
+    const auto snap = results[6].snaps.find(std::to_string(slide));
+    ASSERT_NE(snap, results[6].snaps.end());
+    const Pixels movie = ReadPng(snap->second),
+                 model = ReadPng(published[6].exports[slide - 1].string());
+    const double number =
+        Similarity(Crop(movie, 600, 490, 100, 40), Crop(model, 600, 490, 100, 40));
+    const double date = Similarity(Crop(movie, 20, 490, 200, 40), Crop(model, 20, 490, 200, 40));
+    std::printf("slide %d: number %.4f, date %.4f\n", slide, number, date);
+    EXPECT_GE(number, 0.9) << "slide " << slide;
+    EXPECT_GE(date, 0.9) << "slide " << slide;
+  }
 }
 
 TEST_F(PublishedInRuffle, NextSlideButtonJumps) {

@@ -138,9 +138,33 @@ TEST_F(MasterItemsTest, SlideNumberPlaceholderOnlyWhenShownPlainFieldAlways) {
   Show(true, false, false);
   MasterItems items = CopyMasterHeadersFooters(*p, slide);
   ASSERT_NE(items.slideNumber, nullptr);
-  EXPECT_EQ(TextOf(items.slideNumber), kSlideNumberField);
+  // The master's placeholder holds the slide-number field: the copy shows the number.
+  EXPECT_EQ(TextOf(Placeholder(master, ppt::ppPlaceholderSlideNumber)), kSlideNumberField);
+  EXPECT_EQ(TextOf(items.slideNumber), "1");
   EXPECT_EQ(items.slideNumber->ZOrderPosition(), 1);
   Remove(items);
+
+  // A slide that holds its own slide-number placeholder shows its number
+  // there: the master's is not pasted a second time (nor footer and date).
+  Show(true, true, true);
+  slide.HeadersFooters().DateAndTime.UseFormat = true;
+  Placeholder(master, ppt::ppPlaceholderFooter)->TextFrame()->TextRange().SetText("Footer");
+  Placeholder(master, ppt::ppPlaceholderDate)->TextFrame()->TextRange().SetText("12/16/2026");
+  const int before = slide.Shapes().Count();
+  items = CopyMasterHeadersFooters(*p, slide);
+  EXPECT_NE(items.slideNumber, nullptr);
+  EXPECT_NE(items.footer, nullptr);
+  EXPECT_NE(items.date, nullptr);
+  Remove(items);
+  for (int type : {ppt::ppPlaceholderSlideNumber, ppt::ppPlaceholderFooter, ppt::ppPlaceholderDate})
+    slide.Shapes().AddPlaceholder(type, 0, 500, 100, 20)->TextFrame()->TextRange().SetText("own");
+  items = CopyMasterHeadersFooters(*p, slide);
+  EXPECT_EQ(items.slideNumber, nullptr);
+  EXPECT_EQ(items.footer, nullptr);
+  EXPECT_EQ(items.date, nullptr);
+  EXPECT_EQ(slide.Shapes().Count(), before + 3);
+  while (slide.Shapes().Count() > before) slide.Shapes()(slide.Shapes().Count())->Delete();
+  Show(false, false, false);
 
   // A text box holding the field is no placeholder: copied to every slide.
   Placeholder(master, ppt::ppPlaceholderSlideNumber)->Delete();

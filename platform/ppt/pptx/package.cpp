@@ -131,8 +131,12 @@ Package Package::FromBytes(std::string bytes, const std::string& name, const Lim
   p.zip_ = zip_open_from_source(src, ZIP_RDONLY, &error);
   if (!p.zip_) {
     zip_source_free(src);
+    // libzip's reason says what is wrong: not a zip at all, cut short, inconsistent.
+    const int code = zip_error_code_zip(&error);
+    const std::string reason = plx::ToLowerAscii(zip_error_strerror(&error));
     zip_error_fini(&error);
-    p.Fail("not a presentation file (not a zip package)");
+    if (code == ZIP_ER_NOZIP) p.Fail("not a presentation file (not a zip package: " + reason + ")");
+    p.Fail("the zip package is damaged (" + reason + ")");
   }
   zip_error_fini(&error);
   p.Index();
@@ -199,8 +203,12 @@ const std::string& Package::Read(const std::string& part) const {
   char extra = 0;
   // Reading past the stated size either ends or fails the checksum.
   const zip_int64_t more = got == size ? zip_fread(f, &extra, 1) : 0;
+  // libzip's reason (a checksum, the compressed data) stays in the message.
+  const std::string why = got < 0 || more < 0        ? plx::ToLowerAscii(zip_file_strerror(f))
+                          : got != size || more != 0 ? "not the size the directory gives"
+                                                     : "";
   zip_fclose(f);
-  if (got != size || more != 0) Fail("part " + part + " is damaged");
+  if (!why.empty()) Fail("part " + part + " is damaged (" + why + ")");
   return cache_.emplace(part, std::move(data)).first->second;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/fields.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
@@ -19,6 +20,7 @@
 #include "platform/ppt/pptx/jpeg_decode.h"
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/text_body.h"
+#include "platform/ppt/pptx/transitions.h"
 #include "platform/ppt/pptx/xml.h"
 
 namespace pptx {
@@ -351,6 +353,9 @@ ppt::PropertyValue CustomPropertyValue(int type, const xml_node& v) {
 // presentation default styles).
 struct StyleChain {
   std::vector<xml_node> lists;  // lstStyle / titleStyle / bodyStyle / defaultTextStyle …
+  // The bodyPr of the placeholders a placeholder inherits from, the master's
+  // first: their insets, anchor, wrap and turn hold where the shape's own say nothing.
+  std::vector<xml_node> body_props;
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
   std::string font_ref;                            // "major" / "minor" / ""
   std::vector<xml_node> body_props;                // bodyPr of the placeholders inherited from
@@ -384,6 +389,7 @@ struct LayoutInfo {
   ppt::FillFormat background;
   bool has_background = false;
   bool show_master_shapes = true;
+  std::shared_ptr<ppt::CustomLayout> object;  // the model's layout
 };
 
 // The notes master: where the placeholders of notes pages take their boxes
@@ -656,13 +662,15 @@ class Loader {
   MasterInfo& MasterFor(const std::string& part);
   void ReadMasterLook(MasterInfo& m, const xml_node& root);
   LayoutInfo* LayoutFor(const std::string& part);
+  void ReadLayoutObject(LayoutInfo& l, const xml_node& root);
+  void ReadLayoutsOf(MasterInfo& m, const xml_node& root);
   const NotesMasterInfo* NotesMasterFor(const std::string& notes_part);
   // Slides and notes.
   void ReadSlide(const std::string& part, std::int32_t id);
   ppt::SlidePtr AddSlide(const std::string& part, std::int32_t id);
   Page SlidePage(const std::string& part, ppt::Slide& slide, const xml_node& root);
   void ReadSlideBackground(const Page& page, const xml_node& csld, ppt::Slide& slide);
-  void ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr);
+  void ReadTransition(const xml_node& root, ppt::Slide& slide);
   void ReadHeadersFooters(const Page& page, const pugi::xml_document& doc, ppt::Slide& slide);
   void ReadNotes(ppt::Slide& slide, const std::string& part, MasterInfo* master);
   void NameSlideJumps();
@@ -914,6 +922,8 @@ MasterInfo& Loader::MasterFor(const std::string& part) {
   page.colors = m.colors;
   page.is_master = true;
   ReadShapes(page, Child(csld, "spTree"), m.master->Shapes(), {}, 0, nullptr);
+  ppt::UpdateFields(*m.master);
+  ReadLayoutsOf(m, root);
   return m;
 }
 
@@ -956,7 +966,42 @@ LayoutInfo* Loader::LayoutFor(const std::string& part) {
   l.show_master_shapes = BoolAttr(root, "showMasterSp", true);
   l.master = &MasterFor(mrel->target);
   l.has_background = ReadBackground(Child(root, "cSld"), l.master->colors, part, l.background);
+  ReadLayoutObject(l, root);
   return &l;
+}
+
+// The layout as a model object of its master: its shapes (placeholders and
+// art, placeholders taking their boxes from the master's), its background
+// and whether it shows the master's shapes.
+void Loader::ReadLayoutObject(LayoutInfo& l, const xml_node& root) {
+  auto csld = Child(root, "cSld");
+  std::string name = csld.attribute("name").as_string();
+  l.object = l.master->master->AddCustomLayout(name);
+  l.object->DisplayMasterShapes = l.show_master_shapes;
+  if (l.has_background) {
+    l.object->FollowMasterBackground = false;
+    l.object->Background() = l.background;
+  }
+  Page page;
+  page.part = l.part;
+  page.base = l.object.get();
+  page.master = l.master;
+  page.theme = &l.master->theme;
+  page.colors = l.master->colors;
+  if (auto ovr = Path(root, {"clrMapOvr", "overrideClrMapping"}))
+    for (auto a = ovr.first_attribute(); a; a = a.next_attribute())
+      page.colors.map[a.name()] = a.value();
+  ReadShapes(page, Child(csld, "spTree"), l.object->Shapes(), {}, 0, nullptr);
+  ppt::UpdateFields(*l.object);
+}
+
+// Every layout a master lists, in its order, so that the master's layouts are
+// model objects whether a slide uses them or not.
+void Loader::ReadLayoutsOf(MasterInfo& m, const xml_node& root) {
+  for (auto id : Child(root, "sldLayoutIdLst").children()) {
+    auto rel = pkg_.RelById(m.part, RelAttr(id, "id").value());
+    if (rel && pkg_.Has(rel->target)) LayoutFor(rel->target);
+  }
 }
 
 const NotesMasterInfo* Loader::NotesMasterFor(const std::string& notes_part) {
@@ -1004,9 +1049,11 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
   auto csld = Child(root, "cSld");
   if (auto name = csld.attribute("name"); name && *name.value()) slide->SetName(name.value());
   ReadSlideBackground(page, csld, *slide);
-  slide->DisplayMasterShapes = BoolAttr(root, "showMasterSp", true) && (!page.layout || page.layout->show_master_shapes);
-  ReadTransition(root, slide->SlideShowTransition());
+  // The slide's own choice; its layout's hides the master's shapes alone (ShowsMasterShapes).
+  slide->DisplayMasterShapes = BoolAttr(root, "showMasterSp", true);
+  ReadTransition(root, *slide);
   ReadShapes(page, Child(csld, "spTree"), slide->Shapes(), {}, 0, nullptr);
+  ppt::UpdateFields(*slide);
   ReadHeadersFooters(page, *doc, *slide);
 
   TagOwner owner;
@@ -1039,6 +1086,7 @@ Page Loader::SlidePage(const std::string& part, ppt::Slide& slide, const xml_nod
   if (page.layout) {
     page.master = page.layout->master;
     slide.SetLayout(page.layout->layout);
+    slide.SetCustomLayout(page.layout->object);
   } else {
     plx::Trace("pptx: slide without a layout", part);
     if (!masters_.empty()) page.master = masters_.begin()->second.get();
@@ -1064,9 +1112,12 @@ void Loader::ReadSlideBackground(const Page& page, const xml_node& csld, ppt::Sl
   }
 }
 
-void Loader::ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr) {
+void Loader::ReadTransition(const xml_node& root, ppt::Slide& slide) {
+  auto& tr = slide.SlideShowTransition();
   tr.Hidden = !BoolAttr(root, "show", true);
   auto t = Child(root, "transition");
+  // A newer program's transition (alternate content) before its fallback.
+  if (!t) t = NewerTransitionOf(root);
   if (!t) t = Path(root, {"AlternateContent", "Fallback", "transition"});
   if (!t) return;
   tr.AdvanceOnClick = BoolAttr(t, "advClick", true);
@@ -1081,7 +1132,11 @@ void Loader::ReadTransition(const xml_node& root, ppt::SlideShowTransition& tr) 
       if (auto snd = Path(e, {"stSnd", "snd"})) tr.SoundEffectName = snd.attribute("name").as_string();
     } else if (auto effect = TransitionEffectOf(e)) {
       tr.EntryEffect = *effect;
-    } else {
+    } else if (auto nearest = NearestTransitionEffect(e)) {
+      tr.EntryEffect = *nearest;
+      slide.AddLoss("transition \"" + std::string(Local(e)) +
+                    "\" shown as the nearest the model has");
+    } else if (Local(e) != "extLst") {
       plx::Trace("pptx: a slide transition the model cannot hold", std::string(Local(e)));
     }
   }
@@ -1854,6 +1909,20 @@ struct ParagraphLevels {
 // Reads a text body into a frame: paragraphs with their format and bullets
 // from the style chain, runs with their fonts and actions. The text is cut at
 // the frame's bound on UTF-16 units.
+// A field element's kind: "slidenum", "datetime" and "datetime1"…"datetime13"
+// (the PpDateTimeFormat of the same number), other kinds plain text.
+ppt::TextField FieldOf(std::string_view type) {
+  ppt::TextField f;
+  if (type == "slidenum") {
+    f.Type = ppt::kFieldSlideNumber;
+  } else if (type.starts_with("datetime")) {
+    f.Type = ppt::kFieldDateTime;
+    const int n = std::atoi(std::string(type.substr(8)).c_str());
+    f.Format = n >= 1 && n <= 13 ? n : ppt::ppDateTimeMdyy;
+  }
+  return f;
+}
+
 class TextReader {
  public:
   TextReader(Loader& loader, const Page& page, const StyleChain& chain)
@@ -1879,6 +1948,8 @@ class TextReader {
   ppt::TextBody body_;
   std::vector<std::array<ppt::ActionSetting, 2>> actions_;
   bool any_action_ = false;
+  std::vector<ppt::TextField> fields_;
+  bool any_field_ = false;
   std::map<int, int> numbering_;  // level -> running number of a numbered list
 };
 
@@ -2019,6 +2090,8 @@ void TextReader::ReadRuns(const xml_node& p, const ParagraphLevels& levels, cons
     std::u16string text = k == "br" ? std::u16string(u"\v") : plx::Utf8ToUtf16(Child(r, "t").text().as_string());
     for (auto& ch : text)
       if (ch == u'\r' || ch == u'\n') ch = u'\v';
+    ppt::TextField field;
+    if (k == "fld") field = FieldOf(r.attribute("type").as_string());
     std::array<ppt::ActionSetting, 2> act;
     for (int which : {0, 1})
       if (auto h = Child(rpr, which == 0 ? "hlinkClick" : "hlinkMouseOver")) {
@@ -2032,6 +2105,8 @@ void TextReader::ReadRuns(const xml_node& p, const ParagraphLevels& levels, cons
     body_.chars += text;
     body_.fonts.insert(body_.fonts.end(), text.size(), f);
     actions_.insert(actions_.end(), text.size(), act);
+    fields_.insert(fields_.end(), text.size(), field);
+    any_field_ = any_field_ || field.Type != ppt::kFieldNone;
   }
 }
 
@@ -2041,6 +2116,7 @@ void TextReader::Trim() {
   body_.chars.pop_back();
   body_.fonts.pop_back();
   actions_.pop_back();
+  fields_.pop_back();
 }
 
 void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
@@ -2070,6 +2146,7 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
       body_.chars += u'\r';
       body_.fonts.push_back(pfont);
       actions_.emplace_back();
+      fields_.emplace_back();
     } else {
       body_.default_font = pfont;
       std::set<std::string> done;
@@ -2078,6 +2155,7 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
   }
   if (any_action_) body_.actions = std::move(actions_);
   ShrinkToFit(Child(txbody, "bodyPr"), body_);
+  if (any_field_) body_.fields = std::move(fields_);
   frame.body() = std::move(body_);
   frame.Invalidate();
 }

@@ -284,6 +284,110 @@ inline std::map<std::string, std::string> LayoutWithoutMasterParts(const std::st
   return p;
 }
 
+// A rectangle of one colour (RRGGBB), x/y/cx/cy in points.
+inline std::string ColourRect(int id, const std::string& name, int x, int y, int cx, int cy,
+                              const char* rgb, const std::string& extra_sppr = {}) {
+  return ShapeEl("sp", id, name, "",
+                 "<p:spPr>" + Xfrm(x * 12700LL, y * 12700LL, cx * 12700LL, cy * 12700LL) +
+                     "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"" + rgb +
+                     "\"/></a:solidFill><a:ln><a:noFill/></a:ln>" + extra_sppr + "</p:spPr>");
+}
+// A paragraph holding one field of that type showing text.
+inline std::string FieldPara(const std::string& type, const std::string& text,
+                             const std::string& before = {}) {
+  return "<a:p>" +
+         (before.empty() ? std::string()
+                         : "<a:r><a:rPr sz=\"2400\"/><a:t>" + before + "</a:t></a:r>") +
+         "<a:fld id=\"{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" type=\"" + type +
+         "\"><a:rPr sz=\"2400\"/><a:t>" + text + "</a:t></a:fld></a:p>";
+}
+// A placeholder of that type, with a box unless xfrm is empty, holding body (paragraphs).
+inline std::string Placeholder(int id, const std::string& name, const std::string& ph,
+                               const std::string& xfrm, const std::string& body,
+                               const std::string& body_pr = "<a:bodyPr/>") {
+  return ShapeEl(
+      "sp", id, name, "<p:ph " + ph + "/>",
+      "<p:spPr>" + xfrm + "</p:spPr>" +
+          (body.empty() ? std::string()
+                        : "<p:txBody>" + body_pr + "<a:lstStyle/>" + body + "</p:txBody>"));
+}
+
+// Layouts with art of their own and fields on master and slides:
+// - the master: a blue logo (20,20 60x60 points), a slide-number placeholder
+//   with the field (600,490 100x40) and a date placeholder with an updating
+//   date (20,490 200x40);
+// - layout 1 ("Banded"): a red band (0,100 720x20) and a green square over
+//   the master's logo (50,50 60x60); a title placeholder without a box (the
+//   master's gives it);
+// - layout 2 ("Own"): hides the master's shapes; an orange band (0,440 720x40);
+//   a title placeholder with its own box (50,200 620x80), centred text;
+// - slide 1 on layout 1: a title (no box), a black box over the band
+//   (300,90 100x40) and a slide-number placeholder (no box) whose field shows
+//   a stale "‹#›";
+// - slide 2 on layout 2: a title (no box) and the slide-number and date
+//   placeholders (no box) with their fields;
+// - slide 3 on layout 1, hiding its background graphics.
+inline std::map<std::string, std::string> LayoutArtParts() {
+  const std::string kNumber = "\xE2\x80\xB9#\xE2\x80\xBA";
+  const std::string title = Placeholder(2, "Title 1", "type=\"title\"", "",
+                                        "<a:p><a:r><a:t>Layout art</a:t></a:r></a:p>");
+  const std::string number =
+      Placeholder(5, "Slide Number 4", "type=\"sldNum\" sz=\"quarter\" idx=\"12\"", "",
+                  FieldPara("slidenum", kNumber));
+  const std::string date = Placeholder(6, "Date 5", "type=\"dt\" sz=\"half\" idx=\"10\"", "",
+                                       FieldPara("datetime4", "January 2, 2024"));
+  auto p =
+      MinimalParts(title + ColourRect(4, "Over the band", 300, 90, 100, 40, "000000") + number);
+  auto& master = p["ppt/slideMasters/slideMaster1.xml"];
+  master.insert(
+      master.find("</p:spTree>"),
+      ColourRect(10, "Logo", 20, 20, 60, 60, "0000FF") +
+          Placeholder(11, "Slide Number Placeholder 5", "type=\"sldNum\" sz=\"quarter\" idx=\"4\"",
+                      Xfrm(600 * 12700LL, 490 * 12700LL, 100 * 12700LL, 40 * 12700LL),
+                      FieldPara("slidenum", kNumber)) +
+          Placeholder(12, "Date Placeholder 3", "type=\"dt\" sz=\"half\" idx=\"2\"",
+                      Xfrm(20 * 12700LL, 490 * 12700LL, 200 * 12700LL, 40 * 12700LL),
+                      FieldPara("datetimeFigureOut", "1/2/2024")));
+  master.insert(master.find("<p:txStyles>"),
+                "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>"
+                "<p:sldLayoutId id=\"2147483650\" r:id=\"rId3\"/></p:sldLayoutIdLst>");
+  p["ppt/slideMasters/_rels/slideMaster1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rId2", "theme", "../theme/theme1.xml") +
+           Rel("rId3", "slideLayout", "../slideLayouts/slideLayout2.xml"));
+  p["ppt/slideLayouts/slideLayout1.xml"] =
+      std::string("<p:sldLayout") + kNs + " type=\"titleOnly\"><p:cSld name=\"Banded\"><p:spTree>" +
+      Placeholder(2, "Title 1", "type=\"title\"", "", "") +
+      ColourRect(7, "Band", 0, 100, 720, 20, "FF0000") +
+      ColourRect(8, "Over the logo", 50, 50, 60, 60, "00FF00") +
+      "</p:spTree></p:cSld></p:sldLayout>";
+  p["ppt/slideLayouts/slideLayout2.xml"] =
+      std::string("<p:sldLayout") + kNs + " showMasterSp=\"0\"><p:cSld name=\"Own\"><p:spTree>" +
+      Placeholder(2, "Title 1", "type=\"title\"",
+                  Xfrm(50 * 12700LL, 200 * 12700LL, 620 * 12700LL, 80 * 12700LL),
+                  "<a:p><a:endParaRPr/></a:p>", "<a:bodyPr anchor=\"ctr\"/>") +
+      ColourRect(7, "Bottom band", 0, 440, 720, 40, "FF8000") +
+      "</p:spTree></p:cSld></p:sldLayout>";
+  p["ppt/slideLayouts/_rels/slideLayout2.xml.rels"] =
+      Rels(Rel("rId1", "slideMaster", "../slideMasters/slideMaster1.xml"));
+  p["ppt/slides/slide2.xml"] = Slide(title + number + date);
+  p["ppt/slides/_rels/slide2.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml"));
+  p["ppt/slides/slide3.xml"] = Slide(ColourRect(4, "Plain", 300, 300, 50, 50, "000000"));
+  p["ppt/slides/slide3.xml"].replace(p["ppt/slides/slide3.xml"].find("<p:sld ") + 7, 0,
+                                     "showMasterSp=\"0\" ");
+  p["ppt/slides/_rels/slide3.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"));
+  auto& pres = p["ppt/presentation.xml"];
+  pres.insert(pres.find("</p:sldIdLst>"),
+              "<p:sldId id=\"301\" r:id=\"rId3\"/><p:sldId id=\"302\" r:id=\"rId4\"/>");
+  p["ppt/_rels/presentation.xml.rels"] =
+      Rels(Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
+           Rel("rId2", "slide", "slides/slide1.xml") + Rel("rId3", "slide", "slides/slide2.xml") +
+           Rel("rId4", "slide", "slides/slide3.xml"));
+  return p;
+}
+
 // The parts as the bytes of a zip file (deflated).
 inline std::string Zip(const std::map<std::string, std::string>& parts) {
   zip_error_t error;
