@@ -16,6 +16,7 @@
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
+#include "platform/ppt/pptx/theme.h"
 #include "platform/ppt/pptx/xml.h"
 
 namespace pptx {
@@ -28,18 +29,6 @@ using DocPtr = std::shared_ptr<pugi::xml_document>;
 double Pt(long long emu) { return static_cast<double>(emu) / kEmuPerPoint; }
 
 // ---- Theme and colours ------------------------------------------------------------
-
-struct Theme {
-  std::string name;
-  std::map<std::string, std::int32_t> colors;  // dk1 … folHlink
-  std::string major_font = "Arial", minor_font = "Arial";
-  DocPtr doc;
-};
-
-struct ColorContext {
-  const Theme* theme = nullptr;
-  std::map<std::string, std::string> map;  // bg1 -> lt1 …
-};
 
 std::int32_t HexColor(std::string_view hex) {
   if (hex.size() != 6) return 0;
@@ -56,51 +45,6 @@ int SchemeIndexOf(std::string_view name) {
   auto it = kIndex.find(name);
   return it == kIndex.end() ? ppt::ppNotSchemeColor : it->second;
 }
-
-// A colour as three channels from 0 to 1, for the modifiers.
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  static Rgb Of(std::int32_t rgb) { return {ppt::RedOf(rgb) / 255.0, ppt::GreenOf(rgb) / 255.0, ppt::BlueOf(rgb) / 255.0}; }
-  std::int32_t ToInt() const {
-    auto c = [](double x) { return static_cast<int>(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
-    return ppt::RGB(c(r), c(g), c(b));
-  }
-};
-
-// Luminance modifiers work in HSL.
-void ToHsl(const Rgb& c, double& h, double& s, double& l) {
-  const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-  l = (mx + mn) / 2;
-  if (mx == mn) { h = s = 0; return; }
-  const double d = mx - mn;
-  s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  if (mx == c.r) h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
-  else if (mx == c.g) h = (c.b - c.r) / d + 2;
-  else h = (c.r - c.g) / d + 4;
-  h /= 6;
-}
-double HueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-Rgb FromHsl(double h, double s, double l) {
-  if (s <= 0) return {l, l, l};
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-  return {HueToRgb(p, q, h + 1.0 / 3), HueToRgb(p, q, h), HueToRgb(p, q, h - 1.0 / 3)};
-}
-// lumMod multiplies the luminance, lumOff adds to it; the colour goes through
-// whole channel values as the presentation program rounds it.
-Rgb ChangeLuminance(const Rgb& c, double mul, double add) {
-  double h, s, l;
-  ToHsl(c, h, s, l);
-  return Rgb::Of(FromHsl(h, s, std::clamp(l * mul + add, 0.0, 1.0)).ToInt());
-}
-Rgb Tint(const Rgb& c, double v) { return {1 - (1 - c.r) * v, 1 - (1 - c.g) * v, 1 - (1 - c.b) * v}; }
-Rgb Shade(const Rgb& c, double v) { return {c.r * v, c.g * v, c.b * v}; }
 
 ppt::ColorFormat RgbColor(std::int32_t rgb) {
   ppt::ColorFormat out;
@@ -131,13 +75,13 @@ std::int32_t ScRgbColor(const xml_node& el) {
 ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
   ppt::ColorFormat out;
   std::string name = el.attribute("val").as_string();
-  if (name == "phClr") name = "tx1";
+  if (name == "phClr") {
+    if (cc.placeholder) return *cc.placeholder;
+    name = "tx1";
+  }
   out.SchemeColor = SchemeIndexOf(name);
   out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
-  std::string theme_name = name;
-  if (auto it = cc.map.find(name); it != cc.map.end()) theme_name = it->second;
-  if (cc.theme)
-    if (auto it = cc.theme->colors.find(theme_name); it != cc.theme->colors.end()) out.RGB = it->second;
+  out.RGB = ThemeColor(cc, name);
   return out;
 }
 
@@ -152,24 +96,14 @@ std::optional<ppt::ColorFormat> BaseColorOf(const xml_node& el, const ColorConte
 }
 
 // The colour's modifiers in the file's order; alpha goes to *alpha when asked.
+// A modified scheme colour is no longer one of the scheme's: it keeps its RGB.
 void ApplyColorModifiers(const xml_node& el, ppt::ColorFormat& color, double* alpha) {
-  Rgb c = Rgb::Of(color.RGB);
   bool changed = false;
-  for (auto m : el.children()) {
-    const auto mod = Local(m);
-    const double v = m.attribute("val").as_double() / 100000.0;
-    if (mod == "alpha") {
-      if (alpha) *alpha = v;
-      continue;
-    }
-    if (mod == "lumMod") c = ChangeLuminance(c, v, 0);
-    else if (mod == "lumOff") c = ChangeLuminance(c, 1, v);
-    else if (mod == "tint") c = Tint(c, v);
-    else if (mod == "shade") c = Shade(c, v);
-    else continue;
-    changed = true;
+  color.RGB = ModifiedColor(el, color.RGB, alpha, &changed);
+  if (changed) {
+    color.Type = ppt::msoColorTypeRGB;
+    color.SchemeColor = ppt::ppNotSchemeColor;
   }
-  if (changed) color.RGB = c.ToInt();
 }
 
 // A colour element (srgbClr, schemeClr, sysClr, prstClr, scrgbClr) with its
@@ -675,6 +609,7 @@ class Loader {
   void ReadFill(const xml_node& sppr, const xml_node& style, const ColorContext& cc, const std::string& part,
                 ppt::FillFormat& fill, bool default_visible);
   bool ReadFillElement(const xml_node& el, const ColorContext& cc, const std::string& part, ppt::FillFormat& fill);
+  bool ReadStyleFill(const xml_node& ref, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill);
@@ -841,6 +776,7 @@ Theme Loader::ReadTheme(const std::string& part) {
   Theme t;
   if (part.empty() || !pkg_.Has(part)) return t;
   t.doc = pkg_.Xml(part);
+  t.part = part;
   auto root = t.doc->document_element();
   t.name = root.attribute("name").as_string();
   auto elements = Child(root, "themeElements");
@@ -891,13 +827,7 @@ MasterInfo& Loader::MasterFor(const std::string& part) {
 
 // The master's colour scheme, background and header and footer fields.
 void Loader::ReadMasterLook(MasterInfo& m, const xml_node& root) {
-  auto& scheme = m.master->ColorScheme();
-  static const char* const kScheme[] = {"bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "hlink", "folHlink"};
-  for (int i = 0; i < 8; ++i) {
-    const auto mapped = m.colors.map.find(kScheme[i]);
-    const std::string theme_name = mapped != m.colors.map.end() ? mapped->second : kScheme[i];
-    if (auto it = m.theme.colors.find(theme_name); it != m.theme.colors.end()) scheme.SetColor(i + 1, it->second);
-  }
+  m.master->ColorScheme() = SchemeOf(m.colors);
   m.has_background = ReadBackground(Child(root, "cSld"), m.colors, m.part, m.background);
   if (m.has_background) m.master->Background() = m.background;
 
@@ -956,13 +886,29 @@ bool Loader::ReadBackground(const xml_node& csld, const ColorContext& cc, const 
       if (ReadFillElement(c, cc, part, out)) return true;
     return false;
   }
-  if (auto ref = Child(bg, "bgRef")) {
-    out.Visible = true;
-    out.Type = ppt::msoFillSolid;
-    if (auto c = ColorIn(ref, cc)) out.ForeColor = *c;
+  if (auto ref = Child(bg, "bgRef")) return ReadStyleFill(ref, cc, out);
+  return false;
+}
+
+// The theme fill style a reference (fillRef, bgRef) names, its "phClr" the
+// reference's own colour; a plain fill of that colour when the theme has no
+// such style.
+bool Loader::ReadStyleFill(const xml_node& ref, const ColorContext& cc, ppt::FillFormat& fill) {
+  const int idx = ref.attribute("idx").as_int();
+  if (idx == 0) {
+    fill.Visible = false;
     return true;
   }
-  return false;
+  ColorContext styled = cc;
+  styled.placeholder = ColorIn(ref, cc);
+  if (cc.theme)
+    if (auto style = ThemeFillStyle(*cc.theme, idx);
+        style && ReadFillElement(style, styled, cc.theme->part, fill))
+      return true;
+  fill.Visible = true;
+  fill.Type = ppt::msoFillSolid;
+  if (styled.placeholder) fill.ForeColor = *styled.placeholder;
+  return true;
 }
 
 // ---- Slides and notes ---------------------------------------------------------------
@@ -1022,6 +968,8 @@ Page Loader::SlidePage(const std::string& part, ppt::Slide& slide, const xml_nod
   }
   if (auto ovr = Path(root, {"clrMapOvr", "overrideClrMapping"}))
     for (auto a = ovr.first_attribute(); a; a = a.next_attribute()) page.colors.map[a.name()] = a.value();
+  // The slide's scheme: the master's theme through the slide's colour map.
+  if (page.master) slide.ColorScheme() = SchemeOf(page.colors);
   return page;
 }
 
@@ -1588,14 +1536,21 @@ bool Loader::ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::Fill
 bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = ppt::msoFillGradient;
-  std::vector<std::pair<int, ppt::ColorFormat>> stops;
-  for (auto gs : Child(el, "gsLst").children())
-    if (auto c = ColorIn(gs, cc)) stops.emplace_back(gs.attribute("pos").as_int(), *c);
-  std::sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  if (!stops.empty()) {
-    fill.ForeColor = stops.front().second;
-    fill.BackColor = stops.back().second;
+  std::vector<ppt::GradientStop> stops;
+  for (auto gs : Child(el, "gsLst").children()) {
+    double alpha = 1;
+    if (auto c = ColorIn(gs, cc, &alpha))
+      stops.push_back(
+          {std::clamp(gs.attribute("pos").as_double() / 100000.0, 0.0, 1.0), *c, 1 - alpha});
   }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](auto& a, auto& b) { return a.Position < b.Position; });
+  if (!stops.empty()) {
+    fill.ForeColor = stops.front().Color;
+    fill.BackColor = stops.back().Color;
+  }
+  fill.GradientStops = stops;
+  if (auto lin = Child(el, "lin")) fill.GradientAngle = lin.attribute("ang").as_double() / 60000.0;
   if (auto lin = Child(el, "lin")) {
     const int ang = static_cast<int>(std::lround(lin.attribute("ang").as_double() / 60000.0)) % 180;
     fill.GradientStyle = ang == 0 ? ppt::msoGradientVertical
@@ -1628,13 +1583,7 @@ void Loader::ReadFill(const xml_node& sppr, const xml_node& style, const ColorCo
     if (ReadFillElement(c, cc, part, fill)) return;
   // The shape style's fill reference: index 0 means none.
   if (auto ref = Child(style, "fillRef")) {
-    if (ref.attribute("idx").as_int() == 0) {
-      fill.Visible = false;
-    } else {
-      fill.Visible = true;
-      fill.Type = ppt::msoFillSolid;
-      if (auto c = ColorIn(ref, cc)) fill.ForeColor = *c;
-    }
+    ReadStyleFill(ref, cc, fill);
     return;
   }
   fill.Visible = default_visible;
@@ -1650,8 +1599,18 @@ void Loader::ReadLine(const xml_node& ln, const xml_node& style, const ColorCont
                       bool default_visible) {
   auto ref = Child(style, "lnRef");
   line.Visible = ref ? ref.attribute("idx").as_int() > 0 : default_visible;
-  if (ref)
-    if (auto c = ColorIn(ref, cc)) line.ForeColor = *c;
+  if (ref) {
+    ColorContext styled = cc;
+    styled.placeholder = ColorIn(ref, cc);
+    if (styled.placeholder) line.ForeColor = *styled.placeholder;
+    // The theme's line style: its width, dash and colour (phClr the reference's).
+    if (auto themed =
+            cc.theme ? ThemeLineStyle(*cc.theme, ref.attribute("idx").as_int()) : xml_node()) {
+      if (auto w = themed.attribute("w")) line.Weight = Pt(w.as_llong());
+      for (auto c : themed.children()) ReadLineElement(c, styled, line);
+      line.Visible = ref.attribute("idx").as_int() > 0 && !Child(themed, "noFill");
+    }
+  }
   if (!ln) return;
   if (auto w = ln.attribute("w")) line.Weight = Pt(w.as_llong());
   for (auto c : ln.children()) ReadLineElement(c, cc, line);

@@ -1,0 +1,258 @@
+// How loaded slides look when the model draws them: theme colours through the
+// colour maps, backgrounds, preset outlines, tables and metafile pictures,
+// each from a small hand-made package, judged by pixels of the slide's picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/pptx/tests/minimal_package.h"
+#include "platform/ppt/render.h"
+
+using namespace pptx::testing;
+
+namespace {
+
+struct Loaded {
+  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
+  ppt::PresentationPtr p;
+  std::shared_ptr<pptx::LoadRecord> record;
+  explicit Loaded(const std::map<std::string, std::string>& parts) {
+    p = app->PresentationsAdd(false);
+    record = pptx::LoadPresentationBytes(*p, Zip(parts), "look.pptx");
+  }
+  ppt::Slide& slide(int i = 1) { return *p->Slides()(i); }
+};
+
+// The slide drawn at 96 dpi (a 720 x 540 point slide is 960 x 720 pixels).
+struct Picture {
+  ppt::Image img;
+  explicit Picture(ppt::SlideBase& page) : img(ppt::RenderPage(page)) {}
+  // The colour at a point of the slide, in points.
+  std::int32_t At(double x, double y) const {
+    const int px = static_cast<int>(x * ppt::kPixelsPerPoint),
+              py = static_cast<int>(y * ppt::kPixelsPerPoint);
+    const auto* p = &img.rgba[(static_cast<std::size_t>(py) * img.width + px) * 4];
+    return ppt::RGB(p[0], p[1], p[2]);
+  }
+};
+
+// Whether two colours differ by at most tol in each channel.
+::testing::AssertionResult Near(std::int32_t got, std::int32_t want, int tol = 3) {
+  auto d = [&](int (*ch)(std::int32_t)) { return std::abs(ch(got) - ch(want)); };
+  if (d(ppt::RedOf) <= tol && d(ppt::GreenOf) <= tol && d(ppt::BlueOf) <= tol)
+    return ::testing::AssertionSuccess();
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "got #%02X%02X%02X, want #%02X%02X%02X", ppt::RedOf(got),
+                ppt::GreenOf(got), ppt::BlueOf(got), ppt::RedOf(want), ppt::GreenOf(want),
+                ppt::BlueOf(want));
+  return ::testing::AssertionFailure() << buf;
+}
+
+// A rectangle of 100 x 100 points at (x, y) with that fill (spPr content).
+std::string Box(int id, long long x, long long y, const std::string& fill,
+                const std::string& prst = "rect") {
+  return ShapeEl("sp", id, "Box " + std::to_string(id), "",
+                 "<p:spPr>" + Xfrm(x * 12700, y * 12700, 1270000, 1270000) + "<a:prstGeom prst=\"" +
+                     prst + "\"><a:avLst/></a:prstGeom>" + fill +
+                     "<a:ln><a:noFill/></a:ln></p:spPr>");
+}
+std::string Solid(const std::string& color) { return "<a:solidFill>" + color + "</a:solidFill>"; }
+std::string SchemeClr(const std::string& name, const std::string& mods = {}) {
+  return "<a:schemeClr val=\"" + name + "\">" + mods + "</a:schemeClr>";
+}
+
+// The theme's format scheme: fill styles (solid phClr, a phClr gradient),
+// line styles and background fill styles (solid phClr; a gradient from phClr
+// lightened to phClr darkened).
+constexpr const char* kFormatScheme =
+    "<a:fmtScheme name=\"Plain\"><a:fillStyleLst><a:solidFill><a:schemeClr "
+    "val=\"phClr\"/></a:solidFill>"
+    "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:tint "
+    "val=\"50000\"/></a:schemeClr></a:gs>"
+    "<a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"/></a:gs></a:gsLst><a:lin ang=\"5400000\" "
+    "scaled=\"0\"/></a:gradFill>"
+    "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst>"
+    "<a:lnStyleLst><a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+    "<a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+    "<a:ln w=\"38100\"><a:solidFill><a:schemeClr "
+    "val=\"phClr\"/></a:solidFill></a:ln></a:lnStyleLst>"
+    "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+    "<a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:solidFill><a:schemeClr val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:solidFill>"
+    "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod "
+    "val=\"50000\"/></a:schemeClr></a:gs>"
+    "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin "
+    "ang=\"5400000\"/></a:gradFill>"
+    "</a:bgFillStyleLst></a:fmtScheme>";
+
+// The minimal package with the format scheme in its theme.
+std::map<std::string, std::string> Parts(const std::string& shapes) {
+  auto p = MinimalParts(shapes);
+  auto& theme = p["ppt/theme/theme1.xml"];
+  theme.insert(theme.find("</a:themeElements>"), kFormatScheme);
+  return p;
+}
+
+// A dark master: its colour map shows dark 1 as the background and light 1 as text.
+void MakeDark(std::map<std::string, std::string>& p) {
+  auto& m = p["ppt/slideMasters/slideMaster1.xml"];
+  const std::string from = "bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\"";
+  m.replace(m.find(from), from.size(), "bg1=\"dk1\" tx1=\"lt1\" bg2=\"dk2\" tx2=\"lt2\"");
+  const std::string bg =
+      "<p:bg><p:bgPr><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></p:bgPr></p:bg>";
+  m.replace(m.find(bg), bg.size(),
+            "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>");
+}
+
+const std::int32_t kBlack = 0, kWhite = ppt::RGB(255, 255, 255);
+const std::int32_t kAccent1 = ppt::RGB(0x4F, 0x81, 0xBD), kDark2 = ppt::RGB(0x1F, 0x49, 0x7D);
+
+// ---- Theme colours ---------------------------------------------------------------------
+
+TEST(LookThemeColours, DarkMasterMapsBackgroundAndTextThroughItsColourMap) {
+  auto parts = Parts(
+      Box(10, 0, 0, Solid(SchemeClr("tx1"))) + Box(11, 100, 0, Solid(SchemeClr("bg1"))) +
+      Box(12, 200, 0, Solid(SchemeClr("bg2"))) + Box(13, 300, 0, Solid(SchemeClr("accent1"))));
+  MakeDark(parts);
+  Loaded l(parts);
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(50, 50), kWhite));   // text colour: light 1
+  EXPECT_TRUE(Near(pic.At(150, 50), kBlack));  // background colour: dark 1
+  EXPECT_TRUE(Near(pic.At(250, 50), kDark2));  // background 2: dark 2
+  EXPECT_TRUE(Near(pic.At(350, 50), kAccent1));
+  EXPECT_TRUE(
+      Near(pic.At(600, 400), kBlack));  // the background style in the map's background colour
+  // The scheme the engine reads agrees.
+  EXPECT_EQ(l.slide().ColorScheme().Colors(ppt::ppBackground), kBlack);
+  EXPECT_EQ(l.slide().ColorScheme().Colors(ppt::ppForeground), kWhite);
+  EXPECT_EQ(l.slide().ColorScheme().Colors(ppt::ppFill), kAccent1);
+}
+
+TEST(LookThemeColours, SlideOverrideRemapsItsOwnColoursOnly) {
+  auto parts =
+      Parts(Box(10, 0, 0, Solid(SchemeClr("tx1"))) + Box(11, 100, 0, Solid(SchemeClr("bg1"))));
+  // Slide 2 is a copy of slide 1 with an override that swaps text and background.
+  parts["ppt/slides/slide2.xml"] = parts["ppt/slides/slide1.xml"];
+  auto& s2 = parts["ppt/slides/slide2.xml"];
+  s2.insert(s2.find("</p:sld>"),
+            "<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\" tx1=\"lt1\" bg2=\"dk2\" tx2=\"lt2\" "
+            "accent1=\"accent1\" "
+            "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+            "accent6=\"accent6\" "
+            "hlink=\"hlink\" folHlink=\"folHlink\"/></p:clrMapOvr>");
+  parts["ppt/slides/_rels/slide2.xml.rels"] = parts["ppt/slides/_rels/slide1.xml.rels"];
+  auto& pres = parts["ppt/presentation.xml"];
+  pres.insert(pres.find("</p:sldIdLst>"), "<p:sldId id=\"301\" r:id=\"rId3\"/>");
+  auto& rels = parts["ppt/_rels/presentation.xml.rels"];
+  rels.insert(rels.find("</Relationships>"), Rel("rId3", "slide", "slides/slide2.xml"));
+  Loaded l(parts);
+  Picture one(l.slide(1)), two(l.slide(2));
+  EXPECT_TRUE(Near(one.At(50, 50), kBlack));
+  EXPECT_TRUE(Near(one.At(150, 50), kWhite));
+  EXPECT_TRUE(Near(two.At(50, 50), kWhite));
+  EXPECT_TRUE(Near(two.At(150, 50), kBlack));
+}
+
+TEST(LookThemeColours, ModifiersChangeTheSchemeColour) {
+  struct Case {
+    std::string mods;
+    std::int32_t want;
+  } cases[] = {
+      {"<a:lumMod val=\"75000\"/>", ppt::RGB(0x37, 0x60, 0x92)},  // accent1, darker 25 %
+      {"<a:lumMod val=\"60000\"/><a:lumOff val=\"40000\"/>",
+       ppt::RGB(0x95, 0xB3, 0xD7)},                           // lighter 40 %
+      {"<a:satMod val=\"0\"/>", ppt::RGB(0x86, 0x86, 0x86)},  // no saturation
+      {"<a:shade val=\"50000\"/>", ppt::RGB(0x37, 0x5D, 0x8A)},
+      {"<a:tint val=\"50000\"/>", ppt::RGB(0xC2, 0xCD, 0xE1)},
+  };
+  std::string shapes;
+  int id = 10;
+  for (const auto& c : cases)
+    shapes += Box(id, (id - 10) * 100, 0, Solid(SchemeClr("accent1", c.mods))), ++id;
+  Loaded l(Parts(shapes));
+  Picture pic(l.slide());
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(Near(pic.At(i * 100 + 50, 50), cases[i].want, 4)) << cases[i].mods;
+}
+
+TEST(LookThemeColours, ShapeStyleTakesTheThemesFillAndLineStyleInItsColour) {
+  const std::string styled =
+      ShapeEl("sp", 10, "Styled", "",
+              "<p:spPr>" + Xfrm(0, 0, 2540000, 2540000) +
+                  "<a:prstGeom prst=\"rect\"/></p:spPr>"
+                  "<p:style><a:lnRef idx=\"3\"><a:schemeClr val=\"accent2\"/></a:lnRef><a:fillRef "
+                  "idx=\"2\"><a:schemeClr val=\"accent1\"/></a:fillRef>"
+                  "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef "
+                  "idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>");
+  Loaded l(Parts(styled));
+  auto s = l.slide().Shapes().Item("Styled");
+  EXPECT_EQ(s->Fill().Type, ppt::msoFillGradient);
+  EXPECT_DOUBLE_EQ(s->Line().Weight, 3);
+  EXPECT_EQ(s->Line().ForeColor.RGB, ppt::RGB(0xC0, 0x50, 0x4D));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100, 197), kAccent1, 6));  // the gradient ends in accent 1 at the bottom
+  EXPECT_FALSE(Near(pic.At(100, 4), kAccent1, 30));  // and starts lighter
+}
+
+// ---- Backgrounds -------------------------------------------------------------------------
+
+TEST(LookBackgrounds, ThemeBackgroundStylesFromMasterLayoutAndSlide) {
+  struct Case {
+    std::string where, bg;
+    std::int32_t top, bottom;
+  } cases[] = {
+      // The theme's second background style: bg2 shaded.
+      {"master", "<p:bg><p:bgRef idx=\"1002\"><a:schemeClr val=\"bg2\"/></p:bgRef></p:bg>",
+       ppt::RGB(0xAF, 0xAD, 0xA5), ppt::RGB(0xAF, 0xAD, 0xA5)},
+      // The third: a gradient from accent 1 darkened to white, top to bottom.
+      {"layout", "<p:bg><p:bgRef idx=\"1003\"><a:schemeClr val=\"accent1\"/></p:bgRef></p:bg>",
+       ppt::RGB(0x24, 0x40, 0x61), kWhite},
+      {"slide",
+       "<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+       "<a:gs pos=\"50000\"><a:srgbClr val=\"00FF00\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
+       "val=\"0000FF\"/></a:gs>"
+       "</a:gsLst><a:lin ang=\"5400000\"/></a:gradFill></p:bgPr></p:bg>",
+       ppt::RGB(255, 0, 0), ppt::RGB(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    auto parts = Parts("");
+    auto put = [&](const std::string& part) {
+      auto& x = parts[part];
+      x.insert(x.find("<p:spTree>"), c.bg);
+    };
+    if (c.where == "master") {
+      auto& m = parts["ppt/slideMasters/slideMaster1.xml"];
+      const auto b = m.find("<p:bg>"), e = m.find("</p:bg>") + 7;
+      m.replace(b, e - b, c.bg);
+    } else {
+      put(c.where == "layout" ? "ppt/slideLayouts/slideLayout1.xml" : "ppt/slides/slide1.xml");
+    }
+    Loaded l(parts);
+    Picture pic(l.slide());
+    EXPECT_TRUE(Near(pic.At(360, 1), c.top, 6)) << c.where;
+    EXPECT_TRUE(Near(pic.At(360, 538), c.bottom, 6)) << c.where;
+    if (c.where == "slide") {
+      EXPECT_TRUE(Near(pic.At(360, 270), ppt::RGB(0, 255, 0), 6));
+    }
+  }
+}
+
+TEST(LookBackgrounds, PictureBackgroundStretchesOverTheSlide) {
+  auto parts = Parts("");
+  auto& m = parts["ppt/slideMasters/slideMaster1.xml"];
+  const auto b = m.find("<p:bg>"), e = m.find("</p:bg>") + 7;
+  m.replace(b, e - b,
+            "<p:bg><p:bgPr><a:blipFill><a:blip "
+            "r:embed=\"rIdBg\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>"
+            "<a:effectLst/></p:bgPr></p:bg>");
+  parts["ppt/media/bg.png"] = TwoPixelPng();
+  auto& rels = parts["ppt/slideMasters/_rels/slideMaster1.xml.rels"];
+  rels.insert(rels.find("</Relationships>"), Rel("rIdBg", "image", "../media/bg.png"));
+  Loaded l(parts);
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100, 270), ppt::RGB(255, 0, 0), 8));
+  EXPECT_TRUE(Near(pic.At(620, 270), ppt::RGB(0, 0, 255), 8));
+}
+
+}  // namespace
