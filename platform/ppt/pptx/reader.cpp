@@ -18,6 +18,7 @@
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/theme.h"
 #include "platform/ppt/pptx/xml.h"
+#include "platform/ppt/render.h"
 
 namespace pptx {
 
@@ -416,6 +417,21 @@ ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shape
     s->Path.closed = static_cast<bool>(Child(path, "close"));
   }
   return s;
+}
+
+// Text boxes and placeholders keep the outline their file gives them; a
+// preset that pictures draw only as its box is recorded as such.
+void KeepPresetOutline(const ShapeParts& sp, ppt::Shape& s) {
+  const int kind = s.type_raw();
+  if (!sp.prst || IsLine(s) ||
+      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder))
+    return;
+  if (kind == ppt::msoPlaceholder && s.contained_type_raw() != ppt::msoAutoShape) return;
+  const std::string prst = sp.prst.attribute("prst").as_string();
+  const int type = AutoShapeOf(prst);
+  if (type > 0 && type != s.auto_shape_type_raw()) s.SetAutoShapeType(type);
+  if (type == 0 || !ppt::IsPresetDrawn(type))
+    s.AddLoss("preset outline \"" + prst + "\" drawn as a rectangle");
 }
 
 // An sp element: a placeholder, text box, line, freeform or preset shape.
@@ -1238,6 +1254,7 @@ void Loader::FinishShape(Page& page, const ShapeParts& sp, ppt::Shape& s) {
     s.SetHorizontalFlip(BoolAttr(sp.xfrm, "flipH", false));
     s.SetVerticalFlip(BoolAttr(sp.xfrm, "flipV", false));
   }
+  KeepPresetOutline(sp, s);
   ReadAdjustments(sp.prst, s);
   ReadCommon(page, s, sp.nv, sp.sppr, sp.style);
   auto body = Child(sp.el, "txBody");

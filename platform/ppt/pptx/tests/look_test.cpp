@@ -10,6 +10,7 @@
 #include "platform/ppt/render.h"
 
 using namespace pptx::testing;
+using PathPoint = std::pair<double, double>;
 
 namespace {
 
@@ -253,6 +254,69 @@ TEST(LookBackgrounds, PictureBackgroundStretchesOverTheSlide) {
   Picture pic(l.slide());
   EXPECT_TRUE(Near(pic.At(100, 270), ppt::RGB(255, 0, 0), 8));
   EXPECT_TRUE(Near(pic.At(620, 270), ppt::RGB(0, 0, 255), 8));
+}
+
+// ---- Preset outlines ---------------------------------------------------------------------
+
+TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
+  // Each preset in a 100-point box: a point its outline covers and one it leaves
+  // out (in the box's own points).
+  struct Case {
+    std::string prst;
+    PathPoint in, out;
+  } cases[] = {
+      {"triangle", {50, 90}, {5, 5}},
+      {"rtTriangle", {10, 90}, {95, 5}},
+      {"flowChartExtract", {50, 90}, {5, 5}},
+      {"flowChartMerge", {50, 10}, {5, 95}},
+      {"trapezoid", {50, 90}, {3, 3}},
+      {"heart", {50, 80}, {3, 97}},
+      {"can", {50, 50}, {2, 2}},
+      {"donut", {10, 50}, {50, 50}},
+      {"flowChartTerminator", {50, 50}, {1, 3}},
+      {"star6", {50, 50}, {3, 3}},
+      {"pie", {20, 20}, {80, 20}},
+      {"snip1Rect", {50, 50}, {99, 1}},
+      {"flowChartDocument", {50, 50}, {99, 99}},
+      {"teardrop", {50, 50}, {3, 97}},
+      {"chord", {20, 50}, {90, 90}},
+      {"flowChartOffpageConnector", {50, 50}, {3, 97}},
+  };
+  std::string shapes;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * (i % 6) + 5, 130 * (i / 6) + 5,
+                  Solid("<a:srgbClr val=\"FF0000\"/>"), cases[i].prst);
+  // A text box and a placeholder keep their outline too.
+  std::string text_box = ShapeEl(
+      "sp", 40, "TextTriangle", "",
+      "<p:spPr>" + Xfrm(5 * 12700, 400 * 12700, 1270000, 1270000) +
+          "<a:prstGeom prst=\"triangle\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+          "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
+  const std::string plain = "<p:cNvSpPr/>";
+  text_box.replace(text_box.find(plain), plain.size(), "<p:cNvSpPr txBox=\"1\"/>");
+  shapes += text_box;
+  Loaded l(Parts(shapes));
+  Picture pic(l.slide());
+  const std::int32_t red = ppt::RGB(255, 0, 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const double x = 110 * (i % 6) + 5, y = 130 * (i / 6) + 5;
+    EXPECT_TRUE(Near(pic.At(x + cases[i].in.first, y + cases[i].in.second), red)) << cases[i].prst;
+    EXPECT_FALSE(Near(pic.At(x + cases[i].out.first, y + cases[i].out.second), red, 60))
+        << cases[i].prst;
+    EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
+  }
+  EXPECT_TRUE(Near(pic.At(55, 490), red));
+  EXPECT_FALSE(Near(pic.At(10, 410), red, 60));
+}
+
+TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
+  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "ribbon2") +
+                 Box(11, 200, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "noSuchPreset")));
+  for (int i : {1, 2}) {
+    const auto& losses = l.slide().Shapes()(i)->Losses();
+    ASSERT_EQ(losses.size(), 1u) << i;
+    EXPECT_NE(losses[0].find("drawn as a rectangle"), std::string::npos);
+  }
 }
 
 }  // namespace
