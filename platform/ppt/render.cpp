@@ -550,7 +550,8 @@ void DrawShape(cairo_t* cr, const Shape& s) {
   }
   if (const Table* table = s.table_raw()) {
     for (int r = 1; r <= table->Rows(); ++r)
-      for (int c = 1; c <= table->Columns(); ++c) DrawShape(cr, *table->Cell(r, c));
+      for (int c = 1; c <= table->Columns(); ++c)
+        if (!table->IsCovered(r, c)) DrawShape(cr, *table->Cell(r, c));
     return;
   }
   const auto& sh = s.shadow_raw();

@@ -16,6 +16,7 @@
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/record.h"
+#include "platform/ppt/pptx/table_style.h"
 #include "platform/ppt/pptx/theme.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
@@ -279,6 +280,7 @@ ppt::PropertyValue CustomPropertyValue(int type, const xml_node& v) {
 struct StyleChain {
   std::vector<xml_node> lists;  // lstStyle / titleStyle / bodyStyle / defaultTextStyle …
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
+  std::optional<bool> bold, italic;                // a table style's text
   std::string font_ref;                            // "major" / "minor" / ""
   xml_node Level(const xml_node& list, int level) const {
     if (!list) return {};
@@ -608,7 +610,11 @@ class Loader {
   ppt::ShapePtr ReadGraphicFrame(Page& page, const xml_node& el, ppt::Shapes& into, const Transform& tf);
   ppt::ShapePtr AddFrameContent(Page& page, const xml_node& data, const Box& box, ppt::Shapes& into);
   ppt::ShapePtr AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into);
-  void ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell);
+  void ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml_node>& parts,
+                     ppt::Shape& cell);
+  void MergeTableCells(const std::vector<std::vector<xml_node>>& cells, ppt::Table& table);
+  void GrowRowsToText(ppt::Table& table);
+  xml_node TableStyleOf(const xml_node& tbl_pr);
   ppt::ShapePtr AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into);
   ppt::ShapePtr AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into);
   ShapeParts PartsOf(const Page& page, const xml_node& el, const char* nv_name, const Transform& tf) const;
@@ -652,6 +658,7 @@ class Loader {
   const Package& pkg_;
   DocPtr pres_doc_;
   xml_node default_text_style_;
+  DocPtr table_styles_;  // the presentation's table styles, read when a table names one
   std::map<std::string, std::unique_ptr<MasterInfo>> masters_;
   std::map<std::string, std::unique_ptr<LayoutInfo>> layouts_;             // null: skipped
   std::map<std::string, std::unique_ptr<NotesMasterInfo>> notes_masters_;  // null: missing
@@ -1383,6 +1390,24 @@ ppt::ShapePtr Loader::AddFrameContent(Page& page, const xml_node& data, const Bo
   return nullptr;
 }
 
+// The cell's margins, anchor and text direction.
+void ReadCellTextProperties(const xml_node& tcpr, ppt::TextFrame& frame) {
+  frame.MarginLeft = Pt(tcpr.attribute("marL").as_llong(91440));
+  frame.MarginRight = Pt(tcpr.attribute("marR").as_llong(91440));
+  frame.MarginTop = Pt(tcpr.attribute("marT").as_llong(45720));
+  frame.MarginBottom = Pt(tcpr.attribute("marB").as_llong(45720));
+  const std::string_view anchor = tcpr.attribute("anchor").value();
+  frame.VerticalAnchor = anchor == "ctr" ? ppt::msoAnchorMiddle
+                         : anchor == "b" ? ppt::msoAnchorBottom
+                                         : ppt::msoAnchorTop;
+  const std::string_view vert = tcpr.attribute("vert").value();
+  frame.Orientation = vert == "vert" || vert == "eaVert" ? ppt::msoTextOrientationDownward
+                      : vert == "vert270"                ? ppt::msoTextOrientationUpward
+                      : vert == "wordArtVert"            ? ppt::msoTextOrientationVertical
+                                                         : ppt::msoTextOrientationHorizontal;
+  frame.Invalidate();
+}
+
 ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into) {
   const auto grid = GridOf(tbl);
   if (grid.rows.empty() || grid.widths.empty()) {
@@ -1397,33 +1422,129 @@ ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, 
   auto s = into.AddTable(nr, nc, box.left, box.top, box.width, box.height);
   auto& table = s->Table();
   for (int c = 0; c < nc; ++c) table.SetColumnWidth(c + 1, grid.widths[static_cast<std::size_t>(c)]);
+  std::vector<std::vector<xml_node>> cells(static_cast<std::size_t>(nr));
   for (int r = 0; r < nr; ++r) {
     const auto& row = grid.rows[static_cast<std::size_t>(r)];
     table.SetRowHeight(r + 1, Pt(row.attribute("h").as_llong()));
-    int c = 0;
     for (auto tc : row.children())
-      if (Local(tc) == "tc" && c < nc) ReadTableCell(page, tc, *table.Cell(r + 1, ++c));
+      if (Local(tc) == "tc" && static_cast<int>(cells[static_cast<std::size_t>(r)].size()) < nc)
+        cells[static_cast<std::size_t>(r)].push_back(tc);
   }
-  table.Layout();
+  MergeTableCells(cells, table);
+  const auto pr = Child(tbl, "tblPr");
+  const auto style = TableStyleOf(pr);
+  const auto look = TableLookOf(pr);
+  for (int r = 0; r < nr; ++r) {
+    const auto& row = cells[static_cast<std::size_t>(r)];
+    for (int c = 0; c < static_cast<int>(row.size()); ++c)
+      if (!table.IsCovered(r + 1, c + 1))
+        ReadTableCell(page, row[static_cast<std::size_t>(c)],
+                      TableStyleParts(style, look, r, c, nr, nc), *table.Cell(r + 1, c + 1));
+  }
+  GrowRowsToText(table);
+  double height = 0;
+  for (int r = 1; r <= nr; ++r) height += table.RowHeight(r);
+  if (height > s->height_geom()) s->SetBoxSize(s->width_geom(), height);
   return s;
 }
 
-void Loader::ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell) {
-  if (BoolAttr(tc, "hMerge", false) || BoolAttr(tc, "vMerge", false) || tc.attribute("gridSpan") || tc.attribute("rowSpan"))
-    plx::Trace("pptx: merged table cells are kept as single cells", page.part);
+// Cells that span others (gridSpan, rowSpan) are merged over them.
+void Loader::MergeTableCells(const std::vector<std::vector<xml_node>>& cells, ppt::Table& table) {
+  for (std::size_t r = 0; r < cells.size(); ++r)
+    for (std::size_t c = 0; c < cells[r].size(); ++c) {
+      const auto& tc = cells[r][c];
+      const int cols = std::max(1, tc.attribute("gridSpan").as_int(1)),
+                rows = std::max(1, tc.attribute("rowSpan").as_int(1));
+      if (cols == 1 && rows == 1) continue;
+      const int r0 = static_cast<int>(r) + 1, c0 = static_cast<int>(c) + 1;
+      table.Merge(r0, c0, std::min(r0 + rows - 1, table.Rows()),
+                  std::min(c0 + cols - 1, table.Columns()));
+    }
+}
+
+// Rows grow to hold their cells' text (a cell spanning rows grows its last one).
+void Loader::GrowRowsToText(ppt::Table& table) {
+  for (int r = 1; r <= table.Rows(); ++r)
+    for (int c = 1; c <= table.Columns(); ++c) {
+      const auto [rows, cols] = table.Span(r, c);
+      auto cell = table.Cell(r, c);
+      if (rows == 0 || !cell->has_text_raw()) continue;
+      const auto& frame = *cell->text_frame_raw();
+      if (frame.Orientation != ppt::msoTextOrientationHorizontal) continue;
+      const auto& lines = frame.Layout();
+      if (lines.empty()) continue;
+      const double need = lines.back().top + lines.back().height - lines.front().top +
+                          frame.MarginTop + frame.MarginBottom;
+      const int last = std::min(r + rows - 1, table.Rows());
+      double have = 0;
+      for (int i = r; i <= last; ++i) have += table.RowHeight(i);
+      if (need > have + 0.01) table.SetRowHeight(last, table.RowHeight(last) + need - have);
+    }
+}
+
+// The table's style: its own, or the one its id names in the presentation's
+// table styles or among the built-in ones.
+xml_node Loader::TableStyleOf(const xml_node& tbl_pr) {
+  if (auto own = Child(tbl_pr, "tableStyle")) return own;
+  const std::string id = Child(tbl_pr, "tableStyleId").text().as_string();
+  if (id.empty()) return {};
+  if (!table_styles_) {
+    auto rel = pkg_.RelOfType(rec_.presentation_part, "tableStyles");
+    table_styles_ = rel && pkg_.Has(rel->target) ? pkg_.Xml(rel->target)
+                                                 : std::make_shared<pugi::xml_document>();
+  }
+  for (auto st : table_styles_->document_element().children())
+    if (plx::EqualsNoCase(st.attribute("styleId").value(), id)) return st;
+  if (auto built_in = BuiltInTableStyle(id)) return built_in;
+  plx::Trace("pptx: a table style the file does not carry, the table is drawn plain", id);
+  return {};
+}
+
+// A cell's fill, border and text: its own where it gives them, else the
+// strongest of its style parts that does.
+void Loader::ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml_node>& parts,
+                           ppt::Shape& cell) {
   auto tcpr = Child(tc, "tcPr");
   bool filled = false;
   for (auto f : tcpr.children()) filled = filled || ReadFillElement(f, page.colors, page.part, cell.Fill());
+  for (auto it = parts.rbegin(); !filled && it != parts.rend(); ++it) {
+    auto ts = Child(*it, "tcStyle");
+    if (auto f = Child(ts, "fill"))
+      for (auto e : f.children())
+        filled = filled || ReadFillElement(e, page.colors, page.part, cell.Fill());
+    if (auto ref = Child(ts, "fillRef"); !filled && ref)
+      filled = ReadStyleFill(ref, page.colors, cell.Fill());
+  }
   if (!filled) cell.Fill().Visible = false;
+  bool bordered = false;
   for (auto border : {"lnB", "lnT", "lnL", "lnR"})
     if (auto ln = Child(tcpr, border)) {
       ReadLine(ln, {}, page.colors, cell.Line(), true);
+      bordered = true;
       break;
     }
+  // The model keeps one outline per cell: the style's rules between cells
+  // (its weakest part that has any) rather than a header's edge.
+  for (auto it = parts.begin(); !bordered && it != parts.end(); ++it)
+    for (auto side : Path(*it, {"tcStyle", "tcBdr"}).children())
+      if (auto ln = Child(side, "ln"); ln || Child(side, "lnRef")) {
+        ReadLine(ln, side, page.colors, cell.Line(), true);
+        bordered = true;
+        break;
+      }
+  if (!bordered) cell.Line().Visible = false;
   if (auto body = Child(tc, "txBody"); body && cell.HasTextFrame()) {
     StyleChain chain;
     chain.lists = {Child(body, "lstStyle"), default_text_style_};
-    ReadText(page, body, *cell.TextFrame(), chain);
+    for (const auto& part : parts)
+      if (auto tx = Child(part, "tcTxStyle")) {
+        if (auto c = ColorIn(tx, page.colors)) chain.font_ref_color = c;
+        if (auto b = tx.attribute("b")) chain.bold = std::string_view(b.value()) == "on";
+        if (auto i = tx.attribute("i")) chain.italic = std::string_view(i.value()) == "on";
+      }
+    auto& frame = *cell.TextFrame();
+    ReadText(page, body, frame, chain);
+    ReadCellTextProperties(tcpr, frame);
   }
 }
 
@@ -1872,6 +1993,8 @@ ppt::Font TextReader::ParagraphFont(const ParagraphLevels& levels) const {
     const std::string tx1 = cc_.map.contains("tx1") ? cc_.map.at("tx1") : "dk1";
     if (cc_.theme && cc_.theme->colors.contains(tx1)) pfont.Color.RGB = cc_.theme->colors.at(tx1);
   }
+  if (chain_.bold) pfont.Bold = *chain_.bold;
+  if (chain_.italic) pfont.Italic = *chain_.italic;
   std::set<std::string> done;
   for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), pfont, done);
   return pfont;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/base/paths.h"
+
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
 #include "platform/ppt/render.h"
@@ -317,6 +319,132 @@ TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
     ASSERT_EQ(losses.size(), 1u) << i;
     EXPECT_NE(losses[0].find("drawn as a rectangle"), std::string::npos);
   }
+}
+
+// ---- Tables ------------------------------------------------------------------------------
+
+std::string Cell(const std::string& text, const std::string& attrs = {},
+                 const std::string& pr = "<a:tcPr/>") {
+  return "<a:tc" + attrs + "><a:txBody><a:bodyPr/><a:lstStyle/><a:p>" +
+         (text.empty() ? std::string()
+                       : "<a:r><a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>" + text + "</a:t></a:r>") +
+         "</a:p></a:txBody>" + pr + "</a:tc>";
+}
+std::string Row(long long h, const std::string& cells) {
+  return "<a:tr h=\"" + std::to_string(h) + "\">" + cells + "</a:tr>";
+}
+
+// Three columns of 150 points at (50, 50), rows of 40 points and a last one
+// of 20 whose text needs more; the built-in medium style in accent 1 with a
+// header row and banded rows; a cell spanning two columns, one spanning two
+// rows, one with text turned upward.
+std::map<std::string, std::string> TableParts() {
+  const std::string tbl =
+      "<a:tbl><a:tblPr firstRow=\"1\" "
+      "bandRow=\"1\"><a:tableStyleId>{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}</a:tableStyleId></"
+      "a:tblPr>"
+      "<a:tblGrid><a:gridCol w=\"1905000\"/><a:gridCol w=\"1905000\"/><a:gridCol "
+      "w=\"1905000\"/></a:tblGrid>" +
+      Row(508000, Cell("A") + Cell("B") + Cell("C")) +
+      Row(508000, Cell("across", " gridSpan=\"2\"") + Cell("", " hMerge=\"1\"") +
+                      Cell("down", " rowSpan=\"2\"")) +
+      Row(508000,
+          Cell("x") + Cell("up", "", "<a:tcPr vert=\"vert270\"/>") + Cell("", " vMerge=\"1\"")) +
+      Row(254000, Cell("one two three four five six seven eight nine ten eleven twelve thirteen "
+                       "fourteen fifteen "
+                       "sixteen seventeen eighteen nineteen twenty") +
+                      Cell("") + Cell("")) +
+      "</a:tbl>";
+  auto p = Parts(
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"20\" "
+      "name=\"Table\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5715000\" "
+      "cy=\"1778000\"/></p:xfrm>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" +
+      tbl + "</a:graphicData></a:graphic></p:graphicFrame>");
+  // A white slide, so that the white rules between cells show.
+  auto& m = p["ppt/slideMasters/slideMaster1.xml"];
+  m.replace(m.find("<a:schemeClr val=\"accent1\"/></a:solidFill></p:bgPr>"), 28,
+            "<a:srgbClr val=\"808080\"/>");
+  return p;
+}
+
+TEST(LookTables, BuiltInStyleFillsHeaderBandsAndText) {
+  Loaded l(TableParts());
+  auto table = l.slide().Shapes().Item("Table");
+  auto& t = table->Table();
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(125, 70), kAccent1));                     // header row
+  EXPECT_TRUE(Near(pic.At(125, 110), ppt::RGB(0xD0, 0xD8, 0xE8)));  // first band
+  EXPECT_TRUE(
+      Near(pic.At(125, 150), ppt::RGB(0xE9, 0xED, 0xF4)));  // second band: the whole table's
+  EXPECT_TRUE(Near(pic.At(200, 150), kWhite));              // the rule between cells
+  auto header = t.Cell(1, 2)->TextFrame()->TextRange().Font();
+  EXPECT_TRUE(header.Bold);
+  EXPECT_EQ(header.Color.RGB, kWhite);
+  auto body = t.Cell(3, 1)->TextFrame()->TextRange().Font();
+  EXPECT_FALSE(body.Bold);
+  EXPECT_EQ(body.Color.RGB, kBlack);
+}
+
+TEST(LookTables, MergedCellsAreOneCellInPicturesAndPieces) {
+  Loaded l(TableParts());
+  auto table = l.slide().Shapes().Item("Table");
+  auto& t = table->Table();
+  EXPECT_EQ(t.Span(2, 1), (std::pair{1, 2}));
+  EXPECT_EQ(t.Span(2, 3), (std::pair{2, 1}));
+  EXPECT_TRUE(t.IsCovered(2, 2));
+  EXPECT_TRUE(t.IsCovered(3, 3));
+  EXPECT_DOUBLE_EQ(t.Cell(2, 1)->Width(), 300);
+  EXPECT_DOUBLE_EQ(t.Cell(2, 3)->Height(), 80);
+  Picture pic(l.slide());
+  EXPECT_TRUE(
+      Near(pic.At(200, 110), ppt::RGB(0xD0, 0xD8, 0xE8)));  // no rule inside the merged cell
+  EXPECT_TRUE(
+      Near(pic.At(425, 130), ppt::RGB(0xD0, 0xD8, 0xE8)));  // the cell spanning rows keeps its band
+  // Taken apart (as a publish does), each merged block is one piece.
+  const int cells = t.Rows() * t.Columns();
+  auto pieces = table->Ungroup();
+  EXPECT_EQ(pieces.Count(), cells - 2);
+  bool found = false;
+  for (const auto& piece : pieces.shapes())
+    if (piece->TextFrame()->TextRange().Text() == "across") {
+      found = true;
+      EXPECT_DOUBLE_EQ(piece->Width(), 300);
+    }
+  EXPECT_TRUE(found);
+}
+
+TEST(LookTables, RowsGrowWithTheirTextAndCellTextTurns) {
+  Loaded l(TableParts());
+  auto table = l.slide().Shapes().Item("Table");
+  auto& t = table->Table();
+  EXPECT_GT(t.RowHeight(4), 40);  // four lines of 12-point text need more than the file's 20 points
+  EXPECT_DOUBLE_EQ(table->Height(), 120 + t.RowHeight(4));
+  EXPECT_DOUBLE_EQ(t.Cell(4, 1)->Height(), t.RowHeight(4));
+  EXPECT_EQ(t.Cell(3, 2)->TextFrame()->Orientation, ppt::msoTextOrientationUpward);
+  // The last row (a first band again) is drawn to its grown height, not the slide's grey.
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(60, 170 + t.RowHeight(4) - 3), ppt::RGB(0xD0, 0xD8, 0xE8), 8));
+}
+
+TEST(LookTables, MergesSurviveANewPackage) {
+  auto app = ppt::Application::Create();
+  auto made = app->PresentationsAdd(false);
+  auto slide = made->Slides().Add(1, ppt::ppLayoutBlank);
+  auto& t = slide->Shapes().AddTable(3, 3, 10, 10, 300, 90)->Table();
+  t.Merge(1, 1, 2, 2);
+  t.Merge(3, 3, 3, 2);
+  plx::TempDir dir("look");
+  pptx::SavePresentation(*made, dir.path() / "merged.pptx", nullptr);
+  auto again = app->PresentationsAdd(false);
+  pptx::LoadPresentation(*again, dir.path() / "merged.pptx");
+  auto& back = again->Slides()(1)->Shapes()(1)->Table();
+  EXPECT_EQ(back.Span(1, 1), (std::pair{2, 2}));
+  EXPECT_EQ(back.Span(3, 2), (std::pair{1, 2}));
+  for (auto [r, c] : {std::pair{1, 2}, {2, 1}, {2, 2}, {3, 3}})
+    EXPECT_TRUE(back.IsCovered(r, c)) << r << "," << c;
+  EXPECT_EQ(back.Span(1, 3), (std::pair{1, 1}));
 }
 
 }  // namespace
