@@ -12,6 +12,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/emf/player.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/geometry.h"
@@ -129,11 +130,24 @@ std::optional<ppt::ColorFormat> ColorIn(const xml_node& parent, const ColorConte
 
 // The image of a picture part; nullopt for bytes that are no picture or claim
 // more than 64 million pixels.
+std::optional<ppt::Image> DecodeMetafile(const std::string& bytes,
+                                         std::vector<std::string>* simplified) {
+  if (!plx::emf::IsMetafile(bytes)) return std::nullopt;
+  // Drawn at twice its size, so that it stays sharp when the slide enlarges it.
+  auto played = plx::emf::PlayMetafile(bytes, 2);
+  if (!played) {
+    plx::Trace("pptx: a metafile picture cannot be drawn", played.Reason());
+    return std::nullopt;
+  }
+  if (simplified) *simplified = played->simplified;
+  return ppt::Image{played->width, played->height, std::move(played->rgba)};
+}
+
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   int w = 0, h = 0, n = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
-  if (!stbi_info_from_memory(data, len, &w, &h, &n)) return std::nullopt;
+  if (!stbi_info_from_memory(data, len, &w, &h, &n)) return DecodeMetafile(bytes, nullptr);
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (64LL << 20)) return std::nullopt;
   stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &n, 4);
   if (!px) return std::nullopt;
@@ -637,6 +651,8 @@ class Loader {
   bool ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill);
   bool ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   ppt::PictureData PictureOf(const std::string& part, const std::string& rid);
+  ppt::PictureData MetafilePicture(const std::string& part, const std::string& rid,
+                                   std::vector<std::string>& losses);
   std::optional<PixelSize> PixelSizeOf(const std::string& part, const std::string& rid);
   void ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                 bool default_visible);
@@ -1304,8 +1320,10 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
   const std::string rid = linked ? link : embed;
-  auto s = into.AddPicture(PictureOf(page.part, rid), sp.box.left, sp.box.top, sp.box.width,
-                           sp.box.height, linked);
+  std::vector<std::string> losses;
+  auto picture = linked ? PictureOf(page.part, rid) : MetafilePicture(page.part, rid, losses);
+  auto s = into.AddPicture(picture, sp.box.left, sp.box.top, sp.box.width, sp.box.height, linked);
+  for (auto& loss : losses) s->AddLoss(std::move(loss));
   // Only a cropped picture needs its own size, read from its header now.
   const bool cropped = Child(blip_fill, "srcRect").first_attribute();
   ReadPictureFormat(blip_fill, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
@@ -1327,6 +1345,25 @@ std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std:
     plx::Trace("pptx: a picture cannot be read", rel->target, e.what());
   }
   return std::nullopt;
+}
+
+// A metafile picture (an .emf or .wmf part) drawn now, so that what it
+// draws simplified is known; any other picture as PictureOf gives it.
+ppt::PictureData Loader::MetafilePicture(const std::string& part, const std::string& rid,
+                                         std::vector<std::string>& losses) {
+  auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
+  const std::string ext =
+      rel ? plx::ToLowerAscii(std::filesystem::path(rel->target).extension().string()) : "";
+  if (!rel || rel->external || !pkg_.Has(rel->target) || (ext != ".emf" && ext != ".wmf"))
+    return PictureOf(part, rid);
+  try {
+    if (auto img = DecodeMetafile(pkg_.Read(rel->target), &losses))
+      return ppt::PictureData(std::move(*img));
+    losses.push_back("metafile picture could not be drawn");
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: a picture cannot be read", rel->target, e.what());
+  }
+  return {};
 }
 
 // The image a relationship names, decoded when first used; empty for a

@@ -447,4 +447,159 @@ TEST(LookTables, MergesSurviveANewPackage) {
   EXPECT_EQ(back.Span(1, 3), (std::pair{1, 1}));
 }
 
+// ---- Metafile pictures ---------------------------------------------------------------------
+
+// Little-endian record writers for hand-made metafiles.
+struct Le {
+  std::string b;
+  Le& u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return *this;
+  }
+  Le& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
+  Le& u16(std::uint16_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+    return *this;
+  }
+  Le& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
+};
+// An EMF record of that type around its body.
+std::string Emr(std::uint32_t type, const Le& body) {
+  return Le().u32(type).u32(static_cast<std::uint32_t>(8 + body.b.size())).b + body.b;
+}
+// A WMF record of that function around its 16-bit parameters.
+std::string Wmr(std::uint16_t fn, const Le& params) {
+  return Le().u32(static_cast<std::uint32_t>(3 + params.b.size() / 2)).u16(fn).b + params.b;
+}
+
+// 100 x 50 millimetres at 96 dpi (logical units 1000 x 500): the left half
+// red, the top of the right half blue (a polygon), the bottom of the right
+// half a two-pixel bitmap (green, yellow); a hatched square in the red.
+std::string SampleEmf() {
+  std::string records;
+  records += Emr(17, Le().u32(8));                              // SETMAPMODE anisotropic
+  records += Emr(9, Le().i32(1000).i32(500));                   // window extent
+  records += Emr(11, Le().i32(378).i32(189));                   // viewport extent (device pixels)
+  records += Emr(37, Le().u32(0x80000008));                     // NULL_PEN
+  records += Emr(39, Le().u32(1).u32(0).u32(0x0000FF).u32(0));  // red brush
+  records += Emr(37, Le().u32(1));
+  records += Emr(43, Le().i32(0).i32(0).i32(500).i32(500));     // RECTANGLE
+  records += Emr(39, Le().u32(2).u32(0).u32(0xFF0000).u32(0));  // blue brush
+  records += Emr(37, Le().u32(2));
+  Le poly;
+  poly.i32(500).i32(0).i32(1000).i32(250).u32(4);
+  for (auto [x, y] : {std::pair{500, 0}, {1000, 0}, {1000, 250}, {500, 250}})
+    poly.i16(static_cast<std::int16_t>(x)).i16(static_cast<std::int16_t>(y));
+  records += Emr(86, poly);  // POLYGON16
+  // STRETCHDIBITS of a 2 x 1 24-bit bitmap into the bottom right.
+  Le dib;
+  dib.u32(40).i32(2).i32(1).u16(1).u16(24).u32(0).u32(8).i32(0).i32(0).u32(0).u32(0);
+  const std::string bits =
+      std::string("\x00\xFF\x00\x00\xFF\xFF\x00\x00", 8);  // green, yellow (BGR), padded
+  Le sd;
+  sd.i32(500).i32(250).i32(1000).i32(500);           // bounds
+  sd.i32(500).i32(250).i32(0).i32(0).i32(2).i32(1);  // dest x, y; src x, y, cx, cy
+  sd.u32(8 + 72).u32(40).u32(8 + 72 + 40).u32(8);    // bmi and bits offsets (from the record)
+  sd.u32(0).u32(0x00CC0020).i32(500).i32(250);       // usage, SRCCOPY, dest cx, cy
+  records += Emr(81, Le{sd.b + dib.b + bits});
+  records += Emr(39, Le().u32(3).u32(2).u32(0x00FF00).u32(5));  // hatched brush
+  records += Emr(37, Le().u32(3));
+  records += Emr(43, Le().i32(10).i32(10).i32(60).i32(60));
+  records += Emr(14, Le().u32(0).u32(16).u32(20));
+  // The header: bounds, a frame of 100 x 50 mm, signature, version, sizes,
+  // handles, a device of 3780 pixels a metre.
+  Le h;
+  h.i32(0).i32(0).i32(377).i32(188).i32(0).i32(0).i32(10000).i32(5000);
+  h.u32(0x464D4520).u32(0x10000);
+  const std::uint32_t header_size =
+      8 + static_cast<std::uint32_t>(h.b.size()) + 4 + 4 + 2 + 2 + 4 + 4 + 4 + 8 + 8;
+  h.u32(header_size + static_cast<std::uint32_t>(records.size()))
+      .u32(14)
+      .u16(4)
+      .u16(0)
+      .u32(0)
+      .u32(0)
+      .u32(0);
+  h.i32(3780).i32(3780).i32(1000).i32(1000);
+  return Emr(1, h) + records;
+}
+
+// 1000 x 500 units at 1000 a inch: the left half red, a blue triangle in
+// the right half pointing up.
+std::string SampleWmf() {
+  Le placeable;
+  placeable.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(1000).i16(500).u16(1000).u32(0).u16(0);
+  std::string records;
+  records += Wmr(0x020B, Le().i16(0).i16(0));
+  records += Wmr(0x020C, Le().i16(500).i16(1000));
+  records += Wmr(0x02FC, Le().u16(0).u32(0x0000FF).u16(0));  // red brush: slot 0
+  records += Wmr(0x012D, Le().u16(0));
+  records += Wmr(0x02FA, Le().u16(5).i16(0).i16(0).u32(0));  // null pen: slot 1
+  records += Wmr(0x012D, Le().u16(1));
+  records +=
+      Wmr(0x041B, Le().i16(500).i16(500).i16(0).i16(0));     // RECTANGLE bottom, right, top, left
+  records += Wmr(0x02FC, Le().u16(0).u32(0xFF0000).u16(0));  // blue brush: slot 2
+  records += Wmr(0x012D, Le().u16(2));
+  records += Wmr(0x0324, Le().i16(3).i16(500).i16(500).i16(1000).i16(500).i16(750).i16(0));
+  records += Wmr(0x0000, Le());
+  Le header;
+  header.u16(1)
+      .u16(9)
+      .u16(0x300)
+      .u32(static_cast<std::uint32_t>(9 + records.size() / 2))
+      .u16(3)
+      .u32(10)
+      .u16(0);
+  return placeable.b + header.b + records;
+}
+
+std::map<std::string, std::string> MetafileParts() {
+  const std::string emf = "<a:blip r:embed=\"rIdEmf\"/><a:stretch><a:fillRect/></a:stretch>";
+  const std::string wmf = "<a:blip r:embed=\"rIdWmf\"/><a:stretch><a:fillRect/></a:stretch>";
+  auto p = Parts(Pic(10, "Emf", "", emf, 1270000) + Pic(11, "Wmf", "", wmf, 5080000));
+  p["ppt/media/image1.emf"] = SampleEmf();
+  p["ppt/media/image2.wmf"] = SampleWmf();
+  auto& rels = p["ppt/slides/_rels/slide1.xml.rels"];
+  rels.insert(rels.find("</Relationships>"), Rel("rIdEmf", "image", "../media/image1.emf") +
+                                                 Rel("rIdWmf", "image", "../media/image2.wmf"));
+  return p;
+}
+
+TEST(LookMetafiles, EmfAndWmfPicturesAreDrawn) {
+  Loaded l(MetafileParts());
+  Picture pic(l.slide());
+  // The EMF fills its 200 x 100 point box at (100, 100).
+  EXPECT_TRUE(Near(pic.At(100 + 80, 100 + 60), ppt::RGB(255, 0, 0), 8));
+  EXPECT_TRUE(Near(pic.At(100 + 150, 100 + 25), ppt::RGB(0, 0, 255), 8));
+  EXPECT_TRUE(Near(pic.At(100 + 115, 100 + 80), ppt::RGB(0, 255, 0), 8));
+  EXPECT_TRUE(Near(pic.At(100 + 185, 100 + 80), ppt::RGB(255, 255, 0), 8));
+  // The WMF at (400, 100): red on the left, the blue triangle's middle, and
+  // the slide's background beside the triangle's point.
+  EXPECT_TRUE(Near(pic.At(400 + 50, 100 + 50), ppt::RGB(255, 0, 0), 8));
+  EXPECT_TRUE(Near(pic.At(400 + 150, 100 + 80), ppt::RGB(0, 0, 255), 8));
+  EXPECT_TRUE(Near(pic.At(400 + 105, 100 + 5), kAccent1, 8));
+}
+
+TEST(LookMetafiles, WhatIsDrawnSimplifiedIsRecorded) {
+  Loaded l(MetafileParts());
+  const auto& emf = l.slide().Shapes().Item("Emf")->Losses();
+  ASSERT_EQ(emf.size(), 1u);
+  EXPECT_NE(emf[0].find("patterned brush"), std::string::npos);
+  EXPECT_TRUE(l.slide().Shapes().Item("Wmf")->Losses().empty());
+}
+
+TEST(LookMetafiles, BrokenMetafilesDrawNothingAndSaySo) {
+  auto parts = MetafileParts();
+  parts["ppt/media/image1.emf"] = SampleEmf().substr(0, 60);  // a header cut short
+  std::string wmf = SampleWmf();
+  parts["ppt/media/image2.wmf"] =
+      wmf.substr(0, wmf.size() - 30);  // records cut short: what came first is drawn
+  Loaded l(parts);
+  EXPECT_FALSE(l.slide().Shapes().Item("Emf")->Losses().empty());
+  EXPECT_TRUE(l.slide().Shapes().Item("Emf")->PictureImage().empty());
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(400 + 50, 100 + 50), ppt::RGB(255, 0, 0), 8));
+}
+
 }  // namespace
