@@ -28,6 +28,11 @@ inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
 inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
 // "1": templates name poweredby.swf instead of the built-in logo (default "0").
 inline constexpr std::string_view kPoweredByCustomGUID = "PoweredByCustomGUID";
+// The author's library root (absolute folder; empty: not yet made) and the
+// flags saying the master templates and colour schemes were copied there.
+inline constexpr std::string_view kAlternateLibrary = "AlternateLibrary";
+inline constexpr std::string_view kAlternateLibraryTemplate = "AlternateLibraryTemplate";
+inline constexpr std::string_view kAlternateLibraryCS = "AlternateLibraryCS";
 // Stored passwords. FTPPWD and Password hold legacy scrambled forms that are
 // read once and moved into the secret store; Username stays a plain setting.
 inline constexpr std::string_view kFtpPassword = "FTPPWD";

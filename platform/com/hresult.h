@@ -27,6 +27,11 @@ inline constexpr HRESULT CO_E_CLASSSTRING = MakeHResult(0x800401F3);     // malf
 // Errors a class raises to its caller: the object-error base plus its number.
 inline constexpr HRESULT kObjectErrorBase = MakeHResult(0x80040000);
 inline constexpr HRESULT ObjectError(std::int32_t number) { return kObjectErrorBase + number; }
+// An error a class raises with a plain number (below 65536, e.g. 26001)
+// reaches its caller as this code, as the classes' runtime passes them.
+inline constexpr HRESULT PlainError(std::int32_t number) {
+  return MakeHResult(0x800A0000u | static_cast<std::uint32_t>(number & 0xFFFF));
+}
 
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
