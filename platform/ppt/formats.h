@@ -127,6 +127,14 @@ struct CustomPath {
   bool operator==(const CustomPath&) const = default;
 };
 
+// One stop of a gradient as its file gives it.
+struct GradientStop {
+  double Position = 0;  // 0…1 along the gradient
+  ColorFormat Color;
+  double Transparency = 0;
+  bool operator==(const GradientStop&) const = default;
+};
+
 struct FillFormat {
   bool Visible = true;
   int Type = msoFillSolid;
@@ -136,6 +144,11 @@ struct FillFormat {
   int GradientStyle = msoGradientHorizontal;
   int GradientVariant = 1;
   PictureData picture;                // msoFillPicture / msoFillTextured
+  // A gradient's stops and the direction its colours change in (degrees
+  // clockwise from left-to-right), where its file gives more than
+  // ForeColor to BackColor along a GradientStyle; empty / unset otherwise.
+  std::vector<GradientStop> GradientStops;
+  std::optional<double> GradientAngle;
   bool operator==(const FillFormat&) const = default;
 };
 

@@ -453,12 +453,21 @@ class Table {
   void SetRowHeight(int row, double h);
   void Layout();                             // places the cell shapes in the table's box
   std::unique_ptr<Table> CloneFor(Shape* shape) const;
+  // Cell(row, column).Merge(Cell(to_row, to_column)): the first cell of the
+  // block spans it (its text and format show) and covers the others, which
+  // pictures and Ungroup leave out. Raises out of range.
+  void Merge(int row, int column, int to_row, int to_column);
+  // The rows and columns a cell spans: 1 x 1 for a plain cell, 0 x 0 for a
+  // cell a merge covers.
+  std::pair<int, int> Span(int row, int column) const;
+  bool IsCovered(int row, int column) const { return Span(row, column).first == 0; }
 
  private:
   Shape* shape_;
   int rows_, columns_;
   std::vector<double> widths_, heights_;
   std::vector<ShapePtr> cells_;
+  std::vector<std::pair<int, int>> spans_;  // per cell, as Span answers
 };
 
 // Several shapes of one slide acted on together.

@@ -386,7 +386,7 @@ bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
     }
     case msoShapeTrapezoid: {
       const double a = Adj(s, 0, 0.25) * w;
-      Polygon(cr, {{0, 0}, {w, 0}, {w - a, h}, {a, h}});
+      Polygon(cr, {{a, 0}, {w - a, 0}, {w, h}, {0, h}});
       return true;
     }
     case msoShapeHexagon: {
@@ -533,6 +533,7 @@ bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
       return false;
     }
     default:
+      if (auto closed = MorePresetPath(cr, &s, t, w, h)) return *closed;
       // Line callouts' bodies and every preset not drawn from its geometry.
       cairo_rectangle(cr, 0, 0, w, h);
       return true;

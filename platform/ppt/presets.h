@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,12 @@ bool LeaderPath(cairo_t* cr, const Shape& s, double w, double h);
 // curve's control polygon): an elbow's chain of one to five segments as its
 // adjustment count gives it, nothing for a count above three.
 std::vector<PathPoint> LinePoints(const Shape& s, double w, double h);
+
+// The outlines of the presets beyond the basic ones (preset_outlines.cpp):
+// nullopt when the preset has none there, else whether it is closed and
+// filled (brackets and braces are open). With cr null, only says which.
+std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* s, int auto_shape_type, double w,
+                                   double h);
 
 void Polygon(cairo_t* cr, std::initializer_list<PathPoint> pts);
 void EllipsePath(cairo_t* cr, double x, double y, double w, double h);

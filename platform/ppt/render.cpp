@@ -227,8 +227,34 @@ void ShapeTransform(cairo_t* cr, const Shape& s) {
   cairo_translate(cr, -w / 2, -h / 2);
 }
 
+// A gradient of the file's stops: along its angle through the box (the
+// ends where the farthest corners project), or out from the centre.
+cairo_pattern_t* StopsPattern(const FillFormat& f, double w, double h) {
+  cairo_pattern_t* p;
+  if (f.GradientAngle) {
+    const double a = *f.GradientAngle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
+    const double half = (std::abs(w * dx) + std::abs(h * dy)) / 2;
+    p = cairo_pattern_create_linear(w / 2 - dx * half, h / 2 - dy * half, w / 2 + dx * half,
+                                    h / 2 + dy * half);
+  } else {
+    p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2);
+  }
+  for (const GradientStop& stop : f.GradientStops) {
+    const std::int32_t c = Rgb(stop.Color);
+    const double alpha = (1 - stop.Transparency) * (1 - f.Transparency);
+    cairo_pattern_add_color_stop_rgba(p, stop.Position, RedOf(c) / 255.0, GreenOf(c) / 255.0,
+                                      BlueOf(c) / 255.0, alpha);
+  }
+  return p;
+}
+
 void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
-  if (f.Type == msoFillGradient) {
+  if (f.Type == msoFillGradient && !f.GradientStops.empty()) {
+    cairo_pattern_t* p = StopsPattern(f, w, h);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+  } else if (f.Type == msoFillGradient) {
     cairo_pattern_t* p;
     switch (f.GradientStyle) {
       case msoGradientVertical: p = cairo_pattern_create_linear(0, 0, w, 0); break;
@@ -250,8 +276,15 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     if (!img.surf) return;
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    cairo_scale(cr, w / (picture.width * img.kx), h / (picture.height * img.ky));
-    cairo_set_source_surface(cr, img.surf, 0, 0);
+    if (f.Type == msoFillTextured) {
+      // Tiles at the picture's own size (96 pixels to the inch).
+      cairo_scale(cr, 1 / (kPixelsPerPoint * img.kx), 1 / (kPixelsPerPoint * img.ky));
+      cairo_set_source_surface(cr, img.surf, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    } else {
+      cairo_scale(cr, w / (picture.width * img.kx), h / (picture.height * img.ky));
+      cairo_set_source_surface(cr, img.surf, 0, 0);
+    }
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
     cairo_surface_destroy(img.surf);
@@ -648,7 +681,8 @@ void DrawShape(cairo_t* cr, const Shape& s) {
   }
   if (const Table* table = s.table_raw()) {
     for (int r = 1; r <= table->Rows(); ++r)
-      for (int c = 1; c <= table->Columns(); ++c) DrawShape(cr, *table->Cell(r, c));
+      for (int c = 1; c <= table->Columns(); ++c)
+        if (!table->IsCovered(r, c)) DrawShape(cr, *table->Cell(r, c));
     return;
   }
   const auto& sh = s.shadow_raw();

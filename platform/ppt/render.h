@@ -21,6 +21,9 @@ struct Extent {
 };
 Extent ShapeExtent(const Shape& shape);
 
+// Whether pictures draw the preset from its geometry (else as its box).
+bool IsPresetDrawn(int auto_shape_type);
+
 // Pixel size of a picture covering that many points at 96 dpi (1 to 32767).
 int PixelsFor(double points);
 

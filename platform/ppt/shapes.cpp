@@ -775,8 +775,12 @@ ShapeRange Shapes::Paste() {
 // ---- Table ----------------------------------------------------------------------------
 
 Table::Table(Shape* shape, int rows, int columns)
-    : shape_(shape), rows_(rows), columns_(columns),
-      widths_(columns, shape->width_ / columns), heights_(rows, shape->height_ / rows) {
+    : shape_(shape),
+      rows_(rows),
+      columns_(columns),
+      widths_(columns, shape->width_ / columns),
+      heights_(rows, shape->height_ / rows),
+      spans_(static_cast<std::size_t>(rows) * columns, {1, 1}) {
   for (int i = 0; i < rows * columns; ++i) {
     auto cell = std::make_shared<Shape>(shape->ctx_ptr(), msoAutoShape);
     cell->base_name = "Rectangle";
@@ -809,7 +813,15 @@ void Table::Layout() {
     double x = shape_->left_;
     for (int c = 0; c < columns_; ++c) {
       auto& cell = cells_[r * columns_ + c];
-      cell->left_ = x; cell->top_ = y; cell->width_ = widths_[c]; cell->height_ = heights_[r];
+      const auto [span_rows, span_columns] = spans_[r * columns_ + c];
+      double w = widths_[c], h = heights_[r];
+      for (int i = 1; i < span_columns && c + i < columns_; ++i) w += widths_[c + i];
+      for (int i = 1; i < span_rows && r + i < rows_; ++i) h += heights_[r + i];
+      cell->left_ = x;
+      cell->top_ = y;
+      cell->width_ = w;
+      cell->height_ = h;
+      if (cell->text_frame_) cell->text_frame_->Invalidate();
       cell->parent_group_ = shape_;
       x += widths_[c];
     }
@@ -821,9 +833,27 @@ std::unique_ptr<Table> Table::CloneFor(Shape* shape) const {
   auto t = std::make_unique<Table>(shape, rows_, columns_);
   t->widths_ = widths_;
   t->heights_ = heights_;
+  t->spans_ = spans_;
   for (std::size_t i = 0; i < cells_.size(); ++i) t->cells_[i] = cells_[i]->Clone(false);
   t->Layout();
   return t;
+}
+
+void Table::Merge(int row, int column, int to_row, int to_column) {
+  Cell(row, column);
+  Cell(to_row, to_column);
+  const int r0 = std::min(row, to_row), r1 = std::max(row, to_row);
+  const int c0 = std::min(column, to_column), c1 = std::max(column, to_column);
+  // A block that cuts through an earlier merge takes that merge in whole.
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) spans_[(r - 1) * columns_ + (c - 1)] = {0, 0};
+  spans_[(r0 - 1) * columns_ + (c0 - 1)] = {r1 - r0 + 1, c1 - c0 + 1};
+  Layout();
+}
+
+std::pair<int, int> Table::Span(int row, int column) const {
+  Cell(row, column);
+  return spans_[(row - 1) * columns_ + (column - 1)];
 }
 
 // ---- ShapeRange ---------------------------------------------------------------------------
@@ -945,6 +975,7 @@ ShapeRange ShapeRange::Ungroup() {
       // A table comes apart into its cells: rectangles holding the cell text.
       for (int r = 1; r <= g->table_->Rows(); ++r)
         for (int c = 1; c <= g->table_->Columns(); ++c) {
+          if (g->table_->IsCovered(r, c)) continue;  // one piece per merged block
           auto cell = g->table_->Cell(r, c)->Clone(false);
           cell->id_ = g->ctx().next_shape_id++;
           cell->name_ = cell->base_name + " " + std::to_string(cell->id_);

@@ -116,6 +116,18 @@ TEST(SpriteBuildersInTheLoop, TwoShapesOfOneNameAnimateTheirOwnSprites) {
   EXPECT_TRUE(fs::exists(p.w.Movie(2)));
 }
 
+TEST(SpriteBuildersInTheLoop, AMergedTableBlockIsOnePiece) {
+  Publish p("11.0");
+  auto deck = ppt::PresentationBuilder(*p.w.app).Slide().Table(2, 3, 100, 200, 300, 100).Build();
+  auto& table = deck->Slides()(1)->Shapes()(1)->Table();
+  table.Merge(1, 1, 2, 2);  // four cells in one block
+  table.Cell(1, 1)->TextFrame()->TextRange().SetText("Block");
+  p.w.Use(deck);
+  p.Run();
+  ASSERT_TRUE(p.w.state.failures.empty()) << p.w.state.failures.front().reason;
+  EXPECT_EQ(p.Calls("BeginSprite(Item", 1).size(), 3u);  // the block and the two cells beside it
+}
+
 TEST(SpriteBuildersInTheLoop, LegacyStepsNameTheSpritesTheyAnimate) {
   Publish p("9.0");
   auto deck = ppt::PresentationBuilder(*p.w.app)

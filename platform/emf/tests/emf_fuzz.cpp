@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/emf/emf.h"
+#include "platform/emf/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto picture =
@@ -10,6 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!picture && picture.Reason().empty()) __builtin_trap();
   if (picture && picture->rgba.size() !=
                      static_cast<std::size_t>(picture->width) * picture->height * 4)
+    __builtin_trap();
+  // The player draws any metafile at a small size.
+  const auto played =
+      plx::emf::PlayMetafile(std::string_view(reinterpret_cast<const char*>(data), size), 1, 64);
+  if (played && played->rgba.size() != static_cast<std::size_t>(played->width) * played->height * 4)
     __builtin_trap();
   return 0;
 }

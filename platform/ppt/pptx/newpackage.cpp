@@ -440,6 +440,22 @@ void SlideWriter::Connector(xml_node tree, ppt::Shape& s) {
   Line(sppr, s.line_raw());
 }
 
+// A merged block: its first cell's spans; a cell it covers says whether the
+// block starts left of it (hMerge), above it (vMerge) or both.
+void MergeAttributes(xml_node tc, const ppt::Table& table, int r, int c) {
+  const auto [rows, cols] = table.Span(r, c);
+  if (rows > 1) SetAttr(tc, "rowSpan", std::to_string(rows));
+  if (cols > 1) SetAttr(tc, "gridSpan", std::to_string(cols));
+  if (rows != 0) return;
+  for (int ar = r; ar >= 1; --ar)
+    for (int ac = c; ac >= 1; --ac)
+      if (const auto [br, bc] = table.Span(ar, ac); br != 0 && ar + br > r && ac + bc > c) {
+        if (ac < c) SetAttr(tc, "hMerge", "1");
+        if (ar < r) SetAttr(tc, "vMerge", "1");
+        return;
+      }
+}
+
 void SlideWriter::Table(xml_node tree, ppt::Shape& s) {
   auto& table = const_cast<ppt::Table&>(*s.table_raw());
   auto el = tree.append_child("p:graphicFrame");
@@ -462,6 +478,7 @@ void SlideWriter::Table(xml_node tree, ppt::Shape& s) {
     for (int c = 1; c <= table.Columns(); ++c) {
       auto cell = table.Cell(r, c);
       auto tc = tr.append_child("a:tc");
+      MergeAttributes(tc, table, r, c);
       if (cell->HasTextFrame()) {
         Text(tc, "a:txBody", *cell->TextFrame());
       } else {

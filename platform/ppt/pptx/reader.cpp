@@ -13,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/fields.h"
+#include "platform/emf/player.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
@@ -21,7 +22,10 @@
 #include "platform/ppt/pptx/record.h"
 #include "platform/ppt/pptx/text_body.h"
 #include "platform/ppt/pptx/transitions.h"
+#include "platform/ppt/pptx/table_style.h"
+#include "platform/ppt/pptx/theme.h"
 #include "platform/ppt/pptx/xml.h"
+#include "platform/ppt/render.h"
 
 namespace pptx {
 
@@ -35,18 +39,6 @@ double Pt(long long emu) { return static_cast<double>(emu) / kEmuPerPoint; }
 double Pt(const pugi::xml_attribute& emu) { return Num(emu, kMaxEmu) / kEmuPerPoint; }
 
 // ---- Theme and colours ------------------------------------------------------------
-
-struct Theme {
-  std::string name;
-  std::map<std::string, std::int32_t> colors;  // dk1 … folHlink
-  std::string major_font = "Arial", minor_font = "Arial";
-  DocPtr doc;
-};
-
-struct ColorContext {
-  const Theme* theme = nullptr;
-  std::map<std::string, std::string> map;  // bg1 -> lt1 …
-};
 
 std::int32_t HexColor(std::string_view hex) {
   if (hex.size() != 6) return 0;
@@ -63,51 +55,6 @@ int SchemeIndexOf(std::string_view name) {
   auto it = kIndex.find(name);
   return it == kIndex.end() ? ppt::ppNotSchemeColor : it->second;
 }
-
-// A colour as three channels from 0 to 1, for the modifiers.
-struct Rgb {
-  double r = 0, g = 0, b = 0;
-  static Rgb Of(std::int32_t rgb) { return {ppt::RedOf(rgb) / 255.0, ppt::GreenOf(rgb) / 255.0, ppt::BlueOf(rgb) / 255.0}; }
-  std::int32_t ToInt() const {
-    auto c = [](double x) { return static_cast<int>(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
-    return ppt::RGB(c(r), c(g), c(b));
-  }
-};
-
-// Luminance modifiers work in HSL.
-void ToHsl(const Rgb& c, double& h, double& s, double& l) {
-  const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-  l = (mx + mn) / 2;
-  if (mx == mn) { h = s = 0; return; }
-  const double d = mx - mn;
-  s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  if (mx == c.r) h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
-  else if (mx == c.g) h = (c.b - c.r) / d + 2;
-  else h = (c.r - c.g) / d + 4;
-  h /= 6;
-}
-double HueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-Rgb FromHsl(double h, double s, double l) {
-  if (s <= 0) return {l, l, l};
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-  return {HueToRgb(p, q, h + 1.0 / 3), HueToRgb(p, q, h), HueToRgb(p, q, h - 1.0 / 3)};
-}
-// lumMod multiplies the luminance, lumOff adds to it; the colour goes through
-// whole channel values as the presentation program rounds it.
-Rgb ChangeLuminance(const Rgb& c, double mul, double add) {
-  double h, s, l;
-  ToHsl(c, h, s, l);
-  return Rgb::Of(FromHsl(h, s, std::clamp(l * mul + add, 0.0, 1.0)).ToInt());
-}
-Rgb Tint(const Rgb& c, double v) { return {1 - (1 - c.r) * v, 1 - (1 - c.g) * v, 1 - (1 - c.b) * v}; }
-Rgb Shade(const Rgb& c, double v) { return {c.r * v, c.g * v, c.b * v}; }
 
 ppt::ColorFormat RgbColor(std::int32_t rgb) {
   ppt::ColorFormat out;
@@ -140,13 +87,13 @@ std::int32_t ScRgbColor(const xml_node& el) {
 ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
   ppt::ColorFormat out;
   std::string name = el.attribute("val").as_string();
-  if (name == "phClr") name = "tx1";
+  if (name == "phClr") {
+    if (cc.placeholder) return *cc.placeholder;
+    name = "tx1";
+  }
   out.SchemeColor = SchemeIndexOf(name);
   out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
-  std::string theme_name = name;
-  if (auto it = cc.map.find(name); it != cc.map.end()) theme_name = it->second;
-  if (cc.theme)
-    if (auto it = cc.theme->colors.find(theme_name); it != cc.theme->colors.end()) out.RGB = it->second;
+  out.RGB = ThemeColor(cc, name);
   return out;
 }
 
@@ -161,24 +108,14 @@ std::optional<ppt::ColorFormat> BaseColorOf(const xml_node& el, const ColorConte
 }
 
 // The colour's modifiers in the file's order; alpha goes to *alpha when asked.
+// A modified scheme colour is no longer one of the scheme's: it keeps its RGB.
 void ApplyColorModifiers(const xml_node& el, ppt::ColorFormat& color, double* alpha) {
-  Rgb c = Rgb::Of(color.RGB);
   bool changed = false;
-  for (auto m : el.children()) {
-    const auto mod = Local(m);
-    const double v = Num(m.attribute("val"), 10000000.0) / 100000.0;
-    if (mod == "alpha") {
-      if (alpha) *alpha = v;
-      continue;
-    }
-    if (mod == "lumMod") c = ChangeLuminance(c, v, 0);
-    else if (mod == "lumOff") c = ChangeLuminance(c, 1, v);
-    else if (mod == "tint") c = Tint(c, v);
-    else if (mod == "shade") c = Shade(c, v);
-    else continue;
-    changed = true;
+  color.RGB = ModifiedColor(el, color.RGB, alpha, &changed);
+  if (changed) {
+    color.Type = ppt::msoColorTypeRGB;
+    color.SchemeColor = ppt::ppNotSchemeColor;
   }
-  if (changed) color.RGB = c.ToInt();
 }
 
 // A colour element (srgbClr, schemeClr, sysClr, prstClr, scrgbClr) with its
@@ -202,11 +139,24 @@ std::optional<ppt::ColorFormat> ColorIn(const xml_node& parent, const ColorConte
 
 // The image of a picture part; nullopt for bytes that are no picture or claim
 // more than 64 million pixels.
+std::optional<ppt::Image> DecodeMetafile(const std::string& bytes,
+                                         std::vector<std::string>* simplified) {
+  if (!plx::emf::IsMetafile(bytes)) return std::nullopt;
+  // Drawn at twice its size, so that it stays sharp when the slide enlarges it.
+  auto played = plx::emf::PlayMetafile(bytes, 2);
+  if (!played) {
+    plx::Trace("pptx: a metafile picture cannot be drawn", played.Reason());
+    return std::nullopt;
+  }
+  if (simplified) *simplified = played->simplified;
+  return ppt::Image{played->width, played->height, std::move(played->rgba)};
+}
+
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   int w = 0, h = 0, n = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
-  if (!stbi_info_from_memory(data, len, &w, &h, &n)) return std::nullopt;
+  if (!stbi_info_from_memory(data, len, &w, &h, &n)) return DecodeMetafile(bytes, nullptr);
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (64LL << 20)) return std::nullopt;
   if (auto jpeg = DecodeJpeg(bytes)) return jpeg;
   stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &n, 4);
@@ -357,6 +307,7 @@ struct StyleChain {
   // first: their insets, anchor, wrap and turn hold where the shape's own say nothing.
   std::vector<xml_node> body_props;
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
+  std::optional<bool> bold, italic;                // a table style's text
   std::string font_ref;                            // "major" / "minor" / ""
   std::vector<xml_node> body_props;                // bodyPr of the placeholders inherited from
   xml_node Level(const xml_node& list, int level) const {
@@ -504,6 +455,21 @@ ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shape
     s->Path.closed = static_cast<bool>(Child(path, "close"));
   }
   return s;
+}
+
+// Text boxes and placeholders keep the outline their file gives them; a
+// preset that pictures draw only as its box is recorded as such.
+void KeepPresetOutline(const ShapeParts& sp, ppt::Shape& s) {
+  const int kind = s.type_raw();
+  if (!sp.prst || IsLine(s) ||
+      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder))
+    return;
+  if (kind == ppt::msoPlaceholder && s.contained_type_raw() != ppt::msoAutoShape) return;
+  const std::string prst = sp.prst.attribute("prst").as_string();
+  const int type = AutoShapeOf(prst);
+  if (type > 0 && type != s.auto_shape_type_raw()) s.SetAutoShapeType(type);
+  if (type == 0 || !ppt::IsPresetDrawn(type))
+    s.AddLoss("preset outline \"" + prst + "\" drawn as a rectangle");
 }
 
 // An sp element: a placeholder, text box, line, freeform or preset shape.
@@ -692,7 +658,11 @@ class Loader {
                            ppt::Shape& s);
   void ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s);
   ppt::ShapePtr AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into);
-  void ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell);
+  void ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml_node>& parts,
+                     ppt::Shape& cell);
+  void MergeTableCells(const std::vector<std::vector<xml_node>>& cells, ppt::Table& table);
+  void GrowRowsToText(ppt::Table& table);
+  xml_node TableStyleOf(const xml_node& tbl_pr);
   ppt::ShapePtr AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into);
   ppt::ShapePtr AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into);
   ShapeParts PartsOf(const Page& page, const xml_node& el, const char* nv_name, const Transform& tf) const;
@@ -709,11 +679,14 @@ class Loader {
   void ReadFill(const xml_node& sppr, const xml_node& style, const ColorContext& cc, const std::string& part,
                 ppt::FillFormat& fill, bool default_visible);
   bool ReadFillElement(const xml_node& el, const ColorContext& cc, const std::string& part, ppt::FillFormat& fill);
+  bool ReadStyleFill(const xml_node& ref, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   bool ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill);
   bool ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill);
   ppt::PictureData PictureOf(const std::string& part, const std::string& rid);
+  ppt::PictureData MetafilePicture(const std::string& part, const std::string& rid,
+                                   std::vector<std::string>& losses);
   std::optional<PixelSize> PixelSizeOf(const std::string& part, const std::string& rid);
   void ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                 bool default_visible);
@@ -735,6 +708,7 @@ class Loader {
   const Package& pkg_;
   DocPtr pres_doc_;
   xml_node default_text_style_;
+  DocPtr table_styles_;  // the presentation's table styles, read when a table names one
   std::map<std::string, std::unique_ptr<MasterInfo>> masters_;
   std::map<std::string, std::unique_ptr<LayoutInfo>> layouts_;             // null: skipped
   std::map<std::string, std::unique_ptr<NotesMasterInfo>> notes_masters_;  // null: missing
@@ -877,6 +851,7 @@ Theme Loader::ReadTheme(const std::string& part) {
   Theme t;
   if (part.empty() || !pkg_.Has(part)) return t;
   t.doc = pkg_.Xml(part);
+  t.part = part;
   auto root = t.doc->document_element();
   t.name = root.attribute("name").as_string();
   auto elements = Child(root, "themeElements");
@@ -929,13 +904,7 @@ MasterInfo& Loader::MasterFor(const std::string& part) {
 
 // The master's colour scheme, background and header and footer fields.
 void Loader::ReadMasterLook(MasterInfo& m, const xml_node& root) {
-  auto& scheme = m.master->ColorScheme();
-  static const char* const kScheme[] = {"bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "hlink", "folHlink"};
-  for (int i = 0; i < 8; ++i) {
-    const auto mapped = m.colors.map.find(kScheme[i]);
-    const std::string theme_name = mapped != m.colors.map.end() ? mapped->second : kScheme[i];
-    if (auto it = m.theme.colors.find(theme_name); it != m.theme.colors.end()) scheme.SetColor(i + 1, it->second);
-  }
+  m.master->ColorScheme() = SchemeOf(m.colors);
   m.has_background = ReadBackground(Child(root, "cSld"), m.colors, m.part, m.background);
   if (m.has_background) m.master->Background() = m.background;
 
@@ -1029,13 +998,29 @@ bool Loader::ReadBackground(const xml_node& csld, const ColorContext& cc, const 
       if (ReadFillElement(c, cc, part, out)) return true;
     return false;
   }
-  if (auto ref = Child(bg, "bgRef")) {
-    out.Visible = true;
-    out.Type = ppt::msoFillSolid;
-    if (auto c = ColorIn(ref, cc)) out.ForeColor = *c;
+  if (auto ref = Child(bg, "bgRef")) return ReadStyleFill(ref, cc, out);
+  return false;
+}
+
+// The theme fill style a reference (fillRef, bgRef) names, its "phClr" the
+// reference's own colour; a plain fill of that colour when the theme has no
+// such style.
+bool Loader::ReadStyleFill(const xml_node& ref, const ColorContext& cc, ppt::FillFormat& fill) {
+  const int idx = ref.attribute("idx").as_int();
+  if (idx == 0) {
+    fill.Visible = false;
     return true;
   }
-  return false;
+  ColorContext styled = cc;
+  styled.placeholder = ColorIn(ref, cc);
+  if (cc.theme)
+    if (auto style = ThemeFillStyle(*cc.theme, idx);
+        style && ReadFillElement(style, styled, cc.theme->part, fill))
+      return true;
+  fill.Visible = true;
+  fill.Type = ppt::msoFillSolid;
+  if (styled.placeholder) fill.ForeColor = *styled.placeholder;
+  return true;
 }
 
 // ---- Slides and notes ---------------------------------------------------------------
@@ -1098,6 +1083,8 @@ Page Loader::SlidePage(const std::string& part, ppt::Slide& slide, const xml_nod
   }
   if (auto ovr = Path(root, {"clrMapOvr", "overrideClrMapping"}))
     for (auto a = ovr.first_attribute(); a; a = a.next_attribute()) page.colors.map[a.name()] = a.value();
+  // The slide's scheme: the master's theme through the slide's colour map.
+  if (page.master) slide.ColorScheme() = SchemeOf(page.colors);
   return page;
 }
 
@@ -1375,6 +1362,7 @@ void Loader::FinishShape(Page& page, const ShapeParts& sp, ppt::Shape& s) {
     s.SetHorizontalFlip(BoolAttr(sp.xfrm, "flipH", false));
     s.SetVerticalFlip(BoolAttr(sp.xfrm, "flipV", false));
   }
+  KeepPresetOutline(sp, s);
   ReadAdjustments(sp.prst, s);
   ReadCommon(page, s, sp.nv, sp.sppr, sp.style);
   auto body = Child(sp.el, "txBody");
@@ -1418,8 +1406,10 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
   const std::string rid = linked ? link : embed;
-  auto s = into.AddPicture(PictureOf(page.part, rid), sp.box.left, sp.box.top, sp.box.width,
-                           sp.box.height, linked);
+  std::vector<std::string> losses;
+  auto picture = linked ? PictureOf(page.part, rid) : MetafilePicture(page.part, rid, losses);
+  auto s = into.AddPicture(picture, sp.box.left, sp.box.top, sp.box.width, sp.box.height, linked);
+  for (auto& loss : losses) s->AddLoss(std::move(loss));
   // Only a cropped picture needs its own size, read from its header now.
   const bool cropped = Child(blip_fill, "srcRect").first_attribute();
   ReadPictureFormat(blip_fill, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
@@ -1441,6 +1431,25 @@ std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std:
     plx::Trace("pptx: a picture cannot be read", rel->target, e.what());
   }
   return std::nullopt;
+}
+
+// A metafile picture (an .emf or .wmf part) drawn now, so that what it
+// draws simplified is known; any other picture as PictureOf gives it.
+ppt::PictureData Loader::MetafilePicture(const std::string& part, const std::string& rid,
+                                         std::vector<std::string>& losses) {
+  auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
+  const std::string ext =
+      rel ? plx::ToLowerAscii(std::filesystem::path(rel->target).extension().string()) : "";
+  if (!rel || rel->external || !pkg_.Has(rel->target) || (ext != ".emf" && ext != ".wmf"))
+    return PictureOf(part, rid);
+  try {
+    if (auto img = DecodeMetafile(pkg_.Read(rel->target), &losses))
+      return ppt::PictureData(std::move(*img));
+    losses.push_back("metafile picture could not be drawn");
+  } catch (const std::exception& e) {
+    plx::Trace("pptx: a picture cannot be read", rel->target, e.what());
+  }
+  return {};
 }
 
 // The image a relationship names, decoded when first used (once for every
@@ -1507,6 +1516,24 @@ ppt::ShapePtr Loader::AddFrameContent(Page& page, const xml_node& data, const Bo
   return nullptr;
 }
 
+// The cell's margins, anchor and text direction.
+void ReadCellTextProperties(const xml_node& tcpr, ppt::TextFrame& frame) {
+  frame.MarginLeft = Pt(tcpr.attribute("marL").as_llong(91440));
+  frame.MarginRight = Pt(tcpr.attribute("marR").as_llong(91440));
+  frame.MarginTop = Pt(tcpr.attribute("marT").as_llong(45720));
+  frame.MarginBottom = Pt(tcpr.attribute("marB").as_llong(45720));
+  const std::string_view anchor = tcpr.attribute("anchor").value();
+  frame.VerticalAnchor = anchor == "ctr" ? ppt::msoAnchorMiddle
+                         : anchor == "b" ? ppt::msoAnchorBottom
+                                         : ppt::msoAnchorTop;
+  const std::string_view vert = tcpr.attribute("vert").value();
+  frame.Orientation = vert == "vert" || vert == "eaVert" ? ppt::msoTextOrientationDownward
+                      : vert == "vert270"                ? ppt::msoTextOrientationUpward
+                      : vert == "wordArtVert"            ? ppt::msoTextOrientationVertical
+                                                         : ppt::msoTextOrientationHorizontal;
+  frame.Invalidate();
+}
+
 ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into) {
   const auto grid = GridOf(tbl);
   if (grid.rows.empty() || grid.widths.empty()) {
@@ -1521,33 +1548,129 @@ ppt::ShapePtr Loader::AddTable(Page& page, const xml_node& tbl, const Box& box, 
   auto s = into.AddTable(nr, nc, box.left, box.top, box.width, box.height);
   auto& table = s->Table();
   for (int c = 0; c < nc; ++c) table.SetColumnWidth(c + 1, grid.widths[static_cast<std::size_t>(c)]);
+  std::vector<std::vector<xml_node>> cells(static_cast<std::size_t>(nr));
   for (int r = 0; r < nr; ++r) {
     const auto& row = grid.rows[static_cast<std::size_t>(r)];
     table.SetRowHeight(r + 1, Pt(row.attribute("h")));
-    int c = 0;
     for (auto tc : row.children())
-      if (Local(tc) == "tc" && c < nc) ReadTableCell(page, tc, *table.Cell(r + 1, ++c));
+      if (Local(tc) == "tc" && static_cast<int>(cells[static_cast<std::size_t>(r)].size()) < nc)
+        cells[static_cast<std::size_t>(r)].push_back(tc);
   }
-  table.Layout();
+  MergeTableCells(cells, table);
+  const auto pr = Child(tbl, "tblPr");
+  const auto style = TableStyleOf(pr);
+  const auto look = TableLookOf(pr);
+  for (int r = 0; r < nr; ++r) {
+    const auto& row = cells[static_cast<std::size_t>(r)];
+    for (int c = 0; c < static_cast<int>(row.size()); ++c)
+      if (!table.IsCovered(r + 1, c + 1))
+        ReadTableCell(page, row[static_cast<std::size_t>(c)],
+                      TableStyleParts(style, look, r, c, nr, nc), *table.Cell(r + 1, c + 1));
+  }
+  GrowRowsToText(table);
+  double height = 0;
+  for (int r = 1; r <= nr; ++r) height += table.RowHeight(r);
+  if (height > s->height_geom()) s->SetBoxSize(s->width_geom(), height);
   return s;
 }
 
-void Loader::ReadTableCell(Page& page, const xml_node& tc, ppt::Shape& cell) {
-  if (BoolAttr(tc, "hMerge", false) || BoolAttr(tc, "vMerge", false) || tc.attribute("gridSpan") || tc.attribute("rowSpan"))
-    plx::Trace("pptx: merged table cells are kept as single cells", page.part);
+// Cells that span others (gridSpan, rowSpan) are merged over them.
+void Loader::MergeTableCells(const std::vector<std::vector<xml_node>>& cells, ppt::Table& table) {
+  for (std::size_t r = 0; r < cells.size(); ++r)
+    for (std::size_t c = 0; c < cells[r].size(); ++c) {
+      const auto& tc = cells[r][c];
+      const int cols = std::max(1, tc.attribute("gridSpan").as_int(1)),
+                rows = std::max(1, tc.attribute("rowSpan").as_int(1));
+      if (cols == 1 && rows == 1) continue;
+      const int r0 = static_cast<int>(r) + 1, c0 = static_cast<int>(c) + 1;
+      table.Merge(r0, c0, std::min(r0 + rows - 1, table.Rows()),
+                  std::min(c0 + cols - 1, table.Columns()));
+    }
+}
+
+// Rows grow to hold their cells' text (a cell spanning rows grows its last one).
+void Loader::GrowRowsToText(ppt::Table& table) {
+  for (int r = 1; r <= table.Rows(); ++r)
+    for (int c = 1; c <= table.Columns(); ++c) {
+      const auto [rows, cols] = table.Span(r, c);
+      auto cell = table.Cell(r, c);
+      if (rows == 0 || !cell->has_text_raw()) continue;
+      const auto& frame = *cell->text_frame_raw();
+      if (frame.Orientation != ppt::msoTextOrientationHorizontal) continue;
+      const auto& lines = frame.Layout();
+      if (lines.empty()) continue;
+      const double need = lines.back().top + lines.back().height - lines.front().top +
+                          frame.MarginTop + frame.MarginBottom;
+      const int last = std::min(r + rows - 1, table.Rows());
+      double have = 0;
+      for (int i = r; i <= last; ++i) have += table.RowHeight(i);
+      if (need > have + 0.01) table.SetRowHeight(last, table.RowHeight(last) + need - have);
+    }
+}
+
+// The table's style: its own, or the one its id names in the presentation's
+// table styles or among the built-in ones.
+xml_node Loader::TableStyleOf(const xml_node& tbl_pr) {
+  if (auto own = Child(tbl_pr, "tableStyle")) return own;
+  const std::string id = Child(tbl_pr, "tableStyleId").text().as_string();
+  if (id.empty()) return {};
+  if (!table_styles_) {
+    auto rel = pkg_.RelOfType(rec_.presentation_part, "tableStyles");
+    table_styles_ = rel && pkg_.Has(rel->target) ? pkg_.Xml(rel->target)
+                                                 : std::make_shared<pugi::xml_document>();
+  }
+  for (auto st : table_styles_->document_element().children())
+    if (plx::EqualsNoCase(st.attribute("styleId").value(), id)) return st;
+  if (auto built_in = BuiltInTableStyle(id)) return built_in;
+  plx::Trace("pptx: a table style the file does not carry, the table is drawn plain", id);
+  return {};
+}
+
+// A cell's fill, border and text: its own where it gives them, else the
+// strongest of its style parts that does.
+void Loader::ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml_node>& parts,
+                           ppt::Shape& cell) {
   auto tcpr = Child(tc, "tcPr");
   bool filled = false;
   for (auto f : tcpr.children()) filled = filled || ReadFillElement(f, page.colors, page.part, cell.Fill());
+  for (auto it = parts.rbegin(); !filled && it != parts.rend(); ++it) {
+    auto ts = Child(*it, "tcStyle");
+    if (auto f = Child(ts, "fill"))
+      for (auto e : f.children())
+        filled = filled || ReadFillElement(e, page.colors, page.part, cell.Fill());
+    if (auto ref = Child(ts, "fillRef"); !filled && ref)
+      filled = ReadStyleFill(ref, page.colors, cell.Fill());
+  }
   if (!filled) cell.Fill().Visible = false;
+  bool bordered = false;
   for (auto border : {"lnB", "lnT", "lnL", "lnR"})
     if (auto ln = Child(tcpr, border)) {
       ReadLine(ln, {}, page.colors, cell.Line(), true);
+      bordered = true;
       break;
     }
+  // The model keeps one outline per cell: the style's rules between cells
+  // (its weakest part that has any) rather than a header's edge.
+  for (auto it = parts.begin(); !bordered && it != parts.end(); ++it)
+    for (auto side : Path(*it, {"tcStyle", "tcBdr"}).children())
+      if (auto ln = Child(side, "ln"); ln || Child(side, "lnRef")) {
+        ReadLine(ln, side, page.colors, cell.Line(), true);
+        bordered = true;
+        break;
+      }
+  if (!bordered) cell.Line().Visible = false;
   if (auto body = Child(tc, "txBody"); body && cell.HasTextFrame()) {
     StyleChain chain;
     chain.lists = {Child(body, "lstStyle"), default_text_style_};
-    ReadText(page, body, *cell.TextFrame(), chain);
+    for (const auto& part : parts)
+      if (auto tx = Child(part, "tcTxStyle")) {
+        if (auto c = ColorIn(tx, page.colors)) chain.font_ref_color = c;
+        if (auto b = tx.attribute("b")) chain.bold = std::string_view(b.value()) == "on";
+        if (auto i = tx.attribute("i")) chain.italic = std::string_view(i.value()) == "on";
+      }
+    auto& frame = *cell.TextFrame();
+    ReadText(page, body, frame, chain);
+    ReadCellTextProperties(tcpr, frame);
   }
 }
 
@@ -1677,15 +1800,21 @@ bool Loader::ReadSolidFill(const xml_node& el, const ColorContext& cc, ppt::Fill
 bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = ppt::msoFillGradient;
-  std::vector<std::pair<int, ppt::ColorFormat>> stops;
-  for (auto gs : Child(el, "gsLst").children())
-    if (auto c = ColorIn(gs, cc))
-      stops.emplace_back(static_cast<int>(Num(gs.attribute("pos"), 100000.0)), *c);
-  std::sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  if (!stops.empty()) {
-    fill.ForeColor = stops.front().second;
-    fill.BackColor = stops.back().second;
+  std::vector<ppt::GradientStop> stops;
+  for (auto gs : Child(el, "gsLst").children()) {
+    double alpha = 1;
+    if (auto c = ColorIn(gs, cc, &alpha))
+      stops.push_back(
+          {std::clamp(Num(gs.attribute("pos"), 100000.0) / 100000.0, 0.0, 1.0), *c, 1 - alpha});
   }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](auto& a, auto& b) { return a.Position < b.Position; });
+  if (!stops.empty()) {
+    fill.ForeColor = stops.front().Color;
+    fill.BackColor = stops.back().Color;
+  }
+  fill.GradientStops = stops;
+  if (auto lin = Child(el, "lin")) fill.GradientAngle = Num(lin.attribute("ang"), 21600000.0) / 60000.0;
   if (auto lin = Child(el, "lin")) {
     const int ang =
         static_cast<int>(std::lround(Num(lin.attribute("ang"), 21600000.0) / 60000.0)) % 180;
@@ -1719,13 +1848,7 @@ void Loader::ReadFill(const xml_node& sppr, const xml_node& style, const ColorCo
     if (ReadFillElement(c, cc, part, fill)) return;
   // The shape style's fill reference: index 0 means none.
   if (auto ref = Child(style, "fillRef")) {
-    if (ref.attribute("idx").as_int() == 0) {
-      fill.Visible = false;
-    } else {
-      fill.Visible = true;
-      fill.Type = ppt::msoFillSolid;
-      if (auto c = ColorIn(ref, cc)) fill.ForeColor = *c;
-    }
+    ReadStyleFill(ref, cc, fill);
     return;
   }
   fill.Visible = default_visible;
@@ -1741,8 +1864,18 @@ void Loader::ReadLine(const xml_node& ln, const xml_node& style, const ColorCont
                       bool default_visible) {
   auto ref = Child(style, "lnRef");
   line.Visible = ref ? ref.attribute("idx").as_int() > 0 : default_visible;
-  if (ref)
-    if (auto c = ColorIn(ref, cc)) line.ForeColor = *c;
+  if (ref) {
+    ColorContext styled = cc;
+    styled.placeholder = ColorIn(ref, cc);
+    if (styled.placeholder) line.ForeColor = *styled.placeholder;
+    // The theme's line style: its width, dash and colour (phClr the reference's).
+    if (auto themed =
+            cc.theme ? ThemeLineStyle(*cc.theme, ref.attribute("idx").as_int()) : xml_node()) {
+      if (auto w = themed.attribute("w")) line.Weight = Pt(w.as_llong());
+      for (auto c : themed.children()) ReadLineElement(c, styled, line);
+      line.Visible = ref.attribute("idx").as_int() > 0 && !Child(themed, "noFill");
+    }
+  }
   if (!ln) return;
   if (auto w = ln.attribute("w")) line.Weight = Pt(w);
   for (auto c : ln.children()) ReadLineElement(c, cc, line);
@@ -2010,6 +2143,8 @@ ppt::Font TextReader::ParagraphFont(const ParagraphLevels& levels) const {
     const std::string tx1 = cc_.map.contains("tx1") ? cc_.map.at("tx1") : "dk1";
     if (cc_.theme && cc_.theme->colors.contains(tx1)) pfont.Color.RGB = cc_.theme->colors.at(tx1);
   }
+  if (chain_.bold) pfont.Bold = *chain_.bold;
+  if (chain_.italic) pfont.Italic = *chain_.italic;
   std::set<std::string> done;
   for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), pfont, done);
   return pfont;
