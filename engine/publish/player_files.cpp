@@ -56,15 +56,6 @@ fs::path TemplateFile(const Run& run) { return run.Data() / "playerproperties.xm
 
 }  // namespace
 
-std::string GetRandomID(int count) {
-  static constexpr std::string_view kChars =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string id;
-  for (int i = 0; i < count; ++i)
-    id += kChars[static_cast<size_t>(plx::DefaultRandom().Uniform(0, kChars.size() - 1))];
-  return id;
-}
-
 void CopyPlayerCore(Run& run) {
   const fs::path core = run.addIn / "players 5.0" / "core";
   std::error_code ec;
@@ -139,7 +130,7 @@ void FillPlayerPage(Run& run) {
   const fs::path page = run.staging / "player.html";
   std::error_code ec;
   if (!fs::is_regular_file(page, ec)) run.Fail("player.html is missing from the player files");
-  run.presentationId = GetRandomID(15);
+  run.presentationId = plx::DefaultRandom().Alphanumeric(15);
   std::string text = ReadPage(page);
   ReplaceIn(text, "__TITLE__", PageTitle(run));
   ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);

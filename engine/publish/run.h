@@ -81,7 +81,6 @@ void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
 void FillLmsPage(Run& run);                 // index_lms.html
 void PlaceLogo(Run& run);                   // logo movie and its size in the template
-std::string GetRandomID(int count);
 
 // lms_package.cpp
 void CopyLmsTemplate(Run& run);

@@ -124,17 +124,7 @@ std::string GetLaunchFileList(bool IncludeLauncher) {
 }
 
 std::string GetRandomID(std::int16_t Length, plx::RandomSource& random) {
-  std::string id;
-  for (int i = 0; i < Length; ++i) {
-    const int k = std::min(61, static_cast<int>(random.NextDouble() * 62));
-    if (k < 26)
-      id += static_cast<char>('A' + k);
-    else if (k < 52)
-      id += static_cast<char>('a' + (k - 26));
-    else
-      id += static_cast<char>('0' + (k - 52));
-  }
-  return id;
+  return random.Alphanumeric(Length);
 }
 
 std::string AssembleLmsFileList(bool include_launcher, LmsPublishType lms_type,
