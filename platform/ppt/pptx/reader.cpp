@@ -303,9 +303,6 @@ ppt::PropertyValue CustomPropertyValue(int type, const xml_node& v) {
 // presentation default styles).
 struct StyleChain {
   std::vector<xml_node> lists;  // lstStyle / titleStyle / bodyStyle / defaultTextStyle …
-  // The bodyPr of the placeholders a placeholder inherits from, the master's
-  // first: their insets, anchor, wrap and turn hold where the shape's own say nothing.
-  std::vector<xml_node> body_props;
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
   std::optional<bool> bold, italic;                // a table style's text
   std::string font_ref;                            // "major" / "minor" / ""

@@ -197,6 +197,14 @@ TEST_F(ProjectZipTest, UnsafeTitleIsCleaned) {
   EXPECT_EQ(r.archive.parent_path(), out_);
 }
 
+TEST_F(ProjectZipTest, AMissingOutputFolderIsMade) {
+  const ProjectZipResult r = PublishPPTToZip(
+      *presentation_, {.output_folder = dir_.path() / "new" / "folder"}, progress_, services_);
+  ASSERT_EQ(r.outcome, Outcome::kZipped) << r.reason;
+  EXPECT_TRUE(fs::is_regular_file(r.archive));
+  EXPECT_EQ(r.archive.parent_path(), dir_.path() / "new" / "folder");
+}
+
 TEST_F(ProjectZipTest, FailuresAreToldApartAndKeepTheOldArchive) {
   struct Case {
     const char* what;
@@ -206,8 +214,7 @@ TEST_F(ProjectZipTest, FailuresAreToldApartAndKeepTheOldArchive) {
   } cases[] = {
       {"failing compressor", {}, "out", "zip program failed"},
       {"missing compressor", [](ProjectZipTest&) {}, "out", "zip program failed"},
-      {"output folder missing", {}, "nowhere", "does not exist"},
-      {"output folder is a file", {}, "out/My Course.zip", "does not exist"},
+      {"output folder is a file", {}, "out/My Course.zip", "cannot be made"},
       {"file name with a wildcard",
        [](ProjectZipTest& t) { t.presentation_->SaveAs(t.folder_ / "De*ck.pptx"); }, "out",
        "holds \"*\""},
