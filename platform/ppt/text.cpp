@@ -458,7 +458,8 @@ std::vector<std::pair<std::size_t, std::size_t>> TextRange::LineSpans() const {
   const auto& lines = frame_->Layout();
   const auto from = std::partition_point(lines.begin(), lines.end(),
                                          [&](const LaidLine& l) { return l.end < start_; });
-  for (const auto& line : std::ranges::subrange(from, lines.end())) {
+  for (auto it = from; it != lines.end(); ++it) {
+    const LaidLine& line = *it;
     if (line.begin > end) break;
     const std::size_t b = std::max(line.begin, start_), e = std::min(line.end, end);
     if (b < e || (line.begin == line.end && line.begin >= start_ && line.begin <= end))
@@ -540,7 +541,8 @@ Bounds TextRange::GetBounds() const {
   auto from = std::partition_point(lines.begin(), lines.end(),
                                    [&](const LaidLine& l) { return l.end <= start_; });
   if (from == lines.end() && !lines.empty()) --from;
-  for (const auto& line : std::ranges::subrange(from, lines.end())) {
+  for (auto it = from; it != lines.end(); ++it) {
+    const LaidLine& line = *it;
     if (length_ > 0 && line.begin >= end) break;
     const bool touches = length_ == 0 ? (start_ >= line.begin && (start_ < line.end || &line == &lines.back()))
                                       : (line.begin < end && line.end > start_);
