@@ -5,6 +5,12 @@
 #include "platform/emf/emf.h"
 #include "platform/emf/player.h"
 
+// Cairo keeps the fonts of drawn text (its scaled-font caches, with
+// fontconfig's and FreeType's objects) for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcairo.so\nleak:libfontconfig.so\nleak:libfreetype.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto picture =
       plx::emf::DecodeEmf(std::string_view(reinterpret_cast<const char*>(data), size));
