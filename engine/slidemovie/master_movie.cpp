@@ -81,6 +81,10 @@ void ExportScratchSlide(ppt::Presentation& presentation, ppt::Design* design, in
   if (!scratch) return;
   const auto remove = plx::ScopeExit([&] { RunStep(kExport, [&] { scratch->Delete(); }); });
   if (design != nullptr) scratch->SetDesign(design);
+  // A new slide draws in its master's colours, as the deck's own slides do.
+  RunStep(kExport, [&] {
+    if (ppt::Master* master = scratch->MasterOf()) scratch->ColorScheme() = master->ColorScheme();
+  });
   scratch->DisplayMasterShapes = false;
   if (layout == ppt::ppLayoutTitle) RunStep(kExport, [&] { scratch->Shapes().Range().Delete(); });
   RunStep(kExport, [&] { scratch->Export(file, "PNG", 0, 0, ppt::PngCompression::kStored); });
