@@ -264,10 +264,12 @@ const port = server.address().port;
 // harness. At a snap command the player is held (its play button hidden)
 // until the harness has its picture, so the frame that called is the one shot.
 const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
-  if (location.origin === ${JSON.stringify(harnessOrigin)}) return;
-  const snaps = ${JSON.stringify(snapCommands)};
+  // Every page, the harness's own too (a published page there brings its own
+  // Ruffle), logs trace() lines.
   window.RufflePlayer = window.RufflePlayer || {};
   window.RufflePlayer.config = Object.assign({ logLevel: 'info' }, window.RufflePlayer.config || {});
+  if (location.origin === ${JSON.stringify(harnessOrigin)}) return;
+  const snaps = ${JSON.stringify(snapCommands)};
   const hooked = new WeakSet();
   const hook = (el) => {
     if (hooked.has(el) || typeof el.ruffle !== 'function') return;
