@@ -38,6 +38,12 @@ inline constexpr std::string_view kAlternateLibraryCS = "AlternateLibraryCS";
 inline constexpr std::string_view kFtpPassword = "FTPPWD";
 inline constexpr std::string_view kRepositoryPassword = "Password";
 inline constexpr std::string_view kRepositoryUsername = "Username";
+// The document repository's server address (https://, or http:// to this
+// computer) and the namespace of its legacy services.
+inline constexpr std::string_view kRepositoryServer = "RepositoryServer";
+inline constexpr std::string_view kRepositoryNamespace = "RepositoryNamespace";
+// "1": the attachments and web-object dialogs offer the repository (default "0").
+inline constexpr std::string_view kEnableServer = "EnableServerPLX7";
 // The keys of the legacy scrambling, kept as settings.
 inline constexpr std::string_view kFtpScrambleKey = "FTPScrambleKey";
 inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey";
@@ -46,6 +52,10 @@ inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey"
 // Defaults of the legacy scrambling keys.
 inline constexpr std::string_view kDefaultFtpScrambleKey = "Moxbury Felwick Dune";
 inline constexpr std::string_view kDefaultRepositoryScrambleKey = "quorvelmandistep";
+
+// Default namespace of the repository's legacy services.
+inline constexpr std::string_view kDefaultRepositoryNamespace =
+    "http://services.tessaly.example/webservices/legacy";
 
 // Service and account names of the secrets in the secret store.
 namespace secret {
