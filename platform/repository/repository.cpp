@@ -25,14 +25,21 @@ void AddFolder(pugi::xml_node parent, const Folder& f) {
   info.append_child("Name").text() = f.name.c_str();
 }
 
-void CollectValues(pugi::xml_node node, std::string_view name, std::size_t most,
+// The text of every element of that local name under root, in document
+// order, without looking inside a match; iterative (any depth).
+void CollectValues(pugi::xml_node root, std::string_view name, std::size_t most,
                    std::vector<std::string>& out) {
-  for (pugi::xml_node c = node.first_child(); c && out.size() < most; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    if (soap::LocalName(c) == name)
-      out.push_back(c.text().get());
-    else
-      CollectValues(c, name, most, out);
+  for (pugi::xml_node n = root.first_child(); n && out.size() < most;) {
+    const bool element = n.type() == pugi::node_element;
+    const bool match = element && soap::LocalName(n) == name;
+    if (match) out.push_back(soap::TextContent(n));
+    if (element && !match && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    if (n == root) break;
+    n = n.next_sibling();
   }
 }
 

@@ -49,14 +49,19 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// All character data under node, in document order.
+// All character data under node, in document order. Iterative: an answer may
+// nest elements deeper than the stack would take.
 std::string TextOf(pugi::xml_node node) {
   std::string out;
-  for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-      out += n.value();
-    else if (n.type() == pugi::node_element)
-      out += TextOf(n);
+  for (pugi::xml_node n = node.first_child(); n;) {
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+    if (n.type() == pugi::node_element && n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    if (n == node) break;
+    n = n.next_sibling();
   }
   return out;
 }
@@ -269,6 +274,8 @@ pugi::xml_node Child(pugi::xml_node parent, std::string_view localName) {
     if (c.type() == pugi::node_element && LocalName(c) == localName) return c;
   return {};
 }
+
+std::string TextContent(pugi::xml_node node) { return TextOf(node); }
 
 std::string ChildText(pugi::xml_node parent, std::string_view localName) {
   pugi::xml_node c = Child(parent, localName);

@@ -92,6 +92,8 @@ std::string_view LocalName(pugi::xml_node node);
 std::string NamespaceOf(pugi::xml_node node);
 // The first element child with that local name.
 pugi::xml_node Child(pugi::xml_node parent, std::string_view localName);
+// All character data under the node, in document order (any depth).
+std::string TextContent(pugi::xml_node node);
 // The text of the child element of that local name; "" when it is absent or nil.
 std::string ChildText(pugi::xml_node parent, std::string_view localName);
 

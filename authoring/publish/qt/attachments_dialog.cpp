@@ -117,8 +117,7 @@ void RepositoryBrowserDialog::FillChildren(QTreeWidgetItem* item,
 }
 
 void RepositoryBrowserDialog::Load() {
-  tree_->clear();
-  QApplication::processEvents();
+  QApplication::processEvents();  // the "Please wait" node painted
   model_.Activate();
   tree_->clear();
   FillChildren(nullptr, model_.TopLevel());

@@ -127,6 +127,11 @@ TEST(RepositoryXmlTest, RepliesRoundTripAndBadTextReadsEmpty) {
   EXPECT_EQ(ElementValues(xml, "Name", 1).size(), 1u);
   EXPECT_TRUE(ElementValues("<a><Name>x</a>", "Name").empty());
   EXPECT_TRUE(ElementValues("", "Name").empty());
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  deep += "<Name>n</Name>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  EXPECT_EQ(ElementValues(deep, "Name"), std::vector<std::string>{"n"});
 }
 
 TEST(MemoryRepositoryTest, DoubleAnswersAsTheClientDoes) {

@@ -134,6 +134,18 @@ TEST(SoapTest, FaultKeepsDetailAndString) {
   EXPECT_EQ(reply.httpStatus, 500);
 }
 
+TEST(SoapTest, DeeplyNestedAnswerIsReadWithoutRunningOutOfStack) {
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  deep += "x";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  const Reply reply =
+      ReadAnswer(Folders("<Folders><FolderInfo><Name>" + deep + "</Name></FolderInfo></Folders>"),
+                 200, "GetChildFolders");
+  ASSERT_TRUE(reply.Ok()) << reply.message;
+  EXPECT_EQ(ChildText(Child(Child(reply.Result(), "Folders"), "FolderInfo"), "Name"), "x");
+}
+
 TEST(SoapTest, SlowServerTimesOut) {
   FakeServer server([](const testing::Request&) {
     Response r{200, "text/xml", Folders("")};
