@@ -52,6 +52,7 @@ struct Plexivo {
     fs::create_directories(root.path() / "tmp");
     return root.path() / "tmp";
   }
+  fs::path Deck() const { return root.path() / "sample.pptx"; }
   std::string Read(const fs::path& file) const {
     return plx::ReadTextFile(root.path() / file).value_or("");
   }
@@ -287,6 +288,60 @@ TEST(PlexivoProgram, YesNeverRemovesAFolderThePublishDidNotMake) {
   EXPECT_EQ(p.Read("site/etc/passwd"), "root:x:0:0");
   EXPECT_EQ(p.Read("site/etc/ssl/key"), "secret");
   EXPECT_TRUE(fs::is_regular_file(p.root.path() / "site/etc/player.html"));
+}
+
+// Adds tags to a deck's presentation and saves it.
+void TagDeck(const fs::path& deck, const std::vector<std::pair<std::string, std::string>>& tags) {
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  auto p = app->PresentationsOpen(deck);
+  for (const auto& [name, value] : tags) p->Tags().Add(name, value);
+  p->Save();
+}
+
+// plexivo on decks from elsewhere: tags naming the publisher's private and
+// system files, a read-only deck and a deck that is a symbolic link.
+TEST(PlexivoHostile, TagsNamingThePublishersFilesCopyNoneOfThem) {
+  Plexivo p;
+  fs::create_directories(p.root.path() / ".ssh");
+  ASSERT_TRUE(plx::WriteFileAtomic(p.root.path() / ".ssh" / "id_rsa", "PRIVATE KEY"));
+  TagDeck(p.Deck(), {{"TESSALY_REFERENCE_COUNT", "3"},
+         {"TESSALY_REFERENCE_1", (p.root.path() / ".ssh" / "id_rsa").string()},
+         {"TESSALY_REFERENCE_TYPE_1", "1"},
+         {"TESSALY_REFERENCE_2", "/etc/passwd"},
+         {"TESSALY_REFERENCE_TYPE_2", "1"},
+         {"TESSALY_REFERENCE_3", "/proc/self/pagemap"},
+         {"TESSALY_REFERENCE_TYPE_3", "1"}});
+  const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& e : fs::recursive_directory_iterator(p.root.path() / "site"))
+    for (const char* name : {"id_rsa", "passwd", "pagemap"})
+      EXPECT_NE(e.path().filename(), name) << e.path();
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_1: not copied: a hidden file or folder"));
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_2: not copied: a system file"));
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_3: not copied: a system file"));
+}
+
+TEST(PlexivoHostile, AReadOnlyDeckIsPublishedAndLeftAsItIs) {
+  Plexivo p;
+  fs::permissions(p.Deck(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = *plx::ReadFileBytes(p.Deck());
+  const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("sample.pptx: the deck is read-only"));
+  EXPECT_EQ(*plx::ReadFileBytes(p.Deck()), before);
+}
+
+TEST(PlexivoHostile, ADeckThatIsALinkIsSavedThroughIt) {
+  Plexivo p;
+  const fs::path link = p.root.path() / "link.pptx";
+  fs::create_symlink(p.Deck(), link);
+  const std::string before = *plx::ReadFileBytes(p.Deck());
+  const auto r = p.Run({"publish", link.string(), "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("was not saved")));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(*plx::ReadFileBytes(p.Deck()), before);  // the publish's tags went into the real deck
 }
 
 }  // namespace
