@@ -175,6 +175,7 @@ window.plxInvoke = (method, args) => {
 // it still had to say. Ruffle's module stays loaded, so a next movie starts fast.
 let generation = 0;
 function start(config) {
+  if (!config || !config.movie) return;  // the view has let this page go
   const current = ++generation;
   if (player !== null) player.remove();
   queue.length = 0;
@@ -361,18 +362,26 @@ class Bridge : public QObject {
  public:
   Bridge(FlashView* view, QObject* page) : QObject(page), view_(view) {}
 
-  Q_INVOKABLE QVariantMap startConfig() { return view_->TakeStartConfig(); }
-  Q_INVOKABLE void fsCommand(const QString& command, const QString& args) {
-    emit view_->FSCommand(command, args);
+  // A page the view has let go (replaced, failed) speaks no more for it.
+  Q_INVOKABLE QVariantMap startConfig() {
+    return Current() ? view_->TakeStartConfig() : QVariantMap{};
   }
-  Q_INVOKABLE void loaded() { view_->OnMovieLoaded(); }
-  Q_INVOKABLE void failed(const QString& why) { view_->Fail(why); }
+  Q_INVOKABLE void fsCommand(const QString& command, const QString& args) {
+    if (Current()) emit view_->FSCommand(command, args);
+  }
+  Q_INVOKABLE void loaded() {
+    if (Current()) view_->OnMovieLoaded();
+  }
+  Q_INVOKABLE void failed(const QString& why) {
+    if (Current()) view_->Fail(why);
+  }
   Q_INVOKABLE void variable(int request, const QString& value) {
-    view_->OnVariable(request, value);
+    if (Current()) view_->OnVariable(request, value);
   }
   Q_INVOKABLE void note(const QString& text) { TraceView("page", text.toStdString()); }
 
  private:
+  bool Current() const { return view_->web_ != nullptr && view_->web_->page() == parent(); }
   FlashView* view_;
 };
 
