@@ -97,6 +97,11 @@ TEST(Desktop, ClickingASlideAndShapesSelectsThemInTheModel) {
   r = w.Window()->Selection().ShapeRange();
   ASSERT_EQ(r.Count(), 2);
   EXPECT_EQ(r.Item(2)->Name(), "Ring 2");
+  // The dialogs' view of it: the active slide is the one the shapes are on.
+  auto active = authoring::GetActiveSlideObject(*w.Window());
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->Name(), w.Presentation()->Slides().Item(2)->Name());
+  for (int i = 1; i <= r.Count(); ++i) EXPECT_EQ(r.Item(i)->Parent(), active.get()) << i;
   WaitForThumbnails(w);
   plx::qttest::SaveScreenshot(w, "desktop_selection");
   QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {600, 480}));
