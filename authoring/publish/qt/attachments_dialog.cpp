@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <set>
 
+#include "authoring/core/widgets/window_helpers.h"
 #include "platform/base/trace.h"
 
 namespace authoring {
@@ -516,10 +517,16 @@ void RegisterAttachmentsDialog(Host& host) {
     }
     if (!presentation) return false;
     QPointer<QWidget> browserOwner;
+    QWidget* frame = GetPPTWnd(h);
     AttachmentsDialog dialog(*presentation, AttachmentsServicesOf(h, browserOwner),
-                             QApplication::activeWindow());
+                             frame ? frame : QApplication::activeWindow());
     browserOwner = &dialog;
+    plx::Trace("Attachments: Subclassing PowerPoint Window...");
+    SubClassPPT(frame);
+    SetSubclassedForm(frame, &dialog);
     dialog.exec();
+    SetSubclassedForm(frame, nullptr);
+    UnSubClassPPT(frame);
     return true;
   });
 }

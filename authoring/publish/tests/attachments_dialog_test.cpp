@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "authoring/core/tags.h"
+#include "authoring/core/widgets/window_helpers.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -267,11 +268,21 @@ TEST_F(DialogTest, RefusedLoginShowsTheServersTextAndNoBrowser) {
 TEST_F(DialogTest, RegisteredUnderItsNameOverTheActivePresentation) {
   RegisterAttachmentsDialog(host);
   EXPECT_TRUE(host.HasDialog("Attachments"));
-  plx::qttest::AnswerNextModal([](QWidget* modal) {
+  // The main window standing for the presentation program's frame.
+  struct Frame : QWidget, MainWindow {
+    void Activate() override {}
+    void LockUpdates(bool) override {}
+  } frame;
+  host.window = &frame;
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
     EXPECT_EQ(modal->windowTitle(), "Attachments");
+    EXPECT_EQ(modal->parentWidget(), &frame);
+    EXPECT_EQ(SubclassedForm(&frame), modal);  // restored with the frame while open
     qobject_cast<QDialog*>(modal)->reject();
   });
   EXPECT_TRUE(host.OpenDialog("Attachments"));
+  EXPECT_FALSE(IsSubClassedPPT(&frame));
+  host.window = nullptr;
 }
 
 }  // namespace
