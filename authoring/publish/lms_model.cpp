@@ -223,8 +223,16 @@ void LmsDialogModel::ReadQuizPackage(const std::string& package, bool fill) {
   if (!unzip) return;
   unzip->ZipFile(package);
   unzip->Directory();
+  // Only an entry inside the package counts: a folder part with ".." or a
+  // root is refused.
+  auto inside = [](const std::string& folder) {
+    if (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) return false;
+    for (const std::string& part : plx::Split(plx::ReplaceAll(folder, "\\", "/"), "/"))
+      if (part == ".." || part.find(':') != std::string::npos) return false;
+    return true;
+  };
   for (std::int32_t i = 1; i <= unzip->FileCount(); ++i)
-    unzip->FileSelected(i, unzip->FileName(i) == "examora.xml");
+    unzip->FileSelected(i, unzip->FileName(i) == "examora.xml" && inside(unzip->FileDirectory(i)));
   unzip->UnzipFolder(work_->path().string());
   unzip->UseFolderNames(false);
   unzip->Unzip();

@@ -53,6 +53,7 @@ class LmsDialogModel {
   LmsDialogModel(ppt::Presentation& presentation, plx::SettingsStore& settings,
                  std::string publishTitle);
   ~LmsDialogModel();
+  LmsDialogModel(LmsDialogModel&&) = default;
 
   // A: the opening (lists, fields from the tags, tracked entries).
   void Open();
