@@ -8,6 +8,7 @@
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/publish/tests/dialog_world.h"
+#include "engine/publish/outputs/archives.h"
 #include "platform/base/names.h"
 
 namespace authoring::publish::testing {
@@ -670,6 +671,27 @@ TEST(Cancel, YesOrNoAtTheNthStep) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(w.Out())) ++entries;
     EXPECT_EQ(entries, 1);
+  }
+}
+
+// The hand-off as the engine takes it: every output type of a folder
+// publish completes, with the choices the dialog makes.
+TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  for (int type : {kCd, kWord, kProject}) {
+    SCOPED_TRACE(type);
+    DialogWorld w;
+    w.Deck(1);
+    PublishServices s = w.Services();
+    s.engine = nullptr;
+    PublishDialogModel m(s);
+    m.Restore();
+    m.SelectPublishType(type);
+    m.outputFolder = w.Out().string();
+    m.Publish();
+    ASSERT_TRUE(m.lastOutcome.has_value());
+    EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
+    EXPECT_TRUE(fs::exists(m.lastOutcome->output)) << m.lastOutcome->output;
   }
 }
 

@@ -141,6 +141,25 @@ TEST(PublishDialogView, CancelMidRunLeavesTheOutputFolderUntouched) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(PublishDialogView, TheHostOpensItAsFrmPublish) {
+  DialogWorld w;
+  w.Deck();
+  Host host;
+  host.gPPTApp = w.app;
+  host.settings = &w.settings;
+  host.prompter = &w.prompter;
+  host.library = w.library;
+  RegisterPublishDialog(host);
+  ASSERT_TRUE(host.HasDialog(dialog::kPublish));
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    EXPECT_EQ(modal->objectName(), "frmPublish");
+    EXPECT_EQ(modal->windowTitle(), "Publish");
+    Click(*modal, "cmdCancel");
+  });
+  EXPECT_TRUE(host.OpenDialog(dialog::kPublish));
+  EXPECT_TRUE(w.prompter.Questions().empty());
+}
+
 TEST(LmsDialogView, ReportingAndTrackingThroughTheWidgets) {
   DialogWorld w;
   w.Deck(3);
