@@ -401,6 +401,19 @@ TEST(RunChecks, LongTitleIsRefused) {
   EXPECT_EQ(w.engineLog.created, 0);
 }
 
+TEST(RunChecks, TitlesAreCleanedOnlyWhereTheyNameAFolder) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  m->title = "Line\nbreak";
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  ASSERT_EQ(w.engineLog.calls.size(), 1u);
+  EXPECT_EQ(w.engineLog.calls[0].PublishTitle, "Line\nbreak");
+  EXPECT_EQ(w.GetDeckTag("PUBLISH_TITLE"), "Line\nbreak");
+  EXPECT_TRUE(fs::exists(w.Out() / "Line_break" / "player.html"));
+}
+
 TEST(RunChecks, OutputAboveHomeIsRefused) {
   DialogWorld w;
   w.Deck();
