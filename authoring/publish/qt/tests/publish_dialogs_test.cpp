@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,6 +140,44 @@ TEST(PublishDialogView, CancelMidRunLeavesTheOutputFolderUntouched) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(w.Out())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A PNG whose header says 30000 x 30000 pixels (the picture data never comes).
+std::string HugePngHeader() {
+  auto be32 = [](std::string& s, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::string ihdr = "IHDR";
+  be32(ihdr, 30000);
+  be32(ihdr, 30000);
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  be32(png, 13);
+  png += ihdr;
+  be32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()),
+                                             static_cast<uInt>(ihdr.size()))));
+  return png;
+}
+
+TEST(PublishDialogView, LogoPictureOnlyForAPictureOfSaneSize) {
+  DialogWorld w;
+  w.Deck();
+  QImage small(40, 20, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  small.save(QString::fromStdString((w.Logos() / "a_small.png").string()));
+  WriteFile(w.Logos() / "b_huge.png", HugePngHeader());
+  WriteFile(w.Logos() / "c_text.png", "not a picture");
+  PublishDialog d(QtServices(w));
+  d.show();
+  QComboBox* logos = Child<QComboBox>(d, "cmbProperty2");
+  QLabel* picture = Child<QLabel>(d, "imgNewPlayerLogo");
+  ASSERT_EQ(logos->findText("a_small.png"), 1);
+  logos->setCurrentIndex(1);
+  EXPECT_EQ(picture->pixmap().size(), QSize(40, 20));
+  logos->setCurrentIndex(2);
+  EXPECT_TRUE(picture->pixmap().isNull());
+  logos->setCurrentIndex(3);
+  EXPECT_TRUE(picture->pixmap().isNull());
 }
 
 TEST(PublishDialogView, TheHostOpensItAsFrmPublish) {
