@@ -123,7 +123,12 @@ PublishDialog::PublishDialog(PublishServices services, QWidget* owner) : QDialog
   v.focus = [this](std::string_view f) { Focus(f); };
   v.close = [this] {
     done_ = true;
-    QDialog::accept();
+    // Accepted after a run, rejected when cancelled before one.
+    if (model_->isPublishing) {
+      QDialog::accept();
+    } else {
+      QDialog::reject();
+    }
   };
   v.hide = [this] { hide(); };
   v.doEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };

@@ -194,6 +194,7 @@ TEST(PublishDialogView, TheHostOpensItAsFrmPublish) {
     EXPECT_EQ(modal->objectName(), "frmPublish");
     EXPECT_EQ(modal->windowTitle(), "Publish");
     Click(*modal, "cmdCancel");
+    EXPECT_EQ(static_cast<QDialog*>(modal)->result(), QDialog::Rejected);
   });
   EXPECT_TRUE(host.OpenDialog(dialog::kPublish));
   EXPECT_TRUE(w.prompter.Questions().empty());
