@@ -13,6 +13,7 @@
 #include "authoring/core/host.h"
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/library/qt/presenter_card_dialog.h"
+#include "authoring/library/qt/tests/answer_modal.h"
 #include "authoring/library/tests/fixtures.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -20,28 +21,6 @@
 
 namespace authoring::library::testing {
 namespace {
-
-// Runs act on the next modal dialog of type T (others are passed over).
-template <typename T>
-void AnswerModalOf(std::function<void(T*)> act, int timeoutMs = 5000) {
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act = std::move(act), clock, poll, timeoutMs] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-      act(d);
-      *poll = nullptr;
-      return;
-    }
-    if (clock->elapsed() > timeoutMs) {
-      ADD_FAILURE() << "the dialog did not come";
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
-}
 
 struct HostWorld : World {
   Host host;
