@@ -75,14 +75,26 @@ void PresenterCardModel::SelectStretch() {
 void PresenterCardModel::Browse() {
   plx::FileDialogRequest request;
   request.title = "Presenter's photo";
-  request.filters = {{"Supported image formats (*.PNG;*.JPG;*.GIF;*.BMP;*.EMF;*.WMF;*.SWF)",
-                      {"*.swf", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.emf", "*.wmf"}},
-                     {"PNG", {"*.png"}},
-                     {"JPEG", {"*.jpg", "*.jpeg"}},
-                     {"GIF", {"*.gif"}},
-                     {"BMP", {"*.bmp"}},
-                     {"EMF", {"*.emf"}},
-                     {"WMF", {"*.wmf"}}};
+  // Patterns in both letter cases: the file dialogs match them exactly.
+  const auto both = [](std::initializer_list<std::string> patterns) {
+    std::vector<std::string> out;
+    for (const std::string& p : patterns) {
+      out.push_back(p);
+      std::string upper = p;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      out.push_back(upper);
+    }
+    return out;
+  };
+  request.filters = {
+      {"Supported image formats (*.PNG;*.JPG;*.GIF;*.BMP;*.EMF;*.WMF;*.SWF)",
+       both({"*.swf", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.emf", "*.wmf"})},
+      {"PNG", both({"*.png"})},
+      {"JPEG", both({"*.jpg", "*.jpeg"})},
+      {"GIF", both({"*.gif"})},
+      {"BMP", both({"*.bmp"})},
+      {"EMF", both({"*.emf"})},
+      {"WMF", both({"*.wmf"})}};
   const std::vector<fs::path> chosen = services_.Prompter().OpenFile(request);
   if (chosen.empty()) return;  // the photo text stays
   SetPhoto(chosen.front().string());

@@ -2,9 +2,12 @@
 // format cannot hold.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zlib.h>
 #include <fstream>
 
 #include "authoring/core/presenter_card.h"
+#include "authoring/library/library_common.h"
 #include "authoring/library/tests/fixtures.h"
 #include "platform/base/textfile.h"
 
@@ -94,6 +97,31 @@ TEST(PresenterCardFormat, TagsOfTheFormatAreNamed) {
   // Why: such a value does not read back.
   const PresenterCard card{"n", "", "", "x</Bio>y", "1", "", "G"};
   EXPECT_NE(ParsePresenterCard(PresenterCardText(card)).Bio, card.Bio);
+}
+
+// Photos and logos: regular files that decode only, each refusal saying why;
+// nothing blocks or allocates the picture's size first.
+TEST(LibraryPictures, OnlyRegularFilesThatDecode) {
+  plx::TempDir dir;
+  const fs::path d = dir.path();
+  WriteFile(d / "ok.png", FourColourPng(4, 4));
+  WriteFile(d / "ok.SWF", "CWS\x08....");
+  WriteFile(d / "fake.swf", "GIF89a");
+  WriteFile(d / "text.png", "hello");
+  ASSERT_EQ(mkfifo((d / "pipe.png").c_str(), 0600), 0);
+  // A PNG that says it is 30000 x 30000 pixels.
+  std::string ihdr =
+      std::string("IHDR") + std::string("\x00\x00\x75\x30\x00\x00\x75\x30\x08\x06\x00\x00\x00", 13);
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
+  std::string png = "\x89PNG\r\n\x1a\n" + std::string("\x00\x00\x00\x0d", 4) + ihdr;
+  for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<char>((crc >> shift) & 0xFF));
+  WriteFile(d / "huge.png", png);
+  EXPECT_EQ(CheckLibraryPicture(d / "ok.png"), "");
+  EXPECT_EQ(CheckLibraryPicture(d / "ok.SWF"), "");
+  for (const char* bad : {"fake.swf", "text.png", "pipe.png", "huge.png", "missing.png", "."})
+    EXPECT_NE(CheckLibraryPicture(d / bad), "") << bad;
+  EXPECT_NE(CheckLibraryPicture(d), "");
 }
 
 }  // namespace

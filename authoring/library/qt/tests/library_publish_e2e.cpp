@@ -76,7 +76,7 @@ void MakeLibrary(const Services& services, const LibraryPaths& paths, const fs::
     QTest::keyClicks(form->findChild<QLineEdit*>("txtEmail"), "chief@example.org");
     auto* bio = form->findChild<QPlainTextEdit*>("txtBio");
     bio->setFocus();
-    for (const char* line : {"Line one", "Line two", "Line three"}) {
+    for (const char* line : {"Line one", "Line two", "Line three ]]> <end>"}) {
       if (std::string_view(line) != "Line one") QTest::keyClick(bio, Qt::Key_Return);
       QTest::keyClicks(bio, line);
     }
@@ -226,8 +226,8 @@ TEST_F(LibraryPublish, PresentationHoldsTheCardAsTyped) {
     EXPECT_EQ(ElementText(root, "PresenterTitle"), "Head of R&D");
     EXPECT_EQ(ElementText(root, "PresenterEmail"), "chief@example.org");
     // The parser normalises line ends; the file holds the card's CR LF.
-    EXPECT_EQ(ElementText(root, "PresenterBio"), "Line one\nLine two\nLine three");
-    EXPECT_NE(xml->find("Line one\r\nLine two\r\nLine three"), std::string::npos);
+    EXPECT_EQ(ElementText(root, "PresenterBio"), "Line one\nLine two\nLine three ]]> <end>");
+    EXPECT_NE(xml->find("Line one\r\nLine two\r\nLine three "), std::string::npos);
     EXPECT_EQ(ElementText(root, "PresenterPhoto"), guid + ".swf");  // the same GUID after the edit
     xmlFreeDoc(doc);
   }
