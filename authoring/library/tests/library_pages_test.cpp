@@ -88,6 +88,26 @@ TEST_F(PresentersPage, RowsInLastNameOrderWithTheDefaultBold) {
   EXPECT_FALSE(m.Rows()[1].bold);
 }
 
+TEST_F(PresentersPage, TwinAndOddGuidsAreListedAsTheEngineReadsThem) {
+  AddCard(w.presenters, "Twin", {"Tia Twin", "", "", "", "1", "", "AAA"});
+  AddCard(w.presenters, "Odd", {"Oz Odd", "", "", "", "1", "", "../x"});
+  w.SetOpt("DefaultPresenterGUID", "AAA");
+  m.Load();
+  ASSERT_EQ(Names(m),
+            (std::vector<std::string>{"Plato", "Ann Lee", "Oz Odd", "Mary Ann Smith", "Tia Twin"}));
+  EXPECT_TRUE(m.Rows()[3].bold);
+  EXPECT_TRUE(m.Rows()[4].bold);  // every twin is marked
+  EXPECT_TRUE(m.SelectGuid("aaa"));
+  EXPECT_EQ(m.Row(), 3);  // the first one is picked
+  // The odd GUID is only a value: Delete goes by the card folder.
+  m.Select(2);
+  w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  m.Delete();
+  EXPECT_FALSE(fs::exists(w.presenters / "Odd"));
+  EXPECT_TRUE(fs::is_directory(w.dir.path() / "Presenters"));
+  EXPECT_EQ(m.Rows().size(), 4u);
+}
+
 TEST_F(PresentersPage, ClickPreviewsAndPicks) {
   m.Load();
   m.Select(2);
