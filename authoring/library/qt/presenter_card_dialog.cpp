@@ -43,7 +43,9 @@ PresenterCardDialog::PresenterCardDialog(const Services& services, const CardFie
   form->addRow("&Title:", title_);
   form->addRow("&Email:", email_);
   form->addRow("Presenter &bio:", bio_);
-  form->addRow("&Photo:", photoRow);
+  auto* photoLabel = new QLabel("&Photo:", this);
+  photoLabel->setBuddy(photo_);
+  form->addRow(photoLabel, photoRow);
   layout->addLayout(form);
 
   auto* options = new QGroupBox("Image options", this);
