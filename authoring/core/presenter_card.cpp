@@ -3,7 +3,10 @@
 #include <array>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "authoring/core/xml_values.h"
+#include "platform/base/openfile.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
 
@@ -25,7 +28,7 @@ std::string Element(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-std::string PresenterCardText(const PresenterCard& card) {
+std::string PresenterCardText(const PresenterInfo& card) {
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-16\" ?>\r\n<PresenterInfo>\r\n";
   text += Element("Name", card.Name);
   text += Element("Title", card.Title);
@@ -38,16 +41,16 @@ std::string PresenterCardText(const PresenterCard& card) {
   return text;
 }
 
-bool WritePresenterCard(const fs::path& file, const PresenterCard& card) {
+bool WritePresenterCard(const fs::path& file, const PresenterInfo& card) {
   return plx::WriteTextFile(file, PresenterCardText(card), plx::TextEncoding::Utf16LE);
 }
 
-PresenterCard ParsePresenterCard(std::string_view text) {
+PresenterInfo ParsePresenterCard(std::string_view text) {
   const auto value = [&](std::string_view element) {
     const std::string name(element);
     return GetXMLValue("<" + name + ">", "</" + name + ">", text);
   };
-  PresenterCard card;
+  PresenterInfo card;
   card.Name = value("Name");
   card.Title = value("Title");
   card.Email = value("Email");
@@ -58,18 +61,23 @@ PresenterCard ParsePresenterCard(std::string_view text) {
   return card;
 }
 
-std::optional<PresenterCard> ReadPresenterCard(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  if (size > kMaxPresenterCardBytes) {
+std::optional<PresenterInfo> ReadPresenterCard(const fs::path& file) {
+  // Opened without waiting: a FIFO or device in the card's place is no card.
+  plx::OpenedFile f = plx::OpenRegularFile(file);
+  if (!f) return std::nullopt;
+  if (static_cast<std::uintmax_t>(f.st.st_size) > kMaxPresenterCardBytes) {
     plx::Trace("Presenter card skipped, larger than 1 MB - " + file.string());
     return std::nullopt;
   }
-  const std::optional<std::string> text = plx::ReadTextFile(file);
-  if (!text) return std::nullopt;
-  return ParsePresenterCard(*text);
+  std::string bytes(static_cast<std::size_t>(f.st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(f.fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return ParsePresenterCard(plx::DecodeTextBytes(bytes));
 }
 
 std::string ForbiddenCardText(std::string_view value) {

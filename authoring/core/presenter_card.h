@@ -23,7 +23,7 @@ inline constexpr std::string_view kPresenterCardFile = "PresenterInfo.xml";
 // A card file larger than this is no card: it is skipped (traced).
 inline constexpr std::uintmax_t kMaxPresenterCardBytes = 1024 * 1024;
 
-struct PresenterCard {
+struct PresenterInfo {
   std::string Name;
   std::string Title;
   std::string Email;
@@ -32,22 +32,22 @@ struct PresenterCard {
   std::string Filename;           // the photo's file name in the card folder; "" none
   std::string GUID;
   bool Stretch() const { return AspectRatio == "2"; }
-  bool operator==(const PresenterCard&) const = default;
+  bool operator==(const PresenterInfo&) const = default;
 };
 
 // The card's text (UTF-8; the file holds it as UTF-16LE).
-std::string PresenterCardText(const PresenterCard& card);
+std::string PresenterCardText(const PresenterInfo& card);
 // Writes the card file (UTF-16LE with BOM, replacing an old one only on
 // success). False when it could not be written.
-bool WritePresenterCard(const std::filesystem::path& file, const PresenterCard& card);
+bool WritePresenterCard(const std::filesystem::path& file, const PresenterInfo& card);
 
 // The values of a card's text, by the literal tags; a missing element reads
 // as "". AspectRatio is the raw text.
-PresenterCard ParsePresenterCard(std::string_view text);
+PresenterInfo ParsePresenterCard(std::string_view text);
 // Reads a card file (BOM decides the encoding; without one, ANSI). nullopt
 // for a missing or unreadable file, one that is not a regular file, or one
 // larger than kMaxPresenterCardBytes (traced).
-std::optional<PresenterCard> ReadPresenterCard(const std::filesystem::path& file);
+std::optional<PresenterInfo> ReadPresenterCard(const std::filesystem::path& file);
 
 // The first tag of the card format that the value holds ("<Bio>",
 // "</PresenterInfo>", ...), or "" when the value is safe to store.

@@ -32,7 +32,7 @@ class LibraryFiles {
   // Copies a regular file over any file of the target's name. A source that
   // is its own target is left alone and counts as copied.
   virtual bool Copy(const fs::path& from, const fs::path& to);
-  virtual bool WriteCard(const fs::path& file, const PresenterCard& card);
+  virtual bool WriteCard(const fs::path& file, const PresenterInfo& card);
   // Removes one file (a link: the link).
   virtual bool RemoveFile(const fs::path& path);
   // Removes a card folder with its contents; a link is removed, never what

@@ -90,7 +90,7 @@ void PresenterLibraryModel::Load() {
   for (const std::string& f : folders) {
     const fs::path file = folder_ / f / std::string(kPresenterCardFile);
     if (!files.IsFile(file)) continue;
-    const std::optional<PresenterCard> card = ReadPresenterCard(file);
+    const std::optional<PresenterInfo> card = ReadPresenterCard(file);
     if (!card) continue;  // unreadable or too large (traced)
     PresenterRow row;
     row.name = card->Name;
@@ -199,7 +199,7 @@ void PresenterLibraryModel::Add(const CardForm& form) {
       return;
     }
   }
-  PresenterCard values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
+  PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
                        photoName, guid};
   plx::Trace("Presenter New: saving presenter information file...");
   if (!files.WriteCard(card / std::string(kPresenterCardFile), values)) {
@@ -251,7 +251,7 @@ void PresenterLibraryModel::Edit(const CardForm& form) {
       return;
     }
   }
-  PresenterCard values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
+  PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
                        photoName, old.guid};
   if (!files.WriteCard(card / std::string(kPresenterCardFile), values)) {
     plx::Trace("Presenter New: Save failed...");

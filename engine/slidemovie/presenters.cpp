@@ -42,7 +42,7 @@ void LogStep(std::string_view text) {
 // that folder leaves the record without a photo. nullopt for a card that
 // cannot be read or is too large.
 std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& photoFolder) {
-  const std::optional<authoring::PresenterCard> values = authoring::ReadPresenterCard(card);
+  const std::optional<authoring::PresenterInfo> values = authoring::ReadPresenterCard(card);
   if (!values) return std::nullopt;
   PresenterRecord r;
   r.XmlPath = card;

@@ -30,7 +30,7 @@ std::string FileBytes(const fs::path& p) {
 
 TEST(PresenterCardFormat, BytesAsTheLibraryWritesThem) {
   plx::TempDir dir;
-  const PresenterCard card{"R&D <Chief>", "Head",     "a@b.c",       "one\r\ntwo",
+  const PresenterInfo card{"R&D <Chief>", "Head",     "a@b.c",       "one\r\ntwo",
                            "2",           "face.png", "0123456789AB"};
   ASSERT_TRUE(WritePresenterCard(dir.path() / "PresenterInfo.xml", card));
   const std::u16string expected =
@@ -49,12 +49,12 @@ TEST(PresenterCardFormat, BytesAsTheLibraryWritesThem) {
 
 TEST(PresenterCardFormat, RoundTripOfAwkwardValues) {
   plx::TempDir dir;
-  const PresenterCard cards[] = {
+  const PresenterInfo cards[] = {
       {"R&D <x>", "", "", "", "1", "", "AAAAAAAAAAAA"},
       {"Zoë 😀", "T", "e", std::string(40000, 'b') + "\r\n]]>\n<x/>", "2", "p.swf", "B"},
       {"", "", "", "", "", "", ""},
   };
-  for (const PresenterCard& card : cards) {
+  for (const PresenterInfo& card : cards) {
     const fs::path file = dir.path() / "card.xml";
     ASSERT_TRUE(WritePresenterCard(file, card));
     EXPECT_EQ(ReadPresenterCard(file), card);
@@ -79,7 +79,7 @@ TEST(PresenterCardFormat, ReadsAsTheEngineReads) {
   };
   for (const Case& c : cases) {
     WriteFile(f, c.bytes);
-    const std::optional<PresenterCard> card = ReadPresenterCard(f);
+    const std::optional<PresenterInfo> card = ReadPresenterCard(f);
     ASSERT_EQ(card.has_value(), c.name.has_value()) << c.bytes.substr(0, 30);
     if (!card) continue;
     EXPECT_EQ(card->Name, *c.name);
@@ -95,7 +95,7 @@ TEST(PresenterCardFormat, TagsOfTheFormatAreNamed) {
   EXPECT_EQ(ForbiddenCardText("</PresenterInfo>"), "</PresenterInfo>");
   EXPECT_EQ(ForbiddenCardText("R&D <Chief> </b> <bio>"), "");
   // Why: such a value does not read back.
-  const PresenterCard card{"n", "", "", "x</Bio>y", "1", "", "G"};
+  const PresenterInfo card{"n", "", "", "x</Bio>y", "1", "", "G"};
   EXPECT_NE(ParsePresenterCard(PresenterCardText(card)).Bio, card.Bio);
 }
 

@@ -16,7 +16,7 @@ namespace {
 using plx::MessageResult;
 using plx::PromptAnswer;
 
-void AddCard(const fs::path& library, const std::string& folder, const PresenterCard& card,
+void AddCard(const fs::path& library, const std::string& folder, const PresenterInfo& card,
              const std::string& photoBytes = "") {
   fs::create_directories(library / folder);
   ASSERT_TRUE(WritePresenterCard(library / folder / "PresenterInfo.xml", card));

@@ -21,7 +21,7 @@ struct Card {
 };
 
 // A card as the Library and Options dialog writes it (its one writer).
-authoring::PresenterCard Values(const Card& c) {
+authoring::PresenterInfo Values(const Card& c) {
   return {c.Name,     "Host", c.Name + "@example.org", "Bio of " + c.Name, c.AspectRatio,
           c.Filename, c.GUID};
 }
@@ -83,7 +83,7 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
 }
 
 TEST_F(PresenterTest, CardsOfTheLibraryReadBackExactly) {
-  const authoring::PresenterCard card{
+  const authoring::PresenterInfo card{
       "R&D <Chief>", "Zoë 😀",    "a@b.c",       "one\r\ntwo ]]> " + std::string(40000, 'x'),
       "2",           "face.png", "0123456789AB"};
   fs::create_directories(library / "R&D <Chief>");

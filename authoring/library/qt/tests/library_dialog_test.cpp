@@ -37,7 +37,7 @@ struct HostWorld : World {
   }
 };
 
-void AddCard(const fs::path& library, const std::string& folder, const PresenterCard& card,
+void AddCard(const fs::path& library, const std::string& folder, const PresenterInfo& card,
              const std::string& photo = "") {
   fs::create_directories(library / folder);
   ASSERT_TRUE(WritePresenterCard(library / folder / "PresenterInfo.xml", card));
