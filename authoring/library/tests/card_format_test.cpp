@@ -86,6 +86,8 @@ TEST(PresenterCardFormat, ReadsAsTheEngineReads) {
     EXPECT_EQ(card->GUID, c.guid);
   }
   EXPECT_FALSE(ReadPresenterCard(dir.path() / "missing.xml"));
+  ASSERT_EQ(mkfifo((dir.path() / "fifo.xml").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadPresenterCard(dir.path() / "fifo.xml"));  // refused, never waited on
   EXPECT_FALSE(ReadPresenterCard(dir.path()));
 }
 
