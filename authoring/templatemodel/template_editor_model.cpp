@@ -276,6 +276,11 @@ bool TemplateEditorModel::OpenSelected(int index) {
     text = std::move(*read);
   }
   selected_ = index;
+  // Each template is read into fresh controls, so that it opens the same
+  // whatever was open before.
+  tsy::templates::TemplateModel fresh(TemplateRules::Editor());
+  fresh.onRefused = std::move(model_.onRefused);
+  model_ = std::move(fresh);
   model_.LoadingTemplate = true;
   model_.templateOpen = true;
   lastProfile_ = name;

@@ -121,9 +121,19 @@ void TemplateModel::ReadInfoPanel(std::string_view t) {
   texts.gBioTextLabel = ValueOf("biotextlabel", info);
   texts.gEmailTextLabel = ValueOf("emailtextlabel", info);
   texts.gEmailTextMessage = ValueOf("emailtextmessage", info);
-  SetCheck(Check::Panel2, FromBool(FlagOf("enablebio", info)));
-  SetCheck(Check::Panel4, FromBool(FlagOf("enablephoto", info)));
-  SetCheck(Check::Panel3, FromBool(FlagOf("enableemail", info)));
+  auto options = [this, &info] {
+    SetCheck(Check::Panel2, FromBool(FlagOf("enablebio", info)));
+    SetCheck(Check::Panel4, FromBool(FlagOf("enablephoto", info)));
+    SetCheck(Check::Panel3, FromBool(FlagOf("enableemail", info)));
+  };
+  // Where turning the panel on ticks its options, the options are read after
+  // it, so that the document's values stand.
+  if (rules_.presenterTicksOptions) {
+    SetCheck(Check::Panel1, FromBool(FlagOf("enabled", info)));
+    options();
+    return;
+  }
+  options();
   SetCheck(Check::Panel1, FromBool(FlagOf("enabled", info)));
 }
 

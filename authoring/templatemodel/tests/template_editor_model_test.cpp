@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "authoring/core/tags.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "platform/ppt/builder.h"
@@ -618,6 +620,71 @@ TEST_F(EditorLibrary, EditorRulesDifferFromTheMigrationsWhereTheyShould) {
   t.SetCheck(Check::Launch, 0);
   t.SetCheck(Check::Launch, 1);
   EXPECT_FALSE(t.Ticked(Check::NoCtrls));
+}
+
+}  // namespace
+}  // namespace authoring
+
+namespace authoring {
+namespace {
+
+// Every master the data folder ships and every older fixture: opened, saved
+// by the editor, opened again: the same state, and a second save writes the
+// same bytes.
+TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
+  namespace fs = std::filesystem;
+  plx::TempDir root("tmodel-ship");
+  const fs::path addIn = root.path() / "addin";
+  fs::create_directories(addIn);
+  fs::copy(fs::path(PLX_DATA_BUILD_DIR) / "templates", addIn / "templates",
+           fs::copy_options::recursive);
+  fs::copy(fs::path(PLX_DATA_BUILD_DIR) / "color schemes", addIn / "color schemes",
+           fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(PLX_TEMPLATE_FIXTURES)) {
+    if (e.path().extension() == ".xml")
+      fs::copy_file(e.path(), addIn / "templates" / ("Fixture " + e.path().filename().string()));
+  }
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  plx::FakeProcessRunner runner;
+  TemplateEditorServices s;
+  s.settings = &settings;
+  s.prompter = &prompter;
+  s.library.settings = &settings;
+  s.library.addInFolder = [&addIn] { return addIn; };
+  s.addInFolder = addIn;
+  s.runner = &runner;
+  TemplateEditorModel m(s);
+  m.LoadTemplates("");
+  ASSERT_GE(m.Profiles().size(), 4u + 11u);
+  std::set<std::string> masters;
+  for (const ProfileEntry& e : m.Profiles()) {
+    ASSERT_TRUE(m.SelectByName(e.name)) << e.name;
+    const std::string first = m.Template().TemplateText(settings);
+    if (e.master) masters.insert(first);
+    if (!e.master) {
+      m.MarkChanged();
+      m.Save();
+      if (m.Dirty()) {
+        // Markup in its texts: refused, naming the rows, nothing written.
+        EXPECT_EQ(e.name, "Fixture old_markup");
+        EXPECT_TRUE(prompter.Questions().back().text.starts_with("The template cannot be saved"));
+        prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));  // leaving it
+        continue;
+      }
+      const auto bytes = plx::ReadFileBytes(addIn / "templates" / (e.name + ".xml"));
+      TemplateEditorModel again(s);
+      again.LoadTemplates(e.name);
+      EXPECT_FALSE(again.Dirty()) << e.name;
+      const std::string saved = ReadText(addIn / "templates" / (e.name + ".xml"));
+      EXPECT_EQ(again.Template().TemplateText(settings), saved) << e.name;
+      again.MarkChanged();
+      again.Save();
+      EXPECT_EQ(plx::ReadFileBytes(addIn / "templates" / (e.name + ".xml")), bytes) << e.name;
+    }
+  }
+  EXPECT_EQ(masters.size(), 4u);
+  EXPECT_TRUE(prompter.Mismatches().empty());
 }
 
 }  // namespace
