@@ -70,11 +70,10 @@ std::string ProperCase(std::string_view text) {
 // The colour editor's module item, present only in the embedded preview's copy.
 std::string ColorEditorModuleXML() {
   const std::string crlf = "\r\n";
-  return "<item>" + crlf + "\t\t\t<enabled>true</enabled>" + crlf + "\t\t\t<id> 999 </id>" +
-         crlf + "\t\t\t<title> Rezivazev UR </title>" + crlf +
-         "\t\t\t<author> Tessaly </author>" + crlf + "\t\t\t<authorlink> " +
-         std::string(plx::names::kMakerWebAddress) + " </authorlink>" + crlf +
-         "\t\t\t<file>mod_rarodidez.swf</file>" + crlf +
+  return "<item>" + crlf + "\t\t\t<enabled>true</enabled>" + crlf + "\t\t\t<id> 999 </id>" + crlf +
+         "\t\t\t<title> Rezivazev UR </title>" + crlf + "\t\t\t<author> Tessaly </author>" + crlf +
+         "\t\t\t<authorlink> " + std::string(plx::names::kMakerWebAddress) + " </authorlink>" +
+         crlf + "\t\t\t<file>mod_rarodidez.swf</file>" + crlf +
          "\t\t\t<labeltext>RARODIDEZ</labeltext>" + crlf + "\t\t\t<messages>" + crlf +
          "\t\t\t\t<title>REZIVAZEV UR</title>" + crlf +
          "\t\t\t\t<introtext>Click the color to edit, then click \"Apply Color\" to "
@@ -89,9 +88,7 @@ std::string ColorEditorModuleXML() {
 TemplateEditorModel::TemplateEditorModel(TemplateEditorServices services)
     : services_(std::move(services)), model_(TemplateRules::Editor()) {
   model_.caption = "Player template:";
-  model_.onRefused = [this](const std::string& text) {
-    Warn(text, plx::MessageIcon::Critical);
-  };
+  model_.onRefused = [this](const std::string& text) { Warn(text, plx::MessageIcon::Critical); };
   templateLibrary_ = LibraryFolders(services_.library).GetTemplateLibrary();
 }
 
@@ -142,13 +139,11 @@ void TemplateEditorModel::MarkChanged() {
 
 void TemplateEditorModel::Start() {
   LibraryFolders folders(services_.library);
-  defaultSchemeXML_ =
-      std::string(plx::Trim(ReadSchemeFile("default")));
+  defaultSchemeXML_ = std::string(plx::Trim(ReadSchemeFile("default")));
   LoadTemplates("");
   if (!profiles_.empty()) {
     if (services_.presentation) {
-      const std::string tagged =
-          GetTag(*services_.presentation, plx::names::tag::kTessalyTemplate);
+      const std::string tagged = GetTag(*services_.presentation, plx::names::tag::kTessalyTemplate);
       if (!tagged.empty()) SelectByName(tagged);
     }
     if (selected_ < 0) SelectByName(Setting(plx::names::key::kLastUsedTemplate));
@@ -365,7 +360,8 @@ void TemplateEditorModel::ShowScheme(const std::string& xml) {
 void TemplateEditorModel::SelectPreset(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= presets_.size()) return;
   presetIndex_ = index;
-  if (defaultSchemeXML_.empty()) defaultSchemeXML_ = std::string(plx::Trim(ReadSchemeFile("default")));
+  if (defaultSchemeXML_.empty())
+    defaultSchemeXML_ = std::string(plx::Trim(ReadSchemeFile("default")));
   const std::string& entry = presets_[static_cast<std::size_t>(index)];
   if (entry.find("Assigned:") != std::string::npos) {
     // The template's own scheme; choosing it is no change of its own.
@@ -443,19 +439,32 @@ std::string TemplateEditorModel::CustomTextRefusal() const {
     cdata("Flow: " + std::string(word) + " Message", message->body);
   }
   const std::vector<std::pair<std::string_view, const std::string*>> modules = {
-      {"Exit Button", &x.gExitLabelText},         {"Exit Title", &x.gExitMsgTitle},
-      {"Exit Intro", &x.gExitIntroText},          {"Exit Body", &x.gExitBodyText},
-      {"Exit Submit", &x.gExitBtnSubmit},         {"Exit Cancel", &x.gExitBtnCancel},
-      {"Send Link Button", &x.gForwardLabelText}, {"Send Link Title", &x.gForwardMsgTitle},
-      {"Send Link Intro", &x.gForwardIntroText},  {"Send Link Presentation", &x.gForwardPresentation},
-      {"Send Link Slide", &x.gForwardSlide},      {"Send Link Cancel", &x.gForwardBtnCancel},
-      {"Send Link Submit", &x.gForwardBtnSubmit}, {"Send Link Thank You", &x.gForwardThankYou},
-      {"Bookmark Button", &x.gBookmarkLabelText}, {"Bookmark Title", &x.gBookmarkMsgTitle},
-      {"Bookmark Intro", &x.gBookmarkIntroText},  {"Bookmark Option 1", &x.gBookmarkRadio1Text},
-      {"Bookmark Option 2", &x.gBookmarkRadio2Text}, {"Bookmark Cancel", &x.gBookmarkBtnCancel},
-      {"Bookmark Submit", &x.gBookmarkBtnSubmit}, {"Bookmark Thank You", &x.gBookmarkThankYou},
-      {"Attachments Button", &x.gReferenceLabelText}, {"Attachments Title", &x.gReferenceMsgTitle},
-      {"Attachments Intro", &x.gReferenceIntroText},  {"Attachments Submit", &x.gReferenceBtnSubmit},
+      {"Exit Button", &x.gExitLabelText},
+      {"Exit Title", &x.gExitMsgTitle},
+      {"Exit Intro", &x.gExitIntroText},
+      {"Exit Body", &x.gExitBodyText},
+      {"Exit Submit", &x.gExitBtnSubmit},
+      {"Exit Cancel", &x.gExitBtnCancel},
+      {"Send Link Button", &x.gForwardLabelText},
+      {"Send Link Title", &x.gForwardMsgTitle},
+      {"Send Link Intro", &x.gForwardIntroText},
+      {"Send Link Presentation", &x.gForwardPresentation},
+      {"Send Link Slide", &x.gForwardSlide},
+      {"Send Link Cancel", &x.gForwardBtnCancel},
+      {"Send Link Submit", &x.gForwardBtnSubmit},
+      {"Send Link Thank You", &x.gForwardThankYou},
+      {"Bookmark Button", &x.gBookmarkLabelText},
+      {"Bookmark Title", &x.gBookmarkMsgTitle},
+      {"Bookmark Intro", &x.gBookmarkIntroText},
+      {"Bookmark Option 1", &x.gBookmarkRadio1Text},
+      {"Bookmark Option 2", &x.gBookmarkRadio2Text},
+      {"Bookmark Cancel", &x.gBookmarkBtnCancel},
+      {"Bookmark Submit", &x.gBookmarkBtnSubmit},
+      {"Bookmark Thank You", &x.gBookmarkThankYou},
+      {"Attachments Button", &x.gReferenceLabelText},
+      {"Attachments Title", &x.gReferenceMsgTitle},
+      {"Attachments Intro", &x.gReferenceIntroText},
+      {"Attachments Submit", &x.gReferenceBtnSubmit},
   };
   for (const auto& [label, text] : modules) plain(label, *text);
   if (rows.empty()) return "";
@@ -603,16 +612,17 @@ TemplateEditorModel::FileMenuState TemplateEditorModel::FileMenu() const {
 
 std::optional<std::string> TemplateEditorModel::AskNewTemplateName() {
   if (SaveChangesToLastProfile(false) == 2) return std::nullopt;
-  const std::optional<std::string> name = AskName("New template", "Enter the name for this template.");
+  const std::optional<std::string> name =
+      AskName("New template", "Enter the name for this template.");
   if (!name) return std::nullopt;
   if (const std::string refused = RefusedName(*name); !refused.empty()) {
     Warn(refused);
     return std::nullopt;
   }
   const std::string lower = plx::ToLowerAscii(*name);
-  const bool listed = std::any_of(profiles_.begin(), profiles_.end(), [&lower](const ProfileEntry& e) {
-    return plx::ToLowerAscii(e.name) == lower;
-  });
+  const bool listed =
+      std::any_of(profiles_.begin(), profiles_.end(),
+                  [&lower](const ProfileEntry& e) { return plx::ToLowerAscii(e.name) == lower; });
   if (listed || ExistingTemplateFile(*name)) {
     plx::MessageBoxRequest message;
     message.text = "A template with this name already exists!";
@@ -641,8 +651,9 @@ std::string CopyTemplate(const fs::path& source, const fs::path& target) {
 void TemplateEditorModel::New() {
   const std::optional<std::string> name = AskNewTemplateName();
   if (!name) return Changed();
-  const fs::path addIn =
-      services_.addInFolder.empty() ? LibraryFolders(services_.library).AddInFolder() : services_.addInFolder;
+  const fs::path addIn = services_.addInFolder.empty()
+                             ? LibraryFolders(services_.library).AddInFolder()
+                             : services_.addInFolder;
   const auto source = plx::ResolveCaseInsensitive(addIn, "Players 5.0/PlayerProperties.xml");
   if (!source) {
     Warn("Error: Could not locate default template.", plx::MessageIcon::Critical);
@@ -677,7 +688,8 @@ void TemplateEditorModel::NewFromExisting(std::size_t index) {
 }
 
 void TemplateEditorModel::Delete() {
-  const std::string shown = selected_ >= 0 ? profiles_[static_cast<std::size_t>(selected_)].name : "";
+  const std::string shown =
+      selected_ >= 0 ? profiles_[static_cast<std::size_t>(selected_)].name : "";
   if (IsMasterTemplate(shown)) {
     Warn("You cannot delete a master template.");
     return Changed();
@@ -734,8 +746,9 @@ std::string TemplateEditorModel::PreviewTemplateText(PreviewKind kind) {
 
 void TemplateEditorModel::Preview(PreviewKind kind) {
   if (commitLabels) commitLabels();
-  const fs::path addIn =
-      services_.addInFolder.empty() ? LibraryFolders(services_.library).AddInFolder() : services_.addInFolder;
+  const fs::path addIn = services_.addInFolder.empty()
+                             ? LibraryFolders(services_.library).AddInFolder()
+                             : services_.addInFolder;
   const std::optional<fs::path> core = plx::ResolveCaseInsensitive(addIn, "Players 5.0/Core");
   const fs::path folder = templateLibrary_ / "preview";
   const fs::path data = folder / "data";
@@ -787,8 +800,7 @@ void TemplateEditorModel::Preview(PreviewKind kind) {
       data / "playerproperties.xml", plx::EncodeTextBytes(text, plx::TextEncoding::Utf16LE));
   if (!written) plx::Trace("Preview: the template was not written: ", written.Reason());
   if (kind != PreviewKind::Browser) return;
-  plx::ProcessRunner& runner =
-      services_.runner ? *services_.runner : plx::DefaultProcessRunner();
+  plx::ProcessRunner& runner = services_.runner ? *services_.runner : plx::DefaultProcessRunner();
   plx::ProcessRequest request;
   request.argv = {"xdg-open", page.string()};
   const plx::ProcessResult started = runner.Start(request);

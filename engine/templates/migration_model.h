@@ -230,10 +230,10 @@ class TemplateModel {
   bool RuleDepthExceeded() const { return depthExceeded_; }
 
   // Editor state the rules consult (TemplateRules::Editor()).
-  bool LoadingTemplate = false;        // the reader is running
-  bool templateOpen = false;           // a template is chosen in the list
+  bool LoadingTemplate = false;         // the reader is running
+  bool templateOpen = false;            // a template is chosen in the list
   bool NoControlsOnNextLaunch = false;  // the next launch tick ticks no-controls
-  bool olderLayoutRead = false;        // the last text read had the older layout
+  bool olderLayoutRead = false;         // the last text read had the older layout
   // Shown to the author when a change is refused (keepOneView); none: not shown.
   std::function<void(const std::string&)> onRefused;
 

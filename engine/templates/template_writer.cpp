@@ -131,7 +131,7 @@ std::string TemplateModel::TemplateText(const plx::SettingsStore& settings) {
 }
 
 plx::Status TemplateModel::SaveTemplate(const std::filesystem::path& TemplateName,
-                                         const plx::SettingsStore& settings) {
+                                        const plx::SettingsStore& settings) {
   const std::string bytes =
       plx::EncodeTextBytes(TemplateText(settings), plx::TextEncoding::Utf16LE);
   plx::Status written = plx::WriteFileAtomic(TemplateName, bytes);

@@ -21,9 +21,9 @@ TEST(ColorSchemeHelpers, HexToRGB) {
   const struct {
     const char* text;
     int rgb;
-  } rows[] = {{"0xFF0000", 255},  {"0x0000FF", 16711680}, {"#FF0000", 240}, {"0x12", 0},
-              {"0xGG0000", 0},    {"", 0},                {"0xffffff", 16777215},
-              {"<script>", 0}};
+  } rows[] = {
+      {"0xFF0000", 255}, {"0x0000FF", 16711680}, {"#FF0000", 240}, {"0x12", 0}, {"0xGG0000", 0},
+      {"", 0},           {"0xffffff", 16777215}, {"<script>", 0}};
   for (const auto& r : rows) EXPECT_EQ(HexToRGB(r.text), r.rgb) << r.text;
 }
 
@@ -35,7 +35,8 @@ TEST(ColorSchemeHelpers, SchemesMatchOnTheirColoursOnly) {
   std::string cased = a;
   for (std::size_t i = at + 2; i < at + 8; ++i) {
     if (cased[i] >= 'a' && cased[i] <= 'f') cased[i] = static_cast<char>(cased[i] - 32);
-    if (cased[i] >= 'A' && cased[i] <= 'F' && a[i] == cased[i]) cased[i] = static_cast<char>(cased[i] + 32);
+    if (cased[i] >= 'A' && cased[i] <= 'F' && a[i] == cased[i])
+      cased[i] = static_cast<char>(cased[i] + 32);
   }
   if (cased != a) {
     EXPECT_FALSE(ColorSchemesMatch(a, cased));

@@ -8,7 +8,6 @@
 
 #include "authoring/core/tags.h"
 #include "authoring/templatemodel/color_schemes.h"
-#include "platform/ppt/builder.h"
 #include "engine/publish/player_pages.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/presets.h"
@@ -17,6 +16,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/builder.h"
 #include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
@@ -131,10 +131,10 @@ TEST_F(EditorLibrary, ListsMastersFirstAndOthersOnceEach) {
   WriteBytes(library_ / "notes.txt", "x");
   TemplateEditorModel m(Services());
   m.LoadTemplates("");
-  EXPECT_EQ(Names(m), (std::vector<std::string>{
-                          "Corporate Communications*", "E-Learning Course (Single-level)*",
-                          "E-Learning Course (Multi-level)*", "Tradeshow Loop*", "Sales",
-                          "sales.final"}));
+  EXPECT_EQ(Names(m),
+            (std::vector<std::string>{
+                "Corporate Communications*", "E-Learning Course (Single-level)*",
+                "E-Learning Course (Multi-level)*", "Tradeshow Loop*", "Sales", "sales.final"}));
   EXPECT_EQ(m.SelectedIndex(), -1);
   EXPECT_TRUE(m.ListEnabled());
   m.LoadTemplates("SALES");
@@ -322,26 +322,26 @@ TEST_F(EditorLibrary, MasterDialogueAsksForAnotherNameAndOpensTheTemplateWritten
   m.LoadTemplates("Tradeshow Loop");
   const std::string master = ReadText(library_ / "Tradeshow Loop.xml");
   m.Template().SetCheck(Check::ShowTime, 1);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));     // save the changes?
-  prompter_.Queue(PromptAnswer::Text("a/b"));                     // invalid
+  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));  // save the changes?
+  prompter_.Queue(PromptAnswer::Text("a/b"));                 // invalid
   prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
-  prompter_.Queue(PromptAnswer::Text("TRADESHOW loop"));          // a master
+  prompter_.Queue(PromptAnswer::Text("TRADESHOW loop"));  // a master
   prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
-  prompter_.Queue(PromptAnswer::Text("sales"));                   // exists
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));       // don't overwrite: ask again
-  prompter_.Queue(PromptAnswer::Text("   "));                     // blank: cancel
+  prompter_.Queue(PromptAnswer::Text("sales"));              // exists
+  prompter_.Queue(PromptAnswer::Button(MessageResult::No));  // don't overwrite: ask again
+  prompter_.Queue(PromptAnswer::Text("   "));                // blank: cancel
   EXPECT_EQ(m.SaveChangesToLastProfile(false), 2);
   EXPECT_TRUE(m.Dirty());
   EXPECT_EQ(Asked()[2], "The filename specified contains invalid characters");
-  EXPECT_EQ(Asked()[4],
-            "You cannot overwrite a master template. Please provide another name.");
+  EXPECT_EQ(Asked()[4], "You cannot overwrite a master template. Please provide another name.");
   EXPECT_EQ(ReadText(library_ / "Tradeshow Loop.xml"), master);
 
   prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
   prompter_.Queue(PromptAnswer::Text(" sales "));
   prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));  // overwrite
   EXPECT_EQ(m.SaveChangesToLastProfile(false), 6);
-  EXPECT_FALSE(fs::exists(library_ / "sales.xml") && !fs::equivalent(library_ / "sales.xml", library_ / "Sales.xml"));
+  EXPECT_FALSE(fs::exists(library_ / "sales.xml") &&
+               !fs::equivalent(library_ / "sales.xml", library_ / "Sales.xml"));
   EXPECT_EQ(m.LastProfile(), "Sales");
   EXPECT_TRUE(m.Template().Ticked(Check::ShowTime));
   EXPECT_FALSE(m.Dirty());
@@ -512,8 +512,9 @@ TEST_F(EditorLibrary, PreviewFillsThePagesWithThePublishEscaping) {
   EXPECT_NE(launcher.find("id=" + id), std::string::npos);
   // The author's preview opens the launch page in the browser, by argument vector.
   ASSERT_EQ(runner_.Calls().size(), 1u);
-  EXPECT_EQ(runner_.Calls()[0].request.argv,
-            (std::vector<std::string>{"xdg-open", (library_ / "preview" / "launcher.html").string()}));
+  EXPECT_EQ(
+      runner_.Calls()[0].request.argv,
+      (std::vector<std::string>{"xdg-open", (library_ / "preview" / "launcher.html").string()}));
   const std::string data = ReadText(library_ / "preview" / "data" / "playerproperties.xml");
   EXPECT_EQ(data.find("<id> 999 </id>"), std::string::npos);
   // Embedded and colour-edit previews: no browser, the colour editor, no resume prompt.
@@ -551,7 +552,8 @@ TEST_F(EditorLibrary, PreviewPlaceholdersByValue) {
     // The lists' indexes are set as a template read them.
     std::string text = t.TemplateText(settings_);
     text = plx::ReplaceAll(text, "<size>1</size>", "<size>" + std::to_string(r.size) + "</size>");
-    text = plx::ReplaceAll(text, "<scale>1</scale>", "<scale>" + std::to_string(r.scale) + "</scale>");
+    text =
+        plx::ReplaceAll(text, "<scale>1</scale>", "<scale>" + std::to_string(r.scale) + "</scale>");
     t.ParseTemplateText(text);
     m.Preview(PreviewKind::ColorEdit);
     const std::string player = *plx::ReadTextFile(library_ / "preview" / "player.html");
