@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "authoring/core/tags.h"
@@ -687,6 +689,62 @@ TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
   }
   EXPECT_EQ(masters.size(), 4u);
   EXPECT_TRUE(prompter.Mismatches().empty());
+}
+
+}  // namespace
+}  // namespace authoring
+
+namespace authoring {
+namespace {
+
+// Files of every kind open without a crash, a hang or a write: defaults or
+// a message.
+TEST_F(EditorLibrary, BadTemplateFilesOpenAsDefaultsOrAreReported) {
+  auto withSize = [](const std::string& size) {
+    return plx::ReplaceAll(TemplateText(true), "<size>1</size>", "<size>" + size + "</size>");
+  };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool opens;
+    int browserSize;  // -2: not checked
+  } rows[] = {
+      {"Empty", "", true, 0},
+      {"Binary", std::string("\x00\xff\xfe\x01\x02<\x00", 7) + std::string(300, '\x9c'), true, 0},
+      {"Odd", std::string("\xff\xfe<\x00p\x00l", 7), true, 0},
+      {"Unknown words",
+       Utf16(plx::ReplaceAll(TemplateText(true), "<expandmode>ExpandOn", "<expandmode>sideways")),
+       true, -2},
+      {"Size 1.6", Utf16(withSize("1.6")), true, 2},
+      {"Size 7", Utf16(withSize("7")), true, 1},
+      {"Size -1", Utf16(withSize("-1")), true, 1},
+      {"Markup", Utf16(plx::ReplaceAll(TemplateText(true), "<biotextlabel>Bio", "<biotextlabel><b>Bio")),
+       true, -2},
+  };
+  for (const Row& r : rows) WriteBytes(library_ / (std::string(r.name) + ".xml"), r.bytes);
+  mkfifo((library_ / "Fifo.xml").c_str(), 0600);
+  TemplateEditorModel m(Services());
+  m.LoadTemplates("");
+  for (const ProfileEntry& e : m.Profiles()) EXPECT_NE(e.name, "Fifo");
+  for (const Row& r : rows) {
+    const auto before = plx::ReadFileBytes(library_ / (std::string(r.name) + ".xml"));
+    EXPECT_EQ(m.SelectByName(r.name), r.opens) << r.name;
+    EXPECT_EQ(m.LastProfile(), r.name);
+    EXPECT_FALSE(m.Dirty()) << r.name;
+    if (r.browserSize != -2) {
+      EXPECT_EQ(m.Template().ComboIndex(tsy::templates::Combo::BrowserSize), r.browserSize)
+          << r.name;
+    }
+    EXPECT_EQ(plx::ReadFileBytes(library_ / (std::string(r.name) + ".xml")), before) << r.name;
+  }
+  // A listed file that went away opens as an empty document.
+  fs::remove(library_ / "Empty.xml");
+  m.SelectByName("Tradeshow Loop");
+  EXPECT_TRUE(m.SelectByName("Empty"));
+  EXPECT_TRUE(m.Template().Ticked(Check::EnableShortcuts));
+  EXPECT_FALSE(m.Template().Ticked(Check::Loop));
+  EXPECT_EQ(m.Template().texts.flow.locked.title, "");
+  EXPECT_TRUE(prompter_.Questions().empty());
 }
 
 }  // namespace
