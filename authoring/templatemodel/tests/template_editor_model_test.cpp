@@ -718,7 +718,8 @@ TEST_F(EditorLibrary, BadTemplateFilesOpenAsDefaultsOrAreReported) {
       {"Size 1.6", Utf16(withSize("1.6")), true, 2},
       {"Size 7", Utf16(withSize("7")), true, 1},
       {"Size -1", Utf16(withSize("-1")), true, 1},
-      {"Markup", Utf16(plx::ReplaceAll(TemplateText(true), "<biotextlabel>Bio", "<biotextlabel><b>Bio")),
+      {"Markup",
+       Utf16(plx::ReplaceAll(TemplateText(true), "<biotextlabel>Bio", "<biotextlabel><b>Bio")),
        true, -2},
   };
   for (const Row& r : rows) WriteBytes(library_ / (std::string(r.name) + ".xml"), r.bytes);
