@@ -587,7 +587,9 @@ int TemplateEditorModel::SaveChangesToLastProfile(bool noPrompt) {
 
 void TemplateEditorModel::Save() {
   if (commitLabels) commitLabels();
-  if (!shownSchemeXML_.empty()) assignedSchemeXML_ = shownSchemeXML_;
+  // The scheme shown becomes the template's own: the "Assigned:" entry shows
+  // it from now on (not the scheme the template was opened with).
+  if (!shownSchemeXML_.empty()) colorSchemeXML_ = assignedSchemeXML_ = shownSchemeXML_;
   SaveChangesToLastProfile(true);
   LoadPresets("");
   SelectPreset(!presets_.empty() && presets_.front() == "Default" ? 1 : 0);

@@ -477,6 +477,11 @@ TEST_F(EditorLibrary, TheSchemeShownIsTheSchemeSavedEvenWhenThePlayerNeverLoaded
   EXPECT_EQ(preview_.colors.back(), tsy::cPresets().GetCharcoalScheme());
   m.Save();
   EXPECT_NE(ReadText(library_ / "Mine.xml").find("<schemename>charcoal"), std::string::npos);
+  // The list is rebuilt with the saved scheme as the template's own, and shows it.
+  EXPECT_EQ(m.Presets()[1], "Assigned: Charcoal");
+  EXPECT_EQ(m.PresetIndex(), 1);
+  EXPECT_EQ(preview_.colors.back(), tsy::cPresets().GetCharcoalScheme());
+  EXPECT_FALSE(m.Dirty());
   TemplateEditorModel again(Services());
   again.LoadTemplates("Mine");
   EXPECT_NE(again.Presets()[1].find("Assigned: Charcoal"), std::string::npos);
@@ -746,6 +751,36 @@ TEST_F(EditorLibrary, BadTemplateFilesOpenAsDefaultsOrAreReported) {
   EXPECT_FALSE(m.Template().Ticked(Check::Loop));
   EXPECT_EQ(m.Template().texts.flow.locked.title, "");
   EXPECT_TRUE(prompter_.Questions().empty());
+}
+
+}  // namespace
+}  // namespace authoring
+
+namespace authoring {
+namespace {
+
+TEST_F(EditorLibrary, TheHandOffMatchesListedNamesOnly) {
+  WriteBytes(library_ / "Mine.xml", Utf16(TemplateText(true)));
+  settings_.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "mine");
+  struct Row {
+    std::string name;
+    const char* opens;
+  } rows[] = {{"", "Mine"},
+              {"   ", "Mine"},
+              {"..", "Mine"},
+              {"a/b", "Mine"},
+              {"x\x01y", "Mine"},
+              {std::string(300, 'n'), "Mine"},
+              {"TRADESHOW LOOP", "Tradeshow Loop"},
+              {"Mine.xml", "Mine"}};
+  for (const Row& r : rows) {
+    TemplateEditorModel m(Services());
+    m.Start();
+    m.OpenForPublish(r.name);
+    EXPECT_EQ(m.LastProfile(), r.opens) << r.name;
+    EXPECT_TRUE(m.PublishMode());
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(library_), fs::directory_iterator()), 6);
 }
 
 }  // namespace
