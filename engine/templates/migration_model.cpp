@@ -444,8 +444,9 @@ void TemplateModel::ModeTicked(int index) {
 
 void TemplateModel::ModeCleared(int index) {
   // The last listed mode cannot be withdrawn. The loader has no chosen
-  // template, so nothing happens there; the editor ticks the mode again.
-  if (modeDefault_.size() == 1) {
+  // template, so nothing happens there; the editor ticks the mode again,
+  // except while it reads a template, whose own modes stand.
+  if (modeDefault_.size() == 1 && !(rules_.keepOneView && LoadingTemplate)) {
     const bool itsOwn = modeDefault_.front() == kModeNames[static_cast<std::size_t>(index)];
     if (!rules_.keepOneView || !itsOwn || !templateOpen) return;
     SetCheck(ModeCheck(index), 1);

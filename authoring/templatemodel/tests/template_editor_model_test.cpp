@@ -785,3 +785,41 @@ TEST_F(EditorLibrary, TheHandOffMatchesListedNamesOnly) {
 
 }  // namespace
 }  // namespace authoring
+
+namespace authoring {
+namespace {
+
+TEST_F(EditorLibrary, TheLastViewStaysAndTabsMoveKeepingTheirTicks) {
+  tsy::templates::TemplateDocument slideOnly = tsy::templates::DefaultTemplateDocument();
+  slideOnly.modes = {3, false, false, true};
+  WriteBytes(library_ / "Slide Only.xml", Utf16(tsy::templates::ComposeTemplate(slideOnly)));
+  TemplateEditorModel m(Services());
+  m.LoadTemplates("Slide Only");
+  tsy::templates::TemplateModel& t = m.Template();
+  using tsy::templates::List;
+  ASSERT_EQ(t.ModeDefaultEntries(), std::vector<std::string>{"Slide only"});
+  // Unticking the only offered view is refused with the message.
+  t.SetListCurrent(List::Display, 2);
+  t.SetListTick(List::Display, 2, false);
+  EXPECT_TRUE(t.GetList(List::Display).entries[2].ticked);
+  EXPECT_TRUE(t.Ticked(Check::Modes2));
+  EXPECT_EQ(Asked().back(), "You need to select at least one display mode.");
+  // Clearing the box by code is kept from taking the last view too.
+  t.SetCheck(Check::Modes2, 0);
+  EXPECT_TRUE(t.Ticked(Check::Modes2));
+
+  m.LoadTemplates("Corporate Communications");
+  tsy::templates::TemplateModel& c = m.Template();
+  const auto before = c.GetList(List::Tabs).entries;
+  ASSERT_GE(before.size(), 2u);
+  c.SetListCurrent(List::Tabs, 0);
+  EXPECT_FALSE(c.MoveTab(true));  // the first cannot move up
+  EXPECT_TRUE(c.MoveTab(false));
+  EXPECT_EQ(c.GetList(List::Tabs).entries[1], before[0]);
+  EXPECT_EQ(c.GetList(List::Tabs).entries[0], before[1]);
+  EXPECT_EQ(c.GetList(List::Tabs).current, 1);
+  EXPECT_TRUE(m.Dirty());
+}
+
+}  // namespace
+}  // namespace authoring
