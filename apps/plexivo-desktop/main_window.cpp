@@ -129,8 +129,8 @@ void MainWindow::BuildMenus() {
     std::function<plx::HRESULT()> run;
   };
   const fs::path headers = host_.Library().AddInFolder() / "header";
-  const std::string small = (headers / "templatex.swf").string();
-  const std::string large = (headers / "header.swf").string();
+  const std::string small = (headers / "smallheader.swf").string();
+  const std::string large = (headers / "templatex.swf").string();
   const std::vector<Command> commands = {
       {"&Record Narration...", {}, {}},
       {"Pre&view Show...", {}, {}},
