@@ -244,6 +244,7 @@ bool MainWindow::Save() {
     presentation_->Save();
   } catch (const std::exception& e) {
     Tell("The presentation was not saved: " + std::string(e.what()));
+    UpdateTitle();  // the unsaved mark stays
     return false;
   }
   UpdateTitle();
@@ -256,6 +257,7 @@ bool MainWindow::SaveAs(const fs::path& file) {
     presentation_->SaveAs(fs::absolute(file));
   } catch (const std::exception& e) {
     Tell("The presentation was not saved: " + std::string(e.what()));
+    UpdateTitle();  // the unsaved mark stays
     return false;
   }
   UpdateTitle();

@@ -171,21 +171,28 @@ window.plxInvoke = (method, args) => {
   if (!flush() && polling === null) polling = setTimeout(poll, 50);
 };
 
+// Plays the movie in a fresh player; a player before it goes, with whatever
+// it still had to say. Ruffle's module stays loaded, so a next movie starts fast.
+let generation = 0;
 function start(config) {
+  if (!config || !config.movie) return;  // the view has let this page go
+  const current = ++generation;
+  if (player !== null) player.remove();
+  queue.length = 0;
   const ruffle = window.RufflePlayer.newest();
   player = ruffle.createPlayer();
   document.body.appendChild(player);
   player.ruffle().addFSCommandHandler((command, args) => {
-    bridge.fsCommand(String(command), String(args));
+    if (current === generation) bridge.fsCommand(String(command), String(args));
     return true;
   });
   let loaded = false;
   player.addEventListener('loadeddata', () => {
     loaded = true;
-    bridge.loaded();
+    if (current === generation) bridge.loaded();
   });
   player.ruffle().load({
-    url: 'movie/' + encodeURIComponent(config.movie),
+    url: 'movie/' + encodeURIComponent(config.movie) + '?' + current,
     parameters: config.flashVars,
     // Addresses the movie loads are relative to its own folder.
     base: 'movie/',
@@ -208,9 +215,16 @@ function start(config) {
     warnOnUnsupportedContent: false,
     showSwfDownload: false,
     preferredRenderer: 'canvas',
-  }).catch((e) => bridge.failed('Ruffle cannot play the movie: ' + e));
-  setTimeout(() => { if (!loaded) bridge.failed('the movie did not start'); }, 30000);
+  }).catch((e) => {
+    if (current === generation) bridge.failed('Ruffle cannot play the movie: ' + e);
+  });
+  setTimeout(() => {
+    if (!loaded && current === generation) bridge.failed('the movie did not start');
+  }, 30000);
 }
+
+// The view's next movie, in this page.
+window.plxRestart = () => bridge.startConfig((config) => start(config));
 
 if (typeof QWebChannel === 'undefined' || !window.RufflePlayer) {
   document.title = 'plx-flash-failed';
@@ -348,18 +362,26 @@ class Bridge : public QObject {
  public:
   Bridge(FlashView* view, QObject* page) : QObject(page), view_(view) {}
 
-  Q_INVOKABLE QVariantMap startConfig() { return view_->TakeStartConfig(); }
-  Q_INVOKABLE void fsCommand(const QString& command, const QString& args) {
-    emit view_->FSCommand(command, args);
+  // A page the view has let go (replaced, failed) speaks no more for it.
+  Q_INVOKABLE QVariantMap startConfig() {
+    return Current() ? view_->TakeStartConfig() : QVariantMap{};
   }
-  Q_INVOKABLE void loaded() { view_->OnMovieLoaded(); }
-  Q_INVOKABLE void failed(const QString& why) { view_->Fail(why); }
+  Q_INVOKABLE void fsCommand(const QString& command, const QString& args) {
+    if (Current()) emit view_->FSCommand(command, args);
+  }
+  Q_INVOKABLE void loaded() {
+    if (Current()) view_->OnMovieLoaded();
+  }
+  Q_INVOKABLE void failed(const QString& why) {
+    if (Current()) view_->Fail(why);
+  }
   Q_INVOKABLE void variable(int request, const QString& value) {
-    view_->OnVariable(request, value);
+    if (Current()) view_->OnVariable(request, value);
   }
   Q_INVOKABLE void note(const QString& text) { TraceView("page", text.toStdString()); }
 
  private:
+  bool Current() const { return view_->web_ != nullptr && view_->web_->page() == parent(); }
   FlashView* view_;
 };
 
@@ -407,6 +429,7 @@ void FlashView::Fail(const QString& why) {
     web_->deleteLater();
     web_ = nullptr;
   }
+  pageReady_ = false;
   queued_.clear();
   flashVars_.clear();
   AnswerPendingGets();
@@ -422,13 +445,16 @@ void FlashView::AnswerPendingGets() {
 
 void FlashView::Load(const fs::path& movie,
                      const std::vector<std::pair<std::string, std::string>>& flashVars) {
-  // A new load replaces whatever ran before.
-  if (web_) {
+  // A page that has Ruffle running plays the next movie too (Ruffle's module
+  // is not loaded again); the movie before it goes.
+  const bool reuse = web_ != nullptr && pageReady_ && state_ != State::Failed;
+  if (!reuse && web_) {
     web_->deleteLater();
     web_ = nullptr;
+    pageReady_ = false;
   }
   MovieFolders().erase(host_);
-  host_ = QString("view-%1").arg(NextViewNumber());  // late requests of the old page find nothing
+  if (!reuse) host_ = QString("view-%1").arg(NextViewNumber());  // late requests find nothing
   AnswerPendingGets();
   queued_.clear();
   // Variables set while no movie was on its way go in with this one; those of
@@ -440,7 +466,6 @@ void FlashView::Load(const fs::path& movie,
     std::erase_if(flashVars_, [&](const auto& v) { return v.first == name; });
     flashVars_.emplace_back(name, value);
   }
-  stack_->setCurrentWidget(placeholder_);
   TraceView("load", movie.string());
 
   if (const QString why = WhyUnavailable(); !why.isEmpty()) {
@@ -463,7 +488,12 @@ void FlashView::Load(const fs::path& movie,
     return;
   }
   MovieFolders()[host_] = fs::absolute(movie).parent_path();
-  StartPage();
+  if (reuse) {
+    web_->page()->runJavaScript("window.plxRestart && window.plxRestart();");
+  } else {
+    stack_->setCurrentWidget(placeholder_);
+    StartPage();
+  }
 }
 
 void FlashView::StartPage() {
@@ -504,6 +534,7 @@ QVariantMap FlashView::TakeStartConfig() {
   config.insert("movie", QString::fromStdString(movie_.filename().string()));
   config.insert("flashVars", vars);
   if (state_ == State::Loading) state_ = State::Started;
+  pageReady_ = true;
   // Calls made while the page came up go in now; the page holds them until
   // the movie's callbacks exist.
   auto queued = std::move(queued_);

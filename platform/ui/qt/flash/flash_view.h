@@ -81,7 +81,8 @@ class FlashView : public QWidget {
   QWidget* placeholder_ = nullptr;
   QWebEngineView* web_ = nullptr;
   State state_ = State::Empty;
-  QString host_;  // this view's host name in our scheme
+  bool pageReady_ = false;  // the page runs Ruffle and can take the next movie
+  QString host_;            // this view's host name in our scheme
   std::filesystem::path movie_;
   std::vector<std::pair<std::string, std::string>> flashVars_;
   std::vector<std::pair<QString, QStringList>> queued_;  // calls made before the page started
