@@ -138,7 +138,6 @@ void TemplateEditorModel::MarkChanged() {
 // ---- Window life ------------------------------------------------------------
 
 void TemplateEditorModel::Start() {
-  LibraryFolders folders(services_.library);
   defaultSchemeXML_ = std::string(plx::Trim(ReadSchemeFile("default")));
   LoadTemplates("");
   if (!profiles_.empty()) {
