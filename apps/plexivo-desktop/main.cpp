@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
   authoring::RegisterTemplateEditorDialog(host);
+  authoring::publish::RegisterPublishDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);
