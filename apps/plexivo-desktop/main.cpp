@@ -8,6 +8,7 @@
 #include "authoring/core/widgets/about.h"
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
+#include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
   authoring::library::RegisterLibraryOptionsDialog(host);
+  authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   authoring::Main(host);
 
