@@ -152,6 +152,18 @@ void FillPlayerPage(Run& run) {
   if (scale == 0 || scale == 1) ReplaceIn(text, "__SCALESWF__", scale == 0 ? "true" : "false");
   ReplaceIn(text, "__LMS_PRESENT__", run.Lms() ? "true" : "false");
   ReplaceIn(text, "__WEBOBJECT__", run.hasWebObjects ? "true" : "false");
+  // The slide movies' size in pixels (their stage is the slide in points × 16 twips).
+  long slideWidth = 576, slideHeight = 432;
+  try {
+    if (run.presentation) {
+      slideWidth = plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideWidth) * 16.0f) / 20;
+      slideHeight =
+          plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideHeight) * 16.0f) / 20;
+    }
+  } catch (const std::exception&) {
+  }
+  ReplaceIn(text, "__SLIDEWIDTH__", std::to_string(slideWidth));
+  ReplaceIn(text, "__SLIDEHEIGHT__", std::to_string(slideHeight));
   // The colour goes into a script string: only hexadecimal digits pass.
   if (color.empty() || color.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     color = "6c6c6c";

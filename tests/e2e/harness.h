@@ -23,6 +23,8 @@ struct Click {
   double atSeconds;
   int x;  // stage pixels
   int y;
+  // Typed after the click: text, or a key name after "#" ("#ArrowRight").
+  std::string keys = {};
 };
 
 struct Movie {

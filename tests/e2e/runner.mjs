@@ -8,7 +8,7 @@
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y), output folder for PNGs, the fscommand
+//   clicks (comma-separated at:x:y:hex of the keys typed after it), output folder for PNGs, the fscommand
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
 //   also takes a snap named by its arguments, the movie's flashvars, the
@@ -62,8 +62,9 @@ const movies = fs
       screenshotsAt: shots ? shots.split(',').map(Number) : [],
       clicks: clicks
         ? clicks.split(',').map((c) => {
-            const [at, x, y] = c.split(':').map(Number);
-            return { at, x, y };
+            const [at, x, y, hex] = c.split(':');
+            const keys = hex ? Buffer.from(hex, 'hex').toString('utf8') : '';
+            return { at: Number(at), x: Number(x), y: Number(y), keys };
           })
         : [],
       outDir,
@@ -555,6 +556,8 @@ try {
           emit(i, 'screenshot', String(ev.k), file);
         } else if (ev.kind === 'click') {
           await tab.mouse.click(ev.c.x, ev.c.y);
+          if (ev.c.keys.startsWith('#')) await tab.keyboard.press(ev.c.keys.substring(1));
+          else if (ev.c.keys) await tab.keyboard.type(ev.c.keys, { delay: 20 });
         }
       }
       // A snap asked for just before the end is still taken.
