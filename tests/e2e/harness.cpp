@@ -159,11 +159,11 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
                   ":" + std::to_string(c.y) + ":" + hex;
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
-          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t'
-          << Escape(m.finishOn) << '\t'
-          << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string()) << '\t'
-          << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
-          << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\n';
+          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t' << Escape(m.finishOn)
+          << '\t' << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string())
+          << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
+          << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
+          << Escape(m.startOn) << '\n';
       seconds += m.runSeconds + 15;
     }
   }

@@ -59,6 +59,11 @@ struct Movie {
   // messages then. Empty: a movie as above.
   std::vector<std::string> serveCommand = {};
   std::vector<std::pair<std::string, std::string>> serveEnv = {};  // added to its environment
+  // An fscommand from which screenshot, click and run times count, so they
+  // follow a movie that loads its data first (a movie, not a served page).
+  // Until it comes no screenshot or click is taken, and without it the run
+  // ends runSeconds after the first frame. Empty: from the first frame.
+  std::string startOn = {};
 };
 
 struct Result {

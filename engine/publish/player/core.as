@@ -452,12 +452,20 @@ function tsyReadSlide(s) {
   } else if (tsyChild(s, "quizobjects") != null || tsyChild(s, "quizobject") != null) {
     e.kind = "quiz";
   }
-  e.webobjects = 0;
+  // Web objects shown in the player: their place on the slide (points).
+  e.webobjects = new Array();
   var wo = tsyChild(s, "webobjects");
   if (wo != null) {
     for (var w = wo.firstChild; w != null; w = w.nextSibling) {
-      if (w.nodeName == "webobject") {
-        e.webobjects++;
+      if (w.nodeName == "webobject" && tsyTrim(tsyChildText(w, "containerType")) == "inplayer") {
+        var box = new Object();
+        var pos = tsyChild(w, "position");
+        box.url = tsyTrim(tsyChildText(w, "url"));
+        box.x = tsyPoints(tsyChildText(pos, "x"));
+        box.y = tsyPoints(tsyChildText(pos, "y"));
+        box.w = tsyPoints(tsyChildText(pos, "width"));
+        box.h = tsyPoints(tsyChildText(pos, "height"));
+        e.webobjects.push(box);
       }
     }
   }
@@ -469,6 +477,12 @@ function tsyReadSlide(s) {
     }
   }
   return e;
+}
+
+// A number of points written in any locale ("12,5" or "12.5"); 0 when none.
+function tsyPoints(text) {
+  var n = parseFloat(tsyTrim(text).split(",").join("."));
+  return isNaN(n) || n < 0 ? 0 : Math.min(n, 100000);
 }
 
 // ---- The outline tree ---------------------------------------------------------

@@ -271,6 +271,21 @@ function tsyPlaceSlide() {
   var cover = _root.createEmptyMovieClip("cover", 4);
   cover._x = L.sx;
   cover._y = L.sy;
+  // Web objects: our player cannot show outside pages; a box says where.
+  if (tsyCurrent >= 0) {
+    var boxes = tsySlides[tsyCurrent].webobjects;
+    var k = L.k * 0.8;
+    for (var b = 0; b < boxes.length; b++) {
+      var bx = cover.createEmptyMovieClip("web" + b, 10 + b);
+      var o = boxes[b];
+      bx._x = o.x * k;
+      bx._y = o.y * k;
+      tsyRect(bx, 0, 0, o.w * k, o.h * k, P.scheme.backgroundColor1accent);
+      tsyFrame(bx, 0, 0, o.w * k, o.h * k, P.scheme.textColor1);
+      tsyLabel(bx, "text", 1, 4, 4, Math.max(10, o.w * k - 8), Math.max(18, o.h * k - 8),
+               "Web content: " + o.url, P.scheme.textColor1, 10).wordWrap = true;
+    }
+  }
   if (tsyMessage != "") {
     tsyRect(cover, 0, 0, L.sw, L.sh, P.scheme.backgroundColor1);
     tsyLabel(cover, "text", 1, 10, L.sh / 2 - 30, L.sw - 20, 60, tsyMessage,
@@ -1081,8 +1096,8 @@ function tsyGo(i) {
   if (slide.kind != "slide") {
     tsyMessage = (slide.kind == "quiz" ? "Quiz: " : "Learning game: ") + slide.title;
     tsyLog("placeholder " + slide.kind + " " + (i + 1));
-  } else if (slide.webobjects > 0) {
-    tsyLog("placeholder webobject " + (i + 1));
+  } else if (slide.webobjects.length > 0) {
+    tsyLog("placeholder webobject " + (i + 1) + " " + slide.webobjects[0].url);
   }
   if (slide.file == "" || !tsySafeAddress(slide.file)) {
     a.slot.unloadMovie();
@@ -1436,6 +1451,7 @@ _root.createEmptyMovieClip("logoPanel", 10);
 _root.logoPanel.createEmptyMovieClip("movie", 1);
 _root.createEmptyMovieClip("photoPanel", 11);
 _root.createEmptyMovieClip("music", 9);
+_root.music._visible = false;  // heard, not seen
 _root.music.createEmptyMovieClip("track", 1);
 _root.music.tsySlideStopBeforePlay = false;
 _root.music.tsySlideEvent = function(name) {

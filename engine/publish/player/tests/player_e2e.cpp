@@ -194,6 +194,7 @@ int Index(const std::string& name) {
   return -1;
 }
 
+// Times of screenshots and clicks count from the first slide's start.
 // Named points of the standard view with logo, title and presenter panel.
 constexpr int kPrevX = 17, kPlayX = 47, kNextX = 77, kBarY = 416;
 constexpr int kContentTop = 179;  // the navigation panel's rows start here
@@ -214,6 +215,8 @@ class PlayerInRuffle : public ::testing::Test {
       m.swfPath = (dir / "player" / "player.swf").string();
       m.siteRoot = dir.string();
       m.flashVars = "tsyHold=3" + (c.movie.flashVars.empty() ? "" : "&" + c.movie.flashVars);
+      // Times count from the first slide's start ("-": from the first frame).
+      m.startOn = c.movie.startOn == "-" ? "" : "tsyFirstSlide";
       movies.push_back(m);
     }
     Results() = e2e::Run(movies);
@@ -301,8 +304,8 @@ const bool kRegistered = [] {
                              "<tab><title><![CDATA[Find]]></title><id>search</id></tab>"
                              "<tab><title><![CDATA[Notes]]></title><id>notes</id></tab>"
                              "<defaulttab>outline</defaulttab></tabs>"}});
-    c.movie.runSeconds = 3;
-    c.movie.screenshotsAt = {2.5};
+    c.movie.runSeconds = 1.5;
+    c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The default template of the data folder, as it is.
@@ -310,8 +313,8 @@ const bool kRegistered = [] {
     c.name = "default";
     c.deck = Deck(2, 3);
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 2.5;
-    c.movie.screenshotsAt = {2};
+    c.movie.runSeconds = 1.5;
+    c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // No panel enabled: no sidebar; the slide takes the width.
@@ -323,8 +326,8 @@ const bool kRegistered = [] {
                             {"<outlinepanel>",
                              "<outlinepanel><enabled>false</enabled><expandmode>free</expandmode>"
                              "</outlinepanel>"}});
-    c.movie.runSeconds = 2.5;
-    c.movie.screenshotsAt = {2};
+    c.movie.runSeconds = 1.5;
+    c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The toolbar and the keys.
@@ -333,9 +336,9 @@ const bool kRegistered = [] {
     c.name = "toolbar";
     c.deck = Deck(3, 5);
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 11;
-    c.movie.clicks = {{4.0, kNextX, kBarY}, {5.0, kPrevX, kBarY}, {6.0, kPlayX, kBarY},
-                      {7.0, kPlayX, kBarY}, {7.6, 284, 410},      {9.5, 400, 200, "#End"}};
+    c.movie.runSeconds = 7.5;
+    c.movie.clicks = {{1.0, kNextX, kBarY}, {2.0, kPrevX, kBarY}, {3.0, kPlayX, kBarY},
+                      {4.0, kPlayX, kBarY}, {4.6, 284, 410},      {6.0, 400, 200, "#End"}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Back-only navigation: a jump ahead is refused until the slides were seen.
@@ -347,9 +350,8 @@ const bool kRegistered = [] {
         {{"<flowcontrol>",
           "<flowcontrol><mode>backonly</mode><messages><backonly><Title><![CDATA[Not yet]]>"
           "</Title><Body><![CDATA[Watch first.]]></Body></backonly></messages></flowcontrol>"}});
-    c.movie.runSeconds = 9;
-    c.movie.clicks = {{1.5, 100, RowY(2)}, {7.0, 100, RowY(0)}, {7.8, 100, RowY(2)}};
-    c.movie.screenshotsAt = {1.8};
+    c.movie.runSeconds = 6.5;
+    c.movie.clicks = {{0.3, 100, RowY(2)}, {5.0, 100, RowY(0)}, {5.8, 100, RowY(2)}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Per slide: wait for the viewer, slide only, hidden in the outline.
@@ -363,9 +365,9 @@ const bool kRegistered = [] {
     c.deck.slides[2].hidden = true;
     c.deck.slides[3].seconds = 8;
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 10;
-    c.movie.clicks = {{4.5, kNextX, kBarY}};
-    c.movie.screenshotsAt = {5.5, 9.8};
+    c.movie.runSeconds = 7.5;
+    c.movie.clicks = {{2.5, kNextX, kBarY}};
+    c.movie.screenshotsAt = {3.5, 7.0};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Search in the notes, the result, the notes tab.
@@ -375,12 +377,12 @@ const bool kRegistered = [] {
     c.deck = Deck(3, 8);
     c.deck.slides[1].notes = "the zebra is here";
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 6.5;
-    c.movie.clicks = {{2.5, TabX(2, 4), kTabY},
-                      {3.0, 100, kContentTop + 31, "zebra"},
-                      {4.4, 39, kContentTop + 110},
-                      {5.0, 100, kContentTop + 152},
-                      {5.8, TabX(3, 4), kTabY}};
+    c.movie.runSeconds = 4.5;
+    c.movie.clicks = {{0.5, TabX(2, 4), kTabY},
+                      {1.0, 100, kContentTop + 31, "zebra"},
+                      {2.4, 39, kContentTop + 110},
+                      {3.0, 100, kContentTop + 152},
+                      {3.8, TabX(3, 4), kTabY}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // A document that is not well-formed.
@@ -389,8 +391,9 @@ const bool kRegistered = [] {
     c.deck = Deck(1, 1);
     c.templ = DefaultTemplate();
     c.presentation = "<?xml version=\"1.0\"?><Presentation><Slides><Slide id=\"1\"><Filename>";
-    c.movie.runSeconds = 2;
-    c.movie.screenshotsAt = {1.8};
+    c.movie.runSeconds = 4;
+    c.movie.screenshotsAt = {3.8};
+    c.movie.startOn = "-";
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // No presentation.xml, no template.
@@ -398,7 +401,8 @@ const bool kRegistered = [] {
     c.name = "missing";
     c.deck = Deck(1, 1);
     c.presentation = "-";
-    c.movie.runSeconds = 2;
+    c.movie.runSeconds = 3;
+    c.movie.startOn = "-";
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // A 16:9 slide alone on the stage; a slide whose movie is missing.
@@ -408,9 +412,47 @@ const bool kRegistered = [] {
     for (auto& s : c.deck.slides) s.width = 768;
     c.deck.slides[1].movie = false;
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 6;
+    c.movie.runSeconds = 4;
     c.movie.flashVars = "slideWidth=768&slideHeight=432&tsyView=3";
-    c.movie.screenshotsAt = {1.2};
+    c.movie.screenshotsAt = {0.5};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Web objects, attachments, a slide's own presenter, music under the slides.
+    Case c;
+    c.name = "extras";
+    c.deck = Deck(2, 2.5);
+    c.deck.slides[0].extra =
+        "<webobjects>\r\n<webobject id=\"1\">\r\n<triggerTime>0</triggerTime>\r\n"
+        "<containerType>inplayer</containerType>\r\n<objectType>text/html</objectType>\r\n"
+        "<url>http://example.com/</url>\r\n<browserOptions/>\r\n<position>\r\n<x>360</x>\r\n"
+        "<y>270</y>\r\n<width>300</width>\r\n<height>200</height>\r\n<mode>scaleall</mode>\r\n"
+        "</position>\r\n</webobject>\r\n</webobjects>\r\n";
+    c.deck.slides[0].playlist = "0";
+    c.deck.slides[1].playlist = "0";
+    c.deck.slides[1].presenter = "Bob Stone";
+    c.deck.presenterName = "Ann Lee";
+    c.deck.references =
+        "<Doc>\r\n<Title><![CDATA[Bad]]></Title>\r\n<Type>link</Type>\r\n"
+        "<Data><![CDATA[javascript:alert(1)]]></Data>\r\n</Doc>\r\n"
+        "<Doc>\r\n<Title><![CDATA[Site]]></Title>\r\n<Type>link</Type>\r\n"
+        "<Data><![CDATA[https://example.com/a]]></Data>\r\n</Doc>\r\n";
+    c.deck.playlists =
+        "   <playlists>\r\n<playlist id=\"0\">\r\n        <loop>false</loop>\r\n"
+        "        <relativevolume>50</relativevolume>\r\n"
+        "      <filename>playlist1-1.swf</filename>\r\n      "
+        "<filename>playlist1-2.swf</filename>\r\n"
+        "   </playlist>\r\n</playlists>\r\n";
+    c.deck.movies = {{"playlist1-1.swf", 0}, {"playlist1-2.swf", 0}};
+    c.templ =
+        TemplateWith({{"<colorscheme", kScheme},
+                      {"<item><id> 3000 </id>",
+                       "<item><id> 3000 </id><enabled>true</enabled><title>Attachments</title>"
+                       "<labeltext>Files</labeltext><messages><title>Files</title>"
+                       "<introtext></introtext><btnsubmit>OK</btnsubmit></messages></item>"}});
+    c.movie.runSeconds = 4;
+    c.movie.screenshotsAt = {0.8};
+    // The references button stands left of the notes button.
+    c.movie.clicks = {{1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // A colour scheme from the host, over the template's.
@@ -418,11 +460,11 @@ const bool kRegistered = [] {
     c.name = "preview";
     c.deck = Deck(1, 3);
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 2.5;
+    c.movie.runSeconds = 1.5;
     c.movie.flashVars =
         "colorXML=%3Ccolorscheme%3E%3CbackgroundColor1%3E0x123456%3C/backgroundColor1%3E"
         "%3C/colorscheme%3E";
-    c.movie.screenshotsAt = {2};
+    c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   return true;
@@ -595,6 +637,24 @@ TEST_F(PlayerInRuffle, WideSlideKeepsItsShapeAndAMissingMovieIsPassed) {
   ExpectColour(r, 0, 288, 400, 0xffffff, "below the slide");
   EXPECT_THAT(r.traces, Contains("player: cannot load data/swf/slide2.swf"));
   EXPECT_THAT(r.traces, Contains("player: start 3"));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
+  const auto& r = R("extras");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: placeholder webobject 1 http://example.com/"));
+  // The box over the slide where the web object stands (360, 270 points).
+  ExpectColour(r, 0, 460, 250, 0x808080, "the web object's box");
+  EXPECT_THAT(r.traces, Contains("player: references 2"));
+  EXPECT_THAT(r.traces, Contains("player: refused address javascript:alert(1)"));
+  EXPECT_THAT(r.traces, Contains("player: open https://example.com/a"));
+  EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee"));
+  EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
+  const size_t first = At(r, "player: playlist 0 track playlist1-1.swf");
+  ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: playlist 0 track playlist1-2.swf", first), r.traces.size());
 }
 #endif
 

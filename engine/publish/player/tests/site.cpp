@@ -51,10 +51,11 @@ std::string PresentationXml(const TestDeck& deck) {
     x += std::string("<waitforuser>") + (s.wait ? "true" : "false") + "</waitforuser>\r\n";
     x += std::string("<Hidden>") + (s.hidden ? "true" : "false") + "</Hidden>\r\n";
     x += "<DisplayMode>" + s.mode + "</DisplayMode>\r\n";
-    x += "<level>" + std::to_string(s.level) + "</level>\r\n<PlayListId>-1</PlayListId>\r\n";
+    x += "<level>" + std::to_string(s.level) + "</level>\r\n<PlayListId>" + s.playlist +
+         "</PlayListId>\r\n";
     if (!s.presenter.empty())
       x += "<Presenter>\r\n" + Presenter(s.presenter, "", "") + "</Presenter>\r\n";
-    x += "<framerate>30</framerate>\r\n</Slide>\r\n";
+    x += s.extra + "<framerate>30</framerate>\r\n</Slide>\r\n";
   }
   x += "</Slides>\r\n</Presentation>\r\n";
   return x;

@@ -22,6 +22,8 @@ struct TestSlide {
   std::string presenter = "";     // a slide-level presenter's name
   bool movie = true;              // false: the movie file is missing
   int width = 576, height = 432;  // the slide movie's size
+  std::string extra = "";         // more elements of the slide's entry
+  std::string playlist = "-1";    // PlayListId
 };
 
 struct TestDeck {
