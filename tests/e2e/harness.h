@@ -61,8 +61,8 @@ struct Movie {
   std::vector<std::pair<std::string, std::string>> serveEnv = {};  // added to its environment
   // An fscommand from which screenshot, click and run times count, so they
   // follow a movie that loads its data first (a movie, not a served page).
-  // Until it comes no screenshot or click is taken, and without it the run
-  // ends runSeconds after the first frame. Empty: from the first frame.
+  // Until it comes no screenshot or click is taken; without it the run ends
+  // 20 seconds after runSeconds (or at finishOn). Empty: from the first frame.
   std::string startOn = {};
 };
 

@@ -555,12 +555,12 @@ try {
         for (;;) {
           await takeSnaps();
           // Shots and clicks of a movie with a start command count from it.
-          // The run's end too, once it came; without it the run ends
-          // runSeconds after the first frame.
+          // The run's end too, once it came; a command that never comes
+          // ends the run 20 seconds after runSeconds.
           let shift = 0;
           if (m.startOn && originAt !== null) shift = (originAt - loopStart) / 1000 + startRun;
-          if (m.startOn && originAt === null && ev.kind !== 'end') {
-            if ((await now()) >= m.runSeconds) break;
+          if (m.startOn && originAt === null && !finished) {
+            if ((await now()) >= m.runSeconds + 20) break;
             await sleep(25);
             continue;
           }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -308,15 +309,6 @@ const bool kRegistered = [] {
     c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
-  {  // The default template of the data folder, as it is.
-    Case c;
-    c.name = "default";
-    c.deck = Deck(2, 3);
-    c.templ = DefaultTemplate();
-    c.movie.runSeconds = 1.5;
-    c.movie.screenshotsAt = {1};
-    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
-  }
   {  // No panel enabled: no sidebar; the slide takes the width.
     Case c;
     c.name = "bare";
@@ -419,6 +411,7 @@ const bool kRegistered = [] {
   }
   {  // Web objects, attachments, a slide's own presenter, music under the slides.
     Case c;
+    c.group = 2;
     c.name = "extras";
     c.deck = Deck(2, 2.5);
     c.deck.slides[0].extra =
@@ -455,7 +448,35 @@ const bool kRegistered = [] {
     c.movie.clicks = {{1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
-  {  // A colour scheme from the host, over the template's.
+  {  // The figure: from the player's first frame to the first slide playing, 100 slides.
+    Case c;
+    c.name = "hundred";
+    c.deck = Deck(100, 3);
+    for (size_t i = 1; i < c.deck.slides.size(); ++i) c.deck.slides[i].movie = false;
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 0.2;
+    Cases().push_back(c);
+  }
+  {  // Bad input: 1,000 slides, 300-character titles, levels out of range, all hidden.
+    Case c;
+    c.name = "thousand";
+    c.deck = Deck(1000, 3);
+    for (size_t i = 0; i < c.deck.slides.size(); ++i) {
+      TestSlide& slide = c.deck.slides[i];
+      slide.title = std::string(300, static_cast<char>('a' + i % 26));
+      slide.level = static_cast<int>(i % 7 == 3 ? 1000 : i % 5);
+      slide.hidden = true;
+      slide.movie = i == 0;
+    }
+    c.templ = TemplateWith({{"<colorscheme",
+                             "<colorscheme><backgroundColor1>red</backgroundColor1>"
+                             "<textColor1>0x12345</textColor1></colorscheme>"},
+                            {"<tabs>", "<tabs></tabs>"}});
+    c.movie.runSeconds = 1;
+    c.movie.screenshotsAt = {0.8};
+    Cases().push_back(c);
+  }
+  {  // The default template of the data folder, with a colour scheme from the host.
     Case c;
     c.name = "preview";
     c.deck = Deck(1, 3);
@@ -508,18 +529,6 @@ TEST_F(PlayerInRuffle, PanelsAndTabsShowInTheTemplatesColours) {
 TEST_F(PlayerInRuffle, TextFromTheDeckShowsAsTyped) {
   const auto& r = R("panels");
   EXPECT_THAT(r.traces, Contains(std::string("player: shown 1. ") + kMarkupTitle));
-}
-#endif
-
-#if PLX_PLAYER_GROUP == 1
-TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelInTheDefaultScheme) {
-  const auto& r = R("default");
-  ASSERT_TRUE(r.loaded) << r.error;
-  EXPECT_THAT(r.traces, Contains("player: template outline,slides,search,notes"));
-  EXPECT_THAT(r.traces, Contains("module: logopanel"));
-  ExpectColour(r, 0, 300, 20, 0xffffff, "backgroundColorMaster");
-  ExpectColour(r, 0, 100, 390, 0xf4f4f4, "backgroundColor1");
-  ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
 }
 #endif
 
@@ -640,7 +649,7 @@ TEST_F(PlayerInRuffle, WideSlideKeepsItsShapeAndAMissingMovieIsPassed) {
 }
 #endif
 
-#if PLX_PLAYER_GROUP == 1
+#if PLX_PLAYER_GROUP == 2
 TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
   const auto& r = R("extras");
   ASSERT_TRUE(r.loaded) << r.error;
@@ -659,9 +668,41 @@ TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
 #endif
 
 #if PLX_PLAYER_GROUP == 1
-TEST_F(PlayerInRuffle, HostColourSchemeRepaints) {
+TEST_F(PlayerInRuffle, FirstSlidePlaysSoonAndThePlayerIsSmall) {
+  const auto& r = R("hundred");
+  ASSERT_TRUE(r.loaded) << r.error;
+  std::string ms;
+  for (const auto& [command, args] : r.fscommands)
+    if (command == "tsyFirstSlide") ms = args;
+  ASSERT_FALSE(ms.empty()) << ::testing::PrintToString(r.traces);
+  const auto size = fs::file_size(fs::path(PLX_DATA_BUILD_DIR) / "players 5.0" / "core" / "player" /
+                                  "player.swf");
+  std::printf(
+      "100 slides: first slide playing %s ms after the player's first frame; player.swf %ju "
+      "bytes\n",
+      ms.c_str(), static_cast<uintmax_t>(size));
+  EXPECT_LT(size, 150u * 1024);
+  // The goal is two seconds on one core; a shared machine gets some room.
+  EXPECT_LT(std::stoi(ms), 8000);
+}
+
+TEST_F(PlayerInRuffle, ManyLongHiddenSlidesAndABadSchemeStillPlay) {
+  const auto& r = R("thousand");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: 1000 slides"));
+  EXPECT_THAT(r.traces, Contains("player: start 1"));
+  // The colours not in 0xRRGGBB keep the default scheme's.
+  ExpectColour(r, 0, 100, 390, 0xf4f4f4, "backgroundColor1");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) {
   const auto& r = R("preview");
   ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: template outline,slides,search,notes"));
+  EXPECT_THAT(r.traces, Contains("module: logopanel"));
+  ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
   ExpectColour(r, 0, 100, 390, 0x123456, "backgroundColor1 from colorXML");
   ExpectColour(r, 0, 300, 20, 0xffffff, "the template's own backgroundColorMaster");
 }
