@@ -1436,6 +1436,7 @@ if (flash.external.ExternalInterface.available) {
       tsyReColorize();
     }
   });
+  tsyLog("host callbacks");
 }
 
 // ---- Start ------------------------------------------------------------------------

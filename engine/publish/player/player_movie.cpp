@@ -43,9 +43,17 @@ std::string WritePlayerMovie(const std::filesystem::path& file, const MovieSpec&
   const rendivex::SwfHeader header(kVersion, static_cast<uint32_t>(body.size()), spec.width,
                                    spec.height, spec.frameRate,
                                    static_cast<uint16_t>(spec.frames.size()));
+  // Compressed ("CWS"): version 8 movies may be, and the player loads sooner.
+  rendivex::SwfHeader packedHeader = header;
+  packedHeader.compressed = true;
   rendivex::ByteStream out;
-  header.Write(out);
-  out.insert(out.end(), body.begin(), body.end());
+  packedHeader.Write(out);
+  rendivex::ByteStream frameFields;
+  packedHeader.WriteFrameFields(frameFields);
+  rendivex::ZlibWriter packed(out);
+  packed.Add(frameFields);
+  packed.Add(body);
+  if (!packed.Finish()) return "cannot compress " + file.string();
   if (!plx::WriteFileAtomic(file.string(),
                             std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))
            .Ok())

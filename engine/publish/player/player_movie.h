@@ -1,5 +1,5 @@
 #pragma once
-// The player's movies as our tools write them: SWF version 8, the scripts of
+// The player's movies as our tools write them: SWF version 8, compressed, the scripts of
 // the first frame compiled by our ActionScript compiler, named empty clips at
 // the root, and frames that run a script each, some with a label.
 #include <filesystem>

@@ -510,6 +510,8 @@ TEST_F(PlayerInRuffle, PanelsAndTabsShowInTheTemplatesColours) {
   EXPECT_THAT(r.traces, Contains("player: template outline,search,notes"));
   EXPECT_THAT(r.traces, Contains("module: logopanel"));
   EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee photo photo.swf"));
+  // A host page can set colorXML and call ReColorize (the template editor's preview).
+  EXPECT_THAT(r.traces, Contains("player: host callbacks"));
   ExpectColour(r, 0, 300, 20, 0x203040, "backgroundColorMaster around the slide");
   ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
   ExpectColour(r, 0, 150, 60, 0xf0e0c0, "the presenter panel");
