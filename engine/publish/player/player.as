@@ -301,6 +301,7 @@ function tsyDrawSidebar() {
   var s = _root.createEmptyMovieClip("side", 5);
   _root.logoPanel._visible = false;
   _root.photoPanel._visible = false;
+  tsyHideThumbs();
   if (L.side <= 0) {
     return;
   }
@@ -614,6 +615,26 @@ function tsyDrawOutline(c, w, h) {
   });
 }
 
+// The clip of slide s's thumbnail, loaded the first time.
+function tsyThumb(s) {
+  var name = "t" + s;
+  var holder = _root.thumbs[name];
+  if (holder == undefined) {
+    holder = _root.thumbs.createEmptyMovieClip(name, s + 1);
+    holder.createEmptyMovieClip("movie", 1);
+    if (tsySafeAddress(tsySlides[s].id)) {
+      tsyLoad(holder.movie, "data/swf/tb" + tsySlides[s].id + ".swf");
+    }
+  }
+  return holder;
+}
+
+function tsyHideThumbs() {
+  for (var k in _root.thumbs) {
+    _root.thumbs[k]._visible = false;
+  }
+}
+
 function tsyDrawThumbs(c, w, h) {
   var C = P.scheme;
   var shown = new Array();
@@ -629,13 +650,17 @@ function tsyDrawThumbs(c, w, h) {
     var current = s == tsyCurrent;
     tsyRect(row, 0, 0, rw, rh, current ? C.outlineHighlightColor : C.backgroundColor1);
     tsyRect(row, (rw - tw) / 2 - 1, 3, tw + 2, th + 2, C.outlineSeperatorColor);
-    var holder = row.createEmptyMovieClip("thumb", 2);
-    holder._x = (rw - tw) / 2;
-    holder._y = 4;
+    // The thumbnail movies stay loaded in clips of their own over the rows.
+    var pt = new Object();
+    pt.x = (rw - tw) / 2;
+    pt.y = 4;
+    row.localToGlobal(pt);
+    var holder = tsyThumb(s);
+    holder._x = pt.x;
+    holder._y = pt.y;
     holder._xscale = tw / 140 * 100;
     holder._yscale = th / 105 * 100;
-    var m = holder.createEmptyMovieClip("movie", 1);
-    tsyLoad(m, "data/swf/tb" + tsySlides[s].id + ".swf");
+    holder._visible = true;
     var caption = (P.slideNumbers ? (s + 1) + ". " : "") + tsySlides[s].title;
     tsyLabel(row, "caption", 3, 4, th + 5, rw - 8, 16, caption, C.textColor1, 10, current, "center");
     row.slide = s;
@@ -1451,6 +1476,7 @@ _root.area.tsySlideEvent = function(name) {
 _root.createEmptyMovieClip("logoPanel", 10);
 _root.logoPanel.createEmptyMovieClip("movie", 1);
 _root.createEmptyMovieClip("photoPanel", 11);
+_root.createEmptyMovieClip("thumbs", 12);
 _root.createEmptyMovieClip("music", 9);
 _root.music._visible = false;  // heard, not seen
 _root.music.createEmptyMovieClip("track", 1);

@@ -435,7 +435,10 @@ const bool kRegistered = [] {
         "      <filename>playlist1-1.swf</filename>\r\n      "
         "<filename>playlist1-2.swf</filename>\r\n"
         "   </playlist>\r\n</playlists>\r\n";
-    c.deck.movies = {{"playlist1-1.swf", 0}, {"playlist1-2.swf", 0}};
+    c.deck.movies = {{"playlist1-1.swf", 0},
+                     {"playlist1-2.swf", 0},
+                     {"tb1.swf", 0x8000ff},
+                     {"tb2.swf", 0xff8000}};
     c.templ =
         TemplateWith({{"<colorscheme", kScheme},
                       {"<item><id> 3000 </id>",
@@ -443,9 +446,10 @@ const bool kRegistered = [] {
                        "<labeltext>Files</labeltext><messages><title>Files</title>"
                        "<introtext></introtext><btnsubmit>OK</btnsubmit></messages></item>"}});
     c.movie.runSeconds = 4;
-    c.movie.screenshotsAt = {0.8};
-    // The references button stands left of the notes button.
-    c.movie.clicks = {{1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}};
+    c.movie.screenshotsAt = {0.8, 3.6};
+    // The references button stands left of the notes button; then the thumbnails tab.
+    c.movie.clicks = {
+        {1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}, {2.8, TabX(1, 4), kTabY}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The figure: from the player's first frame to the first slide playing, 100 slides.
@@ -663,6 +667,9 @@ TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
   EXPECT_THAT(r.traces, Contains("player: open https://example.com/a"));
   EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee"));
   EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
+  // The thumbnails tab: the slide's tb movie, 140 x 105 (one row fits here).
+  EXPECT_THAT(r.traces, Contains("player: tab slides"));
+  ExpectColour(r, 1, 100, kContentTop + 50, 0x8000ff, "slide 1's thumbnail");
   const size_t first = At(r, "player: playlist 0 track playlist1-1.swf");
   ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
   EXPECT_LT(At(r, "player: playlist 0 track playlist1-2.swf", first), r.traces.size());

@@ -93,8 +93,11 @@ void MakeSite(const fs::path& dir, const TestDeck& deck, const std::string& temp
   }
   if (!templ.empty())
     plx::WriteTextFile(dir / "data" / "playerproperties.xml", templ, plx::TextEncoding::Utf16LE);
-  for (const auto& [name, colour] : deck.movies)
-    WriteSlideMovie(dir / "data" / "swf" / name, colour, 1);
+  for (const auto& [name, colour] : deck.movies) {
+    const bool thumbnail = name.starts_with("tb");  // thumbnails are 140 x 105
+    WriteSlideMovie(dir / "data" / "swf" / name, colour, 1, thumbnail ? 140 : 576,
+                    thumbnail ? 105 : 432);
+  }
   for (size_t i = 0; i < deck.slides.size(); ++i) {
     if (!deck.slides[i].movie) continue;
     WriteSlideMovie(dir / "data" / "swf" / ("slide" + std::to_string(i + 1) + ".swf"),

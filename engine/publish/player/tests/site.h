@@ -32,7 +32,8 @@ struct TestDeck {
   std::string presenterName = "", presenterTitle = "", presenterPhoto = "";
   std::string references = "";                           // the <References> element's children
   std::string playlists = "";                            // a <playlists> element, or ""
-  std::vector<std::pair<std::string, unsigned>> movies;  // more movies in data/swf: name, colour
+  // More movies in data/swf: name, colour ("tb…" thumbnails are 140 x 105).
+  std::vector<std::pair<std::string, unsigned>> movies;
 };
 
 // The text of a presentation.xml for the deck, as the publish writes it.
