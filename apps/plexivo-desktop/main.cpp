@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   plx::SetDefaultPrompter(&prompter);
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
+  authoring::library::RegisterLibraryOptionsDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   authoring::Main(host);
 
