@@ -148,6 +148,14 @@ void FillPlayerPage(Run& run) {
   }
   values.lms = run.Lms();
   values.webObject = run.hasWebObjects;
+  // The slide movies' size in pixels (their stage is the slide in points x 16 twips).
+  try {
+    if (run.presentation) {
+      values.slideWidth = plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideWidth) * 16.0f) / 20;
+      values.slideHeight = plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideHeight) * 16.0f) / 20;
+    }
+  } catch (const std::exception&) {
+  }
   std::string text = FillPlayerPagePlaceholders(ReadPage(page), values);
   if (run.Lms()) ReplaceIn(text, kSavedFromUrl, "");
   WritePage(run, page, text, plx::TextEncoding::Ansi);

@@ -40,6 +40,8 @@ std::string FillPlayerPagePlaceholders(std::string text, const PlayerPageValues&
   if (v.scale == 0 || v.scale == 1) ReplaceIn(text, "__SCALESWF__", Word(v.scale == 0));
   ReplaceIn(text, "__LMS_PRESENT__", Word(v.lms));
   ReplaceIn(text, "__WEBOBJECT__", Word(v.webObject));
+  ReplaceIn(text, "__SLIDEWIDTH__", std::to_string(v.slideWidth));
+  ReplaceIn(text, "__SLIDEHEIGHT__", std::to_string(v.slideHeight));
   // The colour goes into a script string: only hexadecimal digits pass.
   const std::string& color =
       !v.bgColor.empty() && IsHexDigits(v.bgColor) ? v.bgColor : v.fallbackColor;

@@ -23,6 +23,9 @@ struct PlayerPageValues {
   // hexadecimal digits gives fallbackColor.
   std::string bgColor;
   std::string fallbackColor = "6c6c6c";
+  // The slide movies' stage in pixels; the page sizes the player from it.
+  long slideWidth = 576;
+  long slideHeight = 432;
   bool resizeable = false;  // launch page
   bool chromeless = false;  // launch page
 };
@@ -32,7 +35,7 @@ struct PlayerPageValues {
 std::string PageColorOf(std::string_view htmlBgColor);
 
 // player.html: title, id, quality, browser size, scaling, LMS, web object,
-// background colour, in that order.
+// slide size, background colour, in that order.
 std::string FillPlayerPagePlaceholders(std::string text, const PlayerPageValues& v);
 // launcher.html: title, id, quality, resizeable, chromeless.
 std::string FillLaunchPagePlaceholders(std::string text, const PlayerPageValues& v);
