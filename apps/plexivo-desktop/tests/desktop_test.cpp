@@ -9,6 +9,7 @@
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
+#include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -156,6 +157,28 @@ TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {
   auto p = f.host.gPPTApp->ActivePresentation();
   EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_COUNT"), "1");
   EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_1"), "https://example.org/course");
+}
+
+TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {
+  Fixture f;
+  const fs::path library = f.dir.path() / "addin" / "templates";
+  fs::create_directories(library);
+  std::ofstream(library / "Tradeshow Loop.xml") << "<playerproperties version=\"1.06\"/>";
+  authoring::RegisterTemplateEditorDialog(f.host);
+  MainWindow w(f.host);
+  w.show();
+  QAction* command = w.CommandAction("Player T&emplates...");
+  ASSERT_TRUE(command && command->isEnabled()) << "needs no presentation";
+  QString title;
+  plx::qttest::AnswerNextModal([&title](QWidget* modal) {
+    auto* editor = qobject_cast<authoring::TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    title = editor->windowTitle();
+    editor->CloseButton()->click();
+  });
+  command->trigger();
+  EXPECT_EQ(title, "Player Template Builder: Tradeshow Loop");
+  EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "PTBClass"), "0");
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {
