@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/slidegrid/qt/dialog.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   plx::SetDefaultPrompter(&prompter);
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
+  slidegrid::RegisterSlidePropertiesDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);

@@ -456,6 +456,7 @@ void SlideGridModel::RestorePlainRows() {
 void SlideGridModel::SelectView(int view) {
   if (view < 0 || view >= kViewCount) return;
   view_ = view;
+  ++rebuilds_;
   widths_[kMarkCol] = 0;
   RestorePlainRows();
   if (view != kByViewMode) widths_[kLevelCol] = widths_[kNumberCol] = 0;
@@ -498,6 +499,7 @@ void SlideGridModel::ToggleGroup(int row) {
   if (row < 0 || row >= RowCount()) return;
   Row& header = rows_[static_cast<std::size_t>(row)];
   if (header.kind != Row::Kind::kGroup) return;
+  ++rebuilds_;
   const bool fold = header.glyph == Picture::kMinus;
   header.glyph = fold ? Picture::kPlus : Picture::kMinus;
   for (int r = row + 1; r < RowCount(); ++r) {

@@ -180,6 +180,8 @@ class SlideGridModel {
   bool SortAscending() const { return sortAscending_; }
   // The current cell after the last rebuild (model row, column).
   std::pair<int, int> CurrentCell() const { return current_; }
+  // Counts the rebuilds: a view that sees it change shows every row again.
+  int Rebuilds() const { return rebuilds_; }
 
   // ---- folding: a click on a group row's glyph
   void ToggleGroup(int row);
@@ -252,6 +254,7 @@ class SlideGridModel {
   std::array<int, kColumns> widths_{};
   bool merged_ = false;
   int view_ = -1;
+  int rebuilds_ = 0;
   int sortColumn_ = 0;
   bool sortAscending_ = false;
   std::pair<int, int> current_{0, kSlideTitleCol};
