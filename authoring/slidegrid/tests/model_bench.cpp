@@ -30,6 +30,7 @@ void BM_Open500(benchmark::State& state) {
 }
 BENCHMARK(BM_Open500)->Unit(benchmark::kMillisecond);
 
+// Grouped by playlist, a slide's playlist cleared: the plain view and the grouping again.
 void BM_Regroup500(benchmark::State& state) {
   GridWorld w;
   Fill(w);
@@ -38,7 +39,7 @@ void BM_Regroup500(benchmark::State& state) {
   int k = 0;
   for (auto _ : state) {
     const int row = g->RowOfSlide(k++ % 500);
-    g->RunCommand(slidegrid::Command::kAdvance, k % 2, row, row);
+    g->RunCommand(slidegrid::Command::kPlaylist, 0, row, row);
   }
 }
 BENCHMARK(BM_Regroup500)->Unit(benchmark::kMillisecond);

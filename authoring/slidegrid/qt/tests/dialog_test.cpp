@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <iostream>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -294,6 +296,48 @@ TEST(SlideGridDialog, TheWindowComesBackAtItsSizeAndView) {
   f.WithDialog([&](SlideGridDialog& d) { EXPECT_TRUE(d.isMaximized()); });
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "SlideGridWidth", ""), "12000");
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "SlideGridState", ""), "2");
+}
+
+TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
+  plx::TempDir dir;
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  authoring::Host host;
+  host.settings = &settings;
+  host.prompter = &prompter;
+  host.library.settings = &settings;
+  host.library.addInFolder = [&] { return dir.path() / "addin"; };
+  host.library.userRoot = [&] { return dir.path() / "user"; };
+  auto app = ppt::Application::Create();
+  ppt::PresentationBuilder b(*app);
+  for (int i = 0; i < 500; ++i) {
+    b.Slide().Placeholder(ppt::ppPlaceholderTitle, 20, 20, 600, 60).Text("Slide " + std::to_string(i));
+    b.slide().Tags().Add("TESSALY_PLAYLIST", i % 2 ? "Music" : "Talk");
+    b.slide().Tags().Add("TESSALY_NAV_LEVEL", std::to_string(1 + i % 3));
+  }
+  auto deck = b.Build();
+  settings.SaveSetting("Tessaly Plexivo", "Options", "SlideGridView", "4");
+  QElapsedTimer t;
+  t.start();
+  SlideGridDialog d(host, *deck, "Total Duration: 0:00", nullptr);
+  d.show();
+  QApplication::processEvents();
+  const qint64 open = t.elapsed();
+  ASSERT_EQ(d.Grid().RowCount(), 502);
+  t.restart();
+  const int row = d.Grid().RowOfSlide(250);
+  d.Table()->setCurrentIndex(d.Table()->model()->index(row, kSlideTitleCol));
+  Item(d.ContextMenuAt(row, kSlideTitleCol, false), "Audio Playlist/(Clear)")->trigger();
+  QApplication::processEvents();
+  const qint64 regroup = t.elapsed();
+  EXPECT_EQ(d.Table()->model()->index(0, kTypeCol).data().toString(), "Playlist: None");
+  std::cout << "500 slides: dialog open and drawn in " << open << " ms, one regroup in " << regroup
+            << " ms\n";
+  // Generous bounds for the sanitizer build; the figures are printed above.
+  EXPECT_LT(open, 10000);
+  EXPECT_LT(regroup, 2000);
+  d.Grid().Cancel();
+  d.reject();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/base/text.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -49,6 +50,19 @@ QAction* MenuItem(QMenu* menu, const QString& sub, const QString& item) {
   return nullptr;
 }
 
+std::string LongTitle() {
+  std::string t;
+  while (t.size() < 100 * 1024) t += "<b>End</b> & ]]> more\r\nline ";
+  return t;
+}
+
+// An element's text, however many CDATA sections hold it.
+std::string Text(const pugi::xml_node& node) {
+  std::string text;
+  for (const pugi::xml_node& part : node.children()) text += part.value();
+  return text;
+}
+
 struct Expected {
   std::string title, waitforuser, hidden, displayMode, level, playListId, presenter;
 };
@@ -78,6 +92,8 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
     ppt::PresentationBuilder b(*app);
     for (const char* t : {"Welcome", "Agenda", "Details", "More", "Quiz", "End"})
       b.Slide().Placeholder(ppt::ppPlaceholderTitle, 20, 20, 600, 60).Text(t);
+    // A navigation title from elsewhere: 100 kB of markup, entities, CDATA ends, line breaks.
+    b.slide().Tags().Add("TESSALY_TITLE_TAG", LongTitle());
     b.Build()->SaveAs(deck);
   }
   RegisterSlidePropertiesDialog(host);
@@ -149,7 +165,7 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
       {"Details", "false", "true", "3", "1", "1", "Bob <Ray> & Co"},
       {"More", "true", "false", "", "2", "-1", ""},
       {"Quiz", "false", "false", "2", "0", "1", "Ann Lee"},
-      {"End", "false", "false", "", "0", "-1", ""},
+      {plx::ReplaceAll(LongTitle(), "\r\n", " "), "false", "false", "", "0", "-1", ""},
   };
   const pugi::xpath_node_set slides = doc.select_nodes("//Slides/Slide");
   ASSERT_EQ(slides.size(), table.size());
@@ -157,7 +173,7 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
     SCOPED_TRACE("slide " + std::to_string(i + 1));
     const pugi::xml_node s = slides[i].node();
     const Expected& e = table[i];
-    EXPECT_EQ(std::string(s.child("Title").text().get()), e.title);
+    EXPECT_EQ(Text(s.child("Title")), e.title);
     EXPECT_EQ(std::string(s.child("waitforuser").text().get()), e.waitforuser);
     EXPECT_EQ(std::string(s.child("Hidden").text().get()), e.hidden);
     EXPECT_EQ(std::string(s.child("DisplayMode").text().get()), e.displayMode);
