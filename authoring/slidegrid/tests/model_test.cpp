@@ -192,6 +192,8 @@ TEST(SlideGridRows, EachSlideRowReadsItsTagsAsTheGridShowsThem) {
        "0",
        "0",
        "1"},
+      {"a GUID that climbs keeps its name", {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "../x"}, {"TESSALY_SLIDE_PRESENTER", "X"}}},
+       "T", "1", "", "X", "Automatically", "0", "0", "0", "1"},
       {"name without GUID shows none",
        {"T", {{"TESSALY_SLIDE_PRESENTER", "Old"}}},
        "T",

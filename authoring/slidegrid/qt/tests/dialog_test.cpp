@@ -160,6 +160,19 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
     QTest::keyClick(advance, Qt::Key_Return);  // Enter commits the advance list
     EXPECT_EQ(d.Grid().Slide(4).advance, 1);
 
+    // Resizing closes an open editor without committing.
+    Click(d, 3, kPlaylistCol);
+    ASSERT_NE(d.OpenEditorWidget(), nullptr);
+    d.resize(d.width() - 20, d.height() - 10);
+    EXPECT_EQ(d.OpenEditorWidget(), nullptr);
+    EXPECT_EQ(d.Grid().Slide(3).playlistName, "");
+    // A real right click outside the selection selects the clicked cell and opens the menu.
+    Click(d, 5, kSlideTitleCol, Qt::RightButton);
+    ASSERT_NE(d.LastMenu(), nullptr);
+    EXPECT_TRUE(d.LastMenu()->isVisible());
+    EXPECT_EQ(d.Table()->currentIndex().row(), 5);
+    d.LastMenu()->hide();
+
     // A right click on slide 6 and the menu's commands.
     QMenu* menu = d.ContextMenuAt(5, kSlideTitleCol, false);
     ASSERT_NE(menu, nullptr);
