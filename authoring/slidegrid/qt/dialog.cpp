@@ -253,6 +253,7 @@ void SlideGridDialog::Build(const std::string& duration) {
   bottomLayout->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
   layout->addWidget(bottom);
   connect(save_, &QPushButton::clicked, this, [this] {
+    CommitOpenTitle();  // the title editor loses the focus to the button
     CloseEditor();
     if (grid_->SaveAndTell()) done(Accepted);
   });
@@ -476,7 +477,13 @@ void SlideGridDialog::StorePlace() {
   StoreWindowPlace(host_.Settings(), place, isMaximized() || isMinimized(), view_->currentIndex());
 }
 
+void SlideGridDialog::CommitOpenTitle() {
+  if (editor_ && editor_->kind == EditorKind::kTitle)
+    if (auto* line = qobject_cast<QLineEdit*>(OpenEditorWidget())) CommitTitleText(line->text());
+}
+
 void SlideGridDialog::done(int result) {
+  CommitOpenTitle();  // closing the window takes the focus from the title editor
   StorePlace();  // even when the author then cancels the close
   if (grid_->CloseQuestion() == CloseAnswer::kStayOpen) return;
   closing_ = true;

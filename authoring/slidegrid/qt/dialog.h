@@ -75,6 +75,8 @@ class SlideGridDialog : public QDialog {
   const std::optional<Editor>& EditorState() const { return editor_; }
   void CommitListItem(int index);
   void CommitTitleText(const QString& text);
+  // The title editor, when open, commits what it holds (it is losing the focus).
+  void CommitOpenTitle();
 
  protected:
   void done(int result) override;

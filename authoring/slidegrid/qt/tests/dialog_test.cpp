@@ -213,12 +213,18 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
     Click(d, 0, kAdvanceCol);
     EXPECT_EQ(d.OpenEditorWidget(), nullptr);
     d.ViewChooser()->setCurrentIndex(kBySlideNumber);
+    // A title typed and left open is committed when Save takes the focus.
+    Click(d, 0, kNavTitleCol);
+    auto* open = qobject_cast<QLineEdit*>(d.OpenEditorWidget());
+    ASSERT_NE(open, nullptr);
+    open->setText("Hello");
     QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
   });
   EXPECT_TRUE(f.prompter.Questions().empty()) << f.prompter.Questions()[0].text;
   ASSERT_TRUE(f.window->Save());
   EXPECT_EQ(f.SavedTag(2, "TESSALY_TITLE_TAG"), "Today's <b>agenda</b> & more");
+  EXPECT_EQ(f.SavedTag(1, "TESSALY_TITLE_TAG"), "Hello");
   EXPECT_EQ(f.SavedTag(2, "TESSALY_NAV_LEVEL"), "2");
   EXPECT_EQ(f.SavedTag(3, "TESSALY_SLIDE_PRESENTER_GUID"), "G1");
   EXPECT_EQ(f.SavedTag(3, "TESSALY_SLIDE_PRESENTER"), "Ann & Co");
