@@ -2,25 +2,32 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps test demo bench release clean
+.PHONY: deps test fuzz demo bench release clean
 
 deps:
 	scripts/install-deps
 
+# Every test of the Test build; the fuzz targets replay their seed corpora there.
 test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Test
 	cmake --build build/test -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The fuzz targets under libFuzzer (clang), each for PLX_FUZZ_SECONDS.
+fuzz: deps
 	cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Fuzz -DPLX_FUZZ=ON \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	ctest --test-dir build/fuzz -L fuzz --output-on-failure -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
 release: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
-demo: release
+# The demo needs the publishing program and its data folder, not the tests.
+demo: deps
+	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release --target plexivo pptx-info -j $(JOBS)
 	scripts/demo build/release
 
 bench: release

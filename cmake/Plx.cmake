@@ -98,7 +98,8 @@ endfunction()
 
 # plx_add_e2e_test(NAME SOURCES ... LIBS ...)
 # A gtest binary that drives the browser harness. It runs as one ctest test, so
-# one browser serves every movie of the binary; browser tests run one at a time.
+# one browser serves every movie of the binary. Each browser has its own port and
+# profile, so browser tests run beside each other (they mostly wait on playback).
 function(plx_add_e2e_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(PLX_FUZZ)
@@ -109,7 +110,7 @@ function(plx_add_e2e_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} plx_e2e GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e" RESOURCE_LOCK browser TIMEOUT 600)
+    ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e" TIMEOUT 600)
 endfunction()
 
 # plx_add_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])

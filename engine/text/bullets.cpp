@@ -6,6 +6,7 @@
 
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
+#include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
 
 namespace tsy {
@@ -53,7 +54,8 @@ std::optional<float> GetTextWidth(ppt::Application& app, const ppt::BulletFormat
     });
     const auto box = scratch->Shapes().AddTextbox(ppt::msoTextOrientationHorizontal, 0, 0, 100, 100);
     ppt::TextRange text = box->TextFrame()->TextRange();
-    text.SetText(plx::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(bullet.Character))));
+    text.SetText(plx::Utf16ToUtf8(std::u16string(
+        1, ppt::ShownBulletCharacter(bullet.Font.Name, static_cast<char16_t>(bullet.Character)))));
     try {
       text.ModifyFont([&](ppt::Font& f) {
         if (!bullet.Font.Name.empty()) f.Name = bullet.Font.Name;

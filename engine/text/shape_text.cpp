@@ -13,6 +13,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/fonts.h"
 #include "platform/ppt/shown_text.h"
 #include "swfwriter/conversion_module.h"
 
@@ -338,6 +339,7 @@ void TextWalk::Bullet(const ppt::TextRange& paragraph, int j, const ppt::TextRan
       size = bullet.Font.Size > 0 ? static_cast<float>(bullet.Font.Size) : 30;
       if (ninetySeven) size *= static_cast<float>(bullet.RelativeSize);
     }
+    shown[0] = ppt::ShownBulletCharacter(font.Name, shown[0]);
   } else if (type == ppt::ppBulletPicture) {
     shown = u"\u00B7";
     font.Name = "Symbol";

@@ -83,6 +83,19 @@ void* FontMeasurer::FaceFor(const std::string& name, bool bold, bool italic, cha
   return impl_->FaceFor(name, bold, italic, c);
 }
 
+bool FontMeasurer::OwnFaceHas(const std::string& name, bool bold, bool italic, char32_t c) {
+  std::lock_guard lock(impl_->mutex);
+  FT_Face face = impl_->Face(name, bold, italic);
+  if (!face) return false;
+  return FT_Get_Char_Index(face, c) != 0 || (c <= 0xFF && FT_Get_Char_Index(face, 0xF000 + c) != 0);
+}
+
+char16_t ShownBulletCharacter(const std::string& font, char16_t c) {
+  const bool privateUse = c >= 0xE000 && c <= 0xF8FF;
+  if (!privateUse || FontMeasurer::Get().OwnFaceHas(font, false, false, c)) return c;
+  return u'\u2022';
+}
+
 std::string FontMeasurer::FileFor(const std::string& name, bool bold, bool italic) {
   std::lock_guard lock(impl_->mutex);
   return impl_->Match(name, bold, italic).file;

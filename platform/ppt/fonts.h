@@ -26,6 +26,9 @@ class FontMeasurer {
   // glyph for c, else the installed face that covers c (CJK text in a Latin
   // face); the font's own face when none does.
   void* FaceFor(const std::string& name, bool bold, bool italic, char32_t c);
+  // Whether the face the name stands for has a glyph for c (in a symbol
+  // face, also at c's place in the symbol area); fallbacks are not asked.
+  bool OwnFaceHas(const std::string& name, bool bold, bool italic, char32_t c);
   // The file fontconfig substitutes for a name (empty when none).
   std::string FileFor(const std::string& name, bool bold, bool italic);
 
@@ -35,5 +38,11 @@ class FontMeasurer {
   struct Impl;
   Impl* impl_;
 };
+
+// The character a bullet shows. A bullet from the private-use area of a
+// symbol font this machine lacks (office suites write such bullets, e.g.
+// U+E00C in "starbats") means nothing in the face drawn instead: it shows
+// as "•", not as an empty box.
+char16_t ShownBulletCharacter(const std::string& font, char16_t c);
 
 }  // namespace ppt

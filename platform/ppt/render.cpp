@@ -419,7 +419,8 @@ std::optional<ShownBullet> BulletOf(const TextBody& body, std::size_t p) {
   switch (b.Type) {
     case ppBulletUnnumbered:
       if (b.Character == 0) return std::nullopt;
-      shown.text = std::u16string(1, static_cast<char16_t>(b.Character));
+      shown.text =
+          std::u16string(1, ShownBulletCharacter(b.Font.Name, static_cast<char16_t>(b.Character)));
       break;
     case ppBulletNumbered:
       shown.text = plx::Utf8ToUtf16(BulletNumberText(b.Style, b.Number));

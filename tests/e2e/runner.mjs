@@ -162,8 +162,12 @@ const lmsHost = (i, page, seconds) => `<!doctype html>
 </script>
 <iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
 <script>
-  setTimeout(() => { document.getElementById('content').remove(); log('frame removed'); },
-             ${Math.max(500, Math.round(seconds * 700))});
+  // The learner leaves: the lesson's frame goes, as an LMS closes it.
+  window.plxEndLesson = () => {
+    const frame = document.getElementById('content');
+    if (frame) { frame.remove(); log('frame removed'); }
+  };
+  setTimeout(window.plxEndLesson, ${Math.max(500, Math.round(seconds * 700))});
 </script></body></html>`;
 
 function contentType(file) {
@@ -379,6 +383,7 @@ let pageSnaps = Promise.resolve();
 let pageSnapCount = 0;
 let current = -1;
 let finished = false;
+let lessonCompleted = false;
 try {
   context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.PLX_CHROMIUM || '/usr/bin/chromium',
@@ -455,7 +460,11 @@ try {
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
-    if (/^(lms|tsy-lms): /.test(format)) return emit(current, 'trace', format);
+    if (/^(lms|tsy-lms): /.test(format)) {
+      // A lesson that reported its completion is left soon after (below).
+      if (/^(lms: .* completed$|tsy-lms: completed$)/.test(format)) lessonCompleted = true;
+      return emit(current, 'trace', format);
+    }
     const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
     if (ruffle) {
       const [, level, source, message] = ruffle;
@@ -497,9 +506,21 @@ try {
     if (m.swf.endsWith('.html') && m.siteRoot) {
       // A page of a published folder, in the LMS host page.
       try {
+        lessonCompleted = false;
         await tab.goto(`http://127.0.0.1:${port}/host/${i}.html`, { waitUntil: 'load' });
         emit(i, 'loaded', '1');
-        await sleep(m.runSeconds * 1000);
+        // A second after the lesson says it is completed, the learner leaves;
+        // two more seconds let its closing calls reach the LMS.
+        const t0 = Date.now();
+        let left = 0;
+        while ((Date.now() - t0) / 1000 < m.runSeconds && !(left && Date.now() - left > 2000)) {
+          if (lessonCompleted && !left) {
+            await sleep(1000);
+            await tab.evaluate(() => window.plxEndLesson && window.plxEndLesson()).catch(() => {});
+            left = Date.now();
+          }
+          await sleep(25);
+        }
         await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
       } catch (e) {
         emit(i, 'error', String(e && e.message ? e.message : e));

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <pugixml.hpp>
 #include "platform/base/paths.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
@@ -49,6 +52,7 @@ struct Plexivo {
     fs::create_directories(root.path() / "tmp");
     return root.path() / "tmp";
   }
+  fs::path Deck() const { return root.path() / "sample.pptx"; }
   std::string Read(const fs::path& file) const {
     return plx::ReadTextFile(root.path() / file).value_or("");
   }
@@ -146,51 +150,100 @@ TEST(PlexivoProgram, PresenterComesFromTheAuthorsLibrary) {
   EXPECT_TRUE(fs::is_regular_file(p.root.path() / "data/tessaly-plexivo/templates/Default.xml"));
 }
 
+// A publish of a long deck, started in the background; returns once it is at
+// its second slide, with what it printed so far.
+struct LongPublish {
+  pid_t pid = -1;
+  int err = -1;
+  std::string text;
+
+  explicit LongPublish(Plexivo& p) {
+    {
+      auto app = ppt::Application::Create();
+      pptx::InstallFileHandler(*app);
+      ppt::PresentationBuilder b(*app);
+      for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+      b.Build()->SaveAs(p.root.path() / "long.pptx");
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fds[1], STDERR_FILENO);
+      ::close(fds[0]);
+      if (::chdir(p.root.path().c_str()) != 0) ::_exit(99);
+      for (const auto& [k, v] : p.Env()) ::setenv(k.c_str(), v.c_str(), 1);
+      ::execl(PLEXIVO_BIN, PLEXIVO_BIN, "publish", "long.pptx", static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    ::close(fds[1]);
+    err = fds[0];
+    while (text.find("Publishing slide 2 of 60.") == std::string::npos && Read()) {
+    }
+  }
+  bool Read() {
+    char buffer[4096];
+    const ssize_t n = ::read(err, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  // Reads to the end (the program has ended) and reaps it: the exit status.
+  int Finish(const std::function<void()>& ended = {}) {
+    while (Read()) {
+    }
+    ::close(err);
+    if (ended) ended();
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return status;
+  }
+};
+
 TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
   Plexivo p;
-  {
-    auto app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
-    ppt::PresentationBuilder b(*app);
-    for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
-    b.Build()->SaveAs(p.root.path() / "long.pptx");
-  }
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(err[0]);
-    if (::chdir(p.root.path().c_str()) != 0) ::_exit(99);
-    for (const auto& [k, v] : p.Env()) ::setenv(k.c_str(), v.c_str(), 1);
-    ::execl(PLEXIVO_BIN, PLEXIVO_BIN, "publish", "long.pptx", static_cast<char*>(nullptr));
-    ::_exit(98);
-  }
-  ::close(err[1]);
-  std::string text;
-  char buffer[4096];
-  while (text.find("Publishing slide 2 of 60.") == std::string::npos) {
-    const ssize_t n = ::read(err[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ASSERT_THAT(text, HasSubstr("Publishing slide 2 of 60.")) << text;
+  LongPublish run(p);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_THAT(run.text, HasSubstr("Publishing slide 2 of 60.")) << run.text;
   const auto sent = std::chrono::steady_clock::now();
-  ::kill(pid, SIGTERM);
-  while (::read(err[0], buffer, sizeof buffer) > 0) text.append(buffer);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(err[0]);
+  ::kill(run.pid, SIGTERM);
+  const int status = run.Finish();
   const auto took = std::chrono::steady_clock::now() - sent;
-  ASSERT_TRUE(WIFEXITED(status)) << text;
-  EXPECT_EQ(WEXITSTATUS(status), 130) << text;
+  ASSERT_TRUE(WIFEXITED(status)) << run.text;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
   // It stopped at the next slide, not after all 60.
   EXPECT_LT(took, std::chrono::seconds(20));
-  EXPECT_THAT(text, Not(HasSubstr("Publishing slide 50 of 60.")));
+  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
   EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long"));
   // The staging folder and the run's temporary folder are gone.
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
+}
+
+TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
+  Plexivo p;
+  LongPublish run(p);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_THAT(run.text, HasSubstr("Publishing slide 2 of 60.")) << run.text;
+  // Signals sent together arrive as one: the second comes once the first was
+  // taken, while the run still winds down, and again until it has ended.
+  ::kill(run.pid, SIGINT);
+  std::atomic<bool> ended{false};
+  std::thread again([&ended, pid = run.pid] {
+    for (int i = 0; i < 2000 && !ended; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::kill(pid, SIGINT);
+    }
+  });
+  // Not reaped before the thread stops, so its signals never reach another process.
+  const int status = run.Finish([&] {
+    ended = true;
+    again.join();
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << run.text;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
+  EXPECT_THAT(run.text, HasSubstr("plexivo: stopped\n"));
+  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
+  EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long" / "player.html"));
 }
 
 TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
@@ -203,6 +256,19 @@ TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
   EXPECT_TRUE(fs::is_regular_file(p.root.path() / "site/Demo/data/swf/slide3.swf"));
   // On a pipe the progress is plain lines.
   EXPECT_THAT(r.err, HasSubstr("plexivo: Publishing slide 3 of 3.\n"));
+  // The sample is a real deck: the viewer's outline and notes come from it.
+  const auto xml = plx::ReadTextFile(p.root.path() / "site/Demo/data/presentation.xml");
+  ASSERT_TRUE(xml.has_value());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml->c_str()));
+  std::vector<std::pair<std::string, std::string>> slides;
+  for (const auto& s : doc.select_nodes("/Presentation/Slides/Slide"))
+    slides.emplace_back(s.node().child_value("Title"), s.node().child_value("Notes"));
+  ASSERT_EQ(slides.size(), 3u);
+  EXPECT_EQ(slides[0].first, "Tessaly Plexivo sample");
+  EXPECT_EQ(slides[1].first, "Shapes, a picture and a table");
+  EXPECT_EQ(slides[2].first, "Animations");
+  for (const auto& [title, notes] : slides) EXPECT_FALSE(notes.empty()) << title;
   // A second publish goes into the folder only when told to, and keeps the
   // author's files there.
   std::ofstream(p.root.path() / "site/Demo/mine.txt") << "kept";
@@ -222,6 +288,60 @@ TEST(PlexivoProgram, YesNeverRemovesAFolderThePublishDidNotMake) {
   EXPECT_EQ(p.Read("site/etc/passwd"), "root:x:0:0");
   EXPECT_EQ(p.Read("site/etc/ssl/key"), "secret");
   EXPECT_TRUE(fs::is_regular_file(p.root.path() / "site/etc/player.html"));
+}
+
+// Adds tags to a deck's presentation and saves it.
+void TagDeck(const fs::path& deck, const std::vector<std::pair<std::string, std::string>>& tags) {
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  auto p = app->PresentationsOpen(deck);
+  for (const auto& [name, value] : tags) p->Tags().Add(name, value);
+  p->Save();
+}
+
+// plexivo on decks from elsewhere: tags naming the publisher's private and
+// system files, a read-only deck and a deck that is a symbolic link.
+TEST(PlexivoHostile, TagsNamingThePublishersFilesCopyNoneOfThem) {
+  Plexivo p;
+  fs::create_directories(p.root.path() / ".ssh");
+  ASSERT_TRUE(plx::WriteFileAtomic(p.root.path() / ".ssh" / "id_rsa", "PRIVATE KEY"));
+  TagDeck(p.Deck(), {{"TESSALY_REFERENCE_COUNT", "3"},
+         {"TESSALY_REFERENCE_1", (p.root.path() / ".ssh" / "id_rsa").string()},
+         {"TESSALY_REFERENCE_TYPE_1", "1"},
+         {"TESSALY_REFERENCE_2", "/etc/passwd"},
+         {"TESSALY_REFERENCE_TYPE_2", "1"},
+         {"TESSALY_REFERENCE_3", "/proc/self/pagemap"},
+         {"TESSALY_REFERENCE_TYPE_3", "1"}});
+  const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const auto& e : fs::recursive_directory_iterator(p.root.path() / "site"))
+    for (const char* name : {"id_rsa", "passwd", "pagemap"})
+      EXPECT_NE(e.path().filename(), name) << e.path();
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_1: not copied: a hidden file or folder"));
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_2: not copied: a system file"));
+  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_3: not copied: a system file"));
+}
+
+TEST(PlexivoHostile, AReadOnlyDeckIsPublishedAndLeftAsItIs) {
+  Plexivo p;
+  fs::permissions(p.Deck(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = *plx::ReadFileBytes(p.Deck());
+  const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("sample.pptx: the deck is read-only"));
+  EXPECT_EQ(*plx::ReadFileBytes(p.Deck()), before);
+}
+
+TEST(PlexivoHostile, ADeckThatIsALinkIsSavedThroughIt) {
+  Plexivo p;
+  const fs::path link = p.root.path() / "link.pptx";
+  fs::create_symlink(p.Deck(), link);
+  const std::string before = *plx::ReadFileBytes(p.Deck());
+  const auto r = p.Run({"publish", link.string(), "--out", "site", "--title", "Demo"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("was not saved")));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(*plx::ReadFileBytes(p.Deck()), before);  // the publish's tags went into the real deck
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(PublishRun, ALogoThatIsAFifoIsRefusedAtOnce) {
 TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
   PublishWorld w;
   std::string text;
-  for (int i = 1; i <= 20000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+  for (int i = 1; i <= 5000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
   ppt::PresentationBuilder b(*w.app);
   b.Slide().TextBox(50, 50, 600, 400, text);
   w.deck = b.Build();

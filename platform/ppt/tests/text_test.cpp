@@ -444,6 +444,24 @@ TEST_F(PptText, CjkCharactersAreMeasuredInTheFaceThatCoversThem) {
   EXPECT_EQ(m.FaceFor("Arial", false, false, U'a'), m.Face("Arial", false, false));
 }
 
+// Office suites write bullets from the private area of symbol fonts few
+// machines have; such a bullet shows as a bullet, not an empty box.
+TEST(PptBullets, PrivateAreaBulletsOfMissingFontsShowAsABullet) {
+  struct Case {
+    const char* font;
+    char16_t c;
+    char16_t shown;
+  } cases[] = {
+      {"starbats", 0xE00C, 0x2022},         // an office suite's default bullet
+      {"No Such Symbols", 0xF0A7, 0x2022},  // a symbol font's code, font missing
+      {"Arial", 0x2022, 0x2022},            // an ordinary bullet stays
+      {"Arial", u'-', u'-'},                // as does a dash
+      {"Arial", 0x2013, 0x2013},            // and an en dash
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShownBulletCharacter(c.font, c.c), c.shown) << c.font << " " << int(c.c);
+}
+
 TEST(PptNumbering, StylesWriteNumbersAsTheProgramShowsThem) {
   struct Case {
     int style;
