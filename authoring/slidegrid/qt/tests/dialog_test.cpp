@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
@@ -350,6 +351,15 @@ TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
   QApplication::processEvents();
   const qint64 regroup = t.elapsed();
   EXPECT_EQ(d.Table()->model()->index(0, kTypeCol).data().toString(), "Playlist: None");
+  // Scrolling closes an open editor without committing.
+  const int slide = d.Grid().RowAt(3).slide;
+  Click(d, 3, kAdvanceCol);
+  auto* list = qobject_cast<QComboBox*>(d.OpenEditorWidget());
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(1);
+  d.Table()->verticalScrollBar()->setValue(d.Table()->verticalScrollBar()->value() + 40);
+  EXPECT_EQ(d.OpenEditorWidget(), nullptr);
+  EXPECT_EQ(d.Grid().Slide(slide).advance, 0);
   std::cout << "500 slides: dialog open and drawn in " << open << " ms, one regroup in " << regroup
             << " ms\n";
   // Generous bounds for the sanitizer build; the figures are printed above.
