@@ -680,8 +680,8 @@ Menu SlideGridModel::PrepareMenu(int first, int last) const {
   m.checkedView = view_;
   m.presenters.assign(presenterNames_.begin() + 1, presenterNames_.end());
   m.playlists.assign(playlistNames_.begin() + 1, playlistNames_.end());
-  m.hideEnabled = first == last;
-  if (m.hideEnabled && first >= 0 && first < RowCount())
+  m.hideEnabled = first == last && first >= 0 && first < RowCount();
+  if (m.hideEnabled)
     m.hideChecked = rows_[static_cast<std::size_t>(first)].cells[kHideCol] == "1";
   return m;
 }

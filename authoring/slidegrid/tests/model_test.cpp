@@ -681,6 +681,7 @@ TEST(SlideGridMenu, TheMenuListsTheChoicesAndHidesOnlyForOneRow) {
   m = g->PrepareMenu(3, 1);
   EXPECT_FALSE(m.hideEnabled);
   EXPECT_FALSE(m.hideChecked);
+  EXPECT_FALSE(g->PrepareMenu(-1, -1).hideEnabled) << "no row under the click";
 }
 
 TEST(SlideGridMenu, HidingShowsDashesAndUnhidingRestoresLevelAndTitle) {
