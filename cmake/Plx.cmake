@@ -57,27 +57,6 @@ endfunction()
 
 # plx_add_qt_test(NAME SOURCES a.cpp LIBS lib1 [LABELS l1])
 # A widget test: GoogleTest with one QApplication (platform/ui/qt/testing), run
-# offscreen. Leaks that Qt, fontconfig and GLib keep for the process's life are
-# suppressed (cmake/lsan-qt.supp); never our own code's.
-function(plx_add_qt_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(PLX_FUZZ)
-    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
-    return()
-  endif()
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} plx_qt_test_kit)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "${PLX_TEST_ENV};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-qt.supp:print_suppressions=0"
-      LABELS "unit;widgets;${T_LABELS}")
-endfunction()
-
-# plx_add_qt_test(NAME SOURCES a.cpp LIBS lib1 [LABELS l1])
-# A widget test: GoogleTest with one QApplication (platform/ui/qt/testing), run
 # offscreen; screenshots go to <build>/test-screens. Leaks that Qt, fontconfig
 # and GLib keep for the process's life are suppressed by the kit; never our
 # own code's.

@@ -129,8 +129,8 @@ void MainWindow::BuildMenus() {
     std::function<plx::HRESULT()> run;
   };
   const fs::path headers = host_.Library().AddInFolder() / "header";
-  const std::string small = (headers / "templatex.swf").string();
-  const std::string large = (headers / "header.swf").string();
+  const std::string small = (headers / "smallheader.swf").string();
+  const std::string large = (headers / "templatex.swf").string();
   const std::vector<Command> commands = {
       {"&Record Narration...", {}, {}},
       {"Pre&view Show...", {}, {}},
@@ -240,6 +240,7 @@ bool MainWindow::Save() {
     presentation_->Save();
   } catch (const std::exception& e) {
     Tell("The presentation was not saved: " + std::string(e.what()));
+    UpdateTitle();  // the unsaved mark stays
     return false;
   }
   UpdateTitle();
@@ -252,6 +253,7 @@ bool MainWindow::SaveAs(const fs::path& file) {
     presentation_->SaveAs(fs::absolute(file));
   } catch (const std::exception& e) {
     Tell("The presentation was not saved: " + std::string(e.what()));
+    UpdateTitle();  // the unsaved mark stays
     return false;
   }
   UpdateTitle();

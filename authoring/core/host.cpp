@@ -36,6 +36,10 @@ void Host::ActivateWindow() const {
   if (window) window->Activate();
 }
 
+void LockPPTWindow(const Host& host, bool unlock) {
+  if (host.window) host.window->LockUpdates(!unlock);
+}
+
 void Host::RegisterDialog(std::string_view name, DialogOpener opener) {
   dialogs_[std::string(name)] = std::move(opener);
 }

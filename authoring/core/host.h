@@ -96,6 +96,10 @@ class ScopedDefaultHost {
   Host* previous_;
 };
 
+// LockPPTWindow: False locks the main window against repainting, True
+// unlocks it and has it repaint at once. Nothing without a main window.
+void LockPPTWindow(const Host& host, bool unlock);
+
 // Start-up: the add-in folder, and on a user's very first start the removal
 // of the old player templates from the template library (names in any case).
 void Main(Host& host);

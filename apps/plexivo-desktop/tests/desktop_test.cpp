@@ -97,6 +97,11 @@ TEST(Desktop, ClickingASlideAndShapesSelectsThemInTheModel) {
   r = w.Window()->Selection().ShapeRange();
   ASSERT_EQ(r.Count(), 2);
   EXPECT_EQ(r.Item(2)->Name(), "Ring 2");
+  // The dialogs' view of it: the active slide is the one the shapes are on.
+  auto active = authoring::GetActiveSlideObject(*w.Window());
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->Name(), w.Presentation()->Slides().Item(2)->Name());
+  for (int i = 1; i <= r.Count(); ++i) EXPECT_EQ(r.Item(i)->Parent(), active.get()) << i;
   WaitForThumbnails(w);
   plx::qttest::SaveScreenshot(w, "desktop_selection");
   QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {600, 480}));
@@ -152,14 +157,18 @@ TEST(Desktop, BadDecksGiveAMessageAndLeaveTheWindowUsable) {
   std::ofstream(corrupt) << "not a zip";
   const fs::path fifo = f.dir.path() / "fifo.pptx";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path empty = f.dir.path() / "empty.pptx";
+  std::ofstream{empty};
   MainWindow w(f.host);
   w.show();
   ASSERT_TRUE(w.Open(f.deck));
-  for (const fs::path& bad : {corrupt, fifo, f.dir.path() / "missing.pptx"}) {
+  for (const fs::path& bad : {corrupt, fifo, empty, f.dir.path() / "missing.pptx"}) {
     EXPECT_FALSE(w.Open(bad)) << bad;
   }
-  EXPECT_EQ(f.prompter.Questions().size(), 3u);
+  EXPECT_EQ(f.prompter.Questions().size(), 4u);
   EXPECT_EQ(w.Thumbnails()->count(), 3) << "the open deck stays";
+  w.Thumbnails()->setCurrentRow(2);
+  EXPECT_EQ(w.Window()->View().Slide()->SlideIndex(), 3) << "and the window still answers";
 
   // A save that fails keeps the old file and the unsaved mark.
   const auto before = fs::last_write_time(f.deck);
@@ -172,6 +181,42 @@ TEST(Desktop, BadDecksGiveAMessageAndLeaveTheWindowUsable) {
     EXPECT_FALSE(w.Presentation()->Saved());
   }
   EXPECT_EQ(fs::last_write_time(f.deck), before);
+}
+
+// A save that fails, for whatever reason, tells the author, keeps the file
+// as it was and the presentation marked as changed.
+TEST(Desktop, FailedSavesKeepTheOldFileAndTheUnsavedMark) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.show();
+
+  // A read-only deck opens and shows; saving over it is refused.
+  fs::permissions(f.deck, fs::perms::owner_read | fs::perms::group_read);
+  ASSERT_TRUE(w.Open(f.deck));
+  EXPECT_EQ(w.Thumbnails()->count(), 3);
+  const std::string bytes = *plx::ReadFileBytes(f.deck);
+  w.Presentation()->MarkChanged();
+  EXPECT_FALSE(w.Save());
+  EXPECT_FALSE(w.Presentation()->Saved());
+  EXPECT_TRUE(w.windowTitle().contains("*"));
+  EXPECT_EQ(*plx::ReadFileBytes(f.deck), bytes);
+  ASSERT_EQ(f.prompter.Questions().size(), 1u);
+  fs::permissions(f.deck, fs::perms::owner_all);
+
+  // A writable deck whose save fails (the model's fault plan), and a target
+  // in a folder that cannot exist (a file stands in its place).
+  ASSERT_TRUE(w.Open(f.deck));
+  w.Presentation()->MarkChanged();
+  f.host.gPPTApp->Faults().Fail("Presentation.Save");
+  EXPECT_FALSE(w.Save());
+  f.host.gPPTApp->Faults().Clear();
+  EXPECT_FALSE(w.SaveAs(f.deck / "inside-a-file.pptx"));
+  EXPECT_FALSE(w.Presentation()->Saved());
+  EXPECT_TRUE(w.windowTitle().contains("*"));
+  EXPECT_EQ(*plx::ReadFileBytes(f.deck), bytes);
+  EXPECT_EQ(f.prompter.Questions().size(), 3u);
+  ASSERT_TRUE(w.Save()) << "the window still saves";
+  EXPECT_FALSE(w.windowTitle().contains("*"));
 }
 
 TEST(Desktop, ThirtySlidesOpenQuicklyAndDrawTheirThumbnails) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/ui/qt/testing/qt_test_kit.h"
+
 // What Qt, fontconfig, GLib and the platform plugins keep for the whole life
 // of a process (caches, type registries, plugin instances); never the
 // system's own code.
@@ -20,6 +22,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  plx::qttest::StartXvfbIfAsked();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
