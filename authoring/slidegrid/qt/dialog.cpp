@@ -14,6 +14,7 @@
 #include <array>
 
 #include "authoring/core/widgets/widgets.h"
+#include "authoring/core/widgets/window_helpers.h"
 #include "platform/base/trace.h"
 
 inline void InitSlideGridResources() { Q_INIT_RESOURCE(slidegrid); }
@@ -134,6 +135,11 @@ SlideGridDialog::SlideGridDialog(authoring::Host& host, ppt::Presentation& prese
                                  const std::string& duration, QWidget* owner)
     : QDialog(owner), host_(host) {
   InitSlideGridResources();
+  // Activating or restoring the main window brings this dialog back to normal.
+  if (QWidget* frame = authoring::GetPPTWnd(host_)) {
+    authoring::SubClassPPT(frame);
+    authoring::SetSubclassedForm(frame, this);
+  }
   setObjectName("frmSlideGrid");
   setWindowTitle("Slide Properties Manager");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -488,6 +494,10 @@ void SlideGridDialog::done(int result) {
   if (grid_->CloseQuestion() == CloseAnswer::kStayOpen) return;
   closing_ = true;
   CloseEditor();
+  if (QWidget* frame = authoring::GetPPTWnd(host_)) {
+    if (authoring::SubclassedForm(frame) == this) authoring::SetSubclassedForm(frame, nullptr);
+    authoring::UnSubClassPPT(frame);
+  }
   QDialog::done(result);
 }
 
@@ -500,7 +510,7 @@ void RegisterSlidePropertiesDialog(authoring::Host& host) {
       plx::Trace(std::string("ShowSlideProperties: no presentation: ") + e.what());
     }
     if (!presentation) return false;
-    SlideGridDialog dialog(h, *presentation, h.gTotalDuration, dynamic_cast<QWidget*>(h.window));
+    SlideGridDialog dialog(h, *presentation, h.gTotalDuration, authoring::GetPPTWnd(h));
     dialog.exec();
     return true;
   });

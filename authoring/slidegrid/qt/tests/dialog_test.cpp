@@ -17,6 +17,7 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/tags.h"
+#include "authoring/core/widgets/window_helpers.h"
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -114,6 +115,9 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
   Desktop f;
   f.WithDialog([&](SlideGridDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Slide Properties Manager");
+    EXPECT_EQ(d.parentWidget(), f.window.get());
+    EXPECT_TRUE(authoring::IsSubClassedPPT(f.window.get()));
+    EXPECT_EQ(authoring::SubclassedForm(f.window.get()), &d);
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(d.SlidesLabel()->text(), "6 Slides");
@@ -223,6 +227,8 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
     EXPECT_FALSE(d.isVisible());
   });
   EXPECT_TRUE(f.prompter.Questions().empty()) << f.prompter.Questions()[0].text;
+  EXPECT_FALSE(authoring::IsSubClassedPPT(f.window.get()));
+  EXPECT_EQ(authoring::SubclassedForm(f.window.get()), nullptr);
   ASSERT_TRUE(f.window->Save());
   EXPECT_EQ(f.SavedTag(2, "TESSALY_TITLE_TAG"), "Today's <b>agenda</b> & more");
   EXPECT_EQ(f.SavedTag(1, "TESSALY_TITLE_TAG"), "Hello");
