@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/library_folders.h"
 #include "apps/plexivo/view.h"
+#include "authoring/core/library_folders.h"
+#include "authoring/core/tags.h"
+#include "authoring/publish/ftp_model.h"
+#include "authoring/publish/lms_model.h"
+#include "authoring/publish/publish_model.h"
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/publish/outputs/project_zip.h"
 #include "engine/slidemovie/presenters.h"
@@ -24,6 +28,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompter.h"
@@ -56,6 +61,20 @@ constexpr const char* kUsage =
     "  --presenter GUID    one presenter for the whole presentation (a card of the\n"
     "                      author's library)\n"
     "  --logo FILE         the player's logo (a picture or a movie)\n"
+    "\n"
+    "LMS course data (with --type lms; stored in the deck as the LMS dialog stores it):\n"
+    "  --lms-title T  --lms-description T  --lms-id ID  --lms-keywords T\n"
+    "  --lms-version V  --lms-duration HH:MM:SS  --lms-sco-title T  --lms-sco-id ID\n"
+    "  --lms-creator T  --lms-url URL     (the last two for AICC)\n"
+    "  --lms-track view[:N]|quiz[:SLIDE]  completion by N slides viewed (default all) or\n"
+    "                      by the quiz or game on that slide (default the first)\n"
+    "  --lms-report 0-3    status words: passed/incomplete, passed/failed,\n"
+    "                      completed/incomplete, completed/failed\n"
+    "FTP server (stored in the settings as the FTP dialog stores them):\n"
+    "  --ftp-host HOST  --ftp-user USER  --ftp-port PORT  --ftp-dir FOLDER\n"
+    "  --ftp-password-stdin  the FTP password from the first line of standard input,\n"
+    "                      kept in the secret store\n"
+    "\n"
     "  --yes               answer yes to every question (publish into an existing\n"
     "                      output, open the result); without it the answer is no\n"
     "\n"
@@ -185,6 +204,62 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
   }
 }
 
+// Stores --lms-... through the LMS dialog's model: the dialog's defaults
+// for what is not given. 0, or the exit code of a usage error.
+int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const std::string& title,
+                 tsy::pxLMSPublishType standard, std::map<std::string, std::string>& values) {
+  authoring::publish::LmsDialogModel m(deck, settings, title);
+  m.Open();
+  m.SetType(standard);
+  m.Show();
+  auto given = [&](const char* k) { return values.count(k) > 0; };
+  const bool aicc = standard == tsy::pxLMSPublishAICC;
+  if (given("--lms-title")) (aicc ? m.aiccTitle : m.title) = values["--lms-title"];
+  if (given("--lms-description"))
+    (aicc ? m.aiccDescription : m.description) = values["--lms-description"];
+  if (given("--lms-id")) {
+    if (aicc) {
+      m.SetAiccId(values["--lms-id"]);
+    } else {
+      m.SetId(values["--lms-id"]);
+    }
+  }
+  if (given("--lms-keywords")) m.subject = values["--lms-keywords"];
+  if (given("--lms-version")) m.SetVersion(values["--lms-version"]);
+  if (given("--lms-duration")) m.SetDuration(values["--lms-duration"]);
+  if (given("--lms-sco-title")) m.scoTitle = values["--lms-sco-title"];
+  if (given("--lms-sco-id")) m.SetScoId(values["--lms-sco-id"]);
+  if (given("--lms-creator")) m.aiccCreator = values["--lms-creator"];
+  if (given("--lms-url")) m.aiccUrl = values["--lms-url"];
+  if (given("--lms-report")) {
+    const std::string r = values["--lms-report"];
+    if (r.size() != 1 || r[0] < '0' || r[0] > '3') return Usage("--lms-report is 0, 1, 2 or 3");
+    m.SelectReporting(r[0] - '0');
+  }
+  if (given("--lms-track")) {
+    const std::string t = values["--lms-track"];
+    const std::string how = t.substr(0, t.find(':'));
+    const std::string which = t.find(':') == std::string::npos ? "" : t.substr(t.find(':') + 1);
+    if (how == "view") {
+      m.SetTrackByQuiz(false);
+      if (!which.empty() && !m.slideCount.SelectText(which))
+        return Usage("--lms-track view:N takes 1 to the number of slides");
+    } else if (how == "quiz") {
+      int entry = which.empty() ? 0 : -1;
+      for (size_t i = 0; i < m.trackSlideIndexes.size() && entry < 0; ++i)
+        if (std::to_string(m.trackSlideIndexes[i]) == which) entry = static_cast<int>(i);
+      if (entry < 0 || m.tracked.items.empty())
+        return Usage("--lms-track quiz:SLIDE names a slide with a quiz or a Choices game");
+      m.SelectTracked(entry);
+      m.SetTrackByQuiz(true);
+    } else {
+      return Usage("--lms-track is view[:N] or quiz[:SLIDE]");
+    }
+  }
+  m.Ok();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,9 +273,33 @@ int main(int argc, char** argv) {
     }
   if (args.empty() || args[0] != "publish") return Usage("the command is \"publish\"");
   Choice c;
-  const std::vector<std::string> valued = {"--out", "--title", "--type", "--lms", "--word",
-                                           "--template", "--quality", "--presenter", "--logo"};
-  const std::vector<std::string> flags = {"--zip", "--email", "--autorun", "--ftp", "--yes"};
+  const std::vector<std::string> valued = {"--out",
+                                           "--title",
+                                           "--type",
+                                           "--lms",
+                                           "--word",
+                                           "--template",
+                                           "--quality",
+                                           "--presenter",
+                                           "--logo",
+                                           "--lms-title",
+                                           "--lms-description",
+                                           "--lms-id",
+                                           "--lms-keywords",
+                                           "--lms-version",
+                                           "--lms-duration",
+                                           "--lms-sco-title",
+                                           "--lms-sco-id",
+                                           "--lms-creator",
+                                           "--lms-url",
+                                           "--lms-track",
+                                           "--lms-report",
+                                           "--ftp-host",
+                                           "--ftp-user",
+                                           "--ftp-port",
+                                           "--ftp-dir"};
+  const std::vector<std::string> flags = {"--zip", "--email", "--autorun",
+                                          "--ftp", "--yes",   "--ftp-password-stdin"};
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
@@ -241,6 +340,14 @@ int main(int argc, char** argv) {
   } else if (c.values.count("--lms")) {
     return Usage("--lms goes with --type lms");
   }
+  bool lmsData = false, ftpData = false;
+  for (const auto& [k, v] : c.values) {
+    lmsData = lmsData || k.starts_with("--lms-");
+    ftpData = ftpData || k.starts_with("--ftp-");
+  }
+  ftpData = ftpData || c.flags["--ftp-password-stdin"];
+  if (lmsData && a.PublishType != tsy::pxPublishLMS)
+    return Usage("the --lms-... options go with --type lms");
   if (a.PublishType == tsy::pxPublishWord) {
     if (!words.count(value("--word", ""))) return Usage("--type word needs --word storyboard or notes");
     a.WordOutput = words.at(value("--word", ""));
@@ -321,25 +428,61 @@ int main(int argc, char** argv) {
       }
     }
   };
+  // The choices, stored as the Publish dialog stores them.
+  authoring::publish::PublishChoices choice;
+  choice.type = a.PublishType;
+  choice.title = title;
+  choice.publishTitle = title;
+  choice.outputFolder = out.string();
+  choice.templateName = templ;
+  choice.wordIndex = a.WordOutput == tsy::pxWordPublishNotes ? 1 : 0;
+  choice.zip = a.MakeZip;
+  choice.email = a.SendEmail;
+  choice.autorun = a.MakeAutorun;
+  choice.ftp = a.FTP;
+  choice.logoText =
+      a.Logo.empty() ? authoring::publish::kNoneSelected : fs::path(a.Logo).filename().string();
+  choice.presenterText =
+      a.PresenterGUID.empty() ? authoring::publish::kNoneSelected : a.PresenterGUID;
+  choice.presenterGuid = a.PresenterGUID;
+  choice.lmsIndex = a.PublishType == tsy::pxPublishLMS
+                        ? a.LMS
+                        : std::max(0, std::atoi(authoring::GetTag(*deck, "TESSALY_LMS").c_str()));
   save(names::key::kPublishTitle, title);
   save(names::key::kLastPublishedFolder, out.string());
   save(names::key::kLastPublishedType, "0");
-  save(names::key::kLastUsedTemplate, templ);
-  deck->Tags().Add(std::string(names::tag::kPublishTitle), title);
-  // The LMS tags as the engine reads them: LMS_PUBLISH "Yes" with the
-  // protocol for an LMS publish, "No" for web and CD; a Word or project
-  // publish leaves the template and LMS tags as they were.
-  deck->Tags().Add("LMS_PROTOCOL_METHOD", "");
-  deck->Tags().Add("LMS_PROTOCOL_VERSION", "");
-  if (a.PublishType != tsy::pxPublishWord && a.PublishType != tsy::pxPublishProject) {
-    deck->Tags().Add(std::string(names::tag::kTessalyTemplate), templ);
-    const bool lms = a.PublishType == tsy::pxPublishLMS;
-    deck->Tags().Add(std::string(names::tag::kLmsPublish), lms ? "Yes" : "No");
-    if (lms) {
-      deck->Tags().Add("LMS_PROTOCOL_METHOD", a.LMS == tsy::pxLMSPublishAICC ? "AICC" : "SCORM");
-      deck->Tags().Add("LMS_PROTOCOL_VERSION", a.LMS == tsy::pxLMSPublishSCORM       ? "1.2"
-                                               : a.LMS == tsy::pxLMSPublishSCORM2004 ? "2004"
-                                                                                     : "1.0");
+  for (const std::string& key : authoring::publish::RunSettingKeys())
+    before.emplace_back(key, settings.FindSetting(names::kApp, names::section::kOptions, key));
+  authoring::publish::StoreRunSettings(choice, settings);
+  authoring::SetTag(*deck, names::tag::kPublishTitle, title);
+  authoring::publish::ClearProtocolTags(*deck);
+  authoring::publish::StoreRunTags(choice, *deck);
+  authoring::publish::StoreTypeTags(choice, *deck);
+
+  // The LMS dialog's course data and the FTP dialog's server, through their models.
+  if (lmsData) {
+    if (int status = StoreLmsData(*deck, settings, title, a.LMS, c.values); status != 0) {
+      restore();
+      return status;
+    }
+  }
+  CommandPrompter prompter(c.flags["--yes"]);
+  if (ftpData) {
+    authoring::publish::FtpDialogModel ftp(settings, plx::DefaultSecretStore(), prompter);
+    ftp.Open();
+    if (c.values.count("--ftp-host")) ftp.host = c.values["--ftp-host"];
+    if (c.values.count("--ftp-user")) ftp.user = c.values["--ftp-user"];
+    if (c.values.count("--ftp-port")) ftp.port = c.values["--ftp-port"];
+    if (c.values.count("--ftp-dir")) ftp.initialDir = c.values["--ftp-dir"];
+    if (c.flags["--ftp-password-stdin"]) {
+      std::string line;
+      std::getline(std::cin, line);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ftp.password = line;
+    }
+    if (!ftp.Ok()) {
+      restore();
+      return 2;
     }
   }
 
@@ -355,7 +498,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CommandPrompter prompter(yes);
   CommandProgress progress(::isatty(STDERR_FILENO) != 0);
   CommandForm form(progress);
   struct sigaction onStop {};

@@ -394,45 +394,11 @@ void ConversionRoad(Run& run) {
   SetLastPublished(run);
 }
 
-// Where the finished output may go: never the user's home, the presentation's
-// folder, its project folder or the data folder, nor a folder above any of
-// them; the title is one
-// path component a file system takes.
 void CheckOutputFolder(Run& run) {
-  const std::string title = run.Setting(plx::names::key::kPublishTitle, "");
-  if (!plx::Trim(title).empty() && plx::SafeFileName(title).empty())
-    run.Fail("the title \"" + title + "\" cannot name a folder");
-  run.output = OutputPublishFolder(*run.services.settings, run.presentation.get());
-  if (run.output.empty()) run.Fail("no output folder could be named from the title");
-  if (run.output.filename().string().size() > 255)
-    run.Fail("the title is too long to name a folder (at most 255 bytes)");
-  // Whether the output folder is inner or a folder above it.
-  auto parts = [](const fs::path& p) {
-    std::error_code e;
-    std::vector<std::string> out;
-    for (const auto& part : fs::weakly_canonical(fs::absolute(p, e), e))
-      if (!part.empty() && part != "/") out.push_back(part.string());
-    return out;
-  };
-  const std::vector<std::string> out = parts(run.output);
-  auto covers = [&](const fs::path& inner) {
-    if (inner.empty()) return false;
-    const std::vector<std::string> in = parts(inner);
-    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
-  };
-  std::vector<fs::path> kept;
-  if (const char* home = std::getenv("HOME"); home && *home) kept.emplace_back(home);
-  kept.push_back(run.addIn);
-  kept.push_back(GetBasePath(run.presentation.get()));  // the project folder
-  try {
-    const std::string full = run.presentation->FullName();
-    if (fs::path(full).has_parent_path()) kept.push_back(fs::path(full).parent_path());
-  } catch (const std::exception&) {
-  }
-  for (const fs::path& k : kept) {
-    if (covers(k))
-      run.Fail("the output folder " + run.output.string() + " would replace " + k.string());
-  }
+  plx::Result<fs::path> output =
+      CheckPublishOutputFolder(*run.services.settings, run.presentation.get(), run.addIn);
+  if (!output) run.Fail(output.Reason());
+  run.output = *output;
   run.outcome.output = run.output;
 }
 
@@ -533,6 +499,52 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   EndSequence(run);
   outcome.warnings = run.state.warnings;
   return outcome;
+}
+
+// Where the finished output may go: never the user's home, the presentation's
+// folder, its project folder or the data folder, nor a folder above any of
+// them; the title is one path component a file system takes.
+plx::Result<fs::path> CheckPublishOutputFolder(plx::SettingsStore& settings,
+                                               ppt::Presentation* presentation,
+                                               const fs::path& addIn) {
+  const std::string title = settings.GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                                plx::names::key::kPublishTitle, "");
+  if (!plx::Trim(title).empty() && plx::SafeFileName(title).empty())
+    return plx::Failure{"the title \"" + title + "\" cannot name a folder"};
+  const fs::path output = OutputPublishFolder(settings, presentation);
+  if (output.empty()) return plx::Failure{"no output folder could be named from the title"};
+  if (output.filename().string().size() > 255)
+    return plx::Failure{"the title is too long to name a folder (at most 255 bytes)"};
+  // Whether the output folder is inner or a folder above it.
+  auto parts = [](const fs::path& p) {
+    std::error_code e;
+    std::vector<std::string> out;
+    for (const auto& part : fs::weakly_canonical(fs::absolute(p, e), e))
+      if (!part.empty() && part != "/") out.push_back(part.string());
+    return out;
+  };
+  const std::vector<std::string> out = parts(output);
+  auto covers = [&](const fs::path& inner) {
+    if (inner.empty()) return false;
+    const std::vector<std::string> in = parts(inner);
+    return out.size() <= in.size() && std::equal(out.begin(), out.end(), in.begin());
+  };
+  std::vector<fs::path> kept;
+  if (const char* home = std::getenv("HOME"); home && *home) kept.emplace_back(home);
+  kept.push_back(addIn.empty() ? GetAddInPath() : addIn);
+  if (presentation) {
+    kept.push_back(GetBasePath(presentation));  // the project folder
+    try {
+      const std::string full = presentation->FullName();
+      if (fs::path(full).has_parent_path()) kept.push_back(fs::path(full).parent_path());
+    } catch (const std::exception&) {
+    }
+  }
+  for (const fs::path& k : kept) {
+    if (covers(k))
+      return plx::Failure{"the output folder " + output.string() + " would replace " + k.string()};
+  }
+  return output;
 }
 
 }  // namespace tsy

@@ -30,6 +30,7 @@
 #include "engine/slidemovie/logo_movie.h"
 #include "engine/support/publish_state.h"
 #include "engine/type_library.h"
+#include "platform/base/result.h"
 #include "platform/process/process.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
@@ -115,6 +116,16 @@ struct ConversionOutcome {
 
 // Raises AbortConversion; true when the run must stop.
 using AbortCheck = std::function<bool()>;
+
+// The folder a publish goes into, as the run will check it before anything is
+// written: below LastPublishedFolder (LastPublishedFolderServer when
+// LastPublishedType is "1"), named by PublishTitle; refused when the title
+// cannot name one folder, or when the folder is or lies above the user's home,
+// the add-in folder (addIn; empty: GetAddInPath()), the presentation's folder
+// or its project folder.
+plx::Result<std::filesystem::path> CheckPublishOutputFolder(
+    plx::SettingsStore& settings, ppt::Presentation* presentation,
+    const std::filesystem::path& addIn = {});
 
 // The run. application: the engine's Application (its active presentation
 // is published); automationSecurity: the value to give back at the end.

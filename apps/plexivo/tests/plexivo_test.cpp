@@ -134,6 +134,67 @@ TEST(PlexivoProgram, LmsPublishCarriesItsProtocol) {
   EXPECT_THAT(r.err, HasSubstr("warning: LMS package: the presentation has no LMS settings"));
 }
 
+TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {
+  Plexivo p;
+  const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004",
+                        "--lms-title", "Fire Safety", "--lms-id", "fire safety 1", "--lms-keywords",
+                        "fire, exits", "--lms-track", "view:2", "--lms-report", "3"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, Not(HasSubstr("has no LMS settings")));
+  std::string manifest;
+  for (const auto& e : fs::recursive_directory_iterator(p.root.path() / "published"))
+    if (e.path().filename() == "imsmanifest.xml")
+      manifest = plx::ReadTextFile(e.path()).value_or("");
+  EXPECT_THAT(manifest, HasSubstr("Fire Safety"));
+  EXPECT_THAT(manifest, HasSubstr("fire_safety_1"));
+  // The choices are kept in the deck as the LMS dialog keeps them.
+  auto saved = ppt::Application::Create();
+  pptx::InstallFileHandler(*saved);
+  auto d = saved->PresentationsOpen(p.root.path() / "sample.pptx");
+  EXPECT_EQ(d->Tags().Item("LMS_COMPLETION_METHOD"), "VIEW");
+  EXPECT_EQ(d->Tags().Item("LMS_COMPLETION_THRESHOLD"), "2");
+  EXPECT_EQ(d->Tags().Item("LMS_REPORTING"), "3");
+  EXPECT_EQ(d->Tags().Item("LMS_DATA_SCORM"), "Yes");
+  EXPECT_EQ(d->Tags().Item("TESSALY_LMS"), "1");
+  EXPECT_EQ(p.Run({"publish", "sample.pptx", "--lms-title", "x"}).exitCode, 2);
+  EXPECT_EQ(p.Run({"publish", "sample.pptx", "--type", "lms", "--lms-track", "quiz:1"}).exitCode,
+            2);
+}
+
+TEST(PlexivoProgram, FtpSettingsAndThePasswordFromStandardInput) {
+  Plexivo p;
+  plx::ProcessRequest r;
+  r.argv = {PLEXIVO_BIN,
+            "publish",
+            "sample.pptx",
+            "--ftp-host",
+            "ftp.example.org",
+            "--ftp-user",
+            "ann",
+            "--ftp-port",
+            "2121",
+            "--ftp-dir",
+            "site",
+            "--ftp-password-stdin"};
+  r.workingDir = p.root.path();
+  r.env = p.Env();
+  r.env.emplace_back("PLX_SECRET_STORE", "file");
+  r.stdinText = "pa55word\n";
+  r.timeLimit = std::chrono::minutes(5);
+  const auto done = plx::LinuxProcessRunner().Run(r);
+  ASSERT_EQ(done.exitCode, 0) << done.err;
+  const std::string settings = p.Read("config/tessaly-plexivo/tessaly plexivo.ini");
+  EXPECT_THAT(settings, HasSubstr("ftp.example.org"));
+  EXPECT_THAT(settings, HasSubstr("2121"));
+  EXPECT_THAT(settings, Not(HasSubstr("pa55word")));
+  EXPECT_THAT(p.Read("data/tessaly-plexivo/secrets"), HasSubstr("pa55word"));
+  EXPECT_THAT(done.err, Not(HasSubstr("pa55word")));
+  // A port out of range is refused before anything runs.
+  const auto bad = p.Run({"publish", "sample.pptx", "--ftp-port", "70000"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_THAT(bad.err, HasSubstr("from 1 to 65535"));
+}
+
 TEST(PlexivoProgram, PresenterComesFromTheAuthorsLibrary) {
   Plexivo p;
   const fs::path card =

@@ -1,0 +1,44 @@
+// The FTP settings dialog (frmFTP, "FTP Information") without a screen: host,
+// port, user name, password and starting folder of the server a publish is
+// copied to. Host, user, port and folder are settings (FTPHost, FTPUser,
+// FTPPort, FTPInitialDir); the password lives in the secret store
+// (ReadStoredPassword / SaveStoredPassword), is shown masked and never traced.
+//
+// OK refuses, with a message and nothing stored: an empty host or user name;
+// a host holding a scheme ("ftp://"), "/", "@" or a blank inside it; a port
+// that is not a whole number from 1 to 65535 (the engine would silently take
+// 21). A password the secret store cannot keep is reported and the dialog
+// stays open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/secrets/secrets.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/prompter.h"
+
+namespace authoring::publish {
+
+class FtpDialogModel {
+ public:
+  FtpDialogModel(plx::SettingsStore& settings, plx::SecretStore& secrets, plx::Prompter& prompter);
+
+  // Fills the fields from the settings and the secret store.
+  void Open();
+  // True when the values were stored (the dialog hides); false keeps it open
+  // with the focus on focusField.
+  bool Ok();
+
+  std::string host, port = "21", user, password, initialDir;
+  std::string focusField;  // "txtFTPHost", "txtFTPUName", "txtFTPPort" after a refused OK
+
+ private:
+  bool Refuse(const std::string& text, std::string field);
+  plx::SettingsStore& settings_;
+  plx::SecretStore& secrets_;
+  plx::Prompter& prompter_;
+};
+
+}  // namespace authoring::publish

@@ -1,0 +1,156 @@
+// The Qt views of the Publish dialog (frmPublish), the LMS settings dialog
+// (frmLMS) and the FTP settings dialog (frmFTP). They show their models'
+// state and forward the author's acts; every rule lives in the models
+// (authoring/publish/*_model.h).
+//
+// The Publish dialog: the six output types as buttons of an exclusive
+// QButtonGroup on the left, a banner over a QStackedWidget whose pages are the
+// type's page, the online-service notice and the progress panel (the
+// engine's prgOverAll, prgMinor, lblOverall, lblMinor; only Cancel is live in
+// a run). The close box and Escape during a run ask the Cancel question.
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <array>
+#include <memory>
+
+#include "authoring/core/host.h"
+#include "authoring/core/widgets/widgets.h"
+#include "authoring/publish/ftp_model.h"
+#include "authoring/publish/lms_model.h"
+#include "authoring/publish/publish_model.h"
+
+namespace authoring::publish {
+
+// The largest logo picture the dialog loads to show (pixels).
+inline constexpr long long kMostLogoPixels = 4096LL * 4096LL;
+
+class PublishDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // services.satellites empty: this dialog opens its own LMS and FTP dialogs.
+  PublishDialog(PublishServices services, QWidget* owner = nullptr);
+  ~PublishDialog() override;
+  PublishDialogModel& Model() { return *model_; }
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class Progress;
+  class Satellites;
+  void Build();
+  void Refresh();
+  void Focus(std::string_view field);
+
+  std::unique_ptr<Progress> progress_;
+  std::unique_ptr<Satellites> satellites_;
+  std::unique_ptr<PublishDialogModel> model_;
+  bool refreshing_ = false;
+  bool done_ = false;
+
+  QButtonGroup* types_ = nullptr;
+  WizardBanner* banner_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QWidget* page_ = nullptr;
+  QWidget* online_ = nullptr;
+  QWidget* progressPanel_ = nullptr;
+  QWidget* location_ = nullptr;
+  QRadioButton* optFolder_ = nullptr;
+  QRadioButton* optFtp_ = nullptr;
+  QLineEdit* txtOutputFolder_ = nullptr;
+  QPushButton* cmdBrowse_ = nullptr;
+  QPushButton* cmdFtp_ = nullptr;
+  QLineEdit* txtTitle_ = nullptr;
+  std::array<QLabel*, kRowCount> lblProp_{};
+  std::array<QComboBox*, kRowCount> cmbProperty_{};
+  std::array<QPushButton*, 4> cmdProp_{};
+  std::array<QCheckBox*, 2> chkSend_{};
+  QCheckBox* chkAutorun_ = nullptr;
+  QCheckBox* chkIncludeWav_ = nullptr;
+  QLabel* imgNewPlayerLogo_ = nullptr;
+  QLabel* lblOverall_ = nullptr;
+  QLabel* lblMinor_ = nullptr;
+  QLabel* lblAbort_ = nullptr;
+  QProgressBar* prgOverAll_ = nullptr;
+  QProgressBar* prgMinor_ = nullptr;
+  QProgressBar* prgAbort_ = nullptr;
+  QPushButton* cmdPublish_ = nullptr;
+  QPushButton* cmdCancel_ = nullptr;
+};
+
+class LmsDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // Opens the model (A), lays out the type (C) and fills the defaults (B).
+  LmsDialog(LmsDialogModel& model, int lmsIndex, QWidget* owner = nullptr);
+  LmsDialogModel& Model() { return model_; }
+
+ protected:
+  void accept() override;
+  void reject() override;
+
+ private:
+  void Refresh();
+  LmsDialogModel& model_;
+  bool refreshing_ = false;
+  QComboBox* cmbLMSType_ = nullptr;
+  QComboBox* cmbLMS_ = nullptr;
+  QComboBox* cmbLMSSlideCount_ = nullptr;
+  QComboBox* cmbLMSSelect_ = nullptr;
+  QWidget* scormCourse_ = nullptr;
+  QWidget* scormLesson_ = nullptr;
+  QWidget* aiccCourse_ = nullptr;
+  QLineEdit *txtTitle_, *txtDesc_, *txtID_, *txtVersion_, *txtDuration_, *txtSubject_;
+  QLineEdit *txtSCORMInfo_, *txtSCORMID_;
+  QLineEdit *txtLMSAICCTitle_, *txtLMSAICCDesc_, *txtLMSAICCID_, *txtLMSAICCCreator_,
+      *txtLMSAICCURL_;
+  QRadioButton* optTrackSlides_ = nullptr;
+  QRadioButton* optTrackQuiz_ = nullptr;
+  QLabel* lblTotalSlides_ = nullptr;
+  QLabel* lblPassing_ = nullptr;
+};
+
+class FtpDialog : public QDialog {
+  Q_OBJECT
+ public:
+  FtpDialog(FtpDialogModel& model, QWidget* owner = nullptr);
+
+ protected:
+  void accept() override;
+
+ private:
+  FtpDialogModel& model_;
+  QLineEdit *txtFTPHost_, *txtFTPPort_, *txtFTPUName_, *txtFTPPwd_, *txtFTPInitialDir_;
+};
+
+// The template editor and "Library and Options" reached through the host's
+// dialogs by name (frmPlayerTemplate, frmOptions): the editor opens on the
+// template LastUsedTemplate names, so that is set to the row's template
+// first. A dialog that is not there is told to the author by the host.
+class HostPropertyDialogs final : public PropertyDialogs {
+ public:
+  explicit HostPropertyDialogs(Host& host) : host_(host) {}
+  void EditTemplate(const std::string& templateName) override;
+  void ChoosePresenter(const std::string& presenterGuid) override;
+  void ChooseLogo(const std::string& logoFileName) override;
+
+ private:
+  Host& host_;
+};
+
+// Registers the Publish dialog as the host's frmPublish.
+void RegisterPublishDialog(Host& host);
+
+}  // namespace authoring::publish

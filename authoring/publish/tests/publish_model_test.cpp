@@ -1,0 +1,721 @@
+// The Publish dialog's model without a screen: restore, page rules, lists
+// over fixture libraries, the run's checks, the hand-off per output type with
+// a recording engine, Cancel during a run, and the tags read back from the
+// saved .pptx.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "authoring/core/file_helpers.h"
+#include "authoring/publish/tests/dialog_world.h"
+#include "engine/publish/outputs/archives.h"
+#include "platform/base/names.h"
+
+namespace authoring::publish::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string Documents(DialogWorld& w) {
+  return (w.root.path() / "home" / "Documents" / "Tessaly Plexivo").string();
+}
+
+// ---- Restore ----------------------------------------------------------------------
+
+struct RestoreCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> settings, tags;
+  int page;
+  bool zip, email;
+  int lms, word;
+  const char* folder;  // "D": the documents default; "OUT": <root>/out
+  const char* title;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class Restore : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(Restore, OpensOnTheRememberedChoices) {
+  const RestoreCase& c = GetParam();
+  DialogWorld w;
+  w.Deck(2, "Q3.Sales.pptx");
+  fs::create_directories(w.Out());
+  for (auto& [k, v] : c.settings) w.Set(k, v == "OUT" ? w.Out().string() : v);
+  for (auto& [k, v] : c.tags) w.Tag(k, v == "OUT" ? w.Out().string() : v);
+  auto m = w.Open();
+  EXPECT_EQ(m->selectedPublishType, c.page);
+  EXPECT_EQ(m->zip.checked, c.zip);
+  EXPECT_EQ(m->email.checked, c.email);
+  EXPECT_EQ(m->lists[kLmsRow].index, c.lms);
+  EXPECT_EQ(m->lists[kWordRow].index, c.word);
+  EXPECT_EQ(m->outputFolder, std::string(c.folder) == "D" ? Documents(w) : w.Out().string());
+  EXPECT_EQ(m->title, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Restore,
+    ::testing::Values(
+        RestoreCase{"first", {}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{"remembered",
+                    {{"LastPublishType", "1"}, {"WordOutputType", "1"}},
+                    {{"TESSALY_LMS", "1"},
+                     {"TESSALY_PUBLISH_PATH", "OUT"},
+                     {"PRESENTATION_TITLE", "Deck title"},
+                     {"PUBLISH_TITLE", "  Sales  "}},
+                    kLms,
+                    false,
+                    false,
+                    1,
+                    1,
+                    "OUT",
+                    "Sales"},
+        RestoreCase{
+            "email checks zip", {{"PublishEmail", "1"}}, {}, kWeb, true, true, 0, 0, "D", "Q3"},
+        RestoreCase{"type x", {{"LastPublishType", "x"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{"type 7", {{"LastPublishType", "7"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{
+            "online", {{"LastPublishType", "3"}}, {}, kOnline, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{"lms 7", {}, {{"TESSALY_LMS", "7"}}, kWeb, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{"lms 3 without portal",
+                    {},
+                    {{"TESSALY_LMS", "3"}},
+                    kWeb,
+                    false,
+                    false,
+                    0,
+                    0,
+                    "D",
+                    "Q3"},
+        RestoreCase{"lms 3 with portal",
+                    {{"TessalyUploader", "1"}},
+                    {{"TESSALY_LMS", "3"}},
+                    kWeb,
+                    false,
+                    false,
+                    3,
+                    0,
+                    "D",
+                    "Q3"},
+        RestoreCase{
+            "word beyond", {{"WordOutputType", "5"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
+        RestoreCase{"windows path",
+                    {},
+                    {{"TESSALY_PUBLISH_PATH", "C:\\Users\\ann\\out"}},
+                    kWeb,
+                    false,
+                    false,
+                    0,
+                    0,
+                    "D",
+                    "Q3"},
+        RestoreCase{"relative path",
+                    {{"LastPublishedFolder", "out"}},
+                    {},
+                    kWeb,
+                    false,
+                    false,
+                    0,
+                    0,
+                    "D",
+                    "Q3"},
+        RestoreCase{"blank published title",
+                    {},
+                    {{"PUBLISH_TITLE", "   "}, {"PRESENTATION_TITLE", "T"}},
+                    kWeb,
+                    false,
+                    false,
+                    0,
+                    0,
+                    "D",
+                    "T"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(RestoreDefaults, AutorunAndWavFollowTheirSettings) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  EXPECT_TRUE(m->autorun.checked);
+  EXPECT_TRUE(m->includeWav.checked);
+  w.Set("Autorun", "0");
+  w.Set("IncludeWAVInProject", "0");
+  auto n = w.Open();
+  EXPECT_FALSE(n->autorun.checked);
+  EXPECT_FALSE(n->includeWav.checked);
+}
+
+// ---- Page rules -------------------------------------------------------------------
+
+struct PageCase {
+  int type;
+  std::vector<int> rows;
+  bool zipChecked, zipEnabled, emailVisible, autorunVisible, wavVisible, location, publish;
+};
+
+TEST(PageRules, EachTypeShowsItsPage) {
+  const std::vector<PageCase> cases = {
+      {kWeb, {0, 1, 2}, false, true, true, false, false, true, true},
+      {kLms, {0, 1, 2, 3}, true, true, true, false, false, true, true},
+      {kCd, {0, 1, 2}, false, true, false, true, false, false, true},
+      {kOnline, {}, false, true, true, false, false, true, false},
+      {kWord, {1, 4}, false, true, true, false, false, false, true},
+      {kProject, {}, true, false, true, false, true, true, true},
+  };
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    m->SelectPublishType(c.type == kWeb ? kCd : kWeb);
+    m->SelectPublishType(c.type);
+    std::vector<int> rows;
+    for (int r = 0; r < kRowCount; ++r)
+      if (m->lists[r].visible) rows.push_back(r);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(m->zip.checked, c.zipChecked);
+    EXPECT_EQ(m->zip.enabled, c.zipEnabled);
+    EXPECT_EQ(m->email.visible, c.emailVisible);
+    EXPECT_EQ(m->autorun.visible, c.autorunVisible);
+    EXPECT_EQ(m->includeWav.visible, c.wavVisible);
+    if (c.type != kOnline) {
+      EXPECT_EQ(m->locationVisible, c.location);
+    }
+    EXPECT_EQ(m->publishEnabled, c.publish);
+    EXPECT_EQ(m->pageVisible, c.type != kOnline);
+    EXPECT_EQ(m->presenterRowFirst, c.type == kWord);
+  }
+}
+
+TEST(PageRules, ZipAndEmailRules) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  // Web: Email checks Zip; unchecking Zip while Email is checked keeps it.
+  m->SetEmail(true);
+  EXPECT_TRUE(m->zip.checked);
+  m->SetZip(false);
+  EXPECT_TRUE(m->zip.checked);
+  // LMS: the uncheck stands.
+  m->SelectPublishType(kLms);
+  m->SetEmail(true);
+  m->SetZip(false);
+  EXPECT_FALSE(m->zip.checked);
+  // Project: Zip cannot be unchecked.
+  m->SelectPublishType(kProject);
+  m->SetZip(false);
+  EXPECT_TRUE(m->zip.checked);
+  // FTP unchecks and disables Email; Folder enables it, unchecked.
+  m->SelectPublishType(kWeb);
+  m->SetEmail(true);
+  m->SetFolderMode(false);
+  EXPECT_FALSE(m->email.checked);
+  EXPECT_FALSE(m->email.enabled);
+  m->SetFolderMode(true);
+  EXPECT_TRUE(m->email.enabled);
+  EXPECT_FALSE(m->email.checked);
+  // Nothing changes a page during a run.
+  m->isPublishing = true;
+  m->SelectPublishType(kCd);
+  EXPECT_EQ(m->selectedPublishType, kWeb);
+}
+
+TEST(PageRules, PortalLocksZipAndEmail) {
+  DialogWorld w;
+  w.Deck();
+  w.Set("TessalyUploader", "1");
+  auto m = w.Open();
+  m->SelectPublishType(kLms);
+  m->SelectProperty(kLmsRow, 3);
+  EXPECT_TRUE(m->zip.checked);
+  EXPECT_FALSE(m->zip.enabled);
+  EXPECT_FALSE(m->email.enabled);
+  m->SelectProperty(kLmsRow, 2);
+  EXPECT_TRUE(m->zip.checked);
+  EXPECT_TRUE(m->zip.enabled);
+  EXPECT_TRUE(m->email.enabled);
+}
+
+// ---- Lists -------------------------------------------------------------------------
+
+TEST(Lists, TemplatesPresentersAndLogosFromTheLibrary) {
+  DialogWorld w;
+  w.Deck();
+  const fs::path t = w.Templates();
+  WriteFile(t / "zebra.xml", "x");
+  WriteFile(t / "Blue.XML", "x");
+  WriteFile(t / "Tradeshow Loop.old.xml", "x");
+  fs::create_directories(t / "folder.xml");
+  const fs::path pr = w.Presenters();
+  WriteFile(pr / "b/PresenterInfo.xml", "<Name>bob</Name><GUID>G2</GUID>");
+  WriteFile(pr / "a/PresenterInfo.xml", "<Name>Ann</Name><GUID>G1</GUID>");
+  WriteFile(pr / "twin/PresenterInfo.xml", "<Name>Cy</Name><GUID>G1</GUID>");
+  WriteFile(pr / "noguid/PresenterInfo.xml", "<Name>Dee</Name>");
+  WriteFile(pr / "big/PresenterInfo.xml",
+            "<Name>Huge</Name><GUID>G9</GUID>" + std::string(2 << 20, ' '));
+  fs::create_directories(pr / "nocard");
+  const fs::path lg = w.Logos();
+  WriteFile(lg / "b.png", "x");
+  WriteFile(lg / "A.gif", "x");
+  ASSERT_EQ(::mkfifo((lg / "pipe.png").c_str(), 0600), 0);
+
+  auto m = w.Open();
+  std::vector<std::string> templates = m->lists[kTemplateRow].items;
+  EXPECT_NE(std::find(templates.begin(), templates.end(), "Blue"), templates.end());
+  EXPECT_EQ(std::find(templates.begin(), templates.end(), "Tradeshow Loop.old"), templates.end());
+  EXPECT_EQ(std::find(templates.begin(), templates.end(), "folder"), templates.end());
+  EXPECT_LT(std::find(templates.begin(), templates.end(), "Blue"),
+            std::find(templates.begin(), templates.end(), "zebra"));
+  // Presenters by name in any case; the oversized card is listed without its data.
+  EXPECT_THAT(m->lists[kPresenterRow].items,
+              ElementsAre(kNoneSelected, "", "Ann", "bob", "Cy", "Dee", kSlideLevelPresenters));
+  EXPECT_EQ(m->lists[kPresenterRow].index, 0);
+  EXPECT_THAT(m->lists[kLogoRow].items, ElementsAre(kNoneSelected, "A.gif", "b.png"));
+
+  // Twin GUIDs: the first in the list wins; the tag "-1" picks slide level.
+  m->LoadPresenters("G1");
+  EXPECT_EQ(m->lists[kPresenterRow].Text(), "Ann");
+  w.Tag("TESSALY_PRESENTER_GUID", "-1");
+  m->LoadPresenters("nobody");
+  EXPECT_EQ(m->lists[kPresenterRow].Text(), kSlideLevelPresenters);
+  w.Tag("TESSALY_PRESENTER_GUID", "");
+  w.Set("DefaultPresenterGUID", "G2");
+  m->LoadPresenters("");
+  EXPECT_EQ(m->lists[kPresenterRow].Text(), "bob");
+
+  // A logo picture only for a picture file; a movie or "(None selected)" none.
+  m->SelectProperty(kLogoRow, 2);
+  EXPECT_EQ(m->logoPicture, lg / "b.png");
+  m->SelectProperty(kLogoRow, 0);
+  EXPECT_TRUE(m->logoPicture.empty());
+}
+
+TEST(Lists, TemplateSelectionFallsBackToTheLastUsed) {
+  DialogWorld w;
+  w.Deck();
+  WriteFile(w.Templates() / "Blue.xml", "x");
+  w.Set("LastUsedTemplate", "Blue");
+  w.Tag("TESSALY_TEMPLATE", "gone");
+  auto m = w.Open();
+  EXPECT_EQ(m->lists[kTemplateRow].Text(), "Blue");
+}
+
+TEST(PropertyButtons, LibraryCancelKeepsTheRowDespiteAStaleChoice) {
+  DialogWorld w;
+  w.Deck();
+  const fs::path pr = w.Presenters();
+  WriteFile(pr / "a/PresenterInfo.xml", "<Name>Ann</Name><GUID>G1</GUID>");
+  WriteFile(pr / "b/PresenterInfo.xml", "<Name>Bob</Name><GUID>G2</GUID>");
+  WriteFile(w.Logos() / "x.png", "x");
+  WriteFile(w.Logos() / "y.png", "x");
+  auto m = w.Open();
+  m->SelectProperty(kPresenterRow, 2);
+  m->SelectProperty(kLogoRow, 2);
+  w.Set("SelectedPresenterGUID", "G1");  // stale, from an earlier visit
+  w.Set("SelectedLogoGUID", "x.png");
+  m->PressProperty(kPresenterRow);  // cancelled
+  m->PressProperty(kLogoRow);       // cancelled
+  EXPECT_EQ(m->lists[kPresenterRow].Text(), "Bob");
+  EXPECT_EQ(m->lists[kLogoRow].Text(), "y.png");
+  EXPECT_THAT(w.properties.opened, ElementsAre("presenter:G2", "logo:y.png"));
+
+  w.properties.presenterChosen = "G1";
+  w.properties.logoChosen = "x.png";
+  m->PressProperty(kPresenterRow);
+  m->PressProperty(kLogoRow);
+  EXPECT_EQ(m->lists[kPresenterRow].Text(), "Ann");
+  EXPECT_EQ(m->lists[kLogoRow].Text(), "x.png");
+
+  WriteFile(w.Templates() / "Blue.xml", "x");
+  w.properties.templateChosen = "Blue";
+  m->PressProperty(kTemplateRow);
+  EXPECT_EQ(m->lists[kTemplateRow].Text(), "Blue");
+}
+
+// ---- Run checks --------------------------------------------------------------------
+
+struct CheckCase {
+  const char* name;
+  const char* title;
+  const char* folder;  // "OUT" for <root>/out
+  const char* message;
+  const char* focus;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class RunChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(RunChecks, RefuseBeforeAnythingIsStored) {
+  const CheckCase& c = GetParam();
+  DialogWorld w;
+  w.Deck(2, ".pptx");
+  fs::create_directories(w.Out());
+  WriteFile(w.Out() / "keep.txt", "mine");
+  auto m = w.Open();
+  m->title = c.title;
+  m->outputFolder = std::string(c.folder) == "OUT" ? w.Out().string() : c.folder;
+  m->Publish();
+  ASSERT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr(c.message));
+  if (*c.focus) {
+    EXPECT_THAT(w.focused, ::testing::Contains(c.focus));
+  }
+  EXPECT_EQ(w.Setting("LastPublishType"), "0");
+  EXPECT_FALSE(w.HasSetting("PublishTitle"));
+  EXPECT_FALSE(w.HasSetting("LastPublishedFolder"));
+  EXPECT_EQ(w.GetDeckTag("PUBLISH_TITLE"), "");
+  EXPECT_EQ(w.engineLog.created, 0);
+  EXPECT_FALSE(m->closed);
+  EXPECT_TRUE(fs::exists(w.Out() / "keep.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunChecks,
+    ::testing::Values(
+        CheckCase{"blank", "   ", "OUT", "Title cannot be blank.", "txtTitle"},
+        CheckCase{"nofolder", "T", "  ", "Please specify an output folder.", "txtOutputFolder"},
+        CheckCase{"relative", "T", "out", "Specified folder does not exist.", "txtOutputFolder"},
+        CheckCase{"windows", "T", "C:\\out", "Specified folder does not exist.", "txtOutputFolder"},
+        CheckCase{"dot", ".", "OUT", "cannot be published under this title", "txtTitle"},
+        CheckCase{"dotdot", "..", "OUT", "cannot be published under this title", "txtTitle"},
+        // Rejected by IsInvalidFileName, and the deck's name gives no base name.
+        CheckCase{"slash", "/", "OUT", "cannot be published under this title", "txtTitle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunChecks, LongTitleIsRefused) {
+  DialogWorld w;
+  w.Deck();
+  fs::create_directories(w.Out());
+  auto m = w.Open();
+  m->title = std::string(300, 'a');
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  ASSERT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("too long"));
+  EXPECT_EQ(w.engineLog.created, 0);
+}
+
+TEST(RunChecks, TitlesAreCleanedOnlyWhereTheyNameAFolder) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  m->title = "Line\nbreak";
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  ASSERT_EQ(w.engineLog.calls.size(), 1u);
+  EXPECT_EQ(w.engineLog.calls[0].PublishTitle, "Line\nbreak");
+  EXPECT_EQ(w.GetDeckTag("PUBLISH_TITLE"), "Line\nbreak");
+  EXPECT_TRUE(fs::exists(w.Out() / "Line_break" / "player.html"));
+}
+
+TEST(RunChecks, OutputAboveHomeIsRefused) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  m->title = "home";
+  m->outputFolder = w.root.path().string();
+  m->Publish();
+  ASSERT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("would replace"));
+  EXPECT_EQ(w.engineLog.created, 0);
+}
+
+TEST(RunChecks, LmsAndFtpDataOpenTheirDialogsFirst) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  m->SelectPublishType(kLms);
+  m->outputFolder = w.Out().string();
+  m->SetFolderMode(false);
+  m->Publish();
+  EXPECT_THAT(w.prompter.Questions().at(0).text,
+              HasSubstr("Please enter Reporting and Tracking data before publishing."));
+  EXPECT_EQ(w.satellites.lmsOpened, 1);
+  EXPECT_EQ(w.satellites.ftpOpened, 0);
+  // The location was not switched to a temporary folder.
+  EXPECT_EQ(m->outputFolder, w.Out().string());
+  EXPECT_FALSE(m->folderMode);
+  w.Tag("LMS_DATA_SCORM", "Yes");
+  m->Publish();
+  EXPECT_THAT(w.prompter.Questions().at(1).text, HasSubstr("Please input FTP properties"));
+  EXPECT_EQ(w.satellites.ftpOpened, 1);
+  EXPECT_EQ(w.engineLog.created, 0);
+  EXPECT_FALSE(w.HasSetting("LastPublishedFolderServer"));
+}
+
+// ---- Overwrite question -----------------------------------------------------------
+
+TEST(Overwrite, HiddenEntriesCountAndNoStoresNothing) {
+  DialogWorld w;
+  w.Deck();
+  WriteFile(w.Out() / "Deck" / ".hidden", "x");
+  auto m = w.Open();
+  m->title = "Deck";
+  m->outputFolder = w.Out().string();
+  w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No, true));
+  m->Publish();
+  ASSERT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_EQ(w.prompter.Questions()[0].caption, "Confirm overwrite");
+  EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("a folder named 'Deck'"));
+  EXPECT_EQ(w.Setting("NoFolderExistPrompt"), "1");
+  EXPECT_FALSE(w.HasSetting("PublishTitle"));
+  EXPECT_EQ(w.engineLog.created, 0);
+  EXPECT_TRUE(fs::exists(w.Out() / "Deck" / ".hidden"));
+  // Once "Always overwrite." was ticked, no question.
+  m->Publish();
+  EXPECT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_EQ(w.engineLog.created, 1);
+  EXPECT_FALSE(fs::exists(w.Out() / "Deck" / ".hidden"));
+  EXPECT_EQ(plx::ReadFileBytes(w.Out() / "Deck" / "player.html"), "new");
+}
+
+// ---- Hand-off ----------------------------------------------------------------------
+
+struct HandOffCase {
+  int type;
+  bool zip, email;
+  int lms;
+  bool autorun;
+  int word;
+  int quality;
+  bool uploader, packWavs;
+};
+
+TEST(HandOff, ArgumentsPerType) {
+  const std::vector<HandOffCase> cases = {
+      {kWeb, false, false, -1, false, -1, 2, false, false},
+      {kLms, true, false, 1, false, -1, 2, true, false},
+      {kCd, false, false, -1, true, -1, 1, false, false},
+      {kWord, false, false, -1, false, 1, 1, false, false},
+      {kProject, true, false, -1, false, 1, 1, false, true},
+  };
+  for (const HandOffCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    DialogWorld w;
+    w.Deck();
+    w.Set("DeliveryType", "3");
+    w.Set("WordOutputType", "1");
+    w.Tag("LMS_DATA_SCORM", "Yes");
+    auto m = w.Open();
+    m->SelectPublishType(c.type);
+    m->SelectProperty(kLmsRow, 1);
+    m->title = " Deck ";
+    m->outputFolder = w.Out().string();
+    m->Publish();
+    ASSERT_EQ(w.engineLog.calls.size(), 1u);
+    const tsy::ConversionArguments& a = w.engineLog.calls[0];
+    EXPECT_EQ(a.NameTag, tsy::kConversionCallerValue);
+    EXPECT_EQ(a.PublishTitle, "Deck");
+    EXPECT_EQ(a.PublishType, c.type);
+    EXPECT_EQ(a.MakeZip, c.zip);
+    EXPECT_EQ(a.SendEmail, c.email);
+    EXPECT_EQ(a.LMS, c.lms);
+    EXPECT_EQ(a.MakeAutorun, c.autorun);
+    EXPECT_EQ(a.WordOutput, c.word);
+    EXPECT_EQ(a.QualitySettings, c.quality);
+    EXPECT_EQ(!a.QVNUploaderPath.empty(), c.uploader);
+    EXPECT_EQ(a.PackWAVs, c.packWavs);
+    EXPECT_FALSE(a.FTP);
+    EXPECT_EQ(a.PresenterType, tsy::pxPresenterPublishTopLevel);
+    EXPECT_EQ(a.TemplateLib, AddPathSeparator(w.Templates().string()));
+    EXPECT_TRUE(m->closed);
+    EXPECT_EQ(w.closes, 1);
+  }
+}
+
+TEST(HandOff, BadDeliveryTypeIsWebQuality) {
+  DialogWorld w;
+  w.Deck();
+  w.Set("DeliveryType", "7");
+  auto m = w.Open();
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  ASSERT_EQ(w.engineLog.calls.size(), 1u);
+  EXPECT_EQ(w.engineLog.calls[0].QualitySettings, tsy::pxQualitySettingsWeb);
+}
+
+TEST(HandOff, SettingsAndTagsReadBackFromTheSavedDeck) {
+  DialogWorld w;
+  w.Deck();
+  WriteFile(w.Logos() / "logo.png", "x");
+  w.Tag("LMS_DATA_SCORM", "Yes");
+  auto m = w.Open();
+  m->SelectPublishType(kLms);
+  m->SelectProperty(kLmsRow, 1);
+  m->SelectProperty(kLogoRow, 1);
+  m->SelectProperty(kPresenterRow, static_cast<int>(m->lists[kPresenterRow].items.size()) - 1);
+  m->title = "What is new?";
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  ASSERT_EQ(w.engineLog.calls.size(), 1u);
+  EXPECT_EQ(w.engineLog.calls[0].PresenterType, tsy::pxPresenterPublishSlideLevel);
+  EXPECT_EQ(w.engineLog.calls[0].PresenterGUID, "-1");
+  EXPECT_EQ(w.engineLog.calls[0].Logo, (w.Logos() / "logo.png").string());
+  EXPECT_EQ(w.Setting("PublishTitle"), "deck");
+  EXPECT_EQ(w.Setting("LastPublishedFolder"), w.Out().string());
+  EXPECT_EQ(w.Setting("LastPublishedType"), "0");
+  EXPECT_EQ(w.Setting("LastPublishType"), "1");
+  EXPECT_EQ(w.Setting("PublishZip"), "1");
+  EXPECT_TRUE(fs::exists(w.Out() / "deck" / "player.html"));
+
+  ppt::PresentationPtr saved = w.Reread();
+  EXPECT_EQ(GetTag(*saved, "PUBLISH_TITLE"), "What is new?");
+  EXPECT_EQ(GetTag(*saved, "TESSALY_PUBLISH_PATH"), w.Out().string());
+  EXPECT_EQ(GetTag(*saved, "TESSALY_LOGO"), "logo.png");
+  EXPECT_EQ(GetTag(*saved, "TESSALY_PRESENTER"), kSlideLevelPresenters);
+  EXPECT_EQ(GetTag(*saved, "TESSALY_PRESENTER_GUID"), "-1");
+  EXPECT_EQ(GetTag(*saved, "TESSALY_LMS"), "1");
+  // The per-type tags come after the save: the engine saves them at its end.
+  EXPECT_EQ(w.GetDeckTag("LMS_PUBLISH"), "Yes");
+  EXPECT_EQ(w.GetDeckTag("LMS_PROTOCOL_METHOD"), "SCORM");
+  EXPECT_EQ(w.GetDeckTag("LMS_PROTOCOL_VERSION"), "2004");
+  EXPECT_EQ(w.GetDeckTag("TESSALY_TEMPLATE"), m->lists[kTemplateRow].Text());
+}
+
+TEST(HandOff, WordAndProjectLeaveTemplateAndLmsTags) {
+  DialogWorld w;
+  w.Deck();
+  w.Tag("TESSALY_TEMPLATE", "Before");
+  w.Tag("LMS_PUBLISH", "Yes");
+  auto m = w.Open();
+  m->SelectPublishType(kWord);
+  m->outputFolder = w.Out().string();
+  m->Publish();
+  EXPECT_EQ(w.GetDeckTag("TESSALY_TEMPLATE"), "Before");
+  EXPECT_EQ(w.GetDeckTag("LMS_PUBLISH"), "Yes");
+}
+
+TEST(HandOff, ProjectPutsTheDecodeMarkBackEvenWithoutAnEngine) {
+  for (bool engine : {true, false}) {
+    SCOPED_TRACE(engine);
+    DialogWorld w;
+    w.Deck();
+    w.engineAvailable = engine;
+    w.Tag("TSY_AUDIO_DECODED", "1");
+    w.engineLog.during = [&] { EXPECT_EQ(GetTag(*w.Reread(), "TSY_AUDIO_DECODED"), ""); };
+    auto m = w.Open();
+    m->SelectPublishType(kProject);
+    m->SetIncludeWav(false);
+    m->outputFolder = w.Out().string();
+    m->Publish();
+    EXPECT_EQ(GetTag(*w.Reread(), "TSY_AUDIO_DECODED"), "1");
+    EXPECT_TRUE(m->closed);
+    if (!engine) {
+      ASSERT_FALSE(w.prompter.Questions().empty());
+      EXPECT_EQ(w.prompter.Questions().back().text,
+                "Error: Unable to initialize the Tessaly Publishing Engine.");
+    }
+  }
+}
+
+TEST(HandOff, FtpWorksInAPrivateFolderRemovedAfterwards) {
+  DialogWorld w;
+  w.Deck();
+  w.Set("FTPHost", "127.0.0.1");
+  w.Set("FTPUser", "ann");
+  auto m = w.Open();
+  m->outputFolder = w.Out().string();
+  m->SetFolderMode(false);
+  fs::path staging;
+  w.engineLog.during = [&] {
+    staging = w.Setting("LastPublishedFolderServer");
+    EXPECT_TRUE(fs::is_directory(staging));
+  };
+  m->Publish();
+  ASSERT_EQ(w.engineLog.calls.size(), 1u);
+  EXPECT_TRUE(w.engineLog.calls[0].FTP);
+  EXPECT_EQ(w.Setting("LastPublishedType"), "1");
+  EXPECT_EQ(w.Setting("PublishTitle"), "deck");
+  EXPECT_FALSE(staging.empty());
+  EXPECT_FALSE(fs::exists(staging));
+  EXPECT_EQ(m->outputFolder, w.Out().string());  // never shown
+  EXPECT_EQ(w.GetDeckTag("TESSALY_PUBLISH_PATH"), w.Out().string());
+}
+
+// ---- Cancel -----------------------------------------------------------------------
+
+TEST(Cancel, BeforeARunClosesWithoutAQuestion) {
+  DialogWorld w;
+  w.Deck();
+  auto m = w.Open();
+  EXPECT_TRUE(m->Cancel());
+  EXPECT_TRUE(w.prompter.Questions().empty());
+  EXPECT_EQ(w.closes, 1);
+}
+
+TEST(Cancel, YesOrNoAtTheNthStep) {
+  struct Case {
+    int at;
+    plx::MessageResult answer;
+    bool published;
+  };
+  for (const Case& c :
+       {Case{1, plx::MessageResult::Yes, false}, Case{2, plx::MessageResult::Yes, false},
+        Case{1, plx::MessageResult::No, true}}) {
+    SCOPED_TRACE(c.at);
+    DialogWorld w;
+    w.Deck();
+    WriteFile(w.Out() / "deck" / "player.html", "old");
+    WriteFile(w.Out() / "deck" / "data" / "old.swf", "old");
+    w.Set("NoFolderExistPrompt", "1");
+    auto m = w.Open();
+    m->outputFolder = w.Out().string();
+    w.prompter.Queue(plx::PromptAnswer::Button(c.answer));
+    int calls = 0;
+    w.progress.SetDoEventsHook([&] {
+      if (++calls == c.at) m->Cancel();
+    });
+    m->Publish();
+    EXPECT_EQ(w.prompter.Questions().at(0).text, "Are your sure you want to exit publishing?");
+    EXPECT_EQ(m->abortVisible, !c.published);
+    EXPECT_TRUE(m->closed);
+    EXPECT_EQ(plx::ReadFileBytes(w.Out() / "deck" / "player.html"), c.published ? "new" : "old");
+    EXPECT_EQ(fs::exists(w.Out() / "deck" / "data" / "old.swf"), !c.published);
+    if (!c.published) {
+      EXPECT_EQ(w.engineLog.stepsRun, c.at);
+    }
+    // Nothing is left beside the output.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(w.Out())) ++entries;
+    EXPECT_EQ(entries, 1);
+  }
+}
+
+// The hand-off as the engine takes it: every output type of a folder
+// publish completes, with the choices the dialog makes.
+TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  for (int type : {kCd, kWord, kProject}) {
+    SCOPED_TRACE(type);
+    DialogWorld w;
+    w.Deck(1);
+    PublishServices s = w.Services();
+    s.engine = nullptr;
+    PublishDialogModel m(s);
+    m.Restore();
+    m.SelectPublishType(type);
+    m.outputFolder = w.Out().string();
+    m.Publish();
+    ASSERT_TRUE(m.lastOutcome.has_value());
+    EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
+    EXPECT_TRUE(fs::exists(m.lastOutcome->output)) << m.lastOutcome->output;
+  }
+}
+
+TEST(Misc, LearnMoreOpensTheConfiguredAddress) {
+  DialogWorld w;
+  w.Deck();
+  w.Set("OnlineServiceAddress", "https://example.org/online");
+  auto m = w.Open();
+  m->LearnMore();
+  EXPECT_THAT(w.opened, ElementsAre("https://example.org/online"));
+}
+
+}  // namespace
+}  // namespace authoring::publish::testing
