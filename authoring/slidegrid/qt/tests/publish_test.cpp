@@ -1,8 +1,7 @@
 // End to end: a six-slide deck's properties set through the dialog's editors
-// and menus from the desktop, the deck saved, published by the engine with
-// slide-level presenters (as the Publish dialog preselects them when the
-// grid marked the deck), and presentation.xml read against a table written
-// by hand.
+// and menus from the desktop, the deck saved, published from the Publish
+// dialog's model with the slide-level presenters the grid's mark preselects,
+// and presentation.xml read against a table written by hand.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,7 +14,9 @@
 #include "authoring/core/tags.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/slidegrid/tests/grid_world.h"
+#include "authoring/publish/publish_model.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/secrets/secrets.h"
 #include "platform/base/text.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -76,7 +77,8 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
   host.settings = &settings;
   host.prompter = &prompter;
   host.library.settings = &settings;
-  host.library.addInFolder = [&] { return dir.path() / "addin"; };
+  // The library seeded from the build tree's data folder (its player templates).
+  host.library.addInFolder = [] { return fs::path(PLX_DATA_BUILD_DIR); };
   host.library.userRoot = [&] { return dir.path() / "user"; };
   host.Library().EnsureWritableLibrary();
   const fs::path presenters = host.Library().GetPresenterLibrary();
@@ -146,19 +148,36 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
   ASSERT_TRUE(ran);
   ASSERT_TRUE(window.Save());
 
-  // The publish, with the deck as the desktop saved it.
-  tsy::publish_tests::PublishWorld world;
+  // The publish from the Publish dialog's model, on the deck as the desktop saved it.
+  tsy::publish_tests::PublishWorld world;  // the data folder, HOME and the zip tool
   world.deck = world.app->PresentationsOpen(deck);
   ASSERT_EQ(authoring::GetTag(*world.deck, "PRESENTATION_PRESENTER_SLIDE_LEVEL"), "1");
-  world.args.PresenterType =
-      tsy::pxPresenterPublishSlideLevel;  // what the Publish dialog preselects
-  world.args.PresenterLib = presenters.string();
-  world.args.PlaylistLib = playlists.string();
-  const tsy::ConversionOutcome& outcome = world.Publish();
-  ASSERT_TRUE(outcome.completed) << outcome.failure;
+  plx::MemorySecretStore secrets;
+  authoring::publish::PublishServices services;
+  services.app = world.app;
+  services.settings = &settings;
+  services.secrets = &secrets;
+  services.prompter = &prompter;
+  services.library = host.library;
+  authoring::publish::PublishDialogModel publish(services);
+  publish.Restore();
+  EXPECT_EQ(publish.lists[authoring::publish::kPresenterRow].Text(),
+            authoring::publish::kSlideLevelPresenters)
+      << "the grid's mark preselects slide-level presenters";
+  publish.SelectPublishType(authoring::publish::kWeb);
+  publish.SetZip(false);
+  publish.title = "Course";
+  publish.outputFolder = (dir.path() / "out").string();
+  publish.Publish();
+  ASSERT_TRUE(publish.lastOutcome.has_value())
+      << (prompter.Questions().empty() ? "" : prompter.Questions().back().text);
+  ASSERT_TRUE(publish.lastOutcome->completed) << publish.lastOutcome->failure;
+  ASSERT_TRUE(publish.lastArguments.has_value());
+  EXPECT_EQ(publish.lastArguments->PresenterType, tsy::pxPresenterPublishSlideLevel);
+  const fs::path published = dir.path() / "out" / "Course";
 
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file((world.Output() / "data" / "presentation.xml").c_str()));
+  ASSERT_TRUE(doc.load_file((published / "data" / "presentation.xml").c_str()));
   const std::vector<Expected> table = {
       {"Welcome", "false", "false", "1", "0", "0", "Ann Lee"},
       {"Agenda & <Plan>", "true", "false", "", "1", "0", ""},
