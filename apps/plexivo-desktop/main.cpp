@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "platform/base/trace.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   plx::SetDefaultPrompter(&prompter);
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
+  authoring::library::RegisterLibraryOptionsDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   slidegrid::RegisterSlidePropertiesDialog(host);
   authoring::Main(host);

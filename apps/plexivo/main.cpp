@@ -60,7 +60,8 @@ constexpr const char* kUsage =
     "  --quality web|cd|custom          picture quality (default: web)\n"
     "  --presenter GUID    one presenter for the whole presentation (a card of the\n"
     "                      author's library)\n"
-    "  --logo FILE         the player's logo (a picture or a movie)\n"
+    "  --logo FILE         the player's logo (a picture or a movie), or the name of a\n"
+    "                      logo of the author's library\n"
     "\n"
     "LMS course data (with --type lms; stored in the deck as the LMS dialog stores it):\n"
     "  --lms-title T  --lms-description T  --lms-id ID  --lms-keywords T\n"
@@ -372,8 +373,12 @@ int main(int argc, char** argv) {
   a.Logo = value("--logo", "");
   if (!a.Logo.empty()) {
     std::error_code ec;
-    if (!fs::is_regular_file(a.Logo, ec)) return Usage("--logo " + a.Logo + " is not a file");
-    a.Logo = fs::absolute(a.Logo).string();
+    // A file, or the name of a logo of the author's library (found below).
+    if (fs::is_regular_file(a.Logo, ec)) {
+      a.Logo = fs::absolute(a.Logo).string();
+    } else if (!plx::IsSafeFileName(a.Logo)) {
+      return Usage("--logo " + a.Logo + " is not a file");
+    }
   }
   if (c.values.count("--presenter")) {
     a.PresenterType = tsy::pxPresenterPublishTopLevel;
@@ -396,6 +401,14 @@ int main(int argc, char** argv) {
   a.TemplateLib = library.GetTemplateLibrary().string();
   a.PresenterLib = library.GetPresenterLibrary().string();
   a.PlaylistLib = library.GetPlaylistLibrary().string();
+  if (!a.Logo.empty() && !fs::path(a.Logo).is_absolute()) {
+    std::error_code ec;
+    const fs::path named = library.GetLogoLibrary() / a.Logo;
+    if (!fs::is_regular_file(named, ec))
+      return Usage("--logo " + a.Logo + " is not a file or a logo of " +
+                   library.GetLogoLibrary().string());
+    a.Logo = named.string();
+  }
   if (!a.PresenterGUID.empty()) {
     tsy::PresenterLibrary presenters(tsy::ProjectFolder(*deck));
     presenters.LoadPresenters(a.PresenterLib);

@@ -1,16 +1,12 @@
 #include "authoring/core/presenter_cards.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 #include <system_error>
 
-#include "authoring/core/xml_values.h"
-#include "platform/base/openfile.h"
+#include "authoring/core/presenter_card.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
-#include "platform/base/textfile.h"
 #include "platform/base/trace.h"
 
 namespace authoring {
@@ -18,8 +14,6 @@ namespace authoring {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kCardName = "PresenterInfo.xml";
 
 // Sub-folders of a folder by name without regard to letter case (the engine's order).
 plx::Result<std::vector<fs::path>> SubFolders(const fs::path& library) {
@@ -43,25 +37,6 @@ plx::Result<std::vector<fs::path>> SubFolders(const fs::path& library) {
   return folders;
 }
 
-// The card's text: a regular file of at most kMostCardBytes, else nothing.
-std::optional<std::string> ReadCard(const fs::path& card) {
-  plx::OpenedFile f = plx::OpenRegularFile(card);
-  if (!f) return std::nullopt;
-  if (static_cast<std::uintmax_t>(f.st.st_size) > kMostCardBytes) {
-    plx::Trace("ReadPresenterCards: card too large - " + card.string());
-    return std::nullopt;
-  }
-  std::string bytes(static_cast<std::size_t>(f.st.st_size), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(f.fd.get(), bytes.data() + got, bytes.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return plx::DecodeTextBytes(bytes);
-}
-
 bool IsUtf8(const std::string& text) { return plx::Utf16ToUtf8(plx::Utf8ToUtf16(text)) == text; }
 
 }  // namespace
@@ -75,11 +50,11 @@ std::vector<PresenterCard> ReadPresenterCards(const fs::path& library) {
   }
   std::set<std::string> seen;  // GUIDs in lower case: the engine finds the first
   for (const fs::path& folder : *folders) {
-    const std::optional<std::string> text = ReadCard(folder / kCardName);
-    if (!text) continue;
+    const std::optional<PresenterInfo> info = ReadPresenterCard(folder / kPresenterCardFile);
+    if (!info) continue;
     PresenterCard card;
-    card.Name = GetXMLValue("<Name>", "</Name>", *text);
-    card.GUID = GetXMLValue("<GUID>", "</GUID>", *text);
+    card.Name = info->Name;
+    card.GUID = info->GUID;
     card.Folder = folder;
     if (card.GUID.empty() || plx::SafeFileName(card.GUID) != card.GUID || !IsUtf8(card.GUID)) {
       plx::Trace("ReadPresenterCards: card without a usable GUID left out - " + folder.string());

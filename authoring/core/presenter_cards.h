@@ -7,8 +7,8 @@
 // the engine refuses as a file name, or a second card with a GUID met before
 // (the engine finds the first), is left out and traced; so is a playlist
 // folder whose name the engine cannot use as a folder name (edge blanks, ":",
-// control characters, not UTF-8). Card files are read only when they are
-// regular files of at most kMostCardBytes.
+// control characters, not UTF-8). Each card is read by ReadPresenterCard
+// (presenter_card.h): regular files of at most 1 MB.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,6 @@
 #include "platform/base/result.h"
 
 namespace authoring {
-
-inline constexpr std::uintmax_t kMostCardBytes = 1 << 20;
 
 struct PresenterCard {
   std::string Name;  // <Name> as stored, not unescaped

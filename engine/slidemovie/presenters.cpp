@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "authoring/core/xml_values.h"
+#include "authoring/core/presenter_card.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/support/folders.h"
 #include "engine/support/tag_files.h"
@@ -37,21 +37,20 @@ void LogStep(std::string_view text) {
   if (gTraceToFile) WriteTraceLog(text, false);
 }
 
-// A card's fields. Its <Filename> names the photo relative to photoFolder; a
-// name that would leave that folder leaves the record without a photo.
-PresenterRecord ReadCard(const fs::path& card, const fs::path& photoFolder) {
-  const std::string text = plx::GetTextFileContents(card);
-  const auto value = [&](std::string_view element) {
-    const std::string name(element);
-    return authoring::GetXMLValue("<" + name + ">", "</" + name + ">", text);
-  };
+// A card's fields (the card format of the Library and Options dialog). Its
+// <Filename> names the photo relative to photoFolder; a name that would leave
+// that folder leaves the record without a photo. nullopt for a card that
+// cannot be read or is too large.
+std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& photoFolder) {
+  const std::optional<authoring::PresenterInfo> values = authoring::ReadPresenterCard(card);
+  if (!values) return std::nullopt;
   PresenterRecord r;
   r.XmlPath = card;
-  r.Name = value("Name");
-  r.Title = value("Title");
-  r.Email = value("Email");
-  r.GUID = value("GUID");
-  const std::string photo(plx::Trim(value("Filename")));
+  r.Name = values->Name;
+  r.Title = values->Title;
+  r.Email = values->Email;
+  r.GUID = values->GUID;
+  const std::string photo(plx::Trim(values->Filename));
   if (!photo.empty()) {
     if (std::optional<fs::path> path = plx::SafeJoin(photoFolder, photo)) {
       r.Filename = *path;
@@ -59,8 +58,8 @@ PresenterRecord ReadCard(const fs::path& card, const fs::path& photoFolder) {
       plx::Trace("LoadPresenters> Photo name refused - " + card.string());
     }
   }
-  r.Bio = value("Bio");
-  r.AspectRatio = value("AspectRatio") != "2";
+  r.Bio = values->Bio;
+  r.AspectRatio = !values->Stretch();
   return r;
 }
 
@@ -122,7 +121,8 @@ void PresenterLibrary::LoadPresenters(const fs::path& library) {
   for (std::size_t i = 0; i < folders.size(); ++i) {
     RunStep(kLoad, [&] {
       const fs::path card = folders[i] / kCardName;
-      if (IsFile(card)) presenters_[i + 1] = ReadCard(card, folders[i]);
+      if (!IsFile(card)) return;
+      if (std::optional<PresenterRecord> r = ReadCard(card, folders[i])) presenters_[i + 1] = *r;
     });
   }
 }
@@ -144,7 +144,9 @@ int PresenterLibrary::FindPresenter(std::string_view guid) {
     const std::optional<fs::path> card =
         plx::FindCaseInsensitive(folder, std::string(guid) + ".xml");
     if (!card || !IsFile(*card)) return;
-    presenters_.push_back(ReadCard(*card, folder));
+    std::optional<PresenterRecord> r = ReadCard(*card, folder);
+    if (!r) return;
+    presenters_.push_back(std::move(*r));
     index = static_cast<int>(presenters_.size()) - 1;
   });
   return index;

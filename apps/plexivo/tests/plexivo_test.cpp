@@ -204,9 +204,15 @@ TEST(PlexivoProgram, PresenterComesFromTheAuthorsLibrary) {
                                  "<Presenter><GUID>A1B2C3</GUID><Name>Ann Lee</Name>"
                                  "<Title>Trainer</Title></Presenter>",
                                  plx::TextEncoding::Ansi));
-  const auto r = p.Run({"publish", "sample.pptx", "--presenter", "a1b2c3"});
+  // A logo by its name in the logos library.
+  const fs::path logos = p.root.path() / "data" / "tessaly-plexivo" / "Objects" / "Logos";
+  fs::create_directories(logos);
+  fs::copy_file(fs::path(PLX_SOURCE_DIR) / "share" / "tessaly-plexivo" / "flash.png",
+                logos / "brand.png");
+  const auto r = p.Run({"publish", "sample.pptx", "--presenter", "a1b2c3", "--logo", "brand.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(p.Read("published/sample/data/presentation.xml"), HasSubstr("Ann Lee"));
+  EXPECT_TRUE(fs::is_regular_file(p.root.path() / "published/sample/player/logopanel.swf"));
   // The library was made from the data folder: the default template is in it.
   EXPECT_TRUE(fs::is_regular_file(p.root.path() / "data/tessaly-plexivo/templates/Default.xml"));
 }

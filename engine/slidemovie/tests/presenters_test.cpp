@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/core/presenter_card.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
 #include "platform/base/textfile.h"
@@ -19,14 +20,12 @@ struct Card {
   std::string GUID, Name, Filename, AspectRatio = "1";
 };
 
-// A card as the Library and Options dialog writes it: one element a line.
-std::string CardText(const Card& c) {
-  return "<?xml version=\"1.0\"?>\r\n<Presenter>\r\n<Name>" + c.Name +
-         "</Name>\r\n<Title>Host</Title>\r\n" + "<Email>" + c.Name +
-         "@example.org</Email>\r\n<GUID>" + c.GUID + "</GUID>\r\n<Filename>" + c.Filename +
-         "</Filename>\r\n<Bio>Bio of " + c.Name + "</Bio>\r\n<AspectRatio>" + c.AspectRatio +
-         "</AspectRatio>\r\n</Presenter>\r\n";
+// A card as the Library and Options dialog writes it (its one writer).
+authoring::PresenterInfo Values(const Card& c) {
+  return {c.Name,     "Host", c.Name + "@example.org", "Bio of " + c.Name, c.AspectRatio,
+          c.Filename, c.GUID};
 }
+std::string CardText(const Card& c) { return authoring::PresenterCardText(Values(c)); }
 
 void WritePicture(const fs::path& path, int width, int height) {
   ppt::Image image{width, height,
@@ -41,8 +40,7 @@ class PresenterTest : public ::testing::Test {
   fs::path AddCard(const std::string& folder, const Card& card) {
     const fs::path dir = library / folder;
     fs::create_directories(dir);
-    EXPECT_TRUE(
-        plx::WriteTextFile(dir / "PresenterInfo.xml", CardText(card), plx::TextEncoding::Ansi));
+    EXPECT_TRUE(authoring::WritePresenterCard(dir / "PresenterInfo.xml", Values(card)));
     return dir;
   }
   fs::path Project() const { return world.dir.path() / "deck" / "objects" / "presenters"; }
@@ -82,6 +80,29 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
 
   presenters.LoadPresenters(world.dir.path() / "missing");
   EXPECT_EQ(presenters.Presenters(), std::vector<PresenterRecord>(2));
+}
+
+TEST_F(PresenterTest, CardsOfTheLibraryReadBackExactly) {
+  const authoring::PresenterInfo card{
+      "R&D <Chief>", "Zoë 😀",    "a@b.c",       "one\r\ntwo ]]> " + std::string(40000, 'x'),
+      "2",           "face.png", "0123456789AB"};
+  fs::create_directories(library / "R&D <Chief>");
+  ASSERT_TRUE(authoring::WritePresenterCard(library / "R&D <Chief>" / "PresenterInfo.xml", card));
+  fs::create_directories(library / "zz big");
+  ASSERT_TRUE(plx::WriteFileAtomic(library / "zz big" / "PresenterInfo.xml",
+                                   "<GUID>BIG</GUID>" + std::string(1024 * 1024, ' ')));
+  presenters.LoadPresenters(library);
+  ASSERT_EQ(presenters.Presenters().size(), 4u);
+  const PresenterRecord& r = presenters.Presenters()[1];
+  EXPECT_EQ(r.Name, card.Name);
+  EXPECT_EQ(r.Title, card.Title);
+  EXPECT_EQ(r.Email, card.Email);
+  EXPECT_EQ(r.Bio, card.Bio);
+  EXPECT_FALSE(r.AspectRatio);
+  EXPECT_EQ(r.Filename, library / "R&D <Chief>" / "face.png");
+  EXPECT_EQ(presenters.FindPresenter("0123456789ab"), 1);
+  EXPECT_EQ(presenters.Presenters()[2], PresenterRecord{});  // over 1 MB: skipped
+  EXPECT_EQ(presenters.FindPresenter("BIG"), -1);
 }
 
 TEST_F(PresenterTest, PhotoNamesStayInsideTheirCardFolder) {

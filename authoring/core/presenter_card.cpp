@@ -1,0 +1,92 @@
+#include "authoring/core/presenter_card.h"
+
+#include <array>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "authoring/core/xml_values.h"
+#include "platform/base/openfile.h"
+#include "platform/base/textfile.h"
+#include "platform/base/trace.h"
+
+namespace authoring {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kElements = {
+    "PresenterInfo", "Name", "Title", "Email", "Bio", "AspectRatio", "Filename", "GUID"};
+
+std::string Element(std::string_view name, std::string_view value) {
+  std::string line;
+  line.append("<").append(name).append(">").append(value);
+  line.append("</").append(name).append(">\r\n");
+  return line;
+}
+
+}  // namespace
+
+std::string PresenterCardText(const PresenterInfo& card) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"utf-16\" ?>\r\n<PresenterInfo>\r\n";
+  text += Element("Name", card.Name);
+  text += Element("Title", card.Title);
+  text += Element("Email", card.Email);
+  text += Element("Bio", card.Bio);
+  text += Element("AspectRatio", card.AspectRatio);
+  text += Element("Filename", card.Filename);
+  text += Element("GUID", card.GUID);
+  text += "</PresenterInfo>";
+  return text;
+}
+
+bool WritePresenterCard(const fs::path& file, const PresenterInfo& card) {
+  return plx::WriteTextFile(file, PresenterCardText(card), plx::TextEncoding::Utf16LE);
+}
+
+PresenterInfo ParsePresenterCard(std::string_view text) {
+  const auto value = [&](std::string_view element) {
+    const std::string name(element);
+    return GetXMLValue("<" + name + ">", "</" + name + ">", text);
+  };
+  PresenterInfo card;
+  card.Name = value("Name");
+  card.Title = value("Title");
+  card.Email = value("Email");
+  card.Bio = value("Bio");
+  card.AspectRatio = value("AspectRatio");
+  card.Filename = value("Filename");
+  card.GUID = value("GUID");
+  return card;
+}
+
+std::optional<PresenterInfo> ReadPresenterCard(const fs::path& file) {
+  // Opened without waiting: a FIFO or device in the card's place is no card.
+  plx::OpenedFile f = plx::OpenRegularFile(file);
+  if (!f) return std::nullopt;
+  if (static_cast<std::uintmax_t>(f.st.st_size) > kMaxPresenterCardBytes) {
+    plx::Trace("Presenter card skipped, larger than 1 MB - " + file.string());
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(f.st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(f.fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return ParsePresenterCard(plx::DecodeTextBytes(bytes));
+}
+
+std::string ForbiddenCardText(std::string_view value) {
+  for (std::string_view name : kElements) {
+    for (const std::string& tag : {"<" + std::string(name) + ">", "</" + std::string(name) + ">"}) {
+      if (value.find(tag) != std::string_view::npos) return tag;
+    }
+  }
+  return "";
+}
+
+}  // namespace authoring

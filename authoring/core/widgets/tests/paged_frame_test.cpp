@@ -1,0 +1,57 @@
+#include "authoring/core/widgets/paged_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "platform/ui/qt/testing/qt_test_kit.h"
+
+namespace authoring {
+namespace {
+
+TEST(PagedFrame, ButtonsSwitchPagesAndOnlyTheShownOneIsChecked) {
+  PagedFrame frame;
+  std::vector<QPushButton*> focus;
+  for (int i = 0; i < 5; ++i) {
+    auto* content = new QWidget;
+    focus.push_back(new QPushButton("Add...", content));
+    frame.AddPage({QString("Page %1").arg(i), "HEADER", "One line.", i == 4, focus.back()},
+                  content);
+  }
+  frame.resize(700, 420);
+  frame.show();
+  QSignalSpy spy(&frame, &PagedFrame::PageSwitched);
+  frame.SwitchPage(0);
+  QTest::mouseClick(frame.PageButton(2), Qt::LeftButton);
+  EXPECT_EQ(frame.CurrentPage(), 2);
+  EXPECT_TRUE(frame.PageButton(2)->isChecked());
+  EXPECT_FALSE(frame.PageButton(0)->isChecked());
+  EXPECT_TRUE(frame.Page(2)->isVisible());
+  EXPECT_FALSE(frame.Page(0)->isVisible());
+  EXPECT_TRUE(focus[2]->hasFocus() || !frame.isActiveWindow());
+  QTest::mouseClick(frame.PageButton(2), Qt::LeftButton);  // the page shown: nothing
+  EXPECT_EQ(spy.count(), 2);
+  EXPECT_NE(frame.ScrollArea(4), nullptr);
+  EXPECT_EQ(frame.ScrollArea(3), nullptr);
+  frame.SwitchPage(7);  // no page: nothing shown, no button checked
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(frame.PageButton(i)->isChecked());
+  QTest::mouseClick(frame.PageButton(0), Qt::LeftButton);
+  EXPECT_EQ(frame.CurrentPage(), 0);
+  plx::qttest::SaveScreenshot(frame, "paged_frame");
+}
+
+TEST(PagedFrame, FillNosNumbersAndBands) {
+  QStandardItemModel model(3, 2);
+  EXPECT_EQ(FillNos(model.index(0, 0), Qt::DisplayRole).toInt(), 1);
+  EXPECT_EQ(FillNos(model.index(2, 0), Qt::DisplayRole).toInt(), 3);
+  EXPECT_EQ(FillNos(model.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xFFFFFF));
+  EXPECT_EQ(FillNos(model.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xE9E9E9));
+  EXPECT_FALSE(FillNos(model.index(1, 1), Qt::DisplayRole).isValid());
+}
+
+}  // namespace
+}  // namespace authoring

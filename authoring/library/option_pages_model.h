@@ -1,0 +1,66 @@
+// Pages 3 (quality) and 4 (other options) of Library and Options: what the
+// controls hold, the rules that keep them consistent while the author works
+// (a text set by code runs the same rule as a typed one), and how they are
+// loaded from and stored to the settings store (section "Options").
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "authoring/library/library_common.h"
+
+namespace authoring::library {
+
+class OptionPagesModel {
+ public:
+  enum Delivery { kWeb = 0, kCd = 1, kCustom = 2 };
+  static constexpr std::array<std::string_view, 12> kBitRates = {
+      "16 kbps", "24 kbps", "32 kbps", "40 kbps",  "48 kbps",  "56 kbps",
+      "64 kbps", "80 kbps", "96 kbps", "112 kbps", "128 kbps", "160 kbps"};
+  static constexpr std::array<std::string_view, 2> kCharSets = {"Western", "Non-western"};
+  // Longest typed text of the number boxes (code-set texts are not cut).
+  static constexpr int kDurationMaxLength = 3;
+  static constexpr int kMouseMaxLength = 3;
+  static constexpr int kFrameRateMaxLength = 2;
+
+  // Page 3.
+  int delivery = kWeb;
+  bool lossless = true;  // design state; load decides
+  int bitRate = 1;
+  // Page 4.
+  bool savePrompt = false;
+  bool optimizeAudio = false;
+  bool resizeWindow = false;
+  int charSet = 0;
+  // "Misc": 0 folder prompt, 1 zip prompt, 2 launch, 3 portal.
+  std::array<bool, 4> misc{};
+
+  const std::string& Duration() const { return duration_; }
+  const std::string& Mouse() const { return mouse_; }
+  const std::string& FrameRate() const { return frameRate_; }
+  const std::string& Quality() const { return quality_; }
+  // Each setter runs the box's rule, as typing does.
+  void SetDuration(std::string_view text);
+  void SetMouse(std::string_view text);
+  void SetFrameRate(std::string_view text);
+  void SetQuality(std::string_view text);
+  // Focus leaving the frame-rate box for a validating control (OK, Enter).
+  void FrameRateLeft();
+  // Delivery type (the three option buttons); enables the custom controls.
+  void SelectDelivery(int type);
+  // Bit rate, image compression and quality factor enabled (custom delivery).
+  bool CustomEnabled() const { return customEnabled_; }
+
+  void Load(const Services& services);
+  void Save(const Services& services);
+
+ private:
+  std::string duration_ = "5";
+  std::string mouse_ = "5";
+  std::string frameRate_ = "30";
+  std::string quality_ = "75";
+  bool customEnabled_ = false;
+};
+
+}  // namespace authoring::library

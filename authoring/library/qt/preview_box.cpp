@@ -1,0 +1,86 @@
+#include "authoring/library/qt/preview_box.h"
+
+#include <QVBoxLayout>
+
+#include "authoring/core/widgets/widgets.h"
+#include "swfwriter/media/image_decode.h"
+#ifdef PLX_HAVE_FLASH_VIEW
+#include "platform/ui/qt/flash/flash_view.h"
+#endif
+
+namespace authoring::library {
+
+QPixmap LoadLibraryPicture(const std::filesystem::path& file) {
+  const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(file);
+  if (!picture) return {};
+  QImage image(picture->rgba.data(), picture->width, picture->height, picture->width * 4,
+               QImage::Format_RGBA8888);
+  return QPixmap::fromImage(image.copy());
+}
+
+PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
+    : QWidget(parent), size_(size) {
+  setFixedSize(size);
+  pictureLabel_ = new QLabel(this);
+  pictureLabel_->setGeometry(0, 0, size.width(), size.height());
+  pictureLabel_->setObjectName("picture");
+  caption_ = new QLabel("No image available", this);
+  caption_->setObjectName("lblImgCaption");
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setWordWrap(true);
+  caption_->setGeometry(0, 0, size.width(), size.height());
+  caption_->setVisible(false);
+  (void)withCaption;
+#ifdef PLX_HAVE_FLASH_VIEW
+  if (plx::FlashView::Available()) {
+    auto* view = new plx::FlashView(this);
+    movieWidget_ = view;
+  }
+#endif
+  if (!movieWidget_) {
+    auto* stand = new QLabel(this);
+    stand->setAlignment(Qt::AlignCenter);
+    stand->setWordWrap(true);
+    stand->setStyleSheet("background: #202020; color: #d0d0d0;");
+    movieWidget_ = stand;
+  }
+  movieWidget_->setObjectName("movie");
+  movieWidget_->setGeometry(0, 0, size.width(), size.height());
+  movieWidget_->setVisible(false);
+}
+
+bool PreviewBox::ShowsCaption() const { return !caption_->isHidden(); }
+
+void PreviewBox::Show(const Preview& p) {
+  picture_ = QPixmap();
+  pictureLabel_->clear();
+  movieShown_ = p.kind == Preview::Kind::kMovie;
+  movie_ = movieShown_ ? p.file : std::filesystem::path();
+  movieWidget_->setVisible(movieShown_);
+  pictureLabel_->setVisible(p.kind == Preview::Kind::kPicture || p.kind == Preview::Kind::kNone);
+  caption_->setVisible(p.noImageCaption && !movieShown_);
+  if (movieShown_) {
+#ifdef PLX_HAVE_FLASH_VIEW
+    if (auto* view = qobject_cast<plx::FlashView*>(movieWidget_)) {
+      view->Load(p.file);
+      return;
+    }
+#endif
+    static_cast<QLabel*>(movieWidget_)
+        ->setText(QString::fromStdString("Flash movie\n" + p.file.filename().string()));
+    return;
+  }
+  if (p.kind != Preview::Kind::kPicture || p.file.empty()) return;
+  const QPixmap source = LoadLibraryPicture(p.file);
+  if (source.isNull()) return;  // not a picture: the box stays empty
+  if (p.stretch) {
+    picture_ = StretchPicture(source, size_);
+  } else {
+    picture_ = QPixmap(size_);
+    picture_.fill(palette().color(QPalette::Window));
+    PaintPictureFitted(source, picture_);
+  }
+  pictureLabel_->setPixmap(picture_);
+}
+
+}  // namespace authoring::library

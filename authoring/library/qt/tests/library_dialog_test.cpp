@@ -1,0 +1,252 @@
+// Library and Options through its widgets, offscreen: every page from the
+// desktop menu, the previews' pixels, the card form, the endings and the
+// Publish dialog's contract.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/host.h"
+#include "authoring/library/qt/library_options_dialog.h"
+#include "authoring/library/qt/presenter_card_dialog.h"
+#include "authoring/library/qt/tests/answer_modal.h"
+#include "authoring/library/tests/fixtures.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
+
+namespace authoring::library::testing {
+namespace {
+
+struct HostWorld : World {
+  Host host;
+  ScopedDefaultHost scoped{host};
+  LibraryPaths paths;
+  HostWorld() {
+    host.settings = &settings;
+    host.prompter = &prompter;
+    host.library.settings = &settings;
+    host.library.addInFolder = [this] { return dir.path() / "addin"; };
+    host.library.userRoot = [this] { return dir.path() / "user"; };
+    host.Library().EnsureWritableLibrary();
+    paths = HostLibraryPaths(host);
+  }
+};
+
+void AddCard(const fs::path& library, const std::string& folder, const PresenterInfo& card,
+             const std::string& photo = "") {
+  fs::create_directories(library / folder);
+  ASSERT_TRUE(WritePresenterCard(library / folder / "PresenterInfo.xml", card));
+  if (!photo.empty()) WriteFile(library / folder / card.Filename, photo);
+}
+
+QColor At(const QPixmap& p, int x, int y) { return p.toImage().pixelColor(x, y); }
+
+void ClickRow(QTableView* grid, int row) {
+  const QRect r = grid->visualRect(grid->model()->index(row, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+TEST(LibraryDialog, FromTheDesktopMenuEveryPageThroughItsWidgets) {
+  HostWorld w;
+  RegisterLibraryOptionsDialog(w.host);
+  WriteFile(w.paths.logos / "brand.png", FourColourPng(40, 20));
+  AddCard(w.paths.presenters, "Ann Lee",
+          {"Ann Lee", "Chief", "ann@x.org", "Bio", "1", "a.png", "AAAAAAAAAAAA"},
+          FourColourPng(20, 30));
+  fs::create_directories(w.paths.playlists / "Jazz");
+  const fs::path deck = w.dir.path() / "deck.pptx";
+  {
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    ppt::PresentationBuilder(*app).Slide().Build()->SaveAs(deck);
+  }
+  desktop::MainWindow window(w.host);
+  window.show();
+  ASSERT_TRUE(window.Open(deck));
+  bool seen = false;
+  AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) {
+    seen = true;
+    EXPECT_EQ(d->windowTitle(), "Library and Options");
+    for (int p = 0; p < 5; ++p) {
+      QTest::mouseClick(d->Frame()->PageButton(p), Qt::LeftButton);
+      EXPECT_EQ(d->Model().CurrentPage(), p);
+      plx::qttest::SaveScreenshot(*d, "library_options_page" + std::to_string(p));
+    }
+    auto* fps = d->findChild<QLineEdit*>("txtFrameRate");
+    fps->selectAll();
+    QTest::keyClicks(fps, "123");  // two characters typed at most
+    EXPECT_EQ(fps->text(), "12");
+    auto* duration = d->findChild<QLineEdit*>("txtDuration");
+    duration->selectAll();
+    QTest::keyClicks(duration, "-3");
+    EXPECT_EQ(duration->text(), "3");
+    QTest::mouseClick(d->Frame()->PageButton(3), Qt::LeftButton);
+    d->findChild<QRadioButton*>("optCompCustom")->click();
+    EXPECT_TRUE(d->findChild<QComboBox*>("cmbBitRate")->isEnabled());
+    d->findChild<QRadioButton*>("optLossless")->click();
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  window.CommandAction("&Options...")->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(w.Opt("LastOptionsPage"), "3");
+  EXPECT_EQ(w.Opt("DefaultFrameRate"), "12");
+  EXPECT_EQ(w.Opt("Silent duration"), "3");
+  EXPECT_EQ(w.Opt("DeliveryType"), "3");
+  EXPECT_EQ(w.Opt("ImgNoLoss"), "-1");
+  EXPECT_EQ(w.Opt("LastEditedPlaylist"), "Jazz");
+  EXPECT_EQ(w.settings.GetSetting(plx::names::kApp, "Playlists", "Jazz"), "1");
+}
+
+TEST(LibraryDialog, LogoPreviewsKeepTheirAspect) {
+  World w;
+  WriteFile(w.logos / "a_wide.png", FourColourPng(668, 174));  // twice the box's width
+  WriteFile(w.logos / "b_small.png", FourColourPng(100, 50));
+  WriteFile(w.logos / "c_movie.swf", "FWS\x08");
+  WriteFile(w.logos / "d_text.png", "not a picture");
+  LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  d.show();
+  const QColor red(255, 0, 0), yellow(255, 255, 0), blue(0, 0, 255);
+  QPixmap p = d.LogoPreview()->Picture();  // the first logo, at set-up
+  ASSERT_EQ(p.size(), QSize(334, 174));
+  EXPECT_EQ(At(p, 80, 60), red);  // 334 x 87, centred: rows 43 to 130
+  EXPECT_EQ(At(p, 250, 110), yellow);
+  EXPECT_NE(At(p, 80, 20), red);    // above the picture
+  EXPECT_NE(At(p, 80, 160), blue);  // below it
+  ClickRow(d.LogoGrid(), 1);
+  p = d.LogoPreview()->Picture();
+  EXPECT_EQ(At(p, 130, 70), red);  // own size, centred: 117..217, 62..112
+  EXPECT_EQ(At(p, 130, 100), blue);
+  EXPECT_NE(At(p, 110, 70), red);
+  EXPECT_EQ(w.Opt("SelectedLogoGUID"), "b_small.png");
+  plx::qttest::SaveScreenshot(d, "library_options_logo_small");
+  ClickRow(d.LogoGrid(), 2);
+  EXPECT_TRUE(d.LogoPreview()->ShowsMovie());
+  EXPECT_EQ(d.LogoPreview()->Movie(), w.logos / "c_movie.swf");
+  ClickRow(d.LogoGrid(), 3);
+  EXPECT_FALSE(d.LogoPreview()->ShowsMovie());
+  EXPECT_TRUE(d.LogoPreview()->Picture().isNull());
+  EXPECT_EQ(
+      d.LogoGrid()->model()->data(d.LogoGrid()->model()->index(3, 1), Qt::ToolTipRole).toString(),
+      "d_text.png");
+}
+
+TEST(LibraryDialog, PresenterPreviewKeptAndStretchedAndLabels) {
+  World w;
+  AddCard(w.presenters, "A", {"Al Keep", "T", "e", std::string(500, 'w'), "1", "k.png", "K"},
+          FourColourPng(20, 10));
+  AddCard(w.presenters, "B", {"Bo Stretch", "", "", "", "2", "s.png", "S"}, FourColourPng(20, 10));
+  AddCard(w.presenters, "C", {"Cy None", "", "", "", "1", "", "N"});
+  LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  d.show();
+  d.Frame()->SwitchPage(1);
+  const QColor red(255, 0, 0), yellow(255, 255, 0);
+  ClickRow(d.PresenterGrid(), 0);  // Al Keep: 20 x 10 at its own size, centred
+  QPixmap p = d.PresenterPreview()->Picture();
+  EXPECT_EQ(At(p, 30, 40), red);
+  EXPECT_NE(At(p, 5, 5), red);
+  auto* bio = d.findChild<QLabel*>("lblBio");
+  EXPECT_TRUE(bio->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(d.findChild<QLabel*>("lblName")->x(), 104);
+  ClickRow(d.PresenterGrid(), 2);  // Bo Stretch: over the whole box
+  p = d.PresenterPreview()->Picture();
+  EXPECT_EQ(At(p, 3, 3), red);
+  EXPECT_EQ(At(p, 70, 82), yellow);
+  plx::qttest::SaveScreenshot(d, "library_options_presenter_stretch");
+  ClickRow(d.PresenterGrid(), 1);  // Cy None: labels in the photo's place
+  EXPECT_EQ(d.findChild<QLabel*>("lblName")->x(), 20);
+  EXPECT_FALSE(d.PresenterPreview()->isVisible());
+  EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "N");
+}
+
+TEST(LibraryDialog, CancelClearsTheChoiceTheCloseBoxKeepsIt) {
+  World w;
+  AddCard(w.presenters, "A", {"A A", "", "", "", "1", "", "G1"});
+  AddCard(w.presenters, "B", {"B B", "", "", "", "1", "", "G2"});
+  {
+    LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+    d.show();
+    d.Frame()->SwitchPage(1);
+    ClickRow(d.PresenterGrid(), 1);
+    d.close();
+    EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "G2");
+    EXPECT_EQ(w.Opt("LastOptionsPage"), "1");
+    EXPECT_EQ(w.Opt("DefaultFrameRate"), "<none>");
+  }
+  {
+    LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+    d.show();
+    EXPECT_EQ(d.Model().CurrentPage(), 1);
+    ClickRow(d.PresenterGrid(), 1);
+    QTest::mouseClick(d.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "");
+  }
+}
+
+TEST(LibraryDialog, CardFormThroughItsWidgetsAddsAPresenter) {
+  World w;
+  const fs::path photo = w.dir.path() / "face.png";
+  WriteFile(photo, FourColourPng(30, 60));
+  LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  d.show();
+  d.Frame()->SwitchPage(1);
+  AnswerModalOf<PresenterCardDialog>([&](PresenterCardDialog* form) {
+    EXPECT_EQ(form->windowTitle(), "New Presenter");
+    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);  // no name
+    QTest::keyClicks(form->findChild<QLineEdit*>("txtName"), "R&D <Chief>");
+    QTest::keyClicks(form->findChild<QLineEdit*>("txtSTitle"), "Head");
+    auto* bio = form->findChild<QPlainTextEdit*>("txtBio");
+    bio->setFocus();
+    QTest::keyClicks(bio, "one");
+    QTest::keyClick(bio, Qt::Key_Return);
+    QTest::keyClicks(bio, "two");
+    QTest::keyClick(bio, Qt::Key_Return);
+    QTest::keyClicks(bio, "three");
+    QTest::keyClicks(form->findChild<QLineEdit*>("txtPic"), QString::fromStdString(photo.string()));
+    form->findChild<QRadioButton*>("optStretch")->click();
+    const QPixmap p = form->PreviewWidget()->Picture();
+    EXPECT_EQ(At(p, 3, 3), QColor(255, 0, 0));
+    plx::qttest::SaveScreenshot(*form, "presenter_card_form");
+    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+  });
+  QTest::mouseClick(d.findChild<QPushButton*>("cmdNewPresenter"), Qt::LeftButton);
+  ASSERT_EQ(d.Model().Presenters().Rows().size(), 1u);
+  const auto card = ReadPresenterCard(w.presenters / "R&D <Chief>" / "PresenterInfo.xml");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->Bio, "one\r\ntwo\r\nthree");
+  EXPECT_EQ(card->AspectRatio, "2");
+  EXPECT_EQ(card->Filename, "face.png");
+  ASSERT_EQ(w.Messages(), std::vector<std::string>{"Please specify the name of the Presenter."});
+}
+
+TEST(LibraryDialog, PublishDialogOpensThePageWithTheRowAndGetsTheChoice) {
+  HostWorld w;
+  AddCard(w.paths.presenters, "A", {"A A", "", "", "", "1", "", "AAAAAAAAAAAA"});
+  AddCard(w.paths.presenters, "B", {"B B", "", "", "", "1", "", "BBBBBBBBBBBB"});
+  WriteFile(w.paths.logos / "one.png", FourColourPng(4, 4));
+  WriteFile(w.paths.logos / "Two.png", FourColourPng(4, 4));
+  AnswerModalOf<LibraryOptionsDialog>([](LibraryOptionsDialog* d) {
+    EXPECT_EQ(d->Model().CurrentPage(), 1);
+    EXPECT_EQ(d->PresenterGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(d->findChild<QLabel*>("lblName")->text(), "B B");
+    plx::qttest::SaveScreenshot(*d, "library_options_from_publish");
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(ShowLibraryOptions(w.host, kPresentersPage, "bbbbbbbbbbbb"), "BBBBBBBBBBBB");
+  AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) {
+    EXPECT_EQ(d->Model().CurrentPage(), 0);
+    EXPECT_EQ(d->LogoPreview()->Picture().isNull(), false);
+    EXPECT_EQ(d->LogoGrid()->currentIndex().row(), 1);
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+  });
+  EXPECT_EQ(ShowLibraryOptions(w.host, kLogosPage, "TWO.PNG"), "");
+  AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) { d->close(); });
+  EXPECT_EQ(ShowLibraryOptions(w.host, kLogosPage, "two.png"), "Two.png");
+}
+
+}  // namespace
+}  // namespace authoring::library::testing

@@ -1,0 +1,159 @@
+// Pages 3 and 4: loading stored values, the number boxes' rules, storing.
+#include <gtest/gtest.h>
+
+#include "authoring/library/library_options_model.h"
+#include "authoring/library/option_pages_model.h"
+#include "authoring/library/tests/fixtures.h"
+
+namespace authoring::library::testing {
+namespace {
+
+TEST(OptionPages, EmptyStoreShowsTheDefaults) {
+  World w;
+  OptionPagesModel m;
+  m.Load(w.services);
+  EXPECT_EQ(m.Duration(), "5");
+  EXPECT_EQ(m.Mouse(), "5");
+  EXPECT_TRUE(m.savePrompt);
+  EXPECT_FALSE(m.optimizeAudio);
+  EXPECT_TRUE(m.resizeWindow);
+  EXPECT_EQ(m.FrameRate(), "30");
+  EXPECT_EQ(m.charSet, 0);
+  EXPECT_EQ(m.misc, (std::array<bool, 4>{true, true, false, false}));
+  EXPECT_EQ(m.delivery, OptionPagesModel::kWeb);
+  EXPECT_EQ(m.bitRate, 1);
+  EXPECT_FALSE(m.lossless);
+  EXPECT_EQ(m.Quality(), "75");
+  EXPECT_FALSE(m.CustomEnabled());
+}
+
+// One stored value -> what the page shows -> what OK stores back.
+struct LoadCase {
+  const char* key;
+  const char* stored;
+  std::function<std::string(const OptionPagesModel&)> shown;
+  const char* expectShown;
+  const char* expectStored;
+};
+
+TEST(OptionPages, StoredValuesTable) {
+  const auto dur = [](const OptionPagesModel& m) { return m.Duration(); };
+  const auto fps = [](const OptionPagesModel& m) { return m.FrameRate(); };
+  const auto q = [](const OptionPagesModel& m) { return m.Quality(); };
+  const auto rate = [](const OptionPagesModel& m) { return std::to_string(m.bitRate); };
+  const auto del = [](const OptionPagesModel& m) { return std::to_string(m.delivery); };
+  const auto cs = [](const OptionPagesModel& m) { return std::to_string(m.charSet); };
+  const auto save = [](const OptionPagesModel& m) { return std::to_string(m.savePrompt); };
+  const auto loss = [](const OptionPagesModel& m) { return std::to_string(m.lossless); };
+  const LoadCase cases[] = {
+      {"Silent duration", "7.5", dur, "7", "7"},
+      {"Silent duration", "", dur, "5", "5"},
+      {"Silent duration", "-3", dur, "3", "3"},
+      {"Silent duration", "0", dur, "0", "5"},
+      {"ImgQualityFactor", "250", q, "100", "100"},
+      {"ImgQualityFactor", "0", q, "75", "75"},
+      {"ImgQualityFactor", "abc", q, "75", "75"},
+      {"DefaultFrameRate", "120", fps, "120", "30"},  // the OK check bounds it
+      {"DefaultFrameRate", "5", fps, "5", "10"},
+      {"DefaultFrameRate", "31", fps, "31", "31"},
+      {"DefaultFrameRate", "12.9", fps, "12", "12"},
+      {"BitRate", "-3", rate, "3", "3"},
+      {"BitRate", "20", rate, "1", "1"},
+      {"BitRate", "2.5", rate, "2", "2"},
+      {"DeliveryType", "4", del, "0", "1"},
+      {"DeliveryType", "3", del, "2", "3"},
+      {"DeliveryType", "2", del, "1", "2"},
+      {"DeviceFontType", "5", cs, "0", "0"},
+      {"DeviceFontType", "1", cs, "1", "1"},
+      {"SavePrompt", "1", save, "0", "0"},
+      {"ImgNoLoss", "1", loss, "1", "-1"},
+      {"ImgNoLoss", "0", loss, "0", "0"},
+  };
+  for (const LoadCase& c : cases) {
+    World w;
+    w.SetOpt(c.key, c.stored);
+    LibraryOptionsModel dialog(w.services, {w.logos, w.presenters, w.playlists});
+    dialog.Setup();
+    EXPECT_EQ(c.shown(dialog.Options()), c.expectShown) << c.key << "=" << c.stored;
+    dialog.Ok();
+    EXPECT_EQ(w.Opt(c.key), c.expectStored) << c.key << "=" << c.stored;
+    EXPECT_EQ(w.Opt("PlayerImageQuality"), "0");
+  }
+}
+
+TEST(OptionPages, TypedTextTable) {
+  struct Typed {
+    void (OptionPagesModel::*set)(std::string_view);
+    const std::string& (OptionPagesModel::*get)() const;
+    const char* key;
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      {&OptionPagesModel::SetDuration, &OptionPagesModel::Duration, "Silent duration", "", "0",
+       "5"},
+      {&OptionPagesModel::SetDuration, &OptionPagesModel::Duration, "Silent duration", "-3", "3",
+       "3"},
+      {&OptionPagesModel::SetDuration, &OptionPagesModel::Duration, "Silent duration", "4x", "4",
+       "4"},
+      {&OptionPagesModel::SetMouse, &OptionPagesModel::Mouse, "MouseClickDelay", "2.7", "2", "2"},
+      {&OptionPagesModel::SetMouse, &OptionPagesModel::Mouse, "MouseClickDelay", "", "0", "0"},
+      {&OptionPagesModel::SetFrameRate, &OptionPagesModel::FrameRate, "DefaultFrameRate", "5", "9",
+       "10"},
+      {&OptionPagesModel::SetFrameRate, &OptionPagesModel::FrameRate, "DefaultFrameRate", "45",
+       "30", "30"},
+      {&OptionPagesModel::SetFrameRate, &OptionPagesModel::FrameRate, "DefaultFrameRate", "-7", "9",
+       "10"},
+      {&OptionPagesModel::SetFrameRate, &OptionPagesModel::FrameRate, "DefaultFrameRate", "12",
+       "12", "12"},
+      {&OptionPagesModel::SetQuality, &OptionPagesModel::Quality, "ImgQualityFactor", "", "1", "1"},
+      {&OptionPagesModel::SetQuality, &OptionPagesModel::Quality, "ImgQualityFactor", "250", "100",
+       "100"},
+      {&OptionPagesModel::SetQuality, &OptionPagesModel::Quality, "ImgQualityFactor", "62.5",
+       "62.5", "62.5"},
+  };
+  for (const Typed& c : cases) {
+    World w;
+    OptionPagesModel m;
+    m.Load(w.services);
+    (m.*c.set)(c.typed);
+    if (c.set == &OptionPagesModel::SetFrameRate) m.FrameRateLeft();
+    EXPECT_EQ((m.*c.get)(), c.shown) << c.key << " typed " << c.typed;
+    m.FrameRateLeft();
+    m.Save(w.services);
+    EXPECT_EQ(w.Opt(c.key), c.stored) << c.key << " typed " << c.typed;
+  }
+}
+
+TEST(OptionPages, CustomEditsStayWhenDeliveryChangesBack) {
+  World w;
+  OptionPagesModel m;
+  m.Load(w.services);
+  m.SelectDelivery(OptionPagesModel::kCustom);
+  EXPECT_TRUE(m.CustomEnabled());
+  m.bitRate = 7;
+  m.lossless = true;
+  m.SetQuality("40");
+  m.SelectDelivery(OptionPagesModel::kWeb);
+  EXPECT_FALSE(m.CustomEnabled());
+  m.Save(w.services);
+  EXPECT_EQ(w.Opt("DeliveryType"), "1");
+  EXPECT_EQ(w.Opt("BitRate"), "7");
+  EXPECT_EQ(w.Opt("ImgNoLoss"), "-1");
+  EXPECT_EQ(w.Opt("ImgQualityFactor"), "40");
+}
+
+TEST(OptionPages, MiscBoxesStoreTheirOwnSense) {
+  World w;
+  OptionPagesModel m;
+  m.Load(w.services);
+  m.misc = {false, true, true, false};
+  m.Save(w.services);
+  EXPECT_EQ(w.Opt("NoFolderExistPrompt"), "1");
+  EXPECT_EQ(w.Opt("OverwriteZip"), "0");
+  EXPECT_EQ(w.Opt("LaunchWithoutPrompt"), "1");
+  EXPECT_EQ(w.Opt("TessalyUploader"), "0");
+}
+
+}  // namespace
+}  // namespace authoring::library::testing
