@@ -136,6 +136,8 @@ void MainWindow::BuildMenus() {
       {"Pre&view Show...", {}, {}},
       {"&Publish...", dialog::kPublish,
        [] { return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue); }},
+      {"Player T&emplates...", dialog::kTemplateEditor,
+       [] { return Create<cTemplateEditor>(kTemplateEditorClass)->ShowTemplateEditor(); }},
       {"Edit &Timings...", {}, {}},
       {"Slide &Properties...", dialog::kSlideProperties,
        [this] {
@@ -186,8 +188,10 @@ void MainWindow::UpdateCommands() {
   if (!commands_) return;
   for (QAction* a : commands_->actions()) {
     const std::string dialog = a->data().toString().toStdString();
-    // A command needs its dialog, and every one but About needs an open presentation.
-    const bool needsDeck = dialog != authoring::dialog::kAbout;
+    // A command needs its dialog, and every one but About and the template editor
+    // needs an open presentation.
+    const bool needsDeck =
+        dialog != authoring::dialog::kAbout && dialog != authoring::dialog::kTemplateEditor;
     a->setEnabled(!dialog.empty() && host_.HasDialog(dialog) && (!needsDeck || presentation_));
   }
 }

@@ -4,6 +4,7 @@
 // player modules the publish does not use removed, and the logo movie.
 #include <cmath>
 
+#include "engine/publish/player_pages.h"
 #include "engine/publish/run.h"
 #include "engine/slidemovie/logo_movie.h"
 #include "engine/support/classes/swf_header.h"
@@ -32,8 +33,13 @@ void WritePage(Run& run, const fs::path& file, const std::string& text, plx::Tex
 // The page title: every character a numeric character reference.
 std::string PageTitle(const Run& run) { return plx::Compression(run.args.PublishTitle, true); }
 
-std::string QualityWord(const Run& run) {
-  return run.Setting("PlayerImageQuality", "0") == "0" ? "best" : "high";
+// The values both pages share.
+PlayerPageValues PageValues(const Run& run) {
+  PlayerPageValues v;
+  v.title = run.args.PublishTitle;
+  v.presentationId = run.presentationId;
+  v.bestQuality = run.Setting("PlayerImageQuality", "0") == "0";
+  return v;
 }
 
 void ReplaceIn(std::string& text, std::string_view find, std::string_view value) {
@@ -131,31 +137,26 @@ void FillPlayerPage(Run& run) {
   std::error_code ec;
   if (!fs::is_regular_file(page, ec)) run.Fail("player.html is missing from the player files");
   run.presentationId = plx::DefaultRandom().Alphanumeric(15);
-  std::string text = ReadPage(page);
-  ReplaceIn(text, "__TITLE__", PageTitle(run));
-  ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);
-  ReplaceIn(text, "__FLASHQUALITY__", QualityWord(run));
-  int size = -1, scale = -1;
-  std::string color = "6c6c6c";
+  PlayerPageValues values = PageValues(run);
   try {
     if (run.templ) {
-      size = run.templ->SizeBrowser();
-      scale = run.templ->ScaleBrowser();
-      color = run.templ->GetTemplateBGColor();
+      values.browserSize = run.templ->SizeBrowser();
+      values.scale = run.templ->ScaleBrowser();
+      values.bgColor = run.templ->GetTemplateBGColor();
     }
   } catch (const std::exception&) {
   }
-  if (size >= 0 && size <= 2) {
-    ReplaceIn(text, "__FILLSCREEN__", size == 2 ? "true" : "false");
-    ReplaceIn(text, "__RESIZEOPTIMAL__", size == 1 ? "true" : "false");
+  values.lms = run.Lms();
+  values.webObject = run.hasWebObjects;
+  // The slide movies' size in pixels (their stage is the slide in points x 16 twips).
+  try {
+    if (run.presentation) {
+      values.slideWidth = plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideWidth) * 16.0f) / 20;
+      values.slideHeight = plx::CLng(plx::ToSingle(run.presentation->PageSetup().SlideHeight) * 16.0f) / 20;
+    }
+  } catch (const std::exception&) {
   }
-  if (scale == 0 || scale == 1) ReplaceIn(text, "__SCALESWF__", scale == 0 ? "true" : "false");
-  ReplaceIn(text, "__LMS_PRESENT__", run.Lms() ? "true" : "false");
-  ReplaceIn(text, "__WEBOBJECT__", run.hasWebObjects ? "true" : "false");
-  // The colour goes into a script string: only hexadecimal digits pass.
-  if (color.empty() || color.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-    color = "6c6c6c";
-  ReplaceIn(text, "__BGCOLOR__", "\"" + color + "\"");
+  std::string text = FillPlayerPagePlaceholders(ReadPage(page), values);
   if (run.Lms()) ReplaceIn(text, kSavedFromUrl, "");
   WritePage(run, page, text, plx::TextEncoding::Ansi);
 }
@@ -173,14 +174,10 @@ void FillLaunchPage(Run& run) {
     run.launchFile = newWindow ? "launcher.html" : "index_lms.html";
   }
   if (fs::is_regular_file(launcher, ec)) {
-    std::string text = ReadPage(launcher);
-    ReplaceIn(text, "__TITLE__", PageTitle(run));
-    ReplaceIn(text, "__PRESENTATIONID__", run.presentationId);
-    ReplaceIn(text, "__FLASHQUALITY__", QualityWord(run));
-    ReplaceIn(text, "__RESIZEABLE__",
-              Ask(run, [](PlayerTemplateStates& t) { return t.AllowResize(); }) ? "true" : "false");
-    ReplaceIn(text, "__CHROMELESS__",
-              Ask(run, [](PlayerTemplateStates& t) { return t.NoControls(); }) ? "true" : "false");
+    PlayerPageValues values = PageValues(run);
+    values.resizeable = Ask(run, [](PlayerTemplateStates& t) { return t.AllowResize(); });
+    values.chromeless = Ask(run, [](PlayerTemplateStates& t) { return t.NoControls(); });
+    std::string text = FillLaunchPagePlaceholders(ReadPage(launcher), values);
     if (run.args.LMS != pxLMSPublishNone) {
       ReplaceIn(text, "player.html", "index_lms.html");
       ReplaceIn(text, kSavedFromUrl, "");

@@ -34,7 +34,7 @@ Check PControlCheck(int index) {
   return static_cast<Check>(static_cast<int>(Check::PControls0) + index);
 }
 
-MigrationModel::MigrationModel() {
+TemplateModel::TemplateModel(TemplateRules rules) : rules_(rules) {
   checks_[Index(Check::EnableShortcuts)].value = 1;
   checks_[Index(Check::ShowSlideNumber)].value = 1;
   Enable(Check::Resize, false);
@@ -50,28 +50,28 @@ MigrationModel::MigrationModel() {
   display_.entries = {{"Standard view"}, {"No sidebar view"}, {"Slide only view"}};
 }
 
-bool MigrationModel::OptionEnabled(Options group, int index) const {
+bool TemplateModel::OptionEnabled(Options group, int index) const {
   return index >= 0 && index < 3 && options_[Index(group)].enabled[static_cast<std::size_t>(index)];
 }
 
-std::string MigrationModel::ModeDefaultText() const {
+std::string TemplateModel::ModeDefaultText() const {
   return modeDefaultIndex_ >= 0 ? modeDefault_[static_cast<std::size_t>(modeDefaultIndex_)]
                                 : std::string();
 }
 
-std::int32_t MigrationModel::GetDefaultMode() const {
+std::int32_t TemplateModel::GetDefaultMode() const {
   const int selected = Selected(Options::StartMode);
   return selected >= 0 && selected < 3 ? selected + 1 : 0;
 }
 
-void MigrationModel::Mark() {
+void TemplateModel::Mark() {
   bDirty = true;
   // Updatecaption: a trailing "*" while the model holds unsaved changes.
   if (bDirty && !caption.ends_with('*')) caption += '*';
 }
 
 template <class Rule>
-void MigrationModel::RunRule(Rule rule) {
+void TemplateModel::RunRule(Rule rule) {
   if (depth_ >= kRuleDepthLimit) {
     depthExceeded_ = true;
     return;
@@ -84,14 +84,14 @@ void MigrationModel::RunRule(Rule rule) {
 
 // ---- Setters ------------------------------------------------------------------
 
-void MigrationModel::SetCheck(Check box, int value) {
+void TemplateModel::SetCheck(Check box, int value) {
   Box& b = checks_[Index(box)];
   if (b.value == value) return;
   b.value = value;
   RunRule([this, box] { CheckRule(box); });
 }
 
-void MigrationModel::SelectOption(Options group, int index) {
+void TemplateModel::SelectOption(Options group, int index) {
   const int count = group == Options::LongTitles ? 2 : 3;
   OptionArray& o = options_[Index(group)];
   if (index < 0 || index >= count || o.selected == index) return;
@@ -99,14 +99,14 @@ void MigrationModel::SelectOption(Options group, int index) {
   RunRule([this, group] { OptionRule(group); });
 }
 
-void MigrationModel::SetListCurrent(List list, int index) {
+void TemplateModel::SetListCurrent(List list, int index) {
   CheckList& l = ListOf(list);
   if ((index != -1 && !ValidEntry(l, index)) || l.current == index) return;
   l.current = index;
   RunRule([this, list] { list == List::Display ? DisplayClick() : TabsClick(); });
 }
 
-void MigrationModel::SetListTick(List list, int index, bool ticked) {
+void TemplateModel::SetListTick(List list, int index, bool ticked) {
   CheckList& l = ListOf(list);
   if (!ValidEntry(l, index)) return;
   ListEntry& e = l.entries[static_cast<std::size_t>(index)];
@@ -115,14 +115,14 @@ void MigrationModel::SetListTick(List list, int index, bool ticked) {
   RunRule([this, list] { list == List::Display ? DisplayClick() : TabsClick(); });
 }
 
-void MigrationModel::SetText(TextBox box, std::string text) {
+void TemplateModel::SetText(TextBox box, std::string text) {
   Edit& e = box == TextBox::TooltipDelay ? tooltipDelay_ : wrapMaxChars_;
   if (e.text == text) return;
   e.text = std::move(text);
   RunRule([this] { Mark(); });
 }
 
-void MigrationModel::ChooseModeDefault(std::string_view name) {
+void TemplateModel::ChooseModeDefault(std::string_view name) {
   const auto at = std::find(modeDefault_.begin(), modeDefault_.end(), name);
   if (at == modeDefault_.end()) return;
   const int index = static_cast<int>(at - modeDefault_.begin());
@@ -131,12 +131,12 @@ void MigrationModel::ChooseModeDefault(std::string_view name) {
   RunRule([this] { ModeDefaultClick(); });
 }
 
-void MigrationModel::FillTabs(std::vector<ListEntry> entries) {
+void TemplateModel::FillTabs(std::vector<ListEntry> entries) {
   tabs_.entries = std::move(entries);
   tabs_.current = -1;
 }
 
-void MigrationModel::PressDisplayDefault() {
+void TemplateModel::PressDisplayDefault() {
   RunRule([this] {
     bSkipListClick = true;
     const int current = display_.current;
@@ -151,7 +151,7 @@ void MigrationModel::PressDisplayDefault() {
   });
 }
 
-void MigrationModel::PressMakeDefault() {
+void TemplateModel::PressMakeDefault() {
   RunRule([this] {
     bSkipListClick = true;
     const int current = tabs_.current;
@@ -164,13 +164,24 @@ void MigrationModel::PressMakeDefault() {
   });
 }
 
-void MigrationModel::ClickMode(int index) {
+void TemplateModel::ClickMode(int index) {
   RunRule([this, index] { ModeRule(index); });
+}
+
+bool TemplateModel::MoveTab(bool up) {
+  const int current = tabs_.current;
+  const int other = up ? current - 1 : current + 1;
+  if (!ValidEntry(tabs_, current) || !ValidEntry(tabs_, other)) return false;
+  std::swap(tabs_.entries[static_cast<std::size_t>(current)],
+            tabs_.entries[static_cast<std::size_t>(other)]);
+  tabs_.current = other;
+  Mark();
+  return true;
 }
 
 // Moves the starting mark to the current entry and ticks it: the entry
 // nearest the end that carries the mark loses it (keeping its tick).
-void MigrationModel::SetStartingEntry(List list, std::string_view suffix) {
+void TemplateModel::SetStartingEntry(List list, std::string_view suffix) {
   CheckList& l = ListOf(list);
   const std::string_view mark = suffix.substr(1);
   for (auto e = l.entries.rbegin(); e != l.entries.rend(); ++e) {
@@ -187,7 +198,7 @@ void MigrationModel::SetStartingEntry(List list, std::string_view suffix) {
 
 // ---- Rules -----------------------------------------------------------------------
 
-void MigrationModel::CheckRule(Check box) {
+void TemplateModel::CheckRule(Check box) {
   switch (box) {
     case Check::EnableShortcuts:
     case Check::Loop:
@@ -215,27 +226,33 @@ void MigrationModel::CheckRule(Check box) {
       return SeekBarRule();
     case Check::ShowTooltips:
       tooltipDelay_.enabled = Value(Check::ShowTooltips) == 1;
-      return;
+      break;
     case Check::WrapText:
       wrapMaxChars_.enabled = Value(Check::WrapText) != 0;
-      return;
+      break;
     default:
-      return;  // no rule
+      break;  // no rule of the loader's
   }
+  // The editor's pages mark every change but the launch box's.
+  if (rules_.everyChangeMarks && box != Check::Launch) Mark();
 }
 
-void MigrationModel::OptionRule(Options group) {
+void TemplateModel::OptionRule(Options group) {
   const int selected = Selected(group);
+  // The option passes its choice to its list; the editor's list marks a change.
+  auto setCombo = [this, selected](Combo combo) {
+    int& index = combos_[Index(combo)];
+    if (index == selected) return;
+    index = selected;
+    if (rules_.everyChangeMarks) Mark();
+  };
   switch (group) {
     case Options::Nav:
-      combos_[Index(Combo::Flow)] = selected;
-      return;
+      return setCombo(Combo::Flow);
     case Options::Expand:
-      combos_[Index(Combo::ExpandMode)] = selected;
-      return;
+      return setCombo(Combo::ExpandMode);
     case Options::Lock:
-      combos_[Index(Combo::LockedMode)] = selected;
-      return;
+      return setCombo(Combo::LockedMode);
     case Options::StartMode:
       return Mark();
     case Options::LongTitles:
@@ -245,7 +262,7 @@ void MigrationModel::OptionRule(Options group) {
   }
 }
 
-void MigrationModel::SeekBarRule() {
+void TemplateModel::SeekBarRule() {
   if (Ticked(Check::PControls2)) {
     Enable(Check::PControls3, true);
   } else {
@@ -254,11 +271,16 @@ void MigrationModel::SeekBarRule() {
   }
 }
 
-void MigrationModel::LaunchRule() {
+void TemplateModel::LaunchRule() {
   if (Ticked(Check::Launch)) {
     Enable(Check::Resize, true);
     Enable(Check::NoCtrls, true);
-    SetCheck(Check::NoCtrls, 1);
+    if (!rules_.noControlsOnceAfterOpen) {
+      SetCheck(Check::NoCtrls, 1);
+    } else if (NoControlsOnNextLaunch) {
+      SetCheck(Check::NoCtrls, 1);
+      NoControlsOnNextLaunch = false;
+    }
   } else {
     SetCheck(Check::Resize, 0);
     SetCheck(Check::NoCtrls, 0);
@@ -269,14 +291,14 @@ void MigrationModel::LaunchRule() {
 
 // The side-bar panels: the Standard view is offered as soon as one is on and
 // withdrawn when the last goes off.
-void MigrationModel::SetStandardEntry(bool ticked) {
+void TemplateModel::SetStandardEntry(bool ticked) {
   SetListCurrent(List::Display, 0);
   SetListTick(List::Display, 0, ticked);
 }
 
-bool MigrationModel::NoneTicked(Check a, Check b) const { return !Ticked(a) && !Ticked(b); }
+bool TemplateModel::NoneTicked(Check a, Check b) const { return !Ticked(a) && !Ticked(b); }
 
-void MigrationModel::LogoPanelRule() {
+void TemplateModel::LogoPanelRule() {
   Mark();
   if (Ticked(Check::Panel0)) {
     SetStandardEntry(true);
@@ -286,10 +308,13 @@ void MigrationModel::LogoPanelRule() {
 }
 
 // The presenter panel enables its options without ticking them.
-void MigrationModel::PresenterPanelRule() {
+void TemplateModel::PresenterPanelRule() {
   Mark();
   if (Value(Check::Panel1) == 1) {
     for (int i : {2, 3, 4}) Enable(PanelCheck(i), true);
+    if (rules_.presenterTicksOptions) {
+      for (int i : {2, 3, 4}) SetCheck(PanelCheck(i), 1);
+    }
     if (!Ticked(Check::Modes0)) SetStandardEntry(true);
     return;
   }
@@ -300,7 +325,7 @@ void MigrationModel::PresenterPanelRule() {
   if (NoneTicked(Check::Panel0, Check::Panel5) && Ticked(Check::Modes0)) SetStandardEntry(false);
 }
 
-void MigrationModel::NavigationPanelRule() {
+void TemplateModel::NavigationPanelRule() {
   Mark();
   tabs_.enabled = tabButtonsEnabled_ = Ticked(Check::Panel5);
   if (Ticked(Check::Panel5)) {
@@ -310,7 +335,7 @@ void MigrationModel::NavigationPanelRule() {
   }
 }
 
-void MigrationModel::LongTitlesRule() {
+void TemplateModel::LongTitlesRule() {
   Mark();
   if (Selected(Options::LongTitles) == 0) {
     tooltipDelay_.enabled = false;
@@ -325,17 +350,24 @@ void MigrationModel::LongTitlesRule() {
   }
 }
 
-void MigrationModel::DisplayClick() {
+void TemplateModel::DisplayClick() {
   if (bSkipListClick) return;
   Mark();
   const int current = display_.current;
+  if (rules_.keepOneView && !LoadingTemplate &&
+      std::none_of(display_.entries.begin(), display_.entries.end(),
+                   [](const ListEntry& e) { return e.ticked; })) {
+    if (onRefused) onRefused("You need to select at least one display mode.");
+    if (ValidEntry(display_, current)) SetListTick(List::Display, current, true);
+    return;
+  }
   if (!ValidEntry(display_, current)) return;
   ListEntry& e = display_.entries[static_cast<std::size_t>(current)];
   if (!e.ticked && Has(e.text, kStartingViewMark)) CutSuffixLength(e.text, kStartingView);
   SetCheck(ModeCheck(current), e.ticked ? 1 : 0);
 }
 
-void MigrationModel::TabsClick() {
+void TemplateModel::TabsClick() {
   if (bSkipListClick) return;
   Mark();
   const int current = tabs_.current;
@@ -352,7 +384,7 @@ void MigrationModel::TabsClick() {
   }
 }
 
-void MigrationModel::ModeDefaultClick() {
+void TemplateModel::ModeDefaultClick() {
   Mark();
   for (ListEntry& e : display_.entries) {
     if (Has(e.text, kStartingViewMark)) CutSuffixLength(e.text, kStartingView);
@@ -368,7 +400,7 @@ void MigrationModel::ModeDefaultClick() {
 
 // The display-mode rule: cmbModeDefault lists exactly the offered modes in
 // the order Standard, No sidebar, Slide only.
-void MigrationModel::ModeRule(int index) {
+void TemplateModel::ModeRule(int index) {
   Mark();
   if (Ticked(ModeCheck(index))) {
     ModeTicked(index);
@@ -377,7 +409,7 @@ void MigrationModel::ModeRule(int index) {
   }
 }
 
-void MigrationModel::ModeTicked(int index) {
+void TemplateModel::ModeTicked(int index) {
   const std::string name(kModeNames[static_cast<std::size_t>(index)]);
   if (std::find(modeDefault_.begin(), modeDefault_.end(), name) != modeDefault_.end()) return;
   auto insertAt = [this, &name](std::size_t at) {
@@ -410,10 +442,19 @@ void MigrationModel::ModeTicked(int index) {
   }
 }
 
-void MigrationModel::ModeCleared(int index) {
-  // Clearing the only listed mode would re-tick it when a template is chosen
-  // in the editor's list; the model never has one, so nothing happens.
-  if (modeDefault_.size() == 1) return;
+void TemplateModel::ModeCleared(int index) {
+  // The last listed mode cannot be withdrawn. The loader has no chosen
+  // template, so nothing happens there; the editor ticks the mode again,
+  // except while it reads a template, whose own modes stand.
+  if (modeDefault_.size() == 1 && !(rules_.keepOneView && LoadingTemplate)) {
+    const bool itsOwn = modeDefault_.front() == kModeNames[static_cast<std::size_t>(index)];
+    if (!rules_.keepOneView || !itsOwn || !templateOpen) return;
+    SetCheck(ModeCheck(index), 1);
+    bSkipListClick = true;
+    SetListTick(List::Display, index, true);
+    bSkipListClick = false;
+    return;
+  }
   if (index == 0) {
     SetCheck(Check::Panel1, 0);
     SetCheck(Check::Panel0, 0);

@@ -1,6 +1,8 @@
-// The migration model: every choice and text a player template holds, as the
-// values of the template loader's controls, with the rules that keep the
-// choices consistent with one another.
+// The template model: every choice and text a player template holds, as the
+// values of the template controls, with the rules that keep the choices
+// consistent with one another. One class serves the engine's migration and
+// the template editor; where the two differ, a named rule set
+// (TemplateRules::Migration() or TemplateRules::Editor()) says which way.
 //
 // Every change goes through a setter, and the setter runs the control's rule
 // at once when the value really changes: a check box on a new value, an
@@ -13,6 +15,8 @@
 // ParseTemplateXML fills the model from a template of either layout;
 // SaveTemplate writes it as a "1.06" template.
 #pragma once
+
+#include <functional>
 
 #include <array>
 #include <cstdint>
@@ -121,10 +125,49 @@ constexpr std::size_t Index(E e) {
   return static_cast<std::size_t>(e);
 }
 
-class MigrationModel {
+// Where the migration and the editor differ. Each flag names one difference;
+// the migration's values are the defaults.
+struct TemplateRules {
+  std::string_view name = "migration";
+  // The logo panel section writes its width before its height.
+  bool logoWidthFirst = true;
+  // usedevicefont follows the setting DeviceFontType ("0": true); otherwise
+  // it is always true.
+  bool deviceFontFromSetting = false;
+  // A document without a logo panel turns the logo panel off, and a module
+  // item the document lacks turns its tool off with empty texts (otherwise
+  // both keep what the previous template left).
+  bool absentSectionsReset = false;
+  // Every change of a control marks the model (the editor's pages), not only
+  // the changes of the loader's marking rules.
+  bool everyChangeMarks = false;
+  // Turning the presenter panel on ticks its bio, e-mail and photo options.
+  bool presenterTicksOptions = false;
+  // Launching a new window ticks no-controls only once after a template was
+  // opened (NoControlsOnNextLaunch), not every time.
+  bool noControlsOnceAfterOpen = false;
+  // The last offered view cannot be withdrawn while a template is open, and
+  // an author's change that leaves no view ticked is refused with a message.
+  bool keepOneView = false;
+
+  static TemplateRules Migration() { return {}; }
+  static TemplateRules Editor() {
+    return {.name = "editor",
+            .logoWidthFirst = false,
+            .deviceFontFromSetting = true,
+            .absentSectionsReset = true,
+            .everyChangeMarks = true,
+            .presenterTicksOptions = true,
+            .noControlsOnceAfterOpen = true,
+            .keepOneView = true};
+  }
+};
+
+class TemplateModel {
  public:
   // The initial state: the lists filled, nothing read.
-  MigrationModel();
+  explicit TemplateModel(TemplateRules rules = TemplateRules::Migration());
+  const TemplateRules& Rules() const { return rules_; }
 
   // ---- Reading and writing ------------------------------------------------
   // Reads a template of either layout into the model. An empty path or a
@@ -134,6 +177,9 @@ class MigrationModel {
   void ParseTemplateText(std::string_view text);
   // The "1.06" text the model writes, and writing it (atomically, UTF-16LE).
   std::string TemplateText(const plx::SettingsStore& settings);
+  // Every section in the values a save passes (the tab list gathered, the
+  // first entry ticked when none is).
+  TemplateDocument Document(const plx::SettingsStore& settings);
   plx::Status SaveTemplate(const std::filesystem::path& TemplateName,
                            const plx::SettingsStore& settings);
   // The starting view: 1 Standard, 2 No sidebar, 3 Slide only, 0 none.
@@ -155,6 +201,9 @@ class MigrationModel {
   void PressMakeDefault();     // cmdMakeDefault ("Set as starting tab")
   // The display-mode rule of chkModes(index), run as if the box were clicked.
   void ClickMode(int index);
+  // cmdMoveUp / cmdMoveDown: the current tab swaps places with its neighbour,
+  // each keeping its tick; false when there is none to swap with.
+  bool MoveTab(bool up);
 
   // ---- State ---------------------------------------------------------------
   int Value(Check box) const { return checks_[Index(box)].value; }
@@ -179,6 +228,14 @@ class MigrationModel {
   // The deepest cascade of rules seen so far, and whether the limit stopped one.
   int MaxRuleDepth() const { return maxDepth_; }
   bool RuleDepthExceeded() const { return depthExceeded_; }
+
+  // Editor state the rules consult (TemplateRules::Editor()).
+  bool LoadingTemplate = false;         // the reader is running
+  bool templateOpen = false;            // a template is chosen in the list
+  bool NoControlsOnNextLaunch = false;  // the next launch tick ticks no-controls
+  bool olderLayoutRead = false;         // the last text read had the older layout
+  // Shown to the author when a change is refused (keepOneView); none: not shown.
+  std::function<void(const std::string&)> onRefused;
 
  private:
   struct Box {
@@ -238,8 +295,8 @@ class MigrationModel {
 
   // Writing.
   void CollectTabs(std::vector<std::string>& ids, std::string& defaultTab) const;
-  TemplateDocument Document(const plx::SettingsStore& settings);
 
+  TemplateRules rules_;
   std::array<Box, Index(Check::kCount)> checks_{};
   std::array<OptionArray, Index(Options::kCount)> options_{};
   std::array<int, Index(Combo::kCount)> combos_{};
@@ -254,5 +311,8 @@ class MigrationModel {
   int maxDepth_ = 0;
   bool depthExceeded_ = false;
 };
+
+// The engine's migration uses the model with the migration's rules.
+using MigrationModel = TemplateModel;
 
 }  // namespace tsy::templates

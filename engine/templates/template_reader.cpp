@@ -44,7 +44,7 @@ int WordIndex(std::string_view value, const std::array<std::string_view, 3>& wor
 
 }  // namespace
 
-void MigrationModel::ParseTemplateXML(const std::filesystem::path& sTemplate) {
+void TemplateModel::ParseTemplateXML(const std::filesystem::path& sTemplate) {
   SetCheck(Check::Toolbars3, 0);
   std::error_code ec;
   if (sTemplate.empty() || !std::filesystem::exists(sTemplate, ec)) return;
@@ -53,7 +53,7 @@ void MigrationModel::ParseTemplateXML(const std::filesystem::path& sTemplate) {
   ParseTemplateText(text ? *text : std::string());
 }
 
-void MigrationModel::ParseTemplateText(std::string_view t) {
+void TemplateModel::ParseTemplateText(std::string_view t) {
   SetCheck(Check::Toolbars3, 0);
   tabs_.entries.clear();
   tabs_.current = -1;
@@ -100,7 +100,7 @@ void MigrationModel::ParseTemplateText(std::string_view t) {
   ClickMode(0);
 }
 
-void MigrationModel::ReadGeneral(std::string_view t) {
+void TemplateModel::ReadGeneral(std::string_view t) {
   texts.flow = DefaultFlowMessages();
   SetCheck(Check::EnableShortcuts,
            Contains(t, "<keyboardshortcuts>")
@@ -111,22 +111,34 @@ void MigrationModel::ReadGeneral(std::string_view t) {
            FromBool(Contains(t, "<presentationtime>") && FlagOf("presentationtime", t)));
   if (Contains(t, "<logopanel>")) {
     SetCheck(Check::Panel0, FromBool(StretchHasTrue(t, "<logopanel>", "</enabled>")));
+  } else if (rules_.absentSectionsReset) {
+    SetCheck(Check::Panel0, 0);
   }
 }
 
-void MigrationModel::ReadInfoPanel(std::string_view t) {
+void TemplateModel::ReadInfoPanel(std::string_view t) {
   const std::string info = ValueOf("infopanel", t);
   texts.gBioTextLabel = ValueOf("biotextlabel", info);
   texts.gEmailTextLabel = ValueOf("emailtextlabel", info);
   texts.gEmailTextMessage = ValueOf("emailtextmessage", info);
-  SetCheck(Check::Panel2, FromBool(FlagOf("enablebio", info)));
-  SetCheck(Check::Panel4, FromBool(FlagOf("enablephoto", info)));
-  SetCheck(Check::Panel3, FromBool(FlagOf("enableemail", info)));
+  auto options = [this, &info] {
+    SetCheck(Check::Panel2, FromBool(FlagOf("enablebio", info)));
+    SetCheck(Check::Panel4, FromBool(FlagOf("enablephoto", info)));
+    SetCheck(Check::Panel3, FromBool(FlagOf("enableemail", info)));
+  };
+  // Where turning the panel on ticks its options, the options are read after
+  // it, so that the document's values stand.
+  if (rules_.presenterTicksOptions) {
+    SetCheck(Check::Panel1, FromBool(FlagOf("enabled", info)));
+    options();
+    return;
+  }
+  options();
   SetCheck(Check::Panel1, FromBool(FlagOf("enabled", info)));
 }
 
 // The first part of the outline panel; true for the older layout.
-bool MigrationModel::ReadOutlinePanel(std::string_view t, std::string& o) {
+bool TemplateModel::ReadOutlinePanel(std::string_view t, std::string& o) {
   o = ValueOf("outlinepanel", t);
   texts.gSearchFor = ValueOf("searchfor", o);
   texts.gSearchIn = ValueOf("searchin", o);
@@ -136,6 +148,7 @@ bool MigrationModel::ReadOutlinePanel(std::string_view t, std::string& o) {
   texts.gSearchBtnSubmit = ValueOf("searchbtnsubmit", o);
   texts.gSearchResults = ValueOf("searchresults", o);
   const bool older = !ValueOf("taboutline", o).empty();
+  olderLayoutRead = older;
   // The "1.06" panel's own enabled stands right before expandmode; its
   // tooltips and wraptext hold enabled elements of their own.
   SetCheck(Check::Panel5,
@@ -150,13 +163,13 @@ bool MigrationModel::ReadOutlinePanel(std::string_view t, std::string& o) {
   return older;
 }
 
-void MigrationModel::AppendTab(std::string_view entry, bool ticked, bool starting) {
+void TemplateModel::AppendTab(std::string_view entry, bool ticked, bool starting) {
   tabs_.entries.push_back(
       {std::string(entry) + (starting ? std::string(kStartingTab) : ""), false});
   if (ticked) SetListTick(List::Tabs, static_cast<int>(tabs_.entries.size()) - 1, true);
 }
 
-void MigrationModel::ReadOlderTabs(std::string_view o) {
+void TemplateModel::ReadOlderTabs(std::string_view o) {
   texts.gOutlineTabTitle = ValueOf("taboutline", o);
   texts.gThumbnailsTabTitle = ValueOf("tabthumbnails", o);
   texts.gSearchTabTitle = ValueOf("tabsearch", o);
@@ -178,7 +191,7 @@ void MigrationModel::ReadOlderTabs(std::string_view o) {
   SetCheck(Check::Resume, 0);
 }
 
-void MigrationModel::ReadTabs(std::string_view o) {
+void TemplateModel::ReadTabs(std::string_view o) {
   SelectOption(Options::Expand,
                Contains(o, "<expandmode>")
                    ? WordIndex(ValueOf("expandmode", o), {"expandin", "expandon", "free"})
@@ -204,7 +217,7 @@ void MigrationModel::ReadTabs(std::string_view o) {
   }
 }
 
-void MigrationModel::ReadFlowControl(std::string_view t) {
+void TemplateModel::ReadFlowControl(std::string_view t) {
   const std::string f = ValueOf("flowcontrol", t);
   SelectOption(Options::Nav, Contains(f, "<mode>")
                                  ? WordIndex(ValueOf("mode", f), {"locked", "backonly", "free"})
@@ -221,7 +234,7 @@ void MigrationModel::ReadFlowControl(std::string_view t) {
   message("QMTrap", texts.flow.quizTrap);
 }
 
-void MigrationModel::ReadResume(std::string_view t) {
+void TemplateModel::ReadResume(std::string_view t) {
   if (!Contains(t, "<resume>")) {
     SetCheck(Check::Resume, 0);
     texts.gResumeBody = "Would you like to resume your presentation where you left off?";
@@ -235,7 +248,7 @@ void MigrationModel::ReadResume(std::string_view t) {
   texts.gResumeBody = Between("<Body><![CDATA[", "]]></Body>", messages);
 }
 
-void MigrationModel::ReadPlayerBar(std::string_view t) {
+void TemplateModel::ReadPlayerBar(std::string_view t) {
   const std::string p = ValueOf("playerbar", t);
   texts.gBarSlideSlide = ValueOf("slideslide", p);
   texts.gBarSlideOf = ValueOf("slideof", p);
@@ -254,7 +267,7 @@ void MigrationModel::ReadPlayerBar(std::string_view t) {
            FromBool(!(Contains(p, "<disableseekbarctrl>") && FlagOf("disableseekbarctrl", p))));
 }
 
-void MigrationModel::ReadLongTitles(std::string_view t) {
+void TemplateModel::ReadLongTitles(std::string_view t) {
   if (Contains(t, "<tooltips>")) {
     const std::string tt = ValueOf("tooltips", t);
     SetCheck(Check::ShowTooltips, FromBool(FlagOf("enabled", tt)));
@@ -281,7 +294,7 @@ void MigrationModel::ReadLongTitles(std::string_view t) {
   }
 }
 
-void MigrationModel::ReadBrowser(std::string_view t) {
+void TemplateModel::ReadBrowser(std::string_view t) {
   const std::string b = ValueOf("browsersettings", t);
   if (b.empty()) {
     combos_[Index(Combo::BrowserSize)] = 0;
@@ -303,7 +316,7 @@ void MigrationModel::ReadBrowser(std::string_view t) {
   SetCheck(Check::Launch, FromBool(FlagOf("LaunchNewWindow", b)));
 }
 
-void MigrationModel::ReadDisplayModes(std::string_view t) {
+void TemplateModel::ReadDisplayModes(std::string_view t) {
   const std::string d = FirstOf("displaymodes", t);
   for (int k = 0; k < 3; ++k) {
     // A missing element counts as offered; only "true" in exact case does otherwise.
@@ -386,12 +399,15 @@ const std::array<ModuleFields, 4>& Modules() {
 
 }  // namespace
 
-void MigrationModel::ReadModules(std::string_view t) {
+void TemplateModel::ReadModules(std::string_view t) {
   bool exitSeen = false;
+  std::array<bool, 4> seen{};
   for (const std::string& item : ValuesOf("item", ValueOf("modules", t))) {
     const std::string id(plx::Trim(ValueOf("id", item)));
-    for (const ModuleFields& m : Modules()) {
+    for (std::size_t k = 0; k < Modules().size(); ++k) {
+      const ModuleFields& m = Modules()[k];
       if (id != m.id) continue;
+      seen[k] = true;
       exitSeen = exitSeen || m.box == Check::Toolbars3;
       SetCheck(m.box, FromBool(FlagOf("enabled", item)));
       // The module's own title stands right before author; the last title
@@ -401,6 +417,18 @@ void MigrationModel::ReadModules(std::string_view t) {
       texts.*m.msgTitle = ValueOf("title", item);
       texts.*m.introText = ValueOf("introtext", item);
       for (const auto& [element, field] : m.messages) texts.*field = ValueOf(element, item);
+    }
+  }
+  // A tool the document does not hold is off with empty texts, rather than
+  // keeping what the template read before left in the model.
+  if (rules_.absentSectionsReset) {
+    for (std::size_t k = 0; k < Modules().size(); ++k) {
+      const ModuleFields& m = Modules()[k];
+      if (seen[k] || m.box == Check::Toolbars3) continue;
+      SetCheck(m.box, 0);
+      for (std::string MigrationTexts::*field : {m.title, m.labelText, m.msgTitle, m.introText})
+        (texts.*field).clear();
+      for (const auto& message : m.messages) (texts.*message.second).clear();
     }
   }
   if (exitSeen) return;

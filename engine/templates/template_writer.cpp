@@ -1,5 +1,6 @@
 // Writing the migration model as a "1.06" template through the section writers.
 #include "engine/templates/migration_model.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
@@ -20,7 +21,7 @@ std::string ModeName(int index, const std::array<std::string_view, 3>& names) {
 // tab: the entry marked "(starting tab)", else the first identifier. When no
 // ticked entry names a tab, entry 0 is ticked and the pass runs again; when
 // that names none either, the outline tab is the only tab.
-void MigrationModel::CollectTabs(std::vector<std::string>& ids, std::string& defaultTab) const {
+void TemplateModel::CollectTabs(std::vector<std::string>& ids, std::string& defaultTab) const {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kWords = {{
       {"outline", kTabOutline},
       {"thumbnails", kTabSlides},
@@ -41,7 +42,7 @@ void MigrationModel::CollectTabs(std::vector<std::string>& ids, std::string& def
   }
 }
 
-TemplateDocument MigrationModel::Document(const plx::SettingsStore& settings) {
+TemplateDocument TemplateModel::Document(const plx::SettingsStore& settings) {
   std::vector<std::string> tabIds;
   std::string defaultTab;
   CollectTabs(tabIds, defaultTab);
@@ -57,12 +58,14 @@ TemplateDocument MigrationModel::Document(const plx::SettingsStore& settings) {
 
   const MigrationTexts& x = texts;
   TemplateDocument d;
-  d.header = {.useDeviceFont = true,
+  d.header = {.useDeviceFont = !rules_.deviceFontFromSetting ||
+                               settings.GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                                   "DeviceFontType", "0") == "0",
               .keyboardShortcuts = Ticked(Check::EnableShortcuts),
               .presentationTime = Ticked(Check::ShowTime),
               .loop = Ticked(Check::Loop),
               .afterBuiltins = gColorSchemeText};
-  d.logo = {.enabled = Ticked(Check::Panel0), .widthFirst = true};
+  d.logo = {.enabled = Ticked(Check::Panel0), .widthFirst = rules_.logoWidthFirst};
   d.info = {Ticked(Check::Panel1), Ticked(Check::Panel2), x.gBioTextLabel,
             Ticked(Check::Panel3), x.gEmailTextLabel,     x.gEmailTextMessage,
             Ticked(Check::Panel4)};
@@ -123,12 +126,12 @@ TemplateDocument MigrationModel::Document(const plx::SettingsStore& settings) {
   return d;
 }
 
-std::string MigrationModel::TemplateText(const plx::SettingsStore& settings) {
+std::string TemplateModel::TemplateText(const plx::SettingsStore& settings) {
   return ComposeTemplate(Document(settings));
 }
 
-plx::Status MigrationModel::SaveTemplate(const std::filesystem::path& TemplateName,
-                                         const plx::SettingsStore& settings) {
+plx::Status TemplateModel::SaveTemplate(const std::filesystem::path& TemplateName,
+                                        const plx::SettingsStore& settings) {
   const std::string bytes =
       plx::EncodeTextBytes(TemplateText(settings), plx::TextEncoding::Utf16LE);
   plx::Status written = plx::WriteFileAtomic(TemplateName, bytes);

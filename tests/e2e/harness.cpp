@@ -149,15 +149,21 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
       std::string shots, clicks;
       for (double at : m.screenshotsAt) shots += (shots.empty() ? "" : ",") + Number(at);
       for (const auto& c : m.clicks) {
+        std::string hex;
+        for (unsigned char k : c.keys) {
+          static const char* const kDigits = "0123456789abcdef";
+          hex += kDigits[k >> 4];
+          hex += kDigits[k & 15];
+        }
         clicks += (clicks.empty() ? "" : ",") + Number(c.atSeconds) + ":" + std::to_string(c.x) +
-                  ":" + std::to_string(c.y);
+                  ":" + std::to_string(c.y) + ":" + hex;
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
-          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t'
-          << Escape(m.finishOn) << '\t'
-          << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string()) << '\t'
-          << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
-          << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\n';
+          << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t' << Escape(m.finishOn)
+          << '\t' << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string())
+          << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
+          << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
+          << Escape(m.startOn) << '\n';
       seconds += m.runSeconds + 15;
     }
   }

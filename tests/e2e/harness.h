@@ -23,6 +23,8 @@ struct Click {
   double atSeconds;
   int x;  // stage pixels
   int y;
+  // Typed after the click: text, or a key name after "#" ("#ArrowRight").
+  std::string keys = {};
 };
 
 struct Movie {
@@ -57,6 +59,11 @@ struct Movie {
   // messages then. Empty: a movie as above.
   std::vector<std::string> serveCommand = {};
   std::vector<std::pair<std::string, std::string>> serveEnv = {};  // added to its environment
+  // An fscommand from which screenshot, click and run times count, so they
+  // follow a movie that loads its data first (a movie, not a served page).
+  // Until it comes no screenshot or click is taken; without it the run ends
+  // 20 seconds after runSeconds (or at finishOn). Empty: from the first frame.
+  std::string startOn = {};
 };
 
 struct Result {

@@ -8,12 +8,13 @@
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y), output folder for PNGs, the fscommand
+//   clicks (comma-separated at:x:y:hex of the keys typed after it), output folder for PNGs, the fscommand
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
 //   also takes a snap named by its arguments, the movie's flashvars, the
 //   serving program's arguments and its environment ("NAME=value") each
-//   joined by line breaks (empty: none; see servedPage)
+//   joined by line breaks (empty: none; see servedPage), an fscommand from
+//   which screenshot and click times count (empty: from the first frame)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
@@ -54,7 +55,7 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv] =
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn] =
       line.split('\t').map(unescape);
     return {
       swf,
@@ -62,14 +63,16 @@ const movies = fs
       screenshotsAt: shots ? shots.split(',').map(Number) : [],
       clicks: clicks
         ? clicks.split(',').map((c) => {
-            const [at, x, y] = c.split(':').map(Number);
-            return { at, x, y };
+            const [at, x, y, hex] = c.split(':');
+            const keys = hex ? Buffer.from(hex, 'hex').toString('utf8') : '';
+            return { at: Number(at), x: Number(x), y: Number(y), keys };
           })
         : [],
       outDir,
       finishOn: finishOn || '',
       siteRoot: siteRoot || '',
       snapOn: snapOn || '',
+      startOn: startOn || '',
       flashVars: flashVars || '',
       serve: serve ? serve.split('\n') : [],
       serveEnv: serveEnv ? serveEnv.split('\n') : [],
@@ -437,6 +440,8 @@ try {
 
   const tab = context.pages()[0] ?? (await context.newPage());
   let snapQueue = [];
+  // When the movie names a start command: the moment it came (Date.now()).
+  let originAt = null;
   // Calls from a movie that is no longer the current one are dropped.
   await tab.exposeFunction('plxFsCommand', (i, command, args) => {
     if (i !== current) return;
@@ -444,6 +449,7 @@ try {
     // A snap finishes the run once it is queued (two animation frames later),
     // so the run cannot end before its picture is taken.
     if (movies[i].finishOn && command === movies[i].finishOn && command !== 'snap') finished = true;
+    if (movies[i].startOn && command === movies[i].startOn && originAt === null) originAt = Date.now();
   });
   await tab.exposeFunction('plxSnap', (i, name) => {
     if (i !== current) return;
@@ -493,6 +499,7 @@ try {
     playing = i;
     snapQueue = [];
     finished = false;
+    originAt = null;
     if (m.serve.length) {
       await servedPage(i, m, tab);
       current = -1;
@@ -563,10 +570,22 @@ try {
           emit(i, 'snap', name, file);
         }
       };
+      const loopStart = Date.now();
+      const startRun = await now();
       for (const ev of events) {
         for (;;) {
           await takeSnaps();
-          const left = ev.at - (await now());
+          // Shots and clicks of a movie with a start command count from it.
+          // The run's end too, once it came; a command that never comes
+          // ends the run 20 seconds after runSeconds.
+          let shift = 0;
+          if (m.startOn && originAt !== null) shift = (originAt - loopStart) / 1000 + startRun;
+          if (m.startOn && originAt === null && !finished) {
+            if ((await now()) >= m.runSeconds + 20) break;
+            await sleep(25);
+            continue;
+          }
+          const left = ev.at + shift - (await now());
           if (left <= 0 || (finished && ev.kind === 'end')) break;
           await sleep(Math.min(left * 1000, 25));
         }
@@ -576,6 +595,8 @@ try {
           emit(i, 'screenshot', String(ev.k), file);
         } else if (ev.kind === 'click') {
           await tab.mouse.click(ev.c.x, ev.c.y);
+          if (ev.c.keys.startsWith('#')) await tab.keyboard.press(ev.c.keys.substring(1));
+          else if (ev.c.keys) await tab.keyboard.type(ev.c.keys, { delay: 20 });
         }
       }
       // A snap asked for just before the end is still taken.

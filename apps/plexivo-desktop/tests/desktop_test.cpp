@@ -8,6 +8,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
+#include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -133,6 +134,28 @@ TEST(Desktop, ATagACommandWritesSurvivesSaveAndTheReader) {
   pptx::InstallFileHandler(*app);
   auto saved = app->PresentationsOpen(f.deck);
   EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_TITLE_TAG"), "Welcome");
+}
+
+TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {
+  Fixture f;
+  const fs::path library = f.dir.path() / "addin" / "templates";
+  fs::create_directories(library);
+  std::ofstream(library / "Tradeshow Loop.xml") << "<playerproperties version=\"1.06\"/>";
+  authoring::RegisterTemplateEditorDialog(f.host);
+  MainWindow w(f.host);
+  w.show();
+  QAction* command = w.CommandAction("Player T&emplates...");
+  ASSERT_TRUE(command && command->isEnabled()) << "needs no presentation";
+  QString title;
+  plx::qttest::AnswerNextModal([&title](QWidget* modal) {
+    auto* editor = qobject_cast<authoring::TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    title = editor->windowTitle();
+    editor->CloseButton()->click();
+  });
+  command->trigger();
+  EXPECT_EQ(title, "Player Template Builder: Tradeshow Loop");
+  EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "PTBClass"), "0");
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {

@@ -4,9 +4,7 @@
 
 #include "authoring/core/widgets/widgets.h"
 #include "swfwriter/media/image_decode.h"
-#ifdef PLX_HAVE_FLASH_VIEW
 #include "platform/ui/qt/flash/flash_view.h"
-#endif
 
 namespace authoring::library {
 
@@ -31,12 +29,7 @@ PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
   caption_->setGeometry(0, 0, size.width(), size.height());
   caption_->setVisible(false);
   (void)withCaption;
-#ifdef PLX_HAVE_FLASH_VIEW
-  if (plx::FlashView::Available()) {
-    auto* view = new plx::FlashView(this);
-    movieWidget_ = view;
-  }
-#endif
+  if (plx::FlashView::Available()) movieWidget_ = new plx::FlashView(this);
   if (!movieWidget_) {
     auto* stand = new QLabel(this);
     stand->setAlignment(Qt::AlignCenter);
@@ -60,12 +53,10 @@ void PreviewBox::Show(const Preview& p) {
   pictureLabel_->setVisible(p.kind == Preview::Kind::kPicture || p.kind == Preview::Kind::kNone);
   caption_->setVisible(p.noImageCaption && !movieShown_);
   if (movieShown_) {
-#ifdef PLX_HAVE_FLASH_VIEW
     if (auto* view = qobject_cast<plx::FlashView*>(movieWidget_)) {
       view->Load(p.file);
       return;
     }
-#endif
     static_cast<QLabel*>(movieWidget_)
         ->setText(QString::fromStdString("Flash movie\n" + p.file.filename().string()));
     return;

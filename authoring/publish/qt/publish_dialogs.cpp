@@ -1,5 +1,6 @@
 #include "authoring/publish/qt/publish_dialogs.h"
 
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "authoring/library/qt/library_options_dialog.h"
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
 
@@ -673,11 +675,15 @@ void HostPropertyDialogs::EditTemplate(const std::string& templateName) {
   host_.OpenDialog(dialog::kTemplateEditor);
 }
 
-void HostPropertyDialogs::ChoosePresenter(const std::string&) {
-  host_.OpenDialog(dialog::kOptions);
+// Library and Options writes SelectedPresenterGUID / SelectedLogoGUID itself.
+void HostPropertyDialogs::ChoosePresenter(const std::string& presenterGuid) {
+  library::ShowLibraryOptions(host_, library::kPresentersPage,
+                              presenterGuid == "-1" ? std::string() : presenterGuid);
 }
 
-void HostPropertyDialogs::ChooseLogo(const std::string&) { host_.OpenDialog(dialog::kOptions); }
+void HostPropertyDialogs::ChooseLogo(const std::string& logoFileName) {
+  library::ShowLibraryOptions(host_, library::kLogosPage, logoFileName);
+}
 
 void RegisterPublishDialog(Host& host) {
   host.RegisterDialog(dialog::kPublish, [](Host& h) {

@@ -1,146 +1,1389 @@
-// The presentation player: plays the slide movies that data/presentation.xml
-// lists, in order, each over its master's background movie.
+// The presentation player (after core.as, which holds its logic): reads
+// data/playerproperties.xml and data/presentation.xml, lays out the stage
+// (sidebar with logo, presenter and navigation panels, toolbar, the slide
+// scaled to its area keeping its shape) and plays the slide movies.
 //
-// Every slide movie is loaded into the clip "slot" (its _parent is this root)
-// and its master's movie into "back" below it. A slide calls
-// tsySlideEvent("start") when it begins and tsySlideEvent("finish") at its
-// end; "finish" holds the slide for tsyHoldTicks ticks (two frames each, one
-// second in all) and
-// goes on with the next slide. The slides' click scripts call the pptHyper
-// functions below. Paths are relative to the page (the published folder).
+// Each slide movie is loaded into area.slot and its master's movie into
+// area.back; the slide calls _parent.tsySlideEvent("start"/"finish"), which
+// the clip "area" passes on. The slides' click scripts call the pptHyper
+// functions on the root. Addresses are relative to the page. Every text from
+// the deck or the template is shown as plain text.
+//
+// Flash variables: slideWidth, slideHeight (the slide movie's size in
+// pixels, default 576 x 432), tsyHold (ticks a finished slide stays, 15 a
+// second), tsyView (1 standard, 2 no sidebar, 3 slide only: forces the view),
+// colorXML (a colour scheme over the template's).
+Stage.scaleMode = "noScale";
+Stage.align = "TL";
 var tsySlideStopBeforePlay = false;
-// A page may hold each finished slide longer: flashvar tsyHold (ticks).
 var tsyHoldTicks = 15;
 if (tsyHold != undefined && Number(tsyHold) > 0) {
   tsyHoldTicks = Number(tsyHold);
 }
-var tsyFiles = new Array();
-var tsyBacks = new Array();
-var tsyIds = new Array();
+var tsySlideW = tsyNumber(slideWidth, 576, 16, 4000);
+var tsySlideH = tsyNumber(slideHeight, 432, 16, 4000);
+var tsyForcedView = tsyNumber(tsyView, 0, 0, 3);
+
+var P = tsyReadTemplate("");
+// Nothing but the stage until the template is read.
+P.logo = false;
+P.info = false;
+P.nav = false;
+var tsyTemplateText = "";
+var D = null;
+var tsySlides = new Array();
+var tsyTree = new Array();
+var tsyEntryOf = new Array();
 var tsyCurrent = -1;
-var tsyBack = "";
-var tsyPending = -1;
+var tsyReached = new Array();
+var tsyFinished = false;
+var tsyWaiting = false;
+var tsyPlaying = true;
 var tsyWait = 0;
+var tsyPending = -1;
+var tsyUserMode = 1;
+var tsyTab = "";
+var tsyUserOpen = new Array();
+var tsyScroll = 0;
+var tsySearchHits = null;
+var tsySearchWord = "";
+var tsySearchText = true;
+var tsySearchNotes = true;
+var tsyVolume = 100;
+var tsyMuted = false;
+var tsyMusicId = "";
+var tsyMusicTrack = 0;
+var tsyNotesOpen = false;
+var tsyMessageTicks = 0;
+var tsyTipTicks = -1;
+var tsyTipText = "";
+var tsyStarted = false;
+var tsyLoadedTemplate = false;
+var tsyLoadedPresentation = false;
+var tsyMessage = "";
+var tsyL = new Object();  // the layout
+var tsySound = new Sound();
 
 function tsyLog(text) {
   trace("player: " + text);
 }
 
-function tsyChildText(node, name) {
-  for (var c = node.firstChild; c != null; c = c.nextSibling) {
-    if (c.nodeName == name) {
-      if (c.firstChild == null) {
-        return "";
-      }
-      return c.firstChild.nodeValue;
-    }
-  }
-  return "";
-}
+// ---- Drawing helpers ------------------------------------------------------------
 
-function tsyReadSlides(doc) {
-  var root = doc.firstChild;
-  while (root != null && root.nodeName != "Presentation") {
-    root = root.nextSibling;
-  }
-  if (root == null) {
-    tsyLog("no Presentation element");
+function tsyRect(mc, x, y, w, h, colour, alpha) {
+  if (w <= 0 || h <= 0) {
     return;
   }
-  for (var part = root.firstChild; part != null; part = part.nextSibling) {
-    if (part.nodeName == "Slides") {
-      tsyReadSlideList(part);
+  mc.beginFill(colour, alpha == undefined ? 100 : alpha);
+  mc.moveTo(x, y);
+  mc.lineTo(x + w, y);
+  mc.lineTo(x + w, y + h);
+  mc.lineTo(x, y + h);
+  mc.lineTo(x, y);
+  mc.endFill();
+}
+
+// A vertical gradient from `top` to `bottom`.
+function tsyGradient(mc, x, y, w, h, top, bottom) {
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  var m = {matrixType: "box", x: x, y: y, w: w, h: h, r: Math.PI / 2};
+  mc.beginGradientFill("linear", [top, bottom], [100, 100], [0, 255], m);
+  mc.moveTo(x, y);
+  mc.lineTo(x + w, y);
+  mc.lineTo(x + w, y + h);
+  mc.lineTo(x, y + h);
+  mc.lineTo(x, y);
+  mc.endFill();
+}
+
+function tsyFrame(mc, x, y, w, h, colour) {
+  mc.lineStyle(1, colour, 100);
+  mc.moveTo(x, y);
+  mc.lineTo(x + w, y);
+  mc.lineTo(x + w, y + h);
+  mc.lineTo(x, y + h);
+  mc.lineTo(x, y);
+  mc.lineStyle();
+}
+
+// A text field of plain text (never HTML).
+function tsyLabel(mc, name, depth, x, y, w, h, text, colour, size, bold, align) {
+  mc.createTextField(name, depth, x, y, w, h);
+  var tf = mc[name];
+  tf.selectable = false;
+  tf.html = false;
+  var f = new TextFormat();
+  f.font = "_sans";
+  f.size = size == undefined ? 11 : size;
+  f.color = colour;
+  f.bold = bold == true;
+  f.align = align == undefined ? "left" : align;
+  tf.setNewTextFormat(f);
+  tf.text = text == undefined ? "" : String(text);
+  return tf;
+}
+
+// A button clip: face, rollover face and a caption or glyph drawn by `glyph`.
+function tsyButton(parent, name, depth, x, y, w, h, caption, action, glyph, face) {
+  var C = P.scheme;
+  var b = parent.createEmptyMovieClip(name, depth);
+  b._x = x;
+  b._y = y;
+  b.face = face == undefined ? C.buttonFaceColor : face;
+  b.paint = function(over) {
+    this.clear();
+    tsyRect(this, 0, 0, w, h, over ? C.buttonRolloverColor : this.face);
+    tsyFrame(this, 0, 0, w, h, C.backgroundColor1accent);
+    if (glyph != undefined) {
+      glyph(this, w, h, C.buttonTextColor);
     }
+  };
+  b.paint(false);
+  if (caption != undefined && caption != "") {
+    tsyLabel(b, "caption", 1, 0, (h - 16) / 2, w, 18, caption, C.buttonTextColor, 10, false,
+             "center");
+  }
+  b.onRollOver = function() {
+    this.paint(true);
+  };
+  b.onRollOut = function() {
+    this.paint(false);
+  };
+  b.onRelease = action;
+  return b;
+}
+
+function tsyTriangle(mc, x1, y1, x2, y2, x3, y3, colour) {
+  mc.beginFill(colour, 100);
+  mc.moveTo(x1, y1);
+  mc.lineTo(x2, y2);
+  mc.lineTo(x3, y3);
+  mc.lineTo(x1, y1);
+  mc.endFill();
+}
+
+function tsyGlyphPrev(mc, w, h, c) {
+  tsyRect(mc, w / 2 - 7, h / 2 - 6, 2, 12, c);
+  tsyTriangle(mc, w / 2 + 6, h / 2 - 6, w / 2 + 6, h / 2 + 6, w / 2 - 4, h / 2, c);
+}
+function tsyGlyphNext(mc, w, h, c) {
+  tsyRect(mc, w / 2 + 5, h / 2 - 6, 2, 12, c);
+  tsyTriangle(mc, w / 2 - 6, h / 2 - 6, w / 2 - 6, h / 2 + 6, w / 2 + 4, h / 2, c);
+}
+function tsyGlyphPlay(mc, w, h, c) {
+  if (tsyPlaying && !tsyWaiting) {
+    tsyRect(mc, w / 2 - 5, h / 2 - 6, 3, 12, c);
+    tsyRect(mc, w / 2 + 2, h / 2 - 6, 3, 12, c);
+  } else {
+    tsyTriangle(mc, w / 2 - 4, h / 2 - 6, w / 2 - 4, h / 2 + 6, w / 2 + 6, h / 2, c);
+  }
+}
+function tsyGlyphSound(mc, w, h, c) {
+  tsyRect(mc, w / 2 - 7, h / 2 - 3, 4, 6, c);
+  tsyTriangle(mc, w / 2 - 4, h / 2, w / 2 + 2, h / 2 - 7, w / 2 + 2, h / 2 + 7, c);
+  if (tsyMuted) {
+    tsyRect(mc, w / 2 + 4, h / 2 - 1, 6, 2, c);
+  } else {
+    tsyRect(mc, w / 2 + 4, h / 2 - 4, 2, 8, c);
+    tsyRect(mc, w / 2 + 7, h / 2 - 6, 2, 12, c);
+  }
+}
+function tsyGlyphView(mc, w, h, c) {
+  tsyFrame(mc, w / 2 - 7, h / 2 - 5, 14, 10, c);
+  if (tsyUserMode == 1) {
+    tsyRect(mc, w / 2 - 7, h / 2 - 5, 4, 10, c);
   }
 }
 
-function tsyReadSlideList(list) {
-  for (var s = list.firstChild; s != null; s = s.nextSibling) {
-    if (s.nodeName == "Slide") {
-      var file = tsyChildText(s, "Filename");
-      if (file != "" && tsyChildText(s, "Hidden") != "true") {
-        tsyFiles.push(file);
-        tsyBacks.push(tsyChildText(s, "BackgroundFile"));
-        tsyIds.push(s.attributes.id);
+// ---- Layout -------------------------------------------------------------------
+
+// The view of the current slide: forced, the slide's own, else the viewer's.
+function tsyViewMode() {
+  if (tsyForcedView > 0) {
+    return tsyForcedView;
+  }
+  if (tsyCurrent >= 0 && tsySlides[tsyCurrent].mode > 0) {
+    return tsySlides[tsyCurrent].mode;
+  }
+  return tsyUserMode;
+}
+
+function tsyLayout() {
+  var W = Stage.width;
+  var H = Stage.height;
+  if (W == undefined || W <= 0 || H <= 0) {
+    W = 576;
+    H = 432;
+  }
+  var L = new Object();
+  var mode = tsyViewMode();
+  L.mode = mode;
+  L.bar = mode != 3 ? 32 : 0;
+  L.side = mode == 1 && (P.logo || P.info || P.nav) ? Math.min(200, Math.floor(W * 0.35)) : 0;
+  // The slide's area; a locked size keeps the slide at its own size.
+  var aw = W - L.side;
+  var ah = H - L.bar;
+  var k = Math.min(aw / tsySlideW, ah / tsySlideH);
+  if (P.scale == 1 && k > 1 && tsyForcedView == 0) {
+    k = 1;
+  }
+  if (k <= 0) {
+    k = 0.01;
+  }
+  L.k = k;
+  L.sw = tsySlideW * k;
+  L.sh = tsySlideH * k;
+  L.sx = L.side + (aw - L.sw) / 2;
+  L.sy = (ah - L.sh) / 2;
+  L.W = W;
+  L.H = H;
+  tsyL = L;
+}
+
+// Draws everything again: the layout, colours and texts of the moment.
+function tsyRedraw() {
+  tsyLayout();
+  var L = tsyL;
+  var C = P.scheme;
+  var bg = _root.createEmptyMovieClip("bg", 1);
+  tsyRect(bg, 0, 0, L.W, L.H, C.backgroundColorMaster);
+  if (C.slideEnableShadow && L.mode != 3) {
+    tsyRect(bg, L.sx + 4, L.sy + 4, L.sw, L.sh, 0x000000, 30);
+  }
+  tsyPlaceSlide();
+  tsyDrawSidebar();
+  tsyDrawBar();
+  tsyDrawOverlay();
+}
+
+function tsyPlaceSlide() {
+  var L = tsyL;
+  var a = _root.area;
+  a._x = L.sx;
+  a._y = L.sy;
+  a._xscale = L.k * 100;
+  a._yscale = L.k * 100;
+  var m = _root.createEmptyMovieClip("areaMask", 3);
+  tsyRect(m, L.sx, L.sy, L.sw, L.sh, 0xffffff);
+  a.setMask(m);
+  var cover = _root.createEmptyMovieClip("cover", 4);
+  cover._x = L.sx;
+  cover._y = L.sy;
+  // Web objects: our player cannot show outside pages; a box says where.
+  if (tsyCurrent >= 0) {
+    var boxes = tsySlides[tsyCurrent].webobjects;
+    var k = L.k * 0.8;
+    for (var b = 0; b < boxes.length; b++) {
+      var bx = cover.createEmptyMovieClip("web" + b, 10 + b);
+      var o = boxes[b];
+      bx._x = o.x * k;
+      bx._y = o.y * k;
+      tsyRect(bx, 0, 0, o.w * k, o.h * k, P.scheme.backgroundColor1accent);
+      tsyFrame(bx, 0, 0, o.w * k, o.h * k, P.scheme.textColor1);
+      tsyLabel(bx, "text", 1, 4, 4, Math.max(10, o.w * k - 8), Math.max(18, o.h * k - 8),
+               "Web content: " + o.url, P.scheme.textColor1, 10).wordWrap = true;
+    }
+  }
+  if (tsyMessage != "") {
+    tsyRect(cover, 0, 0, L.sw, L.sh, P.scheme.backgroundColor1);
+    tsyLabel(cover, "text", 1, 10, L.sh / 2 - 30, L.sw - 20, 60, tsyMessage,
+             P.scheme.textColor1, 14, true, "center").wordWrap = true;
+  }
+}
+
+// ---- The sidebar ---------------------------------------------------------------
+
+function tsyDrawSidebar() {
+  var L = tsyL;
+  var C = P.scheme;
+  var s = _root.createEmptyMovieClip("side", 5);
+  _root.logoPanel._visible = false;
+  _root.photoPanel._visible = false;
+  tsyHideThumbs();
+  if (L.side <= 0) {
+    return;
+  }
+  var w = L.side;
+  var h = L.H - L.bar;
+  tsyRect(s, 0, 0, w, h, C.backgroundColor1);
+  if (C.sidebarEnableShade) {
+    tsyRect(s, w - 2, 0, 2, h, C.backgroundColor1accent);
+  }
+  var y = 0;
+  _root.logoPanel._visible = P.logo;
+  if (P.logo) {
+    tsyShowLogo(w - 2);
+    y += P.logoHeight;
+  }
+  if (D != null && D.title != "") {
+    tsyRect(s, 0, y, w - 2, 20, C.backgroundColor1accent);
+    tsyLabel(s, "title", 11, 4, y + 2, w - 10, 18, D.title, C.textColor1, 11, true);
+    y += 20;
+  }
+  if (P.info) {
+    tsyDrawPresenter(s, y, w - 2);
+    y += 100;
+  }
+  if (P.nav) {
+    tsyDrawNav(s, y, w - 2, h - y);
+  }
+}
+
+// The presenter of the current slide (its own, else the presentation's).
+function tsyPresenter() {
+  if (tsyCurrent >= 0) {
+    var own = tsySlides[tsyCurrent].presenter;
+    if (own != null && own.name != "") {
+      return own;
+    }
+  }
+  return D == null ? null : D.presenter;
+}
+
+function tsyDrawPresenter(s, y, w) {
+  var C = P.scheme;
+  var p = s.createEmptyMovieClip("presenter", 20);
+  p._y = y;
+  tsyGradient(p, 0, 0, w, 100, C.gradColor3a, C.gradColor3b);
+  var who = tsyPresenter();
+  if (who == null || who.name == "") {
+    return;
+  }
+  var x = 6;
+  if (P.photo && who.photo != "" && tsySafeAddress(who.photo)) {
+    tsyRect(p, 6, 6, 60, 75, C.backgroundColor1accent);
+    tsyShowPhoto(who.photo, 6, y + 6);
+    x = 72;
+  }
+  tsyLabel(p, "name", 3, x, 6, w - x - 4, 18, who.name, C.textColor1, 12, true);
+  tsyLabel(p, "job", 4, x, 24, w - x - 4, 32, who.title, C.textColor1, 10).wordWrap = true;
+  var bx = x;
+  if (P.bio && who.bio != "") {
+    tsyButton(p, "bio", 5, bx, 70, 56, 20, P.bioLabel, function() {
+      tsyShowBox(tsyPresenter().name, tsyPresenter().bio);
+    });
+    bx += 60;
+  }
+  if (P.email && tsySafeEmail(who.email)) {
+    tsyButton(p, "email", 6, bx, 70, 56, 20, P.emailLabel, function() {
+      var a = tsyPresenter().email;
+      tsyLog("mail " + a);
+      getURL("mailto:" + a + "?subject=" + escape(P.emailMessage));
+    });
+  }
+  tsyLog("presenter " + who.name + (x > 6 ? " photo " + who.photo : ""));
+}
+
+// The logo movie, loaded once into a clip of its own over the sidebar.
+var tsyLogoLoaded = false;
+function tsyShowLogo(w) {
+  var holder = _root.logoPanel;
+  holder._visible = true;
+  holder.fit = w;
+  if (!tsyLogoLoaded) {
+    tsyLogoLoaded = true;
+    tsyLoad(holder.movie, "player/logopanel.swf", function(mc) {
+      tsyFitLogo();
+    });
+  }
+  tsyFitLogo();
+}
+function tsyFitLogo() {
+  var mc = _root.logoPanel.movie;
+  if (mc._width > 0 && mc._height > 0) {
+    var k = Math.min(_root.logoPanel.fit / (mc._width / mc._xscale * 100),
+                     P.logoHeight / (mc._height / mc._yscale * 100));
+    k = Math.min(1, k);
+    mc._xscale = k * 100;
+    mc._yscale = k * 100;
+  }
+}
+
+// The presenter's photo movie, loaded again only when it changes.
+var tsyPhotoFile = "";
+function tsyShowPhoto(file, x, y) {
+  var holder = _root.photoPanel;
+  holder._x = x;
+  holder._y = y;
+  holder._visible = true;
+  if (file == tsyPhotoFile) {
+    return;
+  }
+  tsyPhotoFile = file;
+  holder.createEmptyMovieClip("movie", 1);
+  tsyLoad(holder.movie, "data/swf/" + file, function(mc) {
+    var k = Math.min(60 / mc._width, 75 / mc._height);
+    if (k > 0) {
+      mc._xscale = k * 100;
+      mc._yscale = k * 100;
+    }
+  });
+}
+
+function tsyTabs() {
+  if (P.tabs.length == 0) {
+    return new Array("outline");
+  }
+  return P.tabs;
+}
+
+function tsyDrawNav(s, y, w, h) {
+  var C = P.scheme;
+  var n = s.createEmptyMovieClip("nav", 30);
+  n._y = y;
+  var tabs = tsyTabs();
+  if (tsyTab == "") {
+    tsyTab = tabs[0];
+    for (var d = 0; d < tabs.length; d++) {
+      if (tabs[d] == P.defaultTab) {
+        tsyTab = tabs[d];
       }
     }
   }
+  var tw = w / tabs.length;
+  for (var i = 0; i < tabs.length; i++) {
+    var t = n.createEmptyMovieClip("tab" + i, 10 + i);
+    t._x = Math.floor(i * tw);
+    t.id = tabs[i];
+    t.w = Math.floor((i + 1) * tw) - Math.floor(i * tw);
+    t.paint = function(over) {
+      this.clear();
+      if (this.id == tsyTab) {
+        tsyGradient(this, 0, 0, this.w, 22, C.tabActiveColor1, C.tabActiveColor2);
+      } else {
+        tsyGradient(this, 0, 0, this.w, 22, over ? C.tabRolloverColor : C.gradColor2a,
+                    over ? C.tabRolloverColor : C.gradColor2b);
+      }
+      tsyFrame(this, 0, 0, this.w - 1, 22, C.tabLineColor);
+    };
+    t.paint(false);
+    var title = P.tabTitles[tabs[i]];
+    tsyLabel(t, "caption", 1, 0, 3, t.w, 18, title, C.tabTextColor, 10, tabs[i] == tsyTab,
+             "center");
+    t.onRollOver = function() {
+      this.paint(true);
+    };
+    t.onRollOut = function() {
+      this.paint(false);
+    };
+    t.onRelease = function() {
+      tsyLog("tab " + this.id);
+      tsyTab = this.id;
+      tsyScroll = 0;
+      tsyDrawSidebar();
+    };
+  }
+  var c = n.createEmptyMovieClip("content", 50);
+  c._y = 22;
+  var ch = h - 22;
+  tsyRect(c, 0, 0, w, ch, C.backgroundColor1);
+  if (tsyTab == "outline") {
+    tsyDrawOutline(c, w, ch);
+  } else if (tsyTab == "slides") {
+    tsyDrawThumbs(c, w, ch);
+  } else if (tsyTab == "search") {
+    tsyDrawSearch(c, w, ch);
+  } else if (tsyTab == "notes") {
+    tsyDrawNotes(c, w, ch);
+  }
 }
 
-function tsyGo(i) {
-  if (i < 0 || i >= tsyFiles.length) {
+// Rows of a list with a scroll bar: `count` rows of `rowH`, `draw(mc, i,
+// width)` for each row shown from the scroll position on.
+function tsyDrawList(c, w, h, top, count, rowH, draw) {
+  var C = P.scheme;
+  var fits = Math.max(1, Math.floor((h - top) / rowH));
+  var most = Math.max(0, count - fits);
+  if (tsyScroll > most) {
+    tsyScroll = most;
+  }
+  if (tsyScroll < 0) {
+    tsyScroll = 0;
+  }
+  var rw = count > fits ? w - 12 : w;
+  var list = c.createEmptyMovieClip("list", 20);
+  list._y = top;
+  for (var i = tsyScroll; i < count && i < tsyScroll + fits; i++) {
+    var row = list.createEmptyMovieClip("row" + i, i - tsyScroll + 1);
+    row._y = (i - tsyScroll) * rowH;
+    draw(row, i, rw, rowH);
+  }
+  if (count > fits) {
+    var sb = c.createEmptyMovieClip("scroll", 30);
+    sb._x = w - 12;
+    sb._y = top;
+    var sh = h - top;
+    tsyRect(sb, 0, 0, 12, sh, C.scrollbarBackgroundColor);
+    var thumb = Math.max(16, (sh - 24) * fits / count);
+    var ty = 12 + (sh - 24 - thumb) * tsyScroll / most;
+    tsyRect(sb, 1, ty, 10, thumb, C.scrollbarColor1);
+    tsyTriangle(sb, 2, 9, 10, 9, 6, 3, C.scrollbarArrowColor);
+    tsyTriangle(sb, 2, sh - 9, 10, sh - 9, 6, sh - 3, C.scrollbarArrowColor);
+    sb.onRelease = function() {
+      var step = this._ymouse < this._height / 2 ? -fits : fits;
+      tsyScroll += step;
+      tsyDrawSidebar();
+    };
+  }
+  list.fits = fits;
+}
+
+function tsyOutlineRows() {
+  var e = tsyCurrent >= 0 ? tsyEntryOf[tsyCurrent] : -1;
+  return tsyVisibleEntries(tsyTree, e == undefined ? -1 : e, P.expandMode, tsyUserOpen);
+}
+
+function tsyDrawOutline(c, w, h) {
+  var C = P.scheme;
+  var rows = tsyOutlineRows();
+  var rowH = P.wrap ? 34 : 20;
+  var currentEntry = tsyCurrent >= 0 ? tsyEntryOf[tsyCurrent] : -1;
+  tsyDrawList(c, w, h, 0, rows.length, rowH, function(row, i, rw, rh) {
+    var e = rows[i];
+    var node = tsyTree[e];
+    var slide = tsySlides[node.slide];
+    var current = node.slide == tsyCurrent;
+    row.paint = function(over) {
+      this.clear();
+      var colour = current ? C.outlineHighlightColor : over ? C.outlineRolloverColor : C.backgroundColor1;
+      if (current && C.outlineEnableShade) {
+        tsyGradient(this, 0, 0, rw, rh, C.outlineHighlightColor, C.backgroundColor1);
+        tsyRect(this, 0, 0, rw, rh - 4, C.outlineHighlightColor);
+      } else {
+        tsyRect(this, 0, 0, rw, rh, colour);
+      }
+      tsyRect(this, 0, rh - 1, rw, 1, C.outlineSeperatorColor);
+    };
+    row.paint(false);
+    var x = 4 + node.depth * 12;
+    if (node.children > 0) {
+      var open = tsyIsOpen(tsyTree, e, currentEntry, P.expandMode, tsyUserOpen);
+      var icon = row.createEmptyMovieClip("icon", 5);
+      icon._x = x;
+      icon._y = 4;
+      if (open) {
+        tsyTriangle(icon, 0, 3, 10, 3, 5, 9, C.outlineIconColor);
+      } else {
+        tsyTriangle(icon, 2, 0, 2, 10, 8, 5, C.outlineIconColor);
+      }
+      icon.entry = e;
+      icon.isOpen = open;
+      icon.onRelease = function() {
+        if (!tsyMayToggle(tsyTree, this.entry, currentEntry, P.lockMode, tsyReached)) {
+          tsyLog("level locked " + (tsyTree[this.entry].slide + 1));
+          return;
+        }
+        tsyUserOpen[this.entry] = !this.isOpen;
+        tsyDrawSidebar();
+      };
+    }
+    x += 14;
+    var title = slide.title;
+    var shown = P.wrap ? tsyShorten(title, P.wrapMax) : title;
+    if (P.slideNumbers) {
+      shown = (node.slide + 1) + ". " + shown;
+    }
+    var colour = tsyReached[node.slide] == true && !current ? C.outlineTouchColor : C.textColor1;
+    var tf = tsyLabel(row, "title", 6, x, 2, rw - x - 2, rh - 2, shown, colour, 11, current);
+    if (P.wrap) {
+      tf.wordWrap = true;
+      tf.multiline = true;
+    }
+    if (current) {
+      tsyLog("shown " + tf.text);
+    }
+    row.slide = node.slide;
+    row.fullTitle = title;
+    row.onRollOver = function() {
+      this.paint(true);
+      if (P.tooltips && !P.wrap) {
+        tsyTipText = this.fullTitle;
+        tsyTipTicks = Math.ceil(P.tooltipDelay / 66);
+      }
+    };
+    row.onRollOut = function() {
+      this.paint(false);
+      tsyHideTip();
+    };
+    row.onRelease = function() {
+      tsyHideTip();
+      tsyLog("outline " + (this.slide + 1));
+      tsyUserGo(this.slide);
+    };
+  });
+}
+
+// The clip of slide s's thumbnail, loaded the first time.
+function tsyThumb(s) {
+  var name = "t" + s;
+  var holder = _root.thumbs[name];
+  if (holder == undefined) {
+    holder = _root.thumbs.createEmptyMovieClip(name, s + 1);
+    holder.createEmptyMovieClip("movie", 1);
+    if (tsySafeAddress(tsySlides[s].id)) {
+      tsyLoad(holder.movie, "data/swf/tb" + tsySlides[s].id + ".swf");
+    }
+  }
+  return holder;
+}
+
+function tsyHideThumbs() {
+  for (var k in _root.thumbs) {
+    _root.thumbs[k]._visible = false;
+  }
+}
+
+function tsyDrawThumbs(c, w, h) {
+  var C = P.scheme;
+  var shown = new Array();
+  for (var i = 0; i < tsySlides.length; i++) {
+    if (!tsySlides[i].hidden) {
+      shown.push(i);
+    }
+  }
+  var tw = Math.min(140, w - 24);
+  var th = Math.round(tw * 105 / 140);
+  tsyDrawList(c, w, h, 0, shown.length, th + 22, function(row, i, rw, rh) {
+    var s = shown[i];
+    var current = s == tsyCurrent;
+    tsyRect(row, 0, 0, rw, rh, current ? C.outlineHighlightColor : C.backgroundColor1);
+    tsyRect(row, (rw - tw) / 2 - 1, 3, tw + 2, th + 2, C.outlineSeperatorColor);
+    // The thumbnail movies stay loaded in clips of their own over the rows.
+    var pt = new Object();
+    pt.x = (rw - tw) / 2;
+    pt.y = 4;
+    row.localToGlobal(pt);
+    var holder = tsyThumb(s);
+    holder._x = pt.x;
+    holder._y = pt.y;
+    holder._xscale = tw / 140 * 100;
+    holder._yscale = th / 105 * 100;
+    holder._visible = true;
+    var caption = (P.slideNumbers ? (s + 1) + ". " : "") + tsySlides[s].title;
+    tsyLabel(row, "caption", 3, 4, th + 5, rw - 8, 16, caption, C.textColor1, 10, current, "center");
+    row.slide = s;
+    row.onRelease = function() {
+      tsyLog("thumbnail " + (this.slide + 1));
+      tsyUserGo(this.slide);
+    };
+  });
+}
+
+function tsyDrawSearch(c, w, h) {
+  var C = P.scheme;
+  tsyLabel(c, "for", 1, 4, 4, w - 8, 16, P.searchFor, C.textColor1, 10);
+  c.createTextField("word", 2, 4, 22, w - 8, 18);
+  var f = c.word;
+  f.type = "input";
+  f.border = true;
+  f.borderColor = C.backgroundColor1accent;
+  f.background = true;
+  f.backgroundColor = 0xffffff;
+  var fmt = new TextFormat();
+  fmt.font = "_sans";
+  fmt.size = 11;
+  fmt.color = 0x000000;
+  f.setNewTextFormat(fmt);
+  f.text = tsySearchWord;
+  f.onChanged = function(tf) {
+    tsySearchWord = tf.text;
+  };
+  tsyLabel(c, "in", 3, 4, 44, w - 8, 16, P.searchIn, C.textColor1, 10);
+  tsyCheck(c, "inText", 4, 4, 62, w - 8, P.searchSlideText, tsySearchText, function(on) {
+    tsySearchText = on;
+  });
+  tsyCheck(c, "inNotes", 5, 4, 80, w - 8, P.searchSlideNotes, tsySearchNotes, function(on) {
+    tsySearchNotes = on;
+  });
+  tsyButton(c, "go", 6, 4, 100, 70, 20, P.searchSubmit, function() {
+    tsyRunSearch(tsySearchWord);
+  });
+  tsyButton(c, "reset", 7, 80, 100, 70, 20, P.searchReset, function() {
+    tsySearchWord = "";
+    tsySearchHits = null;
+    tsyScroll = 0;
+    tsyDrawSidebar();
+  });
+  if (tsySearchHits == null) {
+    return;
+  }
+  tsyLabel(c, "results", 8, 4, 124, w - 8, 16, P.searchResults + " (" + tsySearchHits.length + ")",
+           C.textColor1, 10, true);
+  var hits = tsySearchHits;
+  tsyDrawList(c, w, h, 142, hits.length, 20, function(row, i, rw, rh) {
+    var s = hits[i];
+    tsyRect(row, 0, 0, rw, rh, s == tsyCurrent ? C.outlineHighlightColor : C.backgroundColor1);
+    tsyRect(row, 0, rh - 1, rw, 1, C.outlineSeperatorColor);
+    tsyLabel(row, "title", 2, 4, 2, rw - 8, 18, (s + 1) + ". " + tsySlides[s].title, C.textColor1, 11);
+    row.slide = s;
+    row.onRelease = function() {
+      tsyLog("result " + (this.slide + 1));
+      tsyUserGo(this.slide);
+    };
+  });
+}
+
+function tsyRunSearch(word) {
+  tsySearchWord = word;
+  tsySearchHits = tsySearch(tsySlides, word, tsySearchText, tsySearchNotes);
+  var list = "";
+  for (var i = 0; i < tsySearchHits.length; i++) {
+    list += " " + (tsySearchHits[i] + 1);
+  }
+  tsyLog("search " + tsySearchHits.length + list);
+  tsyScroll = 0;
+  tsyDrawSidebar();
+}
+
+function tsyCheck(parent, name, depth, x, y, w, caption, on, changed) {
+  var C = P.scheme;
+  var b = parent.createEmptyMovieClip(name, depth);
+  b._x = x;
+  b._y = y;
+  b.on = on;
+  b.paint = function() {
+    this.clear();
+    tsyRect(this, 0, 2, 12, 12, 0xffffff);
+    tsyFrame(this, 0, 2, 12, 12, C.backgroundColor1accent);
+    if (this.on) {
+      tsyRect(this, 3, 5, 6, 6, C.textColor1);
+    }
+  };
+  b.paint();
+  tsyLabel(b, "caption", 1, 16, 0, w - 16, 16, caption, C.textColor1, 10);
+  b.onRelease = function() {
+    this.on = !this.on;
+    this.paint();
+    changed(this.on);
+  };
+}
+
+function tsyDrawNotes(c, w, h) {
+  var C = P.scheme;
+  var text = tsyCurrent >= 0 ? tsySlides[tsyCurrent].notes : "";
+  var tf = tsyLabel(c, "notes", 1, 4, 4, w - 8, h - 8, text, C.textColor1, 11);
+  tf.wordWrap = true;
+  tf.multiline = true;
+  tf.mouseWheelEnabled = true;
+  tsyLog("notes " + tf.text);
+}
+
+// ---- The toolbar ---------------------------------------------------------------
+
+var tsyCounter = "";
+function tsyDrawBar() {
+  var L = tsyL;
+  var C = P.scheme;
+  var b = _root.createEmptyMovieClip("bar", 6);
+  if (L.bar <= 0) {
+    return;
+  }
+  b._y = L.H - L.bar;
+  tsyGradient(b, 0, 0, L.W, L.bar, C.gradColor1a, C.gradColor1b);
+  tsyRect(b, 0, 0, L.W, 1, C.backgroundColor1accent);
+  var x = 4;
+  if (P.playControl) {
+    tsyButton(b, "prev", 1, 4, 4, 26, 24, "", function() {
+      tsyLog("previous");
+      tsyUserGo(tsyCurrent - 1);
+    }, tsyGlyphPrev);
+    tsyButton(b, "play", 2, 34, 4, 26, 24, "", function() {
+      tsyTogglePlay();
+    }, tsyGlyphPlay);
+    tsyButton(b, "next", 3, 64, 4, 26, 24, "", function() {
+      tsyLog("next");
+      tsyUserGo(tsyCurrent + 1);
+    }, tsyGlyphNext, tsyWaiting ? C.waitforuserHighlightColor : undefined);
+    x = 96;
+  }
+  var right = L.W - 4;
+  right -= 96;
+  var counter = "";
+  if (tsySlides.length > 0 && tsyCurrent >= 0) {
+    counter = P.textSlide + " " + (tsyCurrent + 1) + " " + P.textOf + " " + tsySlides.length;
+  }
+  tsyLabel(b, "counter", 4, right, 8, 96, 18, counter, C.seekbarTextColor, 11, false, "right");
+  if (counter != tsyCounter) {
+    tsyCounter = counter;
+    tsyLog("counter " + counter);
+  }
+  if (P.audioControl) {
+    right -= 50;
+    var v = b.createEmptyMovieClip("volume", 5);
+    v._x = right;
+    v._y = 12;
+    tsyRect(v, 0, 0, 44, 8, C.seekbarBackgroundColor);
+    tsyRect(v, 0, 0, 44 * (tsyMuted ? 0 : tsyVolume) / 100, 8, C.seekbarBarColor);
+    v.onRelease = function() {
+      tsySetVolume(Math.round(Math.max(0, Math.min(44, this._xmouse)) * 100 / 44));
+    };
+    right -= 30;
+    tsyButton(b, "mute", 6, right, 4, 26, 24, "", function() {
+      tsyMuted = !tsyMuted;
+      tsyLog(tsyMuted ? "mute" : "unmute");
+      tsyApplyVolume();
+      tsyDrawBar();
+    }, tsyGlyphSound);
+  }
+  if (P.notesButton) {
+    right -= 64;
+    tsyButton(b, "notes", 7, right, 4, 60, 24, P.notesLabel, function() {
+      tsyNotesOpen = !tsyNotesOpen;
+      tsyLog(tsyNotesOpen ? "notes open" : "notes closed");
+      tsyDrawOverlay();
+    });
+  }
+  if (P.references && D != null && D.references.length > 0) {
+    right -= 84;
+    tsyButton(b, "references", 8, right, 4, 80, 24, P.referencesLabel, function() {
+      tsyShowReferences();
+    });
+  }
+  var offered = 0;
+  for (var m = 1; m <= 3; m++) {
+    if (P.modes[m]) {
+      offered++;
+    }
+  }
+  if (offered > 1 && tsyForcedView == 0) {
+    right -= 30;
+    tsyButton(b, "view", 9, right, 4, 26, 24, "", function() {
+      tsyNextMode();
+    }, tsyGlyphView);
+  }
+  if (P.seekbar) {
+    var sw = right - 8 - x;
+    if (sw > 20) {
+      var s = b.createEmptyMovieClip("seek", 10);
+      s._x = x;
+      s._y = 6;
+      s.w = sw;
+      s.onRelease = function() {
+        if (!P.seekAllowed) {
+          return;
+        }
+        tsySeek(Math.max(0, Math.min(1, this._xmouse / this.w)));
+      };
+      tsyLabel(b, "status", 11, x, 16, sw / 2, 16, "", C.seekbarTextColor, 10);
+      tsyLabel(b, "time", 12, x + sw / 2, 16, sw / 2, 16, "", C.seekbarTextColor, 10, false, "right");
+    }
+  }
+  tsyUpdateBar();
+}
+
+// The seek bar, status and times of the moment.
+function tsyUpdateBar() {
+  var b = _root.bar;
+  var C = P.scheme;
+  var slot = _root.area.slot;
+  var now = 0;
+  var total = 0;
+  if (tsyCurrent >= 0) {
+    var rate = tsySlides[tsyCurrent].framerate;
+    total = slot._totalframes > 1 ? slot._totalframes / rate : tsySlides[tsyCurrent].time;
+    now = slot._currentframe > 0 ? slot._currentframe / rate : 0;
+    if (tsyFinished) {
+      now = total;
+    }
+  }
+  if (b.seek != undefined) {
+    var s = b.seek;
+    s.clear();
+    tsyRect(s, 0, 0, s.w, 8, C.seekbarBackgroundColor);
+    var f = total > 0 ? Math.min(1, now / total) : 0;
+    tsyRect(s, 0, 0, s.w * f, 8, C.seekbarBarColor);
+  }
+  var status = tsyWaiting ? P.textClick : tsyPlaying ? P.textPlaying : P.textPaused;
+  if (tsyEnded) {
+    status = P.textComplete;
+  }
+  if (b.status != undefined && b.status.text != status) {
+    b.status.text = status;
+  }
+  if (P.presentationTime) {
+    var before = 0;
+    var all = 0;
+    for (var i = 0; i < tsySlides.length; i++) {
+      all += tsySlides[i].time;
+      if (i < tsyCurrent) {
+        before += tsySlides[i].time;
+      }
+    }
+    now += before;
+    total = all;
+  }
+  var t = tsyClock(now) + " / " + tsyClock(total);
+  if (b.time != undefined && b.time.text != t) {
+    b.time.text = t;
+  }
+}
+
+function tsyNextMode() {
+  var m = tsyUserMode;
+  for (var k = 0; k < 3; k++) {
+    m = m % 3 + 1;
+    if (P.modes[m]) {
+      break;
+    }
+  }
+  tsyUserMode = m;
+  tsyLog("view " + m);
+  tsyRedraw();
+}
+
+// ---- Overlays: notes, messages, references, tooltips ---------------------------------
+
+var tsyBoxTitle = "";
+var tsyBoxBody = "";
+var tsyRefsOpen = false;
+
+function tsyDrawOverlay() {
+  var L = tsyL;
+  var C = P.scheme;
+  var o = _root.createEmptyMovieClip("over", 19);
+  if (tsyNotesOpen && tsyCurrent >= 0) {
+    var nh = Math.min(120, L.sh / 2);
+    var n = o.createEmptyMovieClip("notes", 1);
+    n._x = L.sx;
+    n._y = L.sy + L.sh - nh;
+    tsyRect(n, 0, 0, L.sw, nh, C.ttBgColor, 92);
+    tsyFrame(n, 0, 0, L.sw, nh, C.ttBorderColor);
+    var tf = tsyLabel(n, "text", 1, 6, 4, L.sw - 12, nh - 8, tsySlides[tsyCurrent].notes, C.ttTextColor, 11);
+    tf.wordWrap = true;
+    tf.multiline = true;
+  }
+  if (tsyBoxTitle != "" || tsyBoxBody != "") {
+    var bw = Math.min(300, L.sw - 20);
+    var bx = o.createEmptyMovieClip("box", 2);
+    bx._x = L.sx + (L.sw - bw) / 2;
+    bx._y = L.sy + L.sh / 2 - 60;
+    tsyRect(bx, 0, 0, bw, 120, C.ttBgColor);
+    tsyFrame(bx, 0, 0, bw, 120, C.ttBorderColor);
+    tsyLabel(bx, "title", 1, 8, 6, bw - 16, 18, tsyBoxTitle, C.ttTextColor, 12, true);
+    var body = tsyLabel(bx, "body", 2, 8, 26, bw - 16, 90, tsyBoxBody, C.ttTextColor, 11);
+    body.wordWrap = true;
+    body.multiline = true;
+    bx.onRelease = function() {
+      tsyBoxTitle = "";
+      tsyBoxBody = "";
+      tsyDrawOverlay();
+    };
+  }
+  if (tsyRefsOpen && D != null) {
+    var rw = Math.min(320, L.sw - 20);
+    var refs = D.references;
+    var rh = 30 + refs.length * 20 + 30;
+    var r = o.createEmptyMovieClip("refs", 3);
+    r._x = L.sx + (L.sw - rw) / 2;
+    r._y = L.sy + Math.max(4, (L.sh - rh) / 2);
+    tsyRect(r, 0, 0, rw, rh, C.backgroundColor1);
+    tsyFrame(r, 0, 0, rw, rh, C.backgroundColor1accent);
+    tsyLabel(r, "title", 1, 8, 6, rw - 16, 18, P.referencesTitle, C.textColor1, 12, true);
+    for (var i = 0; i < refs.length; i++) {
+      var row = r.createEmptyMovieClip("doc" + i, 10 + i);
+      row._x = 8;
+      row._y = 30 + i * 20;
+      tsyRect(row, 0, 0, rw - 16, 19, C.backgroundColor1);
+      tsyLabel(row, "title", 1, 2, 1, rw - 20, 18, refs[i].title, C.outlineTouchColor, 11);
+      row.doc = refs[i];
+      row.onRelease = function() {
+        tsyOpenReference(this.doc);
+      };
+    }
+    tsyButton(r, "close", 5, rw - 68, rh - 26, 60, 20, "OK", function() {
+      tsyRefsOpen = false;
+      tsyDrawOverlay();
+    });
+  }
+  var tip = _root.createEmptyMovieClip("tip", 20);
+  tip._visible = false;
+}
+
+function tsyShowBox(title, body) {
+  tsyLog("message " + title);
+  tsyBoxTitle = title;
+  tsyBoxBody = body;
+  tsyMessageTicks = 60;
+  tsyDrawOverlay();
+}
+
+function tsyShowReferences() {
+  tsyRefsOpen = !tsyRefsOpen;
+  tsyLog("references " + (D == null ? 0 : D.references.length));
+  tsyDrawOverlay();
+}
+
+function tsyOpenReference(doc) {
+  var address = doc.data;
+  if (doc.type == "file") {
+    address = "data/downloads/" + doc.data;
+  }
+  if (!tsySafeAddress(address)) {
+    tsyLog("refused address " + address);
+    return;
+  }
+  tsyLog("open " + address);
+  getURL(address, "_blank");
+}
+
+function tsyShowTip() {
+  var t = _root.tip;
+  t.clear();
+  var C = P.scheme;
+  var tf = tsyLabel(t, "text", 1, 3, 1, 10, 18, tsyTipText, C.ttTextColor, 10);
+  tf.autoSize = "left";
+  var w = Math.min(tf._width + 6, tsyL.W - 4);
+  tsyRect(t, 0, 0, w, 20, C.ttBgColor);
+  tsyFrame(t, 0, 0, w, 20, C.ttBorderColor);
+  t._x = Math.min(_root._xmouse + 8, tsyL.W - w - 2);
+  t._y = _root._ymouse + 16;
+  t._visible = true;
+  tsyLog("tooltip " + tsyTipText);
+}
+
+function tsyHideTip() {
+  tsyTipTicks = -1;
+  _root.tip._visible = false;
+}
+
+// ---- Loading movies -------------------------------------------------------------
+
+// Loads `url` into `mc`; `done(mc)` once it is there; `failed()` when it
+// cannot be loaded.
+function tsyLoad(mc, url, done, failed) {
+  var loader = new MovieClipLoader();
+  var l = new Object();
+  l.onLoadInit = function(target) {
+    if (done != undefined) {
+      done(target);
+    }
+  };
+  l.onLoadError = function(target, why) {
+    tsyLog("cannot load " + url);
+    if (failed != undefined) {
+      failed();
+    }
+  };
+  loader.addListener(l);
+  loader.loadClip(url, mc);
+}
+
+// ---- Playback -------------------------------------------------------------------
+
+var tsyEnded = false;
+var tsyBack = "";
+var tsyLoadSerial = 0;
+
+// The viewer asks for slide `i`: refused by the flow rule with its notice.
+function tsyUserGo(i) {
+  if (i < 0 || i >= tsySlides.length) {
     tsyLog("no slide " + (i + 1));
     return;
   }
+  var refused = tsyMayGo(P.flow, i, tsyCurrent, tsyReached, tsyFinished);
+  if (refused != "") {
+    tsyLog("refused " + (i + 1) + " " + refused);
+    tsyShowBox(P.flowText[refused + "Title"], P.flowText[refused + "Body"]);
+    return;
+  }
+  tsyGo(i);
+}
+
+function tsyGo(i) {
+  if (i < 0 || i >= tsySlides.length) {
+    tsyLog("no slide " + (i + 1));
+    return;
+  }
+  var before = tsyViewMode();
   tsyWait = 0;
   tsyCurrent = i;
-  var back = tsyBacks[i];
-  if (back != tsyBack) {
-    tsyBack = back;
-    if (back == "") {
-      _root.back.unloadMovie();
+  tsyReached[i] = true;
+  tsyFinished = false;
+  tsyWaiting = false;
+  tsyEnded = false;
+  tsyPlaying = true;
+  tsyMessage = "";
+  var slide = tsySlides[i];
+  var a = _root.area;
+  if (slide.back != tsyBack) {
+    tsyBack = slide.back;
+    if (slide.back == "" || !tsySafeAddress(slide.back)) {
+      a.back.unloadMovie();
     } else {
-      _root.back.loadMovie("data/swf/" + back);
+      tsyLoad(a.back, "data/swf/" + slide.back);
     }
   }
-  tsyLog("slide " + (i + 1) + " " + tsyFiles[i]);
-  _root.slot.loadMovie("data/swf/" + tsyFiles[i]);
+  tsyLog("slide " + (i + 1) + " " + slide.file);
+  tsyLoadSerial++;
+  var serial = tsyLoadSerial;
+  if (slide.kind != "slide") {
+    tsyMessage = (slide.kind == "quiz" ? "Quiz: " : "Learning game: ") + slide.title;
+    tsyLog("placeholder " + slide.kind + " " + (i + 1));
+  } else if (slide.webobjects.length > 0) {
+    tsyLog("placeholder webobject " + (i + 1) + " " + slide.webobjects[0].url);
+  }
+  if (slide.file == "" || !tsySafeAddress(slide.file)) {
+    a.slot.unloadMovie();
+    if (tsyMessage == "") {
+      tsyMessage = "This slide could not be shown.";
+    }
+    tsyNoMovie(serial);
+  } else {
+    tsyLoad(a.slot, "data/swf/" + slide.file, undefined, function() {
+      if (serial != tsyLoadSerial) {
+        return;
+      }
+      tsyMessage = "This slide could not be shown.";
+      tsyPlaceSlide();
+      tsyNoMovie(serial);
+    });
+  }
+  tsyMusicFor(slide);
+  if (before != tsyViewMode()) {
+    tsyRedraw();
+  } else {
+    tsyPlaceSlide();
+    tsyDrawSidebar();
+    tsyDrawBar();
+    tsyDrawOverlay();
+  }
+  tsyKeepInView();
+  fscommand("tsySlide", String(i + 1));
+}
+
+// A slide without a movie: it counts as started and ends after its time.
+function tsyNoMovie(serial) {
+  tsySlideEvent("start");
+  tsyPending = -2;
+  tsyWait = Math.max(1, Math.round(tsySlides[tsyCurrent].time * 15));
+}
+
+function tsyKeepInView() {
+  if (!P.autoscroll || tsyTab != "outline" || _root.side.nav == undefined) {
+    return;
+  }
+  var rows = tsyOutlineRows();
+  var fits = _root.side.nav.content.list.fits;
+  for (var k = 0; k < rows.length; k++) {
+    if (tsyTree[rows[k]].slide == tsyCurrent) {
+      if (k < tsyScroll || k >= tsyScroll + fits) {
+        tsyScroll = Math.max(0, k - Math.floor(fits / 2));
+        tsyDrawSidebar();
+      }
+    }
+  }
 }
 
 function tsySlideEvent(name) {
   tsyLog(name + " " + (tsyCurrent + 1));
-  if (name == "finish") {
-    fscommand("tsySlideFinished", String(tsyCurrent + 1));
-    if (tsyCurrent + 1 < tsyFiles.length) {
-      tsyPending = tsyCurrent + 1;
-      tsyWait = tsyHoldTicks;
-    } else {
-      tsyLog("end");
-      fscommand("tsyPresentationEnd", String(tsyFiles.length));
+  if (name == "start") {
+    if (!tsyStarted) {
+      tsyStarted = true;
+      fscommand("tsyFirstSlide", String(getTimer()));
     }
+    return;
+  }
+  if (name != "finish" || tsyFinished) {
+    return;
+  }
+  tsyFinished = true;
+  fscommand("tsySlideFinished", String(tsyCurrent + 1));
+  if (tsySlides[tsyCurrent].wait) {
+    tsyWaiting = true;
+    tsyLog("wait " + (tsyCurrent + 1));
+    tsyDrawBar();
+    return;
+  }
+  tsyAdvance();
+}
+
+// On from a finished slide: the next, the first again when looping, or the end.
+function tsyAdvance() {
+  if (tsyCurrent + 1 < tsySlides.length) {
+    tsyPending = tsyCurrent + 1;
+    tsyWait = tsyHoldTicks;
+  } else if (P.loop && tsySlides.length > 0) {
+    tsyPending = 0;
+    tsyWait = tsyHoldTicks;
+  } else {
+    tsyEnded = true;
+    tsyLog("end");
+    fscommand("tsyPresentationEnd", String(tsySlides.length));
+    tsyUpdateBar();
   }
 }
+
+function tsyTogglePlay() {
+  if (tsyWaiting) {
+    tsyLog("next");
+    tsyUserGo(tsyCurrent + 1);
+    return;
+  }
+  var slot = _root.area.slot;
+  if (tsyPlaying) {
+    tsyPlaying = false;
+    if (typeof slot.playerStop == "function") {
+      slot.playerStop();
+    } else {
+      slot.stop();
+    }
+    tsyLog("pause " + slot._currentframe);
+  } else {
+    tsyPlaying = true;
+    if (typeof slot.playerSeek == "function") {
+      slot.playerSeek(slot._currentframe, true);
+    } else {
+      slot.play();
+    }
+    tsyLog("play " + slot._currentframe);
+  }
+  tsyDrawBar();
+}
+
+function tsySeek(fraction) {
+  var slot = _root.area.slot;
+  if (tsyCurrent < 0 || !(slot._totalframes > 1)) {
+    return;
+  }
+  var frame = Math.max(1, Math.min(slot._totalframes - 1, Math.round(fraction * slot._totalframes)));
+  tsyLog("seek " + frame);
+  if (typeof slot.playerSeek == "function") {
+    slot.playerSeek(frame, tsyPlaying);
+  } else if (tsyPlaying) {
+    slot.gotoAndPlay(frame);
+  } else {
+    slot.gotoAndStop(frame);
+  }
+  tsyFinished = false;
+  tsyWaiting = false;
+  tsyWait = 0;
+  tsyUpdateBar();
+}
+
+function tsySetVolume(v) {
+  tsyVolume = v;
+  tsyMuted = false;
+  tsyLog("volume " + v);
+  tsyApplyVolume();
+  tsyDrawBar();
+}
+
+function tsyApplyVolume() {
+  tsySound.setVolume(tsyMuted ? 0 : tsyVolume);
+}
+
+// ---- Music under the slides ---------------------------------------------------------
+
+function tsyMusicFor(slide) {
+  var id = slide.playlist;
+  if (id == tsyMusicId) {
+    return;
+  }
+  var holder = _root.music;
+  holder.track.unloadMovie();
+  tsyMusicId = id;
+  tsyMusicTrack = 0;
+  if (D == null || D.playlists["p" + id] == undefined || id == "-1" || id == "") {
+    return;
+  }
+  tsyPlayTrack();
+}
+
+function tsyPlayTrack() {
+  var list = D.playlists["p" + tsyMusicId];
+  if (list == undefined || list.tracks.length == 0) {
+    return;
+  }
+  if (tsyMusicTrack >= list.tracks.length) {
+    if (!list.loop) {
+      tsyLog("playlist " + tsyMusicId + " end");
+      return;
+    }
+    tsyMusicTrack = 0;
+  }
+  var file = list.tracks[tsyMusicTrack];
+  if (!tsySafeAddress(file)) {
+    return;
+  }
+  tsyLog("playlist " + tsyMusicId + " track " + file);
+  tsyLoad(_root.music.track, "data/swf/" + file, function(mc) {
+    new Sound(mc).setVolume(list.volume);
+  });
+}
+
+// ---- Ticks ----------------------------------------------------------------------
 
 function tsyTick() {
   if (tsyWait > 0) {
     tsyWait = tsyWait - 1;
     if (tsyWait == 0) {
-      tsyGo(tsyPending);
+      if (tsyPending == -2) {
+        tsySlideEvent("finish");
+      } else {
+        tsyGo(tsyPending);
+      }
     }
   }
+  if (tsyTipTicks > 0) {
+    tsyTipTicks--;
+    if (tsyTipTicks == 0) {
+      tsyShowTip();
+    }
+  }
+  if (tsyMessageTicks > 0) {
+    tsyMessageTicks--;
+    if (tsyMessageTicks == 0 && tsyBoxTitle != "") {
+      tsyBoxTitle = "";
+      tsyBoxBody = "";
+      tsyDrawOverlay();
+    }
+  }
+  tsyUpdateBar();
 }
+
+// ---- The slides' calls ------------------------------------------------------------------
 
 function pptHyperGotoNextSlide() {
   tsyLog("next");
-  tsyGo(tsyCurrent + 1);
+  tsyUserGo(tsyCurrent + 1);
 }
 function pptHyperGotoPreviousSlide() {
   tsyLog("previous");
-  tsyGo(tsyCurrent - 1);
+  tsyUserGo(tsyCurrent - 1);
 }
 function pptHyperGotoFirstSlide() {
   tsyLog("first");
-  tsyGo(0);
+  tsyUserGo(0);
 }
 function pptHyperGotoLastSlide() {
   tsyLog("last");
-  tsyGo(tsyFiles.length - 1);
+  tsyUserGo(tsySlides.length - 1);
 }
 function pptHyperGotoSlide(id) {
   tsyLog("go to " + id);
-  for (var k = 0; k < tsyIds.length; k++) {
-    if (tsyIds[k] == String(id)) {
-      tsyGo(k);
+  for (var k = 0; k < tsySlides.length; k++) {
+    if (tsySlides[k].id == String(id)) {
+      tsyUserGo(k);
       return;
     }
   }
   tsyLog("no slide " + id);
 }
 function pptHyperUrl(address) {
+  if (!tsySafeAddress(address)) {
+    tsyLog("refused address " + address);
+    return;
+  }
   tsyLog("url " + address);
   getURL(address, "_blank");
 }
 function pptHyperMailto(address) {
+  if (!tsySafeEmail(address)) {
+    tsyLog("refused mailto " + address);
+    return;
+  }
   tsyLog("mailto " + address);
   getURL("mailto:" + address);
 }
@@ -148,15 +1391,178 @@ function pptHyperMediaObject(name) {
   tsyLog("media " + name);
 }
 
-var tsyDoc = new XML();
-tsyDoc.ignoreWhite = true;
-tsyDoc.onLoad = function(ok) {
-  if (!ok) {
-    tsyLog("cannot read data/presentation.xml");
+// ---- Keys -----------------------------------------------------------------------
+
+var tsyKeys = new Object();
+tsyKeys.onKeyDown = function() {
+  if (!P.keys || Selection.getFocus() != null) {
     return;
   }
-  tsyReadSlides(tsyDoc);
-  tsyLog(tsyFiles.length + " slides");
+  var code = Key.getCode();
+  if (code == 39 || code == 34) {
+    tsyLog("key next");
+    tsyUserGo(tsyCurrent + 1);
+  } else if (code == 37 || code == 33) {
+    tsyLog("key previous");
+    tsyUserGo(tsyCurrent - 1);
+  } else if (code == 32) {
+    tsyTogglePlay();
+  } else if (code == 36) {
+    tsyLog("key first");
+    tsyUserGo(0);
+  } else if (code == 35) {
+    tsyLog("key last");
+    tsyUserGo(tsySlides.length - 1);
+  }
+};
+Key.addListener(tsyKeys);
+
+var tsyWheel = new Object();
+tsyWheel.onMouseWheel = function(delta) {
+  if (_root._xmouse < tsyL.side && (tsyTab == "outline" || tsyTab == "slides" || tsyTab == "search")) {
+    tsyScroll -= delta > 0 ? 3 : -3;
+    tsyDrawSidebar();
+  }
+};
+Mouse.addListener(tsyWheel);
+
+var tsyResize = new Object();
+tsyResize.onResize = function() {
+  tsyRedraw();
+};
+Stage.addListener(tsyResize);
+
+// ---- The colour preview -------------------------------------------------------------
+
+// The template's colours, then the ones the host gave (flash variable or
+// plxSetVariable "colorXML"), on every element drawn again.
+function tsyReColorize() {
+  P.scheme = tsyDefaultScheme();
+  tsyApplyScheme(P.scheme, tsyTemplateText);
+  if (_root.colorXML != undefined && _root.colorXML != "") {
+    tsyApplyScheme(P.scheme, String(_root.colorXML));
+  }
+  tsyLog("colours " + P.scheme.backgroundColor1.toString(16));
+  tsyRedraw();
+}
+
+if (flash.external.ExternalInterface.available) {
+  flash.external.ExternalInterface.addCallback("plxSetVariable", null, function(name, value) {
+    _root[String(name)] = value;
+    tsyLog("variable " + name);
+  });
+  flash.external.ExternalInterface.addCallback("plxGetVariable", null, function(name) {
+    var v = _root[String(name)];
+    return v == undefined ? "" : String(v);
+  });
+  flash.external.ExternalInterface.addCallback("plxCallLabel", null, function(label) {
+    tsyLog("label " + label);
+    if (String(label) == "ReColorize") {
+      tsyReColorize();
+    }
+  });
+  tsyLog("host callbacks");
+}
+
+// ---- Start ------------------------------------------------------------------------
+
+_root.createEmptyMovieClip("area", 2);
+_root.area.createEmptyMovieClip("back", 1);
+_root.area.createEmptyMovieClip("slot", 2);
+_root.area.tsySlideStopBeforePlay = false;
+_root.area.tsySlideEvent = function(name) {
+  tsySlideEvent(name);
+};
+_root.createEmptyMovieClip("logoPanel", 10);
+_root.logoPanel.createEmptyMovieClip("movie", 1);
+_root.createEmptyMovieClip("photoPanel", 11);
+_root.createEmptyMovieClip("thumbs", 12);
+_root.createEmptyMovieClip("music", 9);
+_root.music._visible = false;  // heard, not seen
+_root.music.createEmptyMovieClip("track", 1);
+_root.music.tsySlideStopBeforePlay = false;
+_root.music.tsySlideEvent = function(name) {
+  if (name == "finish") {
+    tsyMusicTrack++;
+    tsyPlayTrack();
+  }
+};
+tsyRedraw();
+
+function tsyBothLoaded() {
+  if (!tsyLoadedTemplate || !tsyLoadedPresentation) {
+    return;
+  }
+  tsyUserMode = P.defaultMode;
+  tsyNotesOpen = P.notesOpen;
+  if (_root.colorXML != undefined && _root.colorXML != "") {
+    tsyApplyScheme(P.scheme, String(_root.colorXML));
+  }
+  tsyApplyVolume();
+  if (D == null) {
+    tsyRedraw();
+    return;
+  }
+  tsyLog(tsySlides.length + " slides");
+  if (tsySlides.length == 0) {
+    tsyMessage = "This presentation has no slides.";
+    tsyRedraw();
+    return;
+  }
+  tsyRedraw();
   tsyGo(0);
+}
+
+var tsyTemplateDoc = new XML();
+tsyTemplateDoc.onData = function(text) {
+  if (text == undefined) {
+    tsyLog("no data/playerproperties.xml: defaults");
+  } else {
+    tsyTemplateText = String(text);
+    P = tsyReadTemplate(tsyTemplateText);
+    tsyLog("template " + P.tabs.join(","));
+  }
+  tsyLoadedTemplate = true;
+  tsyBothLoaded();
+};
+tsyTemplateDoc.load("data/playerproperties.xml");
+
+var tsyDoc = new XML();
+tsyDoc.ignoreWhite = true;
+// The raw text first: a document cut short (no closing Presentation) is
+// damaged, however much of it a lenient parser would take.
+tsyDoc.onData = function(text) {
+  if (text == undefined) {
+    this.onLoad(false);
+    return;
+  }
+  if (String(text).indexOf("</Presentation>") < 0) {
+    tsyLog("data/presentation.xml is cut short");
+    this.onLoad(false);
+    return;
+  }
+  this.parseXML(String(text));
+  this.loaded = true;
+  this.onLoad(true);
+};
+tsyDoc.onLoad = function(ok) {
+  // A document that is not well-formed counts as unreadable (status 0: parsed).
+  if (ok && (tsyDoc.status == undefined || tsyDoc.status == 0)) {
+    D = tsyReadPresentation(tsyDoc);
+  } else if (ok) {
+    tsyLog("data/presentation.xml is not well-formed (" + tsyDoc.status + ")");
+  }
+  if (D == null) {
+    tsyLog("cannot read data/presentation.xml");
+    tsyMessage = "The presentation could not be loaded (data/presentation.xml is missing or damaged).";
+  } else {
+    tsySlides = D.slides;
+    tsyTree = tsyBuildOutline(tsySlides);
+    for (var e = 0; e < tsyTree.length; e++) {
+      tsyEntryOf[tsyTree[e].slide] = e;
+    }
+  }
+  tsyLoadedPresentation = true;
+  tsyBothLoaded();
 };
 tsyDoc.load("data/presentation.xml");

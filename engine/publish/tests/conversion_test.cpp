@@ -58,6 +58,8 @@ TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
   const std::string page = Read(out / "player.html");
   EXPECT_THAT(page, HasSubstr("<title>&#68;&#101;&#99;&#107;</title>"));
   EXPECT_THAT(page, Not(HasSubstr("__")));
+  // The player lays itself out for the slide movies' size (a 720 x 540 point slide).
+  EXPECT_THAT(page, HasSubstr("slideWidth=576&amp;slideHeight=432"));
   EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (out / "player.html").string());
   EXPECT_EQ(o.launchPage, out / "player.html");
   EXPECT_EQ(PublishWorld::StagingFolders(), 0);

@@ -43,7 +43,8 @@ class FramesInRuffle : public ::testing::Test {
     m.runSeconds = 40;
     m.finishOn = "tsyPresentationEnd";
     m.snapOn = "tsySlideFinished";
-    m.flashVars = "tsyHold=30";  // each finished slide stays two seconds for its snap
+    m.flashVars =
+        "tsyHold=30&tsyView=3";  // each finished slide stays two seconds for its snap, alone
     result = e2e::Run({m}).front();
   }
   static void TearDownTestSuite() { world.reset(); }

@@ -76,7 +76,7 @@ class TextAgainstOffice : public ::testing::Test {
       // One slide a deck: the run ends once that slide's picture is taken.
       m.finishOn = "snap";
       m.snapOn = "tsySlideFinished";
-      m.flashVars = "tsyHold=60";
+      m.flashVars = "tsyHold=60&tsyView=3";  // the slide alone fills the stage
       movies.push_back(m);
     }
     // LibreOffice draws the decks while Ruffle plays them.

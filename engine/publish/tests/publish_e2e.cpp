@@ -158,7 +158,7 @@ e2e::Movie PlayerOf(const Published& p, double seconds) {
   m.finishOn = "tsyPresentationEnd";
   m.snapOn = "tsySlideFinished";
   // Each finished slide stays four seconds, so its snap is of it on a busy machine too.
-  m.flashVars = "tsyHold=60";
+  m.flashVars = "tsyHold=60&tsyView=3";  // the slide alone fills the stage
   return m;
 }
 

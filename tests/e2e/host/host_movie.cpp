@@ -84,7 +84,11 @@ bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string*
 std::vector<std::string> Complaints(const Result& result) {
   std::vector<std::string> out;
   for (const auto& line : result.log) {
-    if (line.find("zlib compressed SWF is version 5") == std::string::npos) out.push_back(line);
+    // Remarks, not faults: a compressed SWF 5 movie, and Ruffle drawing a
+    // device font (text of the player's panels) with a face of its own.
+    if (line.find("zlib compressed SWF is version 5") == std::string::npos &&
+        line.find("Unknown device font") == std::string::npos)
+      out.push_back(line);
   }
   return out;
 }

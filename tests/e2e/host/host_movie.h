@@ -41,9 +41,10 @@ struct HostMovie {
 // in *error when a script does not compile or the file cannot be written.
 bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string* error);
 
-// Ruffle's log lines about a movie, without its one remark on compressed
+// Ruffle's log lines about a movie, without its remarks on compressed
 // ("CWS") movies of version 5, which the system writes by design (compression
-// came with version 6 in the player's own history).
+// came with version 6 in the player's own history), and on device fonts it
+// draws with a face of its own (the player's panels use device fonts).
 std::vector<std::string> Complaints(const Result& result);
 
 }  // namespace e2e

@@ -1,0 +1,60 @@
+#include "authoring/templateeditor/preview_pane.h"
+
+#include <QVBoxLayout>
+
+#include "platform/ui/qt/flash/flash_view.h"
+
+namespace authoring {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+PreviewPane::PreviewPane(QWidget* parent)
+    : QWidget(parent), placeholder_(new QLabel(this)), view_(new plx::FlashView(this)) {
+  setObjectName("SWFPreview");
+  setMinimumSize(320, 240);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  placeholder_->setAlignment(Qt::AlignCenter);
+  placeholder_->setWordWrap(true);
+  placeholder_->setFrameShape(QFrame::StyledPanel);
+  placeholder_->setText("Player preview");
+  layout->addWidget(placeholder_);
+  layout->addWidget(view_);
+  view_->hide();
+  connect(view_, &plx::FlashView::Loaded, this, [this] {
+    placeholder_->hide();
+    view_->show();
+  });
+  connect(view_, &plx::FlashView::Failed, this, [this](const QString& why) {
+    view_->hide();
+    placeholder_->setText(QString("Player preview\n%1").arg(why));
+    placeholder_->show();
+  });
+}
+
+void PreviewPane::LoadPlayer(const std::filesystem::path& movie) {
+  movie_ = movie;
+  placeholder_->setText(
+      QString("Player preview\n%1").arg(QString::fromStdString(movie.filename().string())));
+  // The scheme shown so far goes in with the movie; later ones through the
+  // movie's callbacks.
+  std::vector<std::pair<std::string, std::string>> vars;
+  if (!colorXML_.empty()) vars.emplace_back("colorXML", colorXML_);
+  view_->Load(movie, vars);
+}
+
+void PreviewPane::SetColorXML(const std::string& xml) {
+  colorXML_ = xml;
+  view_->SetVariable("colorXML", Q(xml));
+}
+
+void PreviewPane::ReColorize() {
+  ++recolorings_;
+  view_->CallLabel("ReColorize");
+}
+
+}  // namespace authoring

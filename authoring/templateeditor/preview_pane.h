@@ -1,0 +1,46 @@
+// The editor's embedded player preview ("SWFPreview"): the pane the template
+// model drives through its TemplatePreview interface. A FlashView plays the
+// player of the preview folder; "colorXML" and "ReColorize" reach the player
+// through the view (a scheme set before the movie loaded goes in as its flash
+// variable). Where the view cannot play (no WebEngine or Ruffle, offscreen),
+// a placeholder names the movie. Loading is asynchronous; nothing is read
+// back from the movie.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "authoring/templatemodel/template_editor_model.h"
+
+namespace plx {
+class FlashView;
+}
+
+namespace authoring {
+
+class PreviewPane : public QWidget, public TemplatePreview {
+  Q_OBJECT
+ public:
+  explicit PreviewPane(QWidget* parent = nullptr);
+
+  void LoadPlayer(const std::filesystem::path& movie) override;
+  void SetColorXML(const std::string& xml) override;
+  void ReColorize() override;
+
+  // What the pane was last asked (tests).
+  const std::filesystem::path& Movie() const { return movie_; }
+  const std::string& ColorXML() const { return colorXML_; }
+  int Recolorings() const { return recolorings_; }
+  plx::FlashView* View() const { return view_; }
+
+ private:
+  QLabel* placeholder_;
+  plx::FlashView* view_;
+  std::filesystem::path movie_;
+  std::string colorXML_;
+  int recolorings_ = 0;
+};
+
+}  // namespace authoring

@@ -1,0 +1,721 @@
+// The player in Ruffle: published folders made by hand, played from their
+// folder as the page plays them; judged by pixels at named points of the
+// 576 x 432 stage and by the player's trace lines. Built twice, one browser
+// each: group 1 (the player's logic alone in a test movie, panels, colours,
+// stage and bad input) and group 2 (navigation: toolbar, keys, flow rules,
+// per-slide modes, search).
+//
+// The logic movie is core.as with small fixtures: it traces "ok <name>" or
+// "FAIL <name>: <got>" for each check (outline tree from levels, expand and
+// lock rules of its levels, navigation rules, search, safe addresses, the
+// template and colour readers with bad input).
+//
+// The stage in the standard view: a sidebar 200 wide at the left (logo 37
+// high, the deck's title 20, the presenter panel 100, then the navigation
+// panel: tabs 22 high, rows of 20), a toolbar 32 high at the bottom (previous,
+// play and next buttons at x 4, 34 and 64, 26 wide; the seek bar from x 96),
+// the slide in the rest, keeping its shape.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/publish/player/player_movie.h"
+#include "engine/publish/player/tests/site.h"
+#include "platform/base/paths.h"
+#include "tests/e2e/harness.h"
+
+namespace tsy::player_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Case {
+  int group = 1;
+  std::string name;
+  TestDeck deck;
+  std::string templ;
+  std::string presentation;
+  e2e::Movie movie;
+};
+
+std::vector<Case>& Cases() {
+  static std::vector<Case> cases;
+  return cases;
+}
+std::vector<e2e::Result>& Results() {
+  static std::vector<e2e::Result> results;
+  return results;
+}
+std::string& Why() {
+  static std::string why;
+  return why;
+}
+
+e2e::Result& Logic() {
+  static e2e::Result logic;
+  return logic;
+}
+
+const char* const kChecks = R"AS(
+var failures = 0;
+function check(name, got, want) {
+  if (String(got) == String(want)) {
+    trace("ok " + name);
+  } else {
+    failures++;
+    trace("FAIL " + name + ": got [" + got + "] want [" + want + "]");
+  }
+}
+function slide(title, level, hidden, text, notes) {
+  var s = new Object();
+  s.title = title; s.level = level; s.hidden = hidden; s.text = text; s.notes = notes;
+  return s;
+}
+function entries(tree, list) {
+  var out = new Array();
+  for (var i = 0; i < list.length; i++) { out.push(tree[list[i]].slide + 1); }
+  return out.join(",");
+}
+
+// Outline tree: levels 0 1 1 2 0 (slide 4 hidden), a jump of two levels.
+var deck = new Array(slide("A", 0, false, "alpha", ""), slide("B", 1, false, "beta", "zebra crossing"),
+  slide("C", 1, false, "gamma", ""), slide("D", 2, true, "", ""), slide("E", 0, false, "Zebra", ""),
+  slide("F", 3, false, "", ""));
+var tree = tsyBuildOutline(deck);
+var depths = new Array();
+var parents = new Array();
+for (var i = 0; i < tree.length; i++) { depths.push(tree[i].depth); parents.push(tree[i].parent); }
+check("outline skips hidden", entries(tree, new Array(0,1,2,3,4)), "1,2,3,5,6");
+check("outline depths", depths.join(","), "0,1,1,0,1");
+check("outline parents", parents.join(","), "-1,0,0,-1,3");
+check("outline children", tree[0].children + "," + tree[3].children, "2,1");
+var none = new Array();
+check("expandon closed before", entries(tree, tsyVisibleEntries(tree, -1, "expandon", none)), "1,5");
+check("expandon opens on heading", entries(tree, tsyVisibleEntries(tree, 0, "expandon", none)), "1,2,3,5");
+check("expandin closed on heading", entries(tree, tsyVisibleEntries(tree, 0, "expandin", none)), "1,5");
+check("expandin open inside", entries(tree, tsyVisibleEntries(tree, 1, "expandin", none)), "1,2,3,5");
+check("free stays closed", entries(tree, tsyVisibleEntries(tree, 1, "free", none)), "1,5");
+var open = new Array();
+open[3] = true;
+check("viewer opens a level", entries(tree, tsyVisibleEntries(tree, 0, "free", open)), "1,5,6");
+var reached = new Array();
+check("lockin refuses outside", tsyMayToggle(tree, 3, 0, "lockin", reached), false);
+check("lockin allows inside", tsyMayToggle(tree, 3, 4, "lockin", reached), true);
+check("lockon refuses unreached", tsyMayToggle(tree, 3, 0, "lockon", reached), false);
+reached[4] = true;
+check("lockon allows reached", tsyMayToggle(tree, 3, 0, "lockon", reached), true);
+check("free toggles", tsyMayToggle(tree, 3, 0, "free", new Array()), true);
+
+// Navigation rules.
+var seen = new Array();
+seen[0] = true; seen[1] = true;
+check("free goes anywhere", tsyMayGo("free", 5, 0, seen, false), "");
+check("backonly refuses ahead", tsyMayGo("backonly", 3, 1, seen, false), "backonly");
+check("backonly allows seen", tsyMayGo("backonly", 0, 1, seen, false), "");
+check("backonly next before end", tsyMayGo("backonly", 2, 1, seen, false), "backonly");
+check("backonly next after end", tsyMayGo("backonly", 2, 1, seen, true), "");
+seen[3] = true;
+check("backonly ahead once seen", tsyMayGo("backonly", 3, 1, seen, false), "");
+check("locked refuses back", tsyMayGo("locked", 0, 1, seen, true), "locked");
+check("locked next after end", tsyMayGo("locked", 2, 1, seen, true), "");
+
+// Search.
+check("search text", tsySearch(deck, "zebra", true, false).join(","), "4");
+check("search notes", tsySearch(deck, "ZEBRA", false, true).join(","), "1");
+check("search both", tsySearch(deck, " zebra ", true, true).join(","), "1,4");
+check("search blank", tsySearch(deck, "  ", true, true).length, 0);
+
+// Addresses.
+check("web address", tsySafeAddress("https://example.com/a?b=c"), true);
+check("file in folder", tsySafeAddress("data/downloads/a.pdf"), true);
+check("script address", tsySafeAddress(" JavaScript:alert(1)"), false);
+check("data address", tsySafeAddress("data:text/html,x"), false);
+check("parent path", tsySafeAddress("../x.swf"), false);
+check("absolute path", tsySafeAddress("/etc/passwd"), false);
+check("mail", tsySafeEmail("ann@example.com"), true);
+check("mail with header", tsySafeEmail("a@b.c?bcc=x"), false);
+
+// Colours and the template.
+check("colour", tsyColour("0x00FF80", 1), 0x00ff80);
+check("bad colour", tsyColour("red", 7), 7);
+check("short colour", tsyColour("0x12345", 7), 7);
+var c = tsyDefaultScheme();
+tsyApplyScheme(c, "<colorscheme><backgroundColor1>0x102030</backgroundColor1><textColor1>blue</textColor1><slideEnableShadow>FALSE</slideEnableShadow></colorscheme>");
+check("scheme colour", c.backgroundColor1, 0x102030);
+check("scheme keeps default", c.textColor1, 0x686868);
+check("scheme flag", c.slideEnableShadow, false);
+var p = tsyReadTemplate("");
+check("no template: tabs", p.tabs.join(","), "outline,slides,search,notes");
+check("no template: panels", p.logo + "," + p.info + "," + p.nav, "true,false,true");
+check("no template: flow", p.flow, "free");
+p = tsyReadTemplate("<playerproperties><builtins><outlinepanel><enabled>true</enabled><expandmode>BOGUS</expandmode><lockmode>LockIn</lockmode><tabs><tab><title><![CDATA[<b>Find</b>]]></title><id>search</id></tab><tab><title><![CDATA[x]]></title><id>Outline</id></tab><defaulttab>search</defaulttab></tabs></outlinepanel><flowcontrol><mode>BackOnly</mode></flowcontrol><displaymodes><defaultmode>9</defaultmode><mode1>False</mode1></displaymodes><playerbar><messages><slideslide>Folie</slideslide></messages></playerbar></builtins></playerproperties>");
+check("template tabs", p.tabs.join(","), "search");
+check("tab title as written", p.tabTitles.search, "<b>Find</b>");
+check("unknown expand mode", p.expandMode, "expandon");
+check("lock mode", p.lockMode, "lockin");
+check("flow mixed case", p.flow, "backonly");
+check("default mode out of range", p.defaultMode, 3);
+check("mode1 not offered", p.modes[1], false);
+check("text", p.textSlide, "Folie");
+check("absent text default", p.textOf, "of");
+p = tsyReadTemplate("<outlinepanel><enabled>true</enabled><expandmode>free</expandmode><tabs></tabs></outlinepanel>");
+check("no tabs", p.tabs.length, 0);
+p = tsyReadTemplate("<playerproperties><builtins><outlinepanel><enabled>false</enabled><expandmode>free</expandmode><tabs></tabs>");
+check("section not closed: defaults", p.nav + "," + p.tabs.length, "true,4");
+trace("done " + failures);
+fscommand("done", String(failures));
+)AS";
+
+e2e::Movie LogicMovie() {
+  const auto core = plx::ReadFileBytes(
+      (fs::path(PLX_SOURCE_DIR) / "engine" / "publish" / "player" / "core.as").string());
+  if (!core) throw std::runtime_error("no core.as");
+  player::MovieSpec spec;
+  spec.frames = {{{*core, kChecks}, ""}};
+  const fs::path movie = fs::path(e2e::ScratchDir()) / "logic.swf";
+  const std::string why = player::WritePlayerMovie(movie, spec);
+  if (!why.empty()) throw std::runtime_error(why);
+  e2e::Movie m;
+  m.swfPath = movie.string();
+  m.runSeconds = 10;
+  m.finishOn = "done";
+  return m;
+}
+
+int Index(const std::string& name) {
+  for (size_t i = 0; i < Cases().size(); ++i)
+    if (Cases()[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+// Times of screenshots and clicks count from the first slide's start.
+// Named points of the standard view with logo, title and presenter panel.
+constexpr int kPrevX = 17, kPlayX = 47, kNextX = 77, kBarY = 416;
+constexpr int kContentTop = 179;  // the navigation panel's rows start here
+int RowY(int row) { return kContentTop + 10 + 20 * row; }
+int TabX(int tab, int tabs) { return static_cast<int>((tab + 0.5) * 198 / tabs); }
+constexpr int kTabY = 168;
+
+class PlayerInRuffle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!e2e::Available(&Why())) return;
+    std::vector<e2e::Movie> movies;
+    if (PLX_PLAYER_GROUP == 1) movies.push_back(LogicMovie());
+    for (Case& c : Cases()) {
+      const fs::path dir = fs::path(e2e::ScratchDir()) / c.name;
+      MakeSite(dir, c.deck, c.templ, c.presentation);
+      e2e::Movie m = c.movie;
+      m.swfPath = (dir / "player" / "player.swf").string();
+      m.siteRoot = dir.string();
+      m.flashVars = "tsyHold=3" + (c.movie.flashVars.empty() ? "" : "&" + c.movie.flashVars);
+      // Times count from the first slide's start ("-": from the first frame).
+      m.startOn = c.movie.startOn == "-" ? "" : "tsyFirstSlide";
+      movies.push_back(m);
+    }
+    Results() = e2e::Run(movies);
+    if (PLX_PLAYER_GROUP == 1) {
+      Logic() = Results().front();
+      Results().erase(Results().begin());
+    }
+    if (std::getenv("PLX_PLAYER_TRACES"))
+      for (size_t i = 0; i < Results().size(); ++i) {
+        std::cerr << "== " << Cases()[i].name << " " << Results()[i].error << "\n";
+        for (const auto& t : Results()[i].traces) std::cerr << t << "\n";
+        for (const auto& t : Results()[i].log) std::cerr << "log: " << t << "\n";
+        for (const auto& t : Results()[i].screenshots) std::cerr << "shot: " << t << "\n";
+      }
+  }
+  void SetUp() override {
+    if (!Why().empty()) GTEST_SKIP() << Why();
+  }
+  static const e2e::Result& R(const std::string& name) {
+    const int i = Index(name);
+    if (i < 0) throw std::runtime_error("no case " + name);
+    return Results().at(static_cast<size_t>(i));
+  }
+  // The colour at (x, y) of screenshot `shot` is `rgb`.
+  static void ExpectColour(const e2e::Result& r, size_t shot, int x, int y, unsigned rgb,
+                           const std::string& what) {
+    ASSERT_GT(r.screenshots.size(), shot) << what;
+    const e2e::Rgba p = e2e::PixelAt(r.screenshots[shot], x, y);
+    const e2e::Rgba want{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                         static_cast<uint8_t>(rgb), 255};
+    EXPECT_TRUE(e2e::Near(p, want, 10))
+        << what << " at " << x << "," << y << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b)
+        << " want " << std::hex << rgb << " (" << r.screenshots[shot] << ")";
+  }
+  // The position of the first trace equal to `line` (traces.size() when none).
+  static size_t At(const e2e::Result& r, const std::string& line, size_t from = 0) {
+    for (size_t i = from; i < r.traces.size(); ++i)
+      if (r.traces[i] == line) return i;
+    return r.traces.size();
+  }
+};
+
+TestDeck Deck(int count, double seconds) {
+  const unsigned colours[] = {0xc00000, 0x00c000, 0x0000c0, 0xc0c000, 0x00c0c0};
+  const char* const titles[] = {"One", "Two", "Three", "Four", "Five"};
+  TestDeck d;
+  for (int i = 0; i < count; ++i)
+    d.slides.push_back({.title = titles[i % 5], .colour = colours[i % 5], .seconds = seconds});
+  return d;
+}
+
+// A scheme whose elements differ enough to be told apart by one pixel.
+const char* const kScheme =
+    "<colorscheme subversion=\"test\"><enabled>true</enabled><schemename>test</schemename>"
+    "<backgroundColorMaster>0x203040</backgroundColorMaster>"
+    "<backgroundColor1>0xe0f0d0</backgroundColor1>"
+    "<backgroundColor1accent>0x808080</backgroundColor1accent>"
+    "<slideEnableShadow>false</slideEnableShadow>"
+    "<seekbarBarColor>0xff00ff</seekbarBarColor>"
+    "<seekbarBackgroundColor>0x00ffff</seekbarBackgroundColor>"
+    "<buttonFaceColor>0xa0a0ff</buttonFaceColor>"
+    "<outlineEnableShade>false</outlineEnableShade>"
+    "<outlineHighlightColor>0xffa000</outlineHighlightColor>"
+    "<tabActiveColor1>0xc0d0f0</tabActiveColor1><tabActiveColor2>0xc0d0f0</tabActiveColor2>"
+    "<gradColor1a>0x405060</gradColor1a><gradColor1b>0x405060</gradColor1b>"
+    "<gradColor2a>0x909090</gradColor2a><gradColor2b>0x909090</gradColor2b>"
+    "<gradColor3a>0xf0e0c0</gradColor3a><gradColor3b>0xf0e0c0</gradColor3b>"
+    "<htmlBgColor>0x6c6c6c</htmlBgColor></colorscheme>";
+
+const char* const kMarkupTitle = "<b>Bold</b> \"quoted\" 'single' javascript:alert(1) &amp;";
+
+const bool kRegistered = [] {
+  {  // Panels and tabs of a template in its own colours.
+    Case c;
+    c.name = "panels";
+    c.deck = Deck(3, 3);
+    c.deck.slides[0].title = kMarkupTitle;
+    c.deck.presenterName = "Ann Lee";
+    c.deck.presenterTitle = "Engineer";
+    c.deck.presenterPhoto = "photo.swf";
+    c.deck.movies = {{"photo.swf", 0x00a0a0}};
+    c.templ = TemplateWith({{"<colorscheme", kScheme},
+                            {"<tabs>",
+                             "<tabs><tab><title><![CDATA[Contents]]></title><id>outline</id></tab>"
+                             "<tab><title><![CDATA[Find]]></title><id>search</id></tab>"
+                             "<tab><title><![CDATA[Notes]]></title><id>notes</id></tab>"
+                             "<defaulttab>outline</defaulttab></tabs>"}});
+    c.movie.runSeconds = 1.5;
+    c.movie.screenshotsAt = {1};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // No panel enabled: no sidebar; the slide takes the width.
+    Case c;
+    c.name = "bare";
+    c.deck = Deck(1, 3);
+    c.templ = TemplateWith({{"<logopanel>", "<logopanel><enabled>false</enabled></logopanel>"},
+                            {"<infopanel>", "<infopanel><enabled>false</enabled></infopanel>"},
+                            {"<outlinepanel>",
+                             "<outlinepanel><enabled>false</enabled><expandmode>free</expandmode>"
+                             "</outlinepanel>"}});
+    c.movie.runSeconds = 1.5;
+    c.movie.screenshotsAt = {1};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The toolbar and the keys.
+    Case c;
+    c.group = 2;
+    c.name = "toolbar";
+    c.deck = Deck(3, 5);
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 7.5;
+    c.movie.clicks = {{1.0, kNextX, kBarY}, {2.0, kPrevX, kBarY}, {3.0, kPlayX, kBarY},
+                      {4.0, kPlayX, kBarY}, {4.6, 284, 410},      {6.0, 400, 200, "#End"}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Back-only navigation: a jump ahead is refused until the slides were seen.
+    Case c;
+    c.group = 2;
+    c.name = "backonly";
+    c.deck = Deck(4, 1);
+    c.templ = TemplateWith(
+        {{"<flowcontrol>",
+          "<flowcontrol><mode>backonly</mode><messages><backonly><Title><![CDATA[Not yet]]>"
+          "</Title><Body><![CDATA[Watch first.]]></Body></backonly></messages></flowcontrol>"}});
+    c.movie.runSeconds = 6.5;
+    c.movie.clicks = {{0.3, 100, RowY(2)}, {5.0, 100, RowY(0)}, {5.8, 100, RowY(2)}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Per slide: wait for the viewer, slide only, hidden in the outline.
+    Case c;
+    c.group = 2;
+    c.name = "modes";
+    c.deck = Deck(4, 1);
+    c.deck.slides[0].wait = true;
+    c.deck.slides[1].mode = "3";
+    c.deck.slides[1].seconds = 2;
+    c.deck.slides[2].hidden = true;
+    c.deck.slides[3].seconds = 8;
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 7.5;
+    c.movie.clicks = {{2.5, kNextX, kBarY}};
+    c.movie.screenshotsAt = {3.5, 7.0};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Search in the notes, the result, the notes tab.
+    Case c;
+    c.group = 2;
+    c.name = "search";
+    c.deck = Deck(3, 8);
+    c.deck.slides[1].notes = "the zebra is here";
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 4.5;
+    c.movie.clicks = {{0.5, TabX(2, 4), kTabY},
+                      {1.0, 100, kContentTop + 31, "zebra"},
+                      {2.4, 39, kContentTop + 110},
+                      {3.0, 100, kContentTop + 152},
+                      {3.8, TabX(3, 4), kTabY}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // A document that is not well-formed.
+    Case c;
+    c.name = "broken";
+    c.deck = Deck(1, 1);
+    c.templ = DefaultTemplate();
+    c.presentation = "<?xml version=\"1.0\"?><Presentation><Slides><Slide id=\"1\"><Filename>";
+    c.movie.runSeconds = 4;
+    c.movie.screenshotsAt = {3.8};
+    c.movie.startOn = "-";
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // No presentation.xml, no template.
+    Case c;
+    c.name = "missing";
+    c.deck = Deck(1, 1);
+    c.presentation = "-";
+    c.movie.runSeconds = 3;
+    c.movie.startOn = "-";
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // A 16:9 slide alone on the stage; a slide whose movie is missing.
+    Case c;
+    c.name = "wide";
+    c.deck = Deck(3, 1);
+    for (auto& s : c.deck.slides) s.width = 768;
+    c.deck.slides[1].movie = false;
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 4;
+    c.movie.flashVars = "slideWidth=768&slideHeight=432&tsyView=3";
+    c.movie.screenshotsAt = {0.5};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Web objects, attachments, a slide's own presenter, music under the slides.
+    Case c;
+    c.group = 2;
+    c.name = "extras";
+    c.deck = Deck(2, 2.5);
+    c.deck.slides[0].extra =
+        "<webobjects>\r\n<webobject id=\"1\">\r\n<triggerTime>0</triggerTime>\r\n"
+        "<containerType>inplayer</containerType>\r\n<objectType>text/html</objectType>\r\n"
+        "<url>http://example.com/</url>\r\n<browserOptions/>\r\n<position>\r\n<x>360</x>\r\n"
+        "<y>270</y>\r\n<width>300</width>\r\n<height>200</height>\r\n<mode>scaleall</mode>\r\n"
+        "</position>\r\n</webobject>\r\n</webobjects>\r\n";
+    c.deck.slides[0].playlist = "0";
+    c.deck.slides[1].playlist = "0";
+    c.deck.slides[1].presenter = "Bob Stone";
+    c.deck.presenterName = "Ann Lee";
+    c.deck.references =
+        "<Doc>\r\n<Title><![CDATA[Bad]]></Title>\r\n<Type>link</Type>\r\n"
+        "<Data><![CDATA[javascript:alert(1)]]></Data>\r\n</Doc>\r\n"
+        "<Doc>\r\n<Title><![CDATA[Site]]></Title>\r\n<Type>link</Type>\r\n"
+        "<Data><![CDATA[https://example.com/a]]></Data>\r\n</Doc>\r\n";
+    c.deck.playlists =
+        "   <playlists>\r\n<playlist id=\"0\">\r\n        <loop>false</loop>\r\n"
+        "        <relativevolume>50</relativevolume>\r\n"
+        "      <filename>playlist1-1.swf</filename>\r\n      "
+        "<filename>playlist1-2.swf</filename>\r\n"
+        "   </playlist>\r\n</playlists>\r\n";
+    c.deck.movies = {{"playlist1-1.swf", 0},
+                     {"playlist1-2.swf", 0},
+                     {"tb1.swf", 0x8000ff},
+                     {"tb2.swf", 0xff8000}};
+    c.templ =
+        TemplateWith({{"<colorscheme", kScheme},
+                      {"<item><id> 3000 </id>",
+                       "<item><id> 3000 </id><enabled>true</enabled><title>Attachments</title>"
+                       "<labeltext>Files</labeltext><messages><title>Files</title>"
+                       "<introtext></introtext><btnsubmit>OK</btnsubmit></messages></item>"}});
+    c.movie.runSeconds = 4;
+    c.movie.screenshotsAt = {0.8, 3.6};
+    // The references button stands left of the notes button; then the thumbnails tab.
+    c.movie.clicks = {
+        {1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}, {2.8, TabX(1, 4), kTabY}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The figure: from the player's first frame to the first slide playing, 100 slides.
+    Case c;
+    c.name = "hundred";
+    c.deck = Deck(100, 3);
+    for (size_t i = 1; i < c.deck.slides.size(); ++i) c.deck.slides[i].movie = false;
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 0.2;
+    Cases().push_back(c);
+  }
+  {  // Bad input: 1,000 slides, 300-character titles, levels out of range, all hidden.
+    Case c;
+    c.name = "thousand";
+    c.deck = Deck(1000, 3);
+    for (size_t i = 0; i < c.deck.slides.size(); ++i) {
+      TestSlide& slide = c.deck.slides[i];
+      slide.title = std::string(300, static_cast<char>('a' + i % 26));
+      slide.level = static_cast<int>(i % 7 == 3 ? 1000 : i % 5);
+      slide.hidden = true;
+      slide.movie = i == 0;
+    }
+    c.templ = TemplateWith({{"<colorscheme",
+                             "<colorscheme><backgroundColor1>red</backgroundColor1>"
+                             "<textColor1>0x12345</textColor1></colorscheme>"},
+                            {"<tabs>", "<tabs></tabs>"}});
+    c.movie.runSeconds = 1;
+    c.movie.screenshotsAt = {0.8};
+    Cases().push_back(c);
+  }
+  {  // The default template of the data folder, with a colour scheme from the host.
+    Case c;
+    c.name = "preview";
+    c.deck = Deck(1, 3);
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 1.5;
+    c.movie.flashVars =
+        "colorXML=%3Ccolorscheme%3E%3CbackgroundColor1%3E0x123456%3C/backgroundColor1%3E"
+        "%3C/colorscheme%3E";
+    c.movie.screenshotsAt = {1};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  return true;
+}();
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, LogicChecksPass) {
+  const e2e::Result& r = Logic();
+  ASSERT_TRUE(r.loaded) << r.error;
+  int ok = 0;
+  for (const auto& t : r.traces) {
+    EXPECT_FALSE(t.starts_with("FAIL")) << t;
+    if (t.starts_with("ok ")) ++ok;
+  }
+  EXPECT_THAT(r.traces, Contains("done 0"));
+  EXPECT_GE(ok, 50);
+}
+
+TEST_F(PlayerInRuffle, PanelsAndTabsShowInTheTemplatesColours) {
+  const auto& r = R("panels");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: template outline,search,notes"));
+  EXPECT_THAT(r.traces, Contains("module: logopanel"));
+  EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee photo photo.swf"));
+  // A host page can set colorXML and call ReColorize (the template editor's preview).
+  EXPECT_THAT(r.traces, Contains("player: host callbacks"));
+  ExpectColour(r, 0, 300, 20, 0x203040, "backgroundColorMaster around the slide");
+  ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
+  ExpectColour(r, 0, 150, 60, 0xf0e0c0, "the presenter panel");
+  ExpectColour(r, 0, 20, 80, 0x00a0a0, "the presenter's photo");
+  ExpectColour(r, 0, 10, 160, 0xc0d0f0, "the active tab");
+  ExpectColour(r, 0, 80, 160, 0x909090, "a tab");
+  ExpectColour(r, 0, 190, RowY(0) - 5, 0xffa000, "the current slide's entry");
+  ExpectColour(r, 0, 190, RowY(1) - 5, 0xe0f0d0, "another entry");
+  ExpectColour(r, 0, 100, 390, 0xe0f0d0, "the navigation panel");
+  ExpectColour(r, 0, 300, 403, 0x405060, "the toolbar");
+  ExpectColour(r, 0, 6, 406, 0xa0a0ff, "a button");
+  ExpectColour(r, 0, 290, 410, 0x00ffff, "the seek bar");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, TextFromTheDeckShowsAsTyped) {
+  const auto& r = R("panels");
+  EXPECT_THAT(r.traces, Contains(std::string("player: shown 1. ") + kMarkupTitle));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, WithoutPanelsTheSlideTakesTheWidth) {
+  const auto& r = R("bare");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Not(Contains("module: logopanel")));
+  ExpectColour(r, 0, 40, 200, 0xc00000, "the slide at the left");
+  ExpectColour(r, 0, 5, 200, 0xffffff, "beside the slide");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, ToolbarMovesPausesAndSeeks) {
+  const auto& r = R("toolbar");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t next = At(r, "player: next");
+  ASSERT_LT(next, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 2 slide2.swf", next), r.traces.size());
+  EXPECT_LT(At(r, "player: counter Slide 2 of 3", next), r.traces.size());
+  const size_t previous = At(r, "player: previous", next);
+  EXPECT_LT(At(r, "player: slide 1 slide1.swf", previous), r.traces.size());
+  // Paused, the frame stays: the play that follows starts from it, and the
+  // slide does not finish in between.
+  size_t pause = r.traces.size(), play = r.traces.size();
+  for (size_t i = previous; i < r.traces.size(); ++i) {
+    if (r.traces[i].starts_with("player: pause ") && pause == r.traces.size()) pause = i;
+    if (r.traces[i].starts_with("player: play ") && play == r.traces.size()) play = i;
+  }
+  ASSERT_LT(play, r.traces.size()) << ::testing::PrintToString(r.traces);
+  ASSERT_LT(pause, play);
+  EXPECT_EQ(r.traces[pause].substr(14), r.traces[play].substr(13));
+  EXPECT_GT(At(r, "player: finish 1", pause), play);
+  // The seek near the end finishes the slide at once.
+  bool seek = false;
+  for (const auto& t : r.traces) seek = seek || t.starts_with("player: seek ");
+  EXPECT_TRUE(seek) << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(r.traces, Contains("player: key last"));
+  EXPECT_THAT(r.traces, Contains("player: slide 3 slide3.swf"));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, BackOnlyRefusesAJumpAheadUntilSeen) {
+  const auto& r = R("backonly");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t refused = At(r, "player: refused 3 backonly");
+  ASSERT_LT(refused, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(r.traces.at(refused + 1), "player: message Not yet");
+  // The slides play on; once slide 3 was seen, the viewer goes back and jumps to it.
+  const size_t seen = At(r, "player: start 3", refused);
+  ASSERT_LT(seen, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t back = At(r, "player: outline 1", seen);
+  ASSERT_LT(back, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(r.traces.at(back + 1), "player: slide 1 slide1.swf");
+  const size_t ahead = At(r, "player: outline 3", back);
+  ASSERT_LT(ahead, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(r.traces.at(ahead + 1), "player: slide 3 slide3.swf");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, SlidesWaitShowAloneAndHideFromTheOutline) {
+  const auto& r = R("modes");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t wait = At(r, "player: wait 1");
+  ASSERT_LT(wait, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t next = At(r, "player: next", wait);
+  ASSERT_LT(next, r.traces.size()) << "slide 1 did not wait for next";
+  EXPECT_EQ(At(r, "player: slide 2 slide2.swf"), next + 1);
+  // Slide 2 alone on the stage: no sidebar, no toolbar.
+  ExpectColour(r, 0, 10, 200, 0x00c000, "slide 2 at the left edge");
+  ExpectColour(r, 0, 570, 425, 0x00c000, "slide 2 at the bottom");
+  // Slide 3 plays but has no entry: slide 4's entry is the third.
+  EXPECT_THAT(r.traces, Contains("player: slide 3 slide3.swf"));
+  EXPECT_THAT(r.traces, Contains("player: shown 4. Four"));
+  ExpectColour(r, 1, 190, RowY(2) - 5, 0xdee9f2, "slide 4's entry, third");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, SearchFindsTheNotesAndTheNotesTabShowsThem) {
+  const auto& r = R("search");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: tab search"));
+  EXPECT_THAT(r.traces, Contains("player: search 1 2"));
+  const size_t result = At(r, "player: result 2");
+  ASSERT_LT(result, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(r.traces.at(result + 1), "player: slide 2 slide2.swf");
+  EXPECT_THAT(r.traces, Contains("player: notes the zebra is here"));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, BadOrMissingDocumentsShowAMessage) {
+  const auto& broken = R("broken");
+  ASSERT_TRUE(broken.loaded) << broken.error;
+  EXPECT_THAT(broken.traces, Contains("player: cannot read data/presentation.xml"));
+  ExpectColour(broken, 0, 400, 120, 0xf4f4f4, "the message's ground over the slide");
+  const auto& missing = R("missing");
+  ASSERT_TRUE(missing.loaded) << missing.error;
+  EXPECT_THAT(missing.traces, Contains("player: no data/playerproperties.xml: defaults"));
+  EXPECT_THAT(missing.traces, Contains("player: cannot read data/presentation.xml"));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, WideSlideKeepsItsShapeAndAMissingMovieIsPassed) {
+  const auto& r = R("wide");
+  ASSERT_TRUE(r.loaded) << r.error;
+  ExpectColour(r, 0, 288, 30, 0xffffff, "above the slide");
+  ExpectColour(r, 0, 288, 100, 0xc00000, "the slide");
+  ExpectColour(r, 0, 570, 370, 0xc00000, "the slide's far corner");
+  ExpectColour(r, 0, 288, 400, 0xffffff, "below the slide");
+  EXPECT_THAT(r.traces, Contains("player: cannot load data/swf/slide2.swf"));
+  EXPECT_THAT(r.traces, Contains("player: start 3"));
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
+  const auto& r = R("extras");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: placeholder webobject 1 http://example.com/"));
+  // The box over the slide where the web object stands (360, 270 points).
+  ExpectColour(r, 0, 460, 250, 0x808080, "the web object's box");
+  EXPECT_THAT(r.traces, Contains("player: references 2"));
+  EXPECT_THAT(r.traces, Contains("player: refused address javascript:alert(1)"));
+  EXPECT_THAT(r.traces, Contains("player: open https://example.com/a"));
+  EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee"));
+  EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
+  // The thumbnails tab: the slide's tb movie, 140 x 105 (one row fits here).
+  EXPECT_THAT(r.traces, Contains("player: tab slides"));
+  ExpectColour(r, 1, 100, kContentTop + 50, 0x8000ff, "slide 1's thumbnail");
+  const size_t first = At(r, "player: playlist 0 track playlist1-1.swf");
+  ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: playlist 0 track playlist1-2.swf", first), r.traces.size());
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, FirstSlidePlaysSoonAndThePlayerIsSmall) {
+  const auto& r = R("hundred");
+  ASSERT_TRUE(r.loaded) << r.error;
+  std::string ms;
+  for (const auto& [command, args] : r.fscommands)
+    if (command == "tsyFirstSlide") ms = args;
+  ASSERT_FALSE(ms.empty()) << ::testing::PrintToString(r.traces);
+  const auto size = fs::file_size(fs::path(PLX_DATA_BUILD_DIR) / "players 5.0" / "core" / "player" /
+                                  "player.swf");
+  std::printf(
+      "100 slides: first slide playing %s ms after the player's first frame; player.swf %ju "
+      "bytes\n",
+      ms.c_str(), static_cast<uintmax_t>(size));
+  EXPECT_LT(size, 150u * 1024);
+  // The goal is two seconds on one core; a shared machine gets some room.
+  EXPECT_LT(std::stoi(ms), 8000);
+}
+
+TEST_F(PlayerInRuffle, ManyLongHiddenSlidesAndABadSchemeStillPlay) {
+  const auto& r = R("thousand");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: 1000 slides"));
+  EXPECT_THAT(r.traces, Contains("player: start 1"));
+  // The colours not in 0xRRGGBB keep the default scheme's.
+  ExpectColour(r, 0, 100, 390, 0xf4f4f4, "backgroundColor1");
+}
+#endif
+
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) {
+  const auto& r = R("preview");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: template outline,slides,search,notes"));
+  EXPECT_THAT(r.traces, Contains("module: logopanel"));
+  ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
+  ExpectColour(r, 0, 100, 390, 0x123456, "backgroundColor1 from colorXML");
+  ExpectColour(r, 0, 300, 20, 0xffffff, "the template's own backgroundColorMaster");
+}
+#endif
+
+}  // namespace
+}  // namespace tsy::player_tests
