@@ -9,6 +9,7 @@
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
+#include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   authoring::library::RegisterLibraryOptionsDialog(host);
   authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
+  slidegrid::RegisterSlidePropertiesDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);
