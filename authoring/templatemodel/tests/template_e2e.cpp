@@ -89,7 +89,9 @@ TEST(TemplateLanding, ASavedTemplateReachesThePublishAndThePreviewsPlay) {
     e2e::Movie movie;
     movie.swfPath = (copy / "player" / "playershell.swf").string();
     movie.siteRoot = copy.string();
-    movie.runSeconds = 4;
+    // Until the player has started its first slide (its log line comes first).
+    movie.runSeconds = 30;
+    movie.finishOn = "tsyFirstSlide";
     movies.push_back(movie);
     names.push_back(master);
   }
