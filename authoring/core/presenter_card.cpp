@@ -1,5 +1,6 @@
 #include "authoring/core/presenter_card.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 
 #include "authoring/core/xml_values.h"
 #include "platform/base/openfile.h"
+#include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
 
@@ -87,6 +89,27 @@ std::string ForbiddenCardText(std::string_view value) {
     }
   }
   return "";
+}
+
+plx::Result<std::vector<fs::path>> PresenterCardFolders(const fs::path& library) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  if (!fs::is_directory(library, ec)) return folders;
+  fs::directory_iterator it(library, ec);
+  if (ec)
+    return plx::Failure{"The folder " + library.string() + " cannot be listed: " + ec.message()};
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec)
+      return plx::Failure{"The folder " + library.string() + " cannot be listed: " + ec.message()};
+    std::error_code kind;
+    if (it->is_directory(kind)) folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    const std::string la = plx::ToLowerAscii(a.filename().string());
+    const std::string lb = plx::ToLowerAscii(b.filename().string());
+    return la != lb ? la < lb : a.filename() < b.filename();
+  });
+  return folders;
 }
 
 }  // namespace authoring

@@ -16,6 +16,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
 
 namespace authoring {
 
@@ -48,6 +51,12 @@ PresenterInfo ParsePresenterCard(std::string_view text);
 // for a missing or unreadable file, one that is not a regular file, or one
 // larger than kMaxPresenterCardBytes (traced).
 std::optional<PresenterInfo> ReadPresenterCard(const std::filesystem::path& file);
+
+// The card folders of a presenter library: its sub-folders by name without
+// regard to letter case (the order publishes and dialogs list cards in). A
+// missing library has none; one that cannot be listed is a failure.
+plx::Result<std::vector<std::filesystem::path>> PresenterCardFolders(
+    const std::filesystem::path& library);
 
 // The first tag of the card format that the value holds ("<Bio>",
 // "</PresenterInfo>", ...), or "" when the value is safe to store.

@@ -15,35 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sub-folders of a folder by name without regard to letter case (the engine's order).
-plx::Result<std::vector<fs::path>> SubFolders(const fs::path& library) {
-  std::vector<fs::path> folders;
-  std::error_code ec;
-  if (!fs::is_directory(library, ec)) return folders;
-  fs::directory_iterator it(library, ec);
-  if (ec)
-    return plx::Failure{"The folder " + library.string() + " cannot be listed: " + ec.message()};
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec)
-      return plx::Failure{"The folder " + library.string() + " cannot be listed: " + ec.message()};
-    std::error_code kind;
-    if (it->is_directory(kind)) folders.push_back(it->path());
-  }
-  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-    const std::string la = plx::ToLowerAscii(a.filename().string());
-    const std::string lb = plx::ToLowerAscii(b.filename().string());
-    return la != lb ? la < lb : a.filename() < b.filename();
-  });
-  return folders;
-}
-
 bool IsUtf8(const std::string& text) { return plx::Utf16ToUtf8(plx::Utf8ToUtf16(text)) == text; }
 
 }  // namespace
 
 std::vector<PresenterCard> ReadPresenterCards(const fs::path& library) {
   std::vector<PresenterCard> cards;
-  const plx::Result<std::vector<fs::path>> folders = SubFolders(library);
+  const plx::Result<std::vector<fs::path>> folders = PresenterCardFolders(library);
   if (!folders) {
     plx::Trace("ReadPresenterCards: " + folders.Reason());
     return cards;
@@ -76,7 +54,7 @@ bool IsUsablePlaylistName(const std::string& name) {
 }
 
 plx::Result<std::vector<std::string>> ReadPlaylistNames(const fs::path& library) {
-  plx::Result<std::vector<fs::path>> folders = SubFolders(library);
+  plx::Result<std::vector<fs::path>> folders = PresenterCardFolders(library);
   if (!folders) return plx::Failure{folders.Reason()};
   std::vector<std::string> names;
   for (const fs::path& folder : *folders) {

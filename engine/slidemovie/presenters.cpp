@@ -63,23 +63,6 @@ std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& ph
   return r;
 }
 
-// The card folders of the library, by name without regard to letter case.
-std::vector<fs::path> CardFolders(const fs::path& library) {
-  std::vector<fs::path> folders;
-  std::error_code ec;
-  if (!fs::is_directory(library, ec)) return folders;
-  for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind;
-    if (it->is_directory(kind)) folders.push_back(it->path());
-  }
-  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-    const std::string la = plx::ToLowerAscii(a.filename().string());
-    const std::string lb = plx::ToLowerAscii(b.filename().string());
-    return la != lb ? la < lb : a.filename() < b.filename();
-  });
-  return folders;
-}
-
 bool IsFile(const fs::path& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
@@ -114,7 +97,9 @@ void PresenterLibrary::LoadPresenters(const fs::path& library) {
   plx::Trace("LoadPresenters> Init");
   plx::Trace("LoadPresenters> Location - " + library.string());
   std::vector<fs::path> folders;
-  RunStep(kLoad, [&] { folders = CardFolders(library); });
+  RunStep(kLoad, [&] {
+    if (auto listed = authoring::PresenterCardFolders(library)) folders = std::move(*listed);
+  });
   presenters_.assign(folders.size() + 2, PresenterRecord{});
   loaded_ = true;
   plx::Trace("LoadPresenters> Count - " + std::to_string(folders.size() + 1));
