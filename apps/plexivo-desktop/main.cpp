@@ -7,7 +7,9 @@
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
 #include "authoring/library/qt/library_options_dialog.h"
+#include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
+#include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
@@ -21,9 +23,11 @@ int main(int argc, char** argv) {
   plx::SetDefaultPrompter(&prompter);
   authoring::Host& host = authoring::DefaultHost();
   authoring::RegisterAboutDialog(host);
+  authoring::RegisterAttachmentsDialog(host);
   authoring::library::RegisterLibraryOptionsDialog(host);
   authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
+  slidegrid::RegisterSlidePropertiesDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);

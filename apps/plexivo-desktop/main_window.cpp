@@ -136,6 +136,8 @@ void MainWindow::BuildMenus() {
       {"Pre&view Show...", {}, {}},
       {"&Publish...", dialog::kPublish,
        [] { return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue); }},
+      {"Attachments...", dialog::kAttachments,
+       [=] { return Create<cAttachments>(kAttachmentsClass)->ShowAttachmentsDialog(small); }},
       {"Player T&emplates...", dialog::kTemplateEditor,
        [] { return Create<cTemplateEditor>(kTemplateEditorClass)->ShowTemplateEditor(); }},
       {"Edit &Timings...", {}, {}},

@@ -147,6 +147,11 @@ std::string TagSourceRefusal(const fs::path& from, bool folder, const fs::path& 
   return {};
 }
 
+plx::Status CopyRegularFileAtomic(const fs::path& from, const fs::path& to,
+                                  std::uint64_t maxBytes) {
+  return StreamFile(from, to, maxBytes);
+}
+
 plx::Status CopyTaggedFile(PublishState& state, const TagSource& who, const fs::path& from,
                            const fs::path& to) {
   if (const std::string why = TagSourceRefusal(from, false, who.expected); !why.empty()) {

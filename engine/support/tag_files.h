@@ -42,6 +42,13 @@ std::string TagSourceRefusal(const std::filesystem::path& from, bool folder,
 plx::Status CopyTaggedFile(PublishState& state, const TagSource& who,
                            const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Copies one regular file (no link followed, no FIFO or device) over to,
+// streamed to a temporary name beside it and renamed, at most maxBytes; for
+// copies the dialogs make of files the author names.
+plx::Status CopyRegularFileAtomic(const std::filesystem::path& from,
+                                  const std::filesystem::path& to,
+                                  std::uint64_t maxBytes = kTagCopyMaxBytesDefault);
+
 // Copies the folder's regular files and subfolders into to (made when
 // missing), links, hidden entries and others left out, within one bound for
 // the whole folder; also refuses a folder holding the staging folder or to,

@@ -26,6 +26,13 @@ inline constexpr std::string_view kPublishTitle = "PublishTitle";
 inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
 inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
 inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
+// Blanks per navigation level before a title in the slide grid (default "4").
+inline constexpr std::string_view kIndentLevelSpace = "IndentLevelSpace";
+// The slide grid's window: outer size in twips, "2" maximised, the Group By view.
+inline constexpr std::string_view kSlideGridWidth = "SlideGridWidth";
+inline constexpr std::string_view kSlideGridHeight = "SlideGridHeight";
+inline constexpr std::string_view kSlideGridState = "SlideGridState";
+inline constexpr std::string_view kSlideGridView = "SlideGridView";
 // "1": templates name poweredby.swf instead of the built-in logo (default "0").
 inline constexpr std::string_view kPoweredByCustomGUID = "PoweredByCustomGUID";
 // The author's library root (absolute folder; empty: not yet made) and the
@@ -38,6 +45,12 @@ inline constexpr std::string_view kAlternateLibraryCS = "AlternateLibraryCS";
 inline constexpr std::string_view kFtpPassword = "FTPPWD";
 inline constexpr std::string_view kRepositoryPassword = "Password";
 inline constexpr std::string_view kRepositoryUsername = "Username";
+// The document repository's server address (https://, or http:// to this
+// computer) and the namespace of its legacy services.
+inline constexpr std::string_view kRepositoryServer = "RepositoryServer";
+inline constexpr std::string_view kRepositoryNamespace = "RepositoryNamespace";
+// "1": the attachments and web-object dialogs offer the repository (default "0").
+inline constexpr std::string_view kEnableServer = "EnableServerPLX7";
 // The keys of the legacy scrambling, kept as settings.
 inline constexpr std::string_view kFtpScrambleKey = "FTPScrambleKey";
 inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey";
@@ -46,6 +59,10 @@ inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey"
 // Defaults of the legacy scrambling keys.
 inline constexpr std::string_view kDefaultFtpScrambleKey = "Moxbury Felwick Dune";
 inline constexpr std::string_view kDefaultRepositoryScrambleKey = "quorvelmandistep";
+
+// Default namespace of the repository's legacy services.
+inline constexpr std::string_view kDefaultRepositoryNamespace =
+    "http://services.tessaly.example/webservices/legacy";
 
 // Service and account names of the secrets in the secret store.
 namespace secret {
@@ -64,6 +81,27 @@ inline constexpr std::string_view kPresentationPlaylistCount = "PRESENTATION_PLA
 inline constexpr std::string_view kPresentationPlaylistPrefix = "PRESENTATION_PLAYLIST_";  // + n from 1
 // Slide: the navigation title the author typed ("" or absent: the title text).
 inline constexpr std::string_view kTessalyTitle = "TESSALY_TITLE_TAG";
+// Slide properties the slide grid writes and the engine publishes: "1" waits
+// for the user; outline level from 1; the slide-level presenter's name and
+// card GUID; "1" hidden in the navigation; the playlist's name and its 0-based
+// index into PRESENTATION_PLAYLIST_n ("-1" none); view "0", "1", "2" or "".
+inline constexpr std::string_view kSlidePause = "TESSALY_SLIDE_PAUSE";
+inline constexpr std::string_view kNavLevel = "TESSALY_NAV_LEVEL";
+inline constexpr std::string_view kSlidePresenter = "TESSALY_SLIDE_PRESENTER";
+inline constexpr std::string_view kSlidePresenterGuid = "TESSALY_SLIDE_PRESENTER_GUID";
+inline constexpr std::string_view kHideSlide = "TESSALY_HIDE_SLIDE";
+inline constexpr std::string_view kPlaylist = "TESSALY_PLAYLIST";
+inline constexpr std::string_view kPlaylistId = "TESSALY_PLAYLIST_ID";
+inline constexpr std::string_view kViewMode = "TESSALY_VIEW_MODE";
+// Presentation: "1" when some slide has its own presenter (the Publish dialog
+// then preselects slide-level presenters).
+inline constexpr std::string_view kPresenterSlideLevel = "PRESENTATION_PRESENTER_SLIDE_LEVEL";
+// Object types the wizards mark: shape "YES" (Flash movie, web object),
+// slide "YES" (quiz package), slide "INTERACTION" (learning game).
+inline constexpr std::string_view kOverrideSwf = "OVERRIDE_SWF";
+inline constexpr std::string_view kOverrideWebObject = "OVERRIDE_WO";
+inline constexpr std::string_view kOverrideQuiz = "OVERRIDE_EX";
+inline constexpr std::string_view kOverride = "OVERRIDE";
 // Web-object shapes: address, window width and height, verb (0 resume,
 // 1 advance, 2 stop, 3 replay), size (1 none, 2 640x480, 3 800x600,
 // 4 1024x768), window features (numbers, 0 = no) and trigger ("0": opens

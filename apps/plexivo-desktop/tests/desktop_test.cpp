@@ -8,6 +8,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
+#include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -134,6 +135,28 @@ TEST(Desktop, ATagACommandWritesSurvivesSaveAndTheReader) {
   pptx::InstallFileHandler(*app);
   auto saved = app->PresentationsOpen(f.deck);
   EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_TITLE_TAG"), "Welcome");
+}
+
+TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {
+  Fixture f;
+  authoring::RegisterAttachmentsDialog(f.host);
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  QAction* attachments = w.CommandAction("Attachments...");
+  ASSERT_NE(attachments, nullptr);
+  ASSERT_TRUE(attachments->isEnabled());
+  plx::qttest::AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<authoring::AttachmentsDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Model().SetTitle(0, "Course page");
+    dialog->Model().CommitPath(0, "https://example.org/course");
+    dialog->OkButton()->click();
+  });
+  attachments->trigger();
+  auto p = f.host.gPPTApp->ActivePresentation();
+  EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_COUNT"), "1");
+  EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_1"), "https://example.org/course");
 }
 
 TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {

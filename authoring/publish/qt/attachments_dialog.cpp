@@ -1,0 +1,534 @@
+#include "authoring/publish/qt/attachments_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "authoring/core/widgets/window_helpers.h"
+#include "platform/base/trace.h"
+
+namespace authoring {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+const QColor kBandColour(233, 233, 233);
+
+int Dpi(const QWidget& w) { return std::max(w.logicalDpiX(), 1); }
+
+}  // namespace
+
+int TwipsToPixels(const QWidget& widget, int twips) {
+  return static_cast<int>(std::lround(twips * static_cast<double>(Dpi(widget)) / 1440.0));
+}
+
+int PixelsToTwips(const QWidget& widget, int pixels) {
+  return static_cast<int>(std::lround(pixels * 1440.0 / Dpi(widget)));
+}
+
+// ---- Repository browser ---------------------------------------------------------------
+
+RepositoryBrowserDialog::RepositoryBrowserDialog(RepositoryLogin login, bool allTypes,
+                                                 plx::Prompter& prompter, QWidget* owner)
+    : QDialog(owner), model_(std::move(login), allTypes, prompter) {
+  setObjectName("UserFormDocRepository");
+  setWindowTitle("Browse for Web Object");
+  instruction_ = new QLabel("Select the web object that you want to link to:", this);
+  instruction_->setObjectName("lblServer");
+  instruction_->setTextFormat(Qt::PlainText);
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName("TreeView1");
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("cmdOK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", this);
+  cancel->setObjectName("cmdCancel");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(instruction_);
+  layout->addWidget(tree_, 1);
+  layout->addLayout(buttons);
+  resize(420, 460);
+  connect(ok, &QPushButton::clicked, this, &RepositoryBrowserDialog::Ok);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(tree_, &QTreeWidget::itemExpanded, this, &RepositoryBrowserDialog::Expanded);
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (item && item->childCount() == 0 && !item->data(0, Qt::UserRole + 1).toBool()) Ok();
+  });
+}
+
+void RepositoryBrowserDialog::SetInstruction(const QString& text) { instruction_->setText(text); }
+
+void RepositoryBrowserDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (loaded_) return;
+  loaded_ = true;
+  // The "Please wait" node is painted before the first call blocks.
+  auto* wait = new QTreeWidgetItem(tree_, QStringList(Q(std::string(kRootLoader))));
+  wait->setFlags(Qt::ItemIsEnabled);
+  QTimer::singleShot(0, this, &RepositoryBrowserDialog::Load);
+}
+
+QTreeWidgetItem* RepositoryBrowserDialog::MakeItem(int nodeId) {
+  const RepositoryNode* node = model_.Node(nodeId);
+  auto* item = new QTreeWidgetItem(QStringList(Q(node->text)));  // plain text, never markup
+  item->setData(0, Qt::UserRole, nodeId);
+  item->setData(0, Qt::UserRole + 1, node->picture == kFolderPicture);
+  if (node->loader || node->key.empty()) item->setFlags(Qt::ItemIsEnabled);
+  if (node->picture == kFolderPicture)
+    item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+  else if (node->picture > 0)
+    item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+  return item;
+}
+
+void RepositoryBrowserDialog::FillChildren(QTreeWidgetItem* item,
+                                           const std::vector<int>& children) {
+  QList<QTreeWidgetItem*> items;
+  for (int id : children) {
+    QTreeWidgetItem* child = MakeItem(id);
+    const RepositoryNode* node = model_.Node(id);
+    for (int grandchild : node->children) child->addChild(MakeItem(grandchild));
+    items.push_back(child);
+  }
+  if (item)
+    item->addChildren(items);
+  else
+    tree_->addTopLevelItems(items);
+}
+
+void RepositoryBrowserDialog::Load() {
+  QApplication::processEvents();  // the "Please wait" node painted
+  model_.Activate();
+  tree_->clear();
+  FillChildren(nullptr, model_.TopLevel());
+}
+
+void RepositoryBrowserDialog::Expanded(QTreeWidgetItem* item) {
+  const int id = item->data(0, Qt::UserRole).toInt();
+  QApplication::processEvents();
+  if (!model_.Expand(id)) return;
+  const bool updates = tree_->updatesEnabled();
+  tree_->setUpdatesEnabled(false);
+  qDeleteAll(item->takeChildren());
+  FillChildren(item, model_.Node(id)->children);
+  tree_->setUpdatesEnabled(updates);
+}
+
+QTreeWidgetItem* RepositoryBrowserDialog::ItemOf(int nodeId) const {
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == nodeId) return *it;
+  return nullptr;
+}
+
+void RepositoryBrowserDialog::Ok() {
+  std::optional<int> selected;
+  if (QTreeWidgetItem* item = tree_->currentItem(); item && item->isSelected())
+    selected = item->data(0, Qt::UserRole).toInt();
+  if (auto choice = model_.Choose(selected)) {
+    choice_ = std::move(choice);
+    accept();
+  }
+}
+
+// ---- The table ----------------------------------------------------------------------
+
+int AttachmentsTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(model_.Rows().size());
+}
+
+int AttachmentsTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant AttachmentsTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(model_.Rows().size())) return {};
+  const AttachmentRow& row = model_.Rows()[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      switch (index.column()) {
+        case kNumber:
+          return index.row() + 1;
+        case kTitle:
+          return Q(row.title);
+        case kType:
+          return Q(row.kind);
+        case kPath:
+          return Q(row.path);
+        default:
+          return {};
+      }
+    case Qt::TextAlignmentRole:
+      if (index.column() == kNumber) return int(Qt::AlignCenter);
+      return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+      if (index.column() == kNumber) return {};
+      return (index.row() + 1) % 2 == 1 ? QColor(Qt::white) : kBandColour;
+    default:
+      return {};
+  }
+}
+
+QVariant AttachmentsTableModel::headerData(int section, Qt::Orientation orientation,
+                                           int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::DisplayRole) {
+    static const char* kHeaders[] = {"", "Title", "Type", "Path", "Index"};
+    return section >= 0 && section < kColumns ? QString(kHeaders[section]) : QString();
+  }
+  if (role == Qt::FontRole && section >= kTitle && section <= kPath) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  return {};
+}
+
+bool AttachmentsTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const int row = index.row();
+  switch (index.column()) {
+    case kTitle:
+      model_.SetTitle(row, S(value.toString()));
+      break;
+    case kType:
+      model_.SetKind(row, S(value.toString()));
+      break;
+    case kPath:
+      if (!model_.CommitPath(row, S(value.toString()))) {
+        RowChanged(row);
+        return false;
+      }
+      break;
+    default:
+      return false;
+  }
+  RowChanged(row);
+  return true;
+}
+
+Qt::ItemFlags AttachmentsTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() >= kTitle && index.column() <= kPath) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+void AttachmentsTableModel::RowChanged(int row) {
+  emit dataChanged(index(row, 0), index(row, kColumns - 1));
+}
+
+void AttachmentsTableModel::Reset() {
+  beginResetModel();
+  endResetModel();
+}
+
+// ---- Delegates ----------------------------------------------------------------------
+
+namespace {
+
+// The type list: a drop-down list without typing; choosing commits.
+class TypeDelegate : public QStyledItemDelegate {
+ public:
+  TypeDelegate(AttachmentsModel& model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName("cmbInput");
+    for (const std::string& kind : model_.KindNames()) combo->addItem(Q(kind));
+    connect(combo, &QComboBox::activated, this, [this, combo] {
+      auto* self = const_cast<TypeDelegate*>(this);
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    });
+    return combo;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* combo = static_cast<QComboBox*>(editor);
+    const QString kind = index.data(Qt::EditRole).toString();
+    int at = combo->findText(kind);
+    if (at < 0) {  // a stored repository row while the repository is off
+      combo->addItem(kind);
+      at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(at);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+  }
+
+ private:
+  AttachmentsModel& model_;
+};
+
+// The path: its text normalised for the row's kind when opened, "..." for
+// files and repository documents.
+class PathDelegate : public QStyledItemDelegate {
+ public:
+  PathDelegate(AttachmentsDialog& dialog, QObject* parent)
+      : QStyledItemDelegate(parent), dialog_(dialog) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex& index) const override {
+    auto* editor = new PathEditor(parent);
+    const int row = index.row();
+    QPointer<PathEditor> guard(editor);
+    connect(editor->Browse(), &QToolButton::clicked, this, [this, row, guard] {
+      dialog_.BrowseRow(row);
+      if (guard)
+        guard->Text()->setText(Q(dialog_.Model().Rows()[static_cast<std::size_t>(row)].path));
+    });
+    connect(editor->Text(), &QLineEdit::returnPressed, this, [this, guard] {
+      if (!guard) return;
+      auto* self = const_cast<PathDelegate*>(this);
+      emit self->commitData(guard);
+      emit self->closeEditor(guard);
+    });
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* e = static_cast<PathEditor*>(editor);
+    const int row = index.row();
+    e->Text()->setText(Q(dialog_.Model().OpenPath(row)));
+    e->Browse()->setEnabled(dialog_.Model().CanBrowse(row));
+    e->Text()->setFocus();
+    // The caret after the last character (the view selects the whole text first).
+    QPointer<QLineEdit> text(e->Text());
+    QTimer::singleShot(0, e, [text] {
+      if (text) text->end(false);
+    });
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<PathEditor*>(editor)->Text()->text(), Qt::EditRole);
+  }
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex&) const override {
+    editor->setGeometry(option.rect);
+  }
+
+ private:
+  AttachmentsDialog& dialog_;
+};
+
+}  // namespace
+
+PathEditor::PathEditor(QWidget* parent) : QWidget(parent) {
+  setObjectName("picInputB");
+  text_ = new QLineEdit(this);
+  text_->setObjectName("txtInputB");
+  text_->setFrame(false);
+  browse_ = new QToolButton(this);
+  browse_->setObjectName("cmdBrowse");
+  browse_->setText("...");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(text_, 1);
+  layout->addWidget(browse_);
+  setFocusProxy(text_);
+  setAutoFillBackground(true);
+}
+
+// ---- The dialog ---------------------------------------------------------------------
+
+AttachmentsDialog::AttachmentsDialog(ppt::Presentation& presentation, AttachmentsServices services,
+                                     QWidget* owner)
+    : QDialog(owner), model_(presentation, std::move(services)) {
+  setObjectName("Attachments");
+  setWindowTitle("Attachments");
+  setSizeGripEnabled(false);
+  setStyleSheet("QDialog#Attachments { background: rgb(233, 233, 233); }");
+
+  auto* bar = new QLabel("Add links or files to your presentation", this);
+  bar->setObjectName("lblAddLinks");
+  bar->setStyleSheet(
+      "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
+      " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b4f81, stop:1 #7da2d0); }");
+  bar->setMinimumHeight(TwipsToPixels(*this, 390));
+
+  tableModel_ = new AttachmentsTableModel(model_, this);
+  table_ = new QTableView(this);
+  table_->setObjectName("fgAttachments");
+  table_->setModel(tableModel_);
+  table_->verticalHeader()->hide();
+  table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  table_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  table_->setItemDelegateForColumn(AttachmentsTableModel::kType, new TypeDelegate(model_, table_));
+  table_->setItemDelegateForColumn(AttachmentsTableModel::kPath, new PathDelegate(*this, table_));
+  table_->setColumnHidden(AttachmentsTableModel::kIndex, true);
+  table_->horizontalHeader()->setStretchLastSection(false);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->verticalHeader()->setMinimumSectionSize(QComboBox().sizeHint().height() + 1);
+  table_->verticalHeader()->setDefaultSectionSize(QComboBox().sizeHint().height() + 1);
+
+  delete_ = new QPushButton("Delete", this);
+  delete_->setObjectName("cmdDelete");
+  ok_ = new QPushButton("OK", this);
+  ok_->setObjectName("cmdSave");
+  cancel_ = new QPushButton("Cancel", this);
+  cancel_->setObjectName("cmdCancel");
+  for (QPushButton* b : {delete_, ok_, cancel_}) {
+    b->setAutoDefault(false);
+    b->setMinimumWidth(TwipsToPixels(*this, 1200));
+  }
+  auto* grip = new QSizeGrip(this);
+  grip->setObjectName("pixGrabber");
+
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(TwipsToPixels(*this, 120), 8, 0, 0);
+  bottom->addWidget(delete_);
+  bottom->addStretch();
+  bottom->addWidget(ok_);
+  bottom->addWidget(cancel_);
+  bottom->addSpacing(TwipsToPixels(*this, 250) - grip->sizeHint().width());
+  bottom->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(table_, 1);
+  layout->addLayout(bottom);
+
+  connect(delete_, &QPushButton::clicked, this, &AttachmentsDialog::DeleteRows);
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    table_->setFocus();  // an open editor commits first
+    setUpdatesEnabled(false);
+    model_.Save();
+    setUpdatesEnabled(true);
+    accept();
+  });
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  setMinimumSize(TwipsToPixels(*this, kAttachmentsMinWidth),
+                 TwipsToPixels(*this, kAttachmentsMinHeight));
+  const auto [w, h] = model_.StoredSize();
+  resize(TwipsToPixels(*this, w), TwipsToPixels(*this, h));
+  plx::Trace("Attachments: opened");
+}
+
+void AttachmentsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (sized_) return;
+  sized_ = true;
+  // The stored size is the outer one: the frame is known once shown.
+  const QSize frame = frameGeometry().size() - size();
+  const auto [w, h] = model_.StoredSize();
+  resize(TwipsToPixels(*this, w) - frame.width(), TwipsToPixels(*this, h) - frame.height());
+}
+
+AttachmentsDialog::~AttachmentsDialog() = default;
+
+void AttachmentsDialog::BrowseRow(int row) {
+  if (browsing_) return;
+  browsing_ = true;
+  model_.Browse(row);
+  tableModel_->RowChanged(row);
+  browsing_ = false;
+}
+
+void AttachmentsDialog::DeleteRows() {
+  std::set<int> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedIndexes()) rows.insert(i.row());
+  if (rows.empty() && table_->currentIndex().isValid()) rows.insert(table_->currentIndex().row());
+  if (rows.empty()) return;
+  model_.Delete(*rows.begin(), *rows.rbegin());
+  tableModel_->Reset();
+}
+
+void AttachmentsDialog::done(int result) {
+  // The size is kept however the dialog closes.
+  model_.StoreSize(PixelsToTwips(*this, frameGeometry().width()),
+                   PixelsToTwips(*this, frameGeometry().height()));
+  QDialog::done(result);
+}
+
+void AttachmentsDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutColumns();
+}
+
+void AttachmentsDialog::LayoutColumns() {
+  const int w = table_->viewport()->width();
+  const int number = std::max(static_cast<int>(std::lround(w * 0.03)), 24);
+  const int title = static_cast<int>(std::lround(w * 0.3));
+  const int type = TwipsToPixels(*this, 1200);
+  table_->setColumnWidth(AttachmentsTableModel::kNumber, number);
+  table_->setColumnWidth(AttachmentsTableModel::kTitle, title);
+  table_->setColumnWidth(AttachmentsTableModel::kType, type);
+  table_->setColumnWidth(AttachmentsTableModel::kPath, std::max(w - number - title - type, 40));
+}
+
+// ---- Registration -------------------------------------------------------------------
+
+std::optional<RepositoryChoice> BrowseRepositoryForAttachment(const RepositoryLogin& login,
+                                                              plx::Prompter& prompter,
+                                                              QWidget* owner) {
+  RepositoryBrowserDialog browser(login, true, prompter, owner);
+  browser.setWindowTitle("Browse for Attachment");
+  browser.SetInstruction("Select the file you want to attach:");
+  if (browser.exec() != QDialog::Accepted) return std::nullopt;
+  return browser.Choice();
+}
+
+AttachmentsServices AttachmentsServicesOf(Host& host, QPointer<QWidget>& browserOwner) {
+  AttachmentsServices services;
+  services.settings = &host.Settings();
+  services.prompter = &host.Prompter();
+  services.browseRepository = [&host, &browserOwner](const RepositoryLogin& login) {
+    return BrowseRepositoryForAttachment(login, host.Prompter(), browserOwner);
+  };
+  return services;
+}
+
+void RegisterAttachmentsDialog(Host& host) {
+  host.RegisterDialog(dialog::kAttachments, [](Host& h) {
+    if (!h.gPPTApp) return false;
+    ppt::PresentationPtr presentation;
+    try {
+      presentation = h.gPPTApp->ActivePresentation();
+    } catch (const std::exception& e) {
+      plx::Trace("Attachments: no presentation", e.what());
+    }
+    if (!presentation) return false;
+    QPointer<QWidget> browserOwner;
+    QWidget* frame = GetPPTWnd(h);
+    AttachmentsDialog dialog(*presentation, AttachmentsServicesOf(h, browserOwner),
+                             frame ? frame : QApplication::activeWindow());
+    browserOwner = &dialog;
+    plx::Trace("Attachments: Subclassing PowerPoint Window...");
+    SubClassPPT(frame);
+    SetSubclassedForm(frame, &dialog);
+    dialog.exec();
+    SetSubclassedForm(frame, nullptr);
+    UnSubClassPPT(frame);
+    return true;
+  });
+}
+
+}  // namespace authoring

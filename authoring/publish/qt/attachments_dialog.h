@@ -1,0 +1,144 @@
+// The Qt windows of the attachments and of the repository browser. They only
+// bind the models of authoring/publish: the list is a QTableView over the
+// AttachmentsModel with one delegate per column (title text, type list, path
+// with its "..." button), and the repository a QTreeWidget that fetches a
+// folder when the author expands it.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeWidget>
+#include <memory>
+#include <optional>
+
+#include "authoring/core/host.h"
+#include "authoring/publish/attachments_model.h"
+#include "authoring/publish/repository_browser.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace authoring {
+
+// Twips and the screen's pixels (1440 twips to the inch).
+int TwipsToPixels(const QWidget& widget, int twips);
+int PixelsToTwips(const QWidget& widget, int pixels);
+
+// ---- Repository browser ---------------------------------------------------------------
+
+class RepositoryBrowserDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // Caption "Browse for Web Object" with its instruction until the caller
+  // changes them; allTypes lists every document type of the table.
+  RepositoryBrowserDialog(RepositoryLogin login, bool allTypes, plx::Prompter& prompter,
+                          QWidget* owner = nullptr);
+  void SetInstruction(const QString& text);
+  std::optional<RepositoryChoice> Choice() const { return choice_; }
+  QTreeWidget* Tree() const { return tree_; }
+  // The item of a node (tests), nullptr when none.
+  QTreeWidgetItem* ItemOf(int nodeId) const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Load();
+  void Expanded(QTreeWidgetItem* item);
+  void FillChildren(QTreeWidgetItem* item, const std::vector<int>& children);
+  QTreeWidgetItem* MakeItem(int nodeId);
+  void Ok();
+
+  RepositoryBrowserModel model_;
+  QLabel* instruction_;
+  QTreeWidget* tree_;
+  std::optional<RepositoryChoice> choice_;
+  bool loaded_ = false;
+};
+
+// ---- Attachments --------------------------------------------------------------------
+
+class AttachmentsTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { kNumber = 0, kTitle, kType, kPath, kIndex, kColumns };
+  explicit AttachmentsTableModel(AttachmentsModel& model, QObject* parent = nullptr)
+      : QAbstractTableModel(parent), model_(model) {}
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  AttachmentsModel& Model() { return model_; }
+  void RowChanged(int row);
+  void Reset();
+
+ private:
+  AttachmentsModel& model_;
+};
+
+// The path editor: a text box and the "..." button at its right end.
+class PathEditor : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PathEditor(QWidget* parent);
+  QLineEdit* Text() const { return text_; }
+  QToolButton* Browse() const { return browse_; }
+
+ private:
+  QLineEdit* text_;
+  QToolButton* browse_;
+};
+
+class AttachmentsDialog : public QDialog {
+  Q_OBJECT
+ public:
+  AttachmentsDialog(ppt::Presentation& presentation, AttachmentsServices services,
+                    QWidget* owner = nullptr);
+  ~AttachmentsDialog() override;
+  AttachmentsModel& Model() { return model_; }
+  QTableView* Table() const { return table_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* DeleteButton() const { return delete_; }
+  // The "..." of a row's path, as the button does it (tests and the delegate).
+  void BrowseRow(int row);
+
+  void done(int result) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void LayoutColumns();
+  void DeleteRows();
+
+  AttachmentsModel model_;
+  AttachmentsTableModel* tableModel_;
+  QTableView* table_;
+  QPushButton* delete_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+  bool browsing_ = false;
+  bool sized_ = false;
+};
+
+// The repository browser as a repository row's "..." shows it: all types,
+// captioned "Browse for Attachment"; nullopt when nothing was chosen.
+std::optional<RepositoryChoice> BrowseRepositoryForAttachment(const RepositoryLogin& login,
+                                                              plx::Prompter& prompter,
+                                                              QWidget* owner);
+// The dialog's services from the host; the browser is shown over browserOwner.
+AttachmentsServices AttachmentsServicesOf(Host& host, QPointer<QWidget>& browserOwner);
+
+// Registers the Attachments dialog as the host's "Attachments", over the
+// active presentation, with the repository browser behind a repository row's "...".
+void RegisterAttachmentsDialog(Host& host);
+
+}  // namespace authoring
