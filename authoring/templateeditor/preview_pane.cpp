@@ -44,7 +44,9 @@ void PreviewPane::LoadPlayer(const std::filesystem::path& movie) {
   // movie's callbacks.
   std::vector<std::pair<std::string, std::string>> vars;
   if (!colorXML_.empty()) vars.emplace_back("colorXML", colorXML_);
-  view_->Load(movie, vars);
+  // The preview folder is laid out as a published one (the movie in player/,
+  // its data in data/): the movie plays in that folder as from its page.
+  view_->Load(movie, vars, movie.parent_path().parent_path());
 }
 
 void PreviewPane::SetColorXML(const std::string& xml) {

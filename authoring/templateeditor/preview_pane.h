@@ -1,6 +1,7 @@
 // The editor's embedded player preview ("SWFPreview"): the pane the template
 // model drives through its TemplatePreview interface. A FlashView plays the
-// player of the preview folder; "colorXML" and "ReColorize" reach the player
+// player of the preview folder (served as a site: the player reads data/
+// and the template as from the folder's page); "colorXML" and "ReColorize" reach the player
 // through the view (a scheme set before the movie loaded goes in as its flash
 // variable). Where the view cannot play (no WebEngine or Ruffle, offscreen),
 // a placeholder names the movie. Loading is asynchronous; nothing is read

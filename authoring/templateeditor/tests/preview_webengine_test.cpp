@@ -9,8 +9,6 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "authoring/templateeditor/template_editor_window.h"
 #include "platform/base/paths.h"
@@ -31,25 +29,24 @@ const bool kSandboxOffForRoot = [] {
   return true;
 }();
 
-// How many pixels of two pictures of the same size differ.
-int Differing(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height();
+// The player's sidebar above its tabs (logo and presenter panels): nothing
+// moves there while a slide plays, only a new scheme changes it.
+QRect Sidebar(const QImage& shot) {
+  return QRect(0, shot.height() / 10, shot.width() * 3 / 10, shot.height() / 6);
+}
+
+// How many pixels of the area differ between two pictures of the same size.
+int Differing(const QImage& a, const QImage& b, const QRect& area) {
+  if (a.size() != b.size()) return area.width() * area.height();
   int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
   return n;
 }
 
 QImage Shot(QWidget& w) {
   const QPoint at = w.mapToGlobal(QPoint(0, 0));
   return w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
-}
-
-bool PlayerRecolours() {
-  std::ifstream in(fs::path(PLX_SOURCE_DIR) / "engine/publish/player/player.as");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str().find("ReColorize") != std::string::npos;
 }
 
 TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
@@ -78,6 +75,11 @@ TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   TemplateEditorWindow window(s);
   bool loaded = false;
   QString failed;
+  QStringList slides;  // the player's "tsySlide" fscommands
+  QObject::connect(window.Preview().View(), &plx::FlashView::FSCommand,
+                   [&](const QString& command, const QString& args) {
+                     if (command == "tsySlide") slides << args;
+                   });
   QObject::connect(window.Preview().View(), &plx::FlashView::Loaded, [&] { loaded = true; });
   QObject::connect(window.Preview().View(), &plx::FlashView::Failed,
                    [&](const QString& w) { failed = w; });
@@ -87,7 +89,11 @@ TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, 60000));
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
   EXPECT_EQ(window.Preview().Movie().filename(), "playershell.swf");
-  QTest::qWait(3000);
+  // The player read the preview folder's data/ and plays its first slide.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !slides.isEmpty(); }, 60000))
+      << "the player played no slide";
+  EXPECT_EQ(slides.front(), "1");
+  QTest::qWait(1500);
   const QImage before = Shot(window.Preview());
   const fs::path screens =
       plx::qttest::SaveScreenshot(window, "template_editor_preview").parent_path();
@@ -98,15 +104,19 @@ TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   ASSERT_NE(other, presets.end());
   window.Model().SelectPreset(static_cast<int>(other - presets.begin()));
   EXPECT_TRUE(window.Model().Dirty());
-  QTest::qWait(3000);
-  const QImage after = Shot(window.Preview());
+  // The player repaints the sidebar in the new colours (the slide's own
+  // progress alone changes nothing there).
+  const QRect sidebar = Sidebar(before);
+  QImage after;
+  const bool repainted = QTest::qWaitFor(
+      [&] {
+        after = Shot(window.Preview());
+        return Differing(before, after, sidebar) > sidebar.width() * sidebar.height() / 2;
+      },
+      10000);
   after.save(QString::fromStdString((screens / "template_editor_preview_recoloured.png").string()));
-  // The view serves only bare names of the movie's own folder, so the
-  // player cannot read the preview folder's data/ yet; the repaint is judged
-  // once it can and the player takes colorXML and ReColorize.
-  if (!PlayerRecolours() || std::getenv("PLX_FLASH_VIEW_SERVES_SUBFOLDERS") == nullptr)
-    GTEST_SKIP() << "the player in FlashView cannot reach the preview data yet";
-  EXPECT_GT(Differing(before, after), 100);
+  EXPECT_TRUE(repainted) << Differing(before, after, sidebar) << " of "
+                         << sidebar.width() * sidebar.height() << " sidebar pixels changed";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -37,8 +38,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The scheme our pages, Ruffle's files and the movies are served under:
-// plx-flash://view-<n>/index.html, …/ruffle/<name>, …/movie/<name>; a view
-// takes a new host name for every movie, so a replaced page reaches nothing.
+// plx-flash://view-<n>/index.html, …/ruffle/<name>, …/movie/<name> (or
+// …/site/<path> for a movie played in its site); a view takes a new host name
+// for every movie, so a replaced page reaches nothing.
 constexpr char kScheme[] = "plx-flash";
 
 template <class... A>
@@ -65,6 +67,37 @@ bool IsBareName(const QString& name) {
   for (const QChar c : name)
     if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
   return true;
+}
+
+// A path served under a site root: components of letters, digits, "_", "-",
+// "." and blanks, none empty or starting with "." (so no ".." either).
+bool IsSitePath(const QString& path) {
+  if (path.isEmpty() || path.size() > 1024) return false;
+  for (const QString& part : path.split('/')) {
+    if (part.isEmpty() || part.startsWith('.') || part.size() > 255) return false;
+    for (const QChar c : part)
+      if (!c.isLetterOrNumber() && c != '_' && c != '-' && c != '.' && c != ' ') return false;
+  }
+  return true;
+}
+
+// Opens a file under the root by a checked site path: no component may be a
+// symbolic link (the folders are looked at, the file is opened without
+// following one), and only a regular file is opened.
+plx::OpenedFile OpenSiteFile(const fs::path& root, const QString& path) {
+  fs::path at = root;
+  const QStringList parts = path.split('/');
+  for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+    at /= parts[i].toStdString();
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(at, ec))) {
+      plx::OpenedFile none;
+      none.error = ENOTDIR;
+      none.reason = "not a plain folder";
+      return none;
+    }
+  }
+  return plx::OpenRegularFile(at / parts.back().toStdString(), O_RDONLY | O_NOFOLLOW);
 }
 
 QByteArray ContentType(const QString& name) {
@@ -191,11 +224,15 @@ function start(config) {
     loaded = true;
     if (current === generation) bridge.loaded();
   });
+  // A movie of a site is played as from the site's own page (the page at
+  // the root): its addresses are relative to the root. Otherwise they are
+  // relative to the movie's own folder.
+  const folder = config.site ? 'site/' : 'movie/';
+  const path = String(config.movie).split('/').map(encodeURIComponent).join('/');
   player.ruffle().load({
-    url: 'movie/' + encodeURIComponent(config.movie) + '?' + current,
+    url: folder + path + '?' + current,
     parameters: config.flashVars,
-    // Addresses the movie loads are relative to its own folder.
-    base: 'movie/',
+    base: folder,
     autoplay: 'on',
     unmuteOverlay: 'hidden',
     splashScreen: false,
@@ -237,9 +274,14 @@ if (typeof QWebChannel === 'undefined' || !window.RufflePlayer) {
 </script></body></html>
 )PAGE";
 
-// Folders served per view host, kept by the views.
-std::map<QString, fs::path>& MovieFolders() {
-  static std::map<QString, fs::path> folders;
+// What a view host serves, kept by the views: the movie's folder by bare
+// name, or a site root by path.
+struct Served {
+  fs::path folder;
+  bool site = false;
+};
+std::map<QString, Served>& MovieFolders() {
+  static std::map<QString, Served> folders;
   return folders;
 }
 
@@ -270,25 +312,36 @@ class SchemeHandler : public QWebEngineUrlSchemeHandler {
       Refuse(job, url);
       return;
     }
+    const Served& served = folder->second;
+    if (served.site && path.startsWith("/site/")) {
+      const QString name = path.mid(6);
+      if (IsSitePath(name) && Serve(job, OpenSiteFile(served.folder, name), name)) return;
+      Refuse(job, url);
+      return;
+    }
     for (const auto& [prefix, dir] : {std::pair<QString, fs::path>{"/ruffle/", RuffleDir()},
-                                      std::pair<QString, fs::path>{"/movie/", folder->second}}) {
-      if (!path.startsWith(prefix)) continue;
+                                      std::pair<QString, fs::path>{"/movie/", served.folder}}) {
+      if (!path.startsWith(prefix) || (prefix == "/movie/" && served.site)) continue;
       const QString name = path.mid(prefix.size());
       if (!IsBareName(name)) break;
-      plx::OpenedFile file = plx::OpenRegularFile(dir / name.toStdString(), O_RDONLY | O_NOFOLLOW);
-      if (!file) break;
-      auto* device = new QFile(job);
-      if (!device->open(file.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        delete device;
-        break;
-      }
-      job->reply(ContentType(name), device);
-      return;
+      if (Serve(job, plx::OpenRegularFile(dir / name.toStdString(), O_RDONLY | O_NOFOLLOW), name))
+        return;
+      break;
     }
     Refuse(job, url);
   }
 
  private:
+  static bool Serve(QWebEngineUrlRequestJob* job, plx::OpenedFile file, const QString& name) {
+    if (!file) return false;
+    auto* device = new QFile(job);
+    if (!device->open(file.fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      delete device;
+      return false;
+    }
+    job->reply(ContentType(name), device);
+    return true;
+  }
   static void Reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& data) {
     auto* buffer = new QBuffer(job);
     buffer->setData(data);
@@ -444,7 +497,8 @@ void FlashView::AnswerPendingGets() {
 }
 
 void FlashView::Load(const fs::path& movie,
-                     const std::vector<std::pair<std::string, std::string>>& flashVars) {
+                     const std::vector<std::pair<std::string, std::string>>& flashVars,
+                     const fs::path& siteRoot) {
   // A page that has Ruffle running plays the next movie too (Ruffle's module
   // is not loaded again); the movie before it goes.
   const bool reuse = web_ != nullptr && pageReady_ && state_ != State::Failed;
@@ -483,11 +537,29 @@ void FlashView::Load(const fs::path& movie,
     Fail(QString::fromStdString("the file " + movie.string() + " is no Flash movie"));
     return;
   }
-  if (!IsBareName(QString::fromStdString(movie.filename().string()))) {
-    Fail(QString::fromStdString("the movie's name cannot be served: " + movie.string()));
-    return;
+  Served served;
+  site_ = !siteRoot.empty();
+  if (site_) {
+    // The movie is served by its path under the root.
+    fs::path root = fs::absolute(siteRoot).lexically_normal();
+    if (root.filename().empty()) root = root.parent_path();
+    const fs::path relative = fs::absolute(movie).lexically_normal().lexically_relative(root);
+    moviePath_ = relative.generic_string();
+    if (relative.empty() || !IsSitePath(QString::fromStdString(moviePath_))) {
+      Fail(QString::fromStdString("the movie " + movie.string() + " cannot be served from " +
+                                  siteRoot.string()));
+      return;
+    }
+    served = {root, true};
+  } else {
+    moviePath_ = movie.filename().string();
+    if (!IsBareName(QString::fromStdString(moviePath_))) {
+      Fail(QString::fromStdString("the movie's name cannot be served: " + movie.string()));
+      return;
+    }
+    served = {fs::absolute(movie).parent_path(), false};
   }
-  MovieFolders()[host_] = fs::absolute(movie).parent_path();
+  MovieFolders()[host_] = served;
   if (reuse) {
     web_->page()->runJavaScript("window.plxRestart && window.plxRestart();");
   } else {
@@ -531,7 +603,8 @@ QVariantMap FlashView::TakeStartConfig() {
   for (const auto& [name, value] : flashVars_)
     vars.insert(QString::fromStdString(name), QString::fromStdString(value));
   QVariantMap config;
-  config.insert("movie", QString::fromStdString(movie_.filename().string()));
+  config.insert("movie", QString::fromStdString(moviePath_));
+  config.insert("site", site_);
   config.insert("flashVars", vars);
   if (state_ == State::Loading) state_ = State::Started;
   pageReady_ = true;

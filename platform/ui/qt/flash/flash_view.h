@@ -48,8 +48,14 @@ class FlashView : public QWidget {
   static QString WhyUnavailable();
 
   // Loads the movie asynchronously; flash variables are passed at load.
+  // Without a site root only the movie's own folder is served, by bare name,
+  // and the movie's addresses are relative to that folder. With one (a
+  // folder holding the movie, as a published folder holds player/), every
+  // plain file under the root is served by its path there, and the movie's
+  // addresses are relative to the root, as from the folder's own page.
   void Load(const std::filesystem::path& movie,
-            const std::vector<std::pair<std::string, std::string>>& flashVars = {});
+            const std::vector<std::pair<std::string, std::string>>& flashVars = {},
+            const std::filesystem::path& siteRoot = {});
   // Before the movie is loaded the value joins its flash variables; after, it
   // is set through the movie's plxSetVariable callback.
   void SetVariable(const QString& name, const QString& value);
@@ -84,6 +90,8 @@ class FlashView : public QWidget {
   bool pageReady_ = false;  // the page runs Ruffle and can take the next movie
   QString host_;            // this view's host name in our scheme
   std::filesystem::path movie_;
+  std::string moviePath_;  // what the page asks for: a bare name, or a path under the site root
+  bool site_ = false;
   std::vector<std::pair<std::string, std::string>> flashVars_;
   std::vector<std::pair<QString, QStringList>> queued_;  // calls made before the page started
   int nextRequest_ = 1;

@@ -1,6 +1,8 @@
 // FlashView in a real WebEngine with Ruffle, on an Xvfb display of its own:
 // one stand-in movie of our writer sends fscommands, registers the callbacks,
-// loads a file of its folder and tries the network and the folder above.
+// loads a file of its folder and tries the network and the folder above;
+// another, played in a site (a published-style folder), reads files of the
+// site by path and is refused the folder above and symbolic links.
 // One view serves every case, so WebEngine and Ruffle start once. The failure
 // cases need neither and run everywhere.
 #include "platform/ui/qt/flash/flash_view.h"
@@ -74,6 +76,34 @@ outside.load("../words.txt");
     };
     const plx::Status written = rendivex::WriteStandInMovie(dir_ / "movie" / "test.swf", movie);
     ASSERT_TRUE(written) << written.Reason();
+
+    // The site: the movie in player/, its data beside it, as a published folder.
+    const fs::path site = dir_ / "site";
+    fs::create_directories(site / "player");
+    fs::create_directories(site / "data" / "sub folder");
+    std::ofstream(site / "data" / "sub folder" / "words 1.txt") << "word=in the site";
+    std::ofstream(site / "player" / "words.txt") << "word=beside the movie";
+    fs::create_symlink(site / "data" / "sub folder" / "words 1.txt", site / "data" / "link.txt");
+    fs::create_directory_symlink(site / "data" / "sub folder", site / "linked");
+    rendivex::StandInMovie siteMovie{.width = 320, .height = 120, .frameRate = 24};
+    siteMovie.frames = {{"", R"(
+var tryLoad = function(command, address) {
+  var v = new LoadVars();
+  v.command = command;
+  v.onLoad = function(ok) { fscommand(this.command, ok ? this.word : "refused"); };
+  v.load(address);
+};
+tryLoad("site.sub", "data/sub folder/words 1.txt");
+tryLoad("site.relative", "words.txt");
+tryLoad("site.above", "../words.txt");
+tryLoad("site.dotdot", "data/../../words.txt");
+tryLoad("site.link", "data/link.txt");
+tryLoad("site.linkedFolder", "linked/words 1.txt");
+stop();
+)"}};
+    const plx::Status siteWritten =
+        rendivex::WriteStandInMovie(site / "player" / "site.swf", siteMovie);
+    ASSERT_TRUE(siteWritten) << siteWritten.Reason();
 
     plx::SetTraceTap([](std::string_view, std::string_view fields) {
       std::lock_guard lock(traces_.mutex);
@@ -176,6 +206,23 @@ TEST_F(FlashViewTest, OnlyTheMoviesOwnFolderIsServed) {
       << "the remote request was refused by the view";
 }
 
+// Replaces the movie: one played in its site reads the site's files by path,
+// relative to the site's root (where the site's page would be), and nothing
+// above the root or behind a symbolic link.
+TEST_F(FlashViewTest, YSiteRootServesItsPlainFilesByPath) {
+  loaded_ = false;
+  view_->Load(dir_ / "site" / "player" / "site.swf", {}, dir_ / "site");
+  ASSERT_TRUE(QTest::qWaitFor([] { return loaded_ || !failure_.empty(); }, kLoadMs)) << failure_;
+  EXPECT_EQ(WaitForCommand("site.sub"), "in the site");
+  EXPECT_EQ(WaitForCommand("site.relative"), "refused")
+      << "addresses are relative to the root, not to player/";
+  EXPECT_EQ(WaitForCommand("site.above"), "refused");
+  EXPECT_EQ(WaitForCommand("site.dotdot"), "refused");
+  EXPECT_EQ(WaitForCommand("site.link"), "refused");
+  EXPECT_EQ(WaitForCommand("site.linkedFolder"), "refused");
+  EXPECT_TRUE(traces_.Has("not served", "/site/data/link.txt"));
+}
+
 // Last, as it replaces the movie: the data folder's header movie (written at
 // build time) takes the variables the dialogs set and gives them back.
 TEST_F(FlashViewTest, ZHeaderMovieReplacesTheMovieAndTakesItsVariables) {
@@ -207,12 +254,14 @@ TEST(FlashViewFailure, BlankPlaceholderTraceAndFailed) {
     fs::path movie;
     fs::path dataDir;  // "" : the build's
     const char* because;
+    fs::path siteRoot = {};
   };
   const Case cases[] = {
       {"missing movie", dir / "missing.swf", {}, "cannot be read"},
       {"no SWF", dir / "text.swf", {}, "no Flash movie"},
       {"a folder", dir, {}, "cannot be read"},
       {"no Ruffle", dir / "fine.swf", dir / "empty-data", "Ruffle is not installed"},
+      {"movie outside its site", dir / "fine.swf", {}, "cannot be served", dir / "empty-data"},
   };
   const std::string buildData = std::getenv("PLX_DATA_DIR") ? std::getenv("PLX_DATA_DIR") : "";
   std::vector<std::string> lines;
@@ -222,7 +271,7 @@ TEST(FlashViewFailure, BlankPlaceholderTraceAndFailed) {
     if (!c.dataDir.empty()) setenv("PLX_DATA_DIR", c.dataDir.c_str(), 1);
     plx::FlashView view;
     QSignalSpy failed(&view, &plx::FlashView::Failed);
-    view.Load(c.movie);
+    view.Load(c.movie, {}, c.siteRoot);
     setenv("PLX_DATA_DIR", buildData.c_str(), 1);
     ASSERT_EQ(failed.size(), 1) << c.what;
     const std::string why = failed[0][0].toString().toStdString();
