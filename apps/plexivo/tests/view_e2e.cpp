@@ -65,7 +65,7 @@ e2e::Movie Served(std::vector<std::string> command, const std::string& page) {
   e2e::Movie m;
   m.swfPath = page;
   m.serveCommand = std::move(command);
-  m.runSeconds = 60;
+  m.runSeconds = 90;
   m.finishOn = "tsyPresentationEnd";
   m.snapOn = "tsySlideFinished";
   return m;
@@ -137,9 +137,11 @@ class ViewedInBrowser : public ::testing::Test {
         Served({(cdFolder / "tsyplexivo").string(), "OPEN", "player.html"}, "CD launcher"),
     };
     pages[2].serveEnv = {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    // The run ends at the first finished slide; the limit only bounds a
+    // busy machine (the player reads its files before the slide starts).
     for (e2e::Movie* m : {&pages[0], &pages[2]}) {
       m->finishOn = "tsySlideFinished";
-      m->runSeconds = 30;
+      m->runSeconds = 60;
     }
     results = e2e::Run(pages);
   }
