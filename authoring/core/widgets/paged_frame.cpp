@@ -58,10 +58,10 @@ PagedFrame::PagedFrame(QWidget* parent)
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) { SwitchPage(id); });
 }
 
-void PagedFrame::AddPage(const PageSpec& spec, QWidget* content) {
+void PagedFrame::AddPage(const PageOptions& options, QWidget* content) {
   const int index = PageCount();
   auto* button = new QToolButton(bar_);
-  button->setText(spec.label);
+  button->setText(options.label);
   button->setCheckable(true);
   button->setFixedSize(kButtonWidth, kButtonHeight);
   button->setCursor(Qt::PointingHandCursor);
@@ -82,14 +82,14 @@ void PagedFrame::AddPage(const PageSpec& spec, QWidget* content) {
   header->setFixedHeight(kHeaderHeight);
   auto* headerLayout = new QVBoxLayout(header);
   headerLayout->setContentsMargins(14, 6, 8, 6);
-  auto* title = new QLabel(spec.header, header);
+  auto* title = new QLabel(options.header, header);
   title->setStyleSheet("font-size: 22px; font-weight: bold;");
-  auto* line = new QLabel(spec.description, header);
+  auto* line = new QLabel(options.description, header);
   headerLayout->addWidget(title);
   headerLayout->addWidget(line);
   pageLayout->addWidget(header);
-  PageParts parts{page, nullptr, spec.focus};
-  if (spec.scroll) {
+  PageParts parts{page, nullptr, options.focus};
+  if (options.scroll) {
     parts.scroll = new QScrollArea(page);
     parts.scroll->setFrameShape(QFrame::NoFrame);
     parts.scroll->setWidgetResizable(true);

@@ -20,7 +20,7 @@ namespace authoring {
 class PagedFrame : public QWidget {
   Q_OBJECT
  public:
-  struct PageSpec {
+  struct PageOptions {
     QString label;             // the page button's text
     QString header;            // the header band's title, "LOGOS"
     QString description;       // its one line below
@@ -34,7 +34,7 @@ class PagedFrame : public QWidget {
   explicit PagedFrame(QWidget* parent = nullptr);
 
   // Adds a page (at most five); the frame takes the content.
-  void AddPage(const PageSpec& spec, QWidget* content);
+  void AddPage(const PageOptions& options, QWidget* content);
   int PageCount() const { return static_cast<int>(pages_.size()); }
   // The page switch: the page already shown changes nothing; an index that
   // is no page shows no page and selects no button (the next switch works).

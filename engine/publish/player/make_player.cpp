@@ -20,10 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using tsy::player::MovieFrame;
-using tsy::player::MovieSpec;
+using tsy::player::MovieLayout;
 
-bool Write(const fs::path& file, const MovieSpec& spec) {
-  const std::string why = tsy::player::WritePlayerMovie(file, spec);
+bool Write(const fs::path& file, const MovieLayout& options) {
+  const std::string why = tsy::player::WritePlayerMovie(file, options);
   if (why.empty()) return true;
   std::fprintf(stderr, "tsy-player-movies: %s: %s\n", file.c_str(), why.c_str());
   return false;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tsy-player-movies <player folder> <script>...\n");
     return 2;
   }
-  MovieSpec player;
+  MovieLayout player;
   MovieFrame first;
   for (int i = 2; i < argc; ++i) {
     const auto source = plx::ReadFileBytes(argv[i]);
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
        {Module{"logopanel", "Tessaly Plexivo"}, Module{"infopanel_standard", ""},
         Module{"mod_forward", ""}, Module{"mod_bookmark", ""}, Module{"mod_reference", ""},
         Module{"multiplechoice", ""}, Module{"wordquiz", ""}, Module{"sequence", ""}}) {
-    MovieSpec spec;
-    spec.width = 222 * 20;
-    spec.height = 37 * 20;
-    spec.frames = {{{ModuleScript(m.name, m.caption)}, ""}};
-    if (!Write(folder / (std::string(m.name) + ".swf"), spec)) return 1;
+    MovieLayout options;
+    options.width = 222 * 20;
+    options.height = 37 * 20;
+    options.frames = {{{ModuleScript(m.name, m.caption)}, ""}};
+    if (!Write(folder / (std::string(m.name) + ".swf"), options)) return 1;
   }
   return 0;
 }

@@ -15,13 +15,13 @@ constexpr int kVersion = 8;
 constexpr uint16_t kFileAttributes = 69, kFrameLabel = 43;
 }  // namespace
 
-std::string WritePlayerMovie(const std::filesystem::path& file, const MovieSpec& spec) {
+std::string WritePlayerMovie(const std::filesystem::path& file, const MovieLayout& options) {
   rendivex::ByteStream body;
   // No network access from a local file: the player reads its folder.
   rendivex::WriteTag(body, kFileAttributes, rendivex::ByteStream{0, 0, 0, 0});
   rendivex::ShowFrame showFrame;
-  for (size_t f = 0; f < spec.frames.size(); ++f) {
-    const MovieFrame& frame = spec.frames[f];
+  for (size_t f = 0; f < options.frames.size(); ++f) {
+    const MovieFrame& frame = options.frames[f];
     if (!frame.label.empty()) {
       rendivex::ByteStream name(frame.label.begin(), frame.label.end());
       name.push_back(0);
@@ -40,9 +40,9 @@ std::string WritePlayerMovie(const std::filesystem::path& file, const MovieSpec&
     showFrame.Write(body);
   }
   rendivex::EndTag().Write(body);
-  const rendivex::SwfHeader header(kVersion, static_cast<uint32_t>(body.size()), spec.width,
-                                   spec.height, spec.frameRate,
-                                   static_cast<uint16_t>(spec.frames.size()));
+  const rendivex::SwfHeader header(kVersion, static_cast<uint32_t>(body.size()), options.width,
+                                   options.height, options.frameRate,
+                                   static_cast<uint16_t>(options.frames.size()));
   // Compressed ("CWS"): version 8 movies may be, and the player loads sooner.
   rendivex::SwfHeader packedHeader = header;
   packedHeader.compressed = true;

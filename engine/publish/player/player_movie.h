@@ -13,7 +13,7 @@ struct MovieFrame {
   std::string label;                 // a frame label, or ""
 };
 
-struct MovieSpec {
+struct MovieLayout {
   int width = 11520, height = 8640;  // twips
   double frameRate = 30;
   std::vector<MovieFrame> frames;
@@ -21,6 +21,6 @@ struct MovieSpec {
 
 // Writes the movie; on failure returns why (a script that does not compile
 // names its frame, line and column), else "".
-std::string WritePlayerMovie(const std::filesystem::path& file, const MovieSpec& spec);
+std::string WritePlayerMovie(const std::filesystem::path& file, const MovieLayout& options);
 
 }  // namespace tsy::player

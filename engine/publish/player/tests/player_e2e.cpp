@@ -177,10 +177,10 @@ e2e::Movie LogicMovie() {
   const auto core = plx::ReadFileBytes(
       (fs::path(PLX_SOURCE_DIR) / "engine" / "publish" / "player" / "core.as").string());
   if (!core) throw std::runtime_error("no core.as");
-  player::MovieSpec spec;
-  spec.frames = {{{*core, kChecks}, ""}};
+  player::MovieLayout options;
+  options.frames = {{{*core, kChecks}, ""}};
   const fs::path movie = fs::path(e2e::ScratchDir()) / "logic.swf";
-  const std::string why = player::WritePlayerMovie(movie, spec);
+  const std::string why = player::WritePlayerMovie(movie, options);
   if (!why.empty()) throw std::runtime_error(why);
   e2e::Movie m;
   m.swfPath = movie.string();

@@ -62,10 +62,10 @@ std::string PresentationXml(const TestDeck& deck) {
 }
 
 void WriteSlideMovie(const fs::path& file, unsigned colour, double seconds, int width, int height) {
-  player::MovieSpec spec;
+  player::MovieLayout options;
   const int frames = std::max(3, static_cast<int>(seconds * 30));
-  spec.frames.resize(static_cast<size_t>(frames));
-  spec.frames[0].scripts.push_back(
+  options.frames.resize(static_cast<size_t>(frames));
+  options.frames[0].scripts.push_back(
       "if (Tessaly_SlideIsLoaded != true) {\n var Tessaly_SlideIsLoaded = true;\n"
       " if (_parent.tsySlideStopBeforePlay == true) { stop(); }\n}\n"
       "function playerStop() { stop(); }\n"
@@ -74,9 +74,9 @@ void WriteSlideMovie(const fs::path& file, unsigned colour, double seconds, int 
       Hex(colour) + ", 100);\nthis.moveTo(0, 0);\nthis.lineTo(" + std::to_string(width) +
       ", 0);\nthis.lineTo(" + std::to_string(width) + ", " + std::to_string(height) +
       ");\nthis.lineTo(0, " + std::to_string(height) + ");\nthis.lineTo(0, 0);\nthis.endFill();\n");
-  spec.frames[1].scripts.push_back("_parent.tsySlideEvent(\"start\");");
-  spec.frames.back().scripts.push_back("_parent.tsySlideEvent(\"finish\");\nstop();");
-  const std::string why = player::WritePlayerMovie(file, spec);
+  options.frames[1].scripts.push_back("_parent.tsySlideEvent(\"start\");");
+  options.frames.back().scripts.push_back("_parent.tsySlideEvent(\"finish\");\nstop();");
+  const std::string why = player::WritePlayerMovie(file, options);
   if (!why.empty()) throw std::runtime_error(why);
 }
 
