@@ -125,4 +125,12 @@ void Services::Tell(const std::string& text) const {
   Prompter().MessageBox(request);
 }
 
+bool Services::Ask(const std::string& text) const {
+  plx::MessageBoxRequest request;
+  request.text = text;
+  request.buttons = plx::MessageButtons::YesNo;
+  request.icon = plx::MessageIcon::Question;
+  return Prompter().MessageBox(request).button == plx::MessageResult::Yes;
+}
+
 }  // namespace authoring::library

@@ -95,6 +95,7 @@ struct Services {
   std::string Option(std::string_view key, std::string_view fallback = {}) const;
   void SaveOption(std::string_view key, std::string_view value) const;
   void Tell(const std::string& text) const;  // exclamation box, "Tessaly Plexivo"
+  bool Ask(const std::string& text) const;   // question box, Yes and No: true for Yes
 };
 
 }  // namespace authoring::library

@@ -78,12 +78,9 @@ void LogoLibraryModel::Add() {
     std::string target = name;
     if (existing != rows_.end()) {
       target = existing->name;
-      plx::MessageBoxRequest ask;
-      ask.text = std::string(chosen.size() == 1 ? "l" : "L") +
-                 "ogo with the same name already exists in the playlist. Overwrite?";
-      ask.buttons = plx::MessageButtons::YesNo;
-      ask.icon = plx::MessageIcon::Question;
-      if (services_.Prompter().MessageBox(ask).button != plx::MessageResult::Yes) continue;
+      if (!services_.Ask(std::string(chosen.size() == 1 ? "l" : "L") +
+                         "ogo with the same name already exists in the playlist. Overwrite?"))
+        continue;
     }
     if (!files.Copy(source, folder_ / target)) {
       services_.Tell("Could not copy the logo " + source.string() + " into the library.");
@@ -99,11 +96,7 @@ void LogoLibraryModel::Add() {
 }
 
 void LogoLibraryModel::Delete() {
-  plx::MessageBoxRequest ask;
-  ask.text = "Do you wish to delete the selected logos?";
-  ask.buttons = plx::MessageButtons::YesNo;
-  ask.icon = plx::MessageIcon::Question;
-  if (services_.Prompter().MessageBox(ask).button != plx::MessageResult::Yes) return;
+  if (!services_.Ask("Do you wish to delete the selected logos?")) return;
   const int first = std::min(row_, rowSel_), last = std::max(row_, rowSel_);
   std::vector<std::string> failed;
   for (int i = last; i >= first; --i) {

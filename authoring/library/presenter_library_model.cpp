@@ -269,11 +269,7 @@ void PresenterLibraryModel::Edit(const CardForm& form) {
 }
 
 void PresenterLibraryModel::Delete() {
-  plx::MessageBoxRequest ask;
-  ask.text = "Do you wish to delete the selected presenters?";
-  ask.buttons = plx::MessageButtons::YesNo;
-  ask.icon = plx::MessageIcon::Question;
-  if (services_.Prompter().MessageBox(ask).button != plx::MessageResult::Yes) return;
+  if (!services_.Ask("Do you wish to delete the selected presenters?")) return;
   const int first = std::min(row_, rowSel_), last = std::max(row_, rowSel_);
   std::vector<std::string> failed;
   for (int i = last; i >= first; --i) {
