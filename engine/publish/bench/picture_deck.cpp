@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "swfwriter/media/bitmap.h"
 
 #include "platform/ppt/pptx/tests/minimal_package.h"
 #include "platform/ppt/render.h"
@@ -39,7 +39,7 @@ std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.
 // as a baseline JPEG of quality 85 (the size a camera or a phone saves).
 std::string Photo(int n) {
   constexpr int w = 3000, h = 2000;
-  std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3);
+  rendivex::ArgbRaster raster{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255)};
   Grain grain{std::uint32_t(n * 7919 + 1)};
   const double hue = n * 0.9;
   for (int y = 0; y < h; ++y) {
@@ -49,36 +49,15 @@ std::string Photo(int n) {
       const bool ground = fy > hill;
       const double shade =
           ground ? 0.5 + 0.4 * std::sin(fx * 40 + fy * 30) * std::cos(fy * 17) : 1 - fy;
-      std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+      std::uint8_t* p = &raster.argb[(std::size_t(y) * w + x) * 4 + 1];
       const int g = grain.Next(10);
       p[0] = Clamp((ground ? 60 + 50 * shade : 90 + 120 * shade) + 40 * std::sin(hue) + g);
       p[1] = Clamp((ground ? 110 + 60 * shade : 140 + 90 * shade) + g);
       p[2] = Clamp((ground ? 40 + 30 * shade : 200 + 55 * shade) + 40 * std::cos(hue) + g);
     }
   }
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = &rgb[std::size_t(cinfo.next_scanline) * w * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
-  std::free(buffer);
-  return jpeg;
+  const rendivex::ByteStream jpeg = rendivex::EncodeJpeg(raster, 85);
+  return std::string(jpeg.begin(), jpeg.end());
 }
 
 void FillRect(ppt::Image& img, int x0, int y0, int x1, int y1, std::uint32_t rgba) {
