@@ -61,19 +61,6 @@ void RegularPolygon(cairo_t* cr, double w, double h, int sides) {
   cairo_close_path(cr);
 }
 
-void StarOf(cairo_t* cr, double w, double h, int points, double inner) {
-  for (int i = 0; i < points * 2; ++i) {
-    const double a = -M_PI / 2 + i * M_PI / points;
-    const double r = (i % 2) ? inner : 1.0;
-    const double x = w / 2 + std::cos(a) * r * w / 2, y = h / 2 + std::sin(a) * r * h / 2;
-    if (i == 0)
-      cairo_move_to(cr, x, y);
-    else
-      cairo_line_to(cr, x, y);
-  }
-  cairo_close_path(cr);
-}
-
 // A box with its corners cut (snip) or rounded (round) by r; which corners
 // in the order top-left, top-right, bottom-right, bottom-left.
 void CornerBox(cairo_t* cr, double w, double h, double r, const bool (&which)[4], bool round) {
@@ -589,7 +576,7 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       if (ask) return true;
       static const int kPoints[] = {6, 7, 10, 12};
       static const double kInner[] = {0.28868, 0.34601, 0.42533, 0.375};
-      StarOf(cr, w, h, kPoints[t - 147], 2 * adj(0, kInner[t - 147]));
+      StarPath(cr, w, h, kPoints[t - 147], 2 * adj(0, kInner[t - 147]));
       return true;
     }
     default:

@@ -80,19 +80,6 @@ void ArcTo(cairo_t* cr, double wr, double hr, double st, double sw) {
   cairo_restore(cr);
 }
 
-void Star(cairo_t* cr, double w, double h, int points, double inner) {
-  for (int i = 0; i < points * 2; ++i) {
-    const double a = -M_PI / 2 + i * M_PI / points;
-    const double r = (i % 2) ? inner : 1.0;
-    const double x = w / 2 + std::cos(a) * r * w / 2, y = h / 2 + std::sin(a) * r * h / 2;
-    if (i == 0)
-      cairo_move_to(cr, x, y);
-    else
-      cairo_line_to(cr, x, y);
-  }
-  cairo_close_path(cr);
-}
-
 // The point a wedge callout shows, as fractions of its box.
 constexpr double kWedgeTipX = 0.29167, kWedgeTipY = 1.125;
 
@@ -278,6 +265,19 @@ void Polygon(cairo_t* cr, std::initializer_list<PathPoint> pts) {
     else
       cairo_line_to(cr, x, y);
     first = false;
+  }
+  cairo_close_path(cr);
+}
+
+void StarPath(cairo_t* cr, double w, double h, int points, double inner) {
+  for (int i = 0; i < points * 2; ++i) {
+    const double a = -M_PI / 2 + i * M_PI / points;
+    const double r = (i % 2) ? inner : 1.0;
+    const double x = w / 2 + std::cos(a) * r * w / 2, y = h / 2 + std::sin(a) * r * h / 2;
+    if (i == 0)
+      cairo_move_to(cr, x, y);
+    else
+      cairo_line_to(cr, x, y);
   }
   cairo_close_path(cr);
 }
@@ -491,22 +491,22 @@ bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
       return true;
     }
     case msoShape4pointStar:
-      Star(cr, w, h, 4, 0.38);
+      StarPath(cr, w, h, 4, 0.38);
       return true;
     case msoShape5pointStar:
-      Star(cr, w, h, 5, 0.382);
+      StarPath(cr, w, h, 5, 0.382);
       return true;
     case msoShape8pointStar:
-      Star(cr, w, h, 8, 0.75);
+      StarPath(cr, w, h, 8, 0.75);
       return true;
     case msoShape16pointStar:
-      Star(cr, w, h, 16, 0.75);
+      StarPath(cr, w, h, 16, 0.75);
       return true;
     case msoShape24pointStar:
-      Star(cr, w, h, 24, 0.75);
+      StarPath(cr, w, h, 24, 0.75);
       return true;
     case msoShape32pointStar:
-      Star(cr, w, h, 32, 0.75);
+      StarPath(cr, w, h, 32, 0.75);
       return true;
     case msoShapeRectangularCallout:
       WedgeRectCallout(cr, s, w, h, 0);

@@ -40,5 +40,8 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* s, int auto_shape_t
 
 void Polygon(cairo_t* cr, std::initializer_list<PathPoint> pts);
 void EllipsePath(cairo_t* cr, double x, double y, double w, double h);
+// A star of `points` points in the w x h box, its inner corners at `inner`
+// of the outer radius, the first point at the top.
+void StarPath(cairo_t* cr, double w, double h, int points, double inner);
 
 }  // namespace ppt
