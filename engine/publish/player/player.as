@@ -1193,6 +1193,7 @@ function tsySlideEvent(name) {
   if (tsySlides[tsyCurrent].wait) {
     tsyWaiting = true;
     tsyLog("wait " + (tsyCurrent + 1));
+    fscommand("tsyWaiting", String(tsyCurrent + 1));
     tsyDrawBar();
     return;
   }
@@ -1558,9 +1559,13 @@ tsyDoc.onLoad = function(ok) {
   } else {
     tsySlides = D.slides;
     tsyTree = tsyBuildOutline(tsySlides);
+    var entries = "";
     for (var e = 0; e < tsyTree.length; e++) {
       tsyEntryOf[tsyTree[e].slide] = e;
+      entries += " " + (tsyTree[e].slide + 1) + "/" + tsyTree[e].depth;
     }
+    // The outline as slide/depth pairs; hidden slides have no entry.
+    tsyLog("entries" + entries);
   }
   tsyLoadedPresentation = true;
   tsyBothLoaded();

@@ -1,7 +1,9 @@
 // End to end: a six-slide deck's properties set through the dialog's editors
 // and menus from the desktop, the deck saved, published from the Publish
 // dialog's model with the slide-level presenters the grid's mark preselects,
-// and presentation.xml read against a table written by hand.
+// and presentation.xml read against a table written by hand; the published
+// player then plays it in Ruffle with that outline and those waits.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
+#include "tests/e2e/harness.h"
 
 namespace slidegrid {
 namespace {
@@ -159,6 +162,8 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
   services.secrets = &secrets;
   services.prompter = &prompter;
   services.library = host.library;
+  // Slides without timings last a second, so the browser check below is short.
+  settings.SaveSetting("Tessaly Plexivo", "Options", "Silent duration", "1");
   authoring::publish::PublishDialogModel publish(services);
   publish.Restore();
   EXPECT_EQ(publish.lists[authoring::publish::kPresenterRow].Text(),
@@ -206,6 +211,32 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
   EXPECT_EQ(std::string(lists[1].node().attribute("id").value()), "1");
   EXPECT_EQ(authoring::GetTag(*world.deck, "PRESENTATION_PLAYLIST_1"), "Calm");
   EXPECT_EQ(authoring::GetTag(*world.deck, "PRESENTATION_PLAYLIST_2"), "Drive");
+
+  // The published player: the outline leaves the hidden slide out and nests
+  // by level, slide 1 moves on by itself, slide 2 waits for the viewer.
+  std::string why;
+  if (!e2e::Available(&why)) GTEST_SKIP() << why;
+  e2e::Movie player;
+  player.swfPath = (published / "player" / "player.swf").string();
+  player.siteRoot = published.string();
+  player.finishOn = "tsyWaiting";
+  player.runSeconds = 60;  // only a limit: a busy machine plays slower than real time
+  const std::vector<e2e::Result> results = e2e::Run({player});
+  ASSERT_EQ(results.size(), 1u);
+  const e2e::Result& r = results[0];
+  ASSERT_TRUE(r.loaded) << r.error;
+  using ::testing::Contains;
+  using ::testing::Not;
+  EXPECT_THAT(r.traces, Contains("player: entries 1/0 2/1 4/2 5/0 6/0"))
+      << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(r.traces, Contains("player: presenter Ann Lee"));
+  // Slide 1 moves on by itself; slide 2 waits (the run ends when it does).
+  const auto slide2 = std::find_if(r.traces.begin(), r.traces.end(), [](const std::string& t) {
+    return t.starts_with("player: slide 2 ");
+  });
+  ASSERT_NE(slide2, r.traces.end()) << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(std::vector<std::string>(r.traces.begin(), slide2), Not(Contains("player: wait 1")));
+  EXPECT_THAT(std::vector<std::string>(slide2, r.traces.end()), Contains("player: wait 2"));
 }
 
 }  // namespace
