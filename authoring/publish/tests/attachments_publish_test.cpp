@@ -1,5 +1,7 @@
 // End to end: a link, a file and a repository document attached through the
-// Attachments model, stored in the deck and published.
+// Attachments model, stored in the deck, published, and listed by the
+// published player in Ruffle.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "engine/publish/tests/publish_world.h"
 #include "platform/repository/repository.h"
 #include "platform/secrets/secrets.h"
+#include "tests/e2e/harness.h"
 
 namespace authoring {
 namespace {
@@ -88,6 +91,25 @@ TEST(AttachmentsPublish, TheThreeKindsReachPresentationXmlAndTheDownloads) {
                               {"Guide.PDF", "file", "guide.pdf"},
                               {"Price list", "link", "repository://DOC-7"}}));
   EXPECT_EQ(plx::ReadFileBytes(data / "downloads" / "guide.pdf").value_or(""), "%PDF guide");
+
+  // The player's attachments button lists the three; a click on each row opens it.
+  std::string why;
+  if (!e2e::Available(&why)) GTEST_SKIP() << why;
+  e2e::Movie player;
+  player.swfPath = (w.Output() / "player" / "player.swf").string();
+  player.siteRoot = w.Output().string();
+  player.startOn = "tsyFirstSlide";
+  player.runSeconds = 3;
+  // The button stands left of the notes button; the list's rows are 20 pixels apart.
+  player.clicks = {{0.5, 288, 416}, {1.0, 300, 180}, {1.5, 300, 200}, {2.0, 300, 220}};
+  const std::vector<e2e::Result> results = e2e::Run({player});
+  ASSERT_EQ(results.size(), 1u);
+  const e2e::Result& r = results[0];
+  ASSERT_TRUE(r.loaded) << r.error;
+  using ::testing::Contains;
+  EXPECT_THAT(r.traces, Contains("player: references 3")) << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(r.traces, Contains("player: open https://example.org/course?a=1&b=\"2\""));
+  EXPECT_THAT(r.traces, Contains("player: open data/downloads/guide.pdf"));
 }
 
 }  // namespace
