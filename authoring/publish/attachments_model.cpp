@@ -103,12 +103,21 @@ AttachmentsModel::AttachmentsModel(ppt::Presentation& presentation, AttachmentsS
   kinds_ = {std::string(kLinkKind), std::string(kFileKind)};
   if (Option(plx::names::key::kEnableServer, "0") == "1") kinds_.emplace_back(kRepositoryKind);
   const int count = StoredAttachmentCount(presentation_);
+  plx::ProgressSink* progress = services_.progress;
+  if (progress) {
+    progress->SetText("lblMsg", "Reading attachment information");
+    progress->SetMax("ProgressBar", count + 1);
+    progress->SetValue("ProgressBar", 1);
+    progress->DoEvents();
+  }
   for (int i = 1; i <= count; ++i) {
+    if (progress) progress->SetValue("ProgressBar", i + 1);
     AttachmentRow& row = rows_[static_cast<std::size_t>(i - 1)];
     row.title = GetTag(presentation_, Numbered(kTitleTag, i));
     row.kind = KindOfType(GetTag(presentation_, Numbered(kTypeTag, i)));
     row.path = GetTag(presentation_, Numbered(kPathTag, i));
   }
+  services_.progress = nullptr;  // the window lives only while the rows are read
 }
 
 plx::SettingsStore& AttachmentsModel::Settings() const {

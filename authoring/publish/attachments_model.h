@@ -16,6 +16,7 @@
 #include "platform/ppt/ppt.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/prompter.h"
 
 namespace authoring {
@@ -48,6 +49,7 @@ struct AttachmentsServices {
   // Shows the repository browser (all types) with the login modally over the
   // dialog; nullopt when nothing was chosen.
   std::function<std::optional<RepositoryChoice>(const RepositoryLogin&)> browseRepository;
+  plx::ProgressSink* progress = nullptr;  // frmProgress while the rows are read; may be null
 };
 
 class AttachmentsModel {

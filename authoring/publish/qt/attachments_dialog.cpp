@@ -15,8 +15,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <set>
 
+#include "authoring/core/widgets/widgets.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "platform/base/trace.h"
 
@@ -518,8 +520,14 @@ void RegisterAttachmentsDialog(Host& host) {
     if (!presentation) return false;
     QPointer<QWidget> browserOwner;
     QWidget* frame = GetPPTWnd(h);
-    AttachmentsDialog dialog(*presentation, AttachmentsServicesOf(h, browserOwner),
-                             frame ? frame : QApplication::activeWindow());
+    QWidget* owner = frame ? frame : QApplication::activeWindow();
+    // The rows are read from the tags with the progress window showing.
+    auto progress = std::make_unique<ProgressWindow>(owner);
+    progress->show();
+    AttachmentsServices services = AttachmentsServicesOf(h, browserOwner);
+    services.progress = progress.get();
+    AttachmentsDialog dialog(*presentation, std::move(services), owner);
+    progress.reset();
     browserOwner = &dialog;
     plx::Trace("Attachments: Subclassing PowerPoint Window...");
     SubClassPPT(frame);

@@ -114,6 +114,23 @@ TEST_F(AttachmentsTest, StoredCountAndTypeAreReadByTheirRules) {
   EXPECT_EQ(m->Rows()[49].path, "p50");
 }
 
+TEST_F(AttachmentsTest, OpeningShowsItsProgressRowByRowAndLetsGoOfTheWindow) {
+  Set("TESSALY_REFERENCE_COUNT", "2");
+  plx::RecordingProgress progress;
+  AttachmentsServices s = Services();
+  s.progress = &progress;
+  AttachmentsModel m(*deck, s);
+  EXPECT_EQ(progress.Events(),
+            (std::vector<std::string>{"lblMsg: Reading attachment information",
+                                      "ProgressBar=0/3", "ProgressBar=1/3", "ProgressBar=2/3",
+                                      "ProgressBar=3/3"}));
+  EXPECT_GE(progress.DoEventsCalls(), 1);
+  // Later work (a browse, OK) never reaches the window, which is gone by then.
+  m.SetTitle(0, "x");
+  m.Save();
+  EXPECT_EQ(progress.Events().size(), 5u);
+}
+
 TEST_F(AttachmentsTest, RepositoryIsOfferedOnlyWhenEnabled) {
   settings.SaveSetting("Tessaly Plexivo", "Options", "EnableServerPLX7", "1");
   EXPECT_EQ(Open()->KindNames(), (std::vector<std::string>{"Link", "File", "Repository"}));
