@@ -100,8 +100,9 @@ TEST(AttachmentsPublish, TheThreeKindsReachPresentationXmlAndTheDownloads) {
   player.siteRoot = w.Output().string();
   player.startOn = "tsyFirstSlide";
   player.runSeconds = 3;
-  // The button stands left of the notes button; the list's rows are 20 pixels apart.
-  player.clicks = {{0.5, 288, 416}, {1.0, 300, 180}, {1.5, 300, 200}, {2.0, 300, 220}};
+  // The button stands left of the notes button; the list's rows are 20 pixels
+  // apart, the slide under the default template's strip of tools.
+  player.clicks = {{0.5, 288, 416}, {1.0, 300, 194}, {1.5, 300, 214}, {2.0, 300, 234}};
   const std::vector<e2e::Result> results = e2e::Run({player});
   ASSERT_EQ(results.size(), 1u);
   const e2e::Result& r = results[0];

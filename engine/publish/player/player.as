@@ -223,8 +223,10 @@ function tsyLayout() {
   L.bar = mode != 3 ? 32 : 0;
   L.side = mode == 1 && (P.logo || P.info || P.nav) ? Math.min(200, Math.floor(W * 0.35)) : 0;
   // The slide's area; a locked size keeps the slide at its own size.
+  // The tools' strip above the slide's column, when the template has tools.
+  L.top = mode != 3 && tsyTools.length > 0 ? 28 : 0;
   var aw = W - L.side;
-  var ah = H - L.bar;
+  var ah = H - L.bar - L.top;
   var k = Math.min(aw / tsySlideW, ah / tsySlideH);
   if (P.scale == 1 && k > 1 && tsyForcedView == 0) {
     k = 1;
@@ -236,7 +238,7 @@ function tsyLayout() {
   L.sw = tsySlideW * k;
   L.sh = tsySlideH * k;
   L.sx = L.side + (aw - L.sw) / 2;
-  L.sy = (ah - L.sh) / 2;
+  L.sy = L.top + (ah - L.sh) / 2;
   L.W = W;
   L.H = H;
   tsyL = L;
@@ -255,6 +257,7 @@ function tsyRedraw() {
   tsyPlaceSlide();
   tsyDrawSidebar();
   tsyDrawBar();
+  tsyDrawTools();
   tsyDrawOverlay();
 }
 
@@ -997,6 +1000,7 @@ function tsyDrawOverlay() {
       tsyDrawOverlay();
     });
   }
+  tsyDrawTool(o);
   var tip = _root.createEmptyMovieClip("tip", 20);
   tip._visible = false;
 }
@@ -1100,6 +1104,7 @@ function tsyGo(i) {
   tsyWait = 0;
   tsyCurrent = i;
   tsyReached[i] = true;
+  tsyRememberSlide(i);
   tsyFinished = false;
   tsyWaiting = false;
   tsyEnded = false;
@@ -1511,7 +1516,9 @@ function tsyBothLoaded() {
     return;
   }
   tsyRedraw();
-  tsyGo(0);
+  if (!tsyOfferResume()) {
+    tsyGo(0);
+  }
 }
 
 var tsyTemplateDoc = new XML();
@@ -1521,6 +1528,7 @@ tsyTemplateDoc.onData = function(text) {
   } else {
     tsyTemplateText = String(text);
     P = tsyReadTemplate(tsyTemplateText);
+    tsyReadTools(tsyTemplateText);
     tsyLog("template " + P.tabs.join(","));
   }
   tsyLoadedTemplate = true;

@@ -287,6 +287,37 @@ const char* const kScheme =
     "<gradColor3a>0xf0e0c0</gradColor3a><gradColor3b>0xf0e0c0</gradColor3b>"
     "<htmlBgColor>0x6c6c6c</htmlBgColor></colorscheme>";
 
+// The tools' items of the template: exit, send link and bookmark on, with
+// texts of their own; and the resume prompt on.
+const char* const kTools =
+    "<modules>"
+    "<item><enabled>true</enabled><id> 6000 </id><title>Close Window</title>"
+    "<author> Tessaly </author><authorlink> x </authorlink><file>mod_exit.swf</file>"
+    "<labeltext>Leave</labeltext><messages><title>Leave now?</title>"
+    "<introtext>Ends the <b>show</b></introtext><bodytext>Really.</bodytext>"
+    "<btncancel>Stay</btncancel><btnsubmit>Go</btnsubmit></messages></item>\r\n"
+    "<item><id> 5000 </id><enabled>true</enabled><title>Send Link</title>"
+    "<author> Tessaly </author><authorlink> x </authorlink><file>mod_forward.swf</file>"
+    "<labeltext>Share</labeltext><messages><title>Share it</title><introtext>By mail</introtext>"
+    "<forwardpresentation>Whole show</forwardpresentation><forwardslide>This slide</forwardslide>"
+    "<btncancel>No</btncancel><btnsubmit>Send</btnsubmit><thankyou>Sent.</thankyou>"
+    "<emailfooter>x</emailfooter></messages></item>\r\n"
+    "<item><id> 4000 </id><enabled>true</enabled><title>Bookmark</title>"
+    "<author> Tessaly </author><authorlink> x </authorlink><file>mod_bookmark.swf</file>"
+    "<labeltext>Mark</labeltext><messages><title>Mark it</title><introtext>Come back</introtext>"
+    "<radio1text>Whole show</radio1text><radio2text>This slide</radio2text>"
+    "<btncancel>No</btncancel><btnsubmit>Keep</btnsubmit><thankyou>Kept.</thankyou>"
+    "</messages></item>\r\n"
+    "</modules>";
+const char* const kResume =
+    "<resume><UseSharedObj>true</UseSharedObj><UseSuspendData>true</UseSuspendData><messages>"
+    "<Title><![CDATA[Welcome back]]></Title><Body><![CDATA[Go on where you were?]]></Body>"
+    "</messages></resume>";
+// The tools' buttons right-aligned above the slide (exit, send link,
+// bookmark) and the windows' buttons on the standard 576 x 432 stage.
+constexpr int kExitX = 360, kSendLinkX = 444, kBookmarkX = 528, kToolY = 14;
+constexpr int kSubmitX = 412, kCancelX = 500;
+
 const char* const kMarkupTitle = "<b>Bold</b> \"quoted\" 'single' javascript:alert(1) &amp;";
 
 const bool kRegistered = [] {
@@ -447,9 +478,11 @@ const bool kRegistered = [] {
                        "<introtext></introtext><btnsubmit>OK</btnsubmit></messages></item>"}});
     c.movie.runSeconds = 4;
     c.movie.screenshotsAt = {0.8, 3.6};
-    // The references button stands left of the notes button; then the thumbnails tab.
+    // The references button stands left of the notes button (its list under the
+    // tools' strip of the default template's send-link and bookmark tools);
+    // then the thumbnails tab.
     c.movie.clicks = {
-        {1.0, 290, kBarY}, {1.5, 300, 190}, {2.0, 300, 210}, {2.8, TabX(1, 4), kTabY}};
+        {1.0, 290, kBarY}, {1.5, 300, 204}, {2.0, 300, 224}, {2.8, TabX(1, 4), kTabY}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The figure: from the player's first frame to the first slide playing, 100 slides.
@@ -490,6 +523,33 @@ const bool kRegistered = [] {
         "colorXML=%3Ccolorscheme%3E%3CbackgroundColor1%3E0x123456%3C/backgroundColor1%3E"
         "%3C/colorscheme%3E";
     c.movie.screenshotsAt = {1};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The exit, send-link and bookmark tools with the template's texts; resume on.
+    Case c;
+    c.name = "tools";
+    c.deck = Deck(3, 8);
+    c.deck.title = "Tools deck";
+    c.templ = TemplateWith({{"<modules>", kTools}, {"<resume>", kResume}});
+    c.movie.runSeconds = 8;
+    c.movie.screenshotsAt = {0.9, 3.5};
+    c.movie.clicks = {{0.5, kExitX, kToolY},       {1.3, kCancelX, 263},
+                      {1.8, kNextX, kBarY},        {2.6, kBookmarkX, kToolY},
+                      {3.2, 242, 220},             {3.8, kSubmitX, 283},
+                      {4.5, kSendLinkX, kToolY},   {5.1, kSubmitX, 283},
+                      {6.0, kExitX, kToolY},       {6.6, kSubmitX, 263}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The same presentation opened again: the bookmarked slide is offered.
+    Case c;
+    c.name = "resume";
+    c.deck = Deck(3, 8);
+    c.deck.title = "Tools deck";
+    c.templ = TemplateWith({{"<modules>", kTools}, {"<resume>", kResume}});
+    c.movie.startOn = "-";  // nothing plays until the viewer answers
+    c.movie.runSeconds = 12;
+    c.movie.finishOn = "tsySlide";
+    c.movie.clicks = {{4.0, kSubmitX, 263}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   return true;
@@ -714,6 +774,41 @@ TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) 
   ExpectColour(r, 0, 300, 200, 0xc00000, "the slide");
   ExpectColour(r, 0, 100, 390, 0x123456, "backgroundColor1 from colorXML");
   ExpectColour(r, 0, 300, 20, 0xffffff, "the template's own backgroundColorMaster");
+}
+#endif
+#if PLX_PLAYER_GROUP == 1
+TEST_F(PlayerInRuffle, ToolsOpenTheirWindowsAndExitBookmarkAndSendALink) {
+  const auto& r = R("tools");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t opened = At(r, "player: tool 6000");
+  ASSERT_LT(opened, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: tool 6000 cancel", opened), r.traces.size());
+  // The bookmark of slide 2, then its thank-you note.
+  const size_t marked = At(r, "player: bookmark 2");
+  ASSERT_LT(marked, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(At(r, "player: message Mark it", marked), marked + 1);
+  bool sent = false;
+  for (const std::string& t : r.traces)
+    sent = sent || (t.starts_with("player: send link http://127.0.0.1:") &&
+                    t.ends_with("/player.html"));
+  EXPECT_TRUE(sent) << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(r.traces, Contains("player: exit"));
+  bool exitHeard = false;
+  for (const auto& f : r.fscommands) exitHeard = exitHeard || f.first == "tsyExit";
+  EXPECT_TRUE(exitHeard);
+  // The slide sits below the tools' strip.
+  ExpectColour(r, 0, 300, 80, 0xc00000, "slide 1 below the strip");
+}
+
+TEST_F(PlayerInRuffle, TheBookmarkedSlideIsOfferedWhenThePresentationOpensAgain) {
+  const auto& r = R("resume");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t offered = At(r, "player: resume offered 2");
+  ASSERT_LT(offered, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t resumed = At(r, "player: resume 2", offered);
+  ASSERT_LT(resumed, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(At(r, "player: slide 1 slide1.swf"), r.traces.size()) << "slide 1 never played";
+  EXPECT_LT(At(r, "player: slide 2 slide2.swf", resumed), r.traces.size());
 }
 #endif
 
