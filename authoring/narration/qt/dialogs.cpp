@@ -272,7 +272,7 @@ ImportAudioDialog::ImportAudioDialog(ImportAudioModel& model, QWidget* owner)
   layout->addWidget(grid_, 1);
   layout->addWidget(status_);
   layout->addLayout(buttons);
-  resize(760, 480);
+  resize(960, 480);
 
   connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (!index.isValid()) return;

@@ -3,6 +3,8 @@
 // from the saved file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
 
 #include "authoring/narration/import_audio_model.h"
@@ -292,6 +294,44 @@ TEST(ImportAudio, WithoutANarrationFolderTheAuthorIsToldAndNoTagIsWritten) {
   EXPECT_FALSE(m.Done(progress));
   EXPECT_NE(w.prompter.Questions().back().text.find("save the presentation first"),
             std::string::npos);
+  EXPECT_EQ(authoring::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
+}
+
+// A tag's text is shown as it is and never names a file: Remove deletes the
+// slide's own tracks only.
+TEST(ImportAudio, AnImportTagIsPlainTextAndNamesNoFile) {
+  ImportWorld w(2);
+  const std::string big(10 * 1024, 'x');
+  const fs::path victim = w.sources / "keep.wav";
+  Write(victim, "not ours to delete");
+  authoring::SetTag(w.Slide(1), "AUDIO_IMPORT", "<b>" + victim.string() + "</b>");
+  authoring::SetTag(w.Slide(2), "AUDIO_IMPORT", big);
+  ImportAudioModel m = w.Model();
+  ASSERT_TRUE(m.Open());
+  EXPECT_EQ(m.Row(1).entry, "Imported previously: <b>" + victim.string() + "</b>");
+  EXPECT_EQ(ShownOf(m.Row(2)).path, big);
+  m.SetSelection(1, 2);
+  w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  m.Remove();
+  EXPECT_EQ(*plx::ReadFileBytes(victim), "not ours to delete");
+  EXPECT_EQ(authoring::GetTag(w.Slide(2), "AUDIO_IMPORT"), "");
+}
+
+// A narration folder nothing can be written in: the slide is named, no tag.
+TEST(ImportAudio, AnUnwritableNarrationFolderIsNamedAndNothingIsTagged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  ImportWorld w(1);
+  const fs::path wav = MakeWav(w.sources / "a.wav", 0.3);
+  ImportAudioModel m = w.Model();
+  ASSERT_TRUE(m.Open());
+  w.prompter.Queue(PromptAnswer::Path(wav));
+  m.ChooseForCurrentRow();
+  fs::permissions(w.narration, fs::perms::owner_read | fs::perms::owner_exec);
+  plx::RecordingProgress progress;
+  EXPECT_FALSE(m.Done(progress));
+  fs::permissions(w.narration, fs::perms::owner_all);
+  ASSERT_EQ(m.Failures().size(), 1u);
+  EXPECT_NE(m.Failures()[0].reason.find("nothing can be written"), std::string::npos);
   EXPECT_EQ(authoring::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
 }
 

@@ -174,3 +174,49 @@ TEST_F(TrackImportTest, AnUnwritableFolderIsNamed) {
 
 }  // namespace
 }  // namespace narration
+
+namespace narration {
+namespace {
+
+using namespace narration::testing;
+
+// Playlist tracks of one stem keep companions of their own (twins by the
+// last extension), so neither master is overwritten.
+TEST(PlaylistTrackImport, TracksOfOneStemKeepTheirOwnCompanions) {
+  plx::TempDir dir("playlist");
+  const fs::path list = dir.path() / "Theme";
+  fs::create_directories(list);
+  TestConversions conversions;
+  const fs::path intro = MakeMp3(dir.path() / "Jazz.Intro.mp3", 0.5, 330);
+  const fs::path outro = MakeWav(dir.path() / "Jazz.Outro.wav", 1.0, 440);
+  for (const fs::path& source : {intro, outro}) {
+    TrackImportRequest r;
+    r.source = source;
+    r.target = list / source.filename();
+    r.kind = TrackKind::kPlaylist;
+    const auto imported = ImportTrack(r, conversions);
+    ASSERT_TRUE(imported) << imported.Reason();
+  }
+  EXPECT_NEAR(conversions.LengthMs(list / "Jazz.Intro.wav").value_or(0), 500, 80);
+  EXPECT_NEAR(conversions.LengthMs(list / "Jazz.Outro.mp3").value_or(0), 1000, 80);
+  EXPECT_FALSE(fs::exists(list / "Jazz.wav"));
+  EXPECT_FALSE(fs::exists(list / "Jazz.mp3"));
+}
+
+// Presets the table does not name follow the engine's rule (its default
+// rate, at one a movie carries).
+TEST(PlaylistTrackImport, AnUnknownPresetStillEncodes) {
+  plx::TempDir dir("preset");
+  TestConversions conversions;
+  const fs::path wav = MakeWav(dir.path() / "src.wav", 0.5);
+  TrackImportRequest r;
+  r.source = wav;
+  r.target = dir.path() / "track5.wav";
+  r.preset = {6, -3};  // DeliveryType "7", BitRate "-3"
+  const auto imported = ImportTrack(r, conversions);
+  ASSERT_TRUE(imported) << imported.Reason();
+  EXPECT_EQ(conversions.Mp3SampleRate(dir.path() / "track5.mp3"), 44100);
+}
+
+}  // namespace
+}  // namespace narration
