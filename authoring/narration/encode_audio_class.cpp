@@ -17,7 +17,10 @@ plx::HRESULT ShowRun(const std::string& narrationPath, bool encode) {
   host.gEncodeMode = encode;
   LastEncodeRun() = {};
   if (host.HasDialog(authoring::dialog::kEncodeAudio)) {
-    host.OpenDialog(authoring::dialog::kEncodeAudio);
+    if (!host.OpenDialog(authoring::dialog::kEncodeAudio)) {
+      host.ActivateWindow();
+      return plx::E_FAIL;
+    }
   } else {
     EngineConversions conversions;
     plx::HeadlessProgress progress;

@@ -3,7 +3,7 @@
 // whatever the method's name: true encodes, false (or left out) decodes.
 // Where no progress dialog is registered (a program without a screen) the
 // run goes on without one. S_FALSE when some slide failed (the author was
-// told which), else S_OK.
+// told which), E_FAIL when the dialog could not be opened, else S_OK.
 #pragma once
 
 #include <string>

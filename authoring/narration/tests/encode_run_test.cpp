@@ -130,6 +130,10 @@ TEST(EncodeAudioClass, TheFlagAloneDecidesTheMode) {
   EXPECT_EQ(run->ShowAudioEncodeStatus(w.narration.string()), plx::S_OK);
   EXPECT_TRUE(fs::exists(w.Track(1, ".wav"))) << "decoded";
   EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "1");
+  // A slide that fails is no success.
+  fs::remove(w.Track(1, ".wav"));
+  Write(w.Track(1, ".mp3"), "no audio");
+  EXPECT_EQ(run->ShowAudioEncodeStatus(w.narration.string(), false), plx::S_FALSE);
 }
 
 // PromptToEncode reaches the run through the registered class.
