@@ -11,6 +11,7 @@
 #include "authoring/narration/import_order_model.h"
 #include "authoring/narration/tests/narration_world.h"
 #include "engine/support/narration_tracks.h"
+#include "engine/support/slide_timing.h"
 
 namespace narration {
 namespace {
@@ -231,6 +232,10 @@ TEST(ImportAudio, DoneImportsMp3AndWavAndTagsWhatIsInPlace) {
   EXPECT_NEAR(std::stod(authoring::GetTag(two, "ELAPSEDTIME")), 3.5, 0.1);
   EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(3), "AUDIO_ID"), "");
   EXPECT_EQ(m.Row(1).entry, "Imported previously: " + wav.string());
+  // The publish times each slide by what the import left.
+  bool narrated = false;
+  EXPECT_NEAR(std::stod(tsy::GetSlideTime(two, narrated, w.settings)), 3.5, 0.1);
+  EXPECT_TRUE(narrated);
 }
 
 TEST(ImportAudio, AFailedSlideIsNamedUntaggedAndKeptWhileTheOthersGoOn) {
