@@ -174,6 +174,30 @@ TEST(NarrationDialogs, AFourFileSpreadIsReorderedAndOneSlideKept) {
   EXPECT_TRUE(fs::is_empty(f.Narration())) << "Cancel imports nothing";
 }
 
+TEST(NarrationDialogs, DoneKeepsTheDialogOpenOnTheSlidesThatFailed) {
+  Desktop f(2);
+  const fs::path bad = f.sources / "broken.mp3";
+  Write(bad, "this is no MP3");
+  const fs::path good = MakeWav(f.sources / "fine.wav", 0.5);
+  f.WithImportDialog([&](ImportAudioDialog& d) {
+    f.prompter.Queue(PromptAnswer::Path(bad));
+    DoubleClickRow(d.Grid(), 1);
+    f.prompter.Queue(PromptAnswer::Path(good));
+    DoubleClickRow(d.Grid(), 2);
+    QTest::mouseClick(d.Button("cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible()) << "the failed slide stays to be chosen again";
+    EXPECT_FALSE(d.StatusFrame()->isVisible());
+    EXPECT_EQ(f.prompter.Questions().back().text,
+              "The narration of these slides was not imported:\nSlide 1: broken.mp3 holds no MP3 "
+              "audio");
+    EXPECT_EQ(f.Shown(d, 1, 2), bad.string());
+    EXPECT_EQ(f.Shown(d, 2, 2), "Imported previously: " + good.string());
+    plx::qttest::SaveScreenshot(d, "narration_import_failed");
+  });
+  EXPECT_FALSE(fs::exists(f.Track(1, ".mp3")));
+  EXPECT_TRUE(fs::exists(f.Track(2, ".mp3")));
+}
+
 TEST(NarrationDialogs, TheOrderDialogsCloseBoxCancels) {
   QtOrderConfirmer order(nullptr);
   plx::qttest::AnswerNextModal([](QWidget* w) { w->close(); });
