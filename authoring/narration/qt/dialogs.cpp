@@ -329,9 +329,17 @@ void ImportAudioDialog::SelectCurrent() {
 
 void ImportAudioDialog::OnDone() {
   TakeSelection();
+  // The window repaints while the files are imported; it takes no clicks.
+  const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+  for (QPushButton* b : buttons) b->setEnabled(false);
+  grid_->setEnabled(false);
+  busy_ = true;
   status_->show();
   repaint();
   const bool close = model_.Done(progress_);
+  busy_ = false;
+  for (QPushButton* b : buttons) b->setEnabled(true);
+  grid_->setEnabled(true);
   status_->hide();
   Refresh();
   if (close) accept();
@@ -366,9 +374,20 @@ void EncodeAudioDialog::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { Run(); });
 }
 
+void ImportAudioDialog::reject() {
+  if (!busy_) QDialog::reject();
+}
+
+void EncodeAudioDialog::reject() {
+  // The run ends by itself; its window cannot be closed meanwhile.
+  if (!running_) QDialog::reject();
+}
+
 void EncodeAudioDialog::Run() {
+  running_ = true;
   EngineConversions conversions;
   LastEncodeRun() = RunEncode(host_.gEncodeMode, RunServicesOf(host_, conversions), progress_);
+  running_ = false;
   accept();
 }
 

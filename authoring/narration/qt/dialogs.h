@@ -98,6 +98,8 @@ class ImportAudioDialog : public QDialog {
   QPushButton* Button(const QString& objectName) const;
   QGroupBox* StatusFrame() const { return status_; }
   authoring::WizardBanner* Banner() const { return banner_; }
+  // Cancel and the close box; nothing while Done imports.
+  void reject() override;
 
  private:
   void TakeSelection();
@@ -110,6 +112,7 @@ class ImportAudioDialog : public QDialog {
   SlideRowsModel* rows_;
   QGroupBox* status_;
   WidgetProgress progress_;
+  bool busy_ = false;
 };
 
 // frmEncodeAudio: runs on its first showing and closes itself at the end.
@@ -119,6 +122,8 @@ class EncodeAudioDialog : public QDialog {
   EncodeAudioDialog(authoring::Host& host, QWidget* owner = nullptr);
   QLabel* Status() const { return status_; }
   QProgressBar* Bar() const { return bar_; }
+  // The close box; nothing while the run goes on.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -130,6 +135,7 @@ class EncodeAudioDialog : public QDialog {
   QProgressBar* bar_;
   WidgetProgress progress_;
   bool started_ = false;
+  bool running_ = false;
 };
 
 // Registers frmImportAudio and frmEncodeAudio with the host.
