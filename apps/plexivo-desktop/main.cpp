@@ -7,6 +7,7 @@
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
 #include "authoring/library/qt/library_options_dialog.h"
+#include "authoring/narration/qt/dialogs.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/slidegrid/qt/dialog.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   slidegrid::RegisterSlidePropertiesDialog(host);
+  narration::RegisterNarrationDialogs(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);

@@ -13,6 +13,7 @@
 #include "authoring/core/classes/public_classes.h"
 #include "authoring/core/tags.h"
 #include "authoring/type_library.h"
+#include "engine/support/folders.h"
 #include "engine/support/placeholders.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -59,6 +60,15 @@ bool SelectionIs(ppt::DocumentWindow* w, std::string_view tag) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// The narration encode (true) or decode run of the class "PLX7.cEncodeAudio".
+plx::HRESULT EncodeNarration(const std::string& narration, bool encode) {
+  std::shared_ptr<authoring::IEncodeAudio> run;
+  if (const plx::HRESULT hr = plx::CreateObject(authoring::kEncodeAudioProgId, run);
+      plx::FAILED(hr))
+    return hr;
+  return run->ShowAudioEncodeStatus(narration, encode);
 }
 
 }  // namespace
@@ -127,20 +137,36 @@ void MainWindow::BuildMenus() {
     const char* text;
     std::string_view dialog;  // empty: nothing here answers the command yet
     std::function<plx::HRESULT()> run;
+    const char* tip = "";  // shown on a command that stays disabled
   };
+  // The narration folder of a saved presentation (the engine's, made when
+  // missing); "" for one never saved, which has no project folder yet.
+  auto narration = [this]() -> std::string {
+    if (!presentation_ || presentation_->Path().empty()) return {};
+    return tsy::GetAudioPath(presentation_.get()).string();
+  };
+  constexpr const char* kNoNarrationEditor = "The narration editor is not available yet.";
   const fs::path headers = host_.Library().AddInFolder() / "header";
   const std::string small = (headers / "smallheader.swf").string();
   const std::string large = (headers / "templatex.swf").string();
   const std::vector<Command> commands = {
-      {"&Record Narration...", {}, {}},
+      {"&Record Narration...", {}, {}, kNoNarrationEditor},
       {"Pre&view Show...", {}, {}},
       {"&Publish...", dialog::kPublish,
-       [] { return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue); }},
+       [=, this] {
+         // The narration is brought in line with the delivery settings first.
+         if (presentation_) {
+           const plx::HRESULT hr =
+               Create<cPublish>(kPublishClass)->PromptToEncode(narration(), *presentation_);
+           plx::Trace("PromptToEncode: " + std::to_string(hr));
+         }
+         return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue);
+       }},
       {"Attachments...", dialog::kAttachments,
        [=] { return Create<cAttachments>(kAttachmentsClass)->ShowAttachmentsDialog(small); }},
       {"Player T&emplates...", dialog::kTemplateEditor,
        [] { return Create<cTemplateEditor>(kTemplateEditorClass)->ShowTemplateEditor(); }},
-      {"Edit &Timings...", {}, {}},
+      {"Edit &Timings...", {}, {}, kNoNarrationEditor},
       {"Slide &Properties...", dialog::kSlideProperties,
        [this] {
          return Create<cSlideProperties>(kSlidePropertiesClass)
@@ -159,12 +185,13 @@ void MainWindow::BuildMenus() {
              ->ShowFlashWizard(small, SelectionIs(window_.get(), "OVERRIDE_SWF"));
        }},
       {"Import &Audio...", dialog::kAudioImport,
-       [=, this] {
-         std::string narration;
-         if (presentation_ && !presentation_->Path().empty())
-           narration = (fs::path(presentation_->Path()) / "audio").string();
-         return Create<cAudioImport>(kAudioImportClass)->ShowAudioImportWiz(large, narration);
+       [=] {
+         return Create<cAudioImport>(kAudioImportClass)->ShowAudioImportWiz(large, narration());
        }},
+      {"E&ncode Narration", dialog::kEncodeAudio,
+       [=] { return EncodeNarration(narration(), true); }},
+      {"&Decode Narration", dialog::kEncodeAudio,
+       [=] { return EncodeNarration(narration(), false); }},
       {"&Options...", dialog::kOptions,
        [] { return Create<cOptions>(kOptionsClass)->ShowOptions(); }},
       {"&Help", {}, {}},
@@ -173,9 +200,14 @@ void MainWindow::BuildMenus() {
          return Create<cAbout>(kAboutClass)->ShowAboutDialog("Tessaly Plexivo 5.0 for Linux");
        }},
   };
+  commands_->setToolTipsVisible(true);
   for (const Command& c : commands) {
     QAction* a = commands_->addAction(c.text);
     a->setData(Q(c.dialog));
+    if (*c.tip) {
+      a->setToolTip(c.tip);
+      a->setStatusTip(c.tip);
+    }
     if (!c.run) continue;
     connect(a, &QAction::triggered, this, [this, run = c.run, text = std::string(c.text)] {
       const plx::HRESULT hr = run();

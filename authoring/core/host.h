@@ -40,6 +40,7 @@ namespace dialog {
 inline constexpr std::string_view kAbout = "frmAbout";
 inline constexpr std::string_view kAttachments = "Attachments";
 inline constexpr std::string_view kAudioImport = "frmImportAudio";
+inline constexpr std::string_view kEncodeAudio = "frmEncodeAudio";
 inline constexpr std::string_view kFlashWizard = "FlashWiz";
 inline constexpr std::string_view kOptions = "frmOptions";
 inline constexpr std::string_view kPublish = "frmPublish";
@@ -58,6 +59,7 @@ struct Host {
   std::string gHeader;           // the large header movie
   bool gWizardEditMode = false;  // the wizard edits the selected object
   std::string gNarrationPath;
+  bool gEncodeMode = false;    // the narration run: true encodes, false decodes
   std::string gVersionText;    // shown by the About box
   std::string gTotalDuration;  // "Total Duration: …" of the slide grid
 

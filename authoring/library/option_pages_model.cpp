@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 
 namespace authoring::library {
@@ -45,7 +46,8 @@ void OptionPagesModel::Load(const Services& s) {
   duration_ = plx::NumberToText(std::fabs(plx::Val(v)));
   SetDuration(duration_);
   savePrompt = plx::Val(s.Option("SavePrompt", "-1")) == -1;
-  optimizeAudio = plx::Val(s.Option("Audio Optimize", "0")) == -1;
+  optimizeAudio = plx::Val(s.Option(plx::names::key::kAudioOptimize,
+                                    plx::names::key::kAudioOptimizeDefault)) == -1;
   SetMouse(s.Option("MouseClickDelay", "5"));
   bitRate = 1;
   v = s.Option("DeliveryType", "1");
@@ -75,7 +77,7 @@ void OptionPagesModel::Save(const Services& s) {
   duration_ = plx::NumberToText(std::fabs(plx::Val(duration_)));
   if (plx::Val(duration_) < 1) duration_ = "5";
   s.SaveOption("Silent duration", duration_);
-  s.SaveOption("Audio Optimize", optimizeAudio ? "-1" : "0");
+  s.SaveOption(plx::names::key::kAudioOptimize, optimizeAudio ? "-1" : "0");
   s.SaveOption("MouseClickDelay", mouse_);
   s.SaveOption("SavePrompt", savePrompt ? "-1" : "0");
   s.SaveOption("DeliveryType", std::to_string(delivery + 1));

@@ -8,6 +8,7 @@
 #include "engine/export/audio/encoder.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/slide_scripts.h"
+#include "engine/support/narration_tracks.h"
 #include "engine/support/slide_timing.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/numbers.h"
@@ -21,18 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kAudioIdTag = "AUDIO_ID";
-
 void Log(const std::string& line) {
   if (gTraceToFile) WriteTraceLog(line, false);
 }
 
 void TraceFlagged(const std::string& line) {
   if (gTraceToFile) plx::Trace(line);
-}
-
-std::string TrackName(std::int64_t slideId, std::string_view extension) {
-  return "track" + std::to_string(slideId) + "." + std::string(extension);
 }
 
 // A slide's tracks in the narration folder, in whatever letter case they were
@@ -73,37 +68,6 @@ std::optional<fs::path> Readable(const std::optional<fs::path>& mp3) {
     return std::nullopt;
   }
   return mp3;
-}
-
-// The slide id a copied slide's tracks were made under: the tag's whole
-// number; nullopt (traced) for a text that is no whole slide id.
-std::optional<std::int64_t> AudioIdNumber(std::string_view tag) {
-  const double v = plx::Val(tag);
-  if (v < 0 || v > std::numeric_limits<std::int32_t>::max() || v != std::floor(v)) {
-    plx::Trace("Narration: AUDIO_ID is no slide id; its tracks are not copied");
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(v);
-}
-
-// A copied slide takes over the tracks recorded under its earlier id; true
-// when a track was copied.
-bool TakeOverTracks(PublishState& state, ppt::Slide& slide, std::int32_t slideId) {
-  const std::string a = authoring::GetTag(slide, kAudioIdTag);
-  if (a.empty() || plx::Val(a) == slideId) return false;
-  bool copied = false;
-  if (const auto old = AudioIdNumber(a)) {
-    const Tracks earlier = FindTracks(state, *old);
-    for (const auto& [from, ext] : {std::pair{earlier.mp3, "mp3"}, std::pair{earlier.wav, "wav"}}) {
-      if (!from) continue;
-      copied |= Guarded([&] {
-        fs::copy_file(*from, state.AudioPath / TrackName(slideId, ext),
-                      fs::copy_options::overwrite_existing);
-      });
-    }
-  }
-  Guarded([&] { authoring::SetTag(slide, kAudioIdTag, std::to_string(slideId)); });
-  return copied;
 }
 
 // A sound the author put on the slide as its first build step.
@@ -152,7 +116,8 @@ std::optional<fs::path> PrepareNarration(PublishState& state, ppt::Slide& slide,
   Tracks tracks = FindTracks(state, *id);
   if (!tracks.mp3) {
     plx::Trace("Checking: Is WAVE audio present.");
-    if (TakeOverTracks(state, slide, *id)) tracks = FindTracks(state, *id);
+    const CarriedTracks carried = CarryTracksToSlideID(slide, state.AudioPath);
+    if (carried.mp3 || carried.wav) tracks = FindTracks(state, *id);
     if (!tracks.wav && !tracks.mp3 && ExportEmbeddedNarration(state, slide, *id)) {
       tracks = FindTracks(state, *id);
     }

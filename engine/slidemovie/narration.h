@@ -4,8 +4,10 @@
 //
 // Before a slide's movie is opened the loop makes sure the track exists when
 // any narration can be found: tracks kept under an earlier slide id (the slide
-// tag AUDIO_ID, read as a number: a copied slide keeps its old id there) are
-// copied to the slide's own id, a sound the author embedded in the slide (an
+// tag AUDIO_ID, a whole slide id: a copied slide keeps its old id there) are
+// carried to the slide's own id (CarryTracksToSlideID in
+// engine/support/narration_tracks.h, which never overwrites a track the slide
+// has of its own), a sound the author embedded in the slide (an
 // animated sound with animation order 1) is exported as the WAV track, and a
 // WAV track is encoded to MP3. A track that cannot be read (no MPEG audio in
 // it, or no length) counts as no narration: it would time the slide at 0

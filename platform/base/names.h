@@ -22,6 +22,10 @@ inline constexpr std::string_view kTrace = "Trace";                    // "1": e
 inline constexpr std::string_view kFrameRate = "FrameRate";            // default "15"
 inline constexpr std::string_view kDeliveryType = "DeliveryType";      // default "1"
 inline constexpr std::string_view kBitRate = "BitRate";                // default "1"
+// "-1": a narration WAV is made louder (when it is quiet) before it is encoded;
+// off unless the author turns it on on the Options page.
+inline constexpr std::string_view kAudioOptimize = "Audio Optimize";
+inline constexpr std::string_view kAudioOptimizeDefault = "0";
 inline constexpr std::string_view kPublishTitle = "PublishTitle";
 inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
 inline constexpr std::string_view kLastPublishedType = "LastPublishedType";

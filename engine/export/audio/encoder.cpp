@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/support/slide_timing.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
@@ -288,8 +289,9 @@ std::string ProcessWAVToMP3(const fs::path& wav, std::string_view arguments,
   const std::string name = wav.filename().string();
   const fs::path source = tools.narrationFolder / name;
   if (!IsRegularFile(source)) return {};
-  if (tools.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, "Audio Optimize",
-                                 "-1") == "-1") {
+  if (tools.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                 plx::names::key::kAudioOptimize,
+                                 plx::names::key::kAudioOptimizeDefault) == "-1") {
     plx::Trace("ProcessWAVToMP3: SOX optimization required.", false);
     Audio(name, tools);
   }
@@ -319,6 +321,47 @@ std::string ProcessPlaylistWAVToMP3(const fs::path& wav, std::string_view argume
   const EncodeOutcome outcome = Encode(wav, mp3, arguments, tools);
   plx::Trace("ProcessPlaylistWAVToMP3: Exit");
   return outcome.written ? mp3.string() : std::string();
+}
+
+plx::Status DecodeMP3ToWAV(const fs::path& mp3, const fs::path& wav, const AudioTools& tools) {
+  plx::Trace("DecodeMP3ToWAV > " + mp3.string() + " to " + wav.string());
+  if (!IsRegularFile(mp3)) return plx::Failure{"there is no MP3 file " + mp3.string()};
+  std::error_code ec;
+  const fs::path source = fs::absolute(mp3, ec);
+  const fs::path folder = fs::absolute(wav, ec).parent_path();
+  fs::path temp;
+  try {
+    temp = plx::MakeTempFile(".decode-", ".wav", folder);
+  } catch (const std::exception& e) {
+    return plx::Failure{"no temporary file could be made in " + folder.string() + ": " + e.what()};
+  }
+  auto removeTemp = plx::ScopeExit([&] {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  });
+  plx::ProcessRequest request;
+  request.argv = {tools.decoder, "-q", "-w", temp.string(), source.string()};
+  request.workingDir = folder;
+  request.timeLimit = tools.timeLimit;
+  const plx::ProcessResult run = tools.runner->Run(request);
+  if (run.status == plx::ProcessStatus::NotFound)
+    return plx::Failure{"the decoder " + tools.decoder + " was not found"};
+  if (!run.Succeeded()) {
+    plx::Trace("DecodeMP3ToWAV > " + tools.decoder + " " + plx::ToString(run.status) + " " +
+               std::to_string(run.exitCode) + ": " + std::string(plx::Trim(run.err)));
+    return plx::Failure{mp3.filename().string() + " could not be decoded (" + tools.decoder + " " +
+                        plx::ToString(run.status) + " " + std::to_string(run.exitCode) + ")"};
+  }
+  const std::optional<long long> length = AudioLengthMs(temp);
+  if (!length || *length <= 0) return plx::Failure{mp3.filename().string() + " holds no MP3 audio"};
+  fs::permissions(temp,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read,
+                  ec);
+  fs::rename(temp, wav, ec);
+  if (ec) return plx::Failure{wav.string() + " could not be replaced: " + ec.message()};
+  removeTemp.Dismiss();
+  return {};
 }
 
 std::string EncodeWithSetBitRates(const fs::path& wavFile, int index, int listIndex,

@@ -10,6 +10,11 @@
 // The volume step writes the louder copy beside the WAV and renames it over
 // the WAV the same way.
 //
+// An MP3 is decoded back to a WAV with the outside decoder (`mpg123`) into a
+// temporary file beside the WAV, renamed over it only when the decoder ended
+// with 0 and what it wrote reads as a WAV of some length (the decoder ends
+// with 0 on a file that is no MP3, having written nothing).
+//
 // The encoder's argument strings are kept as the publish dialogs know them.
 // A SWF sound stream carries 11,025, 22,050 and 44,100 Hz only, so where a
 // string names no --resample one is added: 22.05 kHz below 64 kbps, 44.1 kHz
@@ -23,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
@@ -36,6 +42,7 @@ struct AudioTools {
   plx::Prompter* prompter = &plx::DefaultPrompter();
   std::string encoder = "lame";  // a bare name is looked up in PATH
   std::string soundTool = "sox";
+  std::string decoder = "mpg123";
   std::chrono::milliseconds timeLimit = std::chrono::minutes(10);
   // The narration folder, where ProcessWAVToMP3 and Audio work.
   std::filesystem::path narrationFolder;
@@ -59,7 +66,7 @@ std::vector<std::string> EncoderArguments(std::string_view arguments);
 
 // Encodes the narration folder's WAV of wav's file name (wav must exist) to
 // its MP3 twin, after the volume step when the setting "Audio Optimize" is
-// "-1" (the default). The MP3's path, or "" when none was written.
+// "-1" (off by default). The MP3's path, or "" when none was written.
 std::string ProcessWAVToMP3(const std::filesystem::path& wav, std::string_view arguments,
                             const AudioTools& tools);
 
@@ -72,6 +79,12 @@ std::string ProcessPlaylistWAVToMP3(const std::filesystem::path& wav, std::strin
 // WAV) encoded with the preset (index, listIndex); "" when nothing was written.
 std::string EncodeWithSetBitRates(const std::filesystem::path& wavFile, int index, int listIndex,
                                   const AudioTools& tools);
+
+// Decodes mp3 into wav (any folder): the old wav stays on any failure, whose
+// reason names the file or the missing decoder. File paths reach the decoder
+// absolute, so no name is read as an option.
+plx::Status DecodeMP3ToWAV(const std::filesystem::path& mp3, const std::filesystem::path& wav,
+                           const AudioTools& tools);
 
 // The volume step on the narration folder's WAV of that file name: measured
 // with the sound tool and, when its factor is above 1, replaced by a louder

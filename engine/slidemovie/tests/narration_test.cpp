@@ -112,9 +112,9 @@ TEST_F(Narration, AnAudioIdIsReadAsASlideNumberNeverAsAPath) {
   };
   Put(Tone().mp3, "track300.mp3");
   Put(Tone().mp3, "track0.mp3");
-  const Case cases[] = {
-      {"300abc", true}, {" 300", true},   {"../track300", true /* Val: 0 → track0 */},
-      {"-300", false},  {"300.5", false}, {"1e12", false}};
+  // Only a whole decimal slide id names tracks; any other text is only reset.
+  const Case cases[] = {{"300", true},   {"300abc", false}, {" 300", false}, {"../track300", false},
+                        {"-300", false}, {"300.5", false},  {"1e12", false}, {"0", false}};
   for (const Case& c : cases) {
     fs::remove(dir_.path() / "track256.mp3");
     slide_.Tags().Add("AUDIO_ID", c.tag);

@@ -149,6 +149,7 @@ TEST_F(EncoderTest, EveryPresetGivesAnMp3ASwfStreamCarries) {
 }
 
 TEST_F(EncoderTest, TheVolumeStepRaisesAQuietNarration) {
+  settings_.SaveSetting("Tessaly Plexivo", "Options", "Audio Optimize", "-1");
   const fs::path wav = tools_.narrationFolder / "track7.wav";
   MakeWav(wav, 22050, 1, 0.1);
   const double before = VolumeFactor(RunTool({"sox", wav.string(), "-n", "stat", "-v"}, true));
@@ -187,6 +188,7 @@ TEST_F(EncoderTest, EncodeWithSetBitRatesNamesTheWavOfAnMp3) {
 
 // A failed run of either program leaves the old MP3 and the WAV as they were.
 TEST_F(EncoderTest, AFailedRunLeavesOldFilesIntact) {
+  settings_.SaveSetting("Tessaly Plexivo", "Options", "Audio Optimize", "-1");
   const fs::path wav = tools_.narrationFolder / "track3.wav";
   MakeWav(wav, 22050, 0.3);
   const fs::path mp3 = Mp3Twin(wav);
@@ -232,6 +234,7 @@ TEST_F(EncoderTest, AFailedRunLeavesOldFilesIntact) {
 }
 
 TEST_F(EncoderTest, AMissingSoundToolIsToldAndTheEncodeGoesOn) {
+  settings_.SaveSetting("Tessaly Plexivo", "Options", "Audio Optimize", "-1");
   const fs::path wav = tools_.narrationFolder / "track4.wav";
   MakeWav(wav, 22050, 0.3, 0.1);
   tools_.soundTool = "tessaly-no-such-sound-tool";
@@ -249,6 +252,84 @@ TEST_F(EncoderTest, AMissingEncoderGivesNothing) {
   EXPECT_EQ(ProcessWAVToMP3(wav, GetLameSettings(0, 0), tools_), "");
   EXPECT_FALSE(fs::exists(Mp3Twin(wav)));
   EXPECT_EQ(ProcessWAVToMP3(tools_.narrationFolder / "none.wav", "", tools_), "");
+}
+
+// The volume step is off unless the author turned it on: a quiet WAV is
+// encoded as it is.
+TEST_F(EncoderTest, TheVolumeStepIsOffByDefault) {
+  const fs::path wav = tools_.narrationFolder / "track6.wav";
+  MakeWav(wav, 22050, 0.5, 0.1);
+  const std::string before = *plx::ReadFileBytes(wav);
+  EXPECT_EQ(ProcessWAVToMP3(wav, GetLameSettings(0, 0), tools_), Mp3Twin(wav).string());
+  EXPECT_EQ(*plx::ReadFileBytes(wav), before);
+}
+
+// An MP3 made by lame decodes to a WAV of its length; names beginning with
+// "-" and holding quotes are passed as they are.
+TEST_F(EncoderTest, DecodeMP3ToWAVWritesAReadableWav) {
+  const fs::path wav = dir_.path() / "-a \"b\".wav";
+  MakeWav(wav, 44100, 1.5);
+  ASSERT_EQ(ProcessPlaylistWAVToMP3(wav, GetLameSettings(1, 0), tools_), Mp3Twin(wav).string());
+  fs::remove(wav);
+  const fs::path mp3 = Mp3Twin(wav);
+  const plx::Status s = DecodeMP3ToWAV(mp3, wav, tools_);
+  ASSERT_TRUE(s) << s.Reason();
+  const Probe p = ProbeAudio(wav);
+  EXPECT_EQ(p.codec, "pcm_s16le");
+  EXPECT_NEAR(p.seconds, 1.5, 0.1);
+}
+
+// A failed decode names why and leaves the old WAV; nothing of ours is left.
+TEST_F(EncoderTest, AFailedDecodeLeavesTheWavAsItWas) {
+  struct Case {
+    const char* what;
+    bool make;  // false: no MP3 at all
+    std::string mp3Bytes;
+    std::string decoder;
+    const char* reasonHas;
+  };
+  const Case cases[] = {
+      {"no MP3 file", false, "", "mpg123", "there is no MP3 file"},
+      {"text named mp3", true, "not audio at all, only words", "mpg123", "holds no MP3 audio"},
+      {"empty", true, "", "mpg123", "holds no MP3 audio"},
+      {"decoder missing", true, "not audio", "tessaly-no-such-decoder", "was not found"},
+  };
+  for (const Case& c : cases) {
+    plx::TempDir dir("decode");
+    const fs::path mp3 = dir.path() / "track1.mp3", wav = dir.path() / "track1.wav";
+    if (c.make) {
+      ASSERT_TRUE(plx::WriteFileAtomic(mp3, c.mp3Bytes));
+    }
+    ASSERT_TRUE(plx::WriteFileAtomic(wav, "old wav"));
+    tools_.decoder = c.decoder;
+    const plx::Status s = DecodeMP3ToWAV(mp3, wav, tools_);
+    EXPECT_FALSE(s) << c.what;
+    EXPECT_NE(s.Reason().find(c.reasonHas), std::string::npos) << c.what << ": " << s.Reason();
+    EXPECT_EQ(*plx::ReadFileBytes(wav), "old wav") << c.what;
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, c.make ? 2 : 1) << c.what;
+  }
+}
+
+// The decoder runs from an argument vector with absolute paths and a time limit.
+TEST_F(EncoderTest, TheDecoderIsRunFromAnArgumentVector) {
+  plx::FakeProcessRunner fake;
+  fake.SetHandler([](const plx::ProcessRequest&) { return plx::ExitedWith(0); });
+  tools_.runner = &fake;
+  const fs::path mp3 = dir_.path() / "-x.mp3";
+  ASSERT_TRUE(plx::WriteFileAtomic(mp3, "bytes"));
+  EXPECT_FALSE(DecodeMP3ToWAV(mp3, dir_.path() / "-x.wav", tools_)) << "exit 0, nothing written";
+  const auto calls = fake.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& argv = calls[0].request.argv;
+  ASSERT_EQ(argv.size(), 5u);
+  EXPECT_EQ(argv[0], "mpg123");
+  EXPECT_EQ(argv[1], "-q");
+  EXPECT_EQ(argv[2], "-w");
+  EXPECT_TRUE(fs::path(argv[3]).is_absolute());
+  EXPECT_EQ(argv[4], fs::absolute(mp3).string());
+  EXPECT_GT(calls[0].request.timeLimit.count(), 0);
 }
 
 }  // namespace

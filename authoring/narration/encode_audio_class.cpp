@@ -1,0 +1,58 @@
+#include "authoring/narration/encode_audio_class.h"
+
+#include "authoring/type_library.h"
+#include "platform/base/trace.h"
+
+namespace narration {
+
+namespace {
+
+plx::ClassRegistrar registrar{
+    authoring::kEncodeAudioProgId, {}, [] { return std::make_shared<cEncodeAudio>(); }};
+
+plx::HRESULT ShowRun(const std::string& narrationPath, bool encode) {
+  authoring::Host& host = authoring::DefaultHost();
+  host.gAddinFolder = host.Library().AddInFolder();
+  host.gNarrationPath = narrationPath;
+  host.gEncodeMode = encode;
+  LastEncodeRun() = {};
+  if (host.HasDialog(authoring::dialog::kEncodeAudio)) {
+    if (!host.OpenDialog(authoring::dialog::kEncodeAudio)) {
+      host.ActivateWindow();
+      return plx::E_FAIL;
+    }
+  } else {
+    EngineConversions conversions;
+    plx::HeadlessProgress progress;
+    LastEncodeRun() = RunEncode(encode, RunServicesOf(host, conversions), progress);
+  }
+  host.ActivateWindow();
+  return LastEncodeRun().failures.empty() ? plx::S_OK : plx::S_FALSE;
+}
+
+}  // namespace
+
+EncodeRunResult& LastEncodeRun() {
+  static EncodeRunResult last;
+  return last;
+}
+
+EncodeRunServices RunServicesOf(authoring::Host& host, AudioConversions& conversions) {
+  EncodeRunServices s;
+  s.app = host.gPPTApp.get();
+  s.settings = &host.Settings();
+  s.prompter = &host.Prompter();
+  s.conversions = &conversions;
+  s.narrationFolder = host.gNarrationPath;
+  return s;
+}
+
+plx::HRESULT cEncodeAudio::ShowAudioEncodeStatus(const std::string& narrationPath, bool etype) {
+  return ShowRun(narrationPath, etype);
+}
+
+plx::HRESULT cEncodeAudio::ShowAudioDecodeStatus(const std::string& narrationPath, bool etype) {
+  return ShowRun(narrationPath, etype);
+}
+
+}  // namespace narration

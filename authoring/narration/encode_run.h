@@ -1,0 +1,48 @@
+// The narration encode and decode run (frmEncodeAudio, "Please wait..."):
+// every slide's WAV track encoded again into its MP3 track with the current
+// encoder settings, or every MP3 track without a WAV track decoded into one.
+//
+// A slide whose conversion fails is left as it was and the run goes on. The
+// decode run marks the presentation TSY_AUDIO_DECODED = "1" once, and only
+// when every slide that needed a WAV track has one. The run ends with "Task
+// complete." when nothing failed, else with one message naming the slides
+// that failed and why (a missing program among the reasons).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/narration/track_import.h"
+#include "platform/ppt/ppt.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/progress.h"
+#include "platform/ui/prompter.h"
+
+namespace narration {
+
+struct EncodeRunServices {
+  ppt::Application* app = nullptr;
+  plx::SettingsStore* settings = nullptr;
+  plx::Prompter* prompter = nullptr;
+  AudioConversions* conversions = nullptr;
+  std::filesystem::path narrationFolder;
+};
+
+struct EncodeRunResult {
+  struct Failed {
+    int slide = 0;
+    std::string reason;
+  };
+  std::vector<Failed> failures;
+  int converted = 0;
+  bool marked = false;  // TSY_AUDIO_DECODED was written
+  bool ran = false;     // false: no presentation, nothing converted
+};
+
+// The run on the active presentation; encode true: WAV to MP3, false: MP3 to
+// WAV. Reports to lblStatus and progressEncode.
+EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
+                          plx::ProgressSink& progress);
+
+}  // namespace narration
