@@ -33,6 +33,10 @@ PreviewPane::PreviewPane(QWidget* parent)
     view_->hide();
     placeholder_->setText(QString("Player preview\n%1").arg(why));
     placeholder_->show();
+    if (onPlayerEvent) onPlayerEvent(PlayerEvent::CannotPlay);
+  });
+  connect(view_, &plx::FlashView::FSCommand, this, [this](const QString& command, const QString&) {
+    if (onPlayerEvent) onPlayerEvent(PlayerEventOf(command.toStdString()));
   });
 }
 
@@ -58,5 +62,11 @@ void PreviewPane::ReColorize() {
   ++recolorings_;
   view_->CallLabel("ReColorize");
 }
+
+}  // namespace authoring
+
+namespace authoring {
+
+void PreviewPane::ShowRarodidez() { view_->CallLabel("ShowRarodidez"); }
 
 }  // namespace authoring
