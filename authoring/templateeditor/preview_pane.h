@@ -41,12 +41,18 @@ class PreviewPane : public QWidget, public PlayerPreview {
   int Recolorings() const { return recolorings_; }
   plx::FlashView* View() const { return view_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void StartPlayer();
+
   QLabel* placeholder_;
   plx::FlashView* view_;
   std::filesystem::path movie_;
   std::string colorXML_;
   int recolorings_ = 0;
+  bool loadPending_ = false;  // asked while hidden: the player starts when shown
 };
 
 }  // namespace authoring
