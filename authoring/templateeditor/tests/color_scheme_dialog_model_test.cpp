@@ -384,5 +384,26 @@ TEST_F(SchemeDialog, CancelKeepsFilesWrittenAndTheLargeLabelShowsTheScheme) {
   EXPECT_EQ(prompter_.Questions().back().text, m->ColorXML());
 }
 
+TEST_F(SchemeDialog, ColoursInOtherLetterCaseCountAsAChange) {
+  WriteFile(Folder() / "upper.xml",
+            WithValue(tsy::cPresets().GetCharcoalScheme(), "htmlBgColor", "0x6C6C6C"));
+  Edit("upper");
+  auto m = Playing(charcoal_);
+  EXPECT_EQ(ReadColorScheme(m->ColorXML()).Get("htmlBgColor"), "0x6C6C6C");
+  // Shown as stored: leaving asks nothing.
+  m->Choose(0);
+  EXPECT_TRUE(prompter_.Questions().empty());
+  Edit("upper");
+  auto edited = Playing(charcoal_);
+  // The same colour written in lower case is a change of the stored text.
+  edited->EditValue("htmlBgColor", "0x6c6c6c");
+  EXPECT_EQ(edited->Background(), 0x6c6c6c);
+  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  edited->Choose(0);
+  ASSERT_EQ(prompter_.Questions().size(), 1u);
+  EXPECT_EQ(prompter_.Questions()[0].text,
+            "Do you wish save the changes made to the color scheme: upper?");
+}
+
 }  // namespace
 }  // namespace authoring
