@@ -24,7 +24,9 @@ PreviewPane::PreviewPane(QWidget* parent)
   placeholder_->setText("Player preview");
   layout->addWidget(placeholder_);
   layout->addWidget(view_);
-  view_->hide();
+  // The view is on screen from the start: a page that is not shown does not
+  // play, so the movie would never report that it loaded.
+  placeholder_->hide();
   connect(view_, &plx::FlashView::Loaded, this, [this] {
     placeholder_->hide();
     view_->show();
@@ -33,6 +35,10 @@ PreviewPane::PreviewPane(QWidget* parent)
     view_->hide();
     placeholder_->setText(QString("Player preview\n%1").arg(why));
     placeholder_->show();
+    if (onPlayerEvent) onPlayerEvent(PlayerEvent::CannotPlay);
+  });
+  connect(view_, &plx::FlashView::FSCommand, this, [this](const QString& command, const QString&) {
+    if (onPlayerEvent) onPlayerEvent(PlayerEventOf(command.toStdString()));
   });
 }
 
@@ -40,13 +46,31 @@ void PreviewPane::LoadPlayer(const std::filesystem::path& movie) {
   movie_ = movie;
   placeholder_->setText(
       QString("Player preview\n%1").arg(QString::fromStdString(movie.filename().string())));
+  placeholder_->hide();
+  view_->show();
+  // A view that is not on screen does not start its page: the player starts
+  // when the pane is first shown.
+  if (!isVisible()) {
+    loadPending_ = true;
+    return;
+  }
+  StartPlayer();
+}
+
+void PreviewPane::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (loadPending_) StartPlayer();
+}
+
+void PreviewPane::StartPlayer() {
+  loadPending_ = false;
   // The scheme shown so far goes in with the movie; later ones through the
   // movie's callbacks.
   std::vector<std::pair<std::string, std::string>> vars;
   if (!colorXML_.empty()) vars.emplace_back("colorXML", colorXML_);
   // The preview folder is laid out as a published one (the movie in player/,
   // its data in data/): the movie plays in that folder as from its page.
-  view_->Load(movie, vars, movie.parent_path().parent_path());
+  view_->Load(movie_, vars, movie_.parent_path().parent_path());
 }
 
 void PreviewPane::SetColorXML(const std::string& xml) {
@@ -58,5 +82,11 @@ void PreviewPane::ReColorize() {
   ++recolorings_;
   view_->CallLabel("ReColorize");
 }
+
+}  // namespace authoring
+
+namespace authoring {
+
+void PreviewPane::ShowRarodidez() { view_->CallLabel("ShowRarodidez"); }
 
 }  // namespace authoring

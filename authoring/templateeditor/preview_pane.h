@@ -5,15 +5,17 @@
 // through the view (a scheme set before the movie loaded goes in as its flash
 // variable). Where the view cannot play (no WebEngine or Ruffle, offscreen),
 // a placeholder names the movie. Loading is asynchronous; nothing is read
-// back from the movie.
+// back from the movie. What the player reports (its fscommands, or that it
+// cannot play) goes to onPlayerEvent.
 #pragma once
 
 #include <QLabel>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "authoring/templatemodel/template_editor_model.h"
+#include "authoring/templateeditor/player_preview.h"
 
 namespace plx {
 class FlashView;
@@ -21,7 +23,7 @@ class FlashView;
 
 namespace authoring {
 
-class PreviewPane : public QWidget, public TemplatePreview {
+class PreviewPane : public QWidget, public PlayerPreview {
   Q_OBJECT
  public:
   explicit PreviewPane(QWidget* parent = nullptr);
@@ -29,6 +31,9 @@ class PreviewPane : public QWidget, public TemplatePreview {
   void LoadPlayer(const std::filesystem::path& movie) override;
   void SetColorXML(const std::string& xml) override;
   void ReColorize() override;
+  void ShowRarodidez() override;
+
+  std::function<void(PlayerEvent)> onPlayerEvent;
 
   // What the pane was last asked (tests).
   const std::filesystem::path& Movie() const { return movie_; }
@@ -36,12 +41,18 @@ class PreviewPane : public QWidget, public TemplatePreview {
   int Recolorings() const { return recolorings_; }
   plx::FlashView* View() const { return view_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void StartPlayer();
+
   QLabel* placeholder_;
   plx::FlashView* view_;
   std::filesystem::path movie_;
   std::string colorXML_;
   int recolorings_ = 0;
+  bool loadPending_ = false;  // asked while hidden: the player starts when shown
 };
 
 }  // namespace authoring

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "authoring/templateeditor/qt/color_page.h"
 #include "platform/base/trace.h"
 
 namespace authoring {
@@ -29,6 +30,8 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   setObjectName("frmPlayerTemplate");
   setWindowTitle("Player template:");
   services.preview = preview_;
+  const ColorSchemeDialogServices schemeServices{services.settings, services.prompter,
+                                                 services.library, nullptr};
   model_ = std::make_unique<TemplateEditorModel>(std::move(services));
 
   pageBar_->setObjectName("PageBar");
@@ -49,7 +52,6 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   auto* top = new QHBoxLayout;
   top->addWidget(pageBar_);
   top->addWidget(pages_, 1);
-  top->addWidget(preview_, 1);
   auto* strip = new QHBoxLayout;
   strip->addStretch(1);
   strip->addWidget(profiles_);
@@ -77,6 +79,8 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
     }
   });
   model_->onChanged = [this] { Refresh(); };
+  // Page 3 of the editor; the player preview plays on it.
+  AddPage("Colors", new ColorPage(*this, schemeServices));
   BuildFileMenu();
   model_->Start();
   Refresh();

@@ -8,6 +8,7 @@
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
 #include "authoring/core/tags.h"
+#include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/publish/player_pages.h"
 #include "engine/templates/scan.h"
@@ -308,38 +309,23 @@ fs::path TemplateEditorModel::PreviewPlayer() const {
 // ---- The colour-scheme list -------------------------------------------------
 
 std::string TemplateEditorModel::ReadSchemeFile(std::string_view name) const {
-  const fs::path library = LibraryFolders(services_.library).GetColorSchemeLibrary();
-  const std::string file = std::string(name) + ".xml";
-  if (!plx::IsSafeFileName(file)) return "";
-  const auto found = plx::FindCaseInsensitive(library, file);
-  if (!found) return "";
-  plx::Result<std::string> text = tsy::templates::ReadTemplateText(*found);
-  return text ? *text : std::string();
+  return SchemeLibrary().Read(name);
+}
+
+ColorSchemeLibrary TemplateEditorModel::SchemeLibrary() const {
+  return ColorSchemeLibrary(LibraryFolders(services_.library).GetColorSchemeLibrary());
 }
 
 void TemplateEditorModel::LoadPresets(std::string_view caption) {
   presets_.clear();
   presetIndex_ = -1;
-  const std::string schemeName = tsy::templates::ValueOf("schemename", assignedSchemeXML_);
+  const std::string schemeName(
+      plx::Trim(tsy::templates::ValueOf("schemename", assignedSchemeXML_)));
   presets_.push_back("Assigned:" +
                      (schemeName.empty() ? std::string(" Default") : " " + ProperCase(schemeName)));
-  const fs::path library = LibraryFolders(services_.library).GetColorSchemeLibrary();
-  std::vector<std::string> names;
-  bool hasDefault = false;
-  std::error_code ec;
-  for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    std::error_code typeEc;
-    if (!EndsWithXml(file) || it->is_directory(typeEc) || plx::HasControlCharacters(file)) continue;
-    if (plx::ToLowerAscii(file) == "default.xml") {
-      hasDefault = true;
-      continue;
-    }
-    names.push_back(file.substr(0, file.size() - 4));
-  }
-  std::sort(names.begin(), names.end());
-  if (hasDefault) presets_.insert(presets_.begin(), "Default");
-  presets_.insert(presets_.end(), names.begin(), names.end());
+  const ColorSchemeLibrary::Listing listing = SchemeLibrary().List();
+  if (listing.hasDefault) presets_.insert(presets_.begin(), "Default");
+  presets_.insert(presets_.end(), listing.names.begin(), listing.names.end());
   if (!caption.empty()) {
     for (std::size_t i = 0; i < presets_.size(); ++i) {
       if (plx::ToLowerAscii(presets_[i]) == plx::ToLowerAscii(caption))
@@ -350,8 +336,9 @@ void TemplateEditorModel::LoadPresets(std::string_view caption) {
 
 void TemplateEditorModel::ShowScheme(const std::string& xml) {
   if (!xml.empty()) {
-    shownSchemeXML_ = xml;
-    if (services_.preview) services_.preview->SetColorXML(xml);
+    // The player gets the scheme rebuilt from its values (the preview text).
+    shownSchemeXML_ = ColorSchemePreviewText(ReadColorScheme(xml));
+    if (services_.preview) services_.preview->SetColorXML(shownSchemeXML_);
   }
   if (services_.preview) services_.preview->ReColorize();
 }
@@ -378,7 +365,7 @@ void TemplateEditorModel::SelectPreset(int index) {
 }
 
 void TemplateEditorModel::SchemeEdited(const std::string& xml) {
-  colorSchemeXML_ = xml;
+  colorSchemeXML_ = assignedSchemeXML_ = xml;
   ShowScheme(xml);
   MarkChanged();
 }
@@ -390,7 +377,10 @@ std::string TemplateEditorModel::SchemeForSave() const {
   // from the movie). The Default scheme's colours are written as no block.
   const std::string& shown = shownSchemeXML_.empty() ? colorSchemeXML_ : shownSchemeXML_;
   if (shown.empty() || ColorSchemesMatch(shown, defaultSchemeXML_)) return "";
-  return shown;
+  // The template holds the block through its closing tag, as its reader takes it.
+  constexpr std::string_view kEnd = "</colorscheme>";
+  const std::size_t end = shown.find(kEnd);
+  return end == std::string::npos ? shown : shown.substr(0, end + kEnd.size());
 }
 
 // Texts the player could not parse: markup in a plain-tag text, or the end

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "authoring/core/library_folders.h"
+#include "authoring/templatemodel/color_scheme_library.h"
 #include "engine/templates/migration_model.h"
 #include "platform/base/clock.h"
 #include "platform/ppt/ppt.h"
@@ -114,8 +115,11 @@ class TemplateEditorModel {
   const std::vector<std::string>& Presets() const { return presets_; }
   int PresetIndex() const { return presetIndex_; }
   void SelectPreset(int index);
-  // A scheme that came back from the colour-scheme dialog.
+  // A scheme that came back from the colour-scheme dialog becomes the
+  // template's own ("" for the Default scheme) and is shown; a change.
   void SchemeEdited(const std::string& xml);
+  // The colour-scheme library (GetColorSchemeLibrary).
+  ColorSchemeLibrary SchemeLibrary() const;
 
   // ---- Preview --------------------------------------------------------------
   void Preview(PreviewKind kind);

@@ -9,9 +9,15 @@
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
+#include "authoring/templateeditor/qt/color_page.h"
+#include "authoring/templateeditor/qt/color_schemes_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
+#include "engine/templates/default_template.h"
+#include "engine/templates/presets.h"
+#include "engine/templates/scan.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
+#include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/render.h"
@@ -179,6 +185,65 @@ TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {
   command->trigger();
   EXPECT_EQ(title, "Player Template Builder: Tradeshow Loop");
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "PTBClass"), "0");
+}
+
+TEST(Desktop, ASchemeMadeInTheColorSchemesDialogIsSavedWithTheTemplate) {
+  Fixture f;
+  const fs::path addIn = f.dir.path() / "addin";
+  auto write = [](const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(plx::WriteTextFile(file, text, plx::TextEncoding::Utf16LE));
+  };
+  write(addIn / "templates" / "Mine.xml", tsy::templates::DefaultTemplateText());
+  fs::create_directories(addIn / "templates" / "preview" / "data");
+  write(addIn / "color schemes" / "default.xml", tsy::cPresets().GetDefaultScheme());
+  write(addIn / "color schemes" / "Charcoal.xml", tsy::cPresets().GetCharcoalScheme());
+  f.settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
+  authoring::RegisterTemplateEditorDialog(f.host);
+  MainWindow w(f.host);
+  w.show();
+  // The dialog: "New..." as Corporate, then the page background changed in
+  // the colour panel, and OK saves the change over Corporate.
+  auto inDialog = [&f](QWidget* modal) {
+    auto* d = qobject_cast<authoring::ColorSchemesDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    f.prompter.Queue(plx::PromptAnswer::Text("Corporate"));
+    d->NewButton()->click();
+    ASSERT_EQ(d->Presets()->currentText(), "Corporate");
+    d->Panel()->pickColor = [](const QColor&, const QString&) {
+      return std::optional<QColor>(QColor(0x33, 0x66, 0x99));
+    };
+    d->Panel()->Swatch("htmlBgColor")->click();
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));  // save the changes
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));  // over Corporate
+    d->OkButton()->click();
+  };
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* editor = qobject_cast<authoring::TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    auto* page = editor->findChild<authoring::ColorPage*>("ColorsPage");
+    ASSERT_NE(page, nullptr);
+    plx::qttest::AnswerNextModal(inDialog);
+    page->SchemesButton()->click();
+    EXPECT_EQ(page->Presets()->currentText(), "Assigned: Corporate");
+    EXPECT_TRUE(editor->windowTitle().endsWith("*"));
+    editor->Model().Save();
+    editor->CloseButton()->click();
+  });
+  w.CommandAction("Player T&emplates...")->trigger();
+  EXPECT_TRUE(f.prompter.Mismatches().empty());
+
+  const authoring::LibraryFolders folders(f.host.library);
+  const auto scheme = plx::ReadFileBytes(folders.GetColorSchemeLibrary() / "Corporate.xml");
+  ASSERT_TRUE(scheme);
+  EXPECT_EQ(scheme->substr(0, 2), "\xff\xfe");
+  EXPECT_EQ(tsy::templates::ValueOf("schemename", plx::DecodeTextBytes(*scheme)), "Corporate");
+  EXPECT_EQ(tsy::templates::ValueOf("htmlBgColor", plx::DecodeTextBytes(*scheme)), "0x336699");
+  const plx::Result<std::string> saved =
+      tsy::templates::ReadTemplateText(folders.GetTemplateLibrary() / "Mine.xml");
+  ASSERT_TRUE(saved) << saved.Reason();
+  EXPECT_EQ(tsy::templates::ValueOf("schemename", *saved), "Corporate");
+  EXPECT_EQ(tsy::templates::ValueOf("htmlBgColor", *saved), "0x336699");
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {

@@ -7,10 +7,14 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTest>
 #include <cstdlib>
 
+#include "authoring/templateeditor/qt/color_page.h"
+#include "authoring/templateeditor/qt/color_schemes_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templatemodel/color_scheme.h"
 #include "platform/base/paths.h"
 #include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
@@ -117,6 +121,148 @@ TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   after.save(QString::fromStdString((screens / "template_editor_preview_recoloured.png").string()));
   EXPECT_TRUE(repainted) << Differing(before, after, sidebar) << " of "
                          << sidebar.width() * sidebar.height() << " sidebar pixels changed";
+}
+
+// Pixels of pure red.
+int Reds(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(255, 0, 0);
+  return n;
+}
+
+// Picks the entry of that text (any case) as the author does; false when none.
+bool Pick(QComboBox* combo, const QString& text) {
+  for (int i = 0; i < combo->count(); ++i) {
+    if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+      combo->setCurrentIndex(i);
+      emit combo->activated(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The colour of the frame around the player, left of it.
+QColor FrameColor(QWidget* frame) { return Shot(*frame).pixelColor(3, frame->height() / 2); }
+
+TEST(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
+  std::string why = plx::qttest::XvfbUnavailableReason();
+  if (why.empty() && !plx::FlashView::Available())
+    why = plx::FlashView::WhyUnavailable().toStdString();
+  if (!why.empty()) GTEST_SKIP() << why;
+
+  plx::TempDir root("tcolors");
+  const fs::path addIn = root.path() / "addin";
+  fs::create_directories(addIn);
+  for (const char* folder : {"templates", "color schemes", "players 5.0"})
+    fs::copy(fs::path(PLX_DATA_BUILD_DIR) / folder, addIn / folder, fs::copy_options::recursive);
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  plx::FakeProcessRunner runner;
+  TemplateEditorServices s;
+  s.settings = &settings;
+  s.prompter = &prompter;
+  s.library.settings = &settings;
+  s.library.addInFolder = [&addIn] { return addIn; };
+  s.addInFolder = addIn;
+  s.runner = &runner;
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
+
+  TemplateEditorWindow window(s);
+  auto* page = window.findChild<ColorPage*>("ColorsPage");
+  ASSERT_NE(page, nullptr);
+  auto* stack = window.findChild<QStackedWidget*>();
+  ASSERT_NE(stack, nullptr);
+  window.ShowPage(stack->indexOf(page));
+  bool loaded = false;
+  QString failed;
+  int slides = 0;
+  QObject::connect(
+      window.Preview().View(), &plx::FlashView::FSCommand,
+      [&](const QString& command, const QString&) { slides += command == "tsySlide"; });
+  QObject::connect(window.Preview().View(), &plx::FlashView::Loaded, [&] { loaded = true; });
+  QObject::connect(window.Preview().View(), &plx::FlashView::Failed,
+                   [&](const QString& w) { failed = w; });
+  window.show();
+  window.Model().SelectByName("Corporate Communications");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, 60000));
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slides > 0; }, 60000)) << "the player played no slide";
+
+  // Mocha bean, then charcoal: the frame takes each page colour and the
+  // player repaints its sidebar.
+  ASSERT_TRUE(Pick(page->Presets(), "mocha bean"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return FrameColor(page->Background()) == QColor(0xcf, 0xc6, 0xb4); }, 5000));
+  QTest::qWait(1500);
+  const QImage mocha = Shot(window.Preview());
+  ASSERT_TRUE(Pick(page->Presets(), "charcoal"));
+  EXPECT_TRUE(window.Model().Dirty());
+  const QRect sidebar = Sidebar(mocha);
+  QImage charcoal;
+  const bool repainted = QTest::qWaitFor(
+      [&] {
+        charcoal = Shot(window.Preview());
+        return Differing(mocha, charcoal, sidebar) > sidebar.width() * sidebar.height() / 2;
+      },
+      10000);
+  EXPECT_TRUE(repainted) << Differing(mocha, charcoal, sidebar) << " sidebar pixels changed";
+  EXPECT_EQ(FrameColor(page->Background()), QColor(0x6c, 0x6c, 0x6c));
+  const fs::path screens =
+      plx::qttest::SaveScreenshot(window, "template_editor_colors_charcoal").parent_path();
+
+  // The scheme dialog's own player: a panel edit reaches the movie.
+  ColorSchemeDialogServices ds;
+  ds.settings = &settings;
+  ds.prompter = &prompter;
+  ds.library = s.library;
+  ColorSchemesDialog::Options options;
+  options.schemeXML = window.Model().ShownSchemeXML();
+  // Under Xvfb a second player does not start while the editor's plays on
+  // screen: the editor steps aside for this check.
+  window.hide();
+  ColorSchemesDialog dialog(ds, options, &window);
+  int dialogSlides = 0;
+  QObject::connect(
+      dialog.Preview()->View(), &plx::FlashView::FSCommand,
+      [&](const QString& command, const QString&) { dialogSlides += command == "tsySlide"; });
+  bool dialogLoaded = false;
+  QString dialogFailed;
+  QObject::connect(dialog.Preview()->View(), &plx::FlashView::Loaded, [&] { dialogLoaded = true; });
+  QObject::connect(dialog.Preview()->View(), &plx::FlashView::Failed,
+                   [&](const QString& w) { dialogFailed = w; });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogLoaded || !dialogFailed.isEmpty(); }, 60000));
+  ASSERT_TRUE(dialogFailed.isEmpty()) << dialogFailed.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSlides > 0; }, 60000))
+      << "the dialog's player played no slide";
+  QTest::qWait(1500);
+  const QImage before = Shot(*dialog.Preview());
+  dialog.Panel()->pickColor = [](const QColor&, const QString&) {
+    return std::optional<QColor>(QColor(0xff, 0x00, 0x00));
+  };
+  dialog.Panel()->Swatch("backgroundColor1")->click();
+  QString held;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        dialog.Preview()->View()->GetVariable("colorXML", [&](QString v) { held = v; });
+        QTest::qWait(200);
+        return ReadColorScheme(held.toStdString()).Get("backgroundColor1") == "0xff0000";
+      },
+      10000))
+      << held.toStdString();
+  // The player paints with the red now.
+  QImage after;
+  const bool edited = QTest::qWaitFor(
+      [&] {
+        after = Shot(*dialog.Preview());
+        return Reds(after) > Reds(before) + 200;
+      },
+      10000);
+  EXPECT_TRUE(edited) << Reds(before) << " red pixels before, " << Reds(after) << " after";
+  after.save(QString::fromStdString((screens / "color_schemes_dialog_player.png").string()));
+  dialog.reject();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "authoring/core/tags.h"
+#include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/publish/player_pages.h"
 #include "engine/templates/default_template.h"
@@ -473,14 +474,17 @@ TEST_F(EditorLibrary, TheSchemeShownIsTheSchemeSavedEvenWhenThePlayerNeverLoaded
   EXPECT_EQ(m.PresetIndex(), 1);
   EXPECT_TRUE(ColorSchemesMatch(m.gColorSchemeXML(), m.DefaultSchemeXML()));
   m.SelectPreset(2);  // Charcoal
+  // The player gets the scheme rebuilt from its values.
+  const std::string charcoal =
+      ColorSchemePreviewText(ReadColorScheme(tsy::cPresets().GetCharcoalScheme()));
   EXPECT_TRUE(m.Dirty());
-  EXPECT_EQ(preview_.colors.back(), tsy::cPresets().GetCharcoalScheme());
+  EXPECT_EQ(preview_.colors.back(), charcoal);
   m.Save();
   EXPECT_NE(ReadText(library_ / "Mine.xml").find("<schemename>charcoal"), std::string::npos);
   // The list is rebuilt with the saved scheme as the template's own, and shows it.
   EXPECT_EQ(m.Presets()[1], "Assigned: Charcoal");
   EXPECT_EQ(m.PresetIndex(), 1);
-  EXPECT_EQ(preview_.colors.back(), tsy::cPresets().GetCharcoalScheme());
+  EXPECT_EQ(preview_.colors.back(), charcoal);
   EXPECT_FALSE(m.Dirty());
   TemplateEditorModel again(Services());
   again.LoadTemplates("Mine");
