@@ -77,6 +77,8 @@ class PlaylistsPageModel {
   // What the dialog stores as "LastEditedPlaylist".
   std::string ShownName() const;
 
+  // The prompt and the "please wait" frame a view gives the page.
+  PlaylistsServices& Services() { return s_; }
   const fs::path& Library() const { return library_; }
   const std::vector<std::string>& Names() const { return names_; }
   int Current() const { return current_; }  // -1: none
