@@ -205,7 +205,8 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   };
   model_.Services().importing = [this](bool on) {
     importing_->setVisible(on);
-    if (on) QApplication::processEvents();  // the window repaints once
+    // The window repaints once; what the author clicks meanwhile waits.
+    if (on) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   connect(list_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (refreshing_) return;
