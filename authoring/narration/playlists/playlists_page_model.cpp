@@ -175,7 +175,6 @@ void PlaylistsPageModel::Choose(int index) {
   if (!read->filenames.empty()) rows_.clear();
   for (const std::string& f : read->filenames) rows_.push_back({f, f});
   enabled_.add = enabled_.clear = true;
-  FillNos();
   Select(0, 0);
   column_ = 1;
   loading_ = false;
@@ -322,7 +321,6 @@ void PlaylistsPageModel::Remove() {
   }
   rows_.erase(rows_.begin() + lo, rows_.begin() + hi + 1);
   if (rows_.empty()) rows_.push_back(TrackRow{});
-  FillNos();
   Select(0, 0);
   column_ = 1;
   SavePlaylist(ShownName());
@@ -359,7 +357,6 @@ void PlaylistsPageModel::Move(MoveMode mode) {
   order.insert(order.end(), block.begin(), block.end());
   order.insert(order.end(), rest.begin() + at, rest.end());
   rows_.swap(order);
-  FillNos();
   SavePlaylist(ShownName());
   Select(at, at + n - 1);
   column_ = 1;
@@ -396,7 +393,6 @@ void PlaylistsPageModel::AppendRow(const TrackRow& row) {
     rows_.push_back(row);
   row_ = rowSel_ = static_cast<int>(rows_.size()) - 1;
   column_ = 1;
-  FillNos();
 }
 
 void PlaylistsPageModel::MakeCompanion(const fs::path& target, bool several,
@@ -467,7 +463,6 @@ void PlaylistsPageModel::Add() {
     MakeCompanion(target, several, lame);
     if (!replaced) AppendRow({name, source.string()});
   }
-  FillNos();
   ShowImporting(false);
   SavePlaylist(ShownName());
   std::string text;

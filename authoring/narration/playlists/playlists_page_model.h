@@ -108,7 +108,6 @@ class PlaylistsPageModel {
   bool Ask(const std::string& text);
   std::optional<std::string> AskName(const std::string& preset);
   std::pair<int, int> Block() const;
-  void FillNos() {}
   bool RemoveTrackFile(const std::string& name, const std::vector<bool>& removed);
   void AddTrack(const fs::path& source, bool several);
   void MakeCompanion(const fs::path& target, bool several, const std::string& lame);
