@@ -71,6 +71,22 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
   EXPECT_TRUE(Child<QCheckBox>(page, "chkLoop")->isChecked());
   EXPECT_EQ(Child<QLineEdit>(page, "txtVolLevel")->text(), "100");
 
+  // Rename shows the name to change; the folder moves with the new one.
+  AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
+    EXPECT_EQ(d->Box()->text(), "Theme");
+    d->Box()->setText("Theme Two");
+    Click(*d, "OKButton");
+  });
+  Click(page, "cmdRename");
+  EXPECT_EQ(page.List()->currentText(), "Theme Two");
+  EXPECT_TRUE(fs::is_directory(lib.library / "Theme Two"));
+  EXPECT_FALSE(fs::exists(lib.library / "Theme"));
+  AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
+    d->Box()->setText("Theme");
+    Click(*d, "OKButton");
+  });
+  Click(page, "cmdRename");
+
   // Esc leaves the prompt unconfirmed: nothing is made.
   AnswerModalOf<PlaylistNameDialog>(
       [&](PlaylistNameDialog* d) { QTest::keyClick(d->Box(), Qt::Key_Escape); });
