@@ -123,6 +123,8 @@ class MusicInRuffle : public ::testing::Test {
     page.ChangeVolume("40");
     page.ValidateVolume();
     page.WriteReencodeMarks();
+    if (settings.GetSetting("Tessaly Plexivo", "Playlists", "Theme") != "1")
+      failure += "OK did not mark the playlist\n";
     for (const auto& q : prompter.Questions())
       if (q.kind == plx::PromptQuestion::Kind::Message) failure += q.text + "\n";
     if (page.Rows().size() != 2) failure += "the playlist has not its two tracks";
@@ -200,6 +202,11 @@ TEST_F(MusicInRuffle, EverySlidePlaysAndFinishesInOrder) {
   for (const std::string& c : e2e::Complaints(result))
     if (c.find("invalid main_data_begin") == std::string::npos) complaints.push_back(c);
   EXPECT_TRUE(complaints.empty()) << ::testing::PrintToString(complaints);
+}
+
+TEST_F(MusicInRuffle, ThePublishTookTheReencodeMarkOfLibraryAndOptions) {
+  // OK marked "Theme" "1"; the publish made its MP3s again and cleared it.
+  EXPECT_EQ(plx::DefaultSettings().GetSetting("Tessaly Plexivo", "Playlists", "Theme"), "0");
 }
 
 TEST_F(MusicInRuffle, NarratedSlidesFinishAtTheFrameTheirNarrationGives) {
