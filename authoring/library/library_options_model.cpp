@@ -9,28 +9,23 @@
 
 namespace authoring::library {
 
-void PlaylistsPageModel::Load(const Services& services, const fs::path& folder,
-                              std::string_view shown) {
-  names_ = services.Files().List(folder, true);
-  current_ = names_.empty() ? -1 : 0;
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (plx::EqualsNoCase(names_[i], shown)) current_ = static_cast<int>(i);
-  }
+namespace {
+
+narration::PlaylistsServices PlaylistServices(const Services& services) {
+  narration::PlaylistsServices s;
+  s.settings = &services.Settings();
+  s.prompter = &services.Prompter();
+  return s;
 }
 
-void PlaylistsPageModel::SetCurrent(int index) {
-  if (index >= 0 && index < static_cast<int>(names_.size())) current_ = index;
-}
-
-std::string PlaylistsPageModel::ShownName() const {
-  return current_ < 0 ? "" : names_[static_cast<std::size_t>(current_)];
-}
+}  // namespace
 
 LibraryOptionsModel::LibraryOptionsModel(const Services& services, LibraryPaths paths)
     : services_(services),
       paths_(std::move(paths)),
       logos_(services_, paths_.logos),
-      presenters_(services_, paths_.presenters) {}
+      presenters_(services_, paths_.presenters),
+      playlists_(PlaylistServices(services_), paths_.playlists) {}
 
 void LibraryOptionsModel::Setup() {
   // The remembered page; a page above 4 opens page 0.
@@ -53,7 +48,7 @@ void LibraryOptionsModel::Setup() {
     for (const std::string& u : unusable) text += "\n" + u;
     services_.Tell(text);
   }
-  playlists_.Load(services_, paths_.playlists, services_.Option("LastEditedPlaylist"));
+  playlists_.Setup(services_.Option("LastEditedPlaylist"));
   logos_.Load();
   presenters_.Load();
   presenters_.Select(0);
@@ -83,11 +78,7 @@ void LibraryOptionsModel::Ok() {
   options_.Save(services_);
   services_.Settings().SaveSetting(plx::names::kApp, plx::names::section::kDynamic, "OptionsState",
                                    "1");
-  if (playlists_.Enabled()) {
-    for (const std::string& name : playlists_.Names())
-      services_.Settings().SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name,
-                                       "1");
-  }
+  playlists_.WriteReencodeMarks();
   CloseHandling();
 }
 

@@ -14,6 +14,7 @@
 #include "authoring/library/logo_library_model.h"
 #include "authoring/library/option_pages_model.h"
 #include "authoring/library/presenter_library_model.h"
+#include "authoring/narration/playlists/playlists_page_model.h"
 
 namespace authoring::library {
 
@@ -29,22 +30,6 @@ inline constexpr int kPageCount = 5;
 // Where the libraries are (the core's getters).
 struct LibraryPaths {
   fs::path logos, presenters, playlists;
-};
-
-// The playlists page until the narration module fills it: the playlists of
-// the library (one folder each), read only; the one shown is remembered.
-class PlaylistsPageModel {
- public:
-  void Load(const Services& services, const fs::path& folder, std::string_view shown);
-  const std::vector<std::string>& Names() const { return names_; }
-  int Current() const { return current_; }  // -1: none
-  void SetCurrent(int index);
-  std::string ShownName() const;
-  bool Enabled() const { return !names_.empty(); }
-
- private:
-  std::vector<std::string> names_;
-  int current_ = -1;
 };
 
 class LibraryOptionsModel {
@@ -75,7 +60,7 @@ class LibraryOptionsModel {
 
   LogoLibraryModel& Logos() { return logos_; }
   PresenterLibraryModel& Presenters() { return presenters_; }
-  PlaylistsPageModel& Playlists() { return playlists_; }
+  narration::PlaylistsPageModel& Playlists() { return playlists_; }
   OptionPagesModel& Options() { return options_; }
   const LibraryPaths& Paths() const { return paths_; }
   const Services& Svc() const { return services_; }
@@ -86,7 +71,7 @@ class LibraryOptionsModel {
   LibraryPaths paths_;
   LogoLibraryModel logos_;
   PresenterLibraryModel presenters_;
-  PlaylistsPageModel playlists_;
+  narration::PlaylistsPageModel playlists_;
   OptionPagesModel options_;
   int page_ = 0;
   bool ended_ = false;

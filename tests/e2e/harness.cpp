@@ -163,7 +163,7 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
           << '\t' << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string())
           << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
           << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
-          << Escape(m.startOn) << '\n';
+          << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\n';
       seconds += m.runSeconds + 15;
     }
   }
@@ -208,6 +208,9 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
       r.screenshots[k] = f[3];
     } else if (kind == "snap" && f.size() > 3) {
       r.snaps[f[2]] = f[3];
+    } else if (kind == "audio" && f.size() > 3) {
+      r.audio.push_back(
+          {std::atof(f[2].c_str()), std::atof(f[3].c_str()), r.fscommands.size(), r.traces.size()});
     }
   }
   if (!ran.Succeeded()) {

@@ -64,6 +64,18 @@ struct Movie {
   // Until it comes no screenshot or click is taken; without it the run ends
   // 20 seconds after runSeconds (or at finishOn). Empty: from the first frame.
   std::string startOn = {};
+  // Listen: an analyser the harness puts before Web Audio's destination in
+  // every page and frame reports what the movie sounds like (Result::audio).
+  bool listen = false;
+};
+
+// What an analyser before Web Audio's destination heard, about every 50 ms
+// while a listening movie played (one sample per audio context of the page).
+struct AudioSample {
+  double level;          // RMS of the last 8192 samples (1 = full scale)
+  double hz;             // the strongest frequency (bins of sampleRate / 8192)
+  size_t afterCommands;  // how many fscommands had come before it
+  size_t afterTraces;    // and how many trace lines
 };
 
 struct Result {
@@ -74,6 +86,7 @@ struct Result {
   std::vector<std::string> log;          // Ruffle's own warnings and errors
   std::vector<std::string> screenshots;  // PNG paths, one per screenshotsAt
   std::map<std::string, std::string> snaps;  // fscommand("snap", name) -> PNG of that moment
+  std::vector<AudioSample> audio;            // with Movie::listen
 };
 
 // True when node, chromium and tests/e2e/node_modules are present; else why not.

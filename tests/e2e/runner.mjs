@@ -14,9 +14,11 @@
 //   also takes a snap named by its arguments, the movie's flashvars, the
 //   serving program's arguments and its environment ("NAME=value") each
 //   joined by line breaks (empty: none; see servedPage), an fscommand from
-//   which screenshot and click times count (empty: from the first frame)
+//   which screenshot and click times count (empty: from the first frame),
+//   "1" to listen (see audioWatch)
 // Result file, one line per finding: movie index, kind, value[, value]
-//   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path)
+//   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path),
+//   audio (level, frequency)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
@@ -55,7 +57,7 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn] =
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen] =
       line.split('\t').map(unescape);
     return {
       swf,
@@ -76,6 +78,7 @@ const movies = fs
       flashVars: flashVars || '',
       serve: serve ? serve.split('\n') : [],
       serveEnv: serveEnv ? serveEnv.split('\n') : [],
+      listen: listen === '1',
     };
   });
 
@@ -301,6 +304,50 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
     .observe(document, { childList: true, subtree: true });
 })();`;
 
+// The script every page and frame runs first to hear what plays: whatever
+// connects to an audio context's destination goes through an analyser
+// instead, which goes on to the destination; every 50 ms each analyser's
+// level (RMS) and strongest frequency go to the harness, which keeps them
+// for a movie that listens.
+const audioWatch = `(() => {
+  if (typeof AudioNode === 'undefined' || window.plxAudioWatch) return;
+  window.plxAudioWatch = true;
+  const connect = AudioNode.prototype.connect;
+  const taps = new Map();
+  const tap = (ctx) => {
+    let a = taps.get(ctx);
+    if (!a) {
+      a = ctx.createAnalyser();
+      a.fftSize = 8192;
+      a.smoothingTimeConstant = 0;
+      connect.call(a, ctx.destination);
+      taps.set(ctx, a);
+    }
+    return a;
+  };
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (typeof AudioDestinationNode !== 'undefined' && target instanceof AudioDestinationNode) {
+      connect.call(this, tap(target.context), ...rest);
+      return target;
+    }
+    return connect.call(this, target, ...rest);
+  };
+  setInterval(() => {
+    for (const [ctx, a] of taps) {
+      if (ctx.state === 'closed') { taps.delete(ctx); continue; }
+      const time = new Float32Array(a.fftSize);
+      a.getFloatTimeDomainData(time);
+      let sum = 0;
+      for (const v of time) sum += v * v;
+      const freq = new Float32Array(a.frequencyBinCount);
+      a.getFloatFrequencyData(freq);
+      let best = 1;
+      for (let k = 2; k < freq.length; ++k) if (freq[k] > freq[best]) best = k;
+      if (window.plxAudio) window.plxAudio(Math.sqrt(sum / time.length), best * ctx.sampleRate / a.fftSize);
+    }
+  }, 50);
+})();`;
+
 // Starts the serving program (its own process group) and resolves with the
 // first line of its standard output, the page's address.
 function startServing(m) {
@@ -419,6 +466,10 @@ try {
   // asks it to log trace() lines and listens to the players' fscommands.
   const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
   await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
+  await context.addInitScript(audioWatch);
+  await context.exposeBinding('plxAudio', (source, level, hz) => {
+    if (current >= 0 && movies[current].listen) emit(current, 'audio', level.toFixed(5), hz.toFixed(1));
+  });
   await context.exposeBinding('plxPageFsCommand', async (source, command, args) => {
     if (current < 0 || !movies[current].serve.length) return;
     const i = current;

@@ -272,16 +272,10 @@ QWidget* LibraryOptionsDialog::BuildPresentersPage() {
 }
 
 QWidget* LibraryOptionsDialog::BuildPlaylistsPage() {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(new QLabel("Playlists:", page));
-  tracks_ = new QComboBox(page);
-  tracks_->setObjectName("cmbTracks");
-  layout->addWidget(tracks_);
-  layout->addStretch(1);
-  connect(tracks_, &QComboBox::currentIndexChanged, this,
-          [this](int i) { model_.Playlists().SetCurrent(i); });
-  return page;
+  playlistsPage_ =
+      new narration::PlaylistsPage(model_.Playlists(), model_.Svc().Prompter(), nullptr);
+  tracks_ = playlistsPage_->List();
+  return playlistsPage_;
 }
 
 QWidget* LibraryOptionsDialog::BuildQualityPage() {
@@ -487,11 +481,7 @@ void LibraryOptionsDialog::Refresh() {
   ShowPresenter();
   editPresenter_->setEnabled(model_.Presenters().EditEnabled());
   deletePresenter_->setEnabled(model_.Presenters().DeleteEnabled());
-  const QSignalBlocker block(tracks_);
-  tracks_->clear();
-  for (const std::string& n : model_.Playlists().Names()) tracks_->addItem(Q(n));
-  tracks_->setCurrentIndex(model_.Playlists().Current());
-  tracks_->setEnabled(model_.Playlists().Enabled());
+  playlistsPage_->Refresh();
   ShowOptions();
   frame_->SwitchPage(model_.CurrentPage());
 }

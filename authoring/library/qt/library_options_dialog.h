@@ -20,6 +20,7 @@
 #include "authoring/core/widgets/paged_frame.h"
 #include "authoring/library/library_options_model.h"
 #include "authoring/library/qt/preview_box.h"
+#include "authoring/narration/playlists/qt/playlists_page.h"
 
 namespace authoring::library {
 
@@ -37,6 +38,7 @@ class LibraryOptionsDialog : public QDialog {
   QTableView* PresenterGrid() const { return presenterGrid_; }
   PreviewBox* LogoPreview() const { return logoPreview_; }
   PreviewBox* PresenterPreview() const { return presenterPreview_; }
+  narration::PlaylistsPage* PlaylistsPage() const { return playlistsPage_; }
   // An opener's page and row (the Publish dialog's presenter and logo "...").
   void OpenOn(Page page, const std::string& preselect);
   // Everything shown again from the model.
@@ -77,6 +79,7 @@ class LibraryOptionsDialog : public QDialog {
   QLabel* lblEmail_ = nullptr;
   QLabel* lblBio_ = nullptr;
   QComboBox* tracks_ = nullptr;
+  narration::PlaylistsPage* playlistsPage_ = nullptr;
   std::array<QRadioButton*, 3> delivery_{};
   QRadioButton* lossless_ = nullptr;
   QRadioButton* lossy_ = nullptr;

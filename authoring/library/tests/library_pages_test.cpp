@@ -540,8 +540,8 @@ TEST(LibraryOptionsDialog, EndingsTable) {
     AddCard(w.presenters, "P", {"P Q", "", "", "", "1", "", "AAA"});
     WriteFile(w.logos / "l.png", FourColourPng(2, 2));
     if (c.playlists) {
-      fs::create_directories(w.playlists / "Jazz");
-      fs::create_directories(w.playlists / "Rock");
+      WriteFile(w.playlists / "Jazz" / "playlist.xml", "");
+      WriteFile(w.playlists / "Rock" / "playlist.xml", "");
     }
     w.SetOpt("LastEditedPlaylist", "rock");
     LibraryOptionsModel d(w.services, {w.logos, w.presenters, w.playlists});

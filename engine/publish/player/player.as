@@ -53,6 +53,10 @@ var tsyVolume = 100;
 var tsyMuted = false;
 var tsyMusicId = "";
 var tsyMusicTrack = 0;
+var tsyMusicPlaying = false;  // a track was started and has not ended
+var tsyMusicLoaded = false;   // that track's movie is loaded
+var tsyMusicFailures = 0;     // tracks in a row that could not be loaded
+var tsyMusicSerial = 0;       // loads of an earlier track or playlist are ignored
 var tsyNotesOpen = false;
 var tsyMessageTicks = 0;
 var tsyTipTicks = -1;
@@ -1194,6 +1198,8 @@ function tsySlideEvent(name) {
     return;
   }
   tsyFinished = true;
+  // The slide movie's own frame, so a check can hold its timing to frames.
+  tsyLog("frame " + _root.area.slot._currentframe + " ended " + (tsyCurrent + 1));
   fscommand("tsySlideFinished", String(tsyCurrent + 1));
   if (tsySlides[tsyCurrent].wait) {
     tsyWaiting = true;
@@ -1291,6 +1297,9 @@ function tsyMusicFor(slide) {
   holder.track.unloadMovie();
   tsyMusicId = id;
   tsyMusicTrack = 0;
+  tsyMusicPlaying = false;
+  tsyMusicFailures = 0;
+  tsyMusicSerial++;
   if (D == null || D.playlists["p" + id] == undefined || id == "-1" || id == "") {
     return;
   }
@@ -1303,25 +1312,66 @@ function tsyPlayTrack() {
     return;
   }
   if (tsyMusicTrack >= list.tracks.length) {
-    if (!list.loop) {
+    // A looping playlist whose every track failed to load stops trying.
+    if (!list.loop || tsyMusicFailures >= list.tracks.length) {
       tsyLog("playlist " + tsyMusicId + " end");
       return;
     }
     tsyMusicTrack = 0;
+    tsyMusicFailures = 0;
   }
   var file = list.tracks[tsyMusicTrack];
   if (!tsySafeAddress(file)) {
+    tsyMusicFailures++;
+    tsyMusicTrack++;
+    tsyPlayTrack();
     return;
   }
   tsyLog("playlist " + tsyMusicId + " track " + file);
+  tsyMusicPlaying = true;
+  tsyMusicLoaded = false;
+  var serial = ++tsyMusicSerial;
   tsyLoad(_root.music.track, "data/swf/" + file, function(mc) {
+    if (serial != tsyMusicSerial) {
+      return;
+    }
+    tsyMusicLoaded = true;
+    tsyMusicFailures = 0;
     new Sound(mc).setVolume(list.volume);
+  }, function() {
+    if (serial == tsyMusicSerial) {
+      tsyMusicFailures++;
+      tsyMusicEnd();
+    }
   });
+}
+
+// The track playing came to its end (its finish call, or its last frames
+// reached): the next one plays. Only once per track.
+function tsyMusicEnd() {
+  if (!tsyMusicPlaying) {
+    return;
+  }
+  tsyMusicPlaying = false;
+  tsyMusicTrack++;
+  tsyPlayTrack();
+}
+
+// A track movie's finish call does not always reach the music clip (in
+// Ruffle a loaded version-5 movie's calls to it get lost), so its frames are
+// watched too: a track that stands at its last frames has ended.
+function tsyWatchMusic() {
+  var t = _root.music.track;
+  if (tsyMusicPlaying && tsyMusicLoaded && t._totalframes > 1 &&
+      t._currentframe >= t._totalframes - 1) {
+    tsyMusicEnd();
+  }
 }
 
 // ---- Ticks ----------------------------------------------------------------------
 
 function tsyTick() {
+  tsyWatchMusic();
   if (tsyWait > 0) {
     tsyWait = tsyWait - 1;
     if (tsyWait == 0) {
@@ -1489,8 +1539,7 @@ _root.music.createEmptyMovieClip("track", 1);
 _root.music.tsySlideStopBeforePlay = false;
 _root.music.tsySlideEvent = function(name) {
   if (name == "finish") {
-    tsyMusicTrack++;
-    tsyPlayTrack();
+    tsyMusicEnd();
   }
 };
 tsyRedraw();

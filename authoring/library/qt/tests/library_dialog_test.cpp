@@ -58,7 +58,7 @@ TEST(LibraryDialog, FromTheDesktopMenuEveryPageThroughItsWidgets) {
   AddCard(w.paths.presenters, "Ann Lee",
           {"Ann Lee", "Chief", "ann@x.org", "Bio", "1", "a.png", "AAAAAAAAAAAA"},
           FourColourPng(20, 30));
-  fs::create_directories(w.paths.playlists / "Jazz");
+  WriteFile(w.paths.playlists / "Jazz" / "playlist.xml", "");
   const fs::path deck = w.dir.path() / "deck.pptx";
   {
     auto app = ppt::Application::Create();

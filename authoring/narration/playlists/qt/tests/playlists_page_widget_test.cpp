@@ -1,0 +1,175 @@
+// The playlists page and the name prompt through their widgets, offscreen:
+// New through the prompt (its refusals, Enter and Esc), tracks added through
+// a scripted file dialog with real tones, Remove, the moves, loop and volume,
+// and the page inside Library and Options. A screenshot of each.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "authoring/library/qt/library_options_dialog.h"
+#include "authoring/library/qt/tests/answer_modal.h"
+#include "authoring/narration/playlists/qt/playlists_page.h"
+#include "authoring/narration/playlists/tests/fixtures.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
+
+namespace authoring::narration::testing {
+namespace {
+
+using library::testing::AnswerModalOf;
+using ::testing::ElementsAre;
+
+template <typename T>
+T* Child(QWidget& w, const char* name) {
+  T* c = w.findChild<T*>(name);
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+void Click(QWidget& w, const char* name) {
+  QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton);
+}
+
+void ClickRow(QTableView* grid, int row) {
+  const QRect r = grid->visualRect(grid->model()->index(row, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
+  Library lib;
+  PlaylistsPageModel model(lib.Services(), lib.library);
+  model.Setup("");
+  PlaylistsPage page(model, lib.prompter);
+  page.resize(480, 360);
+  page.show();
+  EXPECT_FALSE(page.List()->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(page, "cmdAdd")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(page, "cmdNew")->isEnabled());
+
+  // New: a blank name is refused and the prompt stays; then "Theme" with Enter.
+  bool asked = false;
+  AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
+    asked = true;
+    EXPECT_EQ(d->windowTitle(), "Playlist name");
+    QTest::keyClicks(d->Box(), "   ");
+    Click(*d, "OKButton");
+    EXPECT_TRUE(d->isVisible());
+    d->Box()->clear();
+    QTest::keyClicks(d->Box(), "a:b");
+    Click(*d, "OKButton");
+    EXPECT_TRUE(d->isVisible());
+    d->Box()->clear();
+    QTest::keyClicks(d->Box(), "Theme");
+    plx::qttest::SaveScreenshot(*d, "playlist_name_prompt");
+    QTest::keyClick(d->Box(), Qt::Key_Return);
+  });
+  Click(page, "cmdNew");
+  EXPECT_TRUE(asked);
+  EXPECT_THAT(lib.Messages(), ElementsAre("Cannot be blank.", "Invalid filename!"));
+  EXPECT_EQ(page.List()->currentText(), "Theme");
+  EXPECT_TRUE(page.List()->isEnabled());
+  EXPECT_TRUE(Child<QCheckBox>(page, "chkLoop")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(page, "txtVolLevel")->text(), "100");
+
+  // Rename shows the name to change; the folder moves with the new one.
+  AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
+    EXPECT_EQ(d->Box()->text(), "Theme");
+    d->Box()->setText("Theme Two");
+    Click(*d, "OKButton");
+  });
+  Click(page, "cmdRename");
+  EXPECT_EQ(page.List()->currentText(), "Theme Two");
+  EXPECT_TRUE(fs::is_directory(lib.library / "Theme Two"));
+  EXPECT_FALSE(fs::exists(lib.library / "Theme"));
+  AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
+    d->Box()->setText("Theme");
+    Click(*d, "OKButton");
+  });
+  Click(page, "cmdRename");
+
+  // Esc leaves the prompt unconfirmed: nothing is made.
+  AnswerModalOf<PlaylistNameDialog>(
+      [&](PlaylistNameDialog* d) { QTest::keyClick(d->Box(), Qt::Key_Escape); });
+  Click(page, "cmdNew");
+  EXPECT_EQ(page.List()->count(), 1);
+
+  // Add three tones through the scripted file dialog.
+  const fs::path music = lib.dir.path() / "music";
+  fs::create_directories(music);
+  Tone(music / "one.wav", 0.3, 330);
+  Tone(music / "two.mp3", 0.3, 330);
+  Tone(music / "three.wav", 0.3, 330);
+  lib.prompter.Queue(
+      plx::PromptAnswer::Paths({music / "one.wav", music / "two.mp3", music / "three.wav"}));
+  Click(page, "cmdAdd");
+  EXPECT_THAT(Shown(model), ElementsAre("one.wav", "two.mp3", "three.wav"));
+  EXPECT_EQ(page.Grid()->model()->rowCount(), 3);
+  EXPECT_EQ(page.Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Tracks");
+  EXPECT_TRUE(page.ImportingFrame()->isHidden());
+  EXPECT_TRUE(fs::exists(lib.library / "Theme" / "two.wav"));
+
+  // The third row to the top, then the first removed with its files.
+  ClickRow(page.Grid(), 2);
+  Click(page, "cmdTop");
+  EXPECT_THAT(Shown(model), ElementsAre("three.wav", "one.wav", "two.mp3"));
+  plx::qttest::SaveScreenshot(page, "playlists_page");
+  ClickRow(page.Grid(), 0);
+  Click(page, "cmdClear");
+  EXPECT_THAT(Shown(model), ElementsAre("one.wav", "two.mp3"));
+  EXPECT_FALSE(fs::exists(lib.library / "Theme" / "three.wav"));
+
+  // Loop off, and 250 typed becomes 100 when the box is left: both saved.
+  Child<QCheckBox>(page, "chkLoop")->click();
+  QLineEdit* volume = Child<QLineEdit>(page, "txtVolLevel");
+  volume->setFocus();
+  volume->selectAll();
+  QTest::keyClicks(volume, "-2500");
+  EXPECT_EQ(volume->text(), "250");
+  Child<QPushButton>(page, "cmdNew")->setFocus();
+  QTest::qWait(0);
+  if (volume->text() != "100") emit volume->editingFinished();  // offscreen focus may lag
+  EXPECT_EQ(volume->text(), "100");
+  EXPECT_THAT(lib.FileText("Theme"),
+              ::testing::HasSubstr("<loop>false</loop><relativevolume>100</relativevolume>"));
+  EXPECT_THAT(lib.FileText("Theme"),
+              ::testing::HasSubstr("<filename>one.wav</filename><filename>two.mp3</filename>"));
+
+  // Delete: the page is disabled again.
+  lib.Yes();
+  Click(page, "cmdDel");
+  EXPECT_EQ(page.List()->count(), 0);
+  EXPECT_FALSE(Child<QPushButton>(page, "cmdRename")->isEnabled());
+}
+
+TEST(PlaylistsPageWidget, IsPageTwoOfLibraryAndOptions) {
+  Library lib;
+  lib.Playlist("Calm",
+               "<loop>false</loop><relativevolume>40</relativevolume>"
+               "<filename>a.mp3</filename><filename>b.wav</filename>");
+  lib.Playlist("Drums", "");
+  lib.SetOption("LastEditedPlaylist", "calm");
+  lib.SetOption("LastOptionsPage", "2");
+  library::LibraryFiles files;
+  library::Services services{&lib.settings, &lib.prompter, &files, {}};
+  library::LibraryOptionsDialog d(
+      services, {lib.dir.path() / "Logos", lib.dir.path() / "Presenters", lib.library}, nullptr);
+  d.show();
+  EXPECT_EQ(d.Model().CurrentPage(), 2);
+  PlaylistsPage* page = d.PlaylistsPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->List()->currentText(), "Calm");
+  EXPECT_EQ(page->Grid()->model()->rowCount(), 2);
+  EXPECT_FALSE(Child<QCheckBox>(d, "chkLoop")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(d, "txtVolLevel")->text(), "40");
+  plx::qttest::SaveScreenshot(d, "library_options_playlists");
+  page->List()->setCurrentIndex(1);  // the author picks Drums
+  EXPECT_EQ(page->Grid()->model()->rowCount(), 1);
+  Click(d, "cmdOK");
+  EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Options", "LastEditedPlaylist"), "Drums");
+  for (const char* n : {"Calm", "Drums"})
+    EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Playlists", n), "1") << n;
+}
+
+}  // namespace
+}  // namespace authoring::narration::testing

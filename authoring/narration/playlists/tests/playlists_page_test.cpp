@@ -1,0 +1,314 @@
+// The playlists page without a screen: listing and choosing, New, Rename,
+// Delete, Remove, the moves, loop and volume, the re-encode marks, and the
+// name prompt's checks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "authoring/narration/playlists/playlist_name.h"
+#include "authoring/narration/playlists/tests/fixtures.h"
+
+namespace authoring::narration::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"utf-16\" ?>\r\n<playlist>\r\n";
+std::string Saved(std::string_view elements) {
+  return std::string(kHead) + std::string(elements) + "</playlist>";
+}
+std::string Tracks(std::initializer_list<const char*> names) {
+  std::string s;
+  for (const char* n : names) s += std::string("<filename>") + n + "</filename>";
+  return s;
+}
+
+class Page : public ::testing::Test {
+ protected:
+  PlaylistsPageModel& Open(std::string_view last = "") {
+    page_.emplace(lib_.Services(), lib_.library);
+    page_->Setup(last);
+    return *page_;
+  }
+  Library lib_;
+  std::optional<PlaylistsPageModel> page_;
+};
+
+TEST_F(Page, AnEmptyLibraryOffersOnlyNewAndNewChoosesTheNewPlaylist) {
+  PlaylistsPageModel& p = Open();
+  EXPECT_TRUE(p.Names().empty());
+  EXPECT_FALSE(p.Commands().list || p.Commands().rename || p.Commands().del || p.Commands().add ||
+               p.Commands().clear || p.Commands().top);
+  lib_.names = {"Vol. 2"};
+  p.New();
+  EXPECT_THAT(p.Names(), ElementsAre("Vol. 2"));
+  EXPECT_EQ(p.ShownName(), "Vol. 2");
+  EXPECT_TRUE(p.Loop());
+  EXPECT_EQ(p.Volume(), "100");
+  EXPECT_THAT(Shown(p), ElementsAre(""));
+  EXPECT_TRUE(p.Commands().add && p.Commands().clear && p.Commands().rename);
+  EXPECT_EQ(lib_.FileText("Vol. 2"),
+            Saved("<loop>true</loop><relativevolume>100</relativevolume>"));
+}
+
+TEST_F(Page, TheRememberedPlaylistIsChosenInAnyCase) {
+  lib_.Playlist("Calm", "<loop>false</loop><relativevolume>30</relativevolume>");
+  lib_.Playlist("Vol. 2", Tracks({"a.mp3", "b.wav"}));
+  EXPECT_EQ(Open("vol. 2").ShownName(), "Vol. 2");
+  EXPECT_THAT(Shown(*page_), ElementsAre("a.mp3", "b.wav"));
+  EXPECT_TRUE(page_->Loop());       // no loop element
+  EXPECT_EQ(page_->Volume(), "0");  // no relativevolume element
+  EXPECT_EQ(Open("Gone").ShownName(), "Calm");
+  EXPECT_FALSE(page_->Loop());
+  EXPECT_EQ(page_->Volume(), "30");
+  EXPECT_TRUE(lib_.Messages().empty());
+}
+
+TEST_F(Page, FilesAndLinksInTheLibraryAreNoPlaylists) {
+  lib_.Playlist("Real", "");
+  fs::create_directories(lib_.dir.path() / "elsewhere");
+  fs::create_directory_symlink(lib_.dir.path() / "elsewhere", lib_.library / "Link");
+  (void)plx::WriteFileAtomic(lib_.library / "notes.txt", "x");
+  EXPECT_THAT(Open().Names(), ElementsAre("Real"));
+}
+
+TEST_F(Page, NewOrRenameToAnExistingNameIsRefused) {
+  lib_.Playlist("Calm", "<loop>false</loop>");
+  (void)plx::WriteFileAtomic(lib_.library / "file", "x");
+  PlaylistsPageModel& p = Open();
+  lib_.names = {"CALM", "File", "calm"};
+  p.New();
+  p.New();
+  p.Rename();  // its own name, other case
+  EXPECT_THAT(lib_.Messages(), ElementsAre("A playlist with the name: CALM already exists!",
+                                           "A playlist with the name: File already exists!",
+                                           "A playlist with the name: calm already exists!"));
+  EXPECT_THAT(p.Names(), ElementsAre("Calm"));
+  EXPECT_EQ(lib_.FileText("Calm"), "<loop>false</loop>");
+}
+
+TEST_F(Page, NewAndRenameListANameOnlyWhenTheFolderStepWorked) {
+  lib_.Playlist("Calm", "");
+  PlaylistsPageModel& p = Open();
+  // A folder cannot be made inside a file: the library is replaced by one.
+  const fs::path library = lib_.library;
+  fs::rename(library, lib_.dir.path() / "moved");
+  (void)plx::WriteFileAtomic(library, "not a folder");
+  lib_.names = {"Jazz", "Blues"};
+  p.New();
+  p.Rename();
+  EXPECT_THAT(p.Names(), ElementsAre("Calm"));
+  ASSERT_EQ(lib_.Messages().size(), 2u);
+  EXPECT_THAT(lib_.Messages()[0], HasSubstr("The playlist Jazz was not made"));
+  EXPECT_THAT(lib_.Messages()[1], HasSubstr("The playlist Calm was not renamed"));
+}
+
+TEST_F(Page, RenameMovesTheFolderAndKeepsItChosen) {
+  lib_.Playlist("Calm", Tracks({"a.mp3"}));
+  lib_.Playlist("Drums", "");
+  PlaylistsPageModel& p = Open("calm");
+  lib_.names = {"Quiet Time"};
+  p.Rename();
+  EXPECT_THAT(p.Names(), ElementsAre("Quiet Time", "Drums"));
+  EXPECT_EQ(p.ShownName(), "Quiet Time");
+  EXPECT_EQ(p.Focus(), "cmbTracks");
+  EXPECT_EQ(lib_.FileText("Quiet Time"), Tracks({"a.mp3"}));
+  EXPECT_FALSE(fs::exists(lib_.library / "Calm"));
+}
+
+TEST_F(Page, DeletingTheLastPlaylistDisablesThePage) {
+  lib_.Playlist("Calm", Tracks({"a.mp3"}));
+  PlaylistsPageModel& p = Open();
+  lib_.No();
+  p.Delete();
+  EXPECT_TRUE(fs::exists(lib_.library / "Calm"));
+  lib_.Yes();
+  p.Delete();
+  EXPECT_FALSE(fs::exists(lib_.library / "Calm"));
+  EXPECT_TRUE(p.Names().empty());
+  EXPECT_THAT(Shown(p), ElementsAre(""));
+  EXPECT_FALSE(p.Commands().list || p.Commands().add || p.Commands().del);
+  EXPECT_EQ(p.Focus(), "cmdNew");
+  EXPECT_THAT(lib_.Messages(), ElementsAre("Do you wish to delete playlist: Calm",
+                                           "Do you wish to delete playlist: Calm"));
+}
+
+TEST_F(Page, AMissingFileAsksToDeleteAndNoKeepsTheGuard) {
+  fs::create_directories(lib_.library / "Lost");
+  lib_.prompter.Queue(plx::PromptAnswer::Default());  // the message
+  lib_.No();
+  PlaylistsPageModel& p = Open();
+  EXPECT_THAT(lib_.Messages(),
+              ElementsAre("Could not locate selected playlist. The file could have been deleted, "
+                          "moved or renamed.",
+                          "Do you wish to delete playlist: Lost"));
+  EXPECT_THAT(p.Names(), ElementsAre("Lost"));
+  EXPECT_TRUE(p.Loading());
+  p.ClickLoop(false);
+  p.ChangeVolume("50");
+  p.ValidateVolume();
+  EXPECT_FALSE(fs::exists(lib_.library / "Lost" / "playlist.xml"));  // nothing saved
+}
+
+TEST_F(Page, LoopAndVolumeSaveAsTheBoxIsLeft) {
+  lib_.Playlist("Calm",
+                "<loop>true</loop><relativevolume>250</relativevolume>" + Tracks({"a.mp3"}));
+  PlaylistsPageModel& p = Open();
+  EXPECT_EQ(p.Volume(), "250");  // the length limit holds for typing only
+  const struct {
+    const char* typed;
+    const char* changed;
+    const char* left;
+  } cases[] = {{"", "0", "0"},    {"-5", "5", "5"},      {"abc", "0", "0"},
+               {"7.9", "7", "7"}, {"250", "250", "100"}, {"1e9", "999", "100"}};
+  for (const auto& c : cases) {
+    p.ChangeVolume(c.typed);
+    EXPECT_EQ(p.Volume(), c.changed) << c.typed;
+    p.ValidateVolume();
+    EXPECT_EQ(p.Volume(), c.left) << c.typed;
+    EXPECT_EQ(lib_.FileText("Calm"),
+              Saved(std::string("<loop>true</loop><relativevolume>") + c.left +
+                    "</relativevolume><encoding>0</encoding><rate>1</rate>" + Tracks({"a.mp3"})))
+        << c.typed;
+  }
+  lib_.SetOption("DeliveryType", "2");
+  p.ClickLoop(false);
+  EXPECT_EQ(lib_.FileText("Calm"),
+            Saved("<loop>false</loop><relativevolume>100</relativevolume><encoding>1</encoding>"
+                  "<rate>1</rate>" +
+                  Tracks({"a.mp3"})));
+}
+
+TEST_F(Page, MovesTakeTheSelectedBlock) {
+  lib_.Playlist("Calm", Tracks({"1", "2", "3", "4", "5"}));
+  const struct {
+    MoveMode mode;
+    int row, rowSel;
+    std::vector<std::string> order;
+    int selLo, selHi;
+    bool saved;
+  } cases[] = {
+      {MoveMode::kTop, 3, 2, {"3", "4", "1", "2", "5"}, 0, 1, true},
+      {MoveMode::kTop, 0, 1, {"1", "2", "3", "4", "5"}, 0, 1, true},
+      {MoveMode::kUp, 2, 3, {"1", "3", "4", "2", "5"}, 1, 2, true},
+      {MoveMode::kUp, 0, 0, {"1", "2", "3", "4", "5"}, 0, 0, false},
+      {MoveMode::kDown, 1, 2, {"1", "4", "2", "3", "5"}, 2, 3, true},
+      {MoveMode::kDown, 4, 3, {"1", "2", "3", "4", "5"}, 3, 4, false},
+      {MoveMode::kBottom, 0, 1, {"3", "4", "5", "1", "2"}, 3, 4, true},
+      {MoveMode::kBottom, 4, 4, {"1", "2", "3", "4", "5"}, 4, 4, true},
+  };
+  for (const auto& c : cases) {
+    lib_.Playlist("Calm", Tracks({"1", "2", "3", "4", "5"}));
+    PlaylistsPageModel& p = Open();
+    p.Select(c.row, c.rowSel);
+    p.Move(c.mode);
+    EXPECT_EQ(Shown(p), c.order) << static_cast<int>(c.mode) << " " << c.row;
+    EXPECT_EQ(std::min(p.Row(), p.RowSel()), c.selLo);
+    EXPECT_EQ(std::max(p.Row(), p.RowSel()), c.selHi);
+    std::string tracks;
+    for (const auto& t : c.order) tracks += "<filename>" + t + "</filename>";
+    EXPECT_EQ(lib_.FileText("Calm").find("<rate>") != std::string::npos, c.saved);
+    if (c.saved) {
+      EXPECT_THAT(lib_.FileText("Calm"), HasSubstr(tracks + "</playlist>"));
+    }
+  }
+}
+
+TEST_F(Page, MovesActOnlyInTheTrackColumn) {
+  lib_.Playlist("Calm", Tracks({"1", "2"}));
+  PlaylistsPageModel& p = Open();
+  p.Select(1, 1);
+  p.SetColumn(0);
+  p.Move(MoveMode::kTop);
+  EXPECT_THAT(Shown(p), ElementsAre("1", "2"));
+}
+
+TEST_F(Page, RemoveDeletesOnlyTheRowsOwnFilesInThePlaylist) {
+  plx::TempDir outside;
+  (void)plx::WriteFileAtomic(outside.path() / "passwd", "keep");
+  lib_.Playlist("Calm", Tracks({"Jazz.Intro.mp3", "Jazz.Outro.mp3", "shared.wav", "shared.wav",
+                                "..", "/etc/passwd", "../x", "Low.MP3"}));
+  const fs::path f = lib_.library / "Calm";
+  for (const char* n : {"Jazz.Intro.mp3", "Jazz.Intro.wav", "Jazz.Outro.mp3", "Jazz.Outro.wav",
+                        "shared.wav", "shared.mp3", "Low.MP3", "Low.wav"})
+    (void)plx::WriteFileAtomic(f / n, n);
+  (void)plx::WriteFileAtomic(lib_.dir.path() / "x", "keep");
+  PlaylistsPageModel& p = Open();
+  p.Select(0, 0);  // Jazz.Intro.mp3 and its own WAV
+  p.Remove();
+  EXPECT_FALSE(fs::exists(f / "Jazz.Intro.mp3"));
+  EXPECT_FALSE(fs::exists(f / "Jazz.Intro.wav"));
+  EXPECT_TRUE(fs::exists(f / "Jazz.Outro.wav"));  // another track's companion
+  p.Select(1, 1);  // one of two rows naming shared.wav: the file stays
+  p.Remove();
+  EXPECT_TRUE(fs::exists(f / "shared.wav"));
+  p.Select(1, 4);  // shared.wav, "..", "/etc/passwd", "../x"
+  p.Remove();
+  EXPECT_FALSE(fs::exists(f / "shared.wav"));
+  EXPECT_TRUE(fs::exists(f / "shared.mp3"));  // a WAV track's MP3 stays
+  EXPECT_TRUE(fs::exists(lib_.dir.path() / "x"));
+  EXPECT_TRUE(fs::exists(lib_.library));
+  EXPECT_THAT(Shown(p), ElementsAre("Jazz.Outro.mp3", "Low.MP3"));
+  p.Select(1, 0);
+  p.Remove();
+  EXPECT_TRUE(fs::exists(f / "Low.wav"));  // an upper-case "MP3" keeps its WAV
+  EXPECT_THAT(Shown(p), ElementsAre(""));
+  EXPECT_EQ(lib_.FileText("Calm"),
+            Saved("<loop>true</loop><relativevolume>0</relativevolume><encoding>0</encoding>"
+                  "<rate>1</rate>"));
+}
+
+TEST_F(Page, ASaveThatFailsIsTold) {
+  lib_.Playlist("Calm", Tracks({"a.mp3"}));
+  PlaylistsPageModel& p = Open();
+  fs::remove(lib_.library / "Calm" / "playlist.xml");
+  fs::create_directory(lib_.library / "Calm" / "playlist.xml");
+  EXPECT_FALSE(p.SavePlaylist("Calm"));
+  ASSERT_EQ(lib_.Messages().size(), 1u);
+  EXPECT_THAT(lib_.Messages()[0], HasSubstr("The playlist Calm was not saved"));
+}
+
+TEST_F(Page, OkMarksEveryListedPlaylistForReencoding) {
+  Open().WriteReencodeMarks();
+  EXPECT_TRUE(lib_.settings.GetSetting("Tessaly Plexivo", "Playlists", "Calm", "none") == "none");
+  lib_.Playlist("Calm", "");
+  lib_.Playlist("Drums", "");
+  Open().WriteReencodeMarks();
+  for (const char* n : {"Calm", "Drums"})
+    EXPECT_EQ(lib_.settings.GetSetting("Tessaly Plexivo", "Playlists", n), "1") << n;
+}
+
+TEST(PlaylistName, ChecksTheNameAsTyped) {
+  const struct {
+    const char* name;
+    const char* told;  // "" accepted
+  } cases[] = {
+      {"   ", "Cannot be blank."},
+      {"", "Cannot be blank."},
+      {"a/b", "Invalid filename!"},
+      {"a:b", "Invalid filename!"},
+      {"x.", "Invalid filename!"},
+      {" x", "Invalid filename!"},
+      {"x ", "Invalid filename!"},
+      {"..", "Invalid filename!"},
+      {"a\"b", "Invalid filename!"},
+      {"a\tb", "Invalid filename!"},
+      {"Vol. 2", ""},
+      {"Jazz & Blues", ""},
+  };
+  for (const auto& c : cases) {
+    plx::ScriptedPrompter prompter;
+    PlaylistNameModel form(prompter, c.name);
+    EXPECT_EQ(form.Ok(), std::string(c.told).empty()) << c.name;
+    EXPECT_EQ(form.Choice(), std::string(c.told).empty()) << c.name;
+    if (*c.told) {
+      ASSERT_EQ(prompter.Questions().size(), 1u) << c.name;
+      EXPECT_EQ(prompter.Questions()[0].text, c.told);
+      EXPECT_EQ(prompter.Questions()[0].caption, "Tessaly Plexivo");
+    }
+    EXPECT_EQ(form.text, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace authoring::narration::testing
