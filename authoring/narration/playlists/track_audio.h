@@ -1,7 +1,8 @@
 // The conversions a playlist track's companion is made with: an MP3 decoded
-// to its WAV, a WAV encoded to its MP3. The real one runs the outside
-// programs (mpg123, and lame through the engine's playlist encoder) from
-// argument vectors with a time limit; a test may put another in its place.
+// to its WAV, a WAV encoded to its MP3. The real one is the engine's
+// (tsy::DecodeMP3ToWAV, tsy::ProcessPlaylistWAVToMP3: the outside programs
+// named by its tools, from argument vectors with a time limit); a test may
+// put another in its place.
 #pragma once
 
 #include <filesystem>
@@ -30,8 +31,6 @@ class ToolTrackAudio : public TrackAudio {
   explicit ToolTrackAudio(tsy::AudioTools tools = {}) : tools_(std::move(tools)) {}
   plx::Status Decode(const std::filesystem::path& mp3, const std::filesystem::path& wav) override;
   plx::Status Encode(const std::filesystem::path& wav, std::string_view arguments) override;
-
-  std::string decoder = "mpg123";  // a bare name is looked up in PATH
 
  private:
   tsy::AudioTools tools_;

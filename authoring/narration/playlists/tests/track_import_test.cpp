@@ -123,7 +123,7 @@ TEST_F(Import, RefusedNamesNotAudioAndAFileThatIsItsOwnTarget) {
   EXPECT_TRUE(fs::exists(Track("own.mp3")));
   const auto messages = lib_.Messages();
   ASSERT_GE(messages.size(), 1u);
-  EXPECT_THAT(messages[0], HasSubstr("fake.mp3: fake.mp3 holds no audio"));
+  EXPECT_THAT(messages[0], HasSubstr("fake.mp3: fake.mp3 holds no MP3 audio"));
   EXPECT_THAT(messages[0], HasSubstr("-lead.mp3"));
   EXPECT_THAT(messages[0], HasSubstr("cannot hold \"<\", \">\" or a line break:\na<b>.wav"));
   // Only temporary files of our own were ever beside the tracks, and none is left.
@@ -133,8 +133,8 @@ TEST_F(Import, RefusedNamesNotAudioAndAFileThatIsItsOwnTarget) {
 
 TEST_F(Import, AMissingDecoderIsNamed) {
   tsy::AudioTools tools;
+  tools.decoder = "/nonexistent/mpg123";
   ToolTrackAudio audio(tools);
-  audio.decoder = "/nonexistent/mpg123";
   PlaylistsServices s = lib_.Services();
   s.audio = &audio;
   PlaylistsPageModel page(s, lib_.library);
@@ -143,7 +143,7 @@ TEST_F(Import, AMissingDecoderIsNamed) {
   Choose({music_ / "x.mp3"});
   page.Add();
   ASSERT_EQ(lib_.Messages().size(), 1u);
-  EXPECT_THAT(lib_.Messages()[0], HasSubstr("the decoder /nonexistent/mpg123 is not installed"));
+  EXPECT_THAT(lib_.Messages()[0], HasSubstr("the decoder /nonexistent/mpg123 was not found"));
   EXPECT_THAT(Shown(page), ElementsAre("x.mp3"));
 }
 
