@@ -49,6 +49,7 @@ int StepY(int k) { return 172 + 32 * k + 14; }
 // The letter pad of a word of n letters (up to 12): key k.
 int KeyX(int k, int n) { return (576 - (std::min(n, 12) * 44 - 4)) / 2 + 44 * k + 20; }
 constexpr int kKeyY = 172 + 60 + 20;
+constexpr int kSkipX = 441, kSkipY = 28;  // in the title band, left of the countdown
 
 // ---- Fixture entries --------------------------------------------------------------
 
@@ -266,11 +267,19 @@ class GamesInRuffle : public ::testing::Test {
       Play r{"sequence", alone("sequence.swf", "3")};
       r.movie.startOn = "tsyGameShow";
       r.movie.runSeconds = 10;
+      r.movie.screenshotsAt = {0.8};
       r.movie.clicks = {{1.0, kMiddle, StepY(kOneTwoThree[0])},
                         {1.5, kMiddle, StepY(kOneTwoThree[1])},
                         {2.0, kMiddle, StepY(kOneTwoThree[2])},
                         {3.8, kMiddle, StepY(kNotA)},
                         {6.0, kMiddle, kButtonY}};
+      runs.push_back(r);
+    }
+    {  // Skip from the first question: no score, the game ends.
+      Play r{"skip", alone("multiplechoice.swf", "1")};
+      r.movie.startOn = "tsyGameIntro";
+      r.movie.runSeconds = 6;
+      r.movie.clicks = {{0.5, kMiddle, kButtonY}, {1.5, kSkipX, kSkipY}};
       runs.push_back(r);
     }
     Play missing{"missing", alone("multiplechoice.swf", "9")};
@@ -437,6 +446,15 @@ TEST_F(GamesInRuffle, ChoicesShowTextsAsTypedAndScoreClicks) {
   // The first question on the screen: the title band, an answer button.
   ExpectColour(r, 0, 300, 6, 0x2c4a6e);
   ExpectColour(r, 0, 60, ChoiceY(1) + 14, 0xffffff);
+  ExpectColour(r, 0, kSkipX - 30, kSkipY - 8, 0xffffff);  // Skip is offered
+}
+
+TEST_F(GamesInRuffle, SkipEndsTheGameWithoutAScore) {
+  const auto& r = R("skip");
+  ExpectClean(r);
+  ExpectInOrder(r, {"game: skip allowed", "game: start", "game: show question 1 Capital of "
+                    "<b>France</b> é?", "game: result skipped", "game: finish"});
+  EXPECT_THAT(r.traces, Not(Contains(HasSubstr("game: result score"))));
 }
 
 TEST_F(GamesInRuffle, WordQuizLeavesOutAQuestionWithoutAnswerAndSpellsTheWord) {
@@ -457,6 +475,7 @@ TEST_F(GamesInRuffle, SequenceIsClickedInOrderAndATrapOffersNoSkip) {
                     "game: result answer 1 right", "game: show question 2 Letters",
                     "game: result answer 2 wrong", "game: result score 50 passed", "game: finish"});
   EXPECT_THAT(r.traces, Contains("game: show steps 1 Three | Two | One"));
+  ExpectColour(r, 0, kSkipX - 30, kSkipY - 8, 0x2c4a6e);  // no Skip in the title band
 }
 
 TEST_F(GamesInRuffle, MissingGameOrQuestionsShowAMessageAndEnd) {
