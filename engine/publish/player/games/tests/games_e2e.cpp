@@ -452,8 +452,10 @@ TEST_F(GamesInRuffle, ChoicesShowTextsAsTypedAndScoreClicks) {
 TEST_F(GamesInRuffle, SkipEndsTheGameWithoutAScore) {
   const auto& r = R("skip");
   ExpectClean(r);
-  ExpectInOrder(r, {"game: skip allowed", "game: start", "game: show question 1 Capital of "
-                    "<b>France</b> é?", "game: result skipped", "game: finish"});
+  ExpectInOrder(r, {"game: skip allowed", "game: start",
+                    "game: show question 1 Capital of "
+                    "<b>France</b> é?",
+                    "game: result skipped", "game: finish"});
   EXPECT_THAT(r.traces, Not(Contains(HasSubstr("game: result score"))));
 }
 
