@@ -1022,6 +1022,7 @@ var tsyEnded = false;
 var tsyBack = "";
 var tsyLoadSerial = 0;
 var tsyGameInSlot = false;
+var tsySlotLoading = 0;
 
 // The viewer asks for slide `i`: refused by the flow rule with its notice.
 function tsyUserGo(i) {
@@ -1072,9 +1073,10 @@ function tsyGo(i) {
   tsyLoadSerial++;
   var serial = tsyLoadSerial;
   _root.voice.track.unloadMovie();
-  // A game, and whatever follows one, gets a fresh clip: a load still on its
-  // way lands in the clip it was sent to, not in the new slide's.
-  if (slide.kind == "game" || tsyGameInSlot) {
+  // A game, and whatever follows one, gets a fresh clip, so nothing of the
+  // game's is left in the next slide's; not while a load into the clip is on
+  // its way (the new movie replaces that one, and a game movie plays once).
+  if ((slide.kind == "game" || tsyGameInSlot) && tsySlotLoading == 0) {
     a.createEmptyMovieClip("slot", 2);
   }
   tsyGameInSlot = slide.kind == "game";
@@ -1093,7 +1095,7 @@ function tsyGo(i) {
     }
     tsyNoMovie(serial);
   } else {
-    tsyLoad(a.slot, "data/swf/" + slide.file, undefined, function() {
+    tsyLoadSlot("data/swf/" + slide.file, serial, function() {
       if (serial != tsyLoadSerial) {
         return;
       }
@@ -1135,10 +1137,26 @@ function tsyPlayGame(i, serial) {
   }
   _root.tsyGameSlide = slide.id;
   tsyLog("game " + movie + " " + (i + 1));
-  tsyLoad(a.slot, "player/" + movie, undefined, function() {
+  tsyLoadSlot("player/" + movie, serial, function() {
     if (serial == tsyLoadSerial) {
       tsyPassSlide();
     }
+  });
+}
+
+// Loads a slide's movie into the slide's clip; tsySlotLoading holds the
+// serial of the load on its way (0: none).
+function tsyLoadSlot(url, serial, failed) {
+  tsySlotLoading = serial;
+  tsyLoad(_root.area.slot, url, function(mc) {
+    if (tsySlotLoading == serial) {
+      tsySlotLoading = 0;
+    }
+  }, function() {
+    if (tsySlotLoading == serial) {
+      tsySlotLoading = 0;
+    }
+    failed();
   });
 }
 

@@ -416,8 +416,11 @@ function gTick() {
 
 // ---- Start ------------------------------------------------------------------------
 
+// Once only, and only while this movie's screen is there: a movie loaded
+// into the same clip after this one plays instead.
 function gBegin(doc) {
-  if (gState != "loading") {
+  if (gState != "loading" || gMovie.design == undefined) {
+    gLog("document ignored");
     return;
   }
   gGame = doc == null ? null : gReadGame(doc, gSlideId);

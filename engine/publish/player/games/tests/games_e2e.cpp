@@ -334,27 +334,27 @@ class GamesInRuffle : public ::testing::Test {
       runs.push_back(r);
     }
     {  // Word Quiz: "hot" spelled right: passed; on to slide 3.
-      Play r{"deck word", player(9)};
+      Play r{"deck word", player(9.5)};
       r.movie.startOn = "tsyFirstSlide";
-      r.movie.screenshotsAt = {2.5};
+      r.movie.screenshotsAt = {3.0};
       r.movie.clicks = {{0.3, 5, 5, "#ArrowRight"},
-                        {2.0, KeyX(kHotOrder[0], 3), kKeyY},
-                        {2.5, KeyX(kHotOrder[1], 3), kKeyY},
-                        {3.0, KeyX(kHotOrder[2], 3), kKeyY},
-                        {5.5, kMiddle, kButtonY}};
+                        {2.5, KeyX(kHotOrder[0], 3), kKeyY},
+                        {3.0, KeyX(kHotOrder[1], 3), kKeyY},
+                        {3.5, KeyX(kHotOrder[2], 3), kKeyY},
+                        {6.0, kMiddle, kButtonY}};
       runs.push_back(r);
     }
     {  // Sequence: in order, then a timeout; the viewer cannot leave before the end.
-      Play r{"deck sequence", player(12)};
+      Play r{"deck sequence", player(12.5)};
       r.movie.startOn = "tsyFirstSlide";
-      r.movie.screenshotsAt = {2.5};
+      r.movie.screenshotsAt = {3.0};
       r.movie.clicks = {{0.3, 5, 5, "#ArrowRight"},
                         {0.6, 5, 5, "#ArrowRight"},
-                        {2.0, kMiddle, StepY(kMixBakeEat[0])},
-                        {2.5, kMiddle, StepY(kMixBakeEat[1])},
-                        {3.0, kMiddle, StepY(kMixBakeEat[2])},
-                        {4.8, 5, 5, "#ArrowRight"},
-                        {9.0, kMiddle, kButtonY}};
+                        {2.5, kMiddle, StepY(kMixBakeEat[0])},
+                        {3.0, kMiddle, StepY(kMixBakeEat[1])},
+                        {3.5, kMiddle, StepY(kMixBakeEat[2])},
+                        {5.3, 5, 5, "#ArrowRight"},
+                        {9.5, kMiddle, kButtonY}};
       runs.push_back(r);
     }
     std::vector<e2e::Movie> movies;
@@ -545,6 +545,8 @@ TEST_F(GamesInRuffle, PublishedSequenceKeepsTheViewerUntilDone) {
       r, {"player: game sequence.swf 3", "game: show title Baking", "game: result answer 1 right",
           "player: refused 4 game", "game: result answer 2 timeout", "game: result score 50 failed",
           "player: finish 3", "player: slide 4 slide4.swf", "player: start 4"});
+  ExpectColour(r, 0, 300, 6, 0x2c4a6e);
+  ExpectColour(r, 0, kSkipX - 30, kSkipY - 8, 0x2c4a6e);  // no Skip in the title band
 }
 
 }  // namespace
