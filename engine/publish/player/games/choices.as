@@ -9,8 +9,18 @@ function gTypeInstructions() {
 function gTypeRead(node, q) {
 }
 
+// A question without answers, or whose key names none of them, cannot be
+// answered right: it is left out rather than counted against the viewer.
 function gTypeProblem(q) {
-  return q.answers.length == 0 ? "it has no answers." : "";
+  if (q.answers.length == 0) {
+    return "it has no answers.";
+  }
+  for (var k = 0; k < q.answers.length; k++) {
+    if (q.answers[k].correct) {
+      return "";
+    }
+  }
+  return "it has no right answer.";
 }
 
 function gTypeShow(q, board) {

@@ -108,7 +108,8 @@ TestDeck FixtureDeck() {
       {"", "Capital of &lt;b&gt;France&lt;/b&gt; é?", {{"Paris", true}, {"Lyon é", false}}, ""},
       {"abc", "Two and two?", {{"Three", false}, {"Four", true}}, ""},
       {"0", "Red is a colour?", {{"True", true}, {"False", false}}, ""},
-      {"1", "Too late?", {{"Yes", true}, {"No", false}}, ""}};
+      {"1", "Too late?", {{"Yes", true}, {"No", false}}, ""},
+      {"5", "No key", {{"A", false}, {"B", false}}, ""}};
   Game word;
   word.title = "Words";
   word.type = "Word Quiz";
@@ -432,13 +433,24 @@ TEST_F(GamesInRuffle, ChoicesShowTextsAsTypedAndScoreClicks) {
   ExpectInOrder(r, {"game: show title <b>Quiz</b> & é",
                     "game: show instructions Read each question and click the right answer "
                     "before the time runs out.",
-                    "game: show custom Read <b>carefully</b> é", "game: start",
-                    "game: show question 1 Capital of <b>France</b> é?", "game: time 1 30",
-                    "game: show answer 1.1 Paris", "game: show answer 1.2 Lyon é",
-                    "game: result answer 1 right", "game: time 2 30", "game: result answer 2 wrong",
-                    "game: time 3 30", "game: result answer 3 right", "game: time 4 1",
-                    "game: result answer 4 timeout", "game: result score 50 failed",
-                    "game: show lesson Not yet: <i>read</i> é", "game: continue", "game: finish"});
+                    "game: show custom Read <b>carefully</b> é",
+                    "game: start",
+                    "game: show question 1 Capital of <b>France</b> é?",
+                    "game: time 1 30",
+                    "game: show answer 1.1 Paris",
+                    "game: show answer 1.2 Lyon é",
+                    "game: result answer 1 right",
+                    "game: time 2 30",
+                    "game: result answer 2 wrong",
+                    "game: time 3 30",
+                    "game: result answer 3 right",
+                    "game: time 4 1",
+                    "game: result answer 4 timeout",
+                    "game: question 5 left out: it has no right answer.",
+                    "game: result score 50 failed",
+                    "game: show lesson Not yet: <i>read</i> é",
+                    "game: continue",
+                    "game: finish"});
   EXPECT_THAT(r.fscommands, Contains(std::pair<std::string, std::string>("tsyGameShow",
                                                                          "title <b>Quiz</b> & é")));
   EXPECT_THAT(r.fscommands,
