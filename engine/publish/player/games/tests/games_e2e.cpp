@@ -95,8 +95,9 @@ std::string GameObject(const Game& g) {
 }
 
 // Slide 1: Choices with markup and accents; 2: Word Quiz with an empty
-// answer; 3: Sequence that traps; 4: Choices without questions. There is
-// no slide 9.
+// answer; 3: Sequence that traps; 4: Choices without questions; 5: Sequence
+// with a title and a question of 100,000 characters and 500 questions. There
+// is no slide 9.
 TestDeck FixtureDeck() {
   Game choices;
   choices.title = "<b>Quiz</b> & é";
@@ -126,8 +127,17 @@ TestDeck FixtureDeck() {
   Game none;
   none.title = "Empty";
   none.type = "Choices";
+  Game big;
+  big.title = std::string(100000, 'T');
+  big.type = "Sequence";
+  big.showInstructions = "false";
+  for (int i = 0; i < 500; ++i)
+    big.questions.push_back({"9",
+                             i == 0 ? std::string(100000, 'Q') : "Step " + std::to_string(i),
+                             {{"a", false}, {"b", false}},
+                             ""});
   TestDeck deck;
-  for (const Game* g : {&choices, &word, &sequence, &none}) {
+  for (const Game* g : {&choices, &word, &sequence, &none, &big}) {
     TestSlide s;
     s.title = g->title;
     s.movie = false;
@@ -289,6 +299,10 @@ class GamesInRuffle : public ::testing::Test {
     Play empty{"empty", alone("multiplechoice.swf", "4")};
     empty.movie.runSeconds = 8;
     runs.push_back(empty);
+    Play big{"big", alone("sequence.swf", "5")};
+    big.movie.runSeconds = 4;
+    big.movie.finishOn = "";
+    runs.push_back(big);
     {  // The player passes a game of a type it has no movie for.
       TestDeck deck;
       Game quiz;
@@ -502,6 +516,15 @@ TEST_F(GamesInRuffle, MissingGameOrQuestionsShowAMessageAndEnd) {
   ExpectClean(empty);
   ExpectInOrder(empty, {"game: show title Empty",
                         "game: show message This learning game has no questions.", "game: finish"});
+}
+
+TEST_F(GamesInRuffle, LongTextsAndManyQuestionsPlay) {
+  const auto& r = R("big");
+  ExpectClean(r);
+  ExpectInOrder(r, {"game: slide 5 type Sequence questions 500",
+                    "game: show title " + std::string(100000, 'T'),
+                    "game: show question 1 " + std::string(100000, 'Q'), "game: time 1 9"});
+  EXPECT_THAT(r.traces, Contains("game: show steps 1 b | a"));
 }
 
 TEST_F(GamesInRuffle, PlayerPassesAGameOfAnUnknownType) {
