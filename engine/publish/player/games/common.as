@@ -123,10 +123,17 @@ function gReadGame(doc, id) {
   return null;
 }
 
+// The most characters of a text a screen shows (a longer one is cut, with
+// "..."): a text field of a hundred thousand characters takes the player
+// seconds to lay out.
+var gMaxTitle = 200;
+var gMaxText = 1000;
+var gMaxAnswer = 200;
+
 function gReadGameObject(node) {
   var g = new Object();
   var specs = tsyChild(node, "Gamespecs");
-  g.title = tsyTrim(tsyChildText(specs, "Title"));
+  g.title = tsyShorten(tsyTrim(tsyChildText(specs, "Title")), gMaxTitle);
   g.type = tsyTrim(tsyChildText(specs, "type"));
   g.trap = tsyTrim(tsyChildText(specs, "trap")) == "true";
   g.passing = Number(tsyTrim(tsyChildText(specs, "PassingScore")));
@@ -135,22 +142,22 @@ function gReadGameObject(node) {
   }
   g.showInstructions = tsyTrim(tsyChildText(specs, "ShowInstructions")) != "false";
   g.showMessage = tsyTrim(tsyChildText(specs, "ShowCustomMessage")) == "true";
-  g.message = tsyTrim(tsyChildText(specs, "CustomMessage"));
-  g.good = tsyTrim(tsyChildText(specs, "GoodLessonMessage"));
-  g.bad = tsyTrim(tsyChildText(specs, "BadLessonMessage"));
+  g.message = tsyShorten(tsyTrim(tsyChildText(specs, "CustomMessage")), gMaxText);
+  g.good = tsyShorten(tsyTrim(tsyChildText(specs, "GoodLessonMessage")), gMaxText);
+  g.bad = tsyShorten(tsyTrim(tsyChildText(specs, "BadLessonMessage")), gMaxText);
   g.questions = new Array();
   for (var c = node.firstChild; c != null; c = c.nextSibling) {
     if (c.nodeName == "LearningInteraction") {
       var q = new Object();
       q.n = g.questions.length + 1;
-      q.text = tsyTrim(tsyChildText(c, "questionText"));
+      q.text = tsyShorten(tsyTrim(tsyChildText(c, "questionText")), gMaxText);
       q.timeoutText = tsyChildText(c, "timeout");
       q.seconds = gSeconds(q.timeoutText);
       q.answers = new Array();
       for (var a = c.firstChild; a != null; a = a.nextSibling) {
         if (a.nodeName == "answer") {
           var one = new Object();
-          one.text = tsyTrim(tsyChildText(a, "answerText"));
+          one.text = tsyShorten(tsyTrim(tsyChildText(a, "answerText")), gMaxAnswer);
           one.correct = tsyTrim(tsyChildText(a, "correct")) == "true";
           q.answers.push(one);
         }

@@ -522,8 +522,8 @@ TEST_F(GamesInRuffle, LongTextsAndManyQuestionsPlay) {
   const auto& r = R("big");
   ExpectClean(r);
   ExpectInOrder(r, {"game: slide 5 type Sequence questions 500",
-                    "game: show title " + std::string(100000, 'T'),
-                    "game: show question 1 " + std::string(100000, 'Q'), "game: time 1 9"});
+                    "game: show title " + std::string(200, 'T') + "...",
+                    "game: show question 1 " + std::string(1000, 'Q') + "...", "game: time 1 9"});
   EXPECT_THAT(r.traces, Contains("game: show steps 1 b | a"));
 }
 
