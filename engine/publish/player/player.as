@@ -1,12 +1,16 @@
 // The presentation player (after core.as, which holds its logic, and
-// draw.as, its drawing helpers): reads
-// data/playerproperties.xml and data/presentation.xml, lays out the stage
-// (sidebar with logo, presenter and navigation panels, toolbar, the slide
-// scaled to its area keeping its shape) and plays the slide movies.
+// draw.as, its drawing helpers): reads data/playerproperties.xml and
+// data/presentation.xml, lays out the stage (sidebar with logo, presenter
+// and navigation panels, toolbar, the slide scaled to its area keeping its
+// shape) and plays the slide movies.
 //
 // Each slide movie is loaded into area.slot and its master's movie into
 // area.back; the slide calls _parent.tsySlideEvent("start"/"finish"), which
-// the clip "area" passes on. The slides' click scripts call the pptHyper
+// the clip "area" passes on. A learning-game slide plays its type's game
+// movie from the player folder in area.slot, told its slide by the root's
+// tsyGameSlide, with the slide's narration movie in the clip "voice"; while
+// a game that traps the viewer plays, no other slide is shown. The slides'
+// click scripts call the pptHyper
 // functions on the root. Addresses are relative to the page. Every text from
 // the deck or the template is shown as plain text.
 //
