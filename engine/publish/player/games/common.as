@@ -201,11 +201,12 @@ function gButton(parent, name, depth, x, y, w, h, caption, action, size) {
 // The stage of the game: ground, title band, the design area scaled to the
 // slide and the clips each screen draws into.
 function gStage() {
-  var W = tsyNumber(_root.tsySlideW, 576, 16, 4000);
-  var H = tsyNumber(_root.tsySlideH, 432, 16, 4000);
-  if (_root.tsySlideW == undefined && Stage.width > 0) {
-    W = Stage.width;
-    H = Stage.height;
+  // The player's slide size; alone, the stage's.
+  var W = Number(_root.tsySlideW);
+  var H = Number(_root.tsySlideH);
+  if (isNaN(W) || isNaN(H) || W < 16 || H < 16) {
+    W = Stage.width > 0 ? Stage.width : gDesignW;
+    H = Stage.height > 0 ? Stage.height : gDesignH;
   }
   var ground = gMovie.createEmptyMovieClip("ground", 1);
   tsyRect(ground, 0, 0, W, H, gGround);
@@ -215,6 +216,8 @@ function gStage() {
   area._yscale = k * 100;
   area._x = (W - gDesignW * k) / 2;
   area._y = (H - gDesignH * k) / 2;
+  // The title band across the whole slide.
+  tsyRect(ground, 0, area._y, W, 56 * k, gBand);
   var band = area.createEmptyMovieClip("band", 1);
   tsyRect(band, 0, 0, gDesignW, 56, gBand);
   area.createEmptyMovieClip("screen", 2);

@@ -147,6 +147,15 @@ TestDeck FixtureDeck() {
   return deck;
 }
 
+// The document with every slide's Filename empty, as the engine writes it
+// for game slides without narration.
+std::string WithoutNarration(std::string xml) {
+  for (size_t at = xml.find("<Filename>slide"); at != std::string::npos;
+       at = xml.find("<Filename>slide", at))
+    xml.erase(at + 10, xml.find("</Filename>", at) - at - 10);
+  return xml;
+}
+
 // ---- The published deck -----------------------------------------------------------------
 
 void Tags(ppt::PresentationBuilder& b,
@@ -242,7 +251,8 @@ class GamesInRuffle : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!e2e::Available(&why)) return;
     const fs::path site = fs::path(e2e::ScratchDir()) / "fixtures";
-    MakeSite(site, FixtureDeck(), "");
+    MakeSite(site, FixtureDeck(), player_tests::DefaultTemplate(),
+             WithoutNarration(PresentationXml(FixtureDeck())));
     const auto alone = [&](const std::string& movie, const std::string& slide) {
       e2e::Movie m;
       m.swfPath = (site / "player" / movie).string();
@@ -315,6 +325,15 @@ class GamesInRuffle : public ::testing::Test {
       std::string xml = PresentationXml(deck);
       xml.replace(xml.find("<Filename>slide1.swf"), 20, "<Filename>");
       MakeSite(dir, deck, player_tests::DefaultTemplate(), xml);
+      // A slide of 768 x 432 (16:9) in the stage of 576 x 432: the game fills it.
+      Play wide{"wide", {}};
+      wide.movie.swfPath = (site / "player" / "player.swf").string();
+      wide.movie.siteRoot = site.string();
+      wide.movie.flashVars = "tsyView=3&slideWidth=768&slideHeight=432";
+      wide.movie.startOn = "tsyGameIntro";
+      wide.movie.runSeconds = 0.8;
+      wide.movie.screenshotsAt = {0.5};
+      runs.push_back(wide);
       Play r{"unknown type", {}};
       r.movie.swfPath = (dir / "player" / "player.swf").string();
       r.movie.siteRoot = dir.string();
@@ -532,6 +551,17 @@ TEST_F(GamesInRuffle, PlayerPassesAGameOfAnUnknownType) {
   ExpectClean(r);
   ExpectInOrder(r, {"player: game of unknown type Quiz on slide 1 passed", "player: finish 1",
                     "player: slide 2 slide2.swf", "player: start 2"});
+}
+
+TEST_F(GamesInRuffle, AGameFillsAWideSlide) {
+  const auto& r = R("wide");
+  ExpectClean(r);
+  // The slide: 576 x 324 from y 54; the design area (4:3) in its middle.
+  ExpectColour(r, 0, 10, 300, 0xf4f6fa);   // the game's ground at the slide's left
+  ExpectColour(r, 0, 566, 300, 0xf4f6fa);  // and at its right
+  ExpectColour(r, 0, 288, 60, 0x2c4a6e);   // the title band
+  ExpectColour(r, 0, 10, 60, 0x2c4a6e);    // across the slide
+  ExpectColour(r, 0, 10, 30, 0xffffff);    // above the slide
 }
 
 TEST_F(GamesInRuffle, PublishedDeckHoldsEveryGameMovieAndEntry) {
