@@ -447,8 +447,12 @@ function tsyReadSlide(s) {
   var pr = tsyChild(s, "Presenter");
   e.presenter = pr == null ? null : tsyReadPresenter(pr);
   e.kind = "slide";
-  if (tsyChild(s, "GameObject") != null) {
+  var game = tsyChild(s, "GameObject");
+  if (game != null) {
     e.kind = "game";
+    var specs = tsyChild(game, "Gamespecs");
+    e.gameType = tsyTrim(tsyChildText(specs, "type"));
+    e.trap = tsyTrim(tsyChildText(specs, "trap")) == "true";
   } else if (tsyChild(s, "quizobjects") != null || tsyChild(s, "quizobject") != null) {
     e.kind = "quiz";
   }
@@ -477,6 +481,22 @@ function tsyReadSlide(s) {
     }
   }
   return e;
+}
+
+// The movie of the player folder that plays a game of `type` ("Choices",
+// "Word Quiz", "Sequence", in any case); "" for any other type.
+function tsyGameMovie(type) {
+  var t = tsyTrim(type).toLowerCase();
+  if (t == "choices") {
+    return "multiplechoice.swf";
+  }
+  if (t == "word quiz") {
+    return "wordquiz.swf";
+  }
+  if (t == "sequence") {
+    return "sequence.swf";
+  }
+  return "";
 }
 
 // A number of points written in any locale ("12,5" or "12.5"); 0 when none.

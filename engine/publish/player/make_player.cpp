@@ -1,16 +1,20 @@
-// tsy-player-movies <player folder> <script>...: writes the player movie
-// "player.swf" from our ActionScript sources (run in the first frame, in the
-// order given), and the small module movies of the template, into the player
-// folder. Run at build time; exits non-zero when a script does not compile or
-// a file cannot be written.
+// tsy-player-movies <player folder> <script>... [--game <name> <script>...]...:
+// writes the player movie "player.swf" from our ActionScript sources (run in
+// the first frame, in the order given), each game movie "<name>.swf" from
+// the scripts after its --game, and the small module movies of the template,
+// into the player folder. Run at build time; exits non-zero when a script
+// does not compile or a file cannot be written.
 //
 // The player's stage is 576 x 432 pixels; the page gives it the window and
 // the player lays itself out for the size it gets. Frame 0 runs the scripts,
 // frame 1 ticks, frame 2 goes back to frame 1; the frame labelled
-// "ReColorize" paints the colours again (a host calls that label).
+// "ReColorize" paints the colours again (a host calls that label). A game
+// movie is one frame of 576 x 432 that runs its scripts and stops; it keeps
+// time with its own clock.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/publish/player/player_movie.h"
@@ -47,16 +51,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tsy-player-movies <player folder> <script>...\n");
     return 2;
   }
-  MovieLayout player;
-  MovieFrame first;
+  // The player's scripts, then each game's name and scripts.
+  std::vector<std::pair<std::string, std::vector<std::string>>> movies{{"player", {}}};
   for (int i = 2; i < argc; ++i) {
-    const auto source = plx::ReadFileBytes(argv[i]);
+    const std::string arg = argv[i];
+    if (arg == "--game") {
+      if (i + 1 >= argc || !plx::IsSafeFileName(argv[i + 1])) {
+        std::fprintf(stderr, "tsy-player-movies: --game needs a plain movie name\n");
+        return 2;
+      }
+      movies.push_back({argv[++i], {}});
+      continue;
+    }
+    const auto source = plx::ReadFileBytes(arg);
     if (!source) {
       std::fprintf(stderr, "tsy-player-movies: cannot read %s\n", argv[i]);
       return 1;
     }
-    first.scripts.push_back(*source);
+    movies.back().second.push_back(*source);
   }
+  MovieLayout player;
+  MovieFrame first;
+  first.scripts = movies.front().second;
   player.frames = {first,
                    {{"tsyTick();"}, ""},
                    {{"gotoAndPlay(2);"}, ""},
@@ -69,10 +85,14 @@ int main(int argc, char** argv) {
     const char* name;
     const char* caption;
   };
+  for (size_t g = 1; g < movies.size(); ++g) {
+    MovieLayout game;
+    game.frames = {{movies[g].second, ""}};
+    if (!Write(folder / (movies[g].first + ".swf"), game)) return 1;
+  }
   for (const Module& m :
        {Module{"logopanel", "Tessaly Plexivo"}, Module{"infopanel_standard", ""},
-        Module{"mod_forward", ""}, Module{"mod_bookmark", ""}, Module{"mod_reference", ""},
-        Module{"multiplechoice", ""}, Module{"wordquiz", ""}, Module{"sequence", ""}}) {
+        Module{"mod_forward", ""}, Module{"mod_bookmark", ""}, Module{"mod_reference", ""}}) {
     MovieLayout options;
     options.width = 222 * 20;
     options.height = 37 * 20;

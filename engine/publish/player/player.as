@@ -1,11 +1,16 @@
-// The presentation player (after core.as, which holds its logic): reads
-// data/playerproperties.xml and data/presentation.xml, lays out the stage
-// (sidebar with logo, presenter and navigation panels, toolbar, the slide
-// scaled to its area keeping its shape) and plays the slide movies.
+// The presentation player (after core.as, which holds its logic, and
+// draw.as, its drawing helpers): reads data/playerproperties.xml and
+// data/presentation.xml, lays out the stage (sidebar with logo, presenter
+// and navigation panels, toolbar, the slide scaled to its area keeping its
+// shape) and plays the slide movies.
 //
 // Each slide movie is loaded into area.slot and its master's movie into
 // area.back; the slide calls _parent.tsySlideEvent("start"/"finish"), which
-// the clip "area" passes on. The slides' click scripts call the pptHyper
+// the clip "area" passes on. A learning-game slide plays its type's game
+// movie from the player folder in area.slot, told its slide by the root's
+// tsyGameSlide, with the slide's narration movie in the clip "voice"; while
+// a game that traps the viewer plays, no other slide is shown. The slides'
+// click scripts call the pptHyper
 // functions on the root. Addresses are relative to the page. Every text from
 // the deck or the template is shown as plain text.
 //
@@ -73,61 +78,6 @@ function tsyLog(text) {
 }
 
 // ---- Drawing helpers ------------------------------------------------------------
-
-function tsyRect(mc, x, y, w, h, colour, alpha) {
-  if (w <= 0 || h <= 0) {
-    return;
-  }
-  mc.beginFill(colour, alpha == undefined ? 100 : alpha);
-  mc.moveTo(x, y);
-  mc.lineTo(x + w, y);
-  mc.lineTo(x + w, y + h);
-  mc.lineTo(x, y + h);
-  mc.lineTo(x, y);
-  mc.endFill();
-}
-
-// A vertical gradient from `top` to `bottom`.
-function tsyGradient(mc, x, y, w, h, top, bottom) {
-  if (w <= 0 || h <= 0) {
-    return;
-  }
-  var m = {matrixType: "box", x: x, y: y, w: w, h: h, r: Math.PI / 2};
-  mc.beginGradientFill("linear", [top, bottom], [100, 100], [0, 255], m);
-  mc.moveTo(x, y);
-  mc.lineTo(x + w, y);
-  mc.lineTo(x + w, y + h);
-  mc.lineTo(x, y + h);
-  mc.lineTo(x, y);
-  mc.endFill();
-}
-
-function tsyFrame(mc, x, y, w, h, colour) {
-  mc.lineStyle(1, colour, 100);
-  mc.moveTo(x, y);
-  mc.lineTo(x + w, y);
-  mc.lineTo(x + w, y + h);
-  mc.lineTo(x, y + h);
-  mc.lineTo(x, y);
-  mc.lineStyle();
-}
-
-// A text field of plain text (never HTML).
-function tsyLabel(mc, name, depth, x, y, w, h, text, colour, size, bold, align) {
-  mc.createTextField(name, depth, x, y, w, h);
-  var tf = mc[name];
-  tf.selectable = false;
-  tf.html = false;
-  var f = new TextFormat();
-  f.font = "_sans";
-  f.size = size == undefined ? 11 : size;
-  f.color = colour;
-  f.bold = bold == true;
-  f.align = align == undefined ? "left" : align;
-  tf.setNewTextFormat(f);
-  tf.text = text == undefined ? "" : String(text);
-  return tf;
-}
 
 // A button clip: face, rollover face and a caption or glyph drawn by `glyph`.
 function tsyButton(parent, name, depth, x, y, w, h, caption, action, glyph, face) {
@@ -1083,11 +1033,19 @@ function tsyLoad(mc, url, done, failed) {
 var tsyEnded = false;
 var tsyBack = "";
 var tsyLoadSerial = 0;
+var tsyGameInSlot = false;
+var tsySlotLoading = 0;
 
 // The viewer asks for slide `i`: refused by the flow rule with its notice.
 function tsyUserGo(i) {
   if (i < 0 || i >= tsySlides.length) {
     tsyLog("no slide " + (i + 1));
+    return;
+  }
+  if (tsyCurrent >= 0 && i != tsyCurrent && tsySlides[tsyCurrent].kind == "game" &&
+      tsySlides[tsyCurrent].trap && !tsyFinished) {
+    tsyLog("refused " + (i + 1) + " game");
+    tsyShowBox("Learning game", "Finish the learning game to go on.");
     return;
   }
   var refused = tsyMayGo(P.flow, i, tsyCurrent, tsyReached, tsyFinished);
@@ -1127,20 +1085,30 @@ function tsyGo(i) {
   tsyLog("slide " + (i + 1) + " " + slide.file);
   tsyLoadSerial++;
   var serial = tsyLoadSerial;
-  if (slide.kind != "slide") {
-    tsyMessage = (slide.kind == "quiz" ? "Quiz: " : "Learning game: ") + slide.title;
+  _root.voice.track.unloadMovie();
+  // A game, and whatever follows one, gets a fresh clip, so nothing of the
+  // game's is left in the next slide's; not while a load into the clip is on
+  // its way (the new movie replaces that one, and a game movie plays once).
+  if ((slide.kind == "game" || tsyGameInSlot) && tsySlotLoading == 0) {
+    a.createEmptyMovieClip("slot", 2);
+  }
+  tsyGameInSlot = slide.kind == "game";
+  if (slide.kind == "quiz") {
+    tsyMessage = "Quiz: " + slide.title;
     tsyLog("placeholder " + slide.kind + " " + (i + 1));
   } else if (slide.webobjects.length > 0) {
     tsyLog("placeholder webobject " + (i + 1) + " " + slide.webobjects[0].url);
   }
-  if (slide.file == "" || !tsySafeAddress(slide.file)) {
+  if (slide.kind == "game") {
+    tsyPlayGame(i, serial);
+  } else if (slide.file == "" || !tsySafeAddress(slide.file)) {
     a.slot.unloadMovie();
     if (tsyMessage == "") {
       tsyMessage = "This slide could not be shown.";
     }
     tsyNoMovie(serial);
   } else {
-    tsyLoad(a.slot, "data/swf/" + slide.file, undefined, function() {
+    tsyLoadSlot("data/swf/" + slide.file, serial, function() {
       if (serial != tsyLoadSerial) {
         return;
       }
@@ -1160,6 +1128,56 @@ function tsyGo(i) {
   }
   tsyKeepInView();
   fscommand("tsySlide", String(i + 1));
+}
+
+// A learning game: the movie of its type from the player folder in the
+// slide's place, told the slide by tsyGameSlide; the slide's own movie, which
+// carries only its narration, in a clip of its own. A game of an unknown
+// type, or whose movie cannot be loaded, is passed.
+function tsyPlayGame(i, serial) {
+  var slide = tsySlides[i];
+  var a = _root.area;
+  if (slide.file != "" && tsySafeAddress(slide.file)) {
+    tsyLog("narration " + slide.file);
+    tsyLoad(_root.voice.track, "data/swf/" + slide.file);
+  }
+  var movie = tsyGameMovie(slide.gameType);
+  if (movie == "") {
+    tsyLog("game of unknown type " + slide.gameType + " on slide " + (i + 1) + " passed");
+    a.slot.unloadMovie();
+    tsyPassSlide();
+    return;
+  }
+  _root.tsyGameSlide = slide.id;
+  tsyLog("game " + movie + " " + (i + 1));
+  tsyLoadSlot("player/" + movie, serial, function() {
+    if (serial == tsyLoadSerial) {
+      tsyPassSlide();
+    }
+  });
+}
+
+// Loads a slide's movie into the slide's clip; tsySlotLoading holds the
+// serial of the load on its way (0: none).
+function tsyLoadSlot(url, serial, failed) {
+  tsySlotLoading = serial;
+  tsyLoad(_root.area.slot, url, function(mc) {
+    if (tsySlotLoading == serial) {
+      tsySlotLoading = 0;
+    }
+  }, function() {
+    if (tsySlotLoading == serial) {
+      tsySlotLoading = 0;
+    }
+    failed();
+  });
+}
+
+// A slide that cannot play: it starts and finishes at the next tick.
+function tsyPassSlide() {
+  tsySlideEvent("start");
+  tsyPending = -2;
+  tsyWait = 1;
 }
 
 // A slide without a movie: it counts as started and ends after its time.
@@ -1533,6 +1551,14 @@ _root.createEmptyMovieClip("logoPanel", 10);
 _root.logoPanel.createEmptyMovieClip("movie", 1);
 _root.createEmptyMovieClip("photoPanel", 11);
 _root.createEmptyMovieClip("thumbs", 12);
+// A game slide's narration: heard, not seen; its events are not the slide's.
+_root.createEmptyMovieClip("voice", 8);
+_root.voice._visible = false;
+_root.voice.createEmptyMovieClip("track", 1);
+_root.voice.tsySlideStopBeforePlay = false;
+_root.voice.tsySlideEvent = function(name) {
+  tsyLog("narration " + name);
+};
 _root.createEmptyMovieClip("music", 9);
 _root.music._visible = false;  // heard, not seen
 _root.music.createEmptyMovieClip("track", 1);

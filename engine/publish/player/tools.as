@@ -1,9 +1,9 @@
-// The player's tools (after core.as, before player.as, whose drawing calls
-// them): the exit, send-link and bookmark buttons of the template's modules,
-// each opening a small window with the template's texts, and the resume
-// prompt of a presentation the viewer left part-way. Positions are kept in
-// the viewer's local shared object "tsyplayer" under the presentation's
-// title and slide count (bookmark and last slide seen).
+// The player's tools (after core.as and draw.as, before player.as, whose
+// drawing calls them): the exit, send-link and bookmark buttons of the
+// template's modules, each opening a small window with the template's texts,
+// and the resume prompt of a presentation the viewer left part-way. Positions
+// are kept in the viewer's local shared object "tsyplayer" under the
+// presentation's title and slide count (bookmark and last slide seen).
 //
 // Traces: "tool <id>" when a window opens, "tool <id> cancel", "exit",
 // "send link <address>", "bookmark <slide>" (1 for the presentation),

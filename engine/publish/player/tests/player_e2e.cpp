@@ -142,6 +142,13 @@ check("absolute path", tsySafeAddress("/etc/passwd"), false);
 check("mail", tsySafeEmail("ann@example.com"), true);
 check("mail with header", tsySafeEmail("a@b.c?bcc=x"), false);
 
+// The movie of each game type.
+check("game movie choices", tsyGameMovie("Choices"), "multiplechoice.swf");
+check("game movie any case", tsyGameMovie(" word QUIZ "), "wordquiz.swf");
+check("game movie sequence", tsyGameMovie("Sequence"), "sequence.swf");
+check("game movie unknown", tsyGameMovie("Quiz"), "");
+check("game movie none", tsyGameMovie(""), "");
+
 // Colours and the template.
 check("colour", tsyColour("0x00FF80", 1), 0x00ff80);
 check("bad colour", tsyColour("red", 7), 7);
