@@ -228,10 +228,14 @@ function tsyReadTemplate(doc) {
   var flow = tsyCut(doc, "<flowcontrol>", "</flowcontrol>");
   p.flow = tsyWord(tsyValue(flow, "mode"), "locked backonly free", "free");
   p.flowText = new Object();
-  var kinds = new Array("backonly", "locked");
-  var titles = new Array("Back Only", "Navigation is locked");
+  var kinds = new Array("backonly", "locked", "QMTry", "QMPass", "QMTrap");
+  var titles = new Array("Back Only", "Navigation is locked", "Quiz Control", "Quiz Control",
+      "Quiz Trapped");
   var bodies = new Array("You may only view slides that you have already viewed.",
-      "You must progress through the presentation as it was designed.");
+      "You must progress through the presentation as it was designed.",
+      "You must attempt the quiz at slide %slidenumber% to advance.",
+      "You must pass the quiz at slide %slidenumber% to advance.",
+      "You must complete the quiz in order to continue.");
   for (var m = 0; m < kinds.length; m++) {
     var t = tsyCut(flow, "<" + kinds[m] + ">", "</" + kinds[m] + ">");
     p.flowText[kinds[m] + "Title"] = tsyText(t, "Title", titles[m]);
@@ -455,6 +459,12 @@ function tsyReadSlide(s) {
     e.trap = tsyTrim(tsyChildText(specs, "trap")) == "true";
   } else if (tsyChild(s, "quizobjects") != null || tsyChild(s, "quizobject") != null) {
     e.kind = "quiz";
+    var qs = tsyChild(s, "quizobjects");
+    var q = qs != null ? tsyChild(qs, "quizobject") : tsyChild(s, "quizobject");
+    e.quizFile = q == null ? "" : tsyTrim(tsyChildText(q, "filename"));
+    e.quizTrap = q != null && tsyTrim(tsyChildText(q, "trap")).toLowerCase() == "true";
+    var qo = q == null ? null : tsyChild(q, "examoraOptions");
+    e.quizAdvance = qo == null ? "" : tsyTrim(tsyChildText(qo, "advancemode")).toLowerCase();
   }
   // Web objects shown in the player: their place on the slide (points).
   e.webobjects = new Array();
@@ -683,6 +693,43 @@ function tsySafeEmail(a) {
     }
   }
   return true;
+}
+
+// The quiz rules for a move from slide `current` to `target` (indexes), with
+// `done[k]` "attempted" or "passed" for the quizzes the viewer took: a quiz
+// that traps holds the viewer until taken ("QMTrap"); a quiz on the way ahead
+// (the current slide included, the target not) that asks to be attempted
+// ("QMTry") or passed ("QMPass") first stops the move. Returns the rule's
+// name and the quiz slide's index; kind "" allows the move.
+function tsyQuizRule(slides, current, target, done) {
+  var r = new Object();
+  r.kind = "";
+  r.slide = -1;
+  if (current >= 0 && current < slides.length && target != current) {
+    var s = slides[current];
+    if (s.kind == "quiz" && s.quizTrap && done[current] != "attempted" &&
+        done[current] != "passed") {
+      r.kind = "QMTrap";
+      r.slide = current;
+      return r;
+    }
+  }
+  for (var k = Math.max(0, current); k < target && k < slides.length; k++) {
+    var q = slides[k];
+    if (q.kind == "quiz") {
+      if (q.quizAdvance == "afterpassed" && done[k] != "passed") {
+        r.kind = "QMPass";
+        r.slide = k;
+        return r;
+      }
+      if (q.quizAdvance == "afterattempted" && done[k] != "attempted" && done[k] != "passed") {
+        r.kind = "QMTry";
+        r.slide = k;
+        return r;
+      }
+    }
+  }
+  return r;
 }
 
 // A title cut to `max` characters with an ellipsis.

@@ -1048,6 +1048,13 @@ function tsyUserGo(i) {
     tsyShowBox("Learning game", "Finish the learning game to go on.");
     return;
   }
+  var quiz = tsyQuizRule(tsySlides, tsyCurrent, i, tsyQuizDone);
+  if (quiz.kind != "") {
+    tsyLog("refused " + (i + 1) + " " + quiz.kind + " " + (quiz.slide + 1));
+    tsyShowBox(P.flowText[quiz.kind + "Title"],
+               P.flowText[quiz.kind + "Body"].split("%slidenumber%").join(String(quiz.slide + 1)));
+    return;
+  }
   var refused = tsyMayGo(P.flow, i, tsyCurrent, tsyReached, tsyFinished);
   if (refused != "") {
     tsyLog("refused " + (i + 1) + " " + refused);
@@ -1086,14 +1093,14 @@ function tsyGo(i) {
   tsyLoadSerial++;
   var serial = tsyLoadSerial;
   _root.voice.track.unloadMovie();
-  // A game, and whatever follows one, gets a fresh clip, so nothing of the
-  // game's is left in the next slide's; not while a load into the clip is on
+  // A game or a quiz, and whatever follows one, gets a fresh clip, so nothing
+  // of theirs is left in the next slide's; not while a load into the clip is on
   // its way (the new movie replaces that one, and a game movie plays once).
-  if ((slide.kind == "game" || tsyGameInSlot) && tsySlotLoading == 0) {
+  if ((slide.kind == "game" || tsyIsQuizMovie(slide) || tsyGameInSlot) && tsySlotLoading == 0) {
     a.createEmptyMovieClip("slot", 2);
   }
-  tsyGameInSlot = slide.kind == "game";
-  if (slide.kind == "quiz") {
+  tsyGameInSlot = slide.kind == "game" || tsyIsQuizMovie(slide);
+  if (slide.kind == "quiz" && !tsyIsQuizMovie(slide)) {
     tsyMessage = "Quiz: " + slide.title;
     tsyLog("placeholder " + slide.kind + " " + (i + 1));
   } else if (slide.webobjects.length > 0) {
@@ -1101,6 +1108,8 @@ function tsyGo(i) {
   }
   if (slide.kind == "game") {
     tsyPlayGame(i, serial);
+  } else if (tsyIsQuizMovie(slide)) {
+    tsyPlayQuiz(i, serial);
   } else if (slide.file == "" || !tsySafeAddress(slide.file)) {
     a.slot.unloadMovie();
     if (tsyMessage == "") {
@@ -1155,6 +1164,48 @@ function tsyPlayGame(i, serial) {
       tsyPassSlide();
     }
   });
+}
+
+// A quiz slide whose quiz movie the entry names: the quiz plays in the
+// slide's place, the slide's own movie (its narration) in a clip of its own.
+// The quiz movie tells its result through _parent.tsyQuizResult(passed) and
+// ends with _parent.tsySlideEvent("finish"); a quiz movie that cannot be
+// loaded leaves the quiz's notice and the slide ends after its time.
+var tsyQuizDone = new Array();
+function tsyIsQuizMovie(slide) {
+  return slide.kind == "quiz" && slide.quizFile != "" && tsySafeAddress(slide.quizFile);
+}
+
+function tsyPlayQuiz(i, serial) {
+  var slide = tsySlides[i];
+  if (slide.file != "" && tsySafeAddress(slide.file)) {
+    tsyLog("narration " + slide.file);
+    tsyLoad(_root.voice.track, "data/swf/" + slide.file);
+  }
+  tsyLog("quiz " + slide.quizFile + " " + (i + 1));
+  tsyLoadSlot(slide.quizFile, serial, function() {
+    if (serial != tsyLoadSerial) {
+      return;
+    }
+    tsyMessage = "Quiz: " + slide.title;
+    tsyPlaceSlide();
+    tsyNoMovie(serial);
+  });
+}
+
+function tsyQuizResult(passed) {
+  if (tsyCurrent < 0 || tsySlides[tsyCurrent].kind != "quiz") {
+    return;
+  }
+  var ok = passed == true || String(passed).toLowerCase() == "true";
+  tsyQuizDone[tsyCurrent] = ok ? "passed" : "attempted";
+  tsyLog("quiz " + (tsyCurrent + 1) + " " + (ok ? "passed" : "attempted"));
+  // A viewer waiting on a quiz now passed goes on as from any finished slide.
+  if (tsyFinished && tsyWaiting && !tsySlides[tsyCurrent].wait &&
+      tsyQuizRule(tsySlides, tsyCurrent, tsyCurrent + 1, tsyQuizDone).kind == "") {
+    tsyWaiting = false;
+    tsyAdvance();
+  }
 }
 
 // Loads a slide's movie into the slide's clip; tsySlotLoading holds the
@@ -1219,7 +1270,12 @@ function tsySlideEvent(name) {
   // The slide movie's own frame, so a check can hold its timing to frames.
   tsyLog("frame " + _root.area.slot._currentframe + " ended " + (tsyCurrent + 1));
   fscommand("tsySlideFinished", String(tsyCurrent + 1));
-  if (tsySlides[tsyCurrent].wait) {
+  if (tsySlides[tsyCurrent].kind == "quiz" && tsyQuizDone[tsyCurrent] != "passed") {
+    tsyQuizDone[tsyCurrent] = "attempted";
+  }
+  // A quiz the viewer must still pass holds the presentation on its slide.
+  if (tsySlides[tsyCurrent].wait ||
+      tsyQuizRule(tsySlides, tsyCurrent, tsyCurrent + 1, tsyQuizDone).kind != "") {
     tsyWaiting = true;
     tsyLog("wait " + (tsyCurrent + 1));
     fscommand("tsyWaiting", String(tsyCurrent + 1));
@@ -1546,6 +1602,9 @@ _root.area.createEmptyMovieClip("slot", 2);
 _root.area.tsySlideStopBeforePlay = false;
 _root.area.tsySlideEvent = function(name) {
   tsySlideEvent(name);
+};
+_root.area.tsyQuizResult = function(passed) {
+  tsyQuizResult(passed);
 };
 _root.createEmptyMovieClip("logoPanel", 10);
 _root.logoPanel.createEmptyMovieClip("movie", 1);

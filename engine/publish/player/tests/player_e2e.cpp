@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "engine/publish/player/player_movie.h"
@@ -43,6 +44,7 @@ struct Case {
   std::string templ;
   std::string presentation;
   e2e::Movie movie;
+  std::function<void(const fs::path&)> prepare = {};  // more files in the folder
 };
 
 std::vector<Case>& Cases() {
@@ -126,6 +128,32 @@ check("backonly ahead once seen", tsyMayGo("backonly", 3, 1, seen, false), "");
 check("locked refuses back", tsyMayGo("locked", 0, 1, seen, true), "locked");
 check("locked next after end", tsyMayGo("locked", 2, 1, seen, true), "");
 
+// Quiz rules: slide 2 asks to be attempted, slide 4 passed, slide 5 traps.
+function quiz(advance, trap) {
+  var q = new Object();
+  q.kind = "quiz"; q.quizAdvance = advance; q.quizTrap = trap;
+  return q;
+}
+var plain = new Object();
+plain.kind = "slide";
+var quizzes = new Array(plain, quiz("afterattempted", false), plain, quiz("afterpassed", false),
+  quiz("advanceatwill", true), plain);
+var taken = new Array();
+function rule(from, to) { var r = tsyQuizRule(quizzes, from, to, taken); return r.kind + " " + r.slide; }
+check("quiz before it", rule(0, 1), " -1");
+check("quiz untried stops the way past", rule(0, 3), "QMTry 1");
+check("quiz untried stops next", rule(1, 2), "QMTry 1");
+check("quiz untried lets back", rule(1, 0), " -1");
+taken[1] = "attempted";
+check("quiz attempted lets on", rule(1, 2), " -1");
+check("quiz to pass stops", rule(2, 5), "QMPass 3");
+taken[3] = "attempted";
+check("quiz attempted is not passed", rule(3, 4), "QMPass 3");
+taken[3] = "passed";
+check("quiz passed lets on", rule(3, 4), " -1");
+check("quiz trap holds back too", rule(4, 0), "QMTrap 4");
+taken[4] = "attempted";
+check("quiz trap taken lets go", rule(4, 5), " -1");
 // Search.
 check("search text", tsySearch(deck, "zebra", true, false).join(","), "4");
 check("search notes", tsySearch(deck, "ZEBRA", false, true).join(","), "1");
@@ -219,6 +247,7 @@ class PlayerInRuffle : public ::testing::Test {
     for (Case& c : Cases()) {
       const fs::path dir = fs::path(e2e::ScratchDir()) / c.name;
       MakeSite(dir, c.deck, c.templ, c.presentation);
+      if (c.prepare) c.prepare(dir);
       e2e::Movie m = c.movie;
       m.swfPath = (dir / "player" / "player.swf").string();
       m.siteRoot = dir.string();
@@ -532,6 +561,38 @@ const bool kRegistered = [] {
     c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
+  {  // A quiz slide that must be passed: its movie plays, the way on opens when it passes.
+    Case c;
+    c.group = 2;
+    c.name = "quiz";
+    c.deck = Deck(3, 1);
+    c.deck.slides[1].extra =
+        "<quizobjects>\r\n<quizobject id=\"1\">\r\n<triggerTime>0</triggerTime>\r\n"
+        "<containerType>inplayer</containerType>\r\n"
+        "<filename>data/quiz_2/assessment.swf</filename>\r\n<version>1</version>\r\n"
+        "<trap>false</trap>\r\n<examoraOptions>\r\n<datapath>data/quiz_2/qti</datapath>\r\n"
+        "<advancemode>AfterPassed</advancemode>\r\n</examoraOptions>\r\n</quizobject>\r\n"
+        "</quizobjects>\r\n";
+    c.templ = DefaultTemplate();
+    c.prepare = [](const fs::path& dir) {
+      // The quiz: a colour, passed after two seconds, finished a second later.
+      player::MovieLayout quiz;
+      quiz.frames.resize(90);
+      quiz.frames[0].scripts.push_back(
+          "this.beginFill(0x00a0ff, 100);\nthis.moveTo(0, 0);\nthis.lineTo(576, 0);\n"
+          "this.lineTo(576, 432);\nthis.lineTo(0, 432);\nthis.lineTo(0, 0);\nthis.endFill();");
+      quiz.frames[1].scripts.push_back("_parent.tsySlideEvent(\"start\");");
+      quiz.frames[60].scripts.push_back("_parent.tsyQuizResult(true);");
+      quiz.frames.back().scripts.push_back("_parent.tsySlideEvent(\"finish\");\nstop();");
+      fs::create_directories(dir / "data" / "quiz_2");
+      const std::string why = player::WritePlayerMovie(dir / "data" / "quiz_2" / "assessment.swf", quiz);
+      if (!why.empty()) throw std::runtime_error(why);
+    };
+    c.movie.runSeconds = 8;
+    c.movie.screenshotsAt = {1.8};
+    c.movie.clicks = {{2.2, kNextX, kBarY}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
   {  // The exit, send-link and bookmark tools with the template's texts; resume on.
     Case c;
     c.name = "tools";
@@ -783,6 +844,22 @@ TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) 
   ExpectColour(r, 0, 300, 20, 0xffffff, "the template's own backgroundColorMaster");
 }
 #endif
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, AQuizToPassPlaysItsMovieAndHoldsTheWayOnUntilPassed) {
+  const auto& r = R("quiz");
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t played = At(r, "player: quiz data/quiz_2/assessment.swf 2");
+  ASSERT_LT(played, r.traces.size()) << ::testing::PrintToString(r.traces);
+  ExpectColour(r, 0, 250, 100, 0x00a0ff, "the quiz movie in the slide's place");
+  const size_t refused = At(r, "player: refused 3 QMPass 2", played);
+  ASSERT_LT(refused, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(r.traces.at(refused + 1), "player: message Quiz Control");
+  const size_t passed = At(r, "player: quiz 2 passed", refused);
+  ASSERT_LT(passed, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 3 slide3.swf", passed), r.traces.size());
+}
+#endif
+
 #if PLX_PLAYER_GROUP == 1
 TEST_F(PlayerInRuffle, ToolsOpenTheirWindowsAndExitBookmarkAndSendALink) {
   const auto& r = R("tools");
