@@ -1,6 +1,6 @@
 // End to end without a screen: movies and web objects put on a three-slide
-// deck through the wizards' models, published by the engine; the
-// presentation description and the published copies are read back.
+// deck through the wizards' models, saved, reopened and published by the
+// engine; the presentation description and the published copies are read back.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -111,7 +111,12 @@ TEST(WizardsPublish, MoviesAndWebObjectsReachTheDescriptionAndTheCopies) {
     ASSERT_EQ(m.Next(), NextStep::kFinished);
   }
   EXPECT_TRUE(w.prompter.Questions().empty());
+  // The deck as saved is what is published.
   w.deck->Save();
+  const fs::path file = w.deck->FullName();
+  w.deck->Close();
+  w.deck = w.app->PresentationsOpen(file);
+  ASSERT_EQ(w.deck->Slides().Item(1)->Shapes().Item(2)->Type(), ppt::msoOLEControlObject);
 
   const auto& outcome = w.Publish();
   ASSERT_TRUE(outcome.completed) << outcome.failure;
