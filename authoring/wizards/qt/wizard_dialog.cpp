@@ -1,0 +1,125 @@
+#include "authoring/wizards/qt/wizard_dialog.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "authoring/core/widgets/window_helpers.h"
+
+namespace authoring::wizards {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+WizardDialog::WizardDialog(const Options& options, QWidget* owner)
+    : QDialog(owner), pages_(new QStackedWidget(this)) {
+  setObjectName(options.objectName);
+  setWindowTitle(options.caption);
+  setModal(true);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor::fromRgb(kWizardBackground));
+  palette.setColor(QPalette::Button, QColor::fromRgb(kWizardBackground));
+  setPalette(palette);
+  setAutoFillBackground(true);
+  QFont font("Tahoma");
+  font.setPixelSize(11);
+  setFont(font);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 8);
+  outer->setSpacing(8);
+  header_ = SetUpHeader(options.header);
+  const int headerWidth = options.size == WizardBanner::Size::kSmall ? 365 : 469;
+  if (header_.load) {
+    banner_ = new WizardBanner(options.size, this);
+    banner_->setObjectName("ShockwaveFlash");
+    banner_->setProperty("scaleMode", Q(header_.scaleMode));
+    outer->addWidget(banner_);
+  } else {
+    // The header area stays empty.
+    auto* empty = new QWidget(this);
+    empty->setObjectName("ShockwaveFlash");
+    empty->setFixedSize(headerWidth, 121);
+    outer->addWidget(empty);
+  }
+  pages_->setObjectName("picPage");
+  // As wide as the header: the pages' texts wrap within it.
+  pages_->setFixedWidth(headerWidth);
+  outer->addWidget(pages_, 1);
+
+  if (options.buttons) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    auto button = [this, row](const char* name, const QString& text) {
+      auto* b = new QPushButton(text, this);
+      b->setObjectName(name);
+      b->setFixedSize(80, 25);  // 1200 x 375 twips
+      b->setAutoDefault(false);
+      row->addWidget(b);
+      return b;
+    };
+    cancel_ = button("cmdCancel", "Cancel");
+    row->addStretch(1);
+    back_ = button("cmdBack", "< &Back");
+    next_ = button("cmdNext", "&Next >");
+    back_->setEnabled(false);
+    next_->setDefault(true);
+    outer->addLayout(row);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(next_, &QPushButton::clicked, this, &WizardDialog::NextClicked);
+  }
+}
+
+int WizardDialog::AddPage(QWidget* page) {
+  page->setAutoFillBackground(true);
+  page->setPalette(palette());
+  return pages_->addWidget(page);
+}
+
+QWidget* WizardDialog::Page(int index) const { return pages_->widget(index); }
+
+void WizardDialog::SetHeader(const HeaderTexts& texts) {
+  if (!banner_) return;
+  for (const auto& [name, value] : HeaderVariables(texts)) banner_->SetVariable(name, value);
+}
+
+void WizardDialog::Bind(WizardFrame& frame) {
+  frame.OnChange([self = QPointer<WizardDialog>(this), &frame] {
+    if (self) self->Show(frame);
+  });
+  if (back_) connect(back_, &QPushButton::clicked, this, [&frame] { frame.Back(); });
+  Show(frame);
+}
+
+void WizardDialog::Show(const WizardFrame& frame) {
+  if (frame.CurrentPage() < pages_->count()) pages_->setCurrentIndex(frame.CurrentPage());
+  if (next_) next_->setText(Q(frame.NextCaption()));
+  if (back_) back_->setEnabled(frame.BackEnabled());
+  SetHeader(frame.Header());
+}
+
+void WizardDialog::Finish() {
+  adjustSize();
+  setFixedSize(pages_->width(), heightForWidth(pages_->width()) > 0
+                                    ? std::max(heightForWidth(pages_->width()), sizeHint().height())
+                                    : sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+}
+
+WizardDialog::Options SmallWizardOptions(const Host& host, QString objectName, QString caption) {
+  return WizardDialog::Options{.objectName = std::move(objectName),
+                               .caption = std::move(caption),
+                               .size = WizardBanner::Size::kSmall,
+                               .header = {.movie = host.gSmallHeader, .screenDpi = GetScreenDPI()}};
+}
+
+}  // namespace authoring::wizards
