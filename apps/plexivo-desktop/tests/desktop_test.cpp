@@ -249,6 +249,8 @@ TEST(Desktop, ASchemeMadeInTheColorSchemesDialogIsSavedWithTheTemplate) {
   ASSERT_TRUE(saved) << saved.Reason();
   EXPECT_EQ(tsy::templates::ValueOf("schemename", *saved), "Corporate");
   EXPECT_EQ(tsy::templates::ValueOf("htmlBgColor", *saved), "0x336699");
+}
+
 TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
   Fixture f;
   authoring::wizards::RegisterSlideObjectWizards(f.host);
