@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/games/qt/game_dialogs.h"
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   slidegrid::RegisterSlidePropertiesDialog(host);
+  authoring::games::RegisterInteractionsDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);

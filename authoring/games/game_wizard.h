@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "authoring/games/game_tags.h"
 #include "authoring/games/question_editor.h"
@@ -105,6 +106,8 @@ class GameWizard {
   bool FinishEnabled() const { return finishEnabled_; }
   const wizards::HeaderTexts& Header() const { return header_; }
   WizardField Focus() const { return focus_; }
+  // The focus a check asked for, once (the view moves it, then it is none).
+  WizardField TakeFocus() { return std::exchange(focus_, WizardField::kNone); }
   // Whether the wizard has ended (Cancel answered other than No, or Finish).
   bool Closed() const { return closed_; }
 

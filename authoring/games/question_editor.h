@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "authoring/games/question_row.h"
 #include "platform/ui/prompter.h"
@@ -68,6 +69,8 @@ class QuestionEditor {
   // The time field left: its text becomes the absolute value of its number.
   void CleanTime();
   EditorField Focus() const { return focus_; }
+  // The focus a check asked for, once (the view moves it, then it is none).
+  EditorField TakeFocus() { return std::exchange(focus_, EditorField::kNone); }
   // Whether the editor has hidden itself (Done that passed, Cancel, close box).
   bool Closed() const { return closed_; }
 

@@ -1,0 +1,346 @@
+// The learning games from the desktop's menu, offscreen: the start page, the
+// wizard's pages and the three question editors driven through their
+// widgets, each screen saved; the games read back from the deck the desktop
+// saved.
+#include "authoring/games/qt/game_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/tags.h"
+#include "authoring/games/game_tags.h"
+#include "platform/base/paths.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/constants.h"
+#include "platform/ppt/pptx/pptx.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace authoring::games {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+template <class T>
+T* Child(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+void Type(QWidget* w, const char* name, const QString& text) {
+  auto* edit = Child<QLineEdit>(w, name);
+  edit->setFocus();
+  edit->selectAll();
+  for (const QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClicks(edit, QString(c));
+    } else {  // typed as the keyboard sends it: a key event carrying the text
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &press);
+    }
+  }
+}
+
+// A click near the button's left edge, where a radio button's or check box's
+// indicator and text are whatever the width its layout gives it.
+void Click(QWidget* w, const char* name) {
+  auto* button = Child<QAbstractButton>(w, name);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// The desktop on a three-slide deck saved as a file, its dialogs answered by
+// the test; the header movies are files, so the banners show.
+struct Desktop {
+  plx::TempDir dir{"gamesqt"};
+  plx::MemorySettingsStore settings;
+  plx::ScriptedPrompter prompter;
+  Host host;
+  ScopedDefaultHost scoped{host};
+  fs::path deck = dir.path() / "deck.pptx";
+  std::unique_ptr<desktop::MainWindow> window;
+
+  Desktop() {
+    host.settings = &settings;
+    host.prompter = &prompter;
+    host.library.settings = &settings;
+    host.library.addInFolder = [this] { return dir.path() / "addin"; };
+    host.library.userRoot = [this] { return dir.path() / "user"; };
+    fs::create_directories(dir.path() / "addin" / "header");
+    for (const char* movie : {"smallheader.swf", "templatex.swf"})
+      (void)plx::WriteFileAtomic(dir.path() / "addin" / "header" / movie, "FWS");
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    ppt::PresentationBuilder b(*app);
+    for (const char* t : {"One", "Two", "Three"})
+      b.Slide().Placeholder(ppt::ppPlaceholderTitle, 20, 20, 600, 60).Text(t);
+    b.Build()->SaveAs(deck);
+    RegisterInteractionsDialog(host);
+    window = std::make_unique<desktop::MainWindow>(host);
+    window->show();
+    EXPECT_TRUE(window->Open(deck));
+  }
+
+  void Run() {
+    QAction* command = window->CommandAction("Add &Interactions...");
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+  }
+
+  // The start page: "Add" (or "Edit" of an entry), then OK; the wizard runs act.
+  void Visit(int editEntry, const std::function<void(GameWizardDialog&)>& act,
+             const std::string& startShot = {}) {
+    bool started = false, wizard = false;
+    plx::qttest::AnswerNextModal([&](QWidget* w) {
+      auto* start = qobject_cast<GameStartDialog*>(w);
+      ASSERT_NE(start, nullptr) << w->metaObject()->className();
+      started = true;
+      if (!startShot.empty()) plx::qttest::SaveScreenshot(*start, startShot);
+      if (editEntry >= 0) {
+        Click(start, "optEdit");
+        Child<QComboBox>(start, "cmbInteract")->setCurrentIndex(editEntry);
+      }
+      plx::qttest::AnswerNextModal([&](QWidget* ww) {
+        auto* d = qobject_cast<GameWizardDialog*>(ww);
+        ASSERT_NE(d, nullptr) << ww->metaObject()->className();
+        wizard = true;
+        act(*d);
+        if (d->isVisible()) d->close();
+      });
+      Click(start, "cmdOK");
+    });
+    Run();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(wizard);
+  }
+
+  // Adds one question through the editor the wizard's Add opens.
+  static void AddThrough(GameWizardDialog& d, const std::function<void(QWidget*)>& fill,
+                         const std::string& shot = {}) {
+    bool opened = false;
+    plx::qttest::AnswerNextModal([&](QWidget* e) {
+      opened = true;
+      fill(e);
+      if (!shot.empty()) plx::qttest::SaveScreenshot(*e, shot);
+      Click(e, "cmdOK");
+      EXPECT_FALSE(e->isVisible());
+      if (e->isVisible()) static_cast<QDialog*>(e)->reject();
+    });
+    Click(&d, "cmdNew");
+    EXPECT_TRUE(opened);
+  }
+
+  ppt::PresentationPtr Saved() {
+    EXPECT_TRUE(window->Save());
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    apps.push_back(app);
+    return app->PresentationsOpen(deck);
+  }
+  std::vector<std::shared_ptr<ppt::Application>> apps;
+};
+
+void Next(GameWizardDialog& d) { Click(&d, "cmdNext"); }
+
+TEST(GameDialogs, EachTypeIsAddedThroughTheDialogsAndEditedAgain) {
+  Desktop f;
+  f.window->GotoSlide(1);
+  // A Word Quiz after slide 1.
+  f.Visit(
+      -1,
+      [&](GameWizardDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Interactions");
+        ASSERT_NE(d.Banner(), nullptr);
+        EXPECT_EQ(d.Banner()->Variable("vTitle"), "Learning Games Wizard");
+        EXPECT_FALSE(Child<QPushButton>(&d, "cmdBack")->isEnabled());
+        EXPECT_FALSE(d.FinishButton()->isEnabled());
+        plx::qttest::SaveScreenshot(d, "games_wizard_page0");
+        auto* type = Child<QComboBox>(&d, "cmbInteract");
+        type->setCurrentIndex(1);
+        emit type->activated(1);
+        EXPECT_EQ(Child<QLineEdit>(&d, "txtITitle")->text(), "Word Quiz");
+        EXPECT_EQ(Child<QLineEdit>(&d, "txtTimeLimit")->text(), "60");
+        EXPECT_EQ(d.Banner()->Variable("vSTEPs"), "1 of 3");
+        Type(&d, "txtITitle", "Capitals <b> & é");
+        Next(d);
+        plx::qttest::SaveScreenshot(d, "games_wizard_page1");
+        Next(d);
+        plx::qttest::SaveScreenshot(d, "games_wizard_page2");
+        EXPECT_TRUE(d.Grid()->isColumnHidden(2));
+        EXPECT_FALSE(d.Grid()->isColumnHidden(1));
+        Desktop::AddThrough(
+            d,
+            [](QWidget* e) {
+              EXPECT_EQ(e->windowTitle(), "Word Quiz Interaction");
+              EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "1");
+              Type(e, "txtQ", "Capital of France?");
+              Type(e, "txtA", "Paris");
+            },
+            "games_editor_wordquiz");
+        EXPECT_EQ(d.Grid()->model()->data(d.Grid()->model()->index(0, 1)).toString(),
+                  "Capital of France?");
+        EXPECT_FALSE(Child<QComboBox>(&d, "cmbInteract")->isEnabled());
+        Next(d);
+        EXPECT_EQ(d.Pages()->currentIndex(), 4);
+        plx::qttest::SaveScreenshot(d, "games_wizard_page4");
+        Click(&d, "cmdOK");
+        EXPECT_FALSE(d.isVisible());
+      },
+      "games_start_page");
+  EXPECT_EQ(f.window->Thumbnails()->currentRow(), 1);  // the view follows the new slide
+
+  // A Choices game with a true/false question after the Word Quiz.
+  f.Visit(-1, [&](GameWizardDialog& d) {
+    Type(&d, "txtITitle", "Facts");
+    Next(d);
+    Next(d);
+    Desktop::AddThrough(
+        d,
+        [](QWidget* e) {
+          EXPECT_EQ(e->windowTitle(), "Multiple Choice Interaction");
+          Click(e, "optQType2");
+          EXPECT_EQ(Child<QLineEdit>(e, "txtAns1")->text(), "True");
+          EXPECT_FALSE(Child<QLineEdit>(e, "txtAns3")->isVisible());
+          Type(e, "txtQ", "Water is wet");
+          Click(e, "optAns1");
+        },
+        "games_editor_choices");
+    Desktop::AddThrough(d, [](QWidget* e) {
+      Type(e, "txtQ", "Pick two");
+      Type(e, "txtAns1", "one");
+      Type(e, "txtAns2", "two");
+      EXPECT_FALSE(Child<QRadioButton>(e, "optAns3")->isEnabled());
+      Type(e, "txtAns3", "three");
+      EXPECT_TRUE(Child<QRadioButton>(e, "optAns3")->isEnabled());
+      Click(e, "optAns2");
+    });
+    Next(d);
+    plx::qttest::SaveScreenshot(d, "games_wizard_page3");
+    Next(d);
+    Click(&d, "cmdOK");
+  });
+
+  // A Sequence at the end.
+  f.window->GotoSlide(5);
+  f.Visit(-1, [&](GameWizardDialog& d) {
+    auto* type = Child<QComboBox>(&d, "cmbInteract");
+    type->setCurrentIndex(2);
+    emit type->activated(2);
+    Next(d);
+    Next(d);
+    Desktop::AddThrough(
+        d,
+        [](QWidget* e) {
+          Type(e, "txtQ", "Count up");
+          Type(e, "txtAns1", "1");
+          Type(e, "txtAns2", "2");
+          Type(e, "txtAns3", "3");
+        },
+        "games_editor_sequence");
+    Next(d);
+    Click(&d, "cmdOK");
+  });
+
+  // Edit the Word Quiz: add a question, move it up, remove the first.
+  f.window->GotoSlide(1);
+  f.Visit(0, [&](GameWizardDialog& d) {
+    EXPECT_FALSE(Child<QComboBox>(&d, "cmbInteract")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(&d, "cmbInteract")->currentText(), "Word Quiz");
+    Next(d);
+    Next(d);
+    Desktop::AddThrough(d, [](QWidget* e) {
+      EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "2");
+      Type(e, "txtQ", "Capital of Peru?");
+      Type(e, "txtA", "Lima");
+    });
+    Click(&d, "cmdUp");
+    EXPECT_EQ(d.Grid()->selectionModel()->currentIndex().row(), 0);
+    d.Grid()->selectRow(1);
+    Click(&d, "cmdDel");
+    plx::qttest::SaveScreenshot(d, "games_wizard_edit_page2");
+    Next(d);
+    EXPECT_EQ(Child<QLabel>(&d, "lblFinishMsg")->text(),
+              "Click the Finish button to update the learning game in your presentation.");
+    Click(&d, "cmdOK");
+  });
+
+  auto saved = f.Saved();
+  ASSERT_EQ(saved->Slides().Count(), 6);
+  const ppt::Slide& quiz = *saved->Slides().Item(2);
+  EXPECT_EQ(GetTag(quiz, "INTERACTION_TYPE"), "Word Quiz");
+  EXPECT_EQ(GetTag(quiz, "INTERACTION_TITLE"), "Capitals <b> & é");
+  EXPECT_EQ(GetTag(quiz, "INTERACTION_NO_OF_QUESTIONS"), "1");
+  EXPECT_EQ(GetTag(quiz, "INTERACTION_Q_1"), "Capital of Peru?");
+  EXPECT_EQ(GetTag(quiz, "INTERACTION_ANS_1_1"), "Lima");
+  const ppt::Slide& facts = *saved->Slides().Item(3);
+  EXPECT_EQ(GetTag(facts, "INTERACTION_TYPE"), "Choices");
+  EXPECT_EQ(GetTag(facts, "INTERACTION_ANS_1"), "1");
+  EXPECT_EQ(GetTag(facts, "INTERACTION_ANS_1_3"), "-1000000000");
+  EXPECT_EQ(GetTag(facts, "INTERACTION_ANS_2"), "2");
+  EXPECT_EQ(GetTag(facts, "INTERACTION_ANS_2_3"), "three");
+  const ppt::Slide& steps = *saved->Slides().Item(6);
+  EXPECT_EQ(GetTag(steps, "INTERACTION_TYPE"), "Sequence");
+  EXPECT_EQ(GetTag(steps, "INTERACTION_ANS_1_3"), "3");
+  EXPECT_EQ(GetTag(steps, "INTERACTION_TIME_1"), "60");
+}
+
+TEST(GameDialogs, TwoGamesOfOneTitleAndCancelAskedBothWays) {
+  Desktop f;
+  for (int i = 0; i < 2; ++i) {
+    f.window->GotoSlide(1);
+    f.Visit(-1, [&](GameWizardDialog& d) {
+      Type(&d, "txtITitle", "Same");
+      Next(d);
+      Next(d);
+      Desktop::AddThrough(d, [](QWidget* e) {
+        Type(e, "txtQ", "Q");
+        Type(e, "txtAns1", "a");
+        Type(e, "txtAns2", "b");
+        Click(e, "optAns1");
+      });
+      Next(d);
+      Next(d);
+      Click(&d, "cmdOK");
+    });
+  }
+  bool listed = false;
+  f.Visit(1, [&](GameWizardDialog& d) {
+    listed = true;
+    EXPECT_EQ(Child<QLineEdit>(&d, "txtITitle")->text(), "Same");
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    Click(&d, "cmdCancel");
+    EXPECT_TRUE(d.isVisible());
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(f.prompter.Questions().back().text, "Do you wish to exit the learning game wizard?");
+  EXPECT_EQ(f.window->Thumbnails()->currentRow(), 2);  // the edited (second listed) game in view
+}
+
+TEST(GameDialogs, StartPageListIsUsableOnlyForEditAndCancelShowsNoWizard) {
+  Desktop f;
+  bool shown = false;
+  plx::qttest::AnswerNextModal([&](QWidget* w) {
+    shown = true;
+    EXPECT_FALSE(Child<QRadioButton>(w, "optEdit")->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(w, "optNew")->isChecked());
+    EXPECT_FALSE(Child<QComboBox>(w, "cmbInteract")->isEnabled());
+    Click(w, "cmdCancel");
+  });
+  f.Run();
+  EXPECT_TRUE(shown);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace authoring::games
