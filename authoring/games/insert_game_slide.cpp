@@ -83,10 +83,16 @@ InsertedGame InsertGameSlide(ppt::Application& app, const GameSettings& game,
     plx::Trace("Interaction: the slide's shapes were not deleted: " + Why(e));
   }
   const std::string type(TypeName(game.type));
-  (void)wizards::PutPlaceholderPicture(
-      slide, {{.text = "Learning Game Placeholder", .size = 48},
-              {.text = "Learning Game: " + type, .size = 40, .colour = ppt::RGB(0, 0, 255)},
-              {.text = "Title: " + game.title, .size = 40, .colour = ppt::RGB(0, 0, 0)}});
+  (void)wizards::PutPlaceholderPicture(slide,
+                                       {{.text = "Learning Game Placeholder\r\n", .size = 48},
+                                        {.text = "Learning Game: " + type + "\r\n",
+                                         .size = 40,
+                                         .coloured = true,
+                                         .rgb = ppt::RGB(0, 0, 255)},
+                                        {.text = "Title: " + game.title + "\r\n",
+                                         .size = 40,
+                                         .coloured = true,
+                                         .rgb = ppt::RGB(0, 0, 0)}});
   try {
     const ppt::PageSetup& page = slide.Owner().PageSetup();
     ppt::ShapePtr title =

@@ -5,8 +5,6 @@
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/constants.h"
-#include "platform/ppt/render.h"
-#include "platform/ppt/text.h"
 
 namespace authoring::wizards {
 
@@ -14,46 +12,25 @@ namespace fs = std::filesystem;
 
 plx::Status PutPlaceholderPicture(ppt::Slide& slide, const std::vector<PlaceholderLine>& lines) {
   ppt::ShapePtr box;
-  try {
-    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
-    box->TextFrame()->WordWrap = true;
-    ppt::TextRange text = box->TextFrame()->TextRange();
-    for (const PlaceholderLine& line : lines) {
-      ppt::TextRange added = text.InsertAfter(line.text + "\r\n");
-      added.ModifyFont([&](ppt::Font& f) {
-        f.Bold = true;
-        f.Size = line.size;
-        if (line.colour) f.Color = ppt::ColorFormat{*line.colour};
-      });
-    }
-  } catch (const std::exception& e) {
-    plx::Trace("PutPlaceholderPicture: the box was not drawn: " + std::string(e.what()));
-  }
   plx::Status status;
   try {
+    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
+    WritePlaceholderText(*box, lines);
     // A folder of our own: nothing another user or run placed can stand in
     // for the picture, and the folder goes with everything in it.
     const plx::TempDir folder("placeholder");
-    const fs::path picture =
-        folder.path() / (plx::SafeFileName(box ? box->Name() : "") + "slide.png");
+    const fs::path picture = folder.path() / (plx::SafeFileName(box->Name()) + ".png");
     slide.Export(picture, "PNG");
-    std::optional<ppt::Image> image = ppt::LoadImageFile(picture);
-    if (!image || image->empty()) {
-      status = plx::Failure{"the placeholder picture of slide " +
-                            std::to_string(slide.SlideIndex()) + " was not made"};
-    } else {
-      slide.FollowMasterBackground = false;
-      slide.DisplayMasterShapes = false;
-      ppt::FillFormat& fill = slide.Background();
-      fill.Visible = true;
-      fill.Transparency = 0;
-      fill.Type = ppt::msoFillPicture;
-      fill.picture = ppt::PictureData(std::move(*image));
-    }
+    ppt::FillFormat& fill = slide.Background();
+    fill.UserPicture(picture);  // raises, leaving the fill alone, when there is no picture
+    fill.Visible = true;
+    fill.Transparency = 0;
+    slide.FollowMasterBackground = false;
+    slide.DisplayMasterShapes = false;
   } catch (const std::exception& e) {
     status = plx::Failure{"the placeholder picture was not made: " + std::string(e.what())};
+    plx::Trace("PutPlaceholderPicture: " + status.Reason());
   }
-  if (!status) plx::Trace("PutPlaceholderPicture: " + status.Reason());
   try {
     if (box) box->Delete();
   } catch (const std::exception& e) {

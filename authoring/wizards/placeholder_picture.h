@@ -6,27 +6,19 @@
 // removed once the slide holds the picture.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "authoring/wizards/slide_objects.h"
 #include "platform/base/result.h"
 #include "platform/ppt/ppt.h"
 
 namespace authoring::wizards {
 
-struct PlaceholderLine {
-  std::string text{};                    // appended with CR LF after it
-  double size = 48;                      // points, bold
-  std::optional<std::int32_t> colour{};  // RGB; none: as the box's text comes
-};
-
-// Draws the box (0, 0, 720 x 540 points whatever the slide's size, word wrap
-// on) with the lines, exports the slide, sets the background from the
-// picture and deletes the box whatever happened. A failure (nothing drawn,
-// no picture made or read) leaves the slide's background as it was and says
-// why; the box is gone either way.
+// Draws the box (0, 0, 720 x 540 points whatever the slide's size) with the
+// lines (WritePlaceholderText), exports the slide, sets the background from
+// the picture and deletes the box whatever happened. A failure (nothing
+// drawn, no picture made or read) leaves the slide's background as it was
+// and says why; the box is gone either way.
 plx::Status PutPlaceholderPicture(ppt::Slide& slide, const std::vector<PlaceholderLine>& lines);
 
 }  // namespace authoring::wizards

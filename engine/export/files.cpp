@@ -36,6 +36,10 @@ std::string TagFileName(std::string_view path) {
   return plx::SafeFileName(name);
 }
 
+bool IsLocalFolderAddress(std::string_view address) {
+  return (address.size() >= 2 && address[1] == ':') || address.starts_with("/");
+}
+
 fs::path TagPath(std::string_view path) {
   std::string p(path);
   if (p.size() >= 2 && p[1] == ':') p = p.substr(2);

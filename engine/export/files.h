@@ -30,6 +30,11 @@ std::string TagFileName(std::string_view path);
 // gives "/site"); a POSIX path is kept.
 std::filesystem::path TagPath(std::string_view path);
 
+// True when a web object's address names a local web folder: a drive-letter
+// path ("D:\site") or an absolute path here ("/srv/site"); any other address
+// (a web address, a "repository://" link, a network path) is not one.
+bool IsLocalFolderAddress(std::string_view address);
+
 // The names files get in one folder of the publication during a run: a
 // source keeps the name it got first; a second source that wants a name
 // already given gets stem + "-2", "-3" … + its last extension.

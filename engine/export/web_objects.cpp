@@ -118,8 +118,7 @@ class WebObjects {
   // copied into the data folder and named relative to the publication; any
   // other address stands as it is.
   std::string PublishedAddress(const std::string& url) {
-    const bool local = (url.size() >= 2 && url[1] == ':') || url.starts_with("/");
-    if (!local) return url;
+    if (!IsLocalFolderAddress(url)) return url;
     const std::string index = std::to_string(slide_.SlideIndex());
     fs::path source = TagPath(url);
     if (!IsPlainFolder(source))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,9 @@ class PictureData {
     return source_ == o.source_ || (source_ && o.source_ && source_->pixels == o.source_->pixels) ||
            image() == o.image();
   }
+  // Who the picture is, without keeping it alive: the same for copies of one
+  // picture, empty for no picture.
+  std::weak_ptr<const void> Identity() const { return source_; }
   // The shared pixels, for the renderer (nullptr for no picture).
   Pixels* pixels() const { return source_ ? source_->pixels.get() : nullptr; }
   // Lets a deferred image go; it is made again when next asked for.
@@ -149,6 +153,10 @@ struct FillFormat {
   // ForeColor to BackColor along a GradientStyle; empty / unset otherwise.
   std::vector<GradientStop> GradientStops;
   std::optional<double> GradientAngle;
+  // Fills with the picture in file (PNG, JPEG, GIF, BMP), stretched over the
+  // box: Visible, Type msoFillPicture. Raises when the file cannot be read
+  // as a picture, leaving the fill as it was.
+  void UserPicture(const std::filesystem::path& file);
   bool operator==(const FillFormat&) const = default;
 };
 

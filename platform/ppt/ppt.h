@@ -168,10 +168,22 @@ struct ConnectorFormat {
 
 // The embedded or linked object of an OLE shape: its class and the properties
 // set on the object (EmbedMovie, Movie, Playing … of a Flash control).
+// A control's properties are texts as its property bag keeps them; a
+// yes-or-no property is "-1" or "0" (Flag also takes "true" and "1").
 struct OLEFormat {
   std::string ProgID;
   std::map<std::string, std::string> Object;
+  bool Flag(const std::string& property) const;
+  void SetFlag(const std::string& property, bool on) { Object[property] = on ? "-1" : "0"; }
 };
+
+// The ActiveX control classes the model knows by ProgID (any version
+// suffix), with the class id their files name: AddOLEObject of one of them
+// gives a control (msoOLEControlObject), saved as one. Empty when the class
+// is no control the model knows.
+std::string ControlClassId(std::string_view prog_id);
+// The ProgID of a control class id ("{…}", any letter case); empty when unknown.
+std::string ControlProgId(std::string_view class_id);
 
 class SoundFormat {
  public:

@@ -725,10 +725,62 @@ ShapePtr Shapes::AddMediaObject(int media_type, double l, double t, double w, do
   return s;
 }
 
+namespace {
+// The control classes: a ProgID without its version, the class id its files
+// name, and the properties a new control starts with.
+struct ControlClass {
+  std::string_view prog_id;
+  std::string_view class_id;
+  std::string_view base_name;
+};
+constexpr ControlClass kControlClasses[] = {
+    {"ShockwaveFlash.ShockwaveFlash", "{D27CDB6E-AE6D-11CF-96B8-444553540000}", "ShockwaveFlash"},
+};
+
+const ControlClass* ControlClassOf(std::string_view prog_id) {
+  for (const auto& c : kControlClasses)
+    if (plx::EqualsNoCase(prog_id, c.prog_id) ||
+        (plx::StartsWithNoCase(prog_id, c.prog_id) && prog_id.size() > c.prog_id.size() &&
+         prog_id[c.prog_id.size()] == '.'))
+      return &c;
+  return nullptr;
+}
+}  // namespace
+
+std::string ControlClassId(std::string_view prog_id) {
+  const auto* c = ControlClassOf(prog_id);
+  return c ? std::string(c->class_id) : std::string();
+}
+
+std::string ControlProgId(std::string_view class_id) {
+  for (const auto& c : kControlClasses)
+    if (plx::EqualsNoCase(class_id, c.class_id)) return std::string(c.prog_id) + ".1";
+  return {};
+}
+
+bool OLEFormat::Flag(const std::string& property) const {
+  const auto it = Object.find(property);
+  if (it == Object.end()) return false;
+  return it->second == "-1" || it->second == "1" || plx::EqualsNoCase(it->second, "true");
+}
+
+void FillFormat::UserPicture(const std::filesystem::path& file) {
+  auto image = LoadImageFile(file);
+  if (!image) Raise(kErrFail, "Fill.UserPicture: cannot read the picture " + file.string());
+  picture = PictureData(std::move(*image));
+  Visible = true;
+  Type = msoFillPicture;
+}
+
 ShapePtr Shapes::AddOLEObject(double l, double t, double w, double h, const std::string& class_name,
                               bool linked) {
   ctx_->Hook("Shapes.AddOLEObject", this);
-  auto s = Make(linked ? msoLinkedOLEObject : msoEmbeddedOLEObject, msoShapeNotPrimitive, nullptr, l, t, w, h);
+  const ControlClass* control = linked ? nullptr : ControlClassOf(class_name);
+  const std::string base = control ? std::string(control->base_name) : std::string();
+  auto s = Make(control  ? msoOLEControlObject
+                : linked ? msoLinkedOLEObject
+                         : msoEmbeddedOLEObject,
+                msoShapeNotPrimitive, control ? base.c_str() : nullptr, l, t, w, h);
   s->ole_ = ppt::OLEFormat{class_name, {}};
   s->fill_.Visible = false;
   s->line_.Visible = false;

@@ -137,6 +137,10 @@ TEST(GameSlide, OneHiddenTitleOverAPictureBackgroundWithoutTheMaster) {
   EXPECT_FALSE(title->Visible());
   EXPECT_EQ(title->TextFrame()->TextRange().Text(), "Capitals");
   EXPECT_EQ(GetSlideNavTitle(const_cast<ppt::Slide&>(game)), "Capitals");
+  EXPECT_FALSE(game.FollowMasterBackground);
+  EXPECT_FALSE(game.DisplayMasterShapes);
+  EXPECT_EQ(game.EffectiveBackground().Type, ppt::msoFillPicture);
+  EXPECT_EQ(game.EffectiveBackground().picture.image().width, 1280);
   // The picture was made in a folder of its own, which is gone.
   for (const auto& entry : fs::directory_iterator(plx::RunTempDir()))
     EXPECT_EQ(entry.path().filename().string().rfind("placeholder", 0), std::string::npos)

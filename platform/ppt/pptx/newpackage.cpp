@@ -29,6 +29,7 @@ constexpr const char* kCtBase = "application/vnd.openxmlformats-officedocument.p
 constexpr const char* kNsPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kNsCustom = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
 constexpr const char* kNsVt = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+constexpr const char* kNsActiveX = "http://schemas.microsoft.com/office/2006/activeX";
 constexpr const char* kFmtId = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
 std::string Emu(double points) { return std::to_string(std::llround(points * kEmuPerPoint)); }
@@ -164,6 +165,16 @@ class SlideWriter {
     return id;
   }
   std::string RelsXml() const { return RelationshipsXml(rels_); }
+  // The slide's own background as the first child of its cSld (none when it
+  // follows the master's or has no visible fill of its own).
+  void Background(xml_node csld, ppt::Slide& slide);
+  // The controls met among the shapes, written into the cSld's control list
+  // (made in its place when missing): each one's property part and fallback
+  // picture with its tags.
+  void Controls(xml_node csld);
+  const std::vector<std::pair<const ppt::Shape*, std::string>>& control_parts() const {
+    return control_parts_;
+  }
 
  private:
   static void Xfrm(xml_node parent, const ppt::Shape& s, bool group);
@@ -188,7 +199,16 @@ class SlideWriter {
   RelMaker rel_;
   std::vector<RelEntry> rels_;
   std::vector<std::pair<const ppt::Tags*, std::string>> tag_parts_;
+  std::vector<ppt::Shape*> controls_;
+  std::vector<std::pair<const ppt::Shape*, std::string>> control_parts_;
 };
+
+// A control of a class the files can name, on a slide's own shape tree (a
+// control in a group is kept as a box).
+bool IsWrittenControl(ppt::Shape& s) {
+  return s.type_raw() == ppt::msoOLEControlObject && s.owner() && !s.owner()->group() &&
+         !ppt::ControlClassId(s.OLEFormat().ProgID).empty();
+}
 
 bool IsWrittenPicture(const ppt::Shape& s) {
   const int kind = s.contained_type_raw();
@@ -196,7 +216,10 @@ bool IsWrittenPicture(const ppt::Shape& s) {
 }
 
 void SlideWriter::Shape(xml_node tree, ppt::Shape& s) {
-  if (s.type_raw() == ppt::msoGroup && s.group_items_raw()) Group(tree, s);
+  if (IsWrittenControl(s))
+    controls_.push_back(&s);
+  else if (s.type_raw() == ppt::msoGroup && s.group_items_raw())
+    Group(tree, s);
   else if (IsWrittenPicture(s)) Picture(tree, s);
   else if (s.is_connector_raw() || s.type_raw() == ppt::msoLine) Connector(tree, s);
   else if (s.table_raw()) Table(tree, s);
@@ -385,6 +408,82 @@ void SlideWriter::Text(xml_node parent, const char* name, ppt::TextFrame& frame)
   for (std::size_t p = 0; p < body.paragraphs.size(); ++p) Paragraph(tx, body, p);
 }
 
+void SlideWriter::Background(xml_node csld, ppt::Slide& slide) {
+  const ppt::FillFormat& fill = slide.Background();
+  if (slide.FollowMasterBackground || !fill.Visible) return;
+  auto pr = csld.prepend_child("p:bg").append_child("p:bgPr");
+  if ((fill.Type == ppt::msoFillPicture || fill.Type == ppt::msoFillTextured) &&
+      !fill.picture.empty()) {
+    const std::string media = new_part_("ppt/media/image", ".png");
+    parts_.push_back({media, "", ppt::EncodePng(fill.picture.image())});
+    auto blip_fill = pr.append_child("a:blipFill");
+    SetAttr(blip_fill, "rotWithShape", "1");
+    SetAttr(blip_fill.append_child("a:blip"), "r:embed", Rel("image", media));
+    blip_fill.append_child("a:stretch").append_child("a:fillRect");
+  } else {
+    Fill(pr, fill);
+  }
+  pr.append_child("a:effectLst");
+}
+
+// Where the control list goes in a cSld: after the shape tree and the tags,
+// before the extensions.
+xml_node ControlList(xml_node csld) {
+  if (auto list = Child(csld, "controls")) return list;
+  if (auto ext = Child(csld, "extLst")) return csld.insert_child_before("p:controls", ext);
+  return csld.append_child("p:controls");
+}
+
+// The property bag of a control's part; the extent in hundredths of a millimetre.
+std::string OcxXml(const ppt::Shape& s) {
+  auto& ole = const_cast<ppt::Shape&>(s).OLEFormat();
+  pugi::xml_document doc;
+  auto root = StartPart(doc, "ax:ocx");
+  SetAttr(root, "xmlns:ax", kNsActiveX);
+  SetAttr(root, "xmlns:r", kNsRel);
+  SetAttr(root, "ax:classid", ppt::ControlClassId(ole.ProgID));
+  SetAttr(root, "ax:persistence", "persistPropertyBag");
+  auto property = [&](const std::string& name, const std::string& value) {
+    auto el = root.append_child("ax:ocxPr");
+    SetAttr(el, "ax:name", name);
+    SetAttr(el, "ax:value", value);
+  };
+  property("_cx", std::to_string(std::llround(s.width_geom() * 2540 / 72)));
+  property("_cy", std::to_string(std::llround(s.height_geom() * 2540 / 72)));
+  for (const auto& [name, value] : ole.Object)
+    if (!name.starts_with('_')) property(name, value);
+  return Serialize(doc);
+}
+
+void SlideWriter::Controls(xml_node csld) {
+  if (controls_.empty()) return;
+  auto list = ControlList(csld);
+  for (ppt::Shape* s : controls_) {
+    const std::string part = new_part_("ppt/activeX/activeX", ".xml");
+    parts_.push_back({part, "application/vnd.ms-office.activeX+xml", OcxXml(*s)});
+    control_parts_.emplace_back(s, part);
+    auto control = list.append_child("p:control");
+    SetAttr(control, "name", s->Name());
+    SetAttr(control, "r:id", Rel("control", part));
+    SetAttr(control, "imgW", Emu(s->width_geom()));
+    SetAttr(control, "imgH", Emu(s->height_geom()));
+    // The picture shown where the control cannot run: a plain grey box.
+    const std::string media = new_part_("ppt/media/image", ".png");
+    parts_.push_back({media, "", ppt::EncodePng(ppt::Image{1, 1, {192, 192, 192, 255}})});
+    auto pic = control.append_child("p:pic");
+    NonVisual(pic, "Pic", *s);
+    auto fill = pic.append_child("p:blipFill");
+    SetAttr(fill.append_child("a:blip"), "r:embed", Rel("image", media));
+    fill.append_child("a:stretch").append_child("a:fillRect");
+    auto sppr = pic.append_child("p:spPr");
+    Xfrm(sppr, *s, false);
+    auto geom = sppr.append_child("a:prstGeom");
+    SetAttr(geom, "prst", "rect");
+    geom.append_child("a:avLst");
+  }
+  controls_.clear();
+}
+
 void SlideWriter::Group(xml_node tree, ppt::Shape& s) {
   auto el = tree.append_child("p:grpSp");
   NonVisual(el, "GrpSp", s);
@@ -528,15 +627,13 @@ std::string SlideXml(ppt::Slide& slide, SlideWriter& w) {
   auto root = StartPart(doc, "p:sld");
   DeclareNamespaces(root);
   if (slide.SlideShowTransition().Hidden) SetAttr(root, "show", "0");
+  if (!slide.DisplayMasterShapes) SetAttr(root, "showMasterSp", "0");
   auto csld = root.append_child("p:cSld");
   if (!slide.Name().empty()) SetAttr(csld, "name", slide.Name());
-  if (!slide.FollowMasterBackground && slide.Background().Visible) {
-    auto pr = csld.append_child("p:bg").append_child("p:bgPr");
-    AddRgb(pr.append_child("a:solidFill"), slide.Background().ForeColor.RGB);
-    pr.append_child("a:effectLst");
-  }
+  w.Background(csld, slide);
   w.Shapes(StartShapeTree(csld), slide.Shapes().list());
   w.TagsRef(csld, slide.Tags());
+  w.Controls(csld);
   return Serialize(doc);
 }
 
@@ -635,8 +732,29 @@ NewShapes WriteShapes(const std::vector<ppt::ShapePtr>& shapes, xml_node tree, c
   NewShapes out;
   SlideWriter w(out.parts, slide_part, new_part, rel);
   w.Shapes(tree, shapes);
+  w.Controls(tree.parent());
   out.tag_parts = w.tag_parts();
+  out.control_parts = w.control_parts();
   return out;
+}
+
+std::string ControlPartXml(const ppt::Shape& s) { return OcxXml(s); }
+
+std::vector<NewPart> WriteSlideLook(ppt::Slide& slide, xml_node root, const std::string& slide_part,
+                                    const PartNamer& new_part, const RelMaker& rel) {
+  std::vector<NewPart> parts;
+  auto csld = Child(root, "cSld");
+  if (!csld) return parts;
+  if (auto bg = Child(csld, "bg")) csld.remove_child(bg);
+  SlideWriter w(parts, slide_part, new_part, rel);
+  w.Background(csld, slide);
+  if (slide.DisplayMasterShapes)
+    root.remove_attribute("showMasterSp");
+  else if (auto a = root.attribute("showMasterSp"))
+    a.set_value("0");
+  else
+    root.append_attribute("showMasterSp") = "0";
+  return parts;
 }
 
 NewSlide WriteSlideParts(ppt::Slide& slide, const std::string& part, const std::string& layout_part,
@@ -648,6 +766,7 @@ NewSlide WriteSlideParts(ppt::Slide& slide, const std::string& part, const std::
   out.parts.push_back({part, std::string(kCtBase) + "slide+xml", SlideXml(slide, w)});
   out.parts.push_back({RelsPartOf(part), "", w.RelsXml()});
   out.tag_parts = w.tag_parts();
+  out.control_parts = w.control_parts();
   return out;
 }
 

@@ -654,6 +654,8 @@ class Loader {
   void ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                            ppt::Shape& s);
   void ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s);
+  void ReadControls(Page& page, const xml_node& csld, ppt::Shapes& into);
+  void ReadControl(Page& page, const xml_node& control, ppt::Shapes& into);
   ppt::ShapePtr AddTable(Page& page, const xml_node& tbl, const Box& box, ppt::Shapes& into);
   void ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml_node>& parts,
                      ppt::Shape& cell);
@@ -1035,6 +1037,7 @@ void Loader::ReadSlide(const std::string& part, std::int32_t id) {
   slide->DisplayMasterShapes = BoolAttr(root, "showMasterSp", true);
   ReadTransition(root, *slide);
   ReadShapes(page, Child(csld, "spTree"), slide->Shapes(), {}, 0, nullptr);
+  ReadControls(page, csld, slide->Shapes());
   ppt::UpdateFields(*slide);
   ReadHeadersFooters(page, *doc, *slide);
 
@@ -2417,6 +2420,62 @@ void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Tr
   made->MoveBy(-s.Left(), -s.Top());
 }
 
+// The ActiveX controls of a slide (p:controls, each maybe in alternate
+// content), in front of its shapes.
+void Loader::ReadControls(Page& page, const xml_node& csld, ppt::Shapes& into) {
+  for (auto el : Child(csld, "controls").children()) {
+    const auto control = Local(el) == "AlternateContent" ? Path(el, {"Fallback", "control"}) : el;
+    if (Local(control) != "control") continue;
+    if (++page.shape_count > pkg_.limits().max_shapes_per_page) {
+      plx::Trace("pptx: too many shapes, the rest skipped", page.part);
+      return;
+    }
+    try {
+      ReadControl(page, control, into);
+    } catch (const PackageError&) {
+      throw;
+    } catch (const std::exception& e) {
+      plx::Trace("pptx: a control was skipped", page.part, e.what());
+    }
+  }
+}
+
+// A control of a class the model knows, in its picture's box, with the
+// properties of its property bag and the picture's name and tags. A control
+// without a picture (placed by a legacy drawing only) or of another class is
+// skipped with a trace.
+void Loader::ReadControl(Page& page, const xml_node& control, ppt::Shapes& into) {
+  const std::string name = control.attribute("name").as_string();
+  const auto pic = Child(control, "pic");
+  const auto rel = pkg_.RelById(page.part, RelAttr(control, "id").value());
+  if (!pic || !rel || rel->external || rel->type != "control" || !pkg_.Has(rel->target)) {
+    plx::Trace("pptx: a control without its picture or properties is skipped", page.part, name);
+    return;
+  }
+  auto attr = [](const xml_node& n, std::string_view local) {
+    for (auto a = n.first_attribute(); a; a = a.next_attribute())
+      if (LocalName(a.name()) == local) return std::string(a.value());
+    return std::string();
+  };
+  const auto doc = pkg_.Xml(rel->target);
+  const auto ocx = doc->document_element();
+  const std::string prog_id =
+      Local(ocx) == "ocx" ? ppt::ControlProgId(attr(ocx, "classid")) : std::string();
+  if (prog_id.empty()) {
+    plx::Trace("pptx: a control of a class the model does not know is skipped", page.part, name);
+    return;
+  }
+  const auto sp = PartsOf(page, pic, "nvPicPr", {});
+  auto s = into.AddOLEObject(sp.box.left, sp.box.top, sp.box.width, sp.box.height, prog_id);
+  auto& properties = s->OLEFormat().Object;
+  for (auto pr : ocx.children())
+    if (Local(pr) == "ocxPr")
+      if (std::string key = attr(pr, "name"); !key.empty() && !key.starts_with('_'))
+        properties[key] = attr(pr, "value");
+  ReadCommon(page, *s, sp.nv, {}, {});
+  rec_.owners.back().control_part = rel->target;
+}
+
 // A movie's or sound's poster picture (its blipFill), placed in its box.
 void Loader::ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s) {
   auto blip = Path(sp.el, {"blipFill", "blip"});
@@ -2433,6 +2492,7 @@ namespace {
 void RunLoader(ppt::Presentation& into, const std::shared_ptr<LoadRecord>& record) {
   try {
     Loader(into, record).Run();
+    for (auto& owner : record->owners) Remember(owner);
   } catch (const PackageError&) {
     throw;
   } catch (const std::exception& e) {

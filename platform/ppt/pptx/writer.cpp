@@ -94,9 +94,24 @@ class Patcher {
   void WriteTags(TagOwner& owner, const std::vector<std::pair<std::string, std::string>>& items);
   void SyncSlides(const ppt::Presentation& p);
   void SyncShapes(const ppt::Presentation& p);
+  void SyncLooks(const ppt::Presentation& p);
+  void SyncBoxes();
+  void SyncControls();
   void StoreParts(const std::vector<pptx::NewPart>& parts);
-  void AddOwners(const std::string& part, const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+  void AddOwners(const std::string& part,
+                 const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+                 const std::vector<std::pair<const ppt::Shape*, std::string>>& control_parts,
                  const ppt::SlidePtr& slide, const std::vector<ppt::ShapePtr>& shapes);
+  PartNamer Namer() {
+    return [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); };
+  }
+  RelMaker RelsOf(const std::string& source) {
+    return [this, source](const std::string& type, const std::string& target) {
+      return AddRel(source, type, target);
+    };
+  }
+  // The live slides read from the package, by part.
+  std::map<std::string, ppt::SlidePtr> LiveSlides(const ppt::Presentation& p) const;
   xml_node OwnerElement(const TagOwner& owner, const DocPtr& doc);
 
   LoadRecord& rec_;
@@ -108,7 +123,9 @@ class Patcher {
   std::vector<TagOwner> added_;
 };
 
-void Patcher::AddOwners(const std::string& part, const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+void Patcher::AddOwners(const std::string& part,
+                        const std::vector<std::pair<const ppt::Tags*, std::string>>& tag_parts,
+                        const std::vector<std::pair<const ppt::Shape*, std::string>>& control_parts,
                         const ppt::SlidePtr& slide, const std::vector<ppt::ShapePtr>& shapes) {
   auto tags_part = [&](const ppt::Tags* tags) {
     for (auto& [t, name] : tag_parts)
@@ -130,8 +147,11 @@ void Patcher::AddOwners(const std::string& part, const std::vector<std::pair<con
     o.part = part;
     o.shape_id = s->Id();
     o.tags_part = tags_part(&s->Tags());
+    for (auto& [shape, control] : control_parts)
+      if (shape == s.get()) o.control_part = control;
     added_.push_back(std::move(o));
-    if (auto* items = s->group_items_raw()) AddOwners(part, tag_parts, nullptr, items->list());
+    if (auto* items = s->group_items_raw())
+      AddOwners(part, tag_parts, control_parts, nullptr, items->list());
   }
 }
 
@@ -150,15 +170,110 @@ void Patcher::StoreParts(const std::vector<pptx::NewPart>& parts) {
   }
 }
 
-// Shapes added to slides from the file join their shape trees; shapes deleted
-// from them leave it.
-void Patcher::SyncShapes(const ppt::Presentation& p) {
+std::map<std::string, ppt::SlidePtr> Patcher::LiveSlides(const ppt::Presentation& p) const {
   std::map<std::string, ppt::SlidePtr> live;  // slide part -> slide still in the presentation
   for (auto& o : rec_.owners)
     if (o.kind == TagOwner::kSlide)
       if (auto s = o.slide.lock())
         for (auto& slide : p.Slides().list())
           if (slide.get() == s.get()) live[o.part] = slide;
+  return live;
+}
+
+bool SameBackground(ppt::FillFormat fill, const TagOwner& o) {
+  const auto picture = fill.picture.Identity();
+  fill.picture = {};
+  return fill == o.saved_background && !picture.owner_before(o.saved_background_picture) &&
+         !o.saved_background_picture.owner_before(picture);
+}
+
+// A loaded slide whose own background or master shapes switch changed gets
+// them written anew.
+void Patcher::SyncLooks(const ppt::Presentation& p) {
+  const auto live = LiveSlides(p);
+  for (auto& o : rec_.owners) {
+    if (o.kind != TagOwner::kSlide || !live.contains(o.part)) continue;
+    auto& slide = *live.at(o.part);
+    if (slide.FollowMasterBackground == o.saved_follow_master_background &&
+        slide.DisplayMasterShapes == o.saved_display_master_shapes &&
+        (slide.FollowMasterBackground || SameBackground(slide.Background(), o)))
+      continue;
+    auto root = Doc(o.part)->document_element();
+    if (PrefixOf(root, kNsPml) != "p" || PrefixOf(root, kNsDml) != "a" ||
+        PrefixOf(root, kNsRel) != "r") {
+      plx::Trace("pptx: a background is not written into a slide with unusual prefixes", o.part);
+      continue;
+    }
+    StoreParts(WriteSlideLook(slide, root, o.part, Namer(), RelsOf(o.part)));
+  }
+}
+
+// The element holding a shape's box: its properties' a:xfrm, or a graphic
+// frame's p:xfrm; made in its place when a placeholder's properties lack it.
+xml_node BoxElement(xml_node shape) {
+  if (Local(shape) == "graphicFrame") return Child(shape, "xfrm");
+  xml_node props;
+  for (auto c : shape.children())
+    if (Local(c) == "spPr" || Local(c) == "grpSpPr") props = c;
+  if (!props) return {};
+  if (auto x = Child(props, "xfrm")) return x;
+  const std::string a = PrefixOf(shape.root().first_child(), kNsDml);
+  if (a.empty()) return {};
+  auto x = props.prepend_child((a + ":xfrm").c_str());
+  x.append_child((a + ":off").c_str());
+  x.append_child((a + ":ext").c_str());
+  return x;
+}
+
+// Shapes of a page's own tree moved or resized since the load keep their new box.
+void Patcher::SyncBoxes() {
+  for (auto& o : rec_.owners) {
+    if (o.kind != TagOwner::kShape) continue;
+    auto s = o.shape.lock();
+    if (!s || !s->owner() || s->owner()->group()) continue;
+    const TagOwner::Box box{s->left_geom(), s->top_geom(), s->width_geom(), s->height_geom()};
+    if (box == o.saved_box) continue;
+    auto doc = Doc(o.part);
+    auto cnv = doc->document_element().find_node([&](const xml_node& n) {
+      return Local(n) == "cNvPr" && n.attribute("id").as_llong() == o.shape_id;
+    });
+    auto xfrm = BoxElement(cnv.parent().parent());
+    auto off = Child(xfrm, "off"), ext = Child(xfrm, "ext");
+    if (!off || !ext) {
+      plx::Trace("pptx: the new box of a shape has no place in", o.part);
+      continue;
+    }
+    auto set = [](xml_node el, const char* name, double points) {
+      const std::string v =
+          std::to_string(std::llround(std::clamp(points * kEmuPerPoint, -kMaxEmu, kMaxEmu)));
+      if (auto a = el.attribute(name))
+        a.set_value(v.c_str());
+      else
+        el.append_attribute(name) = v.c_str();
+    };
+    set(off, "x", box.left);
+    set(off, "y", box.top);
+    set(ext, "cx", std::max(0.0, box.width));
+    set(ext, "cy", std::max(0.0, box.height));
+  }
+}
+
+// Controls whose properties changed get their property part written anew.
+void Patcher::SyncControls() {
+  for (auto& o : rec_.owners) {
+    if (o.kind != TagOwner::kShape || o.control_part.empty()) continue;
+    auto s = o.shape.lock();
+    if (!s || !s->owner() || s->type_raw() != ppt::msoOLEControlObject) continue;
+    auto& shape = const_cast<ppt::Shape&>(*s);
+    if (shape.OLEFormat().Object == o.saved_control) continue;
+    parts_[o.control_part] = ControlPartXml(shape);
+  }
+}
+
+// Shapes added to slides from the file join their shape trees; shapes deleted
+// from them leave it.
+void Patcher::SyncShapes(const ppt::Presentation& p) {
+  const auto live = LiveSlides(p);
   std::map<std::string, std::set<const ppt::Shape*>> known;
   for (auto& o : rec_.owners) {
     if (o.kind != TagOwner::kShape || !live.contains(o.part)) continue;
@@ -171,7 +286,13 @@ void Patcher::SyncShapes(const ppt::Presentation& p) {
     auto cnv = doc->document_element().find_node([&](const xml_node& n) {
       return Local(n) == "cNvPr" && n.attribute("id").as_llong() == o.shape_id;
     });
-    if (auto el = cnv.parent().parent(); el && el.parent()) el.parent().remove_child(el);
+    auto el = cnv.parent().parent();
+    // A control leaves with its entry in the control list (and the alternate
+    // content holding that).
+    if (Local(el.parent()) == "control") el = el.parent();
+    if (Local(el.parent()) == "Fallback" || Local(el.parent()) == "Choice")
+      el = el.parent().parent();
+    if (el && el.parent()) el.parent().remove_child(el);
   }
   for (auto& [part, slide] : live) {
     std::vector<ppt::ShapePtr> fresh;
@@ -189,12 +310,9 @@ void Patcher::SyncShapes(const ppt::Presentation& p) {
       plx::Trace("pptx: new shapes could not be added to", part);
       continue;
     }
-    auto written = WriteShapes(fresh, tree, part, [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); },
-                               [this, slide_part = part](const std::string& type, const std::string& target) {
-                                 return AddRel(slide_part, type, target);
-                               });
+    auto written = WriteShapes(fresh, tree, part, Namer(), RelsOf(part));
     StoreParts(written.parts);
-    AddOwners(part, written.tag_parts, nullptr, fresh);
+    AddOwners(part, written.tag_parts, written.control_parts, nullptr, fresh);
   }
 }
 
@@ -225,11 +343,11 @@ void Patcher::SyncSlides(const ppt::Presentation& p) {
       plx::Trace("pptx: no layout for a new slide in", pkg_.name());
       continue;
     }
-    auto written = WriteSlideParts(*slide, NewPart("ppt/slides/slide", ".xml"), layout,
-                                   [this](const std::string& stem, const std::string& ext) { return NewPart(stem, ext); });
+    auto written = WriteSlideParts(*slide, NewPart("ppt/slides/slide", ".xml"), layout, Namer());
     StoreParts(written.parts);
     wanted.emplace_back(slide->SlideID(), AddRel(pres_part, "slide", written.part));
-    AddOwners(written.part, written.tag_parts, slide, slide->Shapes().list());
+    AddOwners(written.part, written.tag_parts, written.control_parts, slide,
+              slide->Shapes().list());
   }
 
   const bool touched = docs_.contains(pres_part);
@@ -346,6 +464,9 @@ std::map<std::string, std::string> Patcher::Run(const ppt::Presentation& p) {
     if (!tags || (tags->items() == owner.saved && !owner.own_tags_part)) continue;
     WriteTags(owner, tags->items());
   }
+  SyncBoxes();
+  SyncControls();
+  SyncLooks(p);
   SyncShapes(p);
   SyncSlides(p);
 
@@ -374,6 +495,7 @@ void Refresh(LoadRecord& rec, const ppt::Presentation& p, std::string bytes, con
     } else if (auto s = owner.shape.lock()) {
       owner.saved = const_cast<ppt::Shape&>(*s).Tags().items();
     }
+    Remember(owner);
   }
   rec.saved_custom = pres.CustomDocumentProperties().items();
 }
@@ -388,6 +510,26 @@ std::filesystem::path SaveTarget(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+void Remember(TagOwner& owner) {
+  if (owner.kind == TagOwner::kSlide) {
+    auto s = owner.slide.lock();
+    auto* slide = s ? dynamic_cast<const ppt::Slide*>(s.get()) : nullptr;
+    if (!slide) return;
+    auto& live = const_cast<ppt::Slide&>(*slide);
+    owner.saved_follow_master_background = live.FollowMasterBackground;
+    owner.saved_display_master_shapes = live.DisplayMasterShapes;
+    owner.saved_background = live.Background();
+    owner.saved_background_picture = owner.saved_background.picture.Identity();
+    owner.saved_background.picture = {};
+  } else if (owner.kind == TagOwner::kShape) {
+    auto s = owner.shape.lock();
+    if (!s) return;
+    owner.saved_box = {s->left_geom(), s->top_geom(), s->width_geom(), s->height_geom()};
+    if (!owner.control_part.empty() && s->type_raw() == ppt::msoOLEControlObject)
+      owner.saved_control = const_cast<ppt::Shape&>(*s).OLEFormat().Object;
+  }
+}
 
 bool IsReadOnlyFile(const std::filesystem::path& file) {
   struct stat st {};

@@ -261,12 +261,74 @@ TEST_F(PptShapes, PicturesFromFilesAndOleObjects) {
   EXPECT_THROW(shapes().AddPicture(dir.path() / "junk.jpg", false, true, 0, 0), ComError);
 
   auto flash = shapes().AddOLEObject(0, 0, 320, 240, "ShockwaveFlash.ShockwaveFlash.1");
-  EXPECT_EQ(flash->Type(), msoEmbeddedOLEObject);
+  EXPECT_EQ(flash->Type(), msoOLEControlObject);
   EXPECT_EQ(flash->OLEFormat().ProgID, "ShockwaveFlash.ShockwaveFlash.1");
   flash->OLEFormat().Object["Movie"] = "intro.swf";
-  EXPECT_EQ(flash->Duplicate()(1)->OLEFormat().Object["Movie"], "intro.swf");
+  flash->OLEFormat().SetFlag("Playing", true);
+  flash->OLEFormat().SetFlag("EmbedMovie", false);
+  auto copy = flash->Duplicate()(1);
+  EXPECT_EQ(copy->OLEFormat().Object["Movie"], "intro.swf");
+  EXPECT_TRUE(copy->OLEFormat().Flag("Playing"));
+  EXPECT_FALSE(copy->OLEFormat().Flag("EmbedMovie"));
+  EXPECT_FALSE(copy->OLEFormat().Flag("Loop"));  // never set
   EXPECT_THROW(pic->OLEFormat(), ComError);
   EXPECT_THROW(flash->ThreeD(), ComError);
+}
+
+TEST_F(PptShapes, OleObjectsOfControlClassesAreControls) {
+  struct Row {
+    const char* class_name;
+    bool linked;
+    int type;
+  };
+  const Row rows[] = {
+      {"ShockwaveFlash.ShockwaveFlash.1", false, msoOLEControlObject},
+      {"ShockwaveFlash.ShockwaveFlash", false, msoOLEControlObject},
+      {"shockwaveflash.shockwaveflash.10", false, msoOLEControlObject},
+      {"ShockwaveFlash.ShockwaveFlashX", false, msoEmbeddedOLEObject},
+      {"Excel.Sheet.12", false, msoEmbeddedOLEObject},
+      {"", false, msoEmbeddedOLEObject},
+      {"Excel.Sheet.12", true, msoLinkedOLEObject},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.class_name);
+    auto s = shapes().AddOLEObject(10, 20, 30, 40, r.class_name, r.linked);
+    EXPECT_EQ(s->Type(), r.type);
+    EXPECT_EQ(s->OLEFormat().ProgID, r.class_name);
+    EXPECT_EQ(ControlClassId(r.class_name).empty(), r.type != msoOLEControlObject);
+  }
+  EXPECT_EQ(ControlProgId(ControlClassId("ShockwaveFlash.ShockwaveFlash.1")),
+            "ShockwaveFlash.ShockwaveFlash.1");
+  EXPECT_EQ(ControlProgId("{00000000-0000-0000-0000-000000000000}"), "");
+  app_->Faults().Fail("Shapes.AddOLEObject", nullptr, 1);
+  EXPECT_THROW(shapes().AddOLEObject(0, 0, 1, 1, "ShockwaveFlash.ShockwaveFlash.1"), ComError);
+}
+
+TEST_F(PptShapes, FillUserPictureTakesAPictureFileOrRaisesKeepingTheFill) {
+  plx::TempDir dir("ppt");
+  const Image blue{1, 2, {0, 0, 255, 255, 0, 0, 255, 255}};
+  const auto png = dir.path() / "blue.png";
+  ASSERT_TRUE(plx::WriteFileAtomic(png, EncodePng(blue)));
+  auto box = shapes().AddShape(msoShapeRectangle, 0, 0, 10, 10);
+  box->Fill().UserPicture(png);
+  EXPECT_EQ(box->Fill().Type, msoFillPicture);
+  EXPECT_TRUE(box->Fill().Visible);
+  EXPECT_EQ(box->Fill().picture.image(), blue);
+
+  FillFormat& background = b_.slide().Background();
+  background.Visible = false;
+  const FillFormat before = background;
+  for (const char* bad : {"missing.png", "junk.png", ""}) {
+    SCOPED_TRACE(bad);
+    if (std::string_view(bad) == "junk.png") {
+      ASSERT_TRUE(plx::WriteFileAtomic(dir.path() / bad, "no picture"));
+    }
+    EXPECT_THROW(background.UserPicture(dir.path() / bad), ComError);
+    EXPECT_EQ(background, before);
+  }
+  background.UserPicture(png);
+  EXPECT_EQ(background.Type, msoFillPicture);
+  EXPECT_TRUE(background.Visible);
 }
 
 TEST_F(PptShapes, ParentDesignAndSlideShow) {

@@ -1166,6 +1166,214 @@ TEST(PptxSave, CharactersXmlCannotHoldAreDroppedNotEscaped) {
   }
 }
 
+// Where a save writes a slide: a whole new package, a slide read from the
+// file, a slide added to a loaded deck.
+struct SavedSlide {
+  const char* name;
+  bool loaded;
+  bool new_slide;
+};
+constexpr SavedSlide kSavedSlides[] = {
+    {"new package", false, false},
+    {"loaded slide", true, false},
+    {"new slide of a loaded deck", true, true},
+};
+
+// A deck to change: the fixture copied (loaded) or one made in memory; its
+// slide 2 is the one the row names.
+struct DeckToChange {
+  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
+  ppt::PresentationPtr p;
+  fs::path path;
+  DeckToChange(const plx::TempDir& dir, const SavedSlide& row) : path(dir.path() / "deck.pptx") {
+    pptx::InstallFileHandler(*app);
+    if (row.loaded) {
+      if (!fs::exists(path)) fs::copy_file(Fixture("deck.pptx"), path);
+      p = app->PresentationsOpen(path, false, false);
+    } else {
+      p = ppt::PresentationBuilder(*app, false).Slide().Slide().Build();
+    }
+    if (row.new_slide) p->Slides().Add(2, ppt::ppLayoutBlank);
+  }
+  ppt::SlidePtr slide() { return p->Slides()(2); }
+  void Save() { p->SaveAs(path); }
+};
+
+using TagList = std::vector<std::pair<std::string, std::string>>;
+
+TEST(PptxSave, FlashControlsGoBackAsControlsWithTheirPropertiesTagsAndPicture) {
+  const TagList tags = {{"OVERRIDE_SWF", "YES"},
+                        {"CONTAINER", "movieloader"},
+                        {"LOADER_BUFFER", "5"},
+                        {"TSY_PLAYER", "YES"},
+                        {"SWF_MOVIE_PATH", "/home/a/intro & \"more\".swf"}};
+  for (const auto& row : kSavedSlides) {
+    SCOPED_TRACE(row.name);
+    plx::TempDir dir("pptx");
+    std::string name;
+    {
+      DeckToChange deck(dir, row);
+      auto flash = deck.slide()->Shapes().AddOLEObject(200, 150, 320, 240,
+                                                       "ShockwaveFlash.ShockwaveFlash.1");
+      auto& ole = flash->OLEFormat();
+      ole.SetFlag("EmbedMovie", false);
+      ole.Object["Movie"] = tags.back().second;
+      ole.SetFlag("Playing", true);
+      for (auto& [tag, value] : tags) flash->Tags().Add(tag, value);
+      name = flash->Name();
+      deck.Save();
+    }
+    const auto pkg = pptx::Package::Open(dir.path() / "deck.pptx");
+    int control_parts = 0;
+    for (const auto& part : pkg.PartNames())
+      if (part.starts_with("ppt/activeX/")) {
+        ++control_parts;
+        EXPECT_EQ(pkg.ContentType(part), "application/vnd.ms-office.activeX+xml");
+      }
+    EXPECT_EQ(control_parts, 1);
+    {
+      DeckToChange deck{dir, {"reopened", true, false}};
+      auto flash = deck.slide()->Shapes().Item(name);
+      EXPECT_EQ(flash->Type(), ppt::msoOLEControlObject);
+      EXPECT_EQ(flash->OLEFormat().ProgID, "ShockwaveFlash.ShockwaveFlash.1");
+      EXPECT_EQ(flash->OLEFormat().Object,
+                (std::map<std::string, std::string>{
+                    {"EmbedMovie", "0"}, {"Movie", tags.back().second}, {"Playing", "-1"}}));
+      EXPECT_EQ(flash->Tags().items(), tags);
+      EXPECT_DOUBLE_EQ(flash->Left(), 200);
+      EXPECT_DOUBLE_EQ(flash->Top(), 150);
+      EXPECT_DOUBLE_EQ(flash->Width(), 320);
+      EXPECT_DOUBLE_EQ(flash->Height(), 240);
+      EXPECT_FALSE(flash->Fill().Visible);
+      // An edit: another movie, another size, the same place.
+      flash->OLEFormat().Object["Movie"] = "/films/other.swf";
+      flash->SetWidth(400);
+      flash->SetHeight(300);
+      flash->Tags().Add("LOADER_BUFFER", "8");
+      deck.p->Save();
+    }
+    {
+      DeckToChange deck{dir, {"edited", true, false}};
+      auto flash = deck.slide()->Shapes().Item(name);
+      EXPECT_EQ(flash->OLEFormat().Object["Movie"], "/films/other.swf");
+      EXPECT_TRUE(flash->OLEFormat().Flag("Playing"));
+      EXPECT_DOUBLE_EQ(flash->Left(), 200);
+      EXPECT_DOUBLE_EQ(flash->Width(), 400);
+      EXPECT_DOUBLE_EQ(flash->Height(), 300);
+      EXPECT_EQ(flash->Tags().Item("LOADER_BUFFER"), "8");
+      flash->Delete();
+      deck.p->Save();
+    }
+    DeckToChange deck{dir, {"deleted", true, false}};
+    EXPECT_THROW(deck.slide()->Shapes().Item(name), ppt::ComError);
+  }
+}
+
+TEST(PptxSave, ControlsOfUnknownClassesAndControlsInGroupsStayBoxes) {
+  plx::TempDir dir("pptx");
+  DeckToChange deck(dir, kSavedSlides[0]);
+  auto& shapes = deck.slide()->Shapes();
+  shapes.AddOLEObject(0, 0, 10, 10, "Excel.Sheet.12")->SetName("Sheet");
+  auto a = shapes.AddOLEObject(0, 0, 10, 10, "ShockwaveFlash.ShockwaveFlash.1");
+  auto b = shapes.AddShape(ppt::msoShapeRectangle, 20, 0, 10, 10);
+  ppt::ShapeRange({a, b}).Group()->SetName("Grouped");
+  deck.Save();
+  DeckToChange again{dir, {"reopened", true, false}};
+  auto& read = again.slide()->Shapes();
+  EXPECT_EQ(read.Count(), 2);
+  EXPECT_EQ(read.Item("Sheet")->Type(), ppt::msoAutoShape);
+  EXPECT_EQ(read.Item("Grouped")->GroupItems().Count(), 2);
+  for (const auto& part : pptx::Package::Open(deck.path).PartNames())
+    EXPECT_FALSE(part.starts_with("ppt/activeX/"));
+}
+
+TEST(PptxSave, PictureBackgroundsAndTheMasterShapesSwitchGoBack) {
+  const ppt::Image picture{2, 1, {10, 20, 30, 255, 40, 50, 60, 255}};
+  for (const auto& row : kSavedSlides) {
+    SCOPED_TRACE(row.name);
+    plx::TempDir dir("pptx");
+    const auto png = WriteTemp(dir, "placeholder.png", ppt::EncodePng(picture));
+    {
+      DeckToChange deck(dir, row);
+      auto slide = deck.slide();
+      slide->FollowMasterBackground = false;
+      slide->DisplayMasterShapes = false;
+      slide->Background().UserPicture(png);
+      slide->Background().Transparency = 0;
+      deck.Save();
+    }
+    {
+      DeckToChange deck{dir, {"reopened", true, false}};
+      auto slide = deck.slide();
+      EXPECT_FALSE(slide->FollowMasterBackground);
+      EXPECT_FALSE(slide->DisplayMasterShapes);
+      EXPECT_EQ(slide->Background().Type, ppt::msoFillPicture);
+      EXPECT_EQ(slide->Background().picture.image(), picture);
+      EXPECT_TRUE(deck.p->Slides()(1)->DisplayMasterShapes);  // the other slides as they were
+      // Back to the master's look, and a plain colour on the first slide.
+      slide->FollowMasterBackground = true;
+      slide->DisplayMasterShapes = true;
+      auto first = deck.p->Slides()(1);
+      first->FollowMasterBackground = false;
+      first->Background() = ppt::FillFormat{};
+      first->Background().ForeColor.RGB = ppt::RGB(1, 2, 3);
+      deck.p->Save();
+    }
+    DeckToChange deck{dir, {"restored", true, false}};
+    EXPECT_TRUE(deck.slide()->DisplayMasterShapes);
+    EXPECT_NE(deck.slide()->Background().Type, ppt::msoFillPicture);
+    EXPECT_FALSE(deck.p->Slides()(1)->FollowMasterBackground);
+    EXPECT_EQ(deck.p->Slides()(1)->Background().Type, ppt::msoFillSolid);
+    EXPECT_EQ(deck.p->Slides()(1)->Background().ForeColor.RGB, ppt::RGB(1, 2, 3));
+  }
+}
+
+TEST(PptxSave, LoadedShapesKeepTheirNewBoxes) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  struct Moved {
+    int slide;
+    std::string name;
+    double left = 0, top = 0, width = 0, height = 0;
+  };
+  std::vector<Moved> moved;
+  std::vector<Moved> kept;
+  {
+    Opened o(path);
+    for (int i = 1; i <= o.p->Slides().Count(); ++i) {
+      auto& shapes = o.p->Slides()(i)->Shapes();
+      for (int k = 1; k <= shapes.Count(); ++k) {
+        auto s = shapes(k);
+        Moved m{i, s->Name()};
+        if (k % 2 == 1) {  // every other shape moves and grows
+          s->SetLeft(s->Left() + 7.5);
+          s->SetTop(s->Top() + 3);
+          s->SetWidth(s->Width() * 1.25 + 1);
+          s->SetHeight(s->Height() + 2);
+        }
+        m.left = s->Left();
+        m.top = s->Top();
+        m.width = s->Width();
+        m.height = s->Height();
+        (k % 2 == 1 ? moved : kept).push_back(m);
+      }
+    }
+    o.p->Save();
+  }
+  ASSERT_GT(moved.size(), 5u);
+  Opened again(path);
+  for (const auto* list : {&moved, &kept})
+    for (const auto& m : *list) {
+      SCOPED_TRACE(std::to_string(m.slide) + " " + m.name);
+      auto s = again.p->Slides()(m.slide)->Shapes().Item(m.name);
+      EXPECT_NEAR(s->Left(), m.left, 1.0 / 12700);
+      EXPECT_NEAR(s->Top(), m.top, 1.0 / 12700);
+      EXPECT_NEAR(s->Width(), m.width, 1.0 / 12700);
+      EXPECT_NEAR(s->Height(), m.height, 1.0 / 12700);
+    }
+}
+
 TEST(PptxPackage, TargetsResolveInsideThePackageOnly) {
   struct Case { const char* source; const char* target; std::optional<std::string> part; };
   const Case cases[] = {

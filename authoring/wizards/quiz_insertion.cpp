@@ -1,0 +1,186 @@
+#include "authoring/wizards/quiz_insertion.h"
+
+#include "authoring/core/active_document.h"
+#include "authoring/core/file_helpers.h"
+#include "authoring/core/tags.h"
+#include "platform/base/openfile.h"
+#include "platform/base/paths.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace authoring::wizards {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The slide ID of the slide a finish action names (index 4 and up), 0 for none.
+std::int32_t TargetSlideId(ppt::Presentation& deck, int action) {
+  if (action < kQuizActionFirstSlide) return 0;
+  try {
+    return deck.Slides().Item(action - 3)->SlideID();
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: no slide for action " + std::to_string(action) + ": " + e.what());
+    return 0;
+  }
+}
+
+// The title placeholder's text and box of a slide (empty when it has none).
+struct TitleOfSlide {
+  std::string text;
+  double left = 0, top = 0, width = 0, height = 0;
+  bool found = false;
+};
+TitleOfSlide TitleOf(ppt::Slide& slide) {
+  TitleOfSlide t;
+  try {
+    if (!slide.Shapes().HasTitle()) return t;
+    ppt::ShapePtr title = slide.Shapes().Title();
+    t = {title->TextFrame()->TextRange().Text(),
+         title->Left(),
+         title->Top(),
+         title->Width(),
+         title->Height(),
+         true};
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: the title cannot be read: " + std::string(e.what()));
+  }
+  return t;
+}
+
+// The new slide: after the slide shown, else after the last one; its
+// generated shapes hidden.
+ppt::SlidePtr AddQuizSlide(ppt::Application& app) {
+  ppt::Presentation& deck = *app.ActivePresentation();
+  std::shared_ptr<ppt::Slide> shown = ActiveSlide(app);
+  const int index = shown ? shown->SlideIndex() + 1 : deck.Slides().Count() + 1;
+  ppt::SlidePtr slide = deck.Slides().Add(index, ppt::ppLayoutTitleOnly);
+  for (auto& s : slide->Shapes().list()) s->SetVisible(false);
+  return slide;
+}
+
+// The placeholder drawn, the slide's picture made its own background, the
+// drawing removed. A failed picture leaves the master's look.
+void PaintPlaceholder(ppt::Slide& slide, const std::string& package) {
+  ppt::ShapePtr box;
+  try {
+    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
+    WritePlaceholderText(*box, {{"Tessaly Examora Quiz Placeholder - " +
+                                     GetFileNameFromPath(package, "", true) + "\r\n",
+                                 48}});
+    plx::TempDir scratch("quiz-picture");
+    const fs::path png = scratch.path() / (plx::SafeFileName(box->Name()) + ".png");
+    slide.Export(png, "PNG");
+    if (plx::OpenRegularFile(png)) {
+      slide.FollowMasterBackground = false;
+      slide.DisplayMasterShapes = false;
+      ppt::FillFormat& background = slide.Background();
+      background.UserPicture(png);
+      background.Visible = true;
+      background.Transparency = 0;
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: the placeholder picture failed: " + std::string(e.what()));
+  }
+  try {
+    if (box) box->Delete();
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: the placeholder stays: " + std::string(e.what()));
+  }
+}
+
+void WriteHiddenTitle(ppt::Slide& slide, const std::string& title, const TitleOfSlide& before) {
+  try {
+    ppt::ShapePtr shape;
+    if (slide.Shapes().HasTitle()) {
+      shape = slide.Shapes().Title();
+    } else {
+      const double w = slide.Width(), h = slide.Height();
+      shape = before.found ? slide.Shapes().AddPlaceholder(ppt::ppPlaceholderTitle, before.left,
+                                                           before.top, before.width, before.height)
+                           : slide.Shapes().AddPlaceholder(ppt::ppPlaceholderTitle, w * 0.05,
+                                                           h * 0.04, w * 0.9, h * 0.17);
+    }
+    shape->TextFrame()->TextRange().SetText(title);
+    shape->SetVisible(false);
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: the title failed: " + std::string(e.what()));
+  }
+}
+
+}  // namespace
+
+std::string NormalizeQuizUrl(std::string_view text) {
+  const std::string trimmed(plx::Trim(text));
+  if (plx::StartsWithNoCase(trimmed, "http://") || plx::StartsWithNoCase(trimmed, "https://"))
+    return trimmed;
+  return "http://" + trimmed;
+}
+
+plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
+                                           const QuizSlideRequest& request) {
+  if (!services.app) return plx::Failure{"no presentation program"};
+  QuizChoice c = request.choice;
+  c.package = std::string(plx::Trim(c.package));
+  ppt::Presentation* deck = nullptr;
+  try {
+    deck = services.app->ActivePresentation().get();
+  } catch (const std::exception& e) {
+    return plx::Failure{std::string("no presentation: ") + e.what()};
+  }
+  const std::int32_t passTarget = TargetSlideId(*deck, c.passAction);
+  const std::int32_t failTarget = TargetSlideId(*deck, c.failAction);
+
+  ppt::SlidePtr slide = request.edited;
+  std::string title = request.title;
+  if (slide) {
+    // An edited quiz keeps the title it had.
+    title = TitleOf(*slide).text;
+  } else {
+    try {
+      slide = AddQuizSlide(*services.app);
+    } catch (const std::exception& e) {
+      plx::Trace("Quiz slide: no slide could be added: " + std::string(e.what()));
+      return plx::Failure{std::string("the quiz slide cannot be added: ") + e.what()};
+    }
+  }
+  const TitleOfSlide before = TitleOf(*slide);
+  try {
+    while (slide->Shapes().Count() > 0) slide->Shapes().Item(1)->Delete();
+  } catch (const std::exception& e) {
+    plx::Trace("Quiz slide: a shape stays: " + std::string(e.what()));
+  }
+  PaintPlaceholder(*slide, c.package);
+  WriteHiddenTitle(*slide, title, before);
+
+  c.failUrl = NormalizeQuizUrl(c.failUrl);
+  c.passUrl = NormalizeQuizUrl(c.passUrl);
+  if (passTarget) SetTag(*slide, "EXZ_PASS_ACTION_SLIDEID", std::to_string(passTarget));
+  if (failTarget) SetTag(*slide, "EXZ_FAIL_ACTION_SLIDEID", std::to_string(failTarget));
+  SetTag(*slide, "EXZ_URL", c.package);
+  SetTag(*slide, "OVERRIDE_EX", "YES");
+  SetTag(*slide, "TSY_PLAYER", "YES");
+  SetTag(*slide, "EXZ_TRAP", std::to_string(c.trap));
+  SetTag(*slide, "EXZ_PASS_ACTION", std::to_string(c.passAction));
+  SetTag(*slide, "EXZ_PASS_ACTION_URL", c.passUrl);
+  SetTag(*slide, "EXZ_FAIL_ACTION", std::to_string(c.failAction));
+  SetTag(*slide, "EXZ_FAIL_ACTION_URL", c.failUrl);
+  SetTag(*slide, "INTERACTION_ID", std::to_string(slide->SlideID()));
+  SetTag(*slide, "EXZ_ADVANCE_MODE", std::to_string(c.advanceMode));
+  SetTag(*slide, "TESSALY_SLIDE_PAUSE", "1");
+
+  const fs::path package = c.package;
+  if (!c.package.empty() && plx::OpenRegularFile(package)) {
+    const std::string base = GetPresentationBaseName(*services.app, deck);
+    const std::string name = package.filename().string();
+    if (base.empty() || !plx::IsSafeFileName(name)) {
+      plx::Trace("Quiz slide: no project folder for the package copy");
+    } else if (const plx::Status copied = CopyIntoProject(package, fs::path(base) / name);
+               !copied) {
+      plx::Trace("Quiz slide: the package was not copied: " + copied.Reason());
+    }
+  }
+  return slide;
+}
+
+}  // namespace authoring::wizards

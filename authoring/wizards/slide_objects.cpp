@@ -1,0 +1,163 @@
+#include "authoring/wizards/slide_objects.h"
+
+#include <system_error>
+
+#include "authoring/core/active_document.h"
+#include "authoring/core/host.h"
+#include "authoring/core/tags.h"
+#include "engine/support/tag_files.h"
+#include "platform/base/paths.h"
+#include "platform/base/scope.h"
+#include "platform/base/trace.h"
+
+namespace authoring::wizards {
+
+namespace fs = std::filesystem;
+
+plx::SettingsStore& WizardServices::Settings() const {
+  return settings ? *settings : plx::DefaultSettings();
+}
+plx::Prompter& WizardServices::Prompter() const {
+  return prompter ? *prompter : plx::DefaultPrompter();
+}
+plx::SecretStore& WizardServices::Secrets() const {
+  return secrets ? *secrets : plx::DefaultSecretStore();
+}
+
+WizardServices ServicesFromHost(const Host& host) {
+  WizardServices s;
+  s.app = host.gPPTApp;
+  s.settings = &host.Settings();
+  s.prompter = &host.Prompter();
+  s.addinFolder = host.gAddinFolder;
+  s.editMode = host.gWizardEditMode;
+  s.window = host.window;
+  return s;
+}
+
+std::shared_ptr<ppt::Slide> ActiveSlide(ppt::Application& app) {
+  try {
+    return std::dynamic_pointer_cast<ppt::Slide>(GetActiveSlideObject(*app.ActiveWindow()));
+  } catch (const std::exception& e) {
+    plx::Trace("Wizard: no active slide: " + std::string(e.what()));
+    return nullptr;
+  }
+}
+
+ppt::ShapePtr SelectedShape(ppt::Application& app) {
+  try {
+    ppt::ShapeRange range = app.ActiveWindow()->Selection().ShapeRange();
+    if (range.Count() < 1) return nullptr;
+    return range.Item(1);
+  } catch (const std::exception&) {
+    return nullptr;  // nothing selected
+  }
+}
+
+ppt::ShapePtr MarkedSelection(ppt::Application& app, std::string_view markerTag) {
+  ppt::ShapePtr shape = SelectedShape(app);
+  if (!shape) return nullptr;
+  if (GetTag(*shape, markerTag) == "YES") return shape;
+  if (ppt::Shape* group = shape->ParentGroup(); group && GetTag(*group, markerTag) == "YES")
+    return group->shared_from_this();
+  return nullptr;
+}
+
+std::pair<double, double> SlideSize(ppt::Application& app) {
+  try {
+    const ppt::PageSetup& setup = app.ActivePresentation()->PageSetup();
+    return {setup.SlideWidth, setup.SlideHeight};
+  } catch (const std::exception&) {
+    return {720, 540};
+  }
+}
+
+plx::Status CopyIntoProject(const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return {};
+  fs::create_directories(target.parent_path(), ec);
+  return tsy::CopyRegularFileAtomic(source, target);
+}
+
+namespace {
+plx::Status ReplaceFolder(const fs::path& from, const fs::path& parent, const fs::path& target);
+}  // namespace
+
+plx::Status ReplaceFolderCopy(const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  const fs::path from = fs::weakly_canonical(fs::absolute(source, ec), ec);
+  const fs::path parent = fs::weakly_canonical(fs::absolute(target.parent_path(), ec), ec);
+  const auto within = [](const fs::path& inner, const fs::path& outer) {
+    const fs::path relative = inner.lexically_relative(outer);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  const fs::path copy = parent / target.filename();
+  if (from == copy) return {};  // the author chose the copy itself
+  if (within(parent, from) || within(from, copy))
+    return plx::Failure{"the web folder holds the project folder or lies in the copy: " +
+                        source.string()};
+  fs::create_directories(parent, ec);
+  if (ec) return plx::Failure{"cannot make " + parent.string() + ": " + ec.message()};
+  try {
+    return ReplaceFolder(from, parent, target);
+  } catch (const std::exception& e) {
+    return plx::Failure{"cannot copy " + source.string() + ": " + e.what()};
+  }
+}
+
+namespace {
+
+plx::Status ReplaceFolder(const fs::path& from, const fs::path& parent, const fs::path& target) {
+  std::error_code ec;
+  plx::TempDir staging(target.filename().string() + ".new", parent);
+  tsy::PublishState state;
+  const tsy::TagSource who{0, "WOURL", {}};
+  if (plx::Status copied = tsy::CopyTaggedFolder(state, who, from, staging.path()); !copied)
+    return copied;
+  // The new copy is complete: it takes the old one's place.
+  const fs::path old = parent / (target.filename().string() + ".old");
+  fs::remove_all(old, ec);
+  const bool hadOld = fs::exists(fs::symlink_status(target, ec));
+  if (hadOld) {
+    fs::rename(target, old, ec);
+    if (ec) return plx::Failure{"cannot replace " + target.string() + ": " + ec.message()};
+  }
+  fs::rename(staging.path(), target, ec);
+  if (ec) {
+    std::error_code back;
+    if (hadOld) fs::rename(old, target, back);
+    return plx::Failure{"cannot put the copy in place: " + ec.message()};
+  }
+  staging.Release();
+  fs::remove_all(old, ec);
+  return {};
+}
+
+}  // namespace
+
+void WritePlaceholderText(ppt::Shape& shape, const std::vector<PlaceholderLine>& lines) {
+  std::shared_ptr<ppt::TextFrame> frame = shape.TextFrame();
+  frame->WordWrap = true;
+  ppt::TextRange all = frame->TextRange();
+  for (const PlaceholderLine& line : lines) {
+    ppt::TextRange added = all.InsertAfter(line.text);
+    added.ModifyFont([&](ppt::Font& font) {
+      font.Bold = true;
+      font.Size = line.size;
+      if (line.coloured) font.Color = ppt::ColorFormat{line.rgb};
+    });
+    all = frame->TextRange();
+  }
+}
+
+bool IsFlashControl(ppt::Shape& shape) {
+  try {
+    if (shape.Type() == ppt::msoOLEControlObject) return true;
+    if (shape.Type() != ppt::msoEmbeddedOLEObject) return false;
+    return shape.OLEFormat().ProgID.starts_with("ShockwaveFlash.ShockwaveFlash");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace authoring::wizards

@@ -1,0 +1,90 @@
+// What the slide-object wizards share around the presentation: their
+// services, the slide and the shape they work on, the author's messages, the
+// copies into the project folder and the placeholder's text.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/ppt/ppt.h"
+#include "platform/secrets/secrets.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/prompter.h"
+
+namespace authoring {
+struct Host;
+class MainWindow;
+}  // namespace authoring
+
+namespace authoring::wizards {
+
+// What a wizard works with, from the host's globals.
+struct WizardServices {
+  std::shared_ptr<ppt::Application> app;
+  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
+  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
+  plx::SecretStore* secrets = nullptr;     // nullptr: plx::DefaultSecretStore()
+  std::filesystem::path addinFolder;       // the placeholder pictures' folder
+  bool editMode = false;                   // gWizardEditMode
+  MainWindow* window = nullptr;            // locked while the control starts
+
+  plx::SettingsStore& Settings() const;
+  plx::Prompter& Prompter() const;
+  plx::SecretStore& Secrets() const;
+};
+
+WizardServices ServicesFromHost(const Host& host);
+
+inline constexpr std::string_view kNoSlideMessage =
+    "Unable to get reference to the active slide. Please ensure that a slide is selected and "
+    "then repeat this operation.";
+
+// The slide of the active window (a master or no slide: nullptr).
+std::shared_ptr<ppt::Slide> ActiveSlide(ppt::Application& app);
+
+// The first shape of the active window's selection; nullptr when none.
+ppt::ShapePtr SelectedShape(ppt::Application& app);
+
+// The object a wizard edits: the selected shape when its marker tag is "YES";
+// else the group holding the selected shape when the group carries it (a
+// corner picture selected inside its placeholder group); else nullptr, and
+// the wizard then inserts a new object and deletes nothing.
+ppt::ShapePtr MarkedSelection(ppt::Application& app, std::string_view markerTag);
+
+// The slide's width and height in points.
+std::pair<double, double> SlideSize(ppt::Application& app);
+
+// Copies a file the author chose to its place in the project folder:
+// streamed to a temporary name beside the target and renamed, so a failed
+// copy leaves an earlier copy whole. A file that already is that copy is
+// left as it is.
+plx::Status CopyIntoProject(const std::filesystem::path& source,
+                            const std::filesystem::path& target);
+
+// Replaces the folder target with a copy of source (its regular files and
+// plain folders): copied beside the target first and put in its place only
+// once complete. Refuses a source that holds the target's folder, lies
+// inside it, or that the engine's copy rules refuse.
+plx::Status ReplaceFolderCopy(const std::filesystem::path& source,
+                              const std::filesystem::path& target);
+
+// One line of a placeholder's text, formatted as it is appended.
+struct PlaceholderLine {
+  std::string text;
+  double size = 18;
+  bool coloured = false;  // the colour below applies
+  std::int32_t rgb = 0;   // RGB(r, g, b) as r + 256 g + 65536 b
+};
+
+// Word wrap on, then each line appended and formatted bold at its size.
+void WritePlaceholderText(ppt::Shape& shape, const std::vector<PlaceholderLine>& lines);
+
+// A Flash control on a slide: an OLE control, or an OLE object of the Flash class.
+inline constexpr std::string_view kFlashClassName = "ShockwaveFlash.ShockwaveFlash.1";
+bool IsFlashControl(ppt::Shape& shape);
+
+}  // namespace authoring::wizards
