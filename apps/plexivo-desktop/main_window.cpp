@@ -50,12 +50,16 @@ std::string TotalDuration(ppt::Presentation& p) {
   return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-// The selected shape carries the tag with the value "YES" (an inserted object to edit).
+// The selected shape, or the group holding it, carries the tag with the value
+// "YES" (an inserted object to edit).
 bool SelectionIs(ppt::DocumentWindow* w, std::string_view tag) {
   try {
     if (!w || w->Selection().Type() != ppt::ppSelectionShapes) return false;
     ppt::ShapeRange r = w->Selection().ShapeRange();
-    return r.Count() == 1 && authoring::GetTag(*r.Item(1), tag) == "YES";
+    if (r.Count() != 1) return false;
+    const ppt::Shape* group = r.Item(1)->ParentGroup();
+    return authoring::GetTag(*r.Item(1), tag) == "YES" ||
+           (group && authoring::GetTag(*group, tag) == "YES");
   } catch (const std::exception&) {
     return false;
   }
@@ -127,6 +131,7 @@ void MainWindow::BuildMenus() {
     const char* text;
     std::string_view dialog;  // empty: nothing here answers the command yet
     std::function<plx::HRESULT()> run;
+    std::string_view marker = {};  // the command needs a selected object with this tag
   };
   const fs::path headers = host_.Library().AddInFolder() / "header";
   const std::string small = (headers / "smallheader.swf").string();
@@ -149,15 +154,17 @@ void MainWindow::BuildMenus() {
       {"Add &Interactions...", dialog::kInteractions,
        [=] { return Create<cInteractions>(kInteractionsClass)->ShowInteraction(large, small); }},
       {"Insert &Web Object...", dialog::kWebObjectWizard,
-       [=, this] {
-         return Create<cWebObjectWiz>(kWebObjectWizClass)
-             ->ShowWebObjectWizard(small, SelectionIs(window_.get(), "OVERRIDE_WO"));
+       [=] {
+         return Create<cWebObjectWiz>(kWebObjectWizClass)->ShowWebObjectWizard(small, false);
        }},
+      {"Edit Web Object...", dialog::kWebObjectWizard,
+       [=] { return Create<cWebObjectWiz>(kWebObjectWizClass)->ShowWebObjectWizard(small, true); },
+       "OVERRIDE_WO"},
       {"Insert &Flash Movie...", dialog::kFlashWizard,
-       [=, this] {
-         return Create<cFlashWiz>(kFlashWizClass)
-             ->ShowFlashWizard(small, SelectionIs(window_.get(), "OVERRIDE_SWF"));
-       }},
+       [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, false); }},
+      {"Edit Flash Movie...", dialog::kFlashWizard,
+       [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, true); },
+       "OVERRIDE_SWF"},
       {"Import &Audio...", dialog::kAudioImport,
        [=, this] {
          std::string narration;
@@ -176,6 +183,7 @@ void MainWindow::BuildMenus() {
   for (const Command& c : commands) {
     QAction* a = commands_->addAction(c.text);
     a->setData(Q(c.dialog));
+    a->setProperty("marker", Q(c.marker));
     if (!c.run) continue;
     connect(a, &QAction::triggered, this, [this, run = c.run, text = std::string(c.text)] {
       const plx::HRESULT hr = run();
@@ -195,7 +203,10 @@ void MainWindow::UpdateCommands() {
     // needs an open presentation.
     const bool needsDeck =
         dialog != authoring::dialog::kAbout && dialog != authoring::dialog::kTemplateEditor;
-    a->setEnabled(!dialog.empty() && host_.HasDialog(dialog) && (!needsDeck || presentation_));
+    // An edit command needs its object selected.
+    const std::string marker = a->property("marker").toString().toStdString();
+    a->setEnabled(!dialog.empty() && host_.HasDialog(dialog) && (!needsDeck || presentation_) &&
+                  (marker.empty() || SelectionIs(window_.get(), marker)));
   }
 }
 

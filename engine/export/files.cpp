@@ -37,7 +37,8 @@ std::string TagFileName(std::string_view path) {
 }
 
 bool IsLocalFolderAddress(std::string_view address) {
-  return (address.size() >= 2 && address[1] == ':') || address.starts_with("/");
+  return (address.size() >= 2 && address[1] == ':') ||
+         (address.starts_with("/") && !address.starts_with("//"));
 }
 
 fs::path TagPath(std::string_view path) {

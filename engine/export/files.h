@@ -32,7 +32,8 @@ std::filesystem::path TagPath(std::string_view path);
 
 // True when a web object's address names a local web folder: a drive-letter
 // path ("D:\site") or an absolute path here ("/srv/site"); any other address
-// (a web address, a "repository://" link, a network path) is not one.
+// (a web address, a "repository://" link, a network path "\\server\share"
+// or "//server/share") is not one.
 bool IsLocalFolderAddress(std::string_view address);
 
 // The names files get in one folder of the publication during a run: a

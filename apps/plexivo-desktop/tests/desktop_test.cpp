@@ -10,6 +10,9 @@
 #include "authoring/core/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/wizards/qt/flash_wizard_dialog.h"
+#include "authoring/wizards/qt/web_object_wizard_dialog.h"
+#include "authoring/wizards/tests/wizard_world.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -179,6 +182,52 @@ TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {
   command->trigger();
   EXPECT_EQ(title, "Player Template Builder: Tradeshow Loop");
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "PTBClass"), "0");
+}
+
+TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
+  Fixture f;
+  authoring::wizards::RegisterSlideObjectWizards(f.host);
+  const fs::path movie = f.dir.path() / "movies" / "intro.swf";
+  authoring::wizards::testing::WriteBytes(movie, authoring::wizards::testing::SwfBytes(6400, 4800));
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  QAction* insert = w.CommandAction("Insert &Flash Movie...");
+  QAction* edit = w.CommandAction("Edit Flash Movie...");
+  ASSERT_TRUE(insert && edit);
+  EXPECT_TRUE(insert->isEnabled());
+  EXPECT_FALSE(edit->isEnabled()) << "no movie selected";
+  EXPECT_FALSE(w.CommandAction("Edit Web Object...")->isEnabled());
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* d = qobject_cast<authoring::wizards::FlashWizardDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->NextButton()->click();
+    d->NextButton()->click();
+    d->findChild<QLineEdit*>("txtMovie")->setText(QString::fromStdString(movie.string()));
+    d->NextButton()->click();  // measured: 320 x 240
+    d->NextButton()->click();
+    d->NextButton()->click();  // Finish
+  });
+  insert->trigger();
+  ppt::Slide& slide = *w.Presentation()->Slides().Item(1);
+  ASSERT_EQ(slide.Shapes().Count(), 3);
+  EXPECT_EQ(authoring::GetTag(*slide.Shapes().Item(3), "OVERRIDE_SWF"), "YES");
+  // Selecting the movie offers its edit; the wizard opens on the display page.
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {360, 270}));
+  ASSERT_TRUE(edit->isEnabled());
+  int page = -1;
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* d = qobject_cast<authoring::wizards::FlashWizardDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    page = d->Pages()->currentIndex();
+    d->reject();
+  });
+  edit->trigger();
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(slide.Shapes().Count(), 3);
+  // A plain shape selected: no edit.
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {70, 70}));
+  EXPECT_FALSE(edit->isEnabled());
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {

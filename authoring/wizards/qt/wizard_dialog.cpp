@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "authoring/core/widgets/window_helpers.h"
 
@@ -48,7 +49,8 @@ WizardDialog::WizardDialog(const Options& options, QWidget* owner)
     outer->addWidget(empty);
   }
   pages_->setObjectName("picPage");
-  pages_->setMinimumWidth(headerWidth);
+  // As wide as the header: the pages' texts wrap within it.
+  pages_->setFixedWidth(headerWidth);
   outer->addWidget(pages_, 1);
 
   if (options.buttons) {
@@ -104,7 +106,9 @@ void WizardDialog::Show(const WizardFrame& frame) {
 
 void WizardDialog::Finish() {
   adjustSize();
-  setFixedSize(sizeHint());
+  setFixedSize(pages_->width(), heightForWidth(pages_->width()) > 0
+                                    ? std::max(heightForWidth(pages_->width()), sizeHint().height())
+                                    : sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());

@@ -779,6 +779,7 @@ TEST(FlashInsertion, LocalFolderAddressesAreDriveLettersAndAbsolutePaths) {
                                                 {"/srv/site", true},
                                                 {"http://x", false},
                                                 {"repository://k", false},
+                                                {"//server/share", false},
                                                 {"\\\\server\\share", false},
                                                 {"", false},
                                                 {"C", false}};

@@ -1,0 +1,338 @@
+#include "authoring/wizards/qt/flash_wizard_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "authoring/core/widgets/window_helpers.h"
+#include "authoring/wizards/qt/number_box.h"
+#include "platform/base/trace.h"
+
+namespace authoring::wizards {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  if (name) label->setObjectName(name);
+  return label;
+}
+
+// A caption whose run of blanks holds a box: the words before and after it.
+std::pair<QString, QString> AroundGap(std::string_view caption) {
+  const std::size_t gap = caption.find("  ");
+  if (gap == std::string_view::npos) return {Q(caption), {}};
+  const std::size_t after = caption.find_first_not_of(' ', gap);
+  return {Q(caption.substr(0, gap)),
+          after == std::string_view::npos ? QString() : Q(caption.substr(after))};
+}
+
+QRadioButton* Radio(const char* name, const QString& text, QWidget* parent) {
+  auto* r = new QRadioButton(text, parent);
+  r->setObjectName(name);
+  return r;
+}
+
+}  // namespace
+
+FlashWizardDialog::FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequest& header,
+                                     QWidget* owner)
+    : WizardDialog({.objectName = "FlashWiz",
+                    .caption = "Insert Flash Movie",
+                    .size = WizardBanner::Size::kSmall,
+                    .header = header},
+                   owner),
+      model_(model) {
+  AddPage(WelcomePage());
+  AddPage(DisplayPage());
+  AddPage(MoviePage());
+  AddPage(PropertiesPage());
+  AddPage(ReadyPage());
+  Bind(model_.Frame());
+  connect(this, &WizardDialog::NextClicked, this, &FlashWizardDialog::Next);
+  model_.Frame().OnChange([self = QPointer<FlashWizardDialog>(this)] {
+    if (self) self->Refresh();
+  });
+  Refresh();
+  Finish();
+}
+
+QWidget* FlashWizardDialog::WelcomePage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(
+      Text("This wizard guides you through the steps of inserting a Flash movie into "
+           "your presentation.\r\n\r\nClick Next to continue.",
+           page, "Label0"));
+  l->addStretch(1);
+  return page;
+}
+
+QWidget* FlashWizardDialog::DisplayPage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(Text("Select the display options for the Flash movie:", page));
+  display_ = {Radio("optAP", "Display in slide", page),
+              Radio("optPP", "Display in presenter panel", page),
+              Radio("optNW", "Display in new browser window", page)};
+  auto* group = new QButtonGroup(page);
+  for (int i = 0; i < 3; ++i) {
+    group->addButton(display_[i], i);
+    l->addWidget(display_[i]);
+  }
+  connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    if (refreshing_) return;
+    model_.ChooseDisplay(static_cast<FlashDisplay>(id));
+    Refresh();
+  });
+  l->addStretch(1);
+  return page;
+}
+
+QWidget* FlashWizardDialog::MoviePage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(Text("Select the Flash movie:", page));
+  auto* row = new QHBoxLayout;
+  movie_ = new QLineEdit(page);
+  movie_->setObjectName("txtMovie");
+  auto* browse = new QPushButton("Browse...", page);
+  browse->setObjectName("cmdBrw");
+  row->addWidget(movie_, 1);
+  row->addWidget(browse);
+  l->addLayout(row);
+  title_ = new QLineEdit(page);
+  title_->setObjectName("txtTitle");
+  title_->hide();
+  l->addStretch(1);
+  connect(movie_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.Fields().movie = S(t); });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    model_.Browse();
+    Refresh();
+  });
+  return page;
+}
+
+QWidget* FlashWizardDialog::PropertiesPage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->setSpacing(4);
+
+  movieFrame_ = new QGroupBox("Movie size", page);
+  movieFrame_->setObjectName("FrameMovieSize");
+  auto* mg = new QGridLayout(movieFrame_);
+  mg->addWidget(Text("Specify the height and width of the movie in pixels.", movieFrame_), 0, 0, 1,
+                4);
+  width_ = NumberBox("txtWidth", movieFrame_);
+  height_ = NumberBox("txtHeight", movieFrame_);
+  mg->addWidget(new QLabel("Width:", movieFrame_), 1, 0);
+  mg->addWidget(width_, 1, 1);
+  mg->addWidget(new QLabel("Height:", movieFrame_), 1, 2);
+  mg->addWidget(height_, 1, 3);
+  l->addWidget(movieFrame_);
+
+  windowFrame_ = new QGroupBox("Window size", page);
+  windowFrame_->setObjectName("FrameWindowSize");
+  auto* wg = new QGridLayout(windowFrame_);
+  wg->addWidget(Text("Specify the window size in pixels.", windowFrame_), 0, 0, 1, 4);
+  windowSize_ = {Radio("OptionButtonA", "Full screen", windowFrame_),
+                 Radio("optionButtonB", "640 x 480", windowFrame_),
+                 Radio("optionButtonC", "800 x 600", windowFrame_),
+                 Radio("optionButtonD", "1024 x 768", windowFrame_),
+                 Radio("optionButtonE", "Custom:", windowFrame_)};
+  auto* sizes = new QButtonGroup(windowFrame_);
+  for (int i = 0; i < 5; ++i) {
+    sizes->addButton(windowSize_[i], i + 1);
+    wg->addWidget(windowSize_[i], 1 + i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
+  }
+  hres_ = NumberBox("txtHRes", windowFrame_);
+  vres_ = NumberBox("txtVRes", windowFrame_);
+  auto* custom = new QHBoxLayout;
+  custom->addWidget(hres_);
+  custom->addWidget(new QLabel("x", windowFrame_));
+  custom->addWidget(vres_);
+  custom->addStretch(1);
+  wg->addLayout(custom, 3, 1, 1, 3);
+  l->addWidget(windowFrame_);
+  connect(sizes, &QButtonGroup::idClicked, this, [this](int id) {
+    if (!refreshing_) model_.ChooseWindowSize(id);
+  });
+
+  auto* syncRow = new QHBoxLayout;
+  sync_ = new QLabel("Synchronization:", page);
+  sync_->setObjectName("lblSync");
+  playSettings_ = new QComboBox(page);
+  playSettings_->setObjectName("cmbFlashPlaySettings");
+  playSettings_->addItems(
+      {"Play Flash movie and slide in sync", "Play Flash movie after slide has begun"});
+  syncRow->addWidget(sync_);
+  syncRow->addWidget(playSettings_, 1);
+  l->addLayout(syncRow);
+  connect(playSettings_, &QComboBox::activated, this, [this](int index) {
+    model_.ChoosePlaySetting(index);
+    Refresh();
+  });
+
+  const auto lineWithBox = [page](const char* name, QLabel*& before, QLabel*& after) {
+    auto* line = new QWidget(page);
+    line->setObjectName(name);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    before = new QLabel(line);
+    after = new QLabel(line);
+    row->addWidget(before);
+    row->addWidget(after, 1);
+    return line;
+  };
+  bufferLine_ = lineWithBox("Label8", bufferBefore_, bufferAfter_);
+  buffer_ = NumberBox("txtBuffer", bufferLine_);
+  static_cast<QHBoxLayout*>(bufferLine_->layout())->insertWidget(1, buffer_);
+  l->addWidget(bufferLine_);
+
+  playback_ = {
+      Radio("optPlaybackMode0", "Move to next slide automatically when movie finishes", page),
+      Radio("optPlaybackMode1", "Move to next slide when user clicks next", page)};
+  auto* playback = new QButtonGroup(page);
+  for (int i = 0; i < 2; ++i) {
+    playback->addButton(playback_[i], i);
+    l->addWidget(playback_[i]);
+  }
+  connect(playback, &QButtonGroup::idClicked, this, [this](int id) {
+    if (!refreshing_) model_.Fields().userAdvance = id == 1;
+  });
+
+  QLabel* delayBefore = nullptr;
+  QLabel* delayAfter = nullptr;
+  delayLine_ = lineWithBox("lblDelay", delayBefore, delayAfter);
+  const auto [before, after] = AroundGap(kDelayCaption);
+  delayBefore->setText(before);
+  delayAfter->setText(after);
+  timing_ = NumberBox("txtTiming", page);
+  l->addWidget(delayLine_);
+
+  seek_ = new QCheckBox("Allow player to control inserted Flash movie", page);
+  seek_->setObjectName("chkPlayerSeek");
+  manual_ = new QCheckBox(page);
+  manual_->setObjectName("chkManual");
+  l->addWidget(seek_);
+  l->addWidget(manual_);
+  l->addStretch(1);
+  connect(seek_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) model_.Fields().playerSeek = on;
+  });
+  connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) model_.Fields().manual = on;
+  });
+
+  const auto number = [this](QLineEdit* box, std::string FlashMovieChoice::*field) {
+    connect(box, &QLineEdit::textEdited, this,
+            [this, field](const QString& t) { model_.Fields().*field = S(t); });
+  };
+  number(width_, &FlashMovieChoice::width);
+  number(height_, &FlashMovieChoice::height);
+  number(hres_, &FlashMovieChoice::windowWidth);
+  number(vres_, &FlashMovieChoice::windowHeight);
+  // The buffer and timing boxes keep the whole number of what is typed.
+  connect(buffer_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    model_.SetBuffer(S(t));
+    ShowText(buffer_, Q(model_.Choice().buffer));
+  });
+  connect(timing_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    model_.SetTiming(S(t));
+    ShowText(timing_, Q(model_.Choice().timing));
+  });
+  return page;
+}
+
+QWidget* FlashWizardDialog::ReadyPage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(
+      Text("This wizard has collected all the information required to insert the "
+           "Flash movie.\r\n\r\nClick on Finish to insert the Flash movie.",
+           page, "Label11"));
+  l->addStretch(1);
+  return page;
+}
+
+// The timing box stands in the buffer line's gap for a new window, else in
+// the start-delay line's.
+void FlashWizardDialog::PlaceTimingBox() {
+  QWidget* line = model_.Choice().display == FlashDisplay::kNewWindow ? bufferLine_ : delayLine_;
+  if (timing_->parentWidget() == line) return;
+  timing_->setParent(line);
+  static_cast<QHBoxLayout*>(line->layout())->insertWidget(1, timing_);
+}
+
+void FlashWizardDialog::Refresh() {
+  refreshing_ = true;
+  const FlashMovieChoice& c = model_.Choice();
+  const FlashPageLayout& layout = model_.Layout();
+  display_[static_cast<int>(c.display)]->setChecked(true);
+  display_[1]->setEnabled(model_.PanelEnabled());
+  ShowText(movie_, Q(c.movie));
+  ShowText(title_, Q(c.title));
+  ShowText(width_, Q(c.width));
+  ShowText(height_, Q(c.height));
+  windowSize_[c.windowSize - 1]->setChecked(true);
+  ShowText(hres_, Q(c.windowWidth));
+  ShowText(vres_, Q(c.windowHeight));
+  playSettings_->setCurrentIndex(c.playSetting);
+  ShowText(buffer_, Q(c.buffer));
+  ShowText(timing_, Q(c.timing));
+  playback_[c.userAdvance ? 1 : 0]->setChecked(true);
+  seek_->setChecked(c.playerSeek);
+  manual_->setChecked(c.manual);
+  manual_->setText(Q(layout.manualCaption));
+  const auto [before, after] = AroundGap(layout.bufferCaption);
+  bufferBefore_->setText(before);
+  bufferAfter_->setText(after);
+  PlaceTimingBox();
+  windowFrame_->setVisible(layout.windowFrame);
+  movieFrame_->setVisible(layout.movieFrame);
+  sync_->setVisible(layout.playSetting);
+  playSettings_->setVisible(layout.playSetting);
+  bufferLine_->setVisible(layout.bufferLabel);
+  buffer_->setVisible(layout.bufferBox);
+  for (QRadioButton* r : playback_) r->setVisible(layout.advanceOptions);
+  delayLine_->setVisible(layout.delayLabel);
+  timing_->setVisible(layout.timingBox);
+  seek_->setVisible(layout.playerSeek);
+  manual_->setVisible(layout.manual);
+  refreshing_ = false;
+}
+
+void FlashWizardDialog::Next() {
+  model_.Fields().movie = S(movie_->text());
+  const NextStep step = model_.Next();
+  Refresh();
+  if (step == NextStep::kFinished) {
+    accept();
+    return;
+  }
+  if (QLineEdit* focus = findChild<QLineEdit*>(Q(model_.Focus()))) {
+    focus->setFocus();
+    focus->selectAll();
+  }
+}
+
+void RegisterFlashWizard(Host& host) {
+  host.RegisterDialog(dialog::kFlashWizard, [](Host& h) {
+    WizardServices services = ServicesFromHost(h);
+    if (!services.app) return false;
+    FlashWizModel model(services);
+    FlashWizardDialog d(model, {.movie = h.gSmallHeader, .screenDpi = GetScreenDPI()},
+                        GetPPTWnd(h));
+    d.exec();
+    return true;
+  });
+}
+
+}  // namespace authoring::wizards

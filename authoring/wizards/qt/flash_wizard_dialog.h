@@ -1,0 +1,66 @@
+// The Flash movie wizard's Qt dialog ("Insert Flash Movie"): the shared
+// wizard frame with the five pages of FlashWizModel, bound to the model.
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <array>
+
+#include "authoring/core/host.h"
+#include "authoring/wizards/flash_wizard.h"
+#include "authoring/wizards/qt/wizard_dialog.h"
+
+namespace authoring::wizards {
+
+class FlashWizardDialog : public WizardDialog {
+  Q_OBJECT
+ public:
+  FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequest& header,
+                    QWidget* owner = nullptr);
+
+  // Shows the model's values and page-3 layout.
+  void Refresh();
+
+ private:
+  QWidget* WelcomePage();
+  QWidget* DisplayPage();
+  QWidget* MoviePage();
+  QWidget* PropertiesPage();
+  QWidget* ReadyPage();
+  void Next();
+  void PlaceTimingBox();
+
+  FlashWizModel& model_;
+  bool refreshing_ = false;
+  std::array<QRadioButton*, 3> display_{};  // optAP, optPP, optNW
+  QLineEdit* movie_ = nullptr;
+  QLineEdit* title_ = nullptr;
+  QGroupBox* movieFrame_ = nullptr;
+  QGroupBox* windowFrame_ = nullptr;
+  QLineEdit* width_ = nullptr;
+  QLineEdit* height_ = nullptr;
+  std::array<QRadioButton*, 5> windowSize_{};
+  QLineEdit* hres_ = nullptr;
+  QLineEdit* vres_ = nullptr;
+  QLabel* sync_ = nullptr;
+  QComboBox* playSettings_ = nullptr;
+  QWidget* bufferLine_ = nullptr;  // Label(8) with the box in its gap
+  QLabel* bufferBefore_ = nullptr;
+  QLabel* bufferAfter_ = nullptr;
+  QLineEdit* buffer_ = nullptr;
+  std::array<QRadioButton*, 2> playback_{};
+  QWidget* delayLine_ = nullptr;  // lblDelay with the timing box in its gap
+  QLineEdit* timing_ = nullptr;
+  QCheckBox* seek_ = nullptr;
+  QCheckBox* manual_ = nullptr;
+};
+
+// Registers the wizard as the host's "FlashWiz".
+void RegisterFlashWizard(Host& host);
+
+}  // namespace authoring::wizards

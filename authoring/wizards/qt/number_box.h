@@ -1,0 +1,41 @@
+// The wizards' number boxes: the author types at most four characters; a
+// longer value set by the dialog (a measured 12000) is shown whole and can be
+// shortened, since the limit is a validator's, not a maximum length.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QValidator>
+
+namespace authoring::wizards {
+
+class TypedLengthValidator : public QValidator {
+ public:
+  TypedLengthValidator(QLineEdit* edit, int most) : QValidator(edit), most_(most) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { shown_ = t.size(); });
+  }
+  // A change that makes the text longer than the limit (and longer than it
+  // was) is refused.
+  State validate(QString& input, int&) const override {
+    return input.size() > most_ && input.size() > shown_ ? Invalid : Acceptable;
+  }
+
+ private:
+  int most_;
+  qsizetype shown_ = 0;
+};
+
+inline QLineEdit* NumberBox(const char* name, QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setValidator(new TypedLengthValidator(box, 4));
+  box->setFixedWidth(44);
+  return box;
+}
+
+// Sets a box's text without moving its cursor when nothing changes.
+inline void ShowText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
+}  // namespace authoring::wizards

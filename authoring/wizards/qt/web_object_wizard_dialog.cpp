@@ -1,0 +1,260 @@
+#include "authoring/wizards/qt/web_object_wizard_dialog.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "authoring/core/widgets/window_helpers.h"
+#include "authoring/publish/qt/attachments_dialog.h"
+#include "authoring/publish/repository_browser.h"
+#include "authoring/wizards/qt/flash_wizard_dialog.h"
+#include "authoring/wizards/qt/number_box.h"
+
+namespace authoring::wizards {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  if (name) label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
+                                             QWidget* owner)
+    : WizardDialog({.objectName = "WOWiz",
+                    .caption = "Insert Web Object",
+                    .size = WizardBanner::Size::kSmall,
+                    .header = header},
+                   owner),
+      model_(model) {
+  AddPage(WelcomePage());
+  AddPage(AddressPage());
+  AddPage(SizePage());
+  AddPage(BrowserPage());
+  AddPage(ReadyPage());
+  Bind(model_.Frame());
+  connect(this, &WizardDialog::NextClicked, this, &WebObjectWizardDialog::Next);
+  model_.Frame().OnChange([self = QPointer<WebObjectWizardDialog>(this)] {
+    if (self) self->Refresh();
+  });
+  Refresh();
+  Finish();
+}
+
+QWidget* WebObjectWizardDialog::WelcomePage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(
+      Text("This wizard guides you through the steps of inserting a web object into "
+           "your presentation.\r\n\r\nClick Next to continue.",
+           page, "Label0"));
+  l->addStretch(1);
+  return page;
+}
+
+QWidget* WebObjectWizardDialog::AddressPage() {
+  auto* page = new QWidget;
+  auto* g = new QGridLayout(page);
+  g->addWidget(new QLabel("Web address:", page), 0, 0, 1, 3);
+  url_ = new QLineEdit(page);
+  url_->setObjectName("txtURL");
+  auto* browse = new QPushButton("Browse...", page);
+  browse->setObjectName("cmdBrw");
+  g->addWidget(url_, 1, 0, 1, 2);
+  g->addWidget(browse, 1, 2);
+  link_ = new QLabel("Location:", page);
+  link_->setObjectName("lblLink");
+  browse_ = new QComboBox(page);
+  browse_->setObjectName("cmbBrowse");
+  for (const std::string& source : model_.BrowseSources()) browse_->addItem(Q(source));
+  g->addWidget(link_, 2, 0);
+  g->addWidget(browse_, 2, 1, 1, 2);
+  location_ = new QComboBox(page);
+  location_->setObjectName("cmbLocation");
+  location_->addItems({"In Tessaly player", "In new browser window"});
+  g->addWidget(new QLabel("Display:", page), 3, 0);
+  g->addWidget(location_, 3, 1, 1, 2);
+  g->setRowStretch(4, 1);
+  connect(url_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.Fields().url = S(t); });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    model_.Fields().url = S(url_->text());
+    model_.Browse();
+    Refresh();
+  });
+  connect(browse_, &QComboBox::activated, this, [this](int i) { model_.ChooseBrowseSource(i); });
+  connect(location_, &QComboBox::activated, this, [this](int i) {
+    model_.ChooseDisplay(i);
+    Refresh();
+  });
+  return page;
+}
+
+QWidget* WebObjectWizardDialog::SizePage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  auto* frame = new QGroupBox("Window size", page);
+  frame->setObjectName("FrameWindowSize");
+  auto* g = new QGridLayout(frame);
+  auto* group = new QButtonGroup(frame);
+  for (int i = 0; i < 5; ++i) {
+    sizes_[i] = new QRadioButton(frame);
+    sizes_[i]->setObjectName(QString("OButton%1").arg(i + 1));
+    group->addButton(sizes_[i], i + 1);
+    g->addWidget(sizes_[i], i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
+  }
+  width_ = NumberBox("txtWOWidth", frame);
+  height_ = NumberBox("txtWOHeight", frame);
+  auto* custom = new QHBoxLayout;
+  custom->addWidget(width_);
+  custom->addWidget(new QLabel("x", frame));
+  custom->addWidget(height_);
+  custom->addStretch(1);
+  g->addLayout(custom, 2, 1, 1, 3);
+  g->addWidget(Text("Specify the window size in pixels.", frame), 3, 0, 1, 4);
+  l->addWidget(frame);
+  auto* timingRow = new QHBoxLayout;
+  timing_ = NumberBox("txtTiming", page);
+  timingRow->addWidget(new QLabel("Show web object after: ", page));
+  timingRow->addWidget(timing_);
+  timingRow->addWidget(new QLabel("seconds", page));
+  timingRow->addStretch(1);
+  l->addLayout(timingRow);
+  manual_ = new QCheckBox("Set this slide's navigation to advance by user", page);
+  manual_->setObjectName("chkManual");
+  l->addWidget(manual_);
+  l->addStretch(1);
+  connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    if (!refreshing_) model_.ChooseSize(id);
+  });
+  connect(width_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.Fields().width = S(t); });
+  connect(height_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.Fields().height = S(t); });
+  connect(timing_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.Fields().timing = S(t); });
+  connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) model_.Fields().manual = on;
+  });
+  return page;
+}
+
+QWidget* WebObjectWizardDialog::BrowserPage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  auto* frame = new QGroupBox("Specify the browser window settings:", page);
+  frame->setObjectName("FrameBrowserOption");
+  auto* g = new QGridLayout(frame);
+  const char* captions[] = {"Show menu bar", "Show status bar",  "Show address bar",
+                            "Show tool bar", "Resizable window", "Show scroll bar"};
+  for (int i = 0; i < 6; ++i) {
+    bars_[i] = new QCheckBox(captions[i], frame);
+    bars_[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
+    g->addWidget(bars_[i], i / 2, i % 2);
+    connect(bars_[i], &QCheckBox::toggled, this, [this, i](bool on) {
+      if (!refreshing_) model_.Fields().bars[i] = on;
+    });
+  }
+  l->addWidget(frame);
+  // The scale mode is kept for objects in the player; no page shows it.
+  resize_ = new QGroupBox("Adjust for 800 x 600 screens", page);
+  resize_->setObjectName("FrameResize");
+  mode_ = new QComboBox(resize_);
+  mode_->setObjectName("cmbMode");
+  mode_->addItems({"Retain relative position and window size", "Retain relative position only",
+                   "Retain relative window size only"});
+  (new QVBoxLayout(resize_))->addWidget(mode_);
+  resize_->hide();
+  l->addStretch(1);
+  return page;
+}
+
+QWidget* WebObjectWizardDialog::ReadyPage() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(
+      Text("This wizard has collected all the information required to insert the Web "
+           "object.\r\n\r\nClick on Finish to insert the Web object.",
+           page, "Label11"));
+  l->addStretch(1);
+  return page;
+}
+
+void WebObjectWizardDialog::Refresh() {
+  refreshing_ = true;
+  const WebObjectChoice& c = model_.Choice();
+  ShowText(url_, Q(c.url));
+  link_->setVisible(model_.RepositoryEnabled());
+  browse_->setVisible(model_.RepositoryEnabled());
+  browse_->setCurrentIndex(model_.BrowseSource());
+  location_->setCurrentIndex(c.display);
+  for (int i = 0; i < 5; ++i) {
+    const std::string& caption = model_.SizeCaptions()[i];
+    sizes_[i]->setText(Q(caption));
+    sizes_[i]->setVisible(!caption.empty());
+  }
+  sizes_[c.sizeOption - 1]->setChecked(true);
+  ShowText(width_, Q(c.width));
+  ShowText(height_, Q(c.height));
+  ShowText(timing_, Q(c.timing));
+  manual_->setChecked(c.manual);
+  for (int i = 0; i < 6; ++i) bars_[i]->setChecked(c.bars[i]);
+  mode_->setCurrentIndex(c.scaleMode);
+  refreshing_ = false;
+}
+
+void WebObjectWizardDialog::Next() {
+  model_.Fields().url = S(url_->text());
+  const NextStep step = model_.Next();
+  Refresh();
+  if (step == NextStep::kFinished) {
+    accept();
+    return;
+  }
+  if (QLineEdit* focus = findChild<QLineEdit*>(Q(model_.Focus()))) {
+    focus->setFocus();
+    focus->selectAll();
+  }
+}
+
+RepositoryAccess ScreenRepositoryAccess(plx::Prompter& prompter, QWidget* owner) {
+  RepositoryAccess access;
+  access.authenticate = AuthenticateRepositoryUser;
+  access.choose = [&prompter, owner = QPointer<QWidget>(owner)](const std::string& user,
+                                                                const std::string& password) {
+    RepositoryBrowserDialog browser(RepositoryLogin{user, password}, false, prompter, owner);
+    browser.exec();
+    const auto choice = browser.Choice();
+    return choice ? choice->key : std::string();
+  };
+  return access;
+}
+
+void RegisterWebObjectWizard(Host& host) {
+  host.RegisterDialog(dialog::kWebObjectWizard, [](Host& h) {
+    WizardServices services = ServicesFromHost(h);
+    if (!services.app) return false;
+    QPointer<QWidget> owner = GetPPTWnd(h);
+    WOWizModel model(services, ScreenRepositoryAccess(h.Prompter(), owner));
+    WebObjectWizardDialog d(model, {.movie = h.gSmallHeader, .screenDpi = GetScreenDPI()}, owner);
+    d.exec();
+    return true;
+  });
+}
+
+void RegisterSlideObjectWizards(Host& host) {
+  RegisterFlashWizard(host);
+  RegisterWebObjectWizard(host);
+}
+
+}  // namespace authoring::wizards
