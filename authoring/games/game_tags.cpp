@@ -1,6 +1,7 @@
 #include "authoring/games/game_tags.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "authoring/core/tags.h"
 #include "authoring/games/number_text.h"
@@ -24,6 +25,32 @@ std::string ReferenceTag(int n) { return Numbered("INTERACTION_REFERENCE_", n); 
 std::string TimeTag(int n) { return Numbered("INTERACTION_TIME_", n); }
 
 std::string_view Flag(bool on) { return on ? "true" : "false"; }
+
+// The slide's tags read once, by name in any case, as GetTag reads each: a
+// game holds thousands of tags, which one GetTag each would read again and
+// again. A slide whose tags cannot be read reads as having none.
+class TagReader {
+ public:
+  explicit TagReader(const ppt::Slide& slide) {
+    try {
+      for (const auto& [name, value] : slide.Tags().items()) {
+        auto [it, added] = values_.try_emplace(plx::ToUpperAscii(name), value);
+        if (!added && !value.empty()) it->second = value;
+      }
+    } catch (const std::exception& e) {
+      plx::Trace("ReadGameTags: the slide's tags cannot be read: " + std::string(e.what()));
+    }
+  }
+  std::string operator()(std::string_view name, bool* found = nullptr) const {
+    const auto it = values_.find(plx::ToUpperAscii(name));
+    if (it == values_.end()) return {};
+    if (found) *found = true;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> values_;
+};
 
 }  // namespace
 
@@ -101,7 +128,7 @@ std::optional<int> StoredQuestionCount(std::string_view text) {
 
 StoredGame ReadGameTags(const ppt::Slide& slide) {
   StoredGame game;
-  auto tag = [&](const std::string& name) { return GetTag(slide, name); };
+  const TagReader tag(slide);
   game.title = tag("INTERACTION_TITLE");
   game.timeLimit = tag("INTERACTION_TIME");
   const std::string type = plx::ToLowerAscii(tag("INTERACTION_TYPE"));
@@ -115,7 +142,7 @@ StoredGame ReadGameTags(const ppt::Slide& slide) {
   if (game.customMessage) game.customText = tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT");
   auto feedback = [&](std::string_view name, std::string_view fallback) {
     bool found = false;
-    const std::string value = GetTag(slide, name, &found);
+    const std::string value = tag(name, &found);
     return found ? std::string(plx::Trim(value)) : std::string(fallback);
   };
   game.passFeedback = feedback("INTERACTION_PASS_FB", kDefaultPassFeedback);

@@ -445,6 +445,23 @@ TEST(GameEntry, ReadOnlyDeckIsToldAndNothingOpens) {
   EXPECT_EQ(e.prompter.Questions()[0].text, "This is a read-only presentation cannot proceed.");
 }
 
+TEST(GameSlide, FiveHundredQuestionsAreWrittenAndReadBack) {
+  DeckWorld d(1);
+  d.Window().View().GotoSlide(1);
+  WizardWorld f(d.app);
+  f.w().SelectType(GameType::kSequence);
+  for (int i = 1; i <= 500; ++i)
+    f.w().List().AppendRow(
+        QuestionRow{"", "Q" + std::to_string(i), "0", "a", "b", "", "", "", "", "", "-1", "60"});
+  f.w().List().DropPlaceholderRow();
+  ASSERT_TRUE(f.w().Finish());
+  auto saved = d.Reopened();
+  const StoredGame stored = ReadGameTags(*saved->Slides().Item(2));
+  ASSERT_EQ(stored.questions.size(), 500u);
+  EXPECT_EQ(stored.questions[499][kQuestionField], "Q500");
+  EXPECT_EQ(stored.questions[499][kNumberField], "500");
+}
+
 // ---- What Finish tells instead of losing the game ------------------------------
 
 TEST(GameFinish, ASlideThatCannotBeAddedIsToldAndTheWizardStays) {
