@@ -12,6 +12,7 @@
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   authoring::publish::RegisterPublishDialog(host);
   slidegrid::RegisterSlidePropertiesDialog(host);
   authoring::wizards::RegisterSlideObjectWizards(host);
+  authoring::wizards::RegisterQuizWizard(host);
   authoring::games::RegisterInteractionsDialog(host);
   authoring::Main(host);
 

@@ -165,6 +165,8 @@ void MainWindow::BuildMenus() {
       {"Edit Flash Movie...", dialog::kFlashWizard,
        [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, true); },
        "OVERRIDE_SWF"},
+      {"Insert &Quiz...", dialog::kQuizWizard,
+       [=] { return Create<cExamoraWiz>(kExamoraWizClass)->ShowExamoraWizard(small); }},
       {"Import &Audio...", dialog::kAudioImport,
        [=, this] {
          std::string narration;

@@ -1,12 +1,18 @@
 #include "apps/plexivo-desktop/slide_view.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStackedLayout>
 #include <QTransform>
 #include <cmath>
+#include <set>
 
+#include "platform/base/openfile.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/render.h"
+#include "platform/ui/qt/flash/flash_view.h"
 
 namespace desktop {
 
@@ -29,10 +35,10 @@ void SlideView::SetWindow(std::shared_ptr<ppt::DocumentWindow> window) {
 
 void SlideView::Reload() {
   picture_ = {};
+  ppt::SlidePtr slide;
   if (window_) {
     try {
-      ppt::SlidePtr slide = window_->View().Slide();
-      const QSizeF size(slide->Width(), slide->Height());
+      slide = window_->View().Slide();
       const QRectF r = SlideRect();
       picture_ = ToQImage(ppt::RenderPage(*slide, std::max(1, static_cast<int>(r.width())),
                                           std::max(1, static_cast<int>(r.height()))));
@@ -40,7 +46,96 @@ void SlideView::Reload() {
       plx::Trace("SlideView: " + std::string(e.what()));
     }
   }
+  PlaceMovies(slide.get());
   update();
+}
+
+std::string SlideView::FlashMovieOf(ppt::Shape& shape) {
+  try {
+    if (shape.Type() != ppt::msoOLEControlObject && shape.Type() != ppt::msoEmbeddedOLEObject)
+      return {};
+    const ppt::OLEFormat& ole = shape.OLEFormat();
+    if (!plx::StartsWithNoCase(ole.ProgID, "ShockwaveFlash.ShockwaveFlash")) return {};
+    const auto movie = ole.Object.find("Movie");
+    return movie == ole.Object.end() ? std::string() : movie->second;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+namespace {
+
+// A frame over a control: the movie's name on a plain panel, and over it the
+// movie playing when it can.
+QWidget* MakeMovieFrame(const std::string& movie, QWidget* parent) {
+  auto* frame = new QWidget(parent);
+  frame->setObjectName("FlashMovie");
+  auto* stack = new QStackedLayout(frame);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  stack->setContentsMargins(0, 0, 0, 0);
+  auto* name =
+      new QLabel(QString::fromStdString(std::filesystem::path(movie).filename().string()), frame);
+  name->setObjectName("FlashMovieName");
+  name->setAlignment(Qt::AlignCenter);
+  name->setWordWrap(true);
+  name->setFrameShape(QFrame::Box);
+  name->setStyleSheet("background: #d8d8d8; color: #202020;");
+  name->setToolTip(QString::fromStdString(movie));
+  stack->addWidget(name);
+  if (plx::FlashView::Available() && plx::OpenRegularFile(movie)) {
+    auto* view = new plx::FlashView(frame);
+    view->setObjectName("FlashMovieView");
+    stack->addWidget(view);
+    stack->setCurrentWidget(view);
+    QObject::connect(view, &plx::FlashView::Failed, frame, [view, stack, name](const QString& why) {
+      plx::Trace("SlideView: the movie does not play: " + why.toStdString());
+      view->hide();
+      stack->setCurrentWidget(name);
+    });
+    view->Load(movie);
+  }
+  // Clicks reach the pane, so a control is selected like any shape.
+  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return frame;
+}
+
+}  // namespace
+
+void SlideView::PlaceMovies(ppt::Slide* slide) {
+  std::map<std::int64_t, ppt::ShapePtr> controls;
+  if (slide) {
+    try {
+      for (auto& s : slide->Shapes().list())
+        if (s->Visible() && !FlashMovieOf(*s).empty()) controls[s->Id()] = s;
+    } catch (const std::exception& e) {
+      plx::Trace("SlideView: " + std::string(e.what()));
+    }
+  }
+  for (auto it = movies_.begin(); it != movies_.end();) {
+    const auto c = controls.find(it->first);
+    if (c == controls.end() || FlashMovieOf(*c->second) != moviePaths_[it->first]) {
+      delete it->second;
+      moviePaths_.erase(it->first);
+      it = movies_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const QRectF r = SlideRect();
+  const double w =
+      window_ && window_->Presentation() ? window_->Presentation()->PageSetup().SlideWidth : 0;
+  const double scale = w > 0 ? r.width() / w : 0;
+  for (auto& [id, shape] : controls) {
+    if (!movies_.contains(id)) {
+      moviePaths_[id] = FlashMovieOf(*shape);
+      movies_[id] = MakeMovieFrame(moviePaths_[id], this);
+    }
+    QWidget* frame = movies_[id];
+    frame->setGeometry(QRectF(r.left() + shape->Left() * scale, r.top() + shape->Top() * scale,
+                              shape->Width() * scale, shape->Height() * scale)
+                           .toRect());
+    frame->show();
+  }
 }
 
 QRectF SlideView::SlideRect() const {

@@ -1,12 +1,17 @@
 // The slide pane: the slide in view drawn by the model, with the window's
-// selected shapes outlined. A click selects the topmost shape whose turned
+// selected shapes outlined. Each Flash control on the slide plays its movie
+// (the control's Movie) in a FlashView over its box; where it cannot play
+// (no movie file, no WebEngine or Ruffle, no screen) the box shows a frame
+// naming the movie. A click selects the topmost shape whose turned
 // box holds the point (Shift adds it to the selection); a click on no shape
 // selects the slide.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/ppt/ppt.h"
 
@@ -24,6 +29,10 @@ class SlideView : public QWidget {
   QPointF ToSlide(QPoint pixel) const;
   // The topmost visible shape of the slide whose turned box holds the point.
   static ppt::ShapePtr ShapeAt(ppt::Slide& slide, QPointF point);
+  // The movie of a Flash control ("" for another shape or a control without one).
+  static std::string FlashMovieOf(ppt::Shape& shape);
+  // The widgets over the slide's Flash controls, by shape id.
+  const std::map<std::int64_t, QWidget*>& MovieFrames() const { return movies_; }
 
  signals:
   void SelectionChanged();
@@ -35,8 +44,13 @@ class SlideView : public QWidget {
 
  private:
   QRectF SlideRect() const;  // where the slide is drawn in the pane
+  // The movie frames follow the slide's controls: new ones made, gone or
+  // changed ones removed, every one placed over its control's box.
+  void PlaceMovies(ppt::Slide* slide);
   std::shared_ptr<ppt::DocumentWindow> window_;
   QImage picture_;
+  std::map<std::int64_t, QWidget*> movies_;
+  std::map<std::int64_t, std::string> moviePaths_;
 };
 
 // The model's picture as a Qt image.

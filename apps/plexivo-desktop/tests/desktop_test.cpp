@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
 #include "authoring/wizards/qt/flash_wizard_dialog.h"
+#include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
 #include "authoring/wizards/tests/wizard_world.h"
 #include "platform/base/names.h"
@@ -228,6 +230,65 @@ TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
   // A plain shape selected: no edit.
   QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {70, 70}));
   EXPECT_FALSE(edit->isEnabled());
+}
+
+TEST(Desktop, FlashControlsShowTheirMovieOverTheirBox) {
+  Fixture f;
+  const fs::path movie = f.dir.path() / "movies" / "intro.swf";
+  authoring::wizards::testing::WriteBytes(movie, authoring::wizards::testing::SwfBytes(6400, 4800));
+  MainWindow w(f.host);
+  w.resize(900, 700);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  ppt::Slide& slide = *w.Presentation()->Slides().Item(1);
+  auto control = slide.Shapes().AddOLEObject(200, 150, 320, 240, "ShockwaveFlash.ShockwaveFlash.1");
+  control->OLEFormat().Object["Movie"] = movie.string();
+  slide.Shapes().AddOLEObject(0, 0, 50, 50, "Excel.Sheet.12");  // no movie: no frame
+  SlideView* pane = w.SlidePane();
+  pane->Reload();
+  ASSERT_EQ(pane->MovieFrames().size(), 1u);
+  QWidget* frame = pane->MovieFrames().begin()->second;
+  EXPECT_TRUE(frame->isVisible());
+  const QPoint topLeft = PixelOf(w, {200, 150}), bottomRight = PixelOf(w, {520, 390});
+  EXPECT_NEAR(frame->geometry().left(), topLeft.x(), 2);
+  EXPECT_NEAR(frame->geometry().top(), topLeft.y(), 2);
+  EXPECT_NEAR(frame->geometry().right(), bottomRight.x(), 2);
+  EXPECT_NEAR(frame->geometry().bottom(), bottomRight.y(), 2);
+  // Without a screen for the player the frame names the movie.
+  auto* name = frame->findChild<QLabel*>("FlashMovieName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "intro.swf");
+  plx::qttest::SaveScreenshot(w, "desktop_flash_control_frame");
+  // Moved and given another movie: one frame, in the new place.
+  control->SetLeft(0);
+  control->OLEFormat().Object["Movie"] = "/nowhere/other.swf";
+  pane->Reload();
+  ASSERT_EQ(pane->MovieFrames().size(), 1u);
+  frame = pane->MovieFrames().begin()->second;
+  EXPECT_NEAR(frame->geometry().left(), PixelOf(w, {0, 150}).x(), 2);
+  EXPECT_EQ(frame->findChild<QLabel*>("FlashMovieName")->text(), "other.swf");
+  control->Delete();
+  pane->Reload();
+  EXPECT_TRUE(pane->MovieFrames().empty());
+}
+
+TEST(Desktop, QuizCommandOpensItsStartPage) {
+  Fixture f;
+  authoring::wizards::RegisterQuizWizard(f.host);
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  QAction* quiz = w.CommandAction("Insert &Quiz...");
+  ASSERT_NE(quiz, nullptr);
+  ASSERT_TRUE(quiz->isEnabled());
+  QString seen;
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    seen = modal->objectName();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  quiz->trigger();
+  EXPECT_EQ(seen, "EXInteract");
+  EXPECT_EQ(w.Presentation()->Slides().Count(), 3);
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {
