@@ -8,6 +8,7 @@
 // Rows are numbered from 1, as the grid's rows below its header.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>

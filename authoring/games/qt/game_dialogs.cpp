@@ -422,7 +422,8 @@ void GameWizardDialog::Sync() {
 }
 
 void GameWizardDialog::SyncGrid() {
-  if (!grid_) return;
+  // A selection the author is making in the grid is the model's already.
+  if (!grid_ || syncing_) return;
   syncing_ = true;
   table_->Reset();
   const QuestionList& list = wizard_.List();
