@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
@@ -212,6 +215,86 @@ TEST(GameDialogs, TwoGamesOfOneTitleAndCancelAskedBothWays) {
   EXPECT_TRUE(listed);
   EXPECT_EQ(f.prompter.Questions().back().text, "Do you wish to exit the learning game wizard?");
   EXPECT_EQ(f.window->Thumbnails()->currentRow(), 2);  // the edited (second listed) game in view
+}
+
+QPoint RowCentre(QTableView* grid, int row) {
+  return grid->visualRect(grid->model()->index(row, 1)).center();
+}
+
+QStringList GridQuestions(QTableView* grid) {
+  QStringList out;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    out << grid->model()->data(grid->model()->index(r, 1)).toString();
+  return out;
+}
+
+TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
+  Desktop f;
+  f.window->GotoSlide(1);
+  f.Visit(-1, [&](GameWizardDialog& d) {
+    Next(d);
+    Next(d);
+    bool opened = false;
+    plx::qttest::AnswerNextModal([&](QWidget* e) {
+      opened = true;
+      for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), QString::number(i));
+        if (i == 1) Click(e, "optQType2");
+        if (i == 2) Click(e, "optQType1");
+        Type(e, "txtQ", QString("Q%1").arg(i));
+        if (i > 1) {
+          Type(e, "txtAns1", "a");
+          Type(e, "txtAns2", "b");
+        }
+        Click(e, "optAns1");
+        Click(e, i < 5 ? "cmdNext" : "cmdOK");
+      }
+      if (e->isVisible()) static_cast<QDialog*>(e)->reject();
+    });
+    Click(&d, "cmdNew");
+    ASSERT_TRUE(opened);
+    QTableView* grid = d.Grid();
+    ASSERT_EQ(GridQuestions(grid), (QStringList{"Q1", "Q2", "Q3", "Q4", "Q5"}));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(233, 233, 233));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(2, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 255));
+    // Rows 2 to 3 selected by the mouse, then Up: 2, 3, 1, 4, 5 with rows 1 to 2 selected.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, RowCentre(grid, 2));
+    Click(&d, "cmdUp");
+    EXPECT_EQ(GridQuestions(grid), (QStringList{"Q2", "Q3", "Q1", "Q4", "Q5"}));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 0)).toString(), "1");
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, {}));
+    EXPECT_FALSE(grid->selectionModel()->isRowSelected(2, {}));
+    plx::qttest::SaveScreenshot(d, "games_wizard_block_up");
+    // A double click on the true/false question (now row 3) opens it for rewriting.
+    bool edited = false;
+    plx::qttest::AnswerNextModal([&](QWidget* e) {
+      edited = true;
+      EXPECT_FALSE(Child<QPushButton>(e, "cmdNext")->isVisible());
+      EXPECT_TRUE(Child<QRadioButton>(e, "optQType2")->isChecked());
+      EXPECT_TRUE(Child<QRadioButton>(e, "optAns1")->isChecked());
+      EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "3");
+      plx::qttest::SaveScreenshot(*e, "games_editor_rewrite");
+      Click(e, "optAns2");
+      Click(e, "cmdOK");
+      if (e->isVisible()) static_cast<QDialog*>(e)->reject();
+    });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, 2));
+    EXPECT_TRUE(edited);
+    Next(d);
+    Next(d);
+    Click(&d, "cmdOK");
+  });
+  auto saved = f.Saved();
+  const ppt::Slide& game = *saved->Slides().Item(2);
+  EXPECT_EQ(GetTag(game, "INTERACTION_Q_3"), "Q1");
+  EXPECT_EQ(GetTag(game, "INTERACTION_ANS_3"), "2");
+  EXPECT_EQ(GetTag(game, "INTERACTION_ANS_3_3"), "-1000000000");
+  EXPECT_EQ(GetTag(game, "INTERACTION_Q_1"), "Q2");
 }
 
 TEST(GameDialogs, StartPageListIsUsableOnlyForEditAndCancelShowsNoWizard) {
