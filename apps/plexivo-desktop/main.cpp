@@ -6,6 +6,7 @@
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "authoring/games/qt/game_dialogs.h"
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/narration/qt/dialogs.h"
 #include "authoring/publish/qt/attachments_dialog.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   narration::RegisterNarrationDialogs(host);
   authoring::wizards::RegisterSlideObjectWizards(host);
   authoring::wizards::RegisterQuizWizard(host);
+  authoring::games::RegisterInteractionsDialog(host);
   authoring::Main(host);
 
   desktop::MainWindow window(host);

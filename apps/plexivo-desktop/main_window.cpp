@@ -222,6 +222,7 @@ void MainWindow::BuildMenus() {
     connect(a, &QAction::triggered, this, [this, run = c.run, text = std::string(c.text)] {
       const plx::HRESULT hr = run();
       plx::Trace("Command " + text + ": " + std::to_string(hr));
+      thumbnailCache_.clear();  // a command may have redrawn a slide it kept
       Refresh();
     });
   }
@@ -328,7 +329,14 @@ void MainWindow::GotoSlide(int index) {
 
 void MainWindow::Refresh() {
   const QSignalBlocker quiet(thumbnails_);
-  const int current = thumbnails_->currentRow();
+  int current = thumbnails_->currentRow();
+  // A command may have brought another slide into view (GotoSlide): the view follows it.
+  if (window_ && presentation_) {
+    try {
+      current = window_->View().Slide()->SlideIndex() - 1;
+    } catch (const std::exception&) {
+    }
+  }
   thumbnails_->clear();
   if (presentation_) {
     ppt::Slides& slides = presentation_->Slides();

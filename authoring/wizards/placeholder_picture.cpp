@@ -1,0 +1,42 @@
+#include "authoring/wizards/placeholder_picture.h"
+
+#include <filesystem>
+
+#include "platform/base/paths.h"
+#include "platform/base/trace.h"
+#include "platform/ppt/constants.h"
+
+namespace authoring::wizards {
+
+namespace fs = std::filesystem;
+
+plx::Status PutPlaceholderPicture(ppt::Slide& slide, const std::vector<PlaceholderLine>& lines) {
+  ppt::ShapePtr box;
+  plx::Status status;
+  try {
+    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
+    WritePlaceholderText(*box, lines);
+    // A folder of our own: nothing another user or run placed can stand in
+    // for the picture, and the folder goes with everything in it.
+    const plx::TempDir folder("placeholder");
+    const fs::path picture = folder.path() / (plx::SafeFileName(box->Name()) + ".png");
+    slide.Export(picture, "PNG");
+    ppt::FillFormat& fill = slide.Background();
+    fill.UserPicture(picture);  // raises, leaving the fill alone, when there is no picture
+    fill.Visible = true;
+    fill.Transparency = 0;
+    slide.FollowMasterBackground = false;
+    slide.DisplayMasterShapes = false;
+  } catch (const std::exception& e) {
+    status = plx::Failure{"the placeholder picture was not made: " + std::string(e.what())};
+    plx::Trace("PutPlaceholderPicture: " + status.Reason());
+  }
+  try {
+    if (box) box->Delete();
+  } catch (const std::exception& e) {
+    plx::Trace("PutPlaceholderPicture: the box was not deleted: " + std::string(e.what()));
+  }
+  return status;
+}
+
+}  // namespace authoring::wizards
