@@ -122,6 +122,14 @@ void TemplateModel::SetText(TextBox box, std::string text) {
   RunRule([this] { Mark(); });
 }
 
+void TemplateModel::SelectCombo(Combo combo, int index) {
+  const int count = combo == Combo::Scale ? 2 : 3;
+  int& selected = combos_[Index(combo)];
+  if (index < 0 || index >= count || selected == index) return;
+  selected = index;
+  if (rules_.everyChangeMarks) RunRule([this] { Mark(); });
+}
+
 void TemplateModel::ChooseModeDefault(std::string_view name) {
   const auto at = std::find(modeDefault_.begin(), modeDefault_.end(), name);
   if (at == modeDefault_.end()) return;
