@@ -155,6 +155,10 @@ void PagedFrame::AddPage(const PageOptions& options, QWidget* content, int at) {
   title->setStyleSheet("font-size: 22px; font-weight: bold;");
   auto* line = new QLabel(options.description, header);
   line->setTextFormat(Qt::PlainText);
+  // A long description wraps instead of widening the dialog.
+  line->setWordWrap(true);
+  line->setStyleSheet("font-size: 11px;");
+  line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   headerLayout->addWidget(title);
   headerLayout->addWidget(line);
   pageLayout->addWidget(header);

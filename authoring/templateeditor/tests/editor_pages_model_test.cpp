@@ -163,6 +163,41 @@ TEST_F(EditorPagesModel, ABoxLeftAtZeroIsSavedWithItsLastAcceptedNumber) {
   EXPECT_EQ(tsy::templates::ValueOf("maxchar", saved), "40");
 }
 
+// Every option control marks the template changed, whatever it sets off.
+TEST_F(EditorPagesModel, EveryOptionChangeMarksTheTemplate) {
+  using tsy::templates::Check;
+  using tsy::templates::Combo;
+  const std::pair<const char*, std::function<void(tsy::templates::TemplateModel&)>> cases[] = {
+      {"launch on", [](auto& t) { t.SetCheck(Check::Launch, t.Ticked(Check::Launch) ? 0 : 1); }},
+      {"seek bar",
+       [](auto& t) { t.SetCheck(Check::PControls2, t.Ticked(Check::PControls2) ? 0 : 1); }},
+      {"loop", [](auto& t) { t.SetCheck(Check::Loop, t.Ticked(Check::Loop) ? 0 : 1); }},
+      {"browser size",
+       [](auto& t) {
+         t.SelectCombo(Combo::BrowserSize, 2 - t.ComboIndex(Combo::BrowserSize) / 2 * 2);
+       }},
+      {"scale", [](auto& t) { t.SelectCombo(Combo::Scale, 1 - t.ComboIndex(Combo::Scale)); }},
+  };
+  for (const auto& [name, act] : cases) {
+    SCOPED_TRACE(name);
+    TemplateEditorModel m(Services());
+    m.Start();
+    ASSERT_FALSE(m.Dirty());
+    act(m.Template());
+    EXPECT_TRUE(m.Dirty());
+    EXPECT_TRUE(m.Template().caption.ends_with('*'));
+  }
+  // A list entry the list does not have changes nothing.
+  TemplateEditorModel m(Services());
+  m.Start();
+  const int size = m.Template().ComboIndex(Combo::BrowserSize);
+  m.Template().SelectCombo(Combo::BrowserSize, 3);
+  m.Template().SelectCombo(Combo::Scale, 2);
+  m.Template().SelectCombo(Combo::BrowserSize, -1);
+  EXPECT_EQ(m.Template().ComboIndex(Combo::BrowserSize), size);
+  EXPECT_FALSE(m.Dirty());
+}
+
 TEST_F(EditorPagesModel, TheViewListCannotBeLeftWithNoViewTicked) {
   TemplateEditorModel m(Services());
   m.Start();

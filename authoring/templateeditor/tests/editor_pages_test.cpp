@@ -467,3 +467,24 @@ TEST_F(EditorPages, CloseOrTheCloseBoxMidEditKeepsTheTextInTheSavedFile) {
 
 }  // namespace
 }  // namespace authoring
+
+namespace authoring {
+namespace {
+
+// The pages fit the editor's client area (668 x 482 pixels, the strip below
+// them included), so the editor fits the smallest screens it meets.
+TEST_F(EditorPages, EveryPageFitsTheEditorsClientArea) {
+  Set("LastTemplatePage", "0");
+  TemplateEditorWindow w(Services());
+  Show(w);
+  for (int page = 0; page < w.Frame()->PageCount(); ++page) {
+    w.ShowPage(page);
+    QApplication::processEvents();
+    const QSize least = w.Frame()->minimumSizeHint().expandedTo(w.Frame()->minimumSize());
+    EXPECT_LE(least.width(), 668) << page;
+    EXPECT_LE(least.height(), 482 - 40) << page;
+  }
+}
+
+}  // namespace
+}  // namespace authoring
