@@ -432,6 +432,44 @@ TEST_F(EditorPages, LongTextsTabsAndLineBreaksStayWholeUnlessEdited) {
   EXPECT_EQ(x.gSearchFor, big + "!");
 }
 
+// The grid is a live view: leaving the page commits the open cell, and a
+// template opened while the page shows fills the grid with its own texts.
+TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
+  tsy::templates::TemplateDocument other = tsy::templates::DefaultTemplateDocument();
+  other.info.bioLabel = "Other bio";
+  other.exit.enabled = false;
+  WriteTemplate(library_ / "Other.xml", other);
+  Set("LastTemplatePage", "2");
+  TemplateEditorWindow w(Services());
+  Show(w);
+  auto* page = qobject_cast<TextLabelsPage*>(w.PageWidget(kTextLabels));
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Table()->rowCount(), 57);
+  const QModelIndex bio = page->Table()->index(0, 2);
+  page->Grid()->edit(bio);
+  QLineEdit* editor = page->Delegate()->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Left open");
+  QTest::mouseClick(w.Frame()->PageButton(kLayout), Qt::LeftButton);
+  EXPECT_EQ(w.Model().Template().texts.gBioTextLabel, "Left open");
+  QTest::mouseClick(w.Frame()->PageButton(kTextLabels), Qt::LeftButton);
+  // Another template while the page shows: its texts and its tools' rows.
+  page->Grid()->edit(page->Table()->index(2, 2));
+  ASSERT_NE(page->Delegate()->OpenEditor(), nullptr);
+  QTest::keyClicks(page->Delegate()->OpenEditor(), " typed");
+  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  w.Profiles()->setCurrentIndex(w.Profiles()->findText("Other"));
+  emit w.Profiles()->activated(w.Profiles()->findText("Other"));
+  ASSERT_EQ(w.windowTitle(), "Player Template Builder: Other");
+  EXPECT_EQ(page->Delegate()->OpenEditor(), nullptr);
+  EXPECT_EQ(page->Table()->rowCount(), 51);
+  EXPECT_EQ(page->Table()->index(0, 2).data().toString(), "Other bio");
+  EXPECT_EQ(w.Model().Template().texts.gBioTextLabel, "Other bio");
+  // The question came with the typed text committed: the No dropped it.
+  ASSERT_EQ(prompter_.Questions().size(), 1u);
+}
+
 TEST_F(EditorPages, CloseOrTheCloseBoxMidEditKeepsTheTextInTheSavedFile) {
   struct Case {
     const char* name;
