@@ -168,7 +168,9 @@ void PagedFrame::AddPage(const PageOptions& options, QWidget* content, int at) {
     parts.scroll = new QScrollArea(page);
     parts.scroll->setFrameShape(QFrame::NoFrame);
     parts.scroll->setWidgetResizable(true);
-    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Vertical scrolling; a page narrower than its widest line gets a bar
+    // rather than cut captions.
+    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     parts.scroll->setWidget(content);
     pageLayout->addWidget(parts.scroll, 1);
