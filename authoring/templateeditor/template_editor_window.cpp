@@ -172,6 +172,11 @@ void TemplateEditorWindow::CommitLabels() {
   if (textLabels_) textLabels_->CommitLabels();
 }
 
+void TemplateEditorWindow::OpenForPublish(const std::string& name) {
+  model_->OpenForPublish(name);
+  Refresh();
+}
+
 void TemplateEditorWindow::reject() {
   if (!model_->Close(CurrentPage())) return;
   QDialog::reject();

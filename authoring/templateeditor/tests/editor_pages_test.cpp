@@ -470,6 +470,27 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   ASSERT_EQ(prompter_.Questions().size(), 1u);
 }
 
+// In publish mode Close hides the editor without a question; the open cell's
+// text is in the template and its mark in the caption, for the Publish
+// dialog's save.
+TEST_F(EditorPages, PublishModeCloseCommitsTheOpenCellWithoutAsking) {
+  Set("LastTemplatePage", "2");
+  TemplateEditorWindow w(Services());
+  w.OpenForPublish("Mine");
+  Show(w);
+  auto* page = qobject_cast<TextLabelsPage*>(w.PageWidget(kTextLabels));
+  ASSERT_NE(page, nullptr);
+  page->Grid()->edit(page->Table()->index(1, 2));
+  ASSERT_NE(page->Delegate()->OpenEditor(), nullptr);
+  page->Delegate()->OpenEditor()->selectAll();
+  QTest::keyClicks(page->Delegate()->OpenEditor(), "Mail");
+  w.CloseButton()->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(prompter_.Questions().empty());
+  EXPECT_EQ(w.Model().Template().texts.gEmailTextLabel, "Mail");
+  EXPECT_TRUE(w.windowTitle().endsWith('*'));
+}
+
 TEST_F(EditorPages, CloseOrTheCloseBoxMidEditKeepsTheTextInTheSavedFile) {
   struct Case {
     const char* name;
