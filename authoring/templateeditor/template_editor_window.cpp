@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "authoring/templateeditor/qt/color_page.h"
+#include "authoring/templateeditor/qt/option_pages.h"
+#include "authoring/templateeditor/qt/text_labels_page.h"
+
 #include "platform/base/trace.h"
 
 namespace authoring {
@@ -15,13 +19,34 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const QColor kMasterColor(0, 0, 255);
 
+// The editor's pages in their order, with their header bands; pages 0 and 1
+// scroll.
+struct PageText {
+  const char* label;
+  const char* header;
+  const char* description;
+  bool scroll;
+};
+constexpr std::array<PageText, 5> kPages = {{
+    {"Layout", "LAYOUT",
+     "CUSTOMIZE THE PLAYER LAYOUT, INCLUDING DISPLAY MODES, PANELS, TABS AND MORE.", true},
+    {"Navigation", "NAVIGATION",
+     "SET NAVIGATION OPTIONS INCLUDING FLOW CONTROL, SLIDE HIERARCHY & RESUME BEHAVIOR &OTHER "
+     "SETTINGS.",
+     true},
+    {"Text Labels", "TEXT LABELS", "CUSTOMIZE THE TEXT FOR PLAYER BUTTONS, LABELS AND MESSAGES.",
+     false},
+    {"Colors", "COLORS", "SELECT A COLOR SCHEME OR DESIGN YOUR OWN CUSTOM COLOR SCHEME.", false},
+    {"Other", "OTHER", "SET OTHER PLAYER OPTIONS.", false},
+}};
+constexpr int kTextLabelsPage = 2;
+
 }  // namespace
 
 TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWidget* owner)
     : QDialog(owner),
       preview_(new PreviewPane(this)),
-      pageBar_(new QListWidget(this)),
-      pages_(new QStackedWidget(this)),
+      frame_(new PagedFrame(this)),
       profiles_(new QComboBox(this)),
       file_(new QToolButton(this)),
       fileMenu_(new QMenu(this)),
@@ -32,11 +57,10 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   services.preview = preview_;
   const ColorSchemeDialogServices schemeServices{services.settings, services.prompter,
                                                  services.library, nullptr};
+  plx::SettingsStore* settings = services.settings;
   model_ = std::make_unique<TemplateEditorModel>(std::move(services));
 
-  pageBar_->setObjectName("PageBar");
-  pageBar_->setFixedWidth(150);
-  pageBar_->hide();  // shown once a page is added
+  frame_->setObjectName("PageFrame");
   profiles_->setObjectName("cmbProfiles");
   profiles_->setToolTip("Active player template");
   profiles_->setMinimumWidth(260);
@@ -50,8 +74,7 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   previewButton_->setAutoDefault(false);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(pageBar_);
-  top->addWidget(pages_, 1);
+  top->addWidget(frame_, 1);
   auto* strip = new QHBoxLayout;
   strip->addStretch(1);
   strip->addWidget(profiles_);
@@ -62,8 +85,17 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   layout->addLayout(top, 1);
   layout->addLayout(strip);
   resize(900, 560);
+  // The window fits the screen it opens on (800 x 600 and up).
+  if (const QScreen* screen = QApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size();
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+  }
 
-  connect(pageBar_, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
+  connect(frame_, &PagedFrame::PageSwitched, this, [this](int previous, int now) {
+    // Leaving the text page commits its grid; entering it fills the grid.
+    if (previous == kTextLabelsPage) CommitLabels();
+    if (now == kTextLabelsPage && textLabels_) textLabels_->Fill();
+  });
   connect(profiles_, &QComboBox::activated, this, [this](int index) {
     if (!refreshing_) model_->Select(index);
     Refresh();
@@ -72,6 +104,7 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   connect(previewButton_, &QPushButton::clicked, this,
           [this] { model_->Preview(PreviewKind::Browser); });
   connect(close_, &QPushButton::clicked, this, [this] {
+    CommitLabels();
     if (model_->PublishMode()) {
       accept();  // hidden; the caller saves and remembers
     } else {
@@ -79,23 +112,68 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
     }
   });
   model_->onChanged = [this] { Refresh(); };
+  model_->commitLabels = [this] { CommitLabels(); };
   // Page 3 of the editor; the player preview plays on it.
   AddPage("Colors", new ColorPage(*this, schemeServices));
   BuildFileMenu();
   model_->Start();
+
+  auto refresh = [this] { Refresh(); };
+  AddPage("Layout", new LayoutPage(*model_, refresh));
+  AddPage("Navigation", new NavigationPage(*model_, refresh));
+  textLabels_ = new TextLabelsPage(*model_, settings ? *settings : plx::DefaultSettings());
+  AddPage("Text Labels", textLabels_);
+  AddPage("Other", new OtherPage(*model_, refresh));
+  connect(this, &TemplateEditorWindow::Changed, this, [this] {
+    for (QWidget* page : pageWidgets_) {
+      if (auto* option = qobject_cast<OptionPage*>(page)) option->Refresh();
+    }
+    if (textLabels_) textLabels_->Refresh();
+  });
   Refresh();
+  // The remembered page (LastTemplatePage).
+  frame_->SwitchPage(model_->StartPage());
 }
 
 int TemplateEditorWindow::AddPage(const QString& title, QWidget* page) {
-  const int index = pages_->addWidget(page);
-  pageBar_->addItem(title);
-  pageBar_->show();
-  if (index == model_->StartPage()) ShowPage(index);
-  return index;
+  // The page's place: after every page that comes before it in the editor's order.
+  auto order = [](const QString& label) {
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+      if (label == kPages[i].label) return static_cast<int>(i);
+    }
+    return static_cast<int>(kPages.size());
+  };
+  const int rank = order(title);
+  int at = 0;
+  while (at < static_cast<int>(pageWidgets_.size()) &&
+         order(pageWidgets_[static_cast<std::size_t>(at)]->property("pageTitle").toString()) <=
+             rank)
+    ++at;
+  page->setProperty("pageTitle", title);
+  PagedFrame::PageOptions options;
+  options.label = title;
+  options.header = title.toUpper();
+  if (rank < static_cast<int>(kPages.size())) {
+    const PageText& text = kPages[static_cast<std::size_t>(rank)];
+    options.header = text.header;
+    options.description = text.description;
+    options.scroll = text.scroll;
+  }
+  frame_->AddPage(options, page, at);
+  pageWidgets_.insert(pageWidgets_.begin() + at, page);
+  return at;
 }
 
-void TemplateEditorWindow::ShowPage(int index) {
-  if (index >= 0 && index < pages_->count()) pageBar_->setCurrentRow(index);
+QWidget* TemplateEditorWindow::PageWidget(int index) const {
+  return index >= 0 && index < static_cast<int>(pageWidgets_.size())
+             ? pageWidgets_[static_cast<std::size_t>(index)]
+             : nullptr;
+}
+
+void TemplateEditorWindow::ShowPage(int index) { frame_->SwitchPage(index); }
+
+void TemplateEditorWindow::CommitLabels() {
+  if (textLabels_) textLabels_->CommitLabels();
 }
 
 void TemplateEditorWindow::OpenForPublish(const std::string& name) {
@@ -104,7 +182,7 @@ void TemplateEditorWindow::OpenForPublish(const std::string& name) {
 }
 
 void TemplateEditorWindow::reject() {
-  if (!model_->Close(pages_->currentIndex() < 0 ? 0 : pages_->currentIndex())) return;
+  if (!model_->Close(CurrentPage())) return;
   QDialog::reject();
 }
 

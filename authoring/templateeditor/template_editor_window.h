@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "authoring/core/host.h"
+#include "authoring/core/widgets/paged_frame.h"
 #include "authoring/templateeditor/preview_pane.h"
 #include "authoring/templatemodel/template_editor_model.h"
 
@@ -31,10 +31,18 @@ class TemplateEditorWindow : public QDialog {
 
   TemplateEditorModel& Model() { return *model_; }
   PreviewPane& Preview() { return *preview_; }
-  // Adds an editor page under its title in the page bar; returns its index.
+  // Adds an editor page under its title in the page bar, at its place among
+  // the editor's pages (Layout, Navigation, Text Labels, Colors, Other);
+  // returns its index.
   int AddPage(const QString& title, QWidget* page);
-  int CurrentPage() const { return pages_->currentIndex(); }
+  // CurrentPage: -1 until a page was shown; a remembered index that is no
+  // page shows none.
+  int CurrentPage() const { return frame_->CurrentPage(); }
   void ShowPage(int index);
+  PagedFrame* Frame() const { return frame_; }
+  QWidget* PageWidget(int index) const;
+  // CommitLabels: the custom-text page's open cell goes into the template.
+  void CommitLabels();
   // The Publish dialog's hand-off (chkPublishMode): opens that template; in
   // publish mode "Close" hides the window without the save question, and the
   // caller saves when the caption ends with "*".
@@ -61,8 +69,9 @@ class TemplateEditorWindow : public QDialog {
 
   std::unique_ptr<TemplateEditorModel> model_;
   PreviewPane* preview_;
-  QListWidget* pageBar_;
-  QStackedWidget* pages_;
+  PagedFrame* frame_;
+  class TextLabelsPage* textLabels_ = nullptr;
+  std::vector<QWidget*> pageWidgets_;
   QComboBox* profiles_;
   QToolButton* file_;
   QMenu* fileMenu_;

@@ -3,6 +3,8 @@
 #include "authoring/templatemodel/template_editor_model.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "authoring/core/file_helpers.h"
@@ -153,11 +155,19 @@ void TemplateEditorModel::Start() {
 }
 
 int TemplateEditorModel::StartPage() const {
-  const double page = plx::Val(Setting("LastTemplatePage", "0"));
-  return page >= 0 && page <= 4 ? static_cast<int>(page) : 0;
+  const double page = plx::RoundHalfEven(plx::Val(Setting("LastTemplatePage", "0")));
+  // Past 16 bits the switch does not happen: the window stays without a page.
+  if (!(page >= -32768.0 && page <= 32767.0)) return -1;
+  return static_cast<int>(page);
+}
+
+void TemplateEditorModel::CommitLabels() {
+  if (commitLabels) commitLabels();
 }
 
 bool TemplateEditorModel::Close(int currentPage) {
+  // The grid's edits count before the question is asked.
+  CommitLabels();
   if (!lastProfile_.empty()) {
     if (model_.bDirty && SaveChangesToLastProfile(false) == 2) return false;
     if (publishMode_) SaveSettingValue(plx::names::key::kLastUsedTemplate, lastProfile_);
@@ -242,6 +252,7 @@ bool TemplateEditorModel::Select(int index) {
       profiles_[static_cast<std::size_t>(index)].name == lastProfile_)
     return true;
   const std::string wanted = profiles_[static_cast<std::size_t>(index)].name;
+  CommitLabels();
   if (model_.bDirty) {
     // Cancel keeps the open template and its changes: the selection stays.
     if (SaveChangesToLastProfile(false) == 2) {
@@ -295,6 +306,7 @@ void TemplateEditorModel::ClosingSteps() {
   LoadPresets("");
   Preview(PreviewKind::Embedded);
   SelectPreset(!presets_.empty() && presets_.front() == "Default" ? 1 : 0);
+  ReadNumberBoxes();
   model_.bDirty = model_.olderLayoutRead;
   Updatecaption();
   if (services_.preview) services_.preview->LoadPlayer(PreviewPlayer());
@@ -537,6 +549,7 @@ int TemplateEditorModel::SaveUnderNewName(const std::string& caption, const std:
 }
 
 int TemplateEditorModel::SaveChangesToLastProfile(bool noPrompt) {
+  CommitLabels();
   if (lastProfile_.empty() || !model_.bDirty) return 0;
   auto ask = [this] {
     plx::MessageBoxRequest question;
@@ -553,7 +566,6 @@ int TemplateEditorModel::SaveChangesToLastProfile(bool noPrompt) {
       return 7;
     }
     if (answer != plx::MessageResult::Yes) return 2;
-    if (commitLabels) commitLabels();
     return SaveUnderNewName("New template",
                             "Since you have edited a Master Template, a new template with your "
                             "changes will be created.  Enter a name for your new template.");
@@ -565,7 +577,6 @@ int TemplateEditorModel::SaveChangesToLastProfile(bool noPrompt) {
     result = answer == plx::MessageResult::Yes ? 6 : 7;
   }
   if (result == 6) {
-    if (commitLabels) commitLabels();
     // A failed write keeps the changes and their mark.
     if (!SaveTemplate(lastProfile_)) return 2;
   }
@@ -575,7 +586,7 @@ int TemplateEditorModel::SaveChangesToLastProfile(bool noPrompt) {
 }
 
 void TemplateEditorModel::Save() {
-  if (commitLabels) commitLabels();
+  CommitLabels();
   // The scheme shown becomes the template's own: the "Assigned:" entry shows
   // it from now on (not the scheme the template was opened with).
   if (!shownSchemeXML_.empty()) colorSchemeXML_ = assignedSchemeXML_ = shownSchemeXML_;
@@ -586,7 +597,7 @@ void TemplateEditorModel::Save() {
 }
 
 void TemplateEditorModel::SaveAs() {
-  if (commitLabels) commitLabels();
+  CommitLabels();
   SaveUnderNewName("Save as new template", "Enter a name for your new template.");
   Changed();
 }
@@ -712,6 +723,101 @@ void TemplateEditorModel::Delete() {
   Changed();
 }
 
+// ---- The number boxes ----------------------------------------------------------
+
+namespace {
+
+using tsy::templates::TextBox;
+
+// The largest whole number a box takes; longer numbers are cut to it.
+constexpr std::int64_t kMaxWhole = 2147483647;
+
+std::size_t BoxIndex(TextBox box) { return box == TextBox::TooltipDelay ? 0 : 1; }
+
+// The number a whole text spells (blanks around it allowed), when it is one.
+std::optional<double> ReadsAsNumber(std::string_view text) {
+  const std::string t(plx::Trim(text));
+  if (t.empty() || t.find_first_not_of("0123456789.+-eE") != std::string::npos) return std::nullopt;
+  if (t.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+  // "." whatever the locale; "+" is not taken by from_chars.
+  const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+  const char* last = t.data() + t.size();
+  double x = 0;
+  const auto [end, error] = std::from_chars(first, last, x);
+  if (error != std::errc() || end != last || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
+std::int64_t Whole(double x) {
+  const double w = std::fabs(std::floor(x));
+  return w >= static_cast<double>(kMaxWhole) ? kMaxWhole : static_cast<std::int64_t>(w);
+}
+
+// The leading whole number of a text (blanks first skipped), 0 without one.
+std::int64_t LeadingWhole(std::string_view text) {
+  const std::string_view t = plx::TrimLeft(text);
+  std::size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) ++i;
+  std::int64_t n = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    n = std::min(kMaxWhole, n * 10 + (t[i] - '0'));
+  return negative ? -n : n;
+}
+
+}  // namespace
+
+const std::string& TemplateEditorModel::NumberText(TextBox box) const {
+  return numberTexts_[BoxIndex(box)];
+}
+
+void TemplateEditorModel::ReadNumberBoxes() {
+  for (const TextBox box : {TextBox::TooltipDelay, TextBox::WrapTextMaxChars}) {
+    std::string shown = model_.Text(box);
+    if (const auto x = ReadsAsNumber(shown)) {
+      shown = plx::IntToText(Whole(*x));
+      // The template keeps whole seconds, as the box shows them.
+      if (Whole(*x) >= 1) model_.SetText(box, shown);
+    }
+    numberTexts_[BoxIndex(box)] = shown;
+  }
+}
+
+void TemplateEditorModel::TypeNumber(TextBox box, std::string_view text) {
+  std::string shown(text);
+  if (const auto x = ReadsAsNumber(text)) {
+    shown = plx::IntToText(Whole(*x));
+    if (Whole(*x) >= 1) model_.SetText(box, shown);
+  }
+  numberTexts_[BoxIndex(box)] = shown;
+  MarkChanged();
+}
+
+bool TemplateEditorModel::LeaveNumberBox(TextBox box) {
+  const std::int64_t n = LeadingWhole(numberTexts_[BoxIndex(box)]);
+  if (n < 1) {
+    Warn(box == TextBox::TooltipDelay ? "Tooltip delay has to be greater than 0."
+                                      : "Wrap text value has to be greater than 0.");
+    return false;
+  }
+  const std::string accepted = plx::IntToText(n);
+  numberTexts_[BoxIndex(box)] = accepted;
+  if (model_.Text(box) != accepted) {
+    model_.SetText(box, accepted);
+    MarkChanged();
+  }
+  return true;
+}
+
+bool TemplateEditorModel::LeaveDisplayList() {
+  const auto& entries = model_.GetList(tsy::templates::List::Display).entries;
+  if (std::any_of(entries.begin(), entries.end(),
+                  [](const tsy::templates::ListEntry& e) { return e.ticked; }))
+    return true;
+  Warn("You need to select at least one of the display modes.");
+  return false;
+}
+
 // ---- Preview ---------------------------------------------------------------------
 
 std::string TemplateEditorModel::PreviewTemplateText(PreviewKind kind) {
@@ -736,7 +842,8 @@ std::string TemplateEditorModel::PreviewTemplateText(PreviewKind kind) {
 }
 
 void TemplateEditorModel::Preview(PreviewKind kind) {
-  if (commitLabels) commitLabels();
+  // While a template is read, the grid still shows the previous one's texts.
+  if (!model_.LoadingTemplate) CommitLabels();
   const fs::path addIn = services_.addInFolder.empty()
                              ? LibraryFolders(services_.library).AddInFolder()
                              : services_.addInFolder;

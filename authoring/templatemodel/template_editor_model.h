@@ -8,6 +8,7 @@
 // Qt window only binds it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -80,7 +81,9 @@ class TemplateEditorModel {
   // chkPublishMode: the Publish dialog hands over a template name.
   void OpenForPublish(std::string_view name);
   bool PublishMode() const { return publishMode_; }
-  // The page the window shows first (LastTemplatePage).
+  // The page the window shows first: LastTemplatePage read as a leading
+  // number and rounded to a 16-bit whole number; no range check (a page that
+  // does not exist shows none). A value past 16 bits switches to no page: -1.
   int StartPage() const;
 
   // ---- The template list (cmbProfiles) -------------------------------------
@@ -120,6 +123,22 @@ class TemplateEditorModel {
   void SchemeEdited(const std::string& xml);
   // The colour-scheme library (GetColorSchemeLibrary).
   ColorSchemeLibrary SchemeLibrary() const;
+
+  // ---- The number boxes (txtTooltipDelay, txtWrapTextMaxChars) ------------
+  // The text the box shows. The template holds the last whole number the box
+  // accepted, so a save never writes what is being typed.
+  const std::string& NumberText(tsy::templates::TextBox box) const;
+  // An edit of the box: a text that reads as a number becomes the whole
+  // absolute value of its floor (2.7 -> 2, -2.5 -> 3); a whole number of at
+  // least 1 goes into the template. Every edit marks a change.
+  void TypeNumber(tsy::templates::TextBox box, std::string_view text);
+  // The box is about to lose the focus: its leading whole number must be at
+  // least 1, else the author is told why and false comes back (the focus
+  // stays). An accepted number is what the box shows from then on.
+  bool LeaveNumberBox(tsy::templates::TextBox box);
+  // lstDisplay is about to lose the focus: false, with the message, while no
+  // view is ticked.
+  bool LeaveDisplayList();
 
   // ---- Preview --------------------------------------------------------------
   void Preview(PreviewKind kind);
@@ -177,6 +196,10 @@ class TemplateEditorModel {
   std::string CustomTextRefusal() const;
   void ShowScheme(const std::string& xml);
   std::string ReadSchemeFile(std::string_view name) const;
+  // The custom-text page's open cell and grid go into the template's texts.
+  void CommitLabels();
+  // The number boxes show what the template just read (whole seconds).
+  void ReadNumberBoxes();
 
   TemplateEditorServices services_;
   tsy::templates::TemplateModel model_;
@@ -192,6 +215,7 @@ class TemplateEditorModel {
   std::string assignedSchemeXML_;  // AssignedSchemeXML
   std::string defaultSchemeXML_;   // DefaultSchemeXML
   std::string shownSchemeXML_;
+  std::array<std::string, 2> numberTexts_{"3", "3"};
 };
 
 }  // namespace authoring

@@ -122,6 +122,14 @@ void TemplateModel::SetText(TextBox box, std::string text) {
   RunRule([this] { Mark(); });
 }
 
+void TemplateModel::SelectCombo(Combo combo, int index) {
+  const int count = combo == Combo::Scale ? 2 : 3;
+  int& selected = combos_[Index(combo)];
+  if (index < 0 || index >= count || selected == index) return;
+  selected = index;
+  if (rules_.everyChangeMarks) RunRule([this] { Mark(); });
+}
+
 void TemplateModel::ChooseModeDefault(std::string_view name) {
   const auto at = std::find(modeDefault_.begin(), modeDefault_.end(), name);
   if (at == modeDefault_.end()) return;
@@ -221,9 +229,11 @@ void TemplateModel::CheckRule(Check box) {
     case Check::Modes2:
       return ModeRule(static_cast<int>(box) - static_cast<int>(Check::Modes0));
     case Check::Launch:
-      return LaunchRule();
+      LaunchRule();
+      break;
     case Check::PControls2:
-      return SeekBarRule();
+      SeekBarRule();
+      break;
     case Check::ShowTooltips:
       tooltipDelay_.enabled = Value(Check::ShowTooltips) == 1;
       break;
@@ -233,8 +243,8 @@ void TemplateModel::CheckRule(Check box) {
     default:
       break;  // no rule of the loader's
   }
-  // The editor's pages mark every change but the launch box's.
-  if (rules_.everyChangeMarks && box != Check::Launch) Mark();
+  // The editor's pages mark every change, the launch box's included.
+  if (rules_.everyChangeMarks) Mark();
 }
 
 void TemplateModel::OptionRule(Options group) {

@@ -191,6 +191,9 @@ class TemplateModel {
   void SetListCurrent(List list, int index);
   void SetListTick(List list, int index, bool ticked);
   void SetText(TextBox box, std::string text);
+  // Chooses an entry of a drop-down list (cmbBrowserSize, cmbScale, the
+  // hidden lists); an index the list does not have changes nothing.
+  void SelectCombo(Combo combo, int index);
   // Chooses an entry of cmbModeDefault by its text; a name it does not hold
   // changes nothing.
   void ChooseModeDefault(std::string_view name);

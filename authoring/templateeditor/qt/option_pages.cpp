@@ -1,0 +1,368 @@
+#include "authoring/templateeditor/qt/option_pages.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace authoring {
+
+namespace {
+
+using tsy::templates::Combo;
+using tsy::templates::List;
+using tsy::templates::Options;
+using tsy::templates::TextBox;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+Qt::CheckState StateOf(int value) {
+  return value == 0 ? Qt::Unchecked : value == 2 ? Qt::PartiallyChecked : Qt::Checked;
+}
+
+// A row of widgets, left-aligned.
+QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  for (QWidget* w : widgets) row->addWidget(w);
+  row->addStretch(1);
+  return row;
+}
+
+QLabel* Text(const QString& text, QWidget* parent, QWidget* buddy = nullptr) {
+  auto* label = new QLabel(text, parent);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+OptionPage::OptionPage(TemplateEditorModel& model, std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), model_(model), changed_(std::move(changed)) {}
+
+void OptionPage::Refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  for (const auto& read : reads_) read();
+  refreshing_ = false;
+}
+
+void OptionPage::Act(const std::function<void()>& action) {
+  if (refreshing_) return;
+  action();
+  if (changed_) changed_();
+}
+
+QWidget* OptionPage::Heading(const QString& text) {
+  auto* box = new QWidget(this);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 8, 0, 2);
+  layout->setSpacing(2);
+  auto* label = new QLabel(text, box);
+  label->setStyleSheet("font-weight: bold; color: #34404c;");
+  auto* line = new QFrame(box);
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  layout->addWidget(label);
+  layout->addWidget(line);
+  return box;
+}
+
+QCheckBox* OptionPage::AddCheck(const QString& caption, Check box, const char* name) {
+  auto* check = new QCheckBox(caption, this);
+  check->setObjectName(name);
+  check->setTristate(false);
+  connect(check, &QCheckBox::clicked, this,
+          [this, box](bool on) { Act([this, box, on] { T().SetCheck(box, on ? 1 : 0); }); });
+  reads_.push_back([this, check, box] {
+    check->setCheckState(StateOf(T().Value(box)));
+    check->setEnabled(T().Enabled(box));
+  });
+  return check;
+}
+
+QRadioButton* OptionPage::AddOption(const QString& caption, const char* name, int index,
+                                    std::function<int()> holder, std::function<void()> click) {
+  auto* option = new QRadioButton(caption, this);
+  option->setObjectName(name);
+  // The holder decides which option is shown selected.
+  option->setAutoExclusive(false);
+  connect(option, &QRadioButton::clicked, this, [this, click] { Act(click); });
+  reads_.push_back([option, holder, index] { option->setChecked(holder() == index); });
+  return option;
+}
+
+QLineEdit* OptionPage::AddNumberBox(TextBox box, const char* name) {
+  auto* edit = new QLineEdit(this);
+  edit->setObjectName(name);
+  edit->setFixedWidth(44);
+  connect(edit, &QLineEdit::textEdited, this, [this, box](const QString& text) {
+    Act([this, box, text] { model_.TypeNumber(box, text.toStdString()); });
+  });
+  reads_.push_back([this, edit, box] {
+    const QString shown = Q(model_.NumberText(box));
+    if (edit->text() != shown) edit->setText(shown);
+    edit->setEnabled(T().TextEnabled(box));
+  });
+  WatchLeave(edit, [this, box] { return model_.LeaveNumberBox(box); });
+  return edit;
+}
+
+QListWidget* OptionPage::AddCheckList(List list, const char* name) {
+  auto* widget = new QListWidget(this);
+  widget->setObjectName(name);
+  connect(widget, &QListWidget::itemChanged, this, [this, widget, list](QListWidgetItem* item) {
+    const int row = widget->row(item);
+    const bool ticked = item->checkState() == Qt::Checked;
+    Act([this, list, row, ticked] {
+      T().SetListCurrent(list, row);
+      T().SetListTick(list, row, ticked);
+    });
+  });
+  connect(widget, &QListWidget::currentRowChanged, this,
+          [this, list](int row) { Act([this, list, row] { T().SetListCurrent(list, row); }); });
+  reads_.push_back([this, widget, list] {
+    const tsy::templates::CheckList& l = T().GetList(list);
+    const QSignalBlocker block(widget);
+    if (widget->count() != static_cast<int>(l.entries.size())) {
+      widget->clear();
+      for (std::size_t i = 0; i < l.entries.size(); ++i) widget->addItem(QString());
+    }
+    for (int i = 0; i < widget->count(); ++i) {
+      const tsy::templates::ListEntry& e = l.entries[static_cast<std::size_t>(i)];
+      QListWidgetItem* item = widget->item(i);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      item->setText(Q(e.text));
+      item->setCheckState(e.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    widget->setCurrentRow(l.current);
+    widget->setEnabled(l.enabled);
+  });
+  return widget;
+}
+
+QComboBox* OptionPage::AddCombo(Combo combo, const QStringList& items, const char* name) {
+  auto* box = new QComboBox(this);
+  box->setObjectName(name);
+  box->addItems(items);
+  connect(box, &QComboBox::activated, this, [this, combo](int index) {
+    Act([this, combo, index] { T().SelectCombo(combo, index); });
+  });
+  reads_.push_back([this, box, combo] { box->setCurrentIndex(T().ComboIndex(combo)); });
+  return box;
+}
+
+QPushButton* OptionPage::AddButton(const QString& caption, const char* name,
+                                   std::function<void()> press) {
+  auto* button = new QPushButton(caption, this);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, press] { Act(press); });
+  return button;
+}
+
+void OptionPage::WatchLeave(QWidget* w, std::function<bool()> leave) {
+  w->installEventFilter(this);
+  leaves_.emplace_back(w, std::move(leave));
+}
+
+bool OptionPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::FocusOut) return QWidget::eventFilter(watched, event);
+  // The window losing the focus (a message box, another window, a popup) is
+  // no leave of the control.
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    return QWidget::eventFilter(watched, event);
+  for (const auto& [w, leave] : leaves_) {
+    if (w != watched) continue;
+    // Checked once the focus has moved, so the message box and the focus
+    // put back do not start another check.
+    QTimer::singleShot(0, w, [this, w = w, leave = leave] {
+      if (checking_ || !w->isVisible()) return;
+      checking_ = true;
+      const bool ok = leave();
+      if (!ok) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+      }
+      checking_ = false;
+      if (changed_) changed_();
+    });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- Layout ----------------------------------------------------------------------
+
+LayoutPage::LayoutPage(TemplateEditorModel& model, std::function<void()> changed, QWidget* parent)
+    : OptionPage(model, std::move(changed), parent) {
+  setObjectName("LayoutPage");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 4, 12, 12);
+
+  layout->addWidget(Heading("View Modes"));
+  QListWidget* display = AddCheckList(List::Display, "lstDisplay");
+  display->setFixedSize(200, 64);
+  WatchLeave(display, [this] { return model_.LeaveDisplayList(); });
+  QPushButton* startView =
+      AddButton("Set As Starting View", "cmdDisplayDefault", [this] { T().PressDisplayDefault(); });
+  auto* views = Row({display, startView});
+  views->setAlignment(startView, Qt::AlignTop);
+  layout->addLayout(views);
+
+  layout->addWidget(Heading("Panels"));
+  layout->addWidget(AddCheck("Display lo&go panel", Check::Panel0, "chkPanels0"));
+  layout->addWidget(AddCheck("Display &presenter panel", Check::Panel1, "chkPanels1"));
+  layout->addWidget(AddCheck("Display &navigation panel", Check::Panel5, "chkPanels5"));
+
+  layout->addWidget(Heading("Navigation Tabs"));
+  QListWidget* tabs = AddCheckList(List::Tabs, "lstTabs");
+  tabs->setFixedSize(200, 80);
+  QPushButton* up =
+      AddButton(QString::fromUtf8("\u25B2"), "cmdMoveUp", [this] { T().MoveTab(true); });
+  QPushButton* down =
+      AddButton(QString::fromUtf8("\u25BC"), "cmdMoveDown", [this] { T().MoveTab(false); });
+  QPushButton* makeDefault =
+      AddButton("Set As Starting Tab", "cmdMakeDefault", [this] { T().PressMakeDefault(); });
+  for (QPushButton* b : {up, down}) b->setFixedWidth(28);
+  auto* tabButtons = new QVBoxLayout;
+  tabButtons->addWidget(up);
+  tabButtons->addWidget(down);
+  tabButtons->addWidget(makeDefault);
+  tabButtons->addWidget(Text("Set order of tabs", this));
+  tabButtons->addStretch(1);
+  auto* tabRow = new QHBoxLayout;
+  tabRow->addWidget(tabs);
+  tabRow->addLayout(tabButtons);
+  tabRow->addStretch(1);
+  layout->addLayout(tabRow);
+  auto readButtons = [this, up, down, makeDefault] {
+    for (QPushButton* b : {up, down, makeDefault}) b->setEnabled(T().TabButtonsEnabled());
+  };
+  AddRead(readButtons);
+
+  layout->addWidget(Heading("Toolbar Menu"));
+  layout->addWidget(AddCheck("Enable &attachments tool", Check::Toolbars0, "chkToolbars0"));
+  layout->addWidget(AddCheck("Enable &bookmark tool", Check::Toolbars1, "chkToolbars1"));
+  layout->addWidget(AddCheck("Enable send &link tool", Check::Toolbars2, "chkToolbars2"));
+  layout->addWidget(AddCheck("Enable e&xit tool", Check::Toolbars3, "chkToolbars3"));
+
+  layout->addWidget(Heading("Player Controls"));
+  layout->addWidget(AddCheck("Display &volume control", Check::PControls0, "ChkPControls0"));
+  layout->addWidget(
+      AddCheck("Display &forward/back/pause controller", Check::PControls1, "ChkPControls1"));
+  layout->addWidget(AddCheck("Display &seekbar", Check::PControls2, "ChkPControls2"));
+  layout->addWidget(
+      AddCheck("Allow user to seek within seekbar", Check::PControls3, "ChkPControls3"));
+
+  layout->addWidget(Heading("Slide Titles"));
+  layout->addWidget(Text("For long slide titles:", this));
+  auto longTitles = [this] { return T().Selected(Options::LongTitles); };
+  QLineEdit* wrap = AddNumberBox(TextBox::WrapTextMaxChars, "txtWrapTextMaxChars");
+  QLineEdit* delay = AddNumberBox(TextBox::TooltipDelay, "txtTooltipDelay");
+  // The caption's blank gap holds the number box: option, box, the rest.
+  auto choose = [this](int index, QLineEdit* box) {
+    T().SelectOption(Options::LongTitles, index);
+    if (window()->isVisible()) QTimer::singleShot(0, box, [box] { box->setFocus(); });
+  };
+  QRadioButton* wrapOption = AddOption("Wrap title up to a maximum of", "optLongTitles0", 0,
+                                       longTitles, [choose, wrap] { choose(0, wrap); });
+  QRadioButton* tipOption = AddOption("Display tooltip after", "optLongTitles1", 1, longTitles,
+                                      [choose, delay] { choose(1, delay); });
+  layout->addLayout(Row({wrapOption, wrap, Text("characters", this)}));
+  layout->addLayout(Row({tipOption, delay, Text("seconds", this)}));
+  layout->addWidget(AddCheck("Display slide numbers in &navigation tabs", Check::ShowSlideNumber,
+                             "chkShowSlideNumber"));
+  layout->addStretch(1);
+}
+
+// ---- Navigation -------------------------------------------------------------------
+
+NavigationPage::NavigationPage(TemplateEditorModel& model, std::function<void()> changed,
+                               QWidget* parent)
+    : OptionPage(model, std::move(changed), parent) {
+  setObjectName("NavigationPage");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 4, 12, 12);
+  // An option group whose hidden list holds the choice.
+  auto group = [this, layout](Options options, Combo holder, const char* prefix,
+                              const std::array<const char*, 3>& captions, QLabel* label) {
+    if (label) layout->addWidget(label);
+    QRadioButton* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      const QByteArray name = QByteArray(prefix) + QByteArray::number(i);
+      QRadioButton* option = AddOption(
+          captions[static_cast<std::size_t>(i)], name.constData(), i,
+          [this, holder] { return T().ComboIndex(holder); },
+          [this, options, i] { T().SelectOption(options, i); });
+      if (!first) first = option;
+      layout->addWidget(option);
+    }
+    if (label) label->setBuddy(first);
+  };
+  layout->addWidget(Heading("Navigation Restrictions"));
+  group(Options::Nav, Combo::Flow, "OptNav",
+        {"Locked - user cannot change slides",
+         "Restricted - user can view only current and previous slides",
+         "Free - user can view slides in any order"},
+        Text("User navigation is:", this));
+  layout->addWidget(Heading("Level Expansion Settings"));
+  group(Options::Expand, Combo::ExpandMode, "optExpand",
+        {"Expand level when the user is inside level", "Expand level when the user reaches heading",
+         "Don't automatically expand level "},
+        Text("E&xpand behavior:", this));
+  group(Options::Lock, Combo::LockedMode, "OptLock",
+        {"The level cannot be expanded until the user is inside the level",
+         "The level cannot be expanded until the user reaches the heading",
+         "Levels can be expanded any time"},
+        Text("Expand &restrictions:", this));
+  layout->addWidget(Heading("Miscellaneous"));
+  layout->addWidget(
+      AddCheck("Enable &keyboard shortcuts", Check::EnableShortcuts, "chkEnableShortcuts"));
+  layout->addWidget(AddCheck("Automatically &scroll navigation to keep up with presentation",
+                             Check::AutoScroll, "chkAutoScroll"));
+  layout->addWidget(
+      AddCheck("&Prompt to resume on presentation restart", Check::Resume, "chkResume"));
+  layout->addStretch(1);
+}
+
+// ---- Other -------------------------------------------------------------------------
+
+OtherPage::OtherPage(TemplateEditorModel& model, std::function<void()> changed, QWidget* parent)
+    : OptionPage(model, std::move(changed), parent) {
+  setObjectName("OtherPage");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(20, 4, 12, 12);
+  layout->addWidget(Heading("Browser Window Settings"));
+  QComboBox* size = AddCombo(Combo::BrowserSize,
+                             {"Display at user's current browser size",
+                              "Resize browser to optimal size", "Resize browser to fill screen"},
+                             "cmbBrowserSize");
+  QComboBox* scale =
+      AddCombo(Combo::Scale,
+               {"Scale presentation to fill browser window", "Lock presentation at optimal size"},
+               "cmbScale");
+  layout->addLayout(Row({Text("&Browser size:", this, size), size}));
+  layout->addLayout(Row({Text("Presentation &size:", this, scale), scale}));
+  layout->addWidget(AddCheck("Launch presentation in new window (creates launch page) ",
+                             Check::Launch, "chkLaunch"));
+  layout->addWidget(AddCheck("Allow user to &resize browser", Check::Resize, "chkResize"));
+  layout->addWidget(
+      AddCheck("Display window with no browser controls", Check::NoCtrls, "chkNoCtrls"));
+  layout->addWidget(Heading("Other"));
+  layout->addWidget(
+      AddCheck("Display &elapsed and total presentation time", Check::ShowTime, "chkShowTime"));
+  layout->addWidget(AddCheck("&Loop presentation", Check::Loop, "chkLoop"));
+  layout->addWidget(
+      AddCheck("Display powered-by logo", Check::PanelPoweredBy, "chkPanelPoweredBy"));
+  layout->addWidget(
+      AddCheck("Show slide &notes button at bottom", Check::PanelSlideNotes, "chkPanelSlideNotes"));
+  layout->addWidget(AddCheck("Open slide notes when presentation &starts", Check::NotesAutoOpen,
+                             "chkNotesAutoOpen"));
+  layout->addStretch(1);
+}
+
+}  // namespace authoring
