@@ -1,0 +1,93 @@
+// A quiz inserted through the wizard after slide 2 of a three-slide deck,
+// saved, and published by `plexivo publish`: the published description holds
+// the quiz in its place with the options chosen, and the package is unpacked
+// beside it.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <pugixml.hpp>
+
+#include "authoring/wizards/quiz_wizard.h"
+#include "authoring/wizards/tests/wizard_world.h"
+#include "platform/base/textfile.h"
+#include "platform/process/process.h"
+
+namespace authoring::wizards::testing {
+namespace {
+
+void WriteZip(const fs::path& file,
+              const std::vector<std::pair<std::string, std::string>>& entries) {
+  fs::create_directories(file.parent_path());
+  int error = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, data] : entries)
+    ASSERT_GE(zip_file_add(za, name.c_str(), zip_source_buffer(za, data.data(), data.size(), 0), 0),
+              0);
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+TEST(QuizPublish, TheSavedQuizSlideIsPublishedInItsPlace) {
+  WizardWorld w;
+  w.Deck(3);
+  const fs::path package = w.Root() / "quizzes" / "week.exz";
+  WriteZip(package, {{"examora.xml",
+                      "<assessment title=\"Week &amp; day\" ident=\"A1001\">\r\n"
+                      "<pass actiontype=\"url\"><![CDATA[http://well.example/]]></pass>\r\n"
+                      "<fail actiontype=\"close\"></fail>\r\n"},
+                     {"assessment.swf", SwfBytes(8000, 6000)},
+                     {"qti/items.xml", "<items/>"}});
+  w.Show(2);
+  EXWizModel m(w.Services());
+  m.Fields().package = package.string();
+  ASSERT_EQ(m.Next(), NextStep::kMoved);
+  ASSERT_EQ(m.Next(), NextStep::kMoved);
+  m.ChooseFailAction(5);  // "Goes to 2. …"
+  ASSERT_EQ(m.Next(), NextStep::kMoved);
+  m.ChooseAdvanceMode(2);
+  ASSERT_EQ(m.Next(), NextStep::kMoved);
+  ASSERT_EQ(m.Next(), NextStep::kFinished);
+  ASSERT_NE(m.QuizSlide(), nullptr);
+  const std::int32_t id = m.QuizSlide()->SlideID();
+  w.deck->Save();
+
+  plx::ProcessRequest r;
+  const fs::path deckFolder = w.Root() / "deck";
+  r.argv = {PLEXIVO_BIN, "publish", "deck.pptx", "--out", "site", "--title", "Quiz"};
+  r.workingDir = deckFolder;
+  r.env = {{"XDG_CONFIG_HOME", (w.Root() / "config").string()},
+           {"XDG_DATA_HOME", (w.Root() / "data").string()},
+           {"XDG_STATE_HOME", (w.Root() / "state").string()},
+           {"HOME", w.Root().string()},
+           {"PLX_DATA_DIR", ""}};
+  r.timeLimit = std::chrono::minutes(5);
+  const plx::ProcessResult published = plx::LinuxProcessRunner().Run(r);
+  ASSERT_TRUE(published.Succeeded()) << published.out << published.err;
+
+  const fs::path data = deckFolder / "site" / "Quiz" / "data";
+  const std::string text = plx::ReadTextFile(data / "presentation.xml").value_or("");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(text.c_str())) << text.substr(0, 400);
+  std::vector<pugi::xml_node> slides;
+  for (auto s : doc.select_nodes("//Slide")) slides.push_back(s.node());
+  ASSERT_EQ(slides.size(), 4u);
+  const pugi::xml_node quiz = slides[2];
+  EXPECT_STREQ(quiz.child_value("Title"), "Week & day");
+  EXPECT_STREQ(quiz.child("waitforuser").child_value(), "true");
+  const pugi::xml_node object = quiz.child("quizobjects").child("quizobject");
+  ASSERT_TRUE(object);
+  const std::string folder = "data/quiz_" + std::to_string(id);
+  EXPECT_EQ(std::string(object.child_value("filename")), folder + "/assessment.swf");
+  EXPECT_STREQ(object.child_value("trap"), "true");
+  const pugi::xml_node options = object.child("examoraOptions");
+  EXPECT_STREQ(options.child_value("advancemode"), "AfterPassed");
+  EXPECT_STREQ(options.child("finishaction").child("pass").attribute("actiontype").value(), "url");
+  EXPECT_STREQ(options.child("finishaction").child_value("pass"), "http://well.example/");
+  EXPECT_STREQ(options.child("finishaction").child_value("fail"), "2");
+  for (int i : {0, 1, 3}) EXPECT_FALSE(slides[static_cast<std::size_t>(i)].child("quizobjects"));
+  EXPECT_TRUE(fs::is_regular_file(data / ("quiz_" + std::to_string(id)) / "assessment.swf"));
+  EXPECT_TRUE(fs::is_regular_file(data / ("quiz_" + std::to_string(id)) / "qti" / "items.xml"));
+}
+
+}  // namespace
+}  // namespace authoring::wizards::testing
