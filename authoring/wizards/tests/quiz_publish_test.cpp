@@ -1,7 +1,8 @@
 // A quiz inserted through the wizard after slide 2 of a three-slide deck,
 // saved, and published by `plexivo publish`: the published description holds
 // the quiz in its place with the options chosen, and the package is unpacked
-// beside it.
+// beside it. LibreOffice, when installed, opens the saved deck and draws the
+// quiz slide's placeholder picture.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -11,6 +12,7 @@
 #include "authoring/wizards/tests/wizard_world.h"
 #include "platform/base/textfile.h"
 #include "platform/process/process.h"
+#include "tests/e2e/office/office_render.h"
 
 namespace authoring::wizards::testing {
 namespace {
@@ -87,6 +89,22 @@ TEST(QuizPublish, TheSavedQuizSlideIsPublishedInItsPlace) {
   for (int i : {0, 1, 3}) EXPECT_FALSE(slides[static_cast<std::size_t>(i)].child("quizobjects"));
   EXPECT_TRUE(fs::is_regular_file(data / ("quiz_" + std::to_string(id)) / "assessment.swf"));
   EXPECT_TRUE(fs::is_regular_file(data / ("quiz_" + std::to_string(id)) / "qti" / "items.xml"));
+
+  std::string why;
+  if (!e2e::OfficeAvailable(&why)) GTEST_SKIP() << why;
+  // A Flash control on the first slide too, saved as a control with its picture.
+  auto control =
+      w.SlideAt(1).Shapes().AddOLEObject(100, 100, 320, 240, "ShockwaveFlash.ShockwaveFlash.1");
+  control->OLEFormat().Object["Movie"] = "/movies/intro.swf";
+  w.deck->Save();
+  const auto drawn = e2e::RenderSlides({(deckFolder / "deck.pptx").string()},
+                                       (w.Root() / "office").string(), 240, 180);
+  ASSERT_EQ(drawn.slides.size(), 1u) << drawn.error;
+  ASSERT_EQ(drawn.slides[0].size(), 4u) << drawn.error;
+  // The placeholder's rounded box, drawn in the slide's own background
+  // picture, is not white where it lies (the middle of its 720 x 540 box).
+  const double blank = e2e::NormalisedRmse(drawn.slides[0][2], drawn.slides[0][1]);
+  EXPECT_GT(blank, 0.05) << "the quiz slide looks like a plain slide";
 }
 
 }  // namespace
