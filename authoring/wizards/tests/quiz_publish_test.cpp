@@ -4,68 +4,33 @@
 // beside it. LibreOffice, when installed, opens the saved deck and draws the
 // quiz slide's placeholder picture.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <pugixml.hpp>
 
-#include "authoring/wizards/quiz_wizard.h"
-#include "authoring/wizards/tests/wizard_world.h"
+#include "authoring/wizards/tests/quiz_deck.h"
 #include "platform/base/textfile.h"
-#include "platform/process/process.h"
 #include "tests/e2e/office/office_render.h"
 
 namespace authoring::wizards::testing {
 namespace {
 
-void WriteZip(const fs::path& file,
-              const std::vector<std::pair<std::string, std::string>>& entries) {
-  fs::create_directories(file.parent_path());
-  int error = 0;
-  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, data] : entries)
-    ASSERT_GE(zip_file_add(za, name.c_str(), zip_source_buffer(za, data.data(), data.size(), 0), 0),
-              0);
-  ASSERT_EQ(zip_close(za), 0);
-}
-
 TEST(QuizPublish, TheSavedQuizSlideIsPublishedInItsPlace) {
   WizardWorld w;
   w.Deck(3);
   const fs::path package = w.Root() / "quizzes" / "week.exz";
-  WriteZip(package, {{"examora.xml",
-                      "<assessment title=\"Week &amp; day\" ident=\"A1001\">\r\n"
-                      "<pass actiontype=\"url\"><![CDATA[http://well.example/]]></pass>\r\n"
-                      "<fail actiontype=\"close\"></fail>\r\n"},
-                     {"assessment.swf", SwfBytes(8000, 6000)},
-                     {"qti/items.xml", "<items/>"}});
+  WriteQuizPackage(package, "Week &amp; day");
   w.Show(2);
-  EXWizModel m(w.Services());
-  m.Fields().package = package.string();
-  ASSERT_EQ(m.Next(), NextStep::kMoved);
-  ASSERT_EQ(m.Next(), NextStep::kMoved);
-  m.ChooseFailAction(5);  // "Goes to 2. …"
-  ASSERT_EQ(m.Next(), NextStep::kMoved);
-  m.ChooseAdvanceMode(2);
-  ASSERT_EQ(m.Next(), NextStep::kMoved);
-  ASSERT_EQ(m.Next(), NextStep::kFinished);
-  ASSERT_NE(m.QuizSlide(), nullptr);
-  const std::int32_t id = m.QuizSlide()->SlideID();
+  const ppt::SlidePtr slide = InsertQuiz(w, package, [](EXWizModel& m) {
+    m.ChooseFailAction(5);  // "Goes to 2. …"
+    m.ChooseAdvanceMode(2);
+  });
+  ASSERT_NE(slide, nullptr);
+  const std::int32_t id = slide->SlideID();
   w.deck->Save();
-
-  plx::ProcessRequest r;
-  const fs::path deckFolder = w.Root() / "deck";
-  r.argv = {PLEXIVO_BIN, "publish", "deck.pptx", "--out", "site", "--title", "Quiz"};
-  r.workingDir = deckFolder;
-  r.env = {{"XDG_CONFIG_HOME", (w.Root() / "config").string()},
-           {"XDG_DATA_HOME", (w.Root() / "data").string()},
-           {"XDG_STATE_HOME", (w.Root() / "state").string()},
-           {"HOME", w.Root().string()},
-           {"PLX_DATA_DIR", ""}};
-  r.timeLimit = std::chrono::minutes(5);
-  const plx::ProcessResult published = plx::LinuxProcessRunner().Run(r);
+  const plx::ProcessResult published = PublishDeck(w, "Quiz");
   ASSERT_TRUE(published.Succeeded()) << published.out << published.err;
 
+  const fs::path deckFolder = w.Root() / "deck";
   const fs::path data = deckFolder / "site" / "Quiz" / "data";
   const std::string text = plx::ReadTextFile(data / "presentation.xml").value_or("");
   pugi::xml_document doc;
