@@ -774,6 +774,41 @@ TEST(FlashInsertion, InsertSaveReopenEditUnchangedKeepsTagsAndBox) {
   EXPECT_EQ(GetTag(slide, "TESSALY_SLIDE_PAUSE"), "0");
 }
 
+TEST(FlashInsertion, ASlideAreaControlSavedReopenedAndEditedStaysInPlace) {
+  WizardWorld w;
+  w.Deck();
+  FlashMovieChoice c;
+  c.movie = w.Swf("m.swf", 6400, 4800).string();
+  c.width = "320";
+  c.height = "240";
+  c.buffer = "7";
+  ASSERT_EQ(Insert(w, c).outcome, InsertOutcome::kInserted);
+  ppt::PresentationPtr reread = w.SavedAndReread();
+  ppt::Slide& slide = *reread->Slides().Item(1);
+  ASSERT_EQ(slide.Shapes().Count(), 2);
+  ppt::ShapePtr saved = slide.Shapes().Item(2);
+  EXPECT_EQ(saved->Type(), ppt::msoOLEControlObject);
+  EXPECT_EQ(TagsOf(*saved), FlashMovieTags(c));
+  EXPECT_DOUBLE_EQ(saved->Left(), 200);
+  EXPECT_DOUBLE_EQ(saved->Width(), 320);
+  const Tags tags = TagsOf(*saved);
+  reread->Parent()->ActiveWindow()->View().GotoSlide(1);
+  reread->Parent()->ActiveWindow()->Selection().SelectShapes({saved}, true);
+  WizardServices s = w.Services(true);
+  s.app = reread->Parent()->shared_from_this();
+  FlashWizModel m(s);
+  ASSERT_EQ(m.Edited(), saved);
+  EXPECT_EQ(m.Choice().buffer, "7");
+  while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);
+  EXPECT_EQ(m.Next(), NextStep::kFinished);
+  ASSERT_EQ(slide.Shapes().Count(), 2);
+  EXPECT_EQ(slide.Shapes().Item(2), saved);  // the control kept, resized in place
+  EXPECT_EQ(TagsOf(*saved), tags);
+  EXPECT_DOUBLE_EQ(saved->Left(), 200);
+  EXPECT_DOUBLE_EQ(saved->Top(), 150);
+  EXPECT_DOUBLE_EQ(saved->Width(), 320);
+}
+
 TEST(FlashInsertion, LocalFolderAddressesAreDriveLettersAndAbsolutePaths) {
   const std::pair<std::string, bool> cases[] = {{"D:\\site", true},
                                                 {"/srv/site", true},

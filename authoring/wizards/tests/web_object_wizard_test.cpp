@@ -264,6 +264,19 @@ TEST(WebObjectWizard, BrowseSourcesAndTheirSetting) {
   }
 }
 
+TEST(WebObjectWizard, AStoredSourceThatIsNoEntryStartsOnLocalFolders) {
+  for (std::string stored : {"7", "-1", "abc", " 1 "}) {
+    WizardWorld w;
+    w.Deck();
+    w.Set("EnableServerPLX7", "1");
+    w.Set("LastWOLinkTypeState", stored);
+    WOWizModel m(w.Services());
+    const int expected = stored == " 1 " ? 1 : 0;
+    EXPECT_EQ(m.BrowseSource(), expected) << stored;
+    EXPECT_EQ(w.Setting("LastWOLinkTypeState"), std::to_string(expected)) << stored;
+  }
+}
+
 TEST(WebObjectWizard, EditPrefillReadsTheTagsBack) {
   struct Case {
     std::string name;
