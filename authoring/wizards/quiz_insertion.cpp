@@ -173,7 +173,8 @@ plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
   if (!c.package.empty() && plx::OpenRegularFile(package)) {
     const std::string base = GetPresentationBaseName(*services.app, deck);
     const std::string name = package.filename().string();
-    if (base.empty() || !plx::IsSafeFileName(name)) {
+    // A deck never saved has no folder of its own: nothing is copied then.
+    if (base.empty() || !fs::path(base).is_absolute() || !plx::IsSafeFileName(name)) {
       plx::Trace("Quiz slide: no project folder for the package copy");
     } else if (const plx::Status copied = CopyIntoProject(package, fs::path(base) / name);
                !copied) {
