@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QTest>
 #include <cstdlib>
 
@@ -53,6 +52,12 @@ QImage Shot(QWidget& w) {
   return w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
 }
 
+// Shows the Colors page, where the window's player preview stands.
+void ShowColorsPage(TemplateEditorWindow& window) {
+  for (int i = 0; QWidget* page = window.PageWidget(i); ++i)
+    if (qobject_cast<ColorPage*>(page)) window.ShowPage(i);
+}
+
 TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   std::string why = plx::qttest::XvfbUnavailableReason();
   if (why.empty() && !plx::FlashView::Available())
@@ -77,6 +82,7 @@ TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
 
   TemplateEditorWindow window(s);
+  ShowColorsPage(window);  // the player plays on the Colors page, once shown
   bool loaded = false;
   QString failed;
   QStringList slides;  // the player's "tsySlide" fscommands
@@ -172,9 +178,7 @@ TEST(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
   TemplateEditorWindow window(s);
   auto* page = window.findChild<ColorPage*>("ColorsPage");
   ASSERT_NE(page, nullptr);
-  auto* stack = window.findChild<QStackedWidget*>();
-  ASSERT_NE(stack, nullptr);
-  window.ShowPage(stack->indexOf(page));
+  ShowColorsPage(window);
   bool loaded = false;
   QString failed;
   int slides = 0;

@@ -12,14 +12,16 @@
 
 namespace authoring::wizards::testing {
 
-inline void WriteQuizPackage(const fs::path& file, const std::string& title) {
+// `assessment` is the quiz movie's bytes ("" a still movie of 400 x 300).
+inline void WriteQuizPackage(const fs::path& file, const std::string& title,
+                             const std::string& assessment = "") {
   fs::create_directories(file.parent_path());
   const std::vector<std::pair<std::string, std::string>> entries = {
       {"examora.xml", "<assessment title=\"" + title +
                           "\" ident=\"A1001\">\r\n"
                           "<pass actiontype=\"url\"><![CDATA[http://well.example/]]></pass>\r\n"
                           "<fail actiontype=\"close\"></fail>\r\n"},
-      {"assessment.swf", SwfBytes(8000, 6000)},
+      {"assessment.swf", assessment.empty() ? SwfBytes(8000, 6000) : assessment},
       {"qti/items.xml", "<items/>"}};
   int error = 0;
   zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

@@ -196,11 +196,7 @@ TEST_F(MusicInRuffle, EverySlidePlaysAndFinishesInOrder) {
   EXPECT_THAT(result.fscommands, Contains(Pair("tsyPresentationEnd", std::to_string(kSlides))));
   EXPECT_THAT(result.traces, Contains("player: playlist 0 track playlist1-1.swf"));
   EXPECT_THAT(result.traces, Contains("player: playlist 0 track playlist1-2.swf"));
-  // Ruffle's MP3 decoder notes each stream block that starts inside the
-  // encoder's bit reservoir; the sound plays on (its frequency is checked below).
-  std::vector<std::string> complaints;
-  for (const std::string& c : e2e::Complaints(result))
-    if (c.find("invalid main_data_begin") == std::string::npos) complaints.push_back(c);
+  const std::vector<std::string> complaints = e2e::Complaints(result);
   EXPECT_TRUE(complaints.empty()) << ::testing::PrintToString(complaints);
 }
 
