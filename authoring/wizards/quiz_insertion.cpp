@@ -3,6 +3,7 @@
 #include "authoring/core/active_document.h"
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/tags.h"
+#include "authoring/wizards/placeholder_picture.h"
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -62,31 +63,11 @@ ppt::SlidePtr AddQuizSlide(ppt::Application& app) {
 // The placeholder drawn, the slide's picture made its own background, the
 // drawing removed. A failed picture leaves the master's look.
 void PaintPlaceholder(ppt::Slide& slide, const std::string& package) {
-  ppt::ShapePtr box;
-  try {
-    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
-    WritePlaceholderText(*box, {{"Tessaly Examora Quiz Placeholder - " +
-                                     GetFileNameFromPath(package, "", true) + "\r\n",
-                                 48}});
-    plx::TempDir scratch("quiz-picture");
-    const fs::path png = scratch.path() / (plx::SafeFileName(box->Name()) + ".png");
-    slide.Export(png, "PNG");
-    if (plx::OpenRegularFile(png)) {
-      slide.FollowMasterBackground = false;
-      slide.DisplayMasterShapes = false;
-      ppt::FillFormat& background = slide.Background();
-      background.UserPicture(png);
-      background.Visible = true;
-      background.Transparency = 0;
-    }
-  } catch (const std::exception& e) {
-    plx::Trace("Quiz slide: the placeholder picture failed: " + std::string(e.what()));
-  }
-  try {
-    if (box) box->Delete();
-  } catch (const std::exception& e) {
-    plx::Trace("Quiz slide: the placeholder stays: " + std::string(e.what()));
-  }
+  const plx::Status put = PutPlaceholderPicture(
+      slide, {{"Tessaly Examora Quiz Placeholder - " + GetFileNameFromPath(package, "", true) +
+                   "\r\n",
+               48}});
+  if (!put) plx::Trace("Quiz slide: " + put.Reason());
 }
 
 void WriteHiddenTitle(ppt::Slide& slide, const std::string& title, const TitleOfSlide& before) {

@@ -212,17 +212,22 @@ bool PlaylistsPageModel::SavePlaylist(std::string_view name) {
   return written;
 }
 
+bool PlaylistsPageModel::NewNameAccepted(const std::string& name) {
+  if (HasEntry(name)) {
+    Tell("A playlist with the name: " + name + " already exists!");
+    return false;
+  }
+  if (!IsUsablePlaylistName(name)) {
+    Tell("Invalid filename!");
+    return false;
+  }
+  return true;
+}
+
 void PlaylistsPageModel::New() {
   const std::optional<std::string> name = AskName("");
   if (!name) return;
-  if (HasEntry(*name)) {
-    Tell("A playlist with the name: " + *name + " already exists!");
-    return;
-  }
-  if (!IsUsablePlaylistName(*name)) {
-    Tell("Invalid filename!");
-    return;
-  }
+  if (!NewNameAccepted(*name)) return;
   // The playlist is listed only once its folder and file are there.
   const fs::path folder = library_ / *name;
   plx::Trace("Create folder: " + folder.string());
@@ -248,14 +253,7 @@ void PlaylistsPageModel::Rename() {
   const std::string old = ShownName();
   const std::optional<std::string> name = AskName(old);
   if (!name) return;
-  if (HasEntry(*name)) {
-    Tell("A playlist with the name: " + *name + " already exists!");
-    return;
-  }
-  if (!IsUsablePlaylistName(*name)) {
-    Tell("Invalid filename!");
-    return;
-  }
+  if (!NewNameAccepted(*name)) return;
   std::error_code ec;
   fs::rename(library_ / old, library_ / *name, ec);
   if (ec) {

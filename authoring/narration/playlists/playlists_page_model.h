@@ -107,6 +107,8 @@ class PlaylistsPageModel {
   void Tell(const std::string& text, plx::MessageIcon icon = plx::MessageIcon::Exclamation);
   bool Ask(const std::string& text);
   std::optional<std::string> AskName(const std::string& preset);
+  // A name for New or Rename: not listed yet and usable as a folder; else told.
+  bool NewNameAccepted(const std::string& name);
   std::pair<int, int> Block() const;
   bool RemoveTrackFile(const std::string& name, const std::vector<bool>& removed);
   void AddTrack(const fs::path& source, bool several);

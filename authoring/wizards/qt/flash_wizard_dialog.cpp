@@ -16,14 +16,6 @@ namespace {
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  if (name) label->setObjectName(name);
-  return label;
-}
-
 // A caption whose run of blanks holds a box: the words before and after it.
 std::pair<QString, QString> AroundGap(std::string_view caption) {
   const std::size_t gap = caption.find("  ");
@@ -67,7 +59,7 @@ QWidget* FlashWizardDialog::WelcomePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
   l->addWidget(
-      Text("This wizard guides you through the steps of inserting a Flash movie into "
+      WizardText("This wizard guides you through the steps of inserting a Flash movie into "
            "your presentation.\r\n\r\nClick Next to continue.",
            page, "Label0"));
   l->addStretch(1);
@@ -77,7 +69,7 @@ QWidget* FlashWizardDialog::WelcomePage() {
 QWidget* FlashWizardDialog::DisplayPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(Text("Select the display options for the Flash movie:", page));
+  l->addWidget(WizardText("Select the display options for the Flash movie:", page));
   display_ = {Radio("optAP", "Display in slide", page),
               Radio("optPP", "Display in presenter panel", page),
               Radio("optNW", "Display in new browser window", page)};
@@ -98,7 +90,7 @@ QWidget* FlashWizardDialog::DisplayPage() {
 QWidget* FlashWizardDialog::MoviePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(Text("Select the Flash movie:", page));
+  l->addWidget(WizardText("Select the Flash movie:", page));
   auto* row = new QHBoxLayout;
   movie_ = new QLineEdit(page);
   movie_->setObjectName("txtMovie");
@@ -128,7 +120,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   movieFrame_ = new QGroupBox("Movie size", page);
   movieFrame_->setObjectName("FrameMovieSize");
   auto* mg = new QGridLayout(movieFrame_);
-  mg->addWidget(Text("Specify the height and width of the movie in pixels.", movieFrame_), 0, 0, 1,
+  mg->addWidget(WizardText("Specify the height and width of the movie in pixels.", movieFrame_), 0, 0, 1,
                 4);
   width_ = NumberBox("txtWidth", movieFrame_);
   height_ = NumberBox("txtHeight", movieFrame_);
@@ -141,7 +133,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   windowFrame_ = new QGroupBox("Window size", page);
   windowFrame_->setObjectName("FrameWindowSize");
   auto* wg = new QGridLayout(windowFrame_);
-  wg->addWidget(Text("Specify the window size in pixels.", windowFrame_), 0, 0, 1, 4);
+  wg->addWidget(WizardText("Specify the window size in pixels.", windowFrame_), 0, 0, 1, 4);
   windowSize_ = {Radio("OptionButtonA", "Full screen", windowFrame_),
                  Radio("optionButtonB", "640 x 480", windowFrame_),
                  Radio("optionButtonC", "800 x 600", windowFrame_),
@@ -255,7 +247,7 @@ QWidget* FlashWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
   l->addWidget(
-      Text("This wizard has collected all the information required to insert the "
+      WizardText("This wizard has collected all the information required to insert the "
            "Flash movie.\r\n\r\nClick on Finish to insert the Flash movie.",
            page, "Label11"));
   l->addStretch(1);

@@ -19,14 +19,6 @@ namespace {
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QLabel* Text(const QString& text, QWidget* parent, const char* name = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  if (name) label->setObjectName(name);
-  return label;
-}
-
 }  // namespace
 
 WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
@@ -55,7 +47,7 @@ QWidget* WebObjectWizardDialog::WelcomePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
   l->addWidget(
-      Text("This wizard guides you through the steps of inserting a web object into "
+      WizardText("This wizard guides you through the steps of inserting a web object into "
            "your presentation.\r\n\r\nClick Next to continue.",
            page, "Label0"));
   l->addStretch(1);
@@ -121,7 +113,7 @@ QWidget* WebObjectWizardDialog::SizePage() {
   custom->addWidget(height_);
   custom->addStretch(1);
   g->addLayout(custom, 2, 1, 1, 3);
-  g->addWidget(Text("Specify the window size in pixels.", frame), 3, 0, 1, 4);
+  g->addWidget(WizardText("Specify the window size in pixels.", frame), 3, 0, 1, 4);
   l->addWidget(frame);
   auto* timingRow = new QHBoxLayout;
   timing_ = NumberBox("txtTiming", page);
@@ -183,7 +175,7 @@ QWidget* WebObjectWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
   l->addWidget(
-      Text("This wizard has collected all the information required to insert the Web "
+      WizardText("This wizard has collected all the information required to insert the Web "
            "object.\r\n\r\nClick on Finish to insert the Web object.",
            page, "Label11"));
   l->addStretch(1);

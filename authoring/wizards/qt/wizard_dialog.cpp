@@ -76,6 +76,14 @@ WizardDialog::WizardDialog(const Options& options, QWidget* owner)
   }
 }
 
+QLabel* WizardText(const QString& text, QWidget* parent, const char* name) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  if (name) label->setObjectName(name);
+  return label;
+}
+
 int WizardDialog::AddPage(QWidget* page) {
   page->setAutoFillBackground(true);
   page->setPalette(palette());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QString>
@@ -19,6 +20,9 @@ namespace authoring::wizards {
 
 // The frame's background colour, RGB(233, 233, 233).
 inline constexpr QRgb kWizardBackground = 0xFFE9E9E9;
+
+// A wizard page's text: plain text that wraps, named when `name` is given.
+QLabel* WizardText(const QString& text, QWidget* parent, const char* name = nullptr);
 
 class WizardDialog : public QDialog {
   Q_OBJECT
