@@ -88,8 +88,10 @@ function(plx_add_e2e_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} plx_e2e GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  # Each browser test counts as two of ctest's parallel slots: at most half as
+  # many browsers as jobs play at once, so a busy machine keeps their timing.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e" TIMEOUT 600)
+    ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e" TIMEOUT 600 PROCESSORS 2)
 endfunction()
 
 # plx_add_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])

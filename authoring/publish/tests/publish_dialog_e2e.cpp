@@ -95,6 +95,9 @@ TEST(PublishDialogEndToEnd, Scorm2004WithQuizTrackingPlaysInTheRuntime) {
   player.siteRoot = fs::path(player.swfPath).parent_path().parent_path().string();
   player.runSeconds = 30;
   player.finishOn = "tsySlideFinished";
+  // The LMS page played this presentation in the same browser just before:
+  // the player offers to resume it, and Escape declines.
+  player.clicks = {{3, 5, 5, "#Escape"}, {6, 5, 5, "#Escape"}, {9, 5, 5, "#Escape"}};
   const std::vector<e2e::Result> results = e2e::Run({page, player});
   ASSERT_EQ(results.size(), 2u);
   const e2e::Result& r = results[0];

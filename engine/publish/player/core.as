@@ -483,11 +483,24 @@ function tsyReadSlide(s) {
       }
     }
   }
+  // Flash movies shown in the player: their file (in data/swf), place on
+  // the slide (points) and the second they come in.
+  e.flashobjects = new Array();
   var fo = tsyChild(s, "flashobjects");
-  e.flashobjects = 0;
   if (fo != null) {
     for (var x = fo.firstChild; x != null; x = x.nextSibling) {
-      e.flashobjects++;
+      var kind = x.nodeName == "flashobject" ? tsyTrim(tsyChildText(x, "containerType")) : "";
+      if (kind == "inplayer" || kind == "movieloader") {
+        var fm = new Object();
+        var at = tsyChild(x, "position");
+        fm.file = tsyTrim(tsyChildText(x, "filename"));
+        fm.x = tsyPoints(tsyChildText(at, "x"));
+        fm.y = tsyPoints(tsyChildText(at, "y"));
+        fm.w = tsyPoints(tsyChildText(at, "width"));
+        fm.h = tsyPoints(tsyChildText(at, "height"));
+        fm.at = Math.max(0, tsyPoints(tsyChildText(x, "triggerTime")));
+        e.flashobjects.push(fm);
+      }
     }
   }
   return e;

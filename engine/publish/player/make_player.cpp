@@ -73,8 +73,11 @@ int main(int argc, char** argv) {
   MovieLayout player;
   MovieFrame first;
   first.scripts = movies.front().second;
+  // The player ticks 15 times a second: frame 2 ticks, frame 3 rests and
+  // frame 4 goes back to 2 (a goto runs the target frame's script at once).
   player.frames = {first,
                    {{"tsyTick();"}, ""},
+                   {{}, ""},
                    {{"gotoAndPlay(2);"}, ""},
                    {{"tsyReColorize();\ngotoAndPlay(2);"}, "ReColorize"}};
   const fs::path folder(argv[1]);

@@ -1126,6 +1126,7 @@ function tsyGo(i) {
       tsyNoMovie(serial);
     });
   }
+  tsyStartObjects(i);
   tsyMusicFor(slide);
   if (before != tsyViewMode()) {
     tsyRedraw();
@@ -1208,6 +1209,57 @@ function tsyQuizResult(passed) {
   }
 }
 
+// Flash movies inserted on the slide: each in a clip of its own over the
+// slide, its drawing fitted to its box, loaded once the slide has played its
+// trigger time (ticks, 15 a second, counted from the slide's start while it
+// plays).
+var tsyObjectsDue = new Array();
+var tsySlideTicks = 0;
+var tsySlideStarted = false;
+function tsyStartObjects(i) {
+  _root.area.createEmptyMovieClip("objects", 3);
+  tsySlideTicks = 0;
+  tsySlideStarted = false;
+  tsyObjectsDue = new Array();
+  var list = tsySlides[i].flashobjects;
+  for (var n = 0; n < list.length; n++) {
+    if (list[n].file != "" && tsySafeAddress(list[n].file)) {
+      list[n].n = n;
+      tsyObjectsDue.push(list[n]);
+    } else {
+      tsyLog("refused flash movie " + list[n].file);
+    }
+  }
+  tsyObjectsTick();
+}
+
+function tsyObjectsTick() {
+  var left = new Array();
+  for (var k = 0; k < tsyObjectsDue.length; k++) {
+    var o = tsyObjectsDue[k];
+    if (tsySlideTicks >= Math.round(o.at * 15)) {
+      tsyShowObject(o);
+    } else {
+      left.push(o);
+    }
+  }
+  tsyObjectsDue = left;
+}
+
+function tsyShowObject(o) {
+  var holder = _root.area.objects.createEmptyMovieClip("fm" + o.n, o.n + 1);
+  holder._x = o.x * 0.8;
+  holder._y = o.y * 0.8;
+  var mc = holder.createEmptyMovieClip("movie", 1);
+  tsyLog("flash movie " + o.file + " " + (tsyCurrent + 1));
+  tsyLoad(mc, "data/swf/" + o.file, function(target) {
+    if (o.w > 0 && o.h > 0 && target._width > 0 && target._height > 0) {
+      target._width = o.w * 0.8;
+      target._height = o.h * 0.8;
+    }
+  });
+}
+
 // Loads a slide's movie into the slide's clip; tsySlotLoading holds the
 // serial of the load on its way (0: none).
 function tsyLoadSlot(url, serial, failed) {
@@ -1257,6 +1309,7 @@ function tsyKeepInView() {
 function tsySlideEvent(name) {
   tsyLog(name + " " + (tsyCurrent + 1));
   if (name == "start") {
+    tsySlideStarted = true;
     if (!tsyStarted) {
       tsyStarted = true;
       fscommand("tsyFirstSlide", String(getTimer()));
@@ -1446,6 +1499,12 @@ function tsyWatchMusic() {
 
 function tsyTick() {
   tsyWatchMusic();
+  if (tsySlideStarted && tsyPlaying && !tsyFinished) {
+    tsySlideTicks++;
+    if (tsyObjectsDue.length > 0) {
+      tsyObjectsTick();
+    }
+  }
   if (tsyWait > 0) {
     tsyWait = tsyWait - 1;
     if (tsyWait == 0) {
@@ -1525,10 +1584,20 @@ function pptHyperMediaObject(name) {
 
 var tsyKeys = new Object();
 tsyKeys.onKeyDown = function() {
+  var code = Key.getCode();
+  // A tool's window or the resume prompt takes Enter and Escape, and holds
+  // the other keys back.
+  if (tsyToolOpen != null || tsyResumeAsked >= 0) {
+    if (code == 13) {
+      tsySubmitTool();
+    } else if (code == 27) {
+      tsyCancelTool();
+    }
+    return;
+  }
   if (!P.keys || Selection.getFocus() != null) {
     return;
   }
-  var code = Key.getCode();
   if (code == 39 || code == 34) {
     tsyLog("key next");
     tsyUserGo(tsyCurrent + 1);

@@ -561,6 +561,49 @@ const bool kRegistered = [] {
     c.movie.screenshotsAt = {1};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
+  {  // Flash movies inserted on a slide: in their boxes, the second one after 3 s.
+    Case c;
+    c.group = 2;
+    c.name = "flash";
+    c.deck = Deck(2, 6);
+    const auto object = [](int id, const char* file, int x, int y, int w, int h, const char* at) {
+      return "<flashobject id=\"" + std::to_string(id) + "\">\r\n<triggerTime>" + at +
+             "</triggerTime>\r\n<containerType>inplayer</containerType>\r\n"
+             "<timelinecommand>none</timelinecommand>\r\n<filename>" + file +
+             "</filename>\r\n<buffertime></buffertime>\r\n<browserOptions/>\r\n<position>\r\n<x>" +
+             std::to_string(x) + "</x>\r\n<y>" + std::to_string(y) + "</y>\r\n<width>" +
+             std::to_string(w) + "</width>\r\n<height>" + std::to_string(h) +
+             "</height>\r\n</position>\r\n<framecount>30</framecount>\r\n<framerate>30"
+             "</framerate>\r\n</flashobject>\r\n";
+    };
+    c.deck.slides[0].extra = "<flashobjects>\r\n" +
+                             object(1, "fm_intro.swf", 360, 270, 200, 150, "0") +
+                             object(2, "fm_late.swf", 40, 40, 100, 100, "3") +
+                             object(3, "../x.swf", 0, 0, 10, 10, "0") + "</flashobjects>\r\n";
+    c.templ = DefaultTemplate();
+    c.prepare = [](const fs::path& dir) {
+      // Movies of one colour filling their 400 x 300 stage; the first says it plays.
+      for (const auto& [name, colour] : {std::pair<const char*, const char*>{"fm_intro", "0xff8000"},
+                                         {"fm_late", "0x8000ff"}}) {
+        player::MovieLayout movie;
+        movie.width = 400 * 20;
+        movie.height = 300 * 20;
+        movie.frames.resize(2);
+        movie.frames[0].scripts.push_back(std::string("this.beginFill(") + colour +
+                                          ", 100);\nthis.moveTo(0, 0);\nthis.lineTo(400, 0);\n"
+                                          "this.lineTo(400, 300);\nthis.lineTo(0, 300);\n"
+                                          "this.lineTo(0, 0);\nthis.endFill();");
+        movie.frames[1].scripts.push_back(std::string("fscommand(\"fmPlaying\", \"") + name +
+                                          "\");\nstop();");
+        const std::string why =
+            player::WritePlayerMovie(dir / "data" / "swf" / (std::string(name) + ".swf"), movie);
+        if (!why.empty()) throw std::runtime_error(why);
+      }
+    };
+    c.movie.runSeconds = 4.5;
+    c.movie.screenshotsAt = {2.0, 4.2};  // the second movie comes at 3 s
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
   {  // A quiz slide that must be passed: its movie plays, the way on opens when it passes.
     Case c;
     c.group = 2;
@@ -844,6 +887,22 @@ TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) 
   ExpectColour(r, 0, 300, 20, 0xffffff, "the template's own backgroundColorMaster");
 }
 #endif
+#if PLX_PLAYER_GROUP == 2
+TEST_F(PlayerInRuffle, FlashMoviesOnASlidePlayInTheirBoxesAtTheirTime) {
+  const auto& r = R("flash");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: flash movie fm_intro.swf 1"));
+  EXPECT_THAT(r.traces, Contains("player: flash movie fm_late.swf 1"));
+  EXPECT_THAT(r.traces, Contains("player: refused flash movie ../x.swf"));
+  EXPECT_THAT(r.fscommands, Contains(std::pair<std::string, std::string>("fmPlaying", "fm_intro")));
+  // Stage points of the boxes: the slide at (200, 73), 0.653 of its pixels.
+  ExpectColour(r, 0, 440, 253, 0xff8000, "the first movie in its box");
+  ExpectColour(r, 0, 247, 120, 0xc00000, "the slide before the second movie's time");
+  ExpectColour(r, 1, 247, 120, 0x8000ff, "the second movie in its box after its time");
+  ExpectColour(r, 1, 560, 253, 0xc00000, "the slide right of the first box");
+}
+#endif
+
 #if PLX_PLAYER_GROUP == 2
 TEST_F(PlayerInRuffle, AQuizToPassPlaysItsMovieAndHoldsTheWayOnUntilPassed) {
   const auto& r = R("quiz");
