@@ -285,6 +285,10 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
     if (hooked.has(el) || typeof el.ruffle !== 'function') return;
     hooked.add(el);
     const api = el.ruffle();
+    // Commands reach the harness in the order the player sent them: one sent
+    // after a snap (the presentation's end after its last slide) waits for
+    // the snap's picture.
+    let inOrder = Promise.resolve();
     api.addFSCommandHandler((command, args) => {
       const snap = snaps.includes(command);
       // The player is busy with its frame while it calls: it is held right after.
@@ -295,9 +299,9 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
             if (button) button.style.display = 'none';
           })
         : Promise.resolve();
-      held
-        .then(() => window.plxPageFsCommand(command, args))
-        .finally(() => snap && api.resume());
+      const call = Promise.all([inOrder, held]).then(() => window.plxPageFsCommand(command, args));
+      inOrder = call.catch(() => {});
+      call.finally(() => snap && api.resume()).catch(() => {});
     });
   };
   new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))
