@@ -46,24 +46,13 @@ FlashWizardDialog::FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequ
   AddPage(MoviePage());
   AddPage(PropertiesPage());
   AddPage(ReadyPage());
-  Bind(model_.Frame());
-  connect(this, &WizardDialog::NextClicked, this, &FlashWizardDialog::Next);
-  model_.Frame().OnChange([self = QPointer<FlashWizardDialog>(this)] {
-    if (self) self->Refresh();
-  });
-  Refresh();
-  Finish();
+  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 QWidget* FlashWizardDialog::WelcomePage() {
-  auto* page = new QWidget;
-  auto* l = new QVBoxLayout(page);
-  l->addWidget(
-      WizardText("This wizard guides you through the steps of inserting a Flash movie into "
-           "your presentation.\r\n\r\nClick Next to continue.",
-           page, "Label0"));
-  l->addStretch(1);
-  return page;
+  return WizardWelcomePage(
+      "This wizard guides you through the steps of inserting a Flash movie into "
+      "your presentation.\r\n\r\nClick Next to continue.");
 }
 
 QWidget* FlashWizardDialog::DisplayPage() {
@@ -305,14 +294,7 @@ void FlashWizardDialog::Next() {
   model_.Fields().movie = S(movie_->text());
   const NextStep step = model_.Next();
   Refresh();
-  if (step == NextStep::kFinished) {
-    accept();
-    return;
-  }
-  if (QLineEdit* focus = findChild<QLineEdit*>(Q(model_.Focus()))) {
-    focus->setFocus();
-    focus->selectAll();
-  }
+  AfterNext(step == NextStep::kFinished, model_.Focus());
 }
 
 void RegisterFlashWizard(Host& host) {

@@ -190,13 +190,7 @@ QuizWizardDialog::QuizWizardDialog(EXWizModel& model, Options options, QWidget* 
     model_.Browse();
     Refresh();
   });
-  connect(this, &WizardDialog::NextClicked, this, [this] { Next(); });
-  model_.Frame().OnChange([self = QPointer<QuizWizardDialog>(this)] {
-    if (self) self->Refresh();
-  });
-  Bind(model_.Frame());
-  Refresh();
-  Finish();
+  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 void QuizWizardDialog::Refresh() {

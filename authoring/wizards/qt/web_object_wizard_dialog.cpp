@@ -34,24 +34,13 @@ WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetu
   AddPage(SizePage());
   AddPage(BrowserPage());
   AddPage(ReadyPage());
-  Bind(model_.Frame());
-  connect(this, &WizardDialog::NextClicked, this, &WebObjectWizardDialog::Next);
-  model_.Frame().OnChange([self = QPointer<WebObjectWizardDialog>(this)] {
-    if (self) self->Refresh();
-  });
-  Refresh();
-  Finish();
+  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 QWidget* WebObjectWizardDialog::WelcomePage() {
-  auto* page = new QWidget;
-  auto* l = new QVBoxLayout(page);
-  l->addWidget(
-      WizardText("This wizard guides you through the steps of inserting a web object into "
-           "your presentation.\r\n\r\nClick Next to continue.",
-           page, "Label0"));
-  l->addStretch(1);
-  return page;
+  return WizardWelcomePage(
+      "This wizard guides you through the steps of inserting a web object into "
+      "your presentation.\r\n\r\nClick Next to continue.");
 }
 
 QWidget* WebObjectWizardDialog::AddressPage() {
@@ -209,14 +198,7 @@ void WebObjectWizardDialog::Next() {
   model_.Fields().url = S(url_->text());
   const NextStep step = model_.Next();
   Refresh();
-  if (step == NextStep::kFinished) {
-    accept();
-    return;
-  }
-  if (QLineEdit* focus = findChild<QLineEdit*>(Q(model_.Focus()))) {
-    focus->setFocus();
-    focus->selectAll();
-  }
+  AfterNext(step == NextStep::kFinished, model_.Focus());
 }
 
 RepositoryAccess ScreenRepositoryAccess(plx::Prompter& prompter, QWidget* owner) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -84,6 +85,14 @@ QLabel* WizardText(const QString& text, QWidget* parent, const char* name) {
   return label;
 }
 
+QWidget* WizardWelcomePage(const QString& text) {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->addWidget(WizardText(text, page, "Label0"));
+  l->addStretch(1);
+  return page;
+}
+
 int WizardDialog::AddPage(QWidget* page) {
   page->setAutoFillBackground(true);
   page->setPalette(palette());
@@ -103,6 +112,29 @@ void WizardDialog::Bind(WizardFrame& frame) {
   });
   if (back_) connect(back_, &QPushButton::clicked, this, [&frame] { frame.Back(); });
   Show(frame);
+}
+
+void WizardDialog::Attach(WizardFrame& frame, std::function<void()> refresh,
+                          std::function<void()> next) {
+  Bind(frame);
+  connect(this, &WizardDialog::NextClicked, this, [next = std::move(next)] { next(); });
+  frame.OnChange([self = QPointer<WizardDialog>(this), refresh] {
+    if (self) refresh();
+  });
+  refresh();
+  Finish();
+}
+
+void WizardDialog::AfterNext(bool finished, const std::string& focus) {
+  if (finished) {
+    accept();
+    return;
+  }
+  if (focus.empty()) return;
+  if (QLineEdit* box = findChild<QLineEdit*>(Q(focus))) {
+    box->setFocus();
+    box->selectAll();
+  }
 }
 
 void WizardDialog::Show(const WizardFrame& frame) {

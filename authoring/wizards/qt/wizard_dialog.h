@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "authoring/core/host.h"
@@ -23,6 +24,8 @@ inline constexpr QRgb kWizardBackground = 0xFFE9E9E9;
 
 // A wizard page's text: plain text that wraps, named when `name` is given.
 QLabel* WizardText(const QString& text, QWidget* parent, const char* name = nullptr);
+// A welcome page: its text ("Label0") over the rest of the page.
+QWidget* WizardWelcomePage(const QString& text);
 
 class WizardDialog : public QDialog {
   Q_OBJECT
@@ -57,6 +60,12 @@ class WizardDialog : public QDialog {
   void Bind(WizardFrame& frame);
   // Fixes the dialog's size once its pages are in and centres it on the screen.
   void Finish();
+  // A wizard's whole wiring once its pages are in: Bind, `next` for Next,
+  // `refresh` now and after every change of the frame, then Finish.
+  void Attach(WizardFrame& frame, std::function<void()> refresh, std::function<void()> next);
+  // After the model's Next: a finished wizard is accepted; else the box the
+  // model named ("" none) takes the focus with its text selected.
+  void AfterNext(bool finished, const std::string& focus);
 
  signals:
   void NextClicked();
