@@ -58,29 +58,37 @@ void ShowColorsPage(TemplateEditorWindow& window) {
     if (qobject_cast<ColorPage*>(page)) window.ShowPage(i);
 }
 
-TEST(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
-  std::string why = plx::qttest::XvfbUnavailableReason();
-  if (why.empty() && !plx::FlashView::Available())
-    why = plx::FlashView::WhyUnavailable().toStdString();
-  if (!why.empty()) GTEST_SKIP() << why;
+// The editor on a copy of the build's template library, with the template
+// "Tradeshow Loop" last used; skipped without Xvfb, WebEngine or Ruffle.
+class PreviewInFlashView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why = plx::qttest::XvfbUnavailableReason();
+    if (why.empty() && !plx::FlashView::Available())
+      why = plx::FlashView::WhyUnavailable().toStdString();
+    if (!why.empty()) GTEST_SKIP() << why;
+    fs::create_directories(addIn);
+    for (const char* folder : {"templates", "color schemes", "players 5.0"})
+      fs::copy(fs::path(PLX_DATA_BUILD_DIR) / folder, addIn / folder,
+               fs::copy_options::recursive);
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
+    s.library.addInFolder = [this] { return addIn; };
+    s.addInFolder = addIn;
+    s.runner = &runner;
+    settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
+  }
 
-  plx::TempDir root("tpreview");
+  plx::TempDir root{"tpreview"};
   const fs::path addIn = root.path() / "addin";
-  fs::create_directories(addIn);
-  for (const char* folder : {"templates", "color schemes", "players 5.0"})
-    fs::copy(fs::path(PLX_DATA_BUILD_DIR) / folder, addIn / folder, fs::copy_options::recursive);
   plx::MemorySettingsStore settings;
   plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   TemplateEditorServices s;
-  s.settings = &settings;
-  s.prompter = &prompter;
-  s.library.settings = &settings;
-  s.library.addInFolder = [&addIn] { return addIn; };
-  s.addInFolder = addIn;
-  s.runner = &runner;
-  settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
+};
 
+TEST_F(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   TemplateEditorWindow window(s);
   ShowColorsPage(window);  // the player plays on the Colors page, once shown
   bool loaded = false;
@@ -152,29 +160,7 @@ bool Pick(QComboBox* combo, const QString& text) {
 // The colour of the frame around the player, left of it.
 QColor FrameColor(QWidget* frame) { return Shot(*frame).pixelColor(3, frame->height() / 2); }
 
-TEST(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
-  std::string why = plx::qttest::XvfbUnavailableReason();
-  if (why.empty() && !plx::FlashView::Available())
-    why = plx::FlashView::WhyUnavailable().toStdString();
-  if (!why.empty()) GTEST_SKIP() << why;
-
-  plx::TempDir root("tcolors");
-  const fs::path addIn = root.path() / "addin";
-  fs::create_directories(addIn);
-  for (const char* folder : {"templates", "color schemes", "players 5.0"})
-    fs::copy(fs::path(PLX_DATA_BUILD_DIR) / folder, addIn / folder, fs::copy_options::recursive);
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
-  plx::FakeProcessRunner runner;
-  TemplateEditorServices s;
-  s.settings = &settings;
-  s.prompter = &prompter;
-  s.library.settings = &settings;
-  s.library.addInFolder = [&addIn] { return addIn; };
-  s.addInFolder = addIn;
-  s.runner = &runner;
-  settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
-
+TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
   TemplateEditorWindow window(s);
   auto* page = window.findChild<ColorPage*>("ColorsPage");
   ASSERT_NE(page, nullptr);
