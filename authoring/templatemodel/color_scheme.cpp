@@ -1,5 +1,7 @@
 #include "authoring/templatemodel/color_scheme.h"
 
+#include <algorithm>
+
 #include "engine/templates/scan.h"
 #include "platform/base/trace.h"
 
@@ -9,37 +11,8 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The preview text's lines: the tab-indented group, then the plain one.
-constexpr std::array<std::string_view, 30> kIndentedFields = {"schemename",
-                                                              "backgroundColorMaster",
-                                                              "backgroundColor1",
-                                                              "backgroundColor1accent",
-                                                              "textColor1",
-                                                              "slideEnableShadow",
-                                                              "seekbarBarColor",
-                                                              "seekbarTextColor",
-                                                              "seekbarBackgroundColor",
-                                                              "waitforuserHighlightColor",
-                                                              "buttonTextColor",
-                                                              "buttonFaceColor",
-                                                              "outlineEnableShade",
-                                                              "sidebarEnableShade",
-                                                              "outlineHighlightColor",
-                                                              "outlineRolloverColor",
-                                                              "scrollbarColor1",
-                                                              "scrollbarBackgroundColor",
-                                                              "scrollbarArrowColor",
-                                                              "tabLineColor",
-                                                              "tabTextColor",
-                                                              "tabRolloverColor",
-                                                              "tabActiveColor1",
-                                                              "tabActiveColor2",
-                                                              "gradColor1a",
-                                                              "gradColor1b",
-                                                              "gradColor2a",
-                                                              "gradColor2b",
-                                                              "gradColor3a",
-                                                              "gradColor3b"};
+// The preview text's lines: the fields in their order, tab-indented, then
+// these eight unindented.
 constexpr std::array<std::string_view, 8> kPlainFields = {
     "buttonRolloverColor", "outlineTouchColor", "outlineSeperatorColor", "outlineIconColor",
     "ttBgColor",           "ttTextColor",       "ttBorderColor",         "htmlBgColor"};
@@ -96,7 +69,9 @@ std::string ColorSchemePreviewText(const ColorSchemeValues& values) {
     text.append("</").append(element).append(">").append(kCrLf);
   };
   line("\t", "enabled", "true");
-  for (const std::string_view field : kIndentedFields) line("\t", field, values.Get(field));
+  for (const std::string_view field : kColorSchemeFields)
+    if (std::find(kPlainFields.begin(), kPlainFields.end(), field) == kPlainFields.end())
+      line("\t", field, values.Get(field));
   for (const std::string_view field : kPlainFields) line("", field, values.Get(field));
   text += "</colorscheme>";
   text += kCrLf;
