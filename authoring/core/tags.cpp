@@ -39,16 +39,14 @@ bool SetTagOn(Target& target, std::string_view name, std::string_view value) {
 
 template <class Target>
 std::string GetTagOf(const Target& target, std::string_view name, bool* found) {
-  const std::string wanted = plx::ToUpperAscii(name);
   std::string value;
   try {
-    const ppt::Tags& tags = target.Tags();
-    const int count = tags.Count();
-    for (int i = 1; i <= count; ++i) {
-      if (plx::ToUpperAscii(tags.Name(i)) != wanted) continue;
+    // Compared in place: a lookup copies no name (games and grids read
+    // hundreds of tags of one slide).
+    for (const auto& [tagName, tagValue] : target.Tags().items()) {
+      if (!plx::EqualsNoCase(tagName, name)) continue;
       if (found != nullptr) *found = true;
-      std::string v = tags.Value(i);
-      if (!v.empty()) value = std::move(v);
+      if (!tagValue.empty()) value = tagValue;
     }
   } catch (const std::exception&) {
     // What was read so far.
