@@ -115,10 +115,11 @@ WaveCheck CheckWave(const ByteSource& src, bool decoded) {
   if (!src.Read(0, head, sizeof head)) return fail("No wave Data found in file", !decoded);
   if (!IdIs(head, "riff")) return fail("\"RIFF\" chunk is not found in " + in, true);
   const std::uint64_t R = U32(head + 4);
-  std::uint64_t end = L;
+  // The chunks end where the RIFF chunk ends (8 bytes of RIFF header plus
+  // its size), or at the end of the file when the size says nothing. The
+  // walk itself stops at the end of the file.
+  const std::uint64_t end = R > 12 ? R + 8 : L;
   if (R > 12) {
-    // The RIFF chunk's data ends 8 bytes after its size field's start.
-    end = std::min<std::uint64_t>(R + 8, L);
     if (R > L)
       check.warnings.push_back(
           "\"RIFF\" chunk is shown as bigger then the file size.\n"
@@ -148,7 +149,6 @@ WaveCheck CheckWave(const ByteSource& src, bool decoded) {
   if (L > kMaxWaveBytes) {
     check.warnings.push_back("This wav file is too large\nOnly about 2GB will be opened");
     L = kMaxWaveBytes;
-    end = std::min(end, L);
   }
   const ChunkSpan data = FindChunk(src, "data", 12, end);
   if (!data.found) return fail("Data chunk is not found in " + in);
