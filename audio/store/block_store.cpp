@@ -59,27 +59,44 @@ void WriteExactly(int fd, const std::string& name, const std::uint8_t* data, std
   }
 }
 
-// Reads elements (bytes or 16-bit little-endian samples) from a file in
-// pieces and hands each one, widened to 16 bits, to sink(index, value).
-// 8-bit elements are unsigned bytes less 128.
-template <class Sink>
+// Reads `elements` elements (bytes or 16-bit little-endian samples) from a
+// file in pieces, widened to 16 bits (8-bit elements are unsigned bytes less
+// 128). Stride 1: element e goes to first[e]. Stride 2 (interleaved stereo):
+// even elements go to first[e / 2], odd ones to second[e / 2], or nowhere
+// when second is null.
 void ReadElements(int fd, const std::string& name, std::int64_t offset, int bits,
-                  std::int64_t count, Sink&& sink) {
-  constexpr std::size_t kPiece = 1 << 20;
-  std::vector<std::uint8_t> raw;
+                  std::int64_t elements, int stride, std::int16_t* first, std::int16_t* second) {
+  constexpr std::int64_t kPieceElements = 1 << 19;  // even: pieces keep the parity
   const std::int64_t width = bits == 8 ? 1 : 2;
+  std::vector<std::uint8_t> raw(
+      static_cast<std::size_t>(std::min(elements, kPieceElements) * width));
   std::int64_t done = 0;
-  while (done < count) {
-    const std::int64_t n = std::min<std::int64_t>(count - done, kPiece / width);
-    raw.resize(static_cast<std::size_t>(n * width));
-    ReadExactly(fd, name, offset + done * width, raw.data(), raw.size());
-    if (width == 1) {
-      for (std::int64_t i = 0; i < n; ++i) sink(done + i, static_cast<std::int16_t>(raw[i] - 128));
-    } else {
-      for (std::int64_t i = 0; i < n; ++i) {
-        const auto v = static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-        sink(done + i, static_cast<std::int16_t>(v));
+  while (done < elements) {
+    const std::int64_t n = std::min(elements - done, kPieceElements);
+    const std::uint8_t* p = raw.data();
+    ReadExactly(fd, name, offset + done * width, raw.data(), static_cast<std::size_t>(n * width));
+    auto value = [p, width](std::int64_t i) {
+      return width == 1 ? static_cast<std::int16_t>(p[i] - 128)
+                        : static_cast<std::int16_t>(
+                              static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+    };
+    if (stride == 1) {
+      std::int16_t* out = first + done;
+      if (width == 1) {
+        for (std::int64_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(p[i] - 128);
+      } else {
+        for (std::int64_t i = 0; i < n; ++i)
+          out[i] =
+              static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
       }
+    } else {
+      std::int16_t* a = first + done / 2;
+      std::int16_t* b = second ? second + done / 2 : nullptr;
+      const std::int64_t frames = n / 2;
+      for (std::int64_t f = 0; f < frames; ++f) a[f] = value(2 * f);
+      if (b)
+        for (std::int64_t f = 0; f < frames; ++f) b[f] = value(2 * f + 1);
+      if (n % 2) a[frames] = value(n - 1);  // the last piece of an odd count
     }
     done += n;
   }
@@ -548,10 +565,8 @@ void BlockStore::LoadBlockToMemory(std::int32_t block) {
       std::vector<std::int16_t> left(static_cast<std::size_t>(count));
       std::vector<std::int16_t> right(static_cast<std::size_t>(count));
       ReadElements(cached_org_file_.get(), org_[entry].FileName,
-                   blocks_[pair.LeftBlock].FilePos - 1, org_[entry].BitsPerSample, 2 * count,
-                   [&](std::int64_t i, std::int16_t v) {
-                     (i % 2 == 0 ? left : right)[static_cast<std::size_t>(i / 2)] = v;
-                   });
+                   blocks_[pair.LeftBlock].FilePos - 1, org_[entry].BitsPerSample, 2 * count, 2,
+                   left.data(), right.data());
       pairs_.erase(pairs_.begin() + at);
       for (auto [part, samples] :
            {std::pair{pair.LeftBlock, &left}, std::pair{pair.RightBlock, &right}}) {
@@ -857,19 +872,24 @@ void BlockStore::ReadOriginalInto(std::int32_t entry, std::int64_t bytePos,
   if (out.empty()) return;
   OpenCachedOriginal(entry);
   const std::int64_t count = static_cast<std::int64_t>(out.size());
-  const std::int64_t elements = (count - 1) * stride + 1;
+  // A channel of a stereo original: 2n - 1 elements, so the read ends at the
+  // block's last sample.
   ReadElements(cached_org_file_.get(), org_[entry].FileName, bytePos - 1, org_[entry].BitsPerSample,
-               elements, [&](std::int64_t i, std::int16_t v) {
-                 if (i % stride == 0) out[static_cast<std::size_t>(i / stride)] = v;
-               });
+               (count - 1) * stride + 1, static_cast<int>(stride), out.data(), nullptr);
 }
 
 void BlockStore::ReadTemp(std::int32_t entry, std::int64_t bytePos, std::span<std::int16_t> out) {
   if (out.empty()) return;
   OpenCachedTemp(entry);
   ReadElements(cached_temp_file_.get(), temp_[entry].FileName, bytePos - 1, 16,
-               static_cast<std::int64_t>(out.size()),
-               [&](std::int64_t i, std::int16_t v) { out[static_cast<std::size_t>(i)] = v; });
+               static_cast<std::int64_t>(out.size()), 1, out.data(), nullptr);
+}
+
+void BlockStore::ReadOriginalBytes(std::int32_t entry, std::int64_t bytePos,
+                                   std::span<std::uint8_t> out) {
+  if (out.empty()) return;
+  OpenCachedOriginal(entry);
+  ReadExactly(cached_org_file_.get(), org_[entry].FileName, bytePos - 1, out.data(), out.size());
 }
 
 }  // namespace audio

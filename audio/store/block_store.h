@@ -178,6 +178,9 @@ class BlockStore {
   // Buffer (To - From + 1 elements), without loading, stamping or counting.
   void ReadBlockRange(std::int32_t block, std::int32_t From, std::int32_t To,
                       std::span<std::int16_t> Buffer);
+  // The bytes of an original as they lie, from the 1-based byte bytePos
+  // (a writer copying spans whose layout it keeps).
+  void ReadOriginalBytes(std::int32_t entry, std::int64_t bytePos, std::span<std::uint8_t> out);
   // Evicts memory copies while the budget is exceeded (at least 4 kept).
   void EnforceMemoryBudget();
   std::int64_t NextUseStamp();

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "audio/store/compressed.h"
@@ -112,6 +114,36 @@ std::int32_t FramesPerPiece(std::int32_t blockSamples, std::int32_t channels, st
   if (bits == 8) frames *= 2;
   return static_cast<std::int32_t>(frames);
 }
+
+// The blocks of a channel in position order, for finding the one that holds
+// a position.
+class SpanIndex {
+ public:
+  SpanIndex(const BlockStore& store, const BlockList& list) {
+    for (std::int32_t b : list) spans_.push_back({store.Block(b).FirstPos, b});
+    std::sort(spans_.begin(), spans_.end());
+    store_ = &store;
+  }
+  // The block holding pos, or 0.
+  std::int32_t At(std::int32_t pos) const {
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), std::pair{pos, INT32_MAX});
+    if (it == spans_.begin()) return 0;
+    --it;
+    const AudioBlock& b = store_->Block(it->second);
+    return static_cast<std::int64_t>(pos) < static_cast<std::int64_t>(b.FirstPos) + b.SampleCount
+               ? it->second
+               : 0;
+  }
+  // The first block starting after pos, or 0.
+  std::int32_t NextStart(std::int32_t pos) const {
+    auto it = std::upper_bound(spans_.begin(), spans_.end(), std::pair{pos, INT32_MAX});
+    return it == spans_.end() ? 0 : it->first;
+  }
+
+ private:
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans_;
+  const BlockStore* store_ = nullptr;
+};
 
 }  // namespace
 
@@ -313,19 +345,66 @@ plx::Status OpenSaveClass::WritePart(FileMemoClass& doc, std::int32_t from, std:
   if (plx::Status s = aside->Write(header.data(), header.size()); !s) return failed(s.Reason());
 
   const std::int32_t F = FramesPerPiece(block_samples_, channels, bits);
+  const SpanIndex leftIndex(store_, doc.LeftBlocks());
+  const SpanIndex rightIndex(store_, doc.RightBlocks());
   std::vector<std::int16_t> left, right;
   std::vector<std::uint8_t> bytes;
-  for (std::int64_t f = 0; f < C; f += F) {
-    progress.Set(static_cast<float>(f) / static_cast<float>(C));
-    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(F, C - f));
-    const auto pos = static_cast<std::int32_t>(from + f);
-    // Read where the samples lie, without loading blocks into memory.
-    if (plx::Status s = doc.QuickBuffGet(pos, n, readChn, left, right); !s)
-      return failed("cannot read the audio for " + target + ": " + s.Reason());
+  const SpanIndex& monoIndex = readChn == 2 ? rightIndex : leftIndex;
+  auto lastOf = [&](std::int32_t block) {
+    const AudioBlock& b = store_.Block(block);
+    return static_cast<std::int32_t>(b.FirstPos + static_cast<std::int64_t>(b.SampleCount) - 1);
+  };
+  // Frames from at that a span of an original holds in the very layout being
+  // written: copied as bytes. 0 when the frame at at is not so held.
+  auto rawRun = [&](std::int32_t at, std::int32_t n, std::uint8_t* out) -> std::int32_t {
+    const std::int32_t l = channels == 2 ? leftIndex.At(at) : monoIndex.At(at);
+    if (l == 0) return 0;
+    const AudioBlock& lb = store_.Block(l);
+    if (lb.BlockKind != Kind::Original) return 0;
+    const OrgFileEntry& e = store_.OrgFile(lb.FileIndex);
+    if (e.BitsPerSample != bits || e.ChannelCount != channels) return 0;
+    const std::int64_t bpf = store_.BytesPerFrame(lb.FileIndex);
+    const std::int64_t pos = lb.FilePos + (at - lb.FirstPos) * bpf;
+    std::int32_t run = std::min(n, lastOf(l) - at + 1);
+    if (channels == 2) {
+      const std::int32_t r = rightIndex.At(at);
+      if (r == 0) return 0;
+      const AudioBlock& rb = store_.Block(r);
+      if (rb.BlockKind != Kind::Original || rb.FileIndex != lb.FileIndex ||
+          rb.FilePos + (at - rb.FirstPos) * bpf != pos + bits / 8)
+        return 0;
+      run = std::min(run, lastOf(r) - at + 1);
+    }
+    store_.ReadOriginalBytes(lb.FileIndex, pos,
+                             std::span<std::uint8_t>(out, static_cast<std::size_t>(run) * align));
+    return run;
+  };
+  // Frames from at up to the end of the blocks that hold at (or up to the
+  // next block where none does).
+  auto plainRun = [&](std::int32_t at, std::int32_t n) -> std::int32_t {
+    std::int64_t end = static_cast<std::int64_t>(at) + n - 1;
+    for (const SpanIndex* index : {&leftIndex, &rightIndex}) {
+      if (channels == 1 && index != &monoIndex) continue;
+      const std::int32_t b = index->At(at);
+      if (b != 0) {
+        end = std::min<std::int64_t>(end, lastOf(b));
+      } else if (const std::int32_t next = index->NextStart(at); next != 0) {
+        end = std::min<std::int64_t>(end, next - 1);
+      }
+    }
+    return static_cast<std::int32_t>(end - at + 1);
+  };
+  // Frames at..at + n - 1 into out: the original's bytes as they lie where a
+  // span keeps the layout being written, else the samples where they lie
+  // (nothing is loaded into memory), converted.
+  auto fill = [&](std::int32_t at, std::int32_t n, std::uint8_t* out) -> std::int32_t {
+    const std::int32_t run = rawRun(at, n, out);
+    if (run > 0) return run;
+    const std::int32_t plain = std::max(1, std::min(n, plainRun(at, n)));
+    if (plx::Status s = doc.QuickBuffGet(at, plain, readChn, left, right); !s)
+      throw StoreError(s.Reason());
     const std::vector<std::int16_t>& mono = readChn == 2 ? right : left;
-    bytes.resize(static_cast<std::size_t>(n) * align);
-    std::uint8_t* out = bytes.data();
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < plain; ++i) {
       for (int c = 0; c < channels; ++c) {
         const std::int16_t v = channels == 2 ? (c == 0 ? left[i] : right[i]) : mono[i];
         if (bits == 8) {
@@ -336,6 +415,19 @@ plx::Status OpenSaveClass::WritePart(FileMemoClass& doc, std::int32_t from, std:
           *out++ = static_cast<std::uint8_t>(u >> 8);
         }
       }
+    }
+    return plain;
+  };
+  for (std::int64_t f = 0; f < C; f += F) {
+    progress.Set(static_cast<float>(f) / static_cast<float>(C));
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(F, C - f));
+    bytes.resize(static_cast<std::size_t>(n) * align);
+    try {
+      for (std::int32_t done = 0; done < n;)
+        done += fill(static_cast<std::int32_t>(from + f + done), n - done,
+                     bytes.data() + static_cast<std::size_t>(done) * align);
+    } catch (const std::exception& e) {
+      return failed("cannot read the audio for " + target + ": " + e.what());
     }
     if (plx::Status s = aside->Write(bytes.data(), bytes.size()); !s) return failed(s.Reason());
   }

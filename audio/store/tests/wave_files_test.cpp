@@ -117,6 +117,36 @@ TEST_F(WaveFilesTest, PartsAndChannelsAreWrittenAsAsked) {
                                                   "Invalid selection to save selected"}));
 }
 
+TEST_F(WaveFilesTest, AMixOfSpansAndChangedBlocksIsWrittenAsTheDocumentHoldsIt) {
+  for (int bits : {16, 8}) {
+    SCOPED_TRACE(bits);
+    std::vector<std::int16_t> values = Pattern(2 * 700'000, bits);
+    const fs::path in = Write("mix.wav", Wave(2, 22050, bits, values));
+    FileMemoClass doc(store());
+    OpenSaveClass files(store());
+    ASSERT_TRUE(files.FileLoadWave(doc, in.string()));
+    // One channel of one span changed (its partner stays a span), a stretch
+    // of the other channel deleted and inserted again from silence.
+    BlockCarrBuffClass l(store()), r(store());
+    doc.WaveCollectData(300'000, 300'009, 2, l, r);
+    ASSERT_TRUE(doc.WaveDataDelete(300'000, 2, 10, "Cut", false));
+    BlockCarrBuffClass quiet(store()), none(store());
+    quiet.ReDimSize(10);
+    ASSERT_TRUE(doc.WaveDataInsert(300'000, 2, none, quiet, "Cut", true));
+    std::vector<std::int16_t> one{1}, none2;
+    doc.WaveCollectBuff(5, 5, 1, one, none2);  // loads the left block holding 5
+    for (std::int32_t b : doc.LeftBlocks())
+      if (store().Block(b).FirstPos == 1) {
+        store().MoveBlockToBuffer(b);
+        store().MutableBlock(b).Samples[4] = 42;
+      }
+    values[2 * 4] = 42;
+    for (std::size_t i = 300'000 - 1; i < 300'009; ++i) values[2 * i + 1] = 0;
+    ASSERT_TRUE(files.FileWriteWave(doc, Path("mix-out.wav").string()));
+    EXPECT_EQ(ReadAll(Path("mix-out.wav")), Wave(2, 22050, bits, values));
+  }
+}
+
 TEST_F(WaveFilesTest, EightBitValuesAreWrittenAsUnsignedBytes) {
   FileMemoClass doc(store());
   doc.WavFmtChannel(1);
