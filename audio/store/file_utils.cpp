@@ -40,7 +40,10 @@ fs::path TempRootFolder(const fs::path& configured) {
 }
 
 plx::Result<WorkFolder> WorkFolder::Make(const fs::path& root) {
-  std::string pattern = (root / "fmXXXXXX").string();
+  // Absolute, so that the names made in it mean the same file whatever the
+  // current folder is later.
+  std::error_code ec;
+  std::string pattern = (fs::absolute(root, ec).lexically_normal() / "fmXXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (::mkdtemp(buffer.data()) == nullptr)

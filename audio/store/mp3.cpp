@@ -51,6 +51,11 @@ bool IsLameStyle(const std::string& program) {
   return plx::StartsWithNoCase(fs::path(program).filename().string(), "lame");
 }
 
+// A path as a program's argument: one that begins with "-" would read as an option.
+std::string PathArg(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
 std::uint64_t FileSize(const std::string& name) {
   std::error_code ec;
   const auto size = fs::file_size(name, ec);
@@ -103,9 +108,9 @@ plx::Status OpenSaveClass::FileLoadMp3(FileMemoClass& FilMemOb, const std::strin
   }
   std::vector<std::string> argv;
   if (IsLameStyle(decoder))
-    argv = {decoder, "--quiet", "--decode", FileName1, T};
+    argv = {decoder, "--quiet", "--decode", PathArg(FileName1), PathArg(T)};
   else
-    argv = {decoder, "-q", "-w", T, FileName1};
+    argv = {decoder, "-q", "-w", PathArg(T), PathArg(FileName1)};
   RunCommand(argv);
   // The decoder's word is not taken: what it wrote must read as a WAV with
   // sound in it.
@@ -191,8 +196,8 @@ plx::Status OpenSaveClass::FileWriteMp3Part(FileMemoClass& FilMemOb, std::int32_
   std::vector<std::string> argv{encoder};
   for (std::string& a : plx::SplitCommandLine(plx::Trim(mp3_.LameSettings)))
     argv.push_back(std::move(a));
-  argv.push_back(T);
-  argv.push_back(aside);
+  argv.push_back(PathArg(T));
+  argv.push_back(PathArg(aside));
   const int code = RunCommand(argv);
   if (code != 0 || FileSize(aside) == 0) {
     Message("Error writing " + FileName1 + "\nThe MP3 encoder did not make it.", title,

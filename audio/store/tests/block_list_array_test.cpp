@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/store/tests/store_fixture.h"
+#include "audio/store/wave_files.h"
 
 namespace audio::testing {
 namespace {
@@ -130,6 +131,62 @@ TEST_F(BlockListArrayTest, EveryKindComesBackAsItWasForAReader) {
   std::vector<std::int16_t> all(12, 99);
   channel.QuickBuffGet(1, all);
   EXPECT_EQ(all, (std::vector<std::int16_t>{10, 11, 12, 13, 20, 21, -1, -2, -3, 0, 0, 0}));
+}
+
+TEST_F(BlockListArrayTest, APlayCopyReadsInTheServerAsTheDocumentHoldsIt) {
+  // An edited document: spans of a stereo file, a changed block in memory, a
+  // spilled block and silence.
+  const fs::path in = Write("take.wav", Wave(2, 22050, 16, Pattern(2 * 600'000, 16)));
+  FileMemoClass doc(store());
+  OpenSaveClass files(store());
+  ASSERT_TRUE(files.FileLoadWave(doc, in.string()));
+  ASSERT_TRUE(doc.WaveDataDelete(100'000, 0, 50'000, "Cut", true));
+  BlockCarrBuffClass quiet(store()), quietR(store());
+  quiet.ReDimSize(7000);
+  quietR.ReDimSize(7000);
+  ASSERT_TRUE(doc.WaveDataInsert(200'000, 0, quiet, quietR, "Insert Silence", true));
+  for (std::int32_t b : doc.LeftBlocks())
+    if (store().Block(b).FirstPos == 1) {
+      store().MoveBlockToBuffer(b);
+      store().MutableBlock(b).Samples[10] = 1234;
+    }
+  std::vector<std::int16_t> l, r;
+  ASSERT_TRUE(doc.WaveCollectBuff(400'000, 400'010, 2, l, r));
+  for (std::int32_t b : doc.RightBlocks())
+    if (store().Block(b).BlockKind == Kind::Memory) store().EvictBlock(b);
+
+  BlockCarrBuffClass playL(store()), playR(store());
+  ASSERT_TRUE(doc.WaveCollectData_ForPlay(1, doc.WavWaveINos(), 0, playL, playR));
+  plx::Result<BlockListArray> arrayL = BlockListToLongArray(store(), playL.BuffBlocksGet());
+  plx::Result<BlockListArray> arrayR = BlockListToLongArray(store(), playR.BuffBlocksGet());
+  ASSERT_TRUE(arrayL) << arrayL.Reason();
+  ASSERT_TRUE(arrayR) << arrayR.Reason();
+
+  StoreOptions options;
+  options.mode = StoreMode::Server;
+  options.workFolder = work();
+  BlockStore server(options);
+  BlockCarrBuffClass left(server), right(server);
+  left.BuffBlocksPutFresh(*LongArrayToBlockList(server, *arrayL, false));
+  right.BuffBlocksPutFresh(*LongArrayToBlockList(server, *arrayR, false));
+  ASSERT_EQ(left.WaveINos(), doc.WavWaveINos());
+  std::vector<std::int16_t> heardL(static_cast<std::size_t>(left.WaveINos())),
+      heardR(heardL.size());
+  left.QuickBuffGet(1, heardL);
+  right.QuickBuffGet(1, heardR);
+  EXPECT_EQ(heardL, Samples(doc, 1));
+  EXPECT_EQ(heardR, Samples(doc, 2));
+  EXPECT_EQ(heardL[10], 1234);
+  EXPECT_EQ(server.MemoryBytes(), 0) << "the server reads where the samples lie";
+  // The server lets go of its lists and handles; every file is still there.
+  std::vector<std::string> named;
+  const plx::Result<std::vector<BlockListEntry>> entries = ParseBlockListArray(*arrayL);
+  for (const BlockListEntry& e : *entries)
+    if (e.Kind != 5) named.push_back(e.FileName);
+  left.BuffBlocksPutFresh({});
+  right.BuffBlocksPutFresh({});
+  server.CloseCachedFiles();
+  for (const std::string& f : named) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 TEST_F(BlockListArrayTest, ASecondImportOfTheSameFilesReusesTheirEntries) {

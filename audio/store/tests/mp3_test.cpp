@@ -101,6 +101,22 @@ TEST_F(Mp3Test, AnMp3TheDecoderRejectsChangesNothing) {
   EXPECT_EQ(doc.WavWaveINos(), length);
 }
 
+TEST_F(Mp3Test, ANameThatLooksLikeAnOptionIsStillAFile) {
+  FileMemoClass doc(store());
+  Tone(doc);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  OpenSaveClass files(store());
+  const bool written = files.FileWriteMp3Part(doc, 1, 44100, 0, "-w.mp3");
+  FileMemoClass back(store());
+  const bool read = files.FileLoadMp3(back, "-w.mp3");
+  fs::current_path(before);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(read);
+  EXPECT_TRUE(fs::exists(dir_.path() / "-w.mp3"));
+  EXPECT_NEAR(back.WavWaveINos(), 44100, 3000);
+}
+
 TEST_F(Mp3Test, AMissingProgramIsNamed) {
   FileMemoClass doc(store());
   Tone(doc);
