@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -187,25 +188,32 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
   const long start = StartMeasuring();
   Session session;
   audio::FileMemoClass& doc = *session.doc;
-  double cut = 0, undoCut = 0, copy = 0, paste = 0, undoPaste = 0;
+  double cut = 0, undoCut = 0, copy = 0, paste = 0, undoPaste = 0, worst = 0;
   for (auto _ : state) {
+    double times[5];
     auto t = std::chrono::steady_clock::now();
     doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true);
-    cut += Seconds(t);
+    times[0] = Seconds(t);
     t = std::chrono::steady_clock::now();
     doc.Undo();
-    undoCut += Seconds(t);
+    times[1] = Seconds(t);
     audio::BlockCarrBuffClass l(*session.store), r(*session.store);
     t = std::chrono::steady_clock::now();
     doc.WaveCollectData(kMiddleStart, kMiddleStart + kTenMinutes - 1, 0, l, r);
-    copy += Seconds(t);
+    times[2] = Seconds(t);
     t = std::chrono::steady_clock::now();
     doc.WaveDataInsert(kMiddleStart + kTenMinutes, 0, l, r, "Paste", true);
-    paste += Seconds(t);
+    times[3] = Seconds(t);
     t = std::chrono::steady_clock::now();
     doc.Undo();
-    undoPaste += Seconds(t);
-    state.SetIterationTime(cut + undoCut + paste + undoPaste);
+    times[4] = Seconds(t);
+    cut += times[0];
+    undoCut += times[1];
+    copy += times[2];
+    paste += times[3];
+    undoPaste += times[4];
+    worst = std::max({worst, times[0], times[1], times[3], times[4]});
+    state.SetIterationTime(times[0] + times[1] + times[3] + times[4]);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["cut_ms"] = 1000 * cut / n;
@@ -213,6 +221,7 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
   state.counters["copy_ms"] = 1000 * copy / n;
   state.counters["paste_ms"] = 1000 * paste / n;
   state.counters["undo_paste_ms"] = 1000 * undoPaste / n;
+  state.counters["slowest_edit_ms"] = 1000 * worst;
   state.counters["blocks_per_channel"] = static_cast<double>(doc.LeftBlocks().size());
   Counters(state, start);
 }
