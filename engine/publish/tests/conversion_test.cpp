@@ -131,6 +131,26 @@ TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide1.swf"));
 }
 
+// A callout whose pointer lies beyond any number (an adjustment of 1e308 or
+// -2^63, as a hostile file holds) still publishes: its text goes to the edge
+// of what the movie holds.
+TEST(PublishRun, ACalloutPointingBeyondAnyNumberPublishes) {
+  PublishWorld w;
+  ppt::PresentationBuilder b(*w.app);
+  for (const std::vector<double>& adjust :
+       {std::vector<double>{1e308, -9223372036854775808.0}, {-9223372036854775808.0, 1e308}}) {
+    b.Slide()
+        .AddShape(ppt::msoShapeRectangularCallout, 100, 100, 200, 100)
+        .Text("Far away")
+        .Adjust(adjust);
+  }
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide2.swf"));
+}
+
 TEST(PublishRun, SecondPublishReplacesItsOwnFilesAndKeepsTheAuthors) {
   PublishWorld w;
   w.Deck(2);
