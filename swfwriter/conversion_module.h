@@ -241,6 +241,10 @@ class TimelineAudio {
 
 class MovieBuilder {
  public:
+  // The header's frame count is 16-bit and counts two frames more than the
+  // timeline frames W: W may reach 65533.
+  static constexpr int64_t kMaxTimelineFrames = 65533;
+
   MovieBuilder();
   ~MovieBuilder();
   MovieBuilder(const MovieBuilder&) = delete;
