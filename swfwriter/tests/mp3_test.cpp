@@ -226,7 +226,6 @@ TEST_F(Mp3Files, UnusableTracksAreRefusedWithAText) {
   }
 }
 
-
 // The highest resident size of the process since the last reset, in KiB (the
 // kernel's VmHWM), and its reset.
 long PeakResidentKiB() {
@@ -235,7 +234,9 @@ long PeakResidentKiB() {
     if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
   return -1;
 }
-bool ResetPeakResident() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+bool ResetPeakResident() {
+  return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
 
 // A long track (here 64 MiB of silence in the file ahead of its frames) is
 // measured and loaded a piece at a time: the process never holds the file,
