@@ -81,6 +81,7 @@ class Playlists {
     // The folder's name cleaned as the project folder's is (":" and trailing
     // dots, which no folder name of the author's machine holds).
     const std::string folder = plx::SafeFileName(name);
+    fromLibrary_ = false;
     if (!folder.empty()) {
       playlist_ = name;
       Guarded([&] { Contents(n, name, folder); });
@@ -88,11 +89,20 @@ class Playlists {
       plx::Trace("EnumPlaylist: refused playlist name " + name);
       Warn(state_, {0, "playlist " + name, "the name cannot be a folder; its music was left out"});
     }
-    Guarded([&] {
-      if (!name.empty())
-        state_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "0");
-    });
+    Guarded([&] { MarkPublished(name); });
     Add("   </playlist>");
+  }
+
+  // The playlist's change mark goes back to "0" once it is published. The
+  // names come from the deck: only a playlist of the author's library, or a
+  // name the author's settings already mark, is written, so a deck naming
+  // many playlists adds no keys to the author's settings.
+  void MarkPublished(const std::string& name) {
+    if (name.empty()) return;
+    const std::optional<std::string> mark =
+        state_.settings->FindSetting(plx::names::kApp, plx::names::section::kPlaylists, name);
+    if (mark ? *mark == "0" : !fromLibrary_) return;
+    state_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "0");
   }
 
   void Contents(int n, const std::string& name, const std::string& folder) {
@@ -102,6 +112,7 @@ class Playlists {
                                            "0") == "1";
     if (!options_.playlistLibrary.empty() && IsPlainFile(library / "playlist.xml")) {
       plx::Trace("EnumPlaylist: " + copy.string());
+      fromLibrary_ = true;
       const TagSource who{0, "playlist " + name, options_.playlistLibrary};
       if (const plx::Status copied = CopyTaggedFolder(state_, who, library, copy); !copied)
         plx::Trace("EnumPlaylist: " + copied.Reason());
@@ -236,6 +247,7 @@ class Playlists {
   std::string arguments_;
   std::string playlist_;  // the playlist being written, for warnings
   bool changed_ = false;
+  bool fromLibrary_ = false;  // the playlist being written was found in the library
 };
 
 }  // namespace

@@ -137,6 +137,27 @@ TEST_F(PlaylistTracks, TracksThatCannotBePlayedAreLeftOutAndTheOthersPlay) {
   for (const std::string& text : Texts()) EXPECT_THAT(text, HasSubstr("the track was left out"));
 }
 
+// The names come from the deck: a deck naming a thousand playlists adds no
+// keys to the author's settings. A playlist of the library and a name the
+// settings already mark as changed are marked published.
+TEST_F(PlaylistTracks, ADeckNamingManyPlaylistsAddsNoKeysToTheSettings) {
+  Playlist("Calm", "");
+  plx::SettingsStore& settings = *state().settings;
+  settings.SaveSetting("Tessaly Plexivo", "Playlists", "List 2", "1");
+  ppt::PresentationBuilder b(*world_.w.app);
+  b.Tag("PRESENTATION_PLAYLIST_COUNT", "1000").Tag("PRESENTATION_PLAYLIST_1", "Calm");
+  for (int n = 2; n <= 1000; ++n)
+    b.Tag("PRESENTATION_PLAYLIST_" + std::to_string(n), "List " + std::to_string(n));
+  ppt::PresentationPtr p = b.Build();
+  world_.w.Use(p);
+  state().SWFPath = GetSWFPath();
+  EnumPlaylists(state(), *p, world_.options);
+  std::vector<std::string> keys;
+  for (const plx::SettingEntry& e : settings.GetAllSettings("Tessaly Plexivo", "Playlists"))
+    keys.push_back(e.key + "=" + e.value);
+  EXPECT_EQ(keys, (std::vector<std::string>{"List 2=0", "Calm=0"}));
+}
+
 TEST_F(PlaylistTracks, ANameThatCannotBeAFolderIsAWarning) {
   EnumPlaylists(state(), Deck(".."), world_.options);
   ASSERT_EQ(state().warnings.size(), 1u);
