@@ -481,7 +481,11 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
     } else if (word && args.WordOutput == pxWordPublishStoryBoard) {
       WordRoad(run, false);
     } else {
+      // What the author chose is checked before any slide is converted.
       CheckOutputFolder(run);
+      CheckPlayerCore(run);
+      ReadPlayerTemplate(run);
+      CheckLogo(run);
       BeginRunStaging(run);
       ConversionRoad(run);
     }
@@ -543,6 +547,18 @@ plx::Result<fs::path> CheckPublishOutputFolder(plx::SettingsStore& settings,
   for (const fs::path& k : kept) {
     if (covers(k))
       return plx::Failure{"the output folder " + output.string() + " would replace " + k.string()};
+  }
+  // A file in the folder's place, or in the place of a folder above it, is
+  // told now rather than once every slide is converted.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(output, ec);
+  for (fs::path at = absolute; !at.empty(); at = at.parent_path()) {
+    const fs::file_status st = at == absolute ? fs::symlink_status(at, ec) : fs::status(at, ec);
+    if (fs::is_directory(st)) break;
+    if (fs::exists(st))
+      return plx::Failure{"the output folder " + output.string() +
+                          " cannot be made: " + at.string() + " is not a folder"};
+    if (at == at.parent_path()) break;
   }
   return output;
 }

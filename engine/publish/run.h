@@ -31,6 +31,7 @@ struct Run {
   std::shared_ptr<ppt::Presentation> presentation;
   std::unique_ptr<PublishSteps> steps;
   std::unique_ptr<PlayerTemplateStates> templ;  // parsed template kept for the run
+  std::string templateText;                     // the player template as read before the slides
   std::filesystem::path addIn;                  // the add-in (data) folder
   std::filesystem::path staging;                // this run's staging folder
   std::filesystem::path output;                 // the output folder
@@ -74,12 +75,15 @@ struct Run {
 // ---- the steps, by their file ---------------------------------------------------------
 
 // player_files.cpp
+void CheckPlayerCore(Run& run);     // the player files are there
+void ReadPlayerTemplate(Run& run);  // checked and read before any slide is converted
 void CopyPlayerCore(Run& run);
 void PreparePlayerTemplate(Run& run);       // template, thumbnails, device fonts
 void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
 void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
 void FillLmsPage(Run& run);                 // index_lms.html
+void CheckLogo(Run& run);                   // the logo file, before any slide is converted
 void PlaceLogo(Run& run);                   // logo movie and its size in the template
 
 // lms_package.cpp

@@ -199,6 +199,17 @@ TEST(PublishRun, WrongCallerValueDoesNothing) {
   EXPECT_TRUE(w.prompter.Questions().empty());
 }
 
+// A file of the given text in a template library of the test's own, chosen
+// as the run's template; its path.
+fs::path TemplateFile(PublishWorld& w, const std::string& name, const std::string& text) {
+  const fs::path library = w.root.path() / "templates";
+  fs::create_directories(library);
+  std::ofstream(library / (name + ".xml"), std::ios::binary) << text;
+  w.args.TemplateLib = library.string();
+  w.args.PlayerTemplate = name;
+  return library / (name + ".xml");
+}
+
 struct BadInput {
   std::string name;
   friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
@@ -215,6 +226,8 @@ TEST_P(PublishRefuses, WithAClearMessageAndNothingHalfPublished) {
   const ConversionOutcome& o = w.Publish();
   EXPECT_TRUE(o.accepted);
   EXPECT_THAT(o.failure, HasSubstr(GetParam().reason));
+  // Told before the first slide is converted, not after the last.
+  EXPECT_EQ(w.listener->raised, 0);
   ExpectNothingPublished(w, o);
   ASSERT_FALSE(w.prompter.Questions().empty());
   EXPECT_THAT(w.prompter.Questions().back().text, HasSubstr(GetParam().reason));
@@ -232,8 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PublishWorld& w) { w.args.PlayerTemplate = "../Default"; }, "not a file name"},
         BadInput{"DotDotTitle", [](PublishWorld& w) { w.Set("PublishTitle", ".."); },
                  "cannot name a folder"},
-        BadInput{"LongTitle",
-                 [](PublishWorld& w) { w.Set("PublishTitle", std::string(300, 'x')); },
+        BadInput{"LongTitle", [](PublishWorld& w) { w.Set("PublishTitle", std::string(300, 'x')); },
                  "too long"},
         BadInput{"OutputIsHome",
                  [](PublishWorld& w) {
@@ -267,7 +279,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "is not a picture"},
         BadInput{"NoPlayerFiles",
                  [](PublishWorld& w) { w.services.addInFolder = w.root.path() / "nothing"; },
-                 "Could not locate player files"}),
+                 "Could not locate player files"},
+        BadInput{
+            "TemplateThatIsOtherXml",
+            [](PublishWorld& w) { TemplateFile(w, "Notes", "<notes>a shopping list</notes>"); },
+            "is not a player template"},
+        BadInput{"TemplateThatIsAPicture",
+                 [](PublishWorld& w) { TemplateFile(w, "Logo", "\x89PNG\r\n\x1a\n"); },
+                 "is not a player template"},
+        BadInput{"TemplateOver16MB",
+                 [](PublishWorld& w) {
+                   const fs::path big = TemplateFile(w, "Big", "<playerproperties>");
+                   fs::resize_file(big, (16u << 20) + 1);
+                 },
+                 "larger than a template can be"},
+        BadInput{"TemplateThatIsAFifo",
+                 [](PublishWorld& w) {
+                   const fs::path fifo = TemplateFile(w, "Pipe", "");
+                   fs::remove(fifo);
+                   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                 },
+                 "\"Pipe\" cannot be used"},
+        BadInput{"MovieLogoWithoutAMoviesSignature",
+                 [](PublishWorld& w) {
+                   std::ofstream(w.root.path() / "logo.swf") << "<html>not a movie</html>";
+                   w.args.Logo = (w.root.path() / "logo.swf").string();
+                 },
+                 "logo.swf cannot be used: it is not a Flash movie"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PublishRun, ADeckWithoutSlidesPublishesAnEmptySlideList) {
