@@ -42,6 +42,7 @@ HRESULT ConversionModule::SetTimelineAudio(int startFrame, const std::string& fi
 
 HRESULT ConversionModule::OpenSwf(const std::string& filename, int width, int height,
                                   double frameRate, int32_t compress) {
+  idsExhausted_ = false;
   return Run([&] { builder_.OpenSwf({filename, width, height, frameRate, compress != 0}); });
 }
 
@@ -50,6 +51,8 @@ HRESULT ConversionModule::CloseSwf() {
   plx::Status written;
   const HRESULT result = Run([&] { written = builder_.CloseSwf(); });
   if (result == S_OK && !written) return Fail(written.Reason());
+  // Written without what it had no character ids for: told once already.
+  if (result == S_OK && idsExhausted_) return S_FALSE;
   return result;
 }
 

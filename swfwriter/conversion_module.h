@@ -505,6 +505,7 @@ class ConversionModule final : public IConversionModule {
 
   MovieBuilder builder_;
   std::string lastError_;
+  bool idsExhausted_ = false;  // the open movie has used every character id
 };
 
 template <class F>
@@ -512,6 +513,12 @@ HRESULT ConversionModule::Run(F&& operation) noexcept {
   try {
     operation();
     return S_OK;
+  } catch (const CharacterIdsExhausted& e) {
+    // Told once per movie: every later definition fails the same way, at
+    // once and untraced, with the first text kept as the last error.
+    if (idsExhausted_) return S_FALSE;
+    idsExhausted_ = true;
+    return Fail(e.Text() + "; what the movie was still to hold was left out");
   } catch (const ConversionException& e) {
     return Fail(e.Text());
   } catch (const std::bad_alloc&) {

@@ -303,7 +303,7 @@ uint32_t gIdsOfMovie = 0;  // ids handed out since the current movie was opened
 
 uint16_t NextCharacterId() {
   if (gIdsOfMovie >= 65535) {
-    throw ConversionException(
+    throw CharacterIdsExhausted(
         "Too many characters in one movie: every character id from 1 to 65535 is in use");
   }
   const uint16_t id = gNextId;

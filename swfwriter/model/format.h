@@ -37,6 +37,12 @@ class ConversionException : public std::runtime_error {
   std::string Text() const { return what(); }
 };
 
+// The movie has used every character id: nothing more can be defined in it.
+class CharacterIdsExhausted : public ConversionException {
+ public:
+  using ConversionException::ConversionException;
+};
+
 // ---- little-endian byte output -------------------------------------------------
 
 inline void PutU8(ByteStream& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
