@@ -2,8 +2,7 @@
 // add-in's menu and the Publish dialog. See usage below.
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/plexivo/stop.h"
 #include "apps/plexivo/view.h"
 #include "authoring/core/library_folders.h"
 #include "authoring/core/tags.h"
@@ -89,17 +89,9 @@ constexpr const char* kUsage =
     "cannot be read, 4 published but the presentation could not be saved, 130\n"
     "cancelled (Ctrl-C).\n";
 
-std::atomic<bool> gInterrupted{false};
-
-// The first Ctrl-C (or SIGTERM) cancels: the run stops at its next check and
-// cleans up. A second one ends the program at once.
-void OnInterrupt(int) {
-  if (gInterrupted.exchange(true)) {
-    static const char kNow[] = "plexivo: stopped\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kNow, sizeof kNow - 1);
-    ::_exit(130);
-  }
-}
+// How long a cancelled run may take to stop at its next check before the
+// program ends it (apps/plexivo/stop.h).
+constexpr std::chrono::seconds kStopGrace{3};
 
 // Answers every question yes or no, and prints it.
 class CommandPrompter final : public plx::Prompter {
@@ -180,7 +172,7 @@ class CommandForm final : public tsy::PublishForm {
 class CancelOnInterrupt final : public tsy::ConversionEvents {
  public:
   void AbortConversion(bool& Cancel) override {
-    if (gInterrupted.load()) Cancel = true;
+    if (plexivo::SignalStop::Requested()) Cancel = true;
   }
 };
 
@@ -513,13 +505,8 @@ int main(int argc, char** argv) {
 
   CommandProgress progress(::isatty(STDERR_FILENO) != 0);
   CommandForm form(progress);
-  struct sigaction onStop {};
-  onStop.sa_handler = OnInterrupt;
-  sigemptyset(&onStop.sa_mask);
-  sigaction(SIGINT, &onStop, nullptr);
-  sigaction(SIGTERM, &onStop, nullptr);
   progress.SetDoEventsHook([&] {
-    if (gInterrupted.load()) progress.Cancel();
+    if (plexivo::SignalStop::Requested()) progress.Cancel();
   });
 
   auto conversion = std::make_shared<tsy::cPPTConversion>();
@@ -529,7 +516,12 @@ int main(int argc, char** argv) {
   auto listener = std::make_shared<CancelOnInterrupt>();
   conversion->Events().Advise(listener);
   conversion->SetPPTInstance(app);
-  conversion->ConversionProcess(a, &form);
+  {
+    // Ctrl-C or SIGTERM: the run stops at its next check, or the program
+    // ends it after the grace, its settings put back.
+    plexivo::SignalStop stop(kStopGrace, tsy::OutputPlacementLock(), restore);
+    conversion->ConversionProcess(a, &form);
+  }
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
   PrintWarnings(o.warnings);
   if (!o.completed) restore();

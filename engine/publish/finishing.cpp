@@ -195,6 +195,7 @@ void MoveIntoPlace(Run& run) {
   });
   const fs::path fresh = work / "publication";
   const fs::path aside = work / "replaced";
+  const std::lock_guard placing(OutputPlacementLock());
   if (::mkdir(aside.c_str(), 0700) != 0)
     run.Fail("the output folder " + parent.string() + " is not writable: " + std::strerror(errno));
   if (::rename(run.staging.c_str(), fresh.c_str()) != 0) {
@@ -350,6 +351,11 @@ void ZipRoad(Run& run) {
 }
 
 }  // namespace
+
+std::mutex& OutputPlacementLock() {
+  static std::mutex placing;
+  return placing;
+}
 
 std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p) {
   const bool portal = args.LMS == pxLMSPublishQVN;

@@ -224,12 +224,18 @@ struct LongPublish {
   int err = -1;
   std::string text;
 
-  explicit LongPublish(Plexivo& p) {
+  // Sixty slides of a rectangle each, unless make builds the deck.
+  explicit LongPublish(Plexivo& p, const std::function<void(ppt::PresentationBuilder&)>& make = {},
+                       const std::string& waitFor = "Publishing slide 2 of 60.") {
     {
       auto app = ppt::Application::Create();
       pptx::InstallFileHandler(*app);
       ppt::PresentationBuilder b(*app);
-      for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+      if (make) {
+        make(b);
+      } else {
+        for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+      }
       b.Build()->SaveAs(p.root.path() / "long.pptx");
     }
     int fds[2];
@@ -245,7 +251,7 @@ struct LongPublish {
     }
     ::close(fds[1]);
     err = fds[0];
-    while (text.find("Publishing slide 2 of 60.") == std::string::npos && Read()) {
+    while (text.find(waitFor) == std::string::npos && Read()) {
     }
   }
   bool Read() {
@@ -286,6 +292,32 @@ TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
 
+// A step that runs long between the run's checks (a shape of thousands of
+// paragraphs) does not keep a cancelled publish alive: the run stops, or the
+// program ends it after a short grace (stop_test.cpp), its staging and
+// temporary folders removed, nothing published.
+TEST(PlexivoProgram, TermDuringALongStepEndsTheRunAndCleansUp) {
+  Plexivo p;
+  LongPublish run(
+      p,
+      [](ppt::PresentationBuilder& b) {
+        std::string text;
+        for (int i = 1; i <= 4000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+        b.Slide().TextBox(50, 50, 600, 400, text);
+        b.Slide().Rect(100, 100, 200, 120);
+      },
+      "Publishing slide 1 of 2.");
+  ASSERT_GT(run.pid, 0);
+  ASSERT_THAT(run.text, HasSubstr("Publishing slide 1 of 2.")) << run.text;
+  ::kill(run.pid, SIGTERM);
+  const int status = run.Finish();
+  ASSERT_TRUE(WIFEXITED(status)) << run.text;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
+  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 2 of 2.")));
+  EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long"));
+  EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
+}
+
 TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   Plexivo p;
   LongPublish run(p);
@@ -311,6 +343,8 @@ TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   EXPECT_THAT(run.text, HasSubstr("plexivo: stopped\n"));
   EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
   EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long" / "player.html"));
+  // Ended at once, and still without leaving its staging behind.
+  EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
 
 TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
