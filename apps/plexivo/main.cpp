@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -76,8 +77,12 @@ constexpr const char* kUsage =
     "  --ftp-password-stdin  the FTP password from the first line of standard input,\n"
     "                      kept in the secret store\n"
     "\n"
-    "  --yes               answer yes to every question (publish into an existing\n"
-    "                      output, open the result); without it the answer is no\n"
+    "  --yes               answer yes to the publish's questions (publish into an\n"
+    "                      existing output folder, replace an earlier document or\n"
+    "                      zip); without it the answer is no\n"
+    "  --view              open the result at the end: the published page (served by\n"
+    "                      \"plexivo view\" until idle for 30 minutes), the document or\n"
+    "                      the folder of the zip; never while CI is set (CI=true)\n"
     "\n"
     "The author's library (templates, presenter cards, playlists) is in\n"
     "$XDG_DATA_HOME/tessaly-plexivo (else ~/.local/share/tessaly-plexivo), made from\n"
@@ -181,6 +186,15 @@ struct Choice {
   std::map<std::string, bool> flags;
   std::string deck;
 };
+
+// A build or test machine (CI set, as their runners set it, to anything but
+// "", "0" or "false"): nobody is there to look at a viewer.
+bool OnBuildMachine() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  const std::string value = plx::ToLowerAscii(ci);
+  return !value.empty() && value != "0" && value != "false";
+}
 
 int Usage(const std::string& why) {
   std::cerr << "plexivo: " << why << "\n" << kUsage;
@@ -291,8 +305,8 @@ int main(int argc, char** argv) {
                                            "--ftp-user",
                                            "--ftp-port",
                                            "--ftp-dir"};
-  const std::vector<std::string> flags = {"--zip", "--email", "--autorun",
-                                          "--ftp", "--yes",   "--ftp-password-stdin"};
+  const std::vector<std::string> flags = {"--zip", "--email", "--autorun",           "--ftp",
+                                          "--yes", "--view",  "--ftp-password-stdin"};
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
@@ -512,6 +526,12 @@ int main(int argc, char** argv) {
   auto conversion = std::make_shared<tsy::cPPTConversion>();
   tsy::ConversionServices services;
   services.prompter = &prompter;
+  // Nothing is opened unless asked for, and never on a build machine.
+  const bool view = c.flags["--view"];
+  if (view && OnBuildMachine())
+    std::cerr << "plexivo: CI is set: the result is not opened (--view is left aside)\n";
+  services.showResult =
+      view && !OnBuildMachine() ? tsy::ShowResult::kAlways : tsy::ShowResult::kNever;
   conversion->SetServices(services);
   auto listener = std::make_shared<CancelOnInterrupt>();
   conversion->Events().Advise(listener);

@@ -75,6 +75,21 @@ plx::MessageBoxAnswer Run::Ask(plx::MessageBoxRequest request) const {
   }
 }
 
+bool Run::OffersToShow(std::string question) const {
+  switch (services.showResult) {
+    case ShowResult::kNever:
+      plx::Trace("ConversionProcess: not shown: " + question);
+      return false;
+    case ShowResult::kAlways:
+      outcome.notes.push_back(std::move(question));
+      return true;
+    case ShowResult::kAsk:
+      break;
+  }
+  return Message(std::move(question), plx::MessageButtons::YesNo, plx::MessageIcon::Question) ==
+         plx::MessageResult::Yes;
+}
+
 plx::MessageResult Run::Message(std::string text, plx::MessageButtons buttons,
                                 plx::MessageIcon icon) const {
   plx::MessageBoxRequest request;
@@ -220,7 +235,7 @@ void SetUp(Run& run) {
   run.steps = run.services.makeSteps(
       s, {base, run.args.PublishTitle,
           run.args.PresenterType == pxPresenterPublishTopLevel ? run.args.PresenterGUID : "",
-          run.templateLib, run.playlistLib, run.services.runner});
+          run.templateLib, run.playlistLib, run.services.runner, run.services.showResult});
   try {
     run.steps->presenters->LoadPresenters(run.presenterLib);
   } catch (const std::exception& e) {
@@ -269,10 +284,9 @@ void ProjectZipRoad(Run& run) {
       run.outcome.made = "an e-mail draft with the project zip " + zip.filename().string() +
                          " attached: " + run.outcome.output.string();
     }
-  } else if (run.Message("Presentation and narrations have been zipped and copied successfully. "
-                         "Do you wish to view the folder containing the file?",
-                         plx::MessageButtons::YesNo,
-                         plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+  } else if (run.OffersToShow(
+                 "Presentation and narrations have been zipped and copied "
+                 "successfully. Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, zip.parent_path().string(), *run.services.runner);
   }
   run.outcome.completed = true;

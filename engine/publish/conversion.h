@@ -97,6 +97,9 @@ struct ConversionServices {
       makeSteps = MakePublishSteps;
   // The add-in folder; empty: GetAddInPath().
   std::filesystem::path addInFolder;
+  // Whether the run opens what it made (the published page, the folder of a
+  // zip, a document): by its questions, always, or never.
+  ShowResult showResult = ShowResult::kAsk;
 };
 
 // What became of a run.

@@ -237,7 +237,12 @@ void ViewStartPage(Run& run, const fs::path& page) {
 }
 
 void LaunchQuestion(Run& run) {
-  bool yes = run.Setting("LaunchWithoutPrompt", "0") == "1";
+  if (run.services.showResult == ShowResult::kNever) {
+    plx::Trace("ConversionProcess: the published presentation is not shown");
+    return;
+  }
+  bool yes = run.services.showResult == ShowResult::kAlways ||
+             run.Setting("LaunchWithoutPrompt", "0") == "1";
   if (!yes) {
     plx::MessageBoxRequest q;
     q.text = "Your presentation has been published successfully and copied to the folder: " +
@@ -342,9 +347,9 @@ void ZipRoad(Run& run) {
   } else {
     MoveIntoPlace(run);
   }
-  if (run.Message("Your presentation has been published and zipped successfully and copied to the "
-                  "folder: " + shown.string() + ". Do you wish to view the folder containing the file?",
-                  plx::MessageButtons::YesNo, plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+  if (run.OffersToShow("Your presentation has been published and zipped successfully and copied "
+                       "to the folder: " +
+                       shown.string() + ". Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, shown.string(), *run.services.runner);
   }
   run.DoEvents();

@@ -61,6 +61,9 @@ struct Run {
   plx::MessageResult Message(std::string text, plx::MessageButtons buttons,
                              plx::MessageIcon icon) const;
   plx::MessageBoxAnswer Ask(plx::MessageBoxRequest request) const;
+  // A question whether to open what the run made (Yes and No): asked, or
+  // answered by the services' ShowResult without asking.
+  bool OffersToShow(std::string question) const;
 
   // Raises the abort event at an abort point; ends the run when cancelled.
   void AbortPoint(std::string_view point);

@@ -31,12 +31,14 @@ struct Plexivo {
   Plexivo() {
     fs::copy_file(fs::path(PLX_SOURCE_DIR) / "samples" / "sample.pptx", root.path() / "sample.pptx");
   }
-  plx::ProcessResult Run(std::vector<std::string> args) {
+  plx::ProcessResult Run(std::vector<std::string> args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {}) {
     plx::ProcessRequest r;
     r.argv = {PLEXIVO_BIN};
     r.argv.insert(r.argv.end(), args.begin(), args.end());
     r.workingDir = root.path();
     r.env = Env();
+    r.env.insert(r.env.end(), env.begin(), env.end());
     r.timeLimit = std::chrono::minutes(5);
     return plx::LinuxProcessRunner().Run(r);
   }
@@ -63,9 +65,9 @@ TEST(PlexivoProgram, HelpListsTheOptions) {
   Plexivo p;
   const auto r = p.Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* option : {"publish DECK.pptx", "--out", "--title", "--type", "--lms", "--word",
-                             "--template", "--zip", "--email", "--autorun", "--ftp", "--quality",
-                             "--presenter", "--logo", "--yes"})
+  for (const char* option :
+       {"publish DECK.pptx", "--out", "--title", "--type", "--lms", "--word", "--template", "--zip",
+        "--email", "--autorun", "--ftp", "--quality", "--presenter", "--logo", "--yes", "--view"})
     EXPECT_THAT(r.out, HasSubstr(option));
 }
 
@@ -377,6 +379,42 @@ TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
   EXPECT_EQ(p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo", "--yes"}).exitCode,
             0);
   EXPECT_EQ(p.Read("site/Demo/mine.txt"), "kept");
+}
+
+// Viewing is a choice of its own: --yes answers the publish's questions, not
+// the offer to show the result, and on a build machine (CI set) nothing is
+// opened even with --view, whatever the settings say. The run's trace log
+// tells whether a viewer was started.
+TEST(PlexivoProgram, YesAnswersThePublishQuestionsAndABuildMachineNeverViews) {
+  Plexivo p;
+  const fs::path config = p.root.path() / "config" / "tessaly-plexivo";
+  fs::create_directories(config);
+  ASSERT_TRUE(plx::WriteFileAtomic(config / "tessaly plexivo.ini",
+                                   "[Options]\nTrace=1\nLaunchWithoutPrompt=1\n"));
+  const fs::path log = p.root.path() / "state" / "tessaly-plexivo" / "Trace.log";
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* said;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--yes"}, {}, ""},
+      {{"--yes", "--view"}, {{"CI", "true"}}, "plexivo: CI is set: the result is not opened"},
+      {{"--yes", "--view"}, {{"CI", "1"}}, "plexivo: CI is set: the result is not opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options) + ::testing::PrintToString(c.env));
+    fs::remove(log);
+    std::vector<std::string> args = {"publish", "sample.pptx", "--out", "site"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = p.Run(args, c.env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.said));
+    EXPECT_THAT(r.err, Not(HasSubstr("Do you wish to view")));
+    const std::string trace = plx::ReadTextFile(log).value_or("");
+    EXPECT_THAT(trace, HasSubstr("the published presentation is not shown"));
+    EXPECT_THAT(trace, Not(HasSubstr("ConversionProcess: view")));
+  }
 }
 
 TEST(PlexivoProgram, YesNeverRemovesAFolderThePublishDidNotMake) {

@@ -115,18 +115,21 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
   if (!SaveDocument(document, doc, prompter)) return false;
   if (!delivery.MakeZip) {
     if (services.delivered) *services.delivered = doc;
-    Open(doc, services);
+    if (services.showResult != ShowResult::kNever) Open(doc, services);
     return true;
   }
   if (!ZipFile(folder / zip_name, doc, prompter)) return false;
   if (services.delivered) *services.delivered = folder / zip_name;
   fs::remove(doc, ec);
+  if (services.showResult == ShowResult::kNever) return true;
   plx::MessageBoxRequest ask;
   ask.text = "Your document has been published and zipped successfully and copied to the folder: " +
              folder_text + ". Do you wish to view the folder containing the file?";
   ask.buttons = plx::MessageButtons::YesNo;
   ask.icon = plx::MessageIcon::Question;
-  if (prompter.MessageBox(ask).button == plx::MessageResult::Yes) Open(folder, services);
+  if (services.showResult == ShowResult::kAlways ||
+      prompter.MessageBox(ask).button == plx::MessageResult::Yes)
+    Open(folder, services);
   return true;
 }
 
