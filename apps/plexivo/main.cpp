@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,13 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
   }
 }
 
+// A typical learning time as the LMS packages read it: hours, then minutes
+// and seconds of two digits each (below 60), at most eight characters.
+bool IsLmsDuration(const std::string& text) {
+  static const std::regex kDuration("[0-9]{1,2}(:[0-5][0-9]){0,2}");
+  return std::regex_match(text, kDuration) && authoring::publish::LmsDurationText(text) == text;
+}
+
 // Stores --lms-... through the LMS dialog's model: the dialog's defaults
 // for what is not given. 0, or the exit code of a usage error.
 int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const std::string& title,
@@ -233,7 +241,14 @@ int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const st
   }
   if (given("--lms-keywords")) m.subject = values["--lms-keywords"];
   if (given("--lms-version")) m.SetVersion(values["--lms-version"]);
-  if (given("--lms-duration")) m.SetDuration(values["--lms-duration"]);
+  if (given("--lms-duration")) {
+    // The LMS dialog's field takes only digits and colons: a value it would
+    // cut to something else is refused, not stored cut.
+    const std::string d = values["--lms-duration"];
+    if (!IsLmsDuration(d))
+      return Usage("--lms-duration is hours, minutes and seconds: H, HH:MM or HH:MM:SS");
+    m.SetDuration(d);
+  }
   if (given("--lms-sco-title")) m.scoTitle = values["--lms-sco-title"];
   if (given("--lms-sco-id")) m.SetScoId(values["--lms-sco-id"]);
   if (given("--lms-creator")) m.aiccCreator = values["--lms-creator"];

@@ -266,7 +266,7 @@ void ProjectZipRoad(Run& run) {
     run.Label("lblMinor", "Operation aborted.");
     run.BarToMax("prgMinor");
     run.DoEvents();
-    run.Message("Project files could not be zipped succesfully." + (why.empty() ? "" : " " + why),
+    run.Message("Project files could not be zipped successfully." + (why.empty() ? "" : " " + why),
                 plx::MessageButtons::OK, plx::MessageIcon::Exclamation);
     throw RunEnded{"the project files could not be zipped" + (why.empty() ? "" : ": " + why)};
   }

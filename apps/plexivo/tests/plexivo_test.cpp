@@ -94,7 +94,10 @@ TEST(PlexivoProgram, OptionsThatCannotBeDoneAreUsageErrors) {
       {"--type", "word", "--word", "notes", "--ftp"},
       {"--logo", "missing.png"},
       {"--logo", "."},
-      {"--presenter", "NOBODY-1234"}};
+      {"--presenter", "NOBODY-1234"},
+      {"--type", "lms", "--lms-duration", "abc"},
+      {"--type", "lms", "--lms-duration", "1:30pm"},
+      {"--type", "lms", "--lms-duration", "01:75"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = {"publish", "sample.pptx"};
     args.insert(args.end(), options.begin(), options.end());
@@ -113,6 +116,15 @@ TEST(PlexivoProgram, WordRunMakesItsFolderAndSaysWhereTheDocumentIs) {
   EXPECT_EQ(r.out, doc.string() + "\n");
   EXPECT_TRUE(fs::is_regular_file(doc));
   EXPECT_THAT(r.err, HasSubstr("made the presenter notes: " + doc.string()));
+  // The earlier document is replaced only with --yes, as a publish folder is.
+  ASSERT_TRUE(plx::WriteFileAtomic(doc, "the author's notes"));
+  const auto again = p.Run({"publish", "sample.pptx", "--type", "word", "--word", "notes"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_THAT(again.err, HasSubstr("Presenter Notes.doc already exists in the folder"));
+  EXPECT_EQ(plx::ReadFileBytes(doc), "the author's notes");
+  const auto yes = p.Run({"publish", "sample.pptx", "--type", "word", "--word", "notes", "--yes"});
+  EXPECT_EQ(yes.exitCode, 0) << yes.err;
+  EXPECT_NE(plx::ReadFileBytes(doc), "the author's notes");
 }
 
 TEST(PlexivoProgram, EmailRunSaysWhereTheDraftIs) {
@@ -138,9 +150,10 @@ TEST(PlexivoProgram, LmsPublishCarriesItsProtocol) {
 
 TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {
   Plexivo p;
-  const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004",
-                        "--lms-title", "Fire Safety", "--lms-id", "fire safety 1", "--lms-keywords",
-                        "fire, exits", "--lms-track", "view:2", "--lms-report", "3"});
+  const auto r =
+      p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004", "--lms-title",
+             "Fire Safety", "--lms-id", "fire safety 1", "--lms-keywords", "fire, exits",
+             "--lms-track", "view:2", "--lms-report", "3", "--lms-duration", "01:30"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.err, Not(HasSubstr("has no LMS settings")));
   std::string manifest;
@@ -149,6 +162,7 @@ TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {
       manifest = plx::ReadTextFile(e.path()).value_or("");
   EXPECT_THAT(manifest, HasSubstr("Fire Safety"));
   EXPECT_THAT(manifest, HasSubstr("fire_safety_1"));
+  EXPECT_THAT(manifest, HasSubstr("PT1H30M"));
   // The choices are kept in the deck as the LMS dialog keeps them.
   auto saved = ppt::Application::Create();
   pptx::InstallFileHandler(*saved);
