@@ -40,6 +40,7 @@ constexpr std::array<PageText, 5> kPages = {{
     {"Other", "OTHER", "SET OTHER PLAYER OPTIONS.", false},
 }};
 constexpr int kTextLabelsPage = 2;
+constexpr int kColorsPage = 3;
 
 }  // namespace
 
@@ -95,6 +96,8 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
     // Leaving the text page commits its grid; entering it fills the grid.
     if (previous == kTextLabelsPage) CommitLabels();
     if (now == kTextLabelsPage && textLabels_) textLabels_->Fill();
+    // The player preview shows what the other pages changed, saved or not.
+    if (now == kColorsPage) model_->RefreshEmbeddedPreview();
   });
   connect(profiles_, &QComboBox::activated, this, [this](int index) {
     if (!refreshing_) model_->Select(index);

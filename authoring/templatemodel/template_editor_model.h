@@ -141,7 +141,16 @@ class TemplateEditorModel {
   bool LeaveDisplayList();
 
   // ---- Preview --------------------------------------------------------------
+  // Writes the preview folder's pages and template; the author's preview
+  // (Browser) then opens the page in the browser through a loopback server
+  // of the folder (kept for the program's life), never as a file:// page.
   void Preview(PreviewKind kind);
+  // The embedded preview follows the open template: when the template it
+  // would show differs from the one it was last given (an unsaved change of
+  // an option or a label), the preview's template is written again and the
+  // player reloaded; true then. The window calls it when the preview comes
+  // into view.
+  bool RefreshEmbeddedPreview();
   // The preview's template text (SavePreviewTemplate without the write).
   std::string PreviewTemplateText(PreviewKind kind);
 
@@ -215,6 +224,7 @@ class TemplateEditorModel {
   std::string assignedSchemeXML_;  // AssignedSchemeXML
   std::string defaultSchemeXML_;   // DefaultSchemeXML
   std::string shownSchemeXML_;
+  std::string embeddedText_;  // the template the embedded preview was last given
   std::array<std::string, 2> numberTexts_{"3", "3"};
 };
 

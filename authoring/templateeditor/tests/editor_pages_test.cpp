@@ -470,6 +470,52 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   ASSERT_EQ(prompter_.Questions().size(), 1u);
 }
 
+// The player preview on the Colors page shows what the other pages changed,
+// before any save: an option ticked on the Layout page and a label typed in
+// the grid.
+TEST_F(EditorPages, TheColorsPagePreviewFollowsUnsavedLayoutAndLabelChanges) {
+  Set("LastTemplatePage", "0");
+  TemplateEditorWindow w(Services());
+  w.resize(900, 700);
+  Show(w);
+  const int colors = PageOf(w, "Colors");
+  ASSERT_GE(colors, 0);
+  const fs::path data = library_ / "preview" / "data" / "playerproperties.xml";
+  auto shown = [&] {
+    tsy::templates::TemplateModel m(tsy::templates::TemplateRules::Editor());
+    m.ParseTemplateXML(data);
+    return m;
+  };
+  const int loads = w.Preview().PlayerLoads();
+  // Nothing changed: the player is not started again.
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads);
+
+  QTest::mouseClick(w.Frame()->PageButton(kLayout), Qt::LeftButton);
+  auto* seekbar = Find<QCheckBox>(w, "ChkPControls2");
+  const bool before = seekbar->isChecked();
+  seekbar->click();
+  ASSERT_EQ(w.windowTitle(), "Player Template Builder: Mine*");
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads + 1);
+  EXPECT_EQ(shown().Ticked(Check::PControls2), !before);
+
+  QTest::mouseClick(w.Frame()->PageButton(kTextLabels), Qt::LeftButton);
+  auto* page = qobject_cast<TextLabelsPage*>(w.PageWidget(kTextLabels));
+  ASSERT_NE(page, nullptr);
+  page->Grid()->edit(page->Table()->index(0, 2));  // the bio label
+  QLineEdit* editor = page->Delegate()->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Typed bio");
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads + 2);
+  EXPECT_EQ(shown().texts.gBioTextLabel, "Typed bio");
+  // The template in the library is still the saved one.
+  EXPECT_EQ(ReadBack().texts.gBioTextLabel, "Bio");
+  plx::qttest::SaveScreenshot(w, "template_editor_colors_page_after_unsaved_changes");
+}
+
 // In publish mode Close hides the editor without a question; the open cell's
 // text is in the template and its mark in the caption, for the Publish
 // dialog's save.
