@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/option_pages.h"
@@ -240,8 +242,12 @@ TemplateEditorServices HostTemplateEditorServices(Host& host) {
 
 void RegisterTemplateEditorDialog(Host& host) {
   host.RegisterDialog(dialog::kTemplateEditor, [](Host& h) {
+    // Opened from the Publish dialog: publish mode on the template of its row.
+    const std::optional<std::string> publish = std::exchange(h.gPublishModeTemplate, std::nullopt);
     TemplateEditorWindow window(HostTemplateEditorServices(h), QApplication::activeWindow());
-    window.exec();
+    if (publish) window.OpenForPublish(*publish);
+    const int shown = window.exec();
+    if (publish) window.Model().FinishPublishMode(shown == QDialog::Accepted, window.CurrentPage());
     return true;
   });
 }

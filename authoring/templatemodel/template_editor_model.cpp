@@ -204,6 +204,12 @@ void TemplateEditorModel::OpenForPublish(std::string_view name) {
   Changed();
 }
 
+void TemplateEditorModel::FinishPublishMode(bool closedByClose, int currentPage) {
+  if (!publishMode_ || !closedByClose) return;
+  if (model_.caption.find('*') != std::string::npos) Save();
+  Close(currentPage);
+}
+
 // ---- The template list --------------------------------------------------------
 
 std::optional<fs::path> TemplateEditorModel::ExistingTemplateFile(std::string_view name) const {

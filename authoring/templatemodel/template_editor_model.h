@@ -80,6 +80,13 @@ class TemplateEditorModel {
   bool Close(int currentPage);
   // chkPublishMode: the Publish dialog hands over a template name.
   void OpenForPublish(std::string_view name);
+  // The end of the Publish dialog's hand-off, once the window's modal display
+  // ended. Closed by Close (the window hidden), a template with unsaved
+  // changes ("*" in the caption) is saved, as the Publish dialog presses
+  // cmdSave, and the close request runs: it stores LastUsedTemplate, which
+  // the Publish dialog then selects. Closed by the close box, the close
+  // request has run already (with its question): nothing more happens.
+  void FinishPublishMode(bool closedByClose, int currentPage);
   bool PublishMode() const { return publishMode_; }
   // The page the window shows first: LastTemplatePage read as a leading
   // number and rounded to a 16-bit whole number; no range check (a page that
