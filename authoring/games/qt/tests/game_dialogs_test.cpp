@@ -237,6 +237,10 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     bool opened = false;
     plx::qttest::AnswerNextModal([&](QWidget* e) {
       opened = true;
+      auto* editor = qobject_cast<wizards::WizardDialog*>(e);
+      ASSERT_NE(editor, nullptr);
+      ASSERT_NE(editor->Banner(), nullptr);
+      EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Add Question");
       for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), QString::number(i));
         if (i == 1) Click(e, "optQType2");
@@ -273,6 +277,11 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     bool edited = false;
     plx::qttest::AnswerNextModal([&](QWidget* e) {
       edited = true;
+      // A listed question is rewritten: the header says so.
+      auto* editor = qobject_cast<wizards::WizardDialog*>(e);
+      ASSERT_NE(editor, nullptr);
+      ASSERT_NE(editor->Banner(), nullptr);
+      EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Update Question");
       EXPECT_FALSE(Child<QPushButton>(e, "cmdNext")->isVisible());
       EXPECT_TRUE(Child<QRadioButton>(e, "optQType2")->isChecked());
       EXPECT_TRUE(Child<QRadioButton>(e, "optAns1")->isChecked());
