@@ -57,8 +57,9 @@ bool IsFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// Proper case: the first letter of each word upper case, the rest lower.
-std::string ProperCase(std::string_view text) {
+// Each word begins with a capital; the rest stays as the author wrote it
+// ("DeskB Scheme" stays so, "blue deep" becomes "Blue Deep").
+std::string CapitalisedWords(std::string_view text) {
   std::string out(text);
   bool start = true;
   for (char& c : out) {
@@ -67,7 +68,6 @@ std::string ProperCase(std::string_view text) {
       continue;
     }
     if (c >= 'a' && c <= 'z' && start) c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z' && !start) c = static_cast<char>(c - 'A' + 'a');
     start = false;
   }
   return out;
@@ -358,8 +358,8 @@ void TemplateEditorModel::LoadPresets(std::string_view caption) {
   presetIndex_ = -1;
   const std::string schemeName(
       plx::Trim(tsy::templates::ValueOf("schemename", assignedSchemeXML_)));
-  presets_.push_back("Assigned:" +
-                     (schemeName.empty() ? std::string(" Default") : " " + ProperCase(schemeName)));
+  presets_.push_back("Assigned:" + (schemeName.empty() ? std::string(" Default")
+                                                       : " " + CapitalisedWords(schemeName)));
   const ColorSchemeLibrary::Listing listing = SchemeLibrary().List();
   if (listing.hasDefault) presets_.insert(presets_.begin(), "Default");
   presets_.insert(presets_.end(), listing.names.begin(), listing.names.end());

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "authoring/templateeditor/qt/option_pages.h"
@@ -468,6 +470,37 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   EXPECT_EQ(w.Model().Template().texts.gBioTextLabel, "Other bio");
   // The question came with the typed text committed: the No dropped it.
   ASSERT_EQ(prompter_.Questions().size(), 1u);
+}
+
+// The view and tab lists show every entry whole, the starting mark too:
+// "Standard view (Starting view)", "Thumbnails tab (Starting tab)".
+TEST_F(EditorPages, TheViewAndTabListsShowEveryEntryWhole) {
+  Set("LastTemplatePage", "0");
+  TemplateEditorWindow w(Services());
+  Show(w);
+  auto* tabs = Find<QListWidget>(w, "lstTabs");
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->item(i)->text().startsWith("Thumbnails")) {
+      tabs->setCurrentRow(i);
+      QTest::mouseClick(Find<QPushButton>(w, "cmdMakeDefault"), Qt::LeftButton);
+    }
+  }
+  for (const char* name : {"lstDisplay", "lstTabs"}) {
+    auto* list = Find<QListWidget>(w, name);
+    const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+    bool marked = false;
+    for (int i = 0; i < list->count(); ++i) {
+      const QString text = list->item(i)->text();
+      marked |= text.contains("(Starting ");
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + indicator + 8,
+                list->viewport()->width())
+          << name << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(marked) << name;
+  }
+  EXPECT_NE(tabs->findItems("Thumbnails tab (Starting tab)", Qt::MatchExactly).size(), 0);
+  if (QScrollArea* scroll = w.Frame()->ScrollArea(kLayout)) scroll->ensureVisible(0, 0);
+  plx::qttest::SaveScreenshot(w, "template_editor_layout_lists_whole");
 }
 
 // The player preview on the Colors page shows what the other pages changed,

@@ -89,7 +89,7 @@ TEST(PublishDialogView, CloseBoxDuringARunAsksTheCancelQuestion) {
   w.engineLog.during = [&] { d.close(); };
   Click(d, "cmdPublish");
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
-  EXPECT_EQ(w.prompter.Questions()[0].text, "Are your sure you want to exit publishing?");
+  EXPECT_EQ(w.prompter.Questions()[0].text, "Are you sure you want to exit publishing?");
   EXPECT_EQ(w.engineLog.stepsRun, w.engineLog.steps);  // No: the run went on
   EXPECT_TRUE(fs::exists(w.Out() / "deck" / "player.html"));
 }

@@ -4,7 +4,9 @@
 #include "authoring/wizards/qt/quiz_dialogs.h"
 
 #include <gtest/gtest.h>
+
 #include <zip.h>
+#include <QFontMetrics>
 
 #include <QTest>
 
@@ -94,6 +96,13 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
       EXPECT_EQ(d->windowTitle(), "Tessaly Examora Wizard");
       auto* wizard = static_cast<WizardDialog*>(d);
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1);
+      // The header's title is shown whole beside its steps.
+      WizardBanner* banner = wizard->Banner();
+      ASSERT_NE(banner, nullptr);
+      EXPECT_EQ(banner->Variable("vTitle"), "Insert Examora Quiz Wizard");
+      EXPECT_LE(QFontMetrics(banner->TitleFont()).horizontalAdvance("Insert Examora Quiz Wizard"),
+                banner->TitleRect().width());
+      EXPECT_FALSE(banner->TitleRect().intersects(banner->StepsRect()));
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_page1");
       Click(d, "cmdNext");  // no package yet: refused, stays
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1);
