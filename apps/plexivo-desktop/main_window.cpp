@@ -1,5 +1,8 @@
 #include "apps/plexivo-desktop/main_window.h"
 
+#include "apps/plexivo-desktop/menu_texts.h"
+#include "localres/client.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -191,12 +194,12 @@ void MainWindow::BuildMenus() {
          }
          return Create<cPublish>(kPublishClass)->Publish(kPublishCallerValue);
        }},
-      {"Atta&chments...", dialog::kAttachments,
+      {"Attachments...", dialog::kAttachments,
        [=] { return Create<cAttachments>(kAttachmentsClass)->ShowAttachmentsDialog(small); }},
       {"Player T&emplates...", dialog::kTemplateEditor,
        [] { return Create<cTemplateEditor>(kTemplateEditorClass)->ShowTemplateEditor(); }},
       {"Edit &Timings...", {}, {}, kNoNarrationEditor},
-      {"&Slide Properties...", dialog::kSlideProperties,
+      {"Slide &Properties...", dialog::kSlideProperties,
        [this] {
          return Create<cSlideProperties>(kSlidePropertiesClass)
              ->ShowSlideProperties(presentation_ ? TotalDuration(*presentation_, host_.Settings())
@@ -229,14 +232,21 @@ void MainWindow::BuildMenus() {
       {"&Options...", dialog::kOptions,
        [] { return Create<cOptions>(kOptionsClass)->ShowOptions(); }},
       {"&Help", {}, {}},
-      {"A&bout", dialog::kAbout,
+      {"&About", dialog::kAbout,
        [] {
          return Create<cAbout>(kAboutClass)->ShowAboutDialog("Tessaly Plexivo 5.0 for Linux");
        }},
   };
   commands_->setToolTipsVisible(true);
-  for (const Command& c : commands) {
-    QAction* a = commands_->addAction(c.text);
+  // The library's texts where it has them, each with an access key of its own.
+  const std::shared_ptr<localres::IResourceClass> resources = localres::OpenResources();
+  std::vector<std::string> texts;
+  for (const Command& c : commands) texts.push_back(desktop::MenuText(resources.get(), c.text));
+  desktop::UniqueAccessKeys(texts);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const Command& c = commands[i];
+    QAction* a = commands_->addAction(Q(texts[i]));
+    a->setProperty("command", QString(c.text));
     a->setData(Q(c.dialog));
     if (*c.tip) {
       a->setToolTip(c.tip);
@@ -270,10 +280,8 @@ void MainWindow::UpdateCommands() {
 }
 
 QAction* MainWindow::CommandAction(const QString& text) const {
-  // Found by its words: the access key ("&") may sit anywhere.
-  const QString words = QString(text).remove('&');
   for (QAction* a : commands_->actions())
-    if (a->text().remove('&') == words) return a;
+    if (a->property("command").toString() == text) return a;
   return nullptr;
 }
 

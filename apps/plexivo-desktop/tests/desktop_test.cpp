@@ -165,7 +165,7 @@ TEST(Desktop, SlidePropertiesShowsTheNarrationsTotalDuration) {
   WriteWav(tsy::GetAudioPath(&deck) /
                ("track" + std::to_string(deck.Slides().Item(1)->SlideID()) + ".wav"),
            25);
-  w.CommandAction("Slide Properties...")->trigger();
+  w.CommandAction("Slide &Properties...")->trigger();
   EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:25");
   EXPECT_EQ(TotalDuration(deck, f.settings), "0:25");
 }
