@@ -149,6 +149,7 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
       EXPECT_EQ(wizard->Pages()->currentIndex(), 2);
       EXPECT_FALSE(wizard->BackButton()->isEnabled());
       EXPECT_EQ(wizard->Banner()->Variable("vSTEPs"), "1 of 3");
+      EXPECT_EQ(wizard->Banner()->Variable("vTitle"), "Edit Examora Quiz Wizard");  // an edit says so
       EXPECT_EQ(Find<QComboBox>(d, "cmbPassAction")->currentIndex(), 1);
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_edit_page2");
       Find<QComboBox>(d, "cmbPassAction")->setCurrentIndex(2);
