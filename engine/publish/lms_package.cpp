@@ -26,6 +26,7 @@
 #include "engine/support/manifest.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/escape.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
@@ -139,14 +140,24 @@ PackageNames NamesOf(Run& run) {
   const std::string id = GeneratedIdentifier(n.title);
   if (run.args.LMS == pxLMSPublishAICC) {
     fill(n.aiccIdentifier, id, "the course identifier");
-    fill(n.launchFile, run.NewWindow() ? "launcher.html" : "index_lms.html", "the launch file");
+    // No launch address of the author's (the dialog's sample is none): the
+    // package's own start page, which the LMS opens where it keeps the package.
+    const bool sample = plx::Trim(n.launchFile) == plx::names::kAiccSampleLaunchAddress;
+    if (sample || plx::Trim(n.launchFile).empty()) {
+      n.launchFile = run.NewWindow() ? "launcher.html" : "index_lms.html";
+      Warn(run.state, {0, "LMS package",
+                       std::string("the LMS settings give ") +
+                           (sample ? "the sample launch address" : "no launch address") +
+                           "; course.au names the package's start page \"" + n.launchFile +
+                           "\", which an LMS opens from where it keeps the package"});
+    }
   } else {
     fill(n.identifier, id, "the identifier");
     fill(n.scoTitle, n.title, "the SCO title");
     fill(n.scoIdentifier, id, "the SCO identifier");
   }
   if (!defaulted.empty()) {
-    const bool none = defaulted.size() == (run.args.LMS == pxLMSPublishAICC ? 3u : 4u);
+    const bool none = defaulted.size() == (run.args.LMS == pxLMSPublishAICC ? 2u : 4u);
     std::string text = none ? "the presentation has no LMS settings; the package carries"
                             : "the LMS settings leave values empty; the package carries";
     for (size_t i = 0; i < defaulted.size(); ++i)

@@ -14,6 +14,7 @@
 
 #include "engine/publish/lms_package.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/base/names.h"
 #include "platform/base/textfile.h"
 
 namespace tsy::publish_tests {
@@ -332,6 +333,23 @@ INSTANTIATE_TEST_SUITE_P(
         // A tracked slide that holds no quiz or game: every slide, and the author is told.
         RuleCase{{{"LMS_COMPLETION_METHOD", "QUIZ"}, {"LMS_COMPLETION_TARGET", "3"}},
                  Rule(false, 4, 0, "passed", "incomplete"), true}));
+
+// The LMS dialog's sample launch address is no address: course.au names the
+// package's start page, and the author is told.
+TEST(LmsPackage, AiccSampleLaunchAddressIsNoAddress) {
+  Lms lms(pxLMSPublishAICC, {{"LMS_COMPLETION_TITLE", "Course"},
+                             {"LMS_COMPLETION_AICC_ID", "C-1"},
+                             {"LMS_COMPLETION_URL", std::string(plx::names::kAiccSampleLaunchAddress)}});
+  ASSERT_TRUE(lms.outcome.completed) << lms.outcome.failure;
+  const std::string au = Read(lms.w.Output() / "course.au");
+  EXPECT_THAT(au, HasSubstr("\"A1\",\"\",\"\",\"index_lms.html\""));
+  EXPECT_THAT(au, Not(HasSubstr("example")));
+  std::vector<std::string> warnings;
+  for (const auto& w : lms.outcome.warnings) warnings.push_back(w.text);
+  EXPECT_THAT(warnings, ::testing::Contains(HasSubstr("the sample launch address")));
+  // The page that starts the package.
+  EXPECT_EQ(lms.outcome.startPage, lms.w.Output() / "index_lms.html");
+}
 
 struct AiccCase {
   std::string file;
