@@ -176,7 +176,8 @@ std::vector<std::string> Keywords(const Run& run) {
   size_t from = 0;
   while (from <= text.size()) {
     const size_t cut = text.find_first_of(",;", from);
-    const std::string part(plx::Trim(text.substr(from, cut == std::string::npos ? cut : cut - from)));
+    const std::string part(
+        plx::Trim(text.substr(from, cut == std::string::npos ? cut : cut - from)));
     if (!part.empty()) out.push_back(part);
     if (cut == std::string::npos) break;
     from = cut + 1;
@@ -200,7 +201,8 @@ void FillKeywords(std::string& text, const std::vector<std::string>& keywords) {
   const size_t end = close + std::string_view("</keyword>").size();
   const std::string element = text.substr(open, end - open);
   std::string elements;
-  for (const std::string& k : keywords) elements += plx::ReplaceAll(element, "_LMS_KEYWORDS_", Xml(k));
+  for (const std::string& k : keywords)
+    elements += plx::ReplaceAll(element, "_LMS_KEYWORDS_", Xml(k));
   text.replace(open, end - open, elements);
 }
 

@@ -152,7 +152,8 @@ std::vector<std::string> SchemaErrors(const fs::path& manifest) {
       stack.pop_back();
       for (const char* attribute : {"identifier", "default", "identifierref"}) {
         xmlChar* v = xmlGetNoNsProp(n, BAD_CAST attribute);
-        if (v) (std::string(attribute) == "identifier" ? ids : refs).insert(reinterpret_cast<char*>(v));
+        if (v)
+          (std::string(attribute) == "identifier" ? ids : refs).insert(reinterpret_cast<char*>(v));
         xmlFree(v);
       }
       for (xmlNodePtr c = n->children; c; c = c->next)
@@ -222,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"LMS_COMPLETION_SCO_ID", "研修"},
                       {"LMS_COMPLETION_SUBJECT", "安全"},
                       {"LMS_COMPLETION_DURATION", "01:30:00"}},
-                     {"<title>日本語の研修 2024</title>", "<string language=\"en-US\">安全</string>",
-                      "PT1H30M"},
+                     {"<title>日本語の研修 2024</title>",
+                      "<string language=\"en-US\">安全</string>", "PT1H30M"},
                      1},
         ManifestCase{pxLMSPublishSCORM2004,
                      {{"LMS_COMPLETION_TITLE", "(Draft) Ünïcödé – 中文"},
@@ -242,12 +243,20 @@ INSTANTIATE_TEST_SUITE_P(
 // Identifiers are XML IDs in ASCII; one text gives one identifier, two texts two.
 TEST(LmsPackage, ManifestIdentifiersAreStableXmlIds) {
   const std::regex xmlId("[A-Za-z_][A-Za-z0-9_.-]*");
-  const std::pair<std::string, std::string> kept[] = {
-      {"course_one", "course_one"}, {"course one", "course_one"}, {"2 Sales", "TSY_2_Sales"},
-      {"a.b-c", "a.b-c"}};
+  const std::pair<std::string, std::string> kept[] = {{"course_one", "course_one"},
+                                                      {"course one", "course_one"},
+                                                      {"2 Sales", "TSY_2_Sales"},
+                                                      {"a.b-c", "a.b-c"}};
   for (const auto& [text, id] : kept) EXPECT_EQ(ManifestIdentifier(text), id) << text;
-  const std::string texts[] = {"日本", "中国", "", "Q&A", "Q A", "(2)", "Sales & Marketing",
-                               "Sales  Marketing", std::string(300, 'x')};
+  const std::string texts[] = {"日本",
+                               "中国",
+                               "",
+                               "Q&A",
+                               "Q A",
+                               "(2)",
+                               "Sales & Marketing",
+                               "Sales  Marketing",
+                               std::string(300, 'x')};
   std::set<std::string> seen;
   for (const std::string& text : texts) {
     const std::string id = ManifestIdentifier(text);
@@ -269,7 +278,8 @@ struct RuleDeck {
     w.deck->Slides()(2)->Tags().Add("INTERACTION_TYPE", "Choices");
     w.deck->Slides()(4)->Tags().Add("OVERRIDE_EX", "YES");
     for (auto& [k, v] : tags) {
-      if (v.starts_with("id:")) v = std::to_string(w.deck->Slides()(std::stoi(v.substr(3)))->SlideID());
+      if (v.starts_with("id:"))
+        v = std::to_string(w.deck->Slides()(std::stoi(v.substr(3)))->SlideID());
       w.deck->Tags().Add(k, v);
     }
     w.args.PublishType = pxPublishLMS;
@@ -316,30 +326,36 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{{{"LMS_COMPLETION_METHOD", "VIEW"},
                   {"LMS_COMPLETION_THRESHOLD", "2"},
                   {"LMS_REPORTING", "3"}},
-                 Rule(false, 2, 0, "completed", "failed"), false},
+                 Rule(false, 2, 0, "completed", "failed"),
+                 false},
         // More slides than the deck has (slides were deleted): all of them.
         RuleCase{{{"LMS_COMPLETION_METHOD", "VIEW"}, {"LMS_COMPLETION_THRESHOLD", "7"}},
-                 Rule(false, 4, 0, "passed", "incomplete"), true},
+                 Rule(false, 4, 0, "passed", "incomplete"),
+                 true},
         // The tracked slide by its id, wherever it moved; the position is stale.
         RuleCase{{{"LMS_COMPLETION_METHOD", "QUIZ"},
                   {"LMS_COMPLETION_TARGET", "3"},
                   {"LMS_COMPLETION_TARGET_ID", "id:4"},
                   {"LMS_REPORTING", "1"}},
-                 Rule(true, 4, 4, "passed", "failed"), false},
+                 Rule(true, 4, 4, "passed", "failed"),
+                 false},
         RuleCase{{{"LMS_COMPLETION_METHOD", "QUIZ"},
                   {"LMS_COMPLETION_TARGET", "2"},
                   {"LMS_REPORTING", "2"}},
-                 Rule(true, 4, 2, "completed", "incomplete"), false},
+                 Rule(true, 4, 2, "completed", "incomplete"),
+                 false},
         // A tracked slide that holds no quiz or game: every slide, and the author is told.
         RuleCase{{{"LMS_COMPLETION_METHOD", "QUIZ"}, {"LMS_COMPLETION_TARGET", "3"}},
-                 Rule(false, 4, 0, "passed", "incomplete"), true}));
+                 Rule(false, 4, 0, "passed", "incomplete"),
+                 true}));
 
 // The LMS dialog's sample launch address is no address: course.au names the
 // package's start page, and the author is told.
 TEST(LmsPackage, AiccSampleLaunchAddressIsNoAddress) {
-  Lms lms(pxLMSPublishAICC, {{"LMS_COMPLETION_TITLE", "Course"},
-                             {"LMS_COMPLETION_AICC_ID", "C-1"},
-                             {"LMS_COMPLETION_URL", std::string(plx::names::kAiccSampleLaunchAddress)}});
+  Lms lms(pxLMSPublishAICC,
+          {{"LMS_COMPLETION_TITLE", "Course"},
+           {"LMS_COMPLETION_AICC_ID", "C-1"},
+           {"LMS_COMPLETION_URL", std::string(plx::names::kAiccSampleLaunchAddress)}});
   ASSERT_TRUE(lms.outcome.completed) << lms.outcome.failure;
   const std::string au = Read(lms.w.Output() / "course.au");
   EXPECT_THAT(au, HasSubstr("\"A1\",\"\",\"\",\"index_lms.html\""));

@@ -106,8 +106,7 @@ class HacpStandIn {
         std::lock_guard<std::mutex> lock(mutex_);
         bodies_.push_back(form);
       }
-      const std::string body =
-          "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n" + record;
+      const std::string body = "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n" + record;
       const std::string reply =
           "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
           "Access-Control-Allow-Headers: Content-Type\r\n"
@@ -236,12 +235,12 @@ void QuizDeck(PublishWorld& w) {
   ppt::PresentationBuilder b(*w.app);
   b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
   b.Slide();
-  for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
-           {"OVERRIDE_EX", "YES"},
-           {"EXZ_URL", package.string()},
-           {"EXZ_TRAP", "1"},
-           {"EXZ_ADVANCE_MODE", "0"},
-           {"TESSALY_SLIDE_PAUSE", "0"}})
+  for (const auto& [k, v] :
+       std::vector<std::pair<std::string, std::string>>{{"OVERRIDE_EX", "YES"},
+                                                        {"EXZ_URL", package.string()},
+                                                        {"EXZ_TRAP", "1"},
+                                                        {"EXZ_ADVANCE_MODE", "0"},
+                                                        {"TESSALY_SLIDE_PAUSE", "0"}})
     b.Tag(k, v);
   w.deck = b.Build();
   w.deck->SaveAs(w.root.path() / "deck.pptx");
@@ -358,8 +357,7 @@ class PublishedInRuffle : public ::testing::Test {
     LmsPublish(*quiz, pxLMSPublishSCORM2004,
                {{"LMS_COMPLETION_METHOD", "QUIZ"},
                 {"LMS_COMPLETION_TARGET", "2"},
-                {"LMS_COMPLETION_TARGET_ID",
-                 std::to_string(quiz->deck->Slides()(2)->SlideID())},
+                {"LMS_COMPLETION_TARGET_ID", std::to_string(quiz->deck->Slides()(2)->SlideID())},
                 {"LMS_COMPLETION_THRESHOLD", "75"},
                 {"LMS_REPORTING", "0"}});
 
@@ -583,7 +581,8 @@ TEST_F(PublishedInRuffle, ScormPackagesReportPassedOnceEverySlideWasViewed) {
   EXPECT_TRUE(Has(results[4], "lms: 2004 SetValue cmi.session_time PT0H0M"));
   EXPECT_THAT(Record(results[3], "1.2"), HasSubstr("lesson_status=passed lesson_location=1 "));
   EXPECT_THAT(Record(results[3], "1.2"), HasSubstr(" exit= "));
-  EXPECT_THAT(Record(results[4], "2004"), HasSubstr("completion_status=completed success_status=passed"));
+  EXPECT_THAT(Record(results[4], "2004"),
+              HasSubstr("completion_status=completed success_status=passed"));
   EXPECT_THAT(Record(results[4], "2004"), HasSubstr(" exit=normal "));
 }
 
@@ -600,7 +599,8 @@ TEST_F(PublishedInRuffle, AiccPackageTalksHacpToTheLms) {
     bodies.push_back(b);
     commands.push_back(b.substr(8, b.find('&') - 8));
   }
-  EXPECT_THAT(commands, ElementsAreArray({"GetParam", "PutParam", "PutParam", "PutParam", "ExitAU"}))
+  EXPECT_THAT(commands,
+              ElementsAreArray({"GetParam", "PutParam", "PutParam", "PutParam", "ExitAU"}))
       << ::testing::PrintToString(bodies) << ::testing::PrintToString(results[5].traces);
   if (bodies.size() == 5) {
     EXPECT_THAT(bodies[1], HasSubstr("Lesson_Status=incomplete"));
@@ -622,14 +622,15 @@ TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
     int k;
     const char* first;  // the first slide the player starts
   };
-  for (const Case& c : {Case{7, "player: start 3"}, Case{8, "player: start 2"},
-                        Case{9, "player: start 2"}}) {
+  for (const Case& c :
+       {Case{7, "player: start 3"}, Case{8, "player: start 2"}, Case{9, "player: start 2"}}) {
     SCOPED_TRACE(published[c.k].folder.filename().string());
     ASSERT_TRUE(published[c.k].failure.empty()) << published[c.k].failure;
     const e2e::Result& r = results[c.k];
     ASSERT_TRUE(r.loaded) << r.error;
     const std::vector<std::string> starts = Starts(r);
-    ASSERT_FALSE(starts.empty()) << ::testing::PrintToString(r.traces) << ::testing::PrintToString(r.log);
+    ASSERT_FALSE(starts.empty()) << ::testing::PrintToString(r.traces)
+                                 << ::testing::PrintToString(r.log);
     EXPECT_EQ(starts.front(), c.first) << ::testing::PrintToString(r.traces);
     EXPECT_THAT(r.traces, Contains("player: end"));
     EXPECT_FALSE(Has(r, "lms: 1.2 LMSSetValue cmi.core.lesson_status"));
