@@ -7,7 +7,8 @@
 //
 // Traces: "tool <id>" when a window opens, "tool <id> cancel", "exit",
 // "send link <address>", "bookmark <slide>" (1 for the presentation),
-// "resume offered <slide>", "resume <slide>", "resume declined". The exit
+// "resume offered <slide>", "resume <slide>", "resume declined", "lms resume
+// <slide>" (the LMS's slide, started without the prompt). The exit
 // tool sends the fscommand tsyExit for the page around the player.
 
 var tsyTools = new Array();  // the enabled tools in toolbar order: exit, send link, bookmark
