@@ -366,14 +366,18 @@ std::string ManifestIdentifier(std::string_view text) {
   std::string id;
   bool lossy = false;
   for (char c : text) {
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-' || c == '.';
-    if (kept || c == ' ') {
-      id += kept ? c : '_';
-    } else {
-      // A run of characters left out leaves one "_" between the parts kept.
-      if (!id.empty() && id.back() != '_') id += '_';
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '-' || c == '.') {
+      id += c;
+      continue;
+    }
+    // A blank becomes "_"; any other character is left out. Either leaves
+    // one "_" between the parts kept, none at the start.
+    lossy = lossy || c != ' ';
+    if (id.empty() || id.back() == '_') {
       lossy = true;
+    } else {
+      id += '_';
     }
   }
   if (id.size() > kLongest) {

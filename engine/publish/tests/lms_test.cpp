@@ -248,6 +248,10 @@ TEST(LmsPackage, ManifestIdentifiersAreStableXmlIds) {
                                                       {"2 Sales", "TSY_2_Sales"},
                                                       {"a.b-c", "a.b-c"}};
   for (const auto& [text, id] : kept) EXPECT_EQ(ManifestIdentifier(text), id) << text;
+  // What is left out leaves one "_" between the parts kept, and the hash.
+  EXPECT_THAT(ManifestIdentifier("日本語 & (2) Kurs"),
+              ::testing::MatchesRegex("TSY_2_Kurs_[0-9A-F]{8}"));
+  EXPECT_THAT(ManifestIdentifier("Q&A"), ::testing::MatchesRegex("Q_A_[0-9A-F]{8}"));
   const std::string texts[] = {"日本",
                                "中国",
                                "",

@@ -361,13 +361,21 @@ class PublishedInRuffle : public ::testing::Test {
                 {"LMS_COMPLETION_THRESHOLD", "75"},
                 {"LMS_REPORTING", "0"}});
 
+    // 13: SCORM 2004, every slide of 3, "Passed/Failed"; the learner leaves after slide 1.
+    auto& early = worlds.emplace_back(std::make_unique<PublishWorld>());
+    early->Deck(3);
+    LmsPublish(*early, pxLMSPublishSCORM2004,
+               {{"LMS_COMPLETION_METHOD", "VIEW"},
+                {"LMS_COMPLETION_THRESHOLD", "3"},
+                {"LMS_REPORTING", "1"}});
+
     published = {Publish(*worlds[0], "Built"),         Publish(*worlds[1], "Button"),
                  Publish(*worlds[2], "Sample"),        Publish(*worlds[3], "Scorm12"),
                  Publish(*worlds[4], "Scorm2004"),     Publish(*worlds[5], "Aicc"),
                  Publish(*worlds[6], "LayoutArt"),     Publish(*worlds[7], "Scorm12Back"),
                  Publish(*worlds[8], "Scorm2004Back"), Publish(*worlds[9], "AiccBack"),
                  Publish(*worlds[10], "ViewTwo"),      Publish(*worlds[11], "GameFails"),
-                 Publish(*worlds[12], "QuizPasses")};
+                 Publish(*worlds[12], "QuizPasses"),   Publish(*worlds[13], "LeftEarly")};
     // The LMS launches the AICC packages with a session and its HACP address;
     // session S-43 is a learner who completed the course and left at slide 2.
     hacp = std::make_unique<HacpStandIn>(std::map<std::string, std::string>{
@@ -416,6 +424,7 @@ class PublishedInRuffle : public ::testing::Test {
     lesson(10, "index_lms.html", "", "");
     lesson(11, "index_lms.html", "tsy-lms: reported failed 0", "");
     lesson(12, "index_lms.html", "", "");
+    lesson(13, "index_lms.html", "player: finish 1", "");
     results = e2e::Run(movies);
     if (std::getenv("PLX_LMS_TRACES"))
       for (size_t i = 7; i < results.size(); ++i) {
@@ -660,8 +669,9 @@ TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
   EXPECT_TRUE(exited);
 }
 
-// The author's completion rule: after 2 of 3 slides viewed; by the result of
-// a game (failed with its score) or a quiz (passed with its score).
+// The author's completion rule: after 2 of 3 slides viewed (and "failed"
+// for a learner who leaves before); by the result of a game (failed with its
+// score) or a quiz (passed with its score).
 TEST_F(PublishedInRuffle, PackagesReportTheChosenCompletionRuleWithScores) {
   for (int k : {10, 11, 12}) {
     ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
@@ -683,6 +693,17 @@ TEST_F(PublishedInRuffle, PackagesReportTheChosenCompletionRuleWithScores) {
     EXPECT_THAT(r.traces, Contains("lms: 1.2 LMSSetValue cmi.core.score.max 100"));
     EXPECT_THAT(Record(r, "1.2"), HasSubstr("lesson_status=failed "));
     EXPECT_THAT(Record(r, "1.2"), HasSubstr("score=0 exit=suspend "));
+  }
+  {  // Left after one slide of three: "failed", not completed, to be resumed.
+    const e2e::Result& r = results[13];
+    ASSERT_TRUE(published[13].failure.empty()) << published[13].failure;
+    EXPECT_LT(Index(r, "player: finish 1"),
+              Index(r, "lms: 2004 SetValue cmi.success_status failed"))
+        << ::testing::PrintToString(r.traces);
+    EXPECT_FALSE(Has(r, "lms: 2004 SetValue cmi.completion_status completed"));
+    EXPECT_THAT(Record(r, "2004"),
+                HasSubstr("completion_status=incomplete success_status=failed location="));
+    EXPECT_THAT(Record(r, "2004"), HasSubstr(" exit=suspend "));
   }
   {  // The quiz's result: passed with 80; completed, passed, scaled 0.8.
     const e2e::Result& r = results[12];
