@@ -277,10 +277,24 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_save(cr);
     cairo_clip_preserve(cr);
     if (f.Type == msoFillTextured) {
-      // Tiles at the picture's own size (96 pixels to the inch).
-      cairo_scale(cr, 1 / (kPixelsPerPoint * img.kx), 1 / (kPixelsPerPoint * img.ky));
-      cairo_set_source_surface(cr, img.surf, 0, 0);
-      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+      // Tiles at the picture's own size (96 pixels to the inch) times their
+      // scale, the first at its offset.
+      const double tw = picture.width / kPixelsPerPoint * f.TileScaleX;
+      const double th = picture.height / kPixelsPerPoint * f.TileScaleY;
+      if (!(tw > 0.01) || !(th > 0.01)) {
+        cairo_restore(cr);
+        cairo_surface_destroy(img.surf);
+        return;
+      }
+      cairo_pattern_t* tiles = cairo_pattern_create_for_surface(img.surf);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, cairo_image_surface_get_width(img.surf) / tw,
+                              cairo_image_surface_get_height(img.surf) / th);
+      cairo_matrix_translate(&m, -f.TileOffsetX, -f.TileOffsetY);
+      cairo_pattern_set_matrix(tiles, &m);
+      cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+      cairo_set_source(cr, tiles);
+      cairo_pattern_destroy(tiles);
     } else {
       cairo_scale(cr, w / (picture.width * img.kx), h / (picture.height * img.ky));
       cairo_set_source_surface(cr, img.surf, 0, 0);
