@@ -30,18 +30,34 @@ struct Fixture {
   // Per slide: the most the published slide may differ from LibreOffice's
   // (empty: figures only).
   std::vector<double> ceilings;
+  // Every warning the publish gives, as "slide: object: text" (checked only
+  // with ceilings).
+  std::vector<std::string> warnings;
 };
 
 // Measured against LibreOffice 7.4 with the Liberation faces. Each ceiling is
 // the figure the slide reaches plus about 0.01, below the figure it had while
-// the matter it shows was laid out or drawn wrongly (in brackets).
+// the matter it shows was laid out or drawn wrongly (in brackets): lines and
+// paragraph spacing by the faces' metrics, text that asks to shrink shown at
+// full size (text 0.204, 0.131, 0.224, 0.171); radar not drawn, percent axis
+// to 120 %, 3-D drawn flat, bubbles as points, long category names left out,
+// grey chart text (charts 0.171, 0.200, 0.118, 0.124, 0.163 for slides 2 to
+// 6); an object whose preview is in the legacy drawing drawn empty, the table
+// header's text black, recoloured pictures in their own colours, textures at
+// the wrong scale (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures
+// left out (pictures 0.362).
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
-      {(dir / "text.pptx").string(), {}},
-      {(dir / "charts.pptx").string(), {}},
-      {(dir / "objects.pptx").string(), {}},
-      {(dir / "pictures.pptx").string(), {}},
+      {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
+      {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.152, 0.134, 0.160}, {}},
+      {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
+      {(dir / "pictures.pptx").string(),
+       {0.079, 0.060, 0.046},
+       {"3: : transition \"vortex\" shown as the nearest the model has, \"Dissolve\"",
+        "3: Linked picture 2: linked picture \"missing-photo.png\" drawn empty: the deck keeps "
+        "only its name",
+        "3: Empty picture 3: picture drawn empty: its part \"ppt/media/empty.png\" holds no data"}},
   };
   if (const char* more = std::getenv("PLX_SLIDE_DECKS")) {
     list.clear();
@@ -49,7 +65,7 @@ std::vector<Fixture> Fixtures() {
     for (const auto& e : fs::directory_iterator(more))
       if (e.path().extension() == ".pptx") decks.push_back(e.path());
     std::sort(decks.begin(), decks.end());
-    for (const auto& d : decks) list.push_back({d.string(), {}});
+    for (const auto& d : decks) list.push_back({d.string(), {}, {}});
   }
   return list;
 }
@@ -134,9 +150,15 @@ TEST_F(SlidesAgainstOffice, PublishedSlidesComeCloseToLibreOfficesPictures) {
     if (!f.ceilings.empty()) {
       ASSERT_EQ(f.ceilings.size(), static_cast<std::size_t>(p.slides));
     }
-    for (const PublishWarning& w : p.warnings)
+    std::vector<std::string> warnings;
+    for (const PublishWarning& w : p.warnings) {
       std::printf("%s slide %ld: warning %s: %s\n", p.name.c_str(), w.slide, w.object.c_str(),
                   w.text.c_str());
+      warnings.push_back(std::to_string(w.slide) + ": " + w.object + ": " + w.text);
+    }
+    if (!f.ceilings.empty()) {
+      EXPECT_EQ(warnings, f.warnings);
+    }
     for (int s = 0; s < p.slides; ++s) {
       const auto snap = results[d].snaps.find(std::to_string(s + 1));
       ASSERT_NE(snap, results[d].snaps.end())
