@@ -603,6 +603,16 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
   if (source.surf) cairo_surface_destroy(source.surf);
 }
 
+// An outline thinner than a pixel of the picture is drawn a pixel wide (a
+// hairline), as the program shows it: at its own width it would fade to a
+// faint grey.
+double ShownWeight(cairo_t* cr, double weight) {
+  double dx = weight, dy = 0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  const double device = std::hypot(dx, dy);
+  return device > 0 && device < 1 ? weight / device : weight;
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
@@ -617,7 +627,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
     cairo_rectangle(cr, 0, 0, w, h);
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
-      cairo_set_line_width(cr, line.Weight);
+      cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
       SetDash(cr, line.DashStyle, line.Weight);
       cairo_stroke(cr);
     }
@@ -646,7 +656,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   if (line.Visible && line.Weight > 0) {
     LeaderPath(cr, s, w, h);
     SetColor(cr, Rgb(line.ForeColor), line.Transparency);
-    cairo_set_line_width(cr, line.Weight);
+    cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
     SetDash(cr, line.DashStyle, line.Weight);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);

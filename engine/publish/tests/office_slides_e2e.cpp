@@ -39,13 +39,15 @@ struct Fixture {
 // the figure the slide reaches plus about 0.01, below the figure it had while
 // the matter it shows was laid out or drawn wrongly (in brackets): lines and
 // paragraph spacing by the faces' metrics, text that asks to shrink shown at
-// full size (text 0.204, 0.131, 0.224, 0.171); radar not drawn, percent axis
-// to 120 %, 3-D drawn flat, bubbles as points, long category names left out,
-// grey chart text (charts 0.171, 0.200, 0.118, 0.124, 0.163 for slides 2 to
-// 6); an object whose preview is in the legacy drawing drawn empty, the table
-// header's text black, recoloured pictures in their own colours, textures at
-// the wrong scale (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures
-// left out (pictures 0.362).
+// full size (text 0.204, 0.131, 0.250, 0.171); the percent axis to 120 %, 3-D
+// bars drawn flat, long category names left out, grey chart text (charts
+// slides 2, 3, 5, 6: 0.171, 0.200, 0.124, 0.163); an object whose preview is
+// in the legacy drawing drawn empty, the table header's text black,
+// recoloured pictures in their own colours, textures at the wrong scale
+// (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures left out
+// (pictures 0.362). The radar and the bubbles (charts slides 1 and 4) come no
+// closer by this measure than the empty frame and the points they were (LO
+// draws a small radar and see-through bubbles): their tests are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
