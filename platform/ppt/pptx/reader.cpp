@@ -1150,8 +1150,9 @@ void Loader::ReadTransition(const xml_node& root, ppt::Slide& slide) {
       tr.EntryEffect = *effect;
     } else if (auto nearest = NearestTransitionEffect(e)) {
       tr.EntryEffect = *nearest;
-      slide.AddLoss("transition \"" + std::string(Local(e)) + "\" shown as the nearest the model has, \"" +
-                    NearestEffectName(*nearest) + "\"");
+      slide.AddLoss("transition \"" + std::string(Local(e)) +
+                    "\" shown as the nearest the model has, \"" + NearestEffectName(*nearest) +
+                    "\"");
     } else if (Local(e) != "extLst") {
       plx::Trace("pptx: a slide transition the model cannot hold", std::string(Local(e)));
     }

@@ -256,8 +256,8 @@ TEST(PptxTransitions, NewerTransitionsBecomeTheNearestTheModelHasWithALoss) {
     const char* shown;  // the effect the loss names
   };
   const Case cases[] = {
-      {"vortex", alternate("p14", "<p14:vortex dir=\"r\"/>", true), ppt::ppEffectDissolve,
-       "vortex", "Dissolve"},
+      {"vortex", alternate("p14", "<p14:vortex dir=\"r\"/>", true), ppt::ppEffectDissolve, "vortex",
+       "Dissolve"},
       {"morph", alternate("p159", "<p159:morph option=\"byObject\"/>", true), ppt::ppEffectFade,
        "morph", "Fade"},
       {"curtains", alternate("p15", "<p15:prstTrans prst=\"curtains\"/>", false), ppt::ppEffectFade,
@@ -283,7 +283,8 @@ TEST(PptxTransitions, NewerTransitionsBecomeTheNearestTheModelHasWithALoss) {
     if (*c.loss) {
       ASSERT_EQ(losses.size(), 1u);
       EXPECT_NE(losses[0].find(c.loss), std::string::npos) << losses[0];
-      EXPECT_TRUE(losses[0].ends_with("shown as the nearest the model has, \"" + std::string(c.shown) + "\""))
+      EXPECT_TRUE(losses[0].ends_with("shown as the nearest the model has, \"" +
+                                      std::string(c.shown) + "\""))
           << losses[0];
     } else {
       EXPECT_TRUE(losses.empty());
