@@ -37,6 +37,7 @@ struct ChartDataLabels {
 struct ChartPaint {
   std::optional<std::int32_t> color;
   bool none = false;
+  double alpha = 1;  // the colour's opacity (bars and bubbles show it)
 };
 
 struct ChartSeries {

@@ -546,7 +546,9 @@ void ChartPainter::Bars(const ChartGroup& g) {
         cairo_rectangle(cr_, plot_.x + start, std::min(a, b), bar, std::abs(b - a));
       }
       if (!s.fill.none) {
-        SetRgb(cr_, PointColor(s, i, g));
+        const std::int32_t c = PointColor(s, i, g);
+        cairo_set_source_rgba(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                              s.fill.alpha);
         cairo_fill_preserve(cr_);
       }
       if (s.line.color && !s.line.none) {
@@ -687,7 +689,9 @@ void ChartPainter::Scatter(const ChartGroup& g) {
         const double z = i < s.sizes.size() ? s.sizes[i] : 0;
         if (largest <= 0 || z <= 0) continue;
         cairo_arc(cr_, p.first, p.second, most / 2 * std::sqrt(z / largest), 0, 2 * M_PI);
-        SetRgb(cr_, s.fill.color.value_or(color));
+        const std::int32_t c = s.fill.color.value_or(color);
+        cairo_set_source_rgba(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                              s.fill.alpha);
         cairo_fill(cr_);
       }
     } else if (s.markers) {

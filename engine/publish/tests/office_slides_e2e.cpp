@@ -47,12 +47,13 @@ struct Fixture {
 // (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures left out
 // (pictures 0.362). The radar and the bubbles (charts slides 1 and 4) come no
 // closer by this measure than the empty frame and the points they were (LO
-// draws a small radar and see-through bubbles): their tests are the model's.
+// draws a small radar, and its bubbles and plot differ in size): their tests
+// are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
       {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
-      {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.152, 0.134, 0.160}, {}},
+      {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
       {(dir / "pictures.pptx").string(),
        {0.079, 0.060, 0.046},

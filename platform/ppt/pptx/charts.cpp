@@ -157,7 +157,12 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
                             double* line_width) const {
   if (!sp_pr) return;
   if (Child(sp_pr, "noFill")) fill.none = true;
-  if (auto solid = Child(sp_pr, "solidFill")) fill.color = src_.color(solid);
+  if (auto solid = Child(sp_pr, "solidFill")) {
+    fill.color = src_.color(solid);
+    // The colour's own alpha, in thousandths of a percent.
+    if (auto a = Child(solid.first_child(), "alpha"))
+      fill.alpha = std::clamp(Num(a.attribute("val"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
+  }
   if (auto grad = Child(sp_pr, "gradFill")) fill.color = GradientColor(grad);
   if (!line) return;
   auto ln = Child(sp_pr, "ln");

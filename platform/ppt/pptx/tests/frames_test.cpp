@@ -320,6 +320,24 @@ TEST(FrameCharts, BubblesAreSizedByTheirValues) {
                large = runs[1].second - runs[1].first + 1;
   EXPECT_NEAR(large / small, 2, 0.25);
   EXPECT_GT(large, 60) << "a bubble, not a point";
+
+  // A see-through colour shows the background through its bubbles.
+  Loaded clear(ChartParts(ChartSpace(
+      "bubbleChart", "",
+      {{"A",
+        {"1", "3"},
+        {2, 2},
+        "",
+        "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/></a:srgbClr>"
+        "</a:solidFill></c:spPr><c:bubbleSize>" +
+            NumCache({1, 4}) + "</c:bubbleSize>"}},
+      "", false)));
+  const ppt::Image see = ChartPicture(clear);
+  const auto half = [](Px p) {
+    return p.r > 200 && p.g < 60 && p.b < 60 && p.a > 100 && p.a < 160;
+  };
+  EXPECT_GT(CountIn(see, 0, 0, see.width, see.height, half), 1000) << "red at half its opacity";
+  EXPECT_EQ(CountIn(see, 0, 0, see.width, see.height, Red), 0);
 }
 
 TEST(FrameCharts, AGradientSeriesTakesTheAverageOfItsStops) {
