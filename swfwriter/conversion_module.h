@@ -520,6 +520,9 @@ HRESULT ConversionModule::Run(F&& operation) noexcept {
     idsExhausted_ = true;
     return Fail(e.Text() + "; what the movie was still to hold was left out");
   } catch (const ConversionException& e) {
+    // What follows from the characters left out (a sprite never begun that
+    // is ended, a placement of a text never defined) fails quietly too.
+    if (idsExhausted_) return S_FALSE;
     return Fail(e.Text());
   } catch (const std::bad_alloc&) {
     return Fail("Out of memory");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -151,6 +152,40 @@ TEST_F(TextMovieTest, TextsPastTheLastCharacterIdAreToldOnce) {
   EXPECT_EQ(module.AddText("t", "a", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_OK);
   module.EndSprite();
   EXPECT_EQ(module.CloseSwf(), S_OK);
+}
+
+// What fails because characters were left out (a sprite never begun that is
+// ended) is not told again: the last error stays why, and the movie is
+// written with what it holds.
+TEST_F(TextMovieTest, WhatFollowsFromRunningOutIsNotToldAgain) {
+  std::vector<std::string> traced;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) { traced.emplace_back(fields); });
+  ConversionModule module;
+  const std::filesystem::path file = dir_.path() / "short.swf";
+  const uint16_t first = PeekCharacterId();
+  ASSERT_EQ(module.OpenSwf(file.string(), 100, 100, 12, 0), S_OK);
+  ASSERT_EQ(module.BeginSprite("s", 0, 0, 100, 100, 1, 0), S_OK);
+  EXPECT_EQ(module.AddText("t1", "a", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_OK);
+  EXPECT_EQ(module.EndSprite(), S_OK);
+  // The movie holds what it has so far, and not one character more.
+  SetMostCharactersOfMovieForTesting(PeekCharacterId() - first);
+  EXPECT_EQ(module.BeginSprite("u", 0, 0, 100, 100, 2, 0), S_FALSE);
+  EXPECT_EQ(module.AddText("t2", "b", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_FALSE);
+  EXPECT_EQ(module.EndSprite(), S_FALSE);
+  const HRESULT closed = module.CloseSwf();
+  plx::SetTraceTap(nullptr);
+  SetMostCharactersOfMovieForTesting(0);
+  EXPECT_EQ(closed, S_FALSE);
+  std::string error;
+  module.GetLastError(&error);
+  EXPECT_TRUE(error.starts_with(kTooManyCharacters)) << error;
+  const auto told = [&](std::string_view what) {
+    return std::count_if(traced.begin(), traced.end(),
+                         [&](const std::string& t) { return t.find(what) != t.npos; });
+  };
+  EXPECT_EQ(told(kTooManyCharacters), 1) << ::testing::PrintToString(traced);
+  EXPECT_EQ(told("sprite"), 0) << ::testing::PrintToString(traced);
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 TEST_F(TextMovieTest, TextWithoutAnOpenMovieIsRefused) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "engine/templates/button_states.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
+#include "platform/base/trace.h"
 
 namespace tsy::publish_tests {
 namespace {
@@ -129,6 +131,41 @@ TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
   ASSERT_TRUE(o.completed) << o.failure;
   EXPECT_LT(took, std::chrono::seconds(60));
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide1.swf"));
+}
+
+// A shape of more texts than its movie has character ids publishes its slide
+// with what fits, and the author is told once what was left out; the trace
+// says it once, not once a text.
+TEST(PublishRun, AShapeOfMoreTextsThanAMovieHoldsPublishesWithAWarning) {
+  PublishWorld w;
+  std::string text;
+  for (int i = 1; i <= 400; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+  ppt::PresentationBuilder b(*w.app);
+  b.Slide().TextBox(50, 50, 600, 400, text);
+  b.Slide().TextBox(50, 50, 600, 400, "The next slide");
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+  // A movie of 300 characters, so that a small deck runs out.
+  rendivex::SetMostCharactersOfMovieForTesting(300);
+  int traced = 0;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) {
+    if (fields.find(rendivex::kTooManyCharacters) != std::string_view::npos) ++traced;
+  });
+  const ConversionOutcome& o = w.Publish();
+  plx::SetTraceTap(nullptr);
+  rendivex::SetMostCharactersOfMovieForTesting(0);
+  ASSERT_TRUE(o.completed) << o.failure;
+  for (const char* movie : {"slide1.swf", "slide2.swf"})
+    EXPECT_GT(fs::file_size(w.Output() / "data/swf" / movie), 100u) << movie;
+  const auto told = std::count_if(o.warnings.begin(), o.warnings.end(), [](const auto& warning) {
+    return warning.text.starts_with(rendivex::kTooManyCharacters);
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_THAT(o.warnings, ::testing::Contains(::testing::AllOf(
+                              ::testing::Field(&PublishWarning::slide, 1),
+                              ::testing::Field(&PublishWarning::object, "slide1.swf"))));
+  // Where it ran out, the warning and the slide's close: never once a text.
+  EXPECT_LE(traced, 3);
 }
 
 // A callout whose pointer lies beyond any number (an adjustment of 1e308 or
