@@ -337,6 +337,7 @@ MHD_Result Access(void* cls, MHD_Connection* c, const char* url, const char* met
     const char* d = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "Destination");
     std::lock_guard<std::mutex> lock(impl->mutex);
     impl->gets.push_back(r->path + "?Token=" + (q ? q : "") + "&Destination=" + (d ? d : ""));
+    impl->changed.notify_all();
     return Send(c, {200, "text/html", "<html><body>signed in</body></html>"});
   }
   if (r->upload) {
@@ -655,6 +656,11 @@ std::optional<Upload> FakeHostingServer::WaitForUpload(std::size_t count,
 bool FakeHostingServer::WaitForUploadBytes(std::uint64_t bytes, std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(impl_->mutex);
   return impl_->changed.wait_for(lock, limit, [&] { return impl_->uploadBytes >= bytes; });
+}
+
+bool FakeHostingServer::WaitForGets(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, limit, [&] { return impl_->gets.size() >= count; });
 }
 
 bool FakeHostingServer::WaitForBrokenUploads(int count, std::chrono::milliseconds limit) {

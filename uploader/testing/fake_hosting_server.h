@@ -100,7 +100,8 @@ class FakeHostingServer {
   std::vector<Upload> Uploads() const;
   std::vector<Call> Calls() const;
   std::vector<std::string> Operations() const;  // the operations called, in order
-  std::vector<std::string> Gets() const;        // paths and queries of GET requests
+  // GET requests: the path, "?Token=" and "&Destination=" with the values decoded.
+  std::vector<std::string> Gets() const;
   // Uploads that ended before their body was complete.
   int BrokenUploads() const;
 
@@ -108,6 +109,7 @@ class FakeHostingServer {
   std::optional<Upload> WaitForUpload(std::size_t count, std::chrono::milliseconds limit);
   bool WaitForUploadBytes(std::uint64_t bytes, std::chrono::milliseconds limit);
   bool WaitForBrokenUploads(int count, std::chrono::milliseconds limit);
+  bool WaitForGets(std::size_t count, std::chrono::milliseconds limit);
 
   struct Impl;
 
