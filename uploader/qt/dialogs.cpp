@@ -129,14 +129,22 @@ AccountsDialog::AccountsDialog(EditAccountsModel& model, QWidget* owner)
   QPushButton* remove = Button(this, "cmdDelete", "Delete", u, 203, 95, 50, 14);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto act = [this](void (EditAccountsModel::*f)()) {
-    (model_.*f)();
+  connect(add, &QPushButton::clicked, this, [this] {
+    model_.Add();
     Refresh();
-  };
-  connect(add, &QPushButton::clicked, this, [=] { act(&EditAccountsModel::Add); });
-  connect(edit, &QPushButton::clicked, this, [=] { act(&EditAccountsModel::Edit); });
-  connect(remove, &QPushButton::clicked, this, [=] { act(&EditAccountsModel::Delete); });
-  connect(list_, &QListWidget::itemDoubleClicked, this, [=] { act(&EditAccountsModel::Edit); });
+  });
+  connect(edit, &QPushButton::clicked, this, [this] {
+    model_.Edit();
+    Refresh();
+  });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    model_.Delete();
+    Refresh();
+  });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
+    model_.Edit();
+    Refresh();
+  });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!refreshing_) model_.Select(row);
   });

@@ -76,9 +76,10 @@ class MainDialog : public QDialog {
   // The model's set-up (loads the accounts; may open the account dialog).
   void Init();
   UploaderModel& Model() { return *model_; }
+  // Cancel, Escape and the close box: the model decides when the dialog ends.
+  void reject() override;
 
  protected:
-  void reject() override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

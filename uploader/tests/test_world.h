@@ -11,8 +11,15 @@
 #include <string>
 
 #include "platform/base/paths.h"
+#include "uploader/accounts.h"
 #include "uploader/hosting_client.h"
 #include "uploader/testing/fake_hosting_server.h"
+
+namespace uploader {
+inline void PrintTo(const SavedAccount& a, std::ostream* os) {
+  *os << "{" << a.server << ", " << a.user << ", " << a.password << "}";
+}
+}  // namespace uploader
 
 namespace uploader::testing {
 
