@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
 
@@ -72,6 +74,36 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& items, int inde
     combo->addItems(wanted);
   }
   combo->setCurrentIndex(index);
+}
+
+// The folder browser's two pictures, 16 x 16: a closed folder (image 0) and an
+// open one (image 1), drawn here so they differ in every style.
+QIcon FolderIcon(bool open) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor edge(0x9A, 0x6E, 0x10), back(0xE0, 0xB0, 0x40), front(0xF8, 0xD8, 0x78);
+  p.setPen(edge);
+  // The tab and the back of the folder.
+  p.setBrush(back);
+  p.drawRect(1, 2, 5, 2);
+  p.drawRect(1, 3, 13, 10);
+  if (open) {
+    // The front flap swung down and out.
+    QPainterPath flap;
+    flap.moveTo(1, 13);
+    flap.lineTo(4, 7);
+    flap.lineTo(15, 7);
+    flap.lineTo(12, 13);
+    flap.closeSubpath();
+    p.setBrush(front);
+    p.drawPath(flap);
+  } else {
+    p.setBrush(front);
+    p.drawRect(1, 5, 13, 8);
+  }
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -222,8 +254,7 @@ void FolderBrowserDialog::FillChildren(QTreeWidgetItem* node) {
 
 void FolderBrowserDialog::SetIcon(QTreeWidgetItem* node) {
   const int image = model_.items()[node->data(0, Qt::UserRole).toInt()].image;
-  node->setIcon(
-      0, style()->standardIcon(image == 1 ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+  node->setIcon(0, FolderIcon(image == 1));
 }
 
 void FolderBrowserDialog::accept() {

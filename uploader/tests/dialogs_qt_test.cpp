@@ -96,6 +96,15 @@ TEST(UploaderDialogs, PortalUploadThroughTheFolderBrowser) {
     // Opening a folder loads its child folders.
     courses->setExpanded(true);
     ASSERT_NE(Node(tree, "Safety"), nullptr);
+    // An open folder shows the open picture, a closed one the closed picture.
+    const auto picture = [](QTreeWidgetItem* item) {
+      return item->icon(0).pixmap(16, 16).toImage();
+    };
+    EXPECT_EQ(picture(courses), picture(Node(tree, "Repository")));
+    EXPECT_NE(picture(courses), picture(Node(tree, "Safety")));
+    courses->setExpanded(false);
+    EXPECT_EQ(picture(courses), picture(Node(tree, "Safety")));
+    courses->setExpanded(true);
     ChooseFolder(browser, "Safety", "uploader-folder-browser");
   });
   Click(&d, "cmdOK");
