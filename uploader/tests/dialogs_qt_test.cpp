@@ -224,6 +224,27 @@ TEST(UploaderDialogs, ManageAccountsEditsAndDeletesThenSaves) {
   d.reject();
 }
 
+TEST(UploaderDialogs, AnUnknownServerShowsTheWarningBesideTheServerList) {
+  QtWorld w;
+  w.server.Configure([](HostingState& s) {
+    s.serverType = "";
+    s.answersAtServerPath = false;
+  });
+  w.Save(ServerKind::Portal, {{w.Url(), "alice", "s3cret"}});
+  MainDialog d(w.Line(ServerKind::Portal), w.QtServices());
+  d.Init();
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  auto* warning = Find<QLabel>(&d, "icoWarning");
+  EXPECT_TRUE(warning->isVisible());
+  EXPECT_TRUE(Find<QPushButton>(&d, "cmdOK")->isEnabled());
+  // The sign sits between the server list and the buttons, covering neither.
+  EXPECT_FALSE(warning->geometry().intersects(Find<QComboBox>(&d, "cmbServer")->geometry()));
+  EXPECT_FALSE(warning->geometry().intersects(Find<QPushButton>(&d, "cmdOK")->geometry()));
+  SaveScreenshot(d, "uploader-unknown-server");
+  d.reject();
+}
+
 TEST(UploaderDialogs, OnlineServerShowsItsCustomers) {
   QtWorld w;
   w.server.Configure([](HostingState& s) {
