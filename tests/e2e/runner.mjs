@@ -4,21 +4,29 @@
 // is shown in an LMS host page instead (see lmsHost); its "lms:" console
 // lines come back as traces.
 //
-//   node runner.mjs <job file> <result file>
+//   node runner.mjs <job file> <result file> [--stock]
+//
+// --stock: the browser as a viewer's comes, without the flag that lets pages
+// start sound before the viewer's first click or key.
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y:hex of the keys typed after it), output folder for PNGs, the fscommand
+//   clicks (comma-separated at:x:y:hex of the keys typed after it[:hex of the fscommand it waits
+//   for, "command" or "command args":1 to click or 0 only to type:width:height the window takes
+//   instead]), output folder for PNGs, the fscommand
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
 //   also takes a snap named by its arguments, the movie's flashvars, the
 //   serving program's arguments and its environment ("NAME=value") each
 //   joined by line breaks (empty: none; see servedPage), an fscommand from
 //   which screenshot and click times count (empty: from the first frame),
-//   "1" to listen (see audioWatch)
+//   "1" to listen (see audioWatch), a served page's window width and height
+//   (empty: 1280 x 1024)
 // Result file, one line per finding: movie index, kind, value[, value]
-//   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path),
-//   audio (level, frequency)
+//   kinds: loaded, error, trace, fscommand (command, args[, a served page's milliseconds since
+//   its navigation began]), log, screenshot, snap (name, path), audio (level, frequency),
+//   resource (a served page's fetches: address, start, end in its milliseconds, bytes sent,
+//   bytes after decoding)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
@@ -42,7 +50,8 @@ const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const scormDir = path.join(here, 'node_modules', 'scorm-again', 'dist');
 const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
 
-const [jobFile, resultFile] = process.argv.slice(2);
+const [jobFile, resultFile, browserKind] = process.argv.slice(2);
+const stockBrowser = browserKind === '--stock';
 if (!jobFile || !resultFile) {
   console.error('usage: node runner.mjs <job file> <result file>');
   process.exit(2);
@@ -57,17 +66,19 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen] =
-      line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen,
+      windowWidth, windowHeight] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
       screenshotsAt: shots ? shots.split(',').map(Number) : [],
       clicks: clicks
         ? clicks.split(',').map((c) => {
-            const [at, x, y, hex] = c.split(':');
+            const [at, x, y, hex, onHex, press, width, height] = c.split(':');
             const keys = hex ? Buffer.from(hex, 'hex').toString('utf8') : '';
-            return { at: Number(at), x: Number(x), y: Number(y), keys };
+            const on = onHex ? Buffer.from(onHex, 'hex').toString('utf8') : '';
+            return { at: Number(at), x: Number(x), y: Number(y), keys, on, press: press !== '0',
+                     width: Number(width) || 0, height: Number(height) || 0 };
           })
         : [],
       outDir,
@@ -79,6 +90,8 @@ const movies = fs
       serve: serve ? serve.split('\n') : [],
       serveEnv: serveEnv ? serveEnv.split('\n') : [],
       listen: listen === '1',
+      windowWidth: Number(windowWidth) || 1280,
+      windowHeight: Number(windowHeight) || 1024,
     };
   });
 
@@ -145,6 +158,9 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
       showSwfDownload: false,
       backgroundColor: '#FFFFFF',
       preferredRenderer: 'webgl',
+      // Device fonts in the browser's own faces, as the published page has them.
+      deviceFontRenderer: 'canvas',
+      defaultFonts: { sans: ['sans-serif'], serif: ['serif'], typewriter: ['monospace'] },
     }).catch((e) => window.plxLoadError(i, String(e)));
   };
 </script></body></html>`;
@@ -244,7 +260,9 @@ const server = http.createServer((req, res) => {
         const polyfill = '<script>window.RufflePlayer = { config: { autoplay: "on", ' +
           'unmuteOverlay: "hidden", splashScreen: false, allowNetworking: "all", ' +
           'allowScriptAccess: true, openUrlMode: "deny", publicPath: "/ruffle/", ' +
-          'logLevel: "info", warnOnUnsupportedContent: false, letterbox: "off" } };</script>' +
+          'logLevel: "info", warnOnUnsupportedContent: false, letterbox: "off", ' +
+          'deviceFontRenderer: "canvas", defaultFonts: { sans: ["sans-serif"], serif: ["serif"], ' +
+          'typewriter: ["monospace"] } } };</script>' +
           '<script src="/ruffle/ruffle.js"></script>';
         // The plug-in takes a relative "base" from the page, Ruffle from the movie: name it whole.
         const pageUrl = new URL(url.pathname, `http://127.0.0.1:${port}`);
@@ -274,6 +292,9 @@ const port = server.address().port;
 // harness. At a snap command the player is held (its play button hidden)
 // until the harness has its picture, so the frame that called is the one shot.
 const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
+  // Notes of the page's state ("page: …" traces): Ruffle's unmute overlay
+  // shown or hidden, the sound's context running or suspended.
+  const note = (text) => window.plxPageNote && window.plxPageNote(text);
   // Every page, the harness's own too (a published page there brings its own
   // Ruffle), logs trace() lines.
   window.RufflePlayer = window.RufflePlayer || {};
@@ -299,13 +320,28 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
             if (button) button.style.display = 'none';
           })
         : Promise.resolve();
-      const call = Promise.all([inOrder, held]).then(() => window.plxPageFsCommand(command, args));
+      const at = performance.now();
+      const call = Promise.all([inOrder, held]).then(() => window.plxPageFsCommand(command, args, at));
       inOrder = call.catch(() => {});
       call.finally(() => snap && api.resume()).catch(() => {});
     });
   };
-  new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))
-    .observe(document, { childList: true, subtree: true });
+  const watchOverlay = (el) => {
+    const overlay = el.shadowRoot && el.shadowRoot.getElementById('unmute-overlay');
+    if (!overlay || overlay.plxWatched) return;
+    overlay.plxWatched = true;
+    let shown = null;
+    const look = () => {
+      const now = getComputedStyle(overlay).display !== 'none';
+      if (now !== shown) note('unmute overlay ' + (now ? 'shown' : 'hidden'));
+      shown = now;
+    };
+    new MutationObserver(look).observe(overlay, { attributes: true });
+  };
+  new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach((el) => {
+    hook(el);
+    watchOverlay(el);
+  })).observe(document, { childList: true, subtree: true });
 })();`;
 
 // The script every page and frame runs first to hear what plays: whatever
@@ -329,6 +365,19 @@ const audioWatch = `(() => {
     }
     return a;
   };
+  // Each context's state as the page goes ("page: sound suspended", "… running").
+  if (typeof AudioContext !== 'undefined') {
+    window.AudioContext = new Proxy(AudioContext, {
+      construct(target, args, newTarget) {
+        const ctx = Reflect.construct(target, args, newTarget);
+        if (window.plxPageNote) {
+          window.plxPageNote('sound ' + ctx.state);
+          ctx.addEventListener('statechange', () => window.plxPageNote('sound ' + ctx.state));
+        }
+        return ctx;
+      },
+    });
+  }
   AudioNode.prototype.connect = function (target, ...rest) {
     if (typeof AudioDestinationNode !== 'undefined' && target instanceof AudioDestinationNode) {
       connect.call(this, tap(target.context), ...rest);
@@ -396,13 +445,20 @@ async function servedPage(i, m, tab) {
     servedOrigin = new URL(address).origin + '/';
     pageSnaps = Promise.resolve();
     pageSnapCount = 0;
+    pageCommands = [];
     note(`page ${i}: ${address}`);
+    await tab.setViewportSize({ width: m.windowWidth, height: m.windowHeight });
     await tab.goto(address, { waitUntil: 'load' });
     emit(i, 'loaded', '1');
     note(`page ${i} loaded`);
     const t0 = Date.now();
     const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
     const pending = [...m.screenshotsAt].sort((a, b) => a - b);
+    // The clicks, keys and window sizes, one after the other: each waits for
+    // its fscommand (one that came after the previous one's), then its seconds.
+    let next = 0;
+    let searchFrom = 0;
+    let base = null;
     while ((Date.now() - t0) / 1000 < m.runSeconds) {
       if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
         pending.shift();
@@ -410,15 +466,45 @@ async function servedPage(i, m, tab) {
         await shoot(viewing(), file);
         emit(i, 'screenshot', String(shots++), file);
       }
+      if (next < m.clicks.length) {
+        const c = m.clicks[next];
+        if (base === null && !c.on) base = t0;
+        if (base === null) {
+          const k = pageCommands.findIndex((p, idx) => idx >= searchFrom && (p.text === c.on || p.command === c.on));
+          if (k >= 0) {
+            base = pageCommands[k].when;
+            searchFrom = k + 1;
+          }
+        }
+        if (base !== null && Date.now() - base >= c.at * 1000) {
+          const page = viewing();
+          note(`page ${i} action ${next}`);
+          if (c.width > 0) {
+            await page.setViewportSize({ width: c.width, height: c.height });
+          } else {
+            if (c.press) await page.mouse.click(c.x, c.y);
+            if (c.keys.startsWith('#')) await page.keyboard.press(c.keys.substring(1));
+            else if (c.keys) await page.keyboard.type(c.keys, { delay: 20 });
+          }
+          next++;
+          base = null;
+        }
+      }
       if (finished) break;
       await sleep(25);
     }
     await pageSnaps;
+    // What the page fetched and when, in its own milliseconds.
+    const fetched = await tab.evaluate(() => performance.getEntriesByType('resource').map((e) =>
+      [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize])).catch(() => []);
+    for (const [name, start, end, sent, size] of fetched)
+      emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size));
     note(`page ${i} done`);
   } catch (e) {
     emit(i, 'error', String(e && e.message ? e.message : e));
   } finally {
     for (const p of context.pages()) if (p !== tab) await p.close().catch(() => {});
+    await tab.setViewportSize({ width: 1280, height: 1024 }).catch(() => {});
     await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' }).catch(() => {});
     servedOrigin = '';
     serving.stop();
@@ -435,6 +521,8 @@ let context;
 let servedOrigin = '';
 let pageSnaps = Promise.resolve();
 let pageSnapCount = 0;
+// A served page's fscommands as they came ("command args", the command, Date.now()).
+let pageCommands = [];
 let current = -1;
 let finished = false;
 let lessonCompleted = false;
@@ -453,7 +541,7 @@ try {
       '--no-first-run',
       '--disable-sync',
       '--disable-quic',
-      '--autoplay-policy=no-user-gesture-required',
+      ...(stockBrowser ? [] : ['--autoplay-policy=no-user-gesture-required']),
       '--use-gl=angle',
       '--use-angle=swiftshader',
       '--enable-unsafe-swiftshader',
@@ -474,11 +562,15 @@ try {
   await context.exposeBinding('plxAudio', (source, level, hz) => {
     if (current >= 0 && movies[current].listen) emit(current, 'audio', level.toFixed(5), hz.toFixed(1));
   });
-  await context.exposeBinding('plxPageFsCommand', async (source, command, args) => {
+  await context.exposeBinding('plxPageNote', (source, text) => {
+    if (current >= 0 && movies[current].serve.length) emit(current, 'trace', 'page: ' + text);
+  });
+  await context.exposeBinding('plxPageFsCommand', async (source, command, args, at) => {
     if (current < 0 || !movies[current].serve.length) return;
     const i = current;
     const m = movies[i];
-    emit(i, 'fscommand', command, args);
+    emit(i, 'fscommand', command, args, typeof at === 'number' ? at.toFixed(1) : '');
+    pageCommands.push({ text: command + ' ' + args, command, when: Date.now() });
     if (command === m.snapOn) {
       // The player waits for this picture; the frame that called is drawn two frames on.
       const file = path.join(m.outDir, `movie${i}-snap${pageSnapCount++}.png`);
