@@ -28,7 +28,8 @@ struct Click {
   // Served pages only. The clicks come one after the other; one with `on`
   // waits for that fscommand ("tsySlide", or with its arguments "tsySlide 2")
   // to come after the one the previous click waited for, and its atSeconds
-  // count from it (without `on`: from the page's load).
+  // count from it (without `on`: from the previous click, the first's from
+  // the page's load).
   std::string on = {};
   bool press = true;  // false: no click, only the keys (to where the focus is)
   int width = 0;      // > 0: the window takes width x height instead of a click
@@ -41,7 +42,8 @@ struct Movie {
   std::vector<double> screenshotsAt;   // seconds from the first frame
   std::vector<Click> clicks;
   // An fscommand that ends the run early once it came (and its snap, if any,
-  // is taken); runSeconds is then only the limit. Empty: play runSeconds.
+  // is taken); runSeconds is then only the limit. Empty: play runSeconds. A
+  // served page's may name the arguments too ("tsySlide 3").
   std::string finishOn = {};
   // A published folder holding the movie: the movie is played from it as a
   // page in it would play it (addresses it loads are relative to the folder,

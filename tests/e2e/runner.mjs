@@ -209,6 +209,22 @@ const server = http.createServer((req, res) => {
     res.end(body);
   };
   if (url.pathname === '/page.html') return send(200, 'text/html', page);
+  if (url.pathname === '/page/fscommand' && req.method === 'POST') {
+    // A served page's fscommand (another origin: it may read the answer).
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', async () => {
+      try {
+        const [command, args, at, from] = JSON.parse(body);
+        await pageFsCommand(String(command), String(args ?? ''), at, String(from ?? ''));
+      } catch (e) {
+        if (current >= 0) emit(current, 'log', 'fscommand not read: ' + e.message);
+      }
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+      res.end('ok');
+    });
+    return;
+  }
   const host = url.pathname.match(/^\/host\/(\d+)\.html$/);
   if (host && Number(host[1]) === playing && movies[playing].siteRoot) {
     const m = movies[playing];
@@ -286,6 +302,13 @@ const server = http.createServer((req, res) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const port = server.address().port;
 
+// What a page tells the harness goes by ways that leave the page as a viewer
+// has it: a console line with this mark (notes, audio levels), and for a
+// served page's fscommands a request to the harness's server, answered once a
+// snap's picture is taken. (An evaluation in the page or a binding's answer
+// would count as the viewer's gesture and let the page start its sound.)
+const MARK = '\u0001plx\u0001';
+
 // The script every page of the context runs first: on pages not of the
 // harness's own origin it sets Ruffle's log level to "info" (so trace() lines
 // reach the console) and hands every Ruffle player's fscommands to the
@@ -294,7 +317,8 @@ const port = server.address().port;
 const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
   // Notes of the page's state ("page: …" traces): Ruffle's unmute overlay
   // shown or hidden, the sound's context running or suspended.
-  const note = (text) => window.plxPageNote && window.plxPageNote(text);
+  const note = (text) => console.debug(${JSON.stringify(MARK)} + JSON.stringify(['note', text]));
+  window.plxPageNote = note;
   // Every page, the harness's own too (a published page there brings its own
   // Ruffle), logs trace() lines.
   window.RufflePlayer = window.RufflePlayer || {};
@@ -321,7 +345,15 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
           })
         : Promise.resolve();
       const at = performance.now();
-      const call = Promise.all([inOrder, held]).then(() => window.plxPageFsCommand(command, args, at));
+      // A snap is taken two frames on, when the frame that called is drawn.
+      const drawn = snap
+        ? held.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
+        : Promise.resolve();
+      const call = Promise.all([inOrder, drawn]).then(() =>
+        fetch(${JSON.stringify(harnessOrigin)} + '/page/fscommand', {
+          method: 'POST',
+          body: JSON.stringify([command, args, at, location.href]),
+        }).then((r) => r.text()));
       inOrder = call.catch(() => {});
       call.finally(() => snap && api.resume()).catch(() => {});
     });
@@ -396,7 +428,8 @@ const audioWatch = `(() => {
       a.getFloatFrequencyData(freq);
       let best = 1;
       for (let k = 2; k < freq.length; ++k) if (freq[k] > freq[best]) best = k;
-      if (window.plxAudio) window.plxAudio(Math.sqrt(sum / time.length), best * ctx.sampleRate / a.fftSize);
+      console.debug(${JSON.stringify(MARK)} +
+        JSON.stringify(['audio', Math.sqrt(sum / time.length), best * ctx.sampleRate / a.fftSize]));
     }
   }, 50);
 })();`;
@@ -436,9 +469,7 @@ function startServing(m) {
 async function servedPage(i, m, tab) {
   const serving = startServing(m);
   let shots = 0;
-  const shoot = async (page, file) => {
-    if (!page.isClosed()) await page.screenshot({ path: file });
-  };
+  const shoot = capture;
   try {
     const address = await serving.address;
     if (!/^http:\/\/127\.0\.0\.1:\d+\//.test(address)) throw new Error('not a loopback address: ' + address);
@@ -455,10 +486,13 @@ async function servedPage(i, m, tab) {
     const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
     const pending = [...m.screenshotsAt].sort((a, b) => a - b);
     // The clicks, keys and window sizes, one after the other: each waits for
-    // its fscommand (one that came after the previous one's), then its seconds.
+    // its fscommand (one that came after the previous one's), then its seconds
+    // (without one: its seconds after the previous action, the first's after
+    // the page's load).
     let next = 0;
     let searchFrom = 0;
     let base = null;
+    let previous = t0;
     while ((Date.now() - t0) / 1000 < m.runSeconds) {
       if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
         pending.shift();
@@ -468,7 +502,7 @@ async function servedPage(i, m, tab) {
       }
       if (next < m.clicks.length) {
         const c = m.clicks[next];
-        if (base === null && !c.on) base = t0;
+        if (base === null && !c.on) base = previous;
         if (base === null) {
           const k = pageCommands.findIndex((p, idx) => idx >= searchFrom && (p.text === c.on || p.command === c.on));
           if (k >= 0) {
@@ -488,6 +522,7 @@ async function servedPage(i, m, tab) {
           }
           next++;
           base = null;
+          previous = Date.now();
         }
       }
       if (finished) break;
@@ -523,6 +558,20 @@ let pageSnaps = Promise.resolve();
 let pageSnapCount = 0;
 // A served page's fscommands as they came ("command args", the command, Date.now()).
 let pageCommands = [];
+// Takes a served page's fscommand (set once the browser runs).
+let pageFsCommand = async () => {};
+// A picture of a window as it is, through the browser's protocol: no script
+// runs in the page (a screenshot through the page would count as a gesture).
+async function capture(page, file) {
+  if (page.isClosed()) return;
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { data } = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
 let current = -1;
 let finished = false;
 let lessonCompleted = false;
@@ -559,31 +608,28 @@ try {
   const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
   await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
   await context.addInitScript(audioWatch);
-  await context.exposeBinding('plxAudio', (source, level, hz) => {
-    if (current >= 0 && movies[current].listen) emit(current, 'audio', level.toFixed(5), hz.toFixed(1));
-  });
-  await context.exposeBinding('plxPageNote', (source, text) => {
-    if (current >= 0 && movies[current].serve.length) emit(current, 'trace', 'page: ' + text);
-  });
-  await context.exposeBinding('plxPageFsCommand', async (source, command, args, at) => {
+  // A served page's fscommand, as its watch script sends it (see MARK): the
+  // player waits for the answer, which comes once a snap's picture is taken.
+  pageFsCommand = async (command, args, at, from) => {
     if (current < 0 || !movies[current].serve.length) return;
     const i = current;
     const m = movies[i];
     emit(i, 'fscommand', command, args, typeof at === 'number' ? at.toFixed(1) : '');
     pageCommands.push({ text: command + ' ' + args, command, when: Date.now() });
     if (command === m.snapOn) {
-      // The player waits for this picture; the frame that called is drawn two frames on.
+      // The window the command came from (the frame that called is drawn by now).
+      const open = context.pages().filter((p) => !p.isClosed());
+      const page = open.find((p) => p.frames().some((f) => f.url() === from)) ?? open.at(-1);
       const file = path.join(m.outDir, `movie${i}-snap${pageSnapCount++}.png`);
       const shot = (async () => {
-        await source.frame.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        await source.page.screenshot({ path: file });
+        await capture(page, file);
         if (i === current) emit(i, 'snap', args, file);
       })().catch((e) => emit(i, 'log', 'snap failed: ' + e.message));
       pageSnaps = pageSnaps.then(() => shot);
       await shot;
     }
-    if (m.finishOn && command === m.finishOn) finished = true;
-  });
+    if (m.finishOn && (command === m.finishOn || command + ' ' + args === m.finishOn)) finished = true;
+  };
 
   const tab = context.pages()[0] ?? (await context.newPage());
   let snapQueue = [];
@@ -610,6 +656,15 @@ try {
   note('page loaded');
   const onConsole = (msg) => {
     if (current < 0) return;
+    // A page's own note or an audio level (see MARK).
+    if (msg.text().startsWith(MARK)) {
+      let said = null;
+      try { said = JSON.parse(msg.text().slice(MARK.length)); } catch { return; }
+      if (said[0] === 'note' && movies[current].serve.length) emit(current, 'trace', 'page: ' + said[1]);
+      if (said[0] === 'audio' && movies[current].listen)
+        emit(current, 'audio', Number(said[1]).toFixed(5), Number(said[2]).toFixed(1));
+      return;
+    }
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
@@ -626,8 +681,10 @@ try {
       return;
     }
     // The browser's own notes about the software renderer are not the movie's.
-    // Nor are its notes about a removed player's audio (the previous movie's).
-    if (/GL Driver Message|GPU stall|context is closed|context has been closed/.test(format)) return;
+    // Nor are its notes about a removed player's audio (the previous movie's),
+    // or about holding a page's sound until the viewer's first gesture (a
+    // stock browser's rule; the page says so with Ruffle's overlay).
+    if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start/.test(format)) return;
     if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
   };
   tab.on('console', onConsole);
