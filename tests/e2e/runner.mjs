@@ -530,7 +530,8 @@ async function servedPage(i, m, tab) {
     }
     await pageSnaps;
     // What the page fetched and when, in its own milliseconds.
-    const fetched = await tab.evaluate(() => performance.getEntriesByType('resource').map((e) =>
+    const fetched = await tab.evaluate(() => [...performance.getEntriesByType('navigation'),
+      ...performance.getEntriesByType('resource')].map((e) =>
       [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize])).catch(() => []);
     for (const [name, start, end, sent, size] of fetched)
       emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size));

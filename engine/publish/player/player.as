@@ -236,9 +236,21 @@ function tsyLayout() {
   tsyL = L;
 }
 var tsyLayoutShown = "";
+var tsyTimeBefore = new Array();  // seconds of the slides before each slide
+var tsyTimeAll = 0;               // and of them all
 
 // Draws everything again: the layout, colours and texts of the moment.
 function tsyRedraw() {
+  tsyDrawAllDue = false;
+  tsyDrawStage();
+  tsyDrawSidebar();
+  tsyDrawBar();
+  tsyDrawTools();
+  tsyDrawOverlay();
+}
+
+// The stage alone: the layout, the ground and the slide's place.
+function tsyDrawStage() {
   tsyLayout();
   var L = tsyL;
   var C = P.scheme;
@@ -248,11 +260,10 @@ function tsyRedraw() {
     tsyRect(bg, L.sx + 4, L.sy + 4, L.sw, L.sh, 0x000000, 30);
   }
   tsyPlaceSlide();
-  tsyDrawSidebar();
-  tsyDrawBar();
-  tsyDrawTools();
-  tsyDrawOverlay();
 }
+
+// Nothing but the stage is drawn yet: the next slide draws everything.
+var tsyDrawAllDue = true;
 
 function tsyPlaceSlide() {
   var L = tsyL;
@@ -498,7 +509,12 @@ function tsyDrawNav(s, y, w, h) {
 // points get a smaller size (down to 7), and at the least every tab its share
 // of the room.
 var tsyTabsShown = "";
+var tsyTabEdgesFor = "";  // the tabs and width the edges below were measured for
+var tsyTabEdgesMeasured = null;
 function tsyTabEdges(n, tabs, w) {
+  if (tsyTabEdgesFor == tabs.join(",") + " " + w) {
+    return tsyTabEdgesMeasured;
+  }
   var widths = new Array();
   var size = 10;
   var total = 0;
@@ -523,6 +539,8 @@ function tsyTabEdges(n, tabs, w) {
   }
   edges.push(w);
   edges.size = Math.max(size, 7);
+  tsyTabEdgesFor = tabs.join(",") + " " + w;
+  tsyTabEdgesMeasured = edges;
   return edges;
 }
 
@@ -939,16 +957,8 @@ function tsyUpdateBar() {
     b.status.text = status;
   }
   if (P.presentationTime) {
-    var before = 0;
-    var all = 0;
-    for (var i = 0; i < tsySlides.length; i++) {
-      all += tsySlides[i].time;
-      if (i < tsyCurrent) {
-        before += tsySlides[i].time;
-      }
-    }
-    now += before;
-    total = all;
+    now += tsyCurrent >= 0 ? tsyTimeBefore[tsyCurrent] : 0;
+    total = tsyTimeAll;
   }
   var t = tsyClock(now) + " / " + tsyClock(total);
   if (b.time != undefined && b.time.text != t) {
@@ -1219,7 +1229,7 @@ function tsyGo(i) {
   }
   tsyStartObjects(i);
   tsyMusicFor(slide);
-  if (before != tsyViewMode()) {
+  if (tsyDrawAllDue || before != tsyViewMode()) {
     tsyRedraw();
   } else {
     tsyPlaceSlide();
@@ -1795,7 +1805,9 @@ _root.music.tsySlideEvent = function(name) {
     tsyMusicEnd();
   }
 };
-tsyRedraw();
+// Until the documents are read only the stage's ground shows (the panels
+// would be drawn with the defaults and again with the template).
+tsyDrawStage();
 
 function tsyBothLoaded() {
   if (!tsyLoadedTemplate || !tsyLoadedPresentation) {
@@ -1818,8 +1830,10 @@ function tsyBothLoaded() {
     tsyRedraw();
     return;
   }
-  tsyRedraw();
-  if (!tsyOfferResume()) {
+  // The first slide draws everything once (or the resume prompt does).
+  if (tsyOfferResume()) {
+    tsyRedraw();
+  } else {
     tsyGo(0);
   }
   if (startsAlone) {
@@ -1873,13 +1887,20 @@ tsyDoc.onLoad = function(ok) {
   } else {
     tsySlides = D.slides;
     tsyTree = tsyBuildOutline(tsySlides);
-    var entries = "";
+    var entries = new Array();
     for (var e = 0; e < tsyTree.length; e++) {
       tsyEntryOf[tsyTree[e].slide] = e;
-      entries += " " + (tsyTree[e].slide + 1) + "/" + tsyTree[e].depth;
+      entries.push((tsyTree[e].slide + 1) + "/" + tsyTree[e].depth);
     }
     // The outline as slide/depth pairs; hidden slides have no entry.
-    tsyLog("entries" + entries);
+    tsyLog("entries" + (entries.length > 0 ? " " + entries.join(" ") : ""));
+    // The slides' times before each slide and in all, for the presentation's clock.
+    tsyTimeBefore = new Array();
+    tsyTimeAll = 0;
+    for (var s = 0; s < tsySlides.length; s++) {
+      tsyTimeBefore.push(tsyTimeAll);
+      tsyTimeAll += tsySlides[s].time;
+    }
   }
   tsyLoadedPresentation = true;
   tsyBothLoaded();
