@@ -345,6 +345,11 @@ TEST_F(ViewedInBrowser, PublishedFoldersCarryTheirOwnRuffleAndLauncher) {
       EXPECT_TRUE(fs::is_regular_file(e.path().string() + ".gz")) << e.path();
     }
     EXPECT_EQ(wasm, 1) << folder << ": only the build browsers load";
+    // A folder a viewer opens has its launcher and icon; an LMS starts its package.
+    if (folder == lmsFolder) {
+      EXPECT_FALSE(fs::exists(folder / "tsyplexivo")) << folder;
+      continue;
+    }
     const fs::perms mode = fs::status(folder / "tsyplexivo").permissions();
     EXPECT_EQ(mode & fs::perms::all, fs::perms(0755)) << folder;
     EXPECT_TRUE(fs::is_regular_file(folder / "favicon.ico")) << folder;

@@ -506,8 +506,9 @@ function tsyDrawNav(s, y, w, h) {
 // The tabs' left edges and the right end (edges[n]) across the width w, and
 // the captions' size (edges.size): each tab as wide as its caption and a
 // margin, the room left shared out evenly; captions that do not fit at 10
-// points get a smaller size (down to 7), and at the least every tab its share
-// of the room.
+// points get a smaller size (down to 7), and where even that is too wide each
+// tab gets a share of the width in proportion to its caption. Measured once
+// for a set of tabs and a width.
 var tsyTabsShown = "";
 var tsyTabEdgesFor = "";  // the tabs and width the edges below were measured for
 var tsyTabEdgesMeasured = null;
