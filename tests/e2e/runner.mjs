@@ -669,6 +669,9 @@ try {
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
+    // Which renderer a served page's Ruffle took ("page: renderer canvas").
+    const renderer = format.match(/New Ruffle instance created .*Used renderer: ([a-z-]+)/);
+    if (renderer && movies[current].serve.length) return emit(current, 'trace', 'page: renderer ' + renderer[1]);
     if (/^(lms|tsy-lms): /.test(format)) {
       // A lesson that reported its completion is left soon after (below).
       if (/^(lms: .* completed$|tsy-lms: completed$)/.test(format)) lessonCompleted = true;

@@ -253,6 +253,8 @@ void ExpectStartedMuted(const e2e::Result& r) {
 
 TEST_F(ViewedInBrowser, ThePresentationStartsByItselfWithItsSoundOffUntilAGesture) {
   ExpectStartedMuted(results[0]);
+  // The harness's browser draws WebGL in software: Ruffle draws on a canvas.
+  EXPECT_THAT(results[0].traces, Contains("page: renderer canvas"));
   ExpectStartedMuted(results[5]);
   // The first click turns the sound on and takes Ruffle's overlay away.
   const e2e::Result& r = results[5];
