@@ -168,8 +168,8 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
           << '\t' << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string())
           << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
           << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
-          << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t'
-          << (m.windowWidth > 0 ? std::to_string(m.windowWidth) : "") << '\t'
+          << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t' << Escape(m.lmsRecord)
+          << '\t' << (m.windowWidth > 0 ? std::to_string(m.windowWidth) : "") << '\t'
           << (m.windowHeight > 0 ? std::to_string(m.windowHeight) : "") << '\n';
       seconds += m.runSeconds + 15;
     }

@@ -75,6 +75,17 @@ TEST_F(PptRender, OutlineWidensTheExtentAndIsDrawnOnTheEdge) {
   EXPECT_TRUE(IsClear(At(ring, 6, 6)));  // outside, by the corner of the box
 }
 
+TEST_F(PptRender, OutlinesThinnerThanAPixelAreDrawnAPixelWide) {
+  // A quarter-point outline at 96 dpi is a third of a pixel: drawn at that
+  // width it would fade to a faint pink; as a hairline it shows red.
+  b_.Slide().Rect(0, 0, 72, 36).NoFill().Outline(RGB(255, 0, 0), 0.25);
+  auto img = RenderShapes({b_.last_shape()});
+  int strongest = 0;
+  for (int x = 0; x < 3; ++x) strongest = std::max(strongest, At(img, x, img.height / 2).a);
+  EXPECT_GT(strongest, 150) << "a third of a pixel would give about 85";
+  EXPECT_TRUE(IsClear(At(img, img.width / 2, img.height / 2)));
+}
+
 TEST_F(PptRender, RotationAndFlips) {
   // A 72 x 36 box turned a quarter becomes 36 x 72.
   b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine().Rotation(90);
@@ -280,6 +291,32 @@ TEST_F(PptRender, BulletsStandBeforeTheirParagraphs) {
   const Ink numbered = RedInk(RenderPage(b_.slide(), 720, 540));
   EXPECT_NEAR(numbered.left, 100 + 7.2, 3) << "the numbers at the hanging indent";
   EXPECT_GT(numbered.count, plain.count + 100);
+}
+
+TEST_F(PptRender, AnEmptyParagraphShowsNoBullet) {
+  b_.Slide().TextBox(100, 100, 400, 200, "one\r\rthree").Font("Arial", 24).NoLine();
+  auto frame = b_.shape().TextFrame();
+  frame->Ruler().Levels[0] = {0, 30};
+  auto range = frame->TextRange();
+  range.ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  range.ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppBulletUnnumbered;
+    p.Bullet.Character = 0x2022;
+  });
+  const Image page = RenderPage(b_.slide(), 720, 540);
+  // Red ink in the bullet column (left of the text), per line of the box.
+  const auto& lines = frame->Layout();
+  ASSERT_EQ(lines.size(), 3u);
+  auto bulletInk = [&](const LaidLine& line) {
+    int ink = 0;
+    for (int y = static_cast<int>(line.top); y < static_cast<int>(line.top + line.height); ++y)
+      for (int x = 95; x < 128; ++x) ink += IsRed(At(page, x, y));
+    return ink;
+  };
+  EXPECT_GT(bulletInk(lines[0]), 10);
+  EXPECT_EQ(bulletInk(lines[1]), 0) << "the empty paragraph";
+  EXPECT_GT(bulletInk(lines[2]), 10);
 }
 
 // The box a callout's adjustments reach, as the sprite builders compute it:
