@@ -1838,11 +1838,12 @@ function tsyBothLoaded() {
     tsyRedraw();
     return;
   }
-  // The first slide draws everything once (or the resume prompt does).
-  if (tsyOfferResume()) {
-    tsyRedraw();
-  } else {
+  // The first slide draws everything once (or, when the resume prompt waits
+  // for the viewer, the prompt does).
+  if (!tsyOfferResume()) {
     tsyGo(0);
+  } else if (tsyDrawAllDue) {
+    tsyRedraw();
   }
   if (startsAlone) {
     tsyShowBox("Slide only", "Press Esc, or click an edge of the window, to show the controls again.");
