@@ -102,7 +102,10 @@ void PlayDllServer::DxObj(std::int32_t& MFrmHwnd) {
       engine_ = std::make_unique<WaveOutEngine>(host);
       engine_number_ = 2;
       MFrmHwnd = 2;
+      return;
     }
+    // Only the stream engine was allowed, and it could not start.
+    MFrmHwnd = 0;
   } catch (const std::exception& e) {
     plx::Trace("DxObj", e.what());
   }

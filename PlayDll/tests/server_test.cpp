@@ -118,6 +118,30 @@ TEST(PlayServer, WithTheDriverOffEveryPlayCommandSaysSo) {
   EXPECT_EQ(server.Position(), 0);
 }
 
+TEST(PlayServer, ADeviceThatCannotBeOpenedFallsBackToWaveOutWhichThenFails) {
+  ToneDocument doc({.toneSeconds = 1.0, .gapSeconds = 0});
+  {
+    // The stream engine cannot start: the wave-out engine is taken without a
+    // look at the device, which shows at the buffer.
+    ServerFixture server("", "alsa:no-such-device");
+    ASSERT_EQ(server.SwitchOn(doc), 2);
+    // Released when it failed, and again as it was dropped.
+    EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Stopped", "Stopped"}));
+    server.Events().events.clear();
+    server.Load(doc);
+    EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Writing to Play Buffer", "Stopped",
+                                                                "Sound Buffer Failed"}));
+    server.Events().events.clear();
+    ASSERT_EQ(server.Client().PlayAgain(), S_OK);
+    EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Play Failed", "Play Failed"}));
+  }
+  {
+    // Only the stream engine allowed: the driver stays off.
+    ServerFixture server("stream", "alsa:no-such-device");
+    EXPECT_EQ(server.SwitchOn(doc), 0);
+  }
+}
+
 TEST(PlayServer, CreatesNoSoundBufferBeforeTheClientCheck) {
   ToneDocument doc({.toneSeconds = 1.0, .gapSeconds = 0});
   ServerFixture server;
