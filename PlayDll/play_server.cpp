@@ -113,7 +113,10 @@ void PlayDllServer::DxObj(std::int32_t& MFrmHwnd) {
 
 std::int32_t PlayDllServer::PlayCurrentPosition() {
   if (engine_number_ == 0 || !engine_) return 0;
-  if (engine_number_ == 1) engine_->UpdatePlayPosition();
+  // The wave-out engine's poll keeps the position only to within 40 ms: while
+  // it plays or pauses, its device is read now too (stopped, the device was
+  // reset and the poll's last position stands).
+  if (engine_number_ == 1 || state_.PlayState != kStopped) engine_->UpdatePlayPosition();
   return state_.Position;
 }
 

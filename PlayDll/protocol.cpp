@@ -110,6 +110,11 @@ FrameWriter& FrameWriter::Array(std::span<const std::int32_t> v) {
   return *this;
 }
 
+FrameWriter& FrameWriter::Raw(std::string_view fields) {
+  bytes_.append(fields);
+  return *this;
+}
+
 std::string FrameWriter::Finish() const {
   std::string frame = bytes_;
   const std::uint64_t n = frame.size() - 4;

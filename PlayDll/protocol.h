@@ -78,6 +78,10 @@ class FrameWriter {
   FrameWriter& Bool(bool v) { return I16(v ? -1 : 0); }
   FrameWriter& Str(std::string_view v);
   FrameWriter& Array(std::span<const std::int32_t> v);
+  // Fields already encoded (another writer's Fields()), as they are.
+  FrameWriter& Raw(std::string_view fields);
+  // The fields written so far (no length, no type).
+  std::string_view Fields() const { return std::string_view(bytes_).substr(5); }
   // The whole frame, length prefix included.
   std::string Finish() const;
 
@@ -99,6 +103,8 @@ class FrameReader {
   plx::Result<std::string> Str();
   plx::Result<std::vector<std::int32_t>> Array();
   bool AtEnd() const { return at_ == data_.size(); }
+  // What has not been read yet.
+  std::string_view Rest() const { return data_.substr(at_); }
 
  private:
   plx::Result<std::string_view> Take(std::size_t n);

@@ -104,20 +104,16 @@ class Dispatcher {
     if (!type || *type != static_cast<std::uint8_t>(FrameType::Call) || !member)
       return Failed(0, E_INVALIDARG, "not a call");
     const auto m = static_cast<Member>(*member);
-    FrameWriter out(FrameType::Reply);
-    out.U16(*member);
     try {
-      std::string results;
+      FrameWriter results(FrameType::Reply);  // only its fields are sent
       if (const plx::Status s = Call(m, in, results); !s)
         return Failed(*member, E_INVALIDARG, s.Reason());
-      out.I32(S_OK).Str("");
-      std::string frame = out.Finish();
-      // The results follow the code and the text; the length is redone.
-      frame += results;
-      const std::uint32_t n = static_cast<std::uint32_t>(frame.size() - 4);
-      for (int i = 0; i < 4; ++i)
-        frame[static_cast<std::size_t>(i)] = static_cast<char>((n >> (8 * i)) & 0xFF);
-      return frame;
+      return FrameWriter(FrameType::Reply)
+          .U16(*member)
+          .I32(S_OK)
+          .Str("")
+          .Raw(results.Fields())
+          .Finish();
     } catch (const std::exception& e) {
       plx::Trace(MemberName(m), e.what());
       return Failed(*member, E_FAIL, e.what());
@@ -129,10 +125,8 @@ class Dispatcher {
     return FrameWriter(FrameType::Reply).U16(member).I32(code).Str(text).Finish();
   }
 
-  // Runs the member with the arguments read; results appended, encoded.
-  plx::Status Call(Member m, FrameReader& in, std::string& results) {
-    FrameWriter r(FrameType::Reply);  // only its fields are kept
-    auto keep = [&] { results = r.Finish().substr(5); };
+  // Runs the member with the arguments read; its results go to r.
+  plx::Status Call(Member m, FrameReader& in, FrameWriter& r) {
     auto i32 = [&](std::int32_t& v) -> plx::Status {
       auto x = in.I32();
       if (!x) return plx::Failure{x.Reason()};
@@ -238,8 +232,6 @@ class Dispatcher {
       default:
         return plx::Failure{"no such member"};
     }
-    if (!in.AtEnd()) return plx::Failure{"arguments beyond the member's"};
-    keep();
     return {};
   }
 

@@ -184,11 +184,7 @@ HRESULT PlayDllClass::Call(FrameWriter& call, std::string* results) {
       auto text = in.Str();
       hr = code ? *code : E_FAIL;
       last_error_ = text ? *text : std::string();
-      if (results) {
-        // What follows the code and the text.
-        const std::size_t used = 1 + 2 + 4 + 4 + (text ? text->size() : 0);
-        *results = reply_->substr(std::min(used, reply_->size()));
-      }
+      if (results) *results = std::string(in.Rest());
     }
     reply_.reset();
   }

@@ -140,23 +140,24 @@ TEST_P(Listener, APauseAUTurnAndSeeksAreHeardAsTheEditorAskedForThem) {
   ASSERT_EQ(server.SwitchOn(doc), Engine());
   server.Load(doc);
   ASSERT_EQ(server.Client().PlayAgain(), S_OK);
-  server.Advance(1000);
-  EXPECT_EQ(server.Position(), 44'100);
+  // Not on a 40 ms step: the position is read from the device when asked.
+  server.Advance(1010);
+  EXPECT_EQ(server.Position(), 44'541);
 
   // A pause: nothing is heard and the position holds.
   ASSERT_EQ(server.Client().PlayPause(), S_OK);
   EXPECT_EQ(server.State(), 3);
   server.Advance(400);
-  EXPECT_EQ(server.Position(), 44'100);
+  EXPECT_EQ(server.Position(), 44'541);
   ASSERT_EQ(server.Client().PlayContinue(), S_OK);
   EXPECT_EQ(server.State(), 1);
   server.Advance(1000);
-  EXPECT_EQ(server.Position(), 88'200);
+  EXPECT_EQ(server.Position(), 88'641);
 
   // A U-turn: back from the sample last heard.
   ASSERT_EQ(server.Client().PlayUTurn(), S_OK);
   server.Advance(1000);
-  EXPECT_EQ(server.Position(), 88'200 - 44'100 + 1);
+  EXPECT_EQ(server.Position(), 88'641 - 44'100 + 1);
 
   // A seek forward, then one backwards from inside the silence to the start.
   ASSERT_EQ(server.Client().PlayAtPos(300'000), S_OK);
@@ -168,9 +169,9 @@ TEST_P(Listener, APauseAUTurnAndSeeksAreHeardAsTheEditorAskedForThem) {
   server.Advance(3000);
   EXPECT_TRUE(server.Events().Saw("Play Done"));
 
-  const std::vector<Stretch> plan{{1, 44'100, 1},
-                                  {44'101, 44'100, 1},
-                                  {88'200, 44'100, -1},
+  const std::vector<Stretch> plan{{1, 44'541, 1},
+                                  {44'542, 44'100, 1},
+                                  {88'641, 44'100, -1},
                                   {300'000, 44'100, 1},
                                   {150'000, 150'000, -1}};
   const std::vector<std::int16_t> heard = server.HeardSamples();
