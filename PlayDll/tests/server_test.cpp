@@ -303,6 +303,37 @@ TEST(PlayServer, ATempoSetBeforeAnyWaveIsHeldToTheWavesRate) {
   EXPECT_TRUE(server.Events().Saw("Play Done"));
 }
 
+TEST(PlayServer, AnEventRaisedBetweenCallsWaitsOnTheEventDescriptor) {
+  // Real time: the end of a short play comes while the editor calls nothing.
+  ToneDocument doc({.toneSeconds = 0.3, .gapSeconds = 0});
+  ServerFixture server("", "virtual-realtime:");
+  ASSERT_EQ(server.SwitchOn(doc), 1);
+  server.Load(doc);
+  // The editor's listener answers the end as its poll does: it stops the
+  // server, from inside the event.
+  struct Stopper final : PlayDllEvents {
+    PlayDllClass* client = nullptr;
+    std::vector<std::string> said;
+    void MsgBoxOb(const std::string&, const std::string& Ttl) override {
+      said.push_back(Ttl);
+      if (Ttl == "Play Done") {
+        EXPECT_EQ(client->StopPlay(), S_OK);
+      }
+    }
+  } stopper;
+  stopper.client = &server.Client();
+  server.Client().Advise(&stopper);
+  ASSERT_EQ(server.Client().PlayAgain(), S_OK);
+  EXPECT_EQ(stopper.said, std::vector<std::string>{"Playing"});
+  while (std::find(stopper.said.begin(), stopper.said.end(), "Play Done") == stopper.said.end()) {
+    pollfd p{server.Client().EventFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, -1), 1);
+    server.Client().DispatchEvents();
+  }
+  EXPECT_EQ(stopper.said, (std::vector<std::string>{"Playing", "Play Done", "Stopped"}));
+  EXPECT_EQ(server.State(), 0);
+}
+
 TEST(PlayServer, EndsWhenItsClientLetsGo) {
   ServerFixture server;
   const pid_t pid = server.Client().ServerPid();
