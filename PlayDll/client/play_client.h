@@ -15,7 +15,7 @@
 // while nothing was called (the end of a play) by DispatchEvents, which the
 // editor runs when EventFd() becomes readable. A listener may call the
 // client. Status reports (Msg "S2") are delivered too: the editor shows only
-// the others.
+// the others. One thread uses a client (the editor's user-interface thread).
 //
 //   auto client = playdll::PlayDllClass::Create();        // starts the server
 //   client->Advise(&editor);                               // MsgBoxOb
