@@ -109,7 +109,8 @@ HeaderTexts FlashWizModel::Header(int page) const {
       t.steps = StepText(3, 3);
       break;
     default:
-      t.instructions = "Congratulations! You have successfully inserted a Flash movie.";
+      t.instructions = edited_ ? "Congratulations! You have successfully updated the Flash movie."
+                               : "Congratulations! You have successfully inserted a Flash movie.";
       t.steps = "FINISH";
       break;
   }
@@ -259,8 +260,10 @@ bool FlashWizModel::MeasureMovie() {
       Refuse(kUnreadableSwf, kFlashWizardTitle, "txtMovie");
       return false;
     }
-    choice_.width = TwipsToPixels(header.FrameRight());
-    choice_.height = TwipsToPixels(header.FrameBottom());
+    movieWidth_ = TwipsToPixels(header.FrameRight());
+    movieHeight_ = TwipsToPixels(header.FrameBottom());
+    // An edited movie keeps its size on the slide (UseMovieSize gives the movie's own).
+    if (!edited_) UseMovieSize();
     if (!services_.editMode) {
       choice_.windowWidth = choice_.width;
       choice_.windowHeight = choice_.height;
@@ -278,6 +281,22 @@ bool FlashWizModel::MeasureMovie() {
     choice_.windowHeight = plx::IntToText(height);
   }
   return true;
+}
+
+void FlashWizModel::UseMovieSize() {
+  if (!HasMovieSize()) return;
+  choice_.width = movieWidth_;
+  choice_.height = movieHeight_;
+}
+
+std::string FlashWizModel::Caption() const {
+  return edited_ ? "Edit Flash Movie" : "Insert Flash Movie";
+}
+
+std::string FlashWizModel::ReadyText() const {
+  const std::string verb = edited_ ? "update" : "insert";
+  return "This wizard has collected all the information required to " + verb +
+         " the Flash movie.\r\n\r\nClick on Finish to " + verb + " the Flash movie.";
 }
 
 bool FlashWizModel::CheckSizes() {
