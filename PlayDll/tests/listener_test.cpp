@@ -179,6 +179,48 @@ TEST_P(Listener, APauseAUTurnAndSeeksAreHeardAsTheEditorAskedForThem) {
   ExpectToneAndSilenceWhereTheyBelong(doc, heard, plan);
 }
 
+TEST_P(Listener, WithLoopOnTheDocumentIsHeardAgainFromItsFirstSample) {
+  ToneDocument doc({.toneSeconds = 0.6, .gapAt = 0.2, .gapSeconds = 0.2});
+  ServerFixture server(GetParam());
+  ASSERT_EQ(server.SwitchOn(doc), Engine());
+  ASSERT_EQ(server.Client().LoopPlayON(true), S_OK);
+  server.Load(doc);
+  server.Events().events.clear();
+  ASSERT_EQ(server.Client().PlayAgain(), S_OK);
+  EXPECT_EQ(server.State(), 2);
+  // Two plays of 0.8 s and their restarts, then loop off: the third play,
+  // under way, is the last.
+  server.Advance(2200);
+  ASSERT_EQ(server.Client().LoopPlayON(false), S_OK);
+  server.Advance(1200);
+  EXPECT_EQ(server.State(), 0);
+  EXPECT_EQ(server.Events().Said(),
+            (std::vector<std::string>{"Playing Loop", "Playing Loop", "Playing Loop1",
+                                      "Playing Loop", "Playing Loop2", "Play Done"}));
+
+  // What was heard: the whole document three times, each from its first
+  // sample, with at most the engine's end time of silence between them.
+  const std::vector<std::int16_t> heard = server.HeardSamples();
+  const std::vector<std::int16_t> once = Expected(doc, {{1, doc.Frames(), 1}});
+  const std::size_t tail = static_cast<std::size_t>(doc.Rate() * TailMs() / 1000) * 2;
+  std::size_t at = 0;
+  for (int play = 1; play <= 3; ++play) {
+    SCOPED_TRACE("play " + std::to_string(play));
+    // Silence up to where the document starts again.
+    auto startsAt = [&](std::size_t i) {
+      return i + once.size() <= heard.size() &&
+             std::equal(once.begin(), once.end(), heard.begin() + static_cast<std::ptrdiff_t>(i));
+    };
+    std::size_t start = at;
+    while (start <= at + tail && !startsAt(start)) start += 2;
+    ASSERT_LE(start, at + tail) << "the document was not heard again from its first sample";
+    for (std::size_t i = at; i < start; ++i) ASSERT_EQ(heard[i], 0) << "frame " << i / 2;
+    at = start + once.size();
+  }
+  for (std::size_t i = at; i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << "frame " << i / 2;
+  EXPECT_LE(heard.size() - at, tail);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Listener, ::testing::Values("stream", "waveout"),
                          [](const auto& info) { return info.param; });
 

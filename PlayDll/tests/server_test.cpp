@@ -11,6 +11,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "PlayDll/protocol.h"
 #include "PlayDll/tests/server_fixture.h"
 
@@ -334,13 +338,53 @@ TEST(PlayServer, AnEventRaisedBetweenCallsWaitsOnTheEventDescriptor) {
   EXPECT_EQ(server.State(), 0);
 }
 
+// The parent of a process, as /proc shows it.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 1));
+  std::string state;
+  pid_t parent = -1;
+  rest >> state >> parent;
+  return parent;
+}
+
 TEST(PlayServer, EndsWhenItsClientLetsGo) {
   ServerFixture server;
   const pid_t pid = server.Client().ServerPid();
+  EXPECT_EQ(ParentOf(pid), ::getpid()) << "the server is the client's child";
   const std::optional<rusage> usage = server.Client().Release();
   ASSERT_TRUE(usage) << "the server was waited for";
   EXPECT_NE(::kill(pid, 0), 0) << "nothing is left running";
   EXPECT_EQ(server.Client().PlayAgain(), kServerUnavailable);
+}
+
+TEST(PlayServer, AServerThatDiesLeavesTheEditorStanding) {
+  ToneDocument doc({.toneSeconds = 1.0, .gapSeconds = 0});
+  ServerFixture server;
+  ASSERT_EQ(server.SwitchOn(doc), 1);
+  server.Load(doc);
+  ASSERT_EQ(server.Client().PlayAgain(), S_OK);
+  const pid_t pid = server.Client().ServerPid();
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  ASSERT_GE(pidfd, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  pollfd p{pidfd, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, -1), 1);
+  ::close(pidfd);
+  // Writing to the dead channel neither kills the editor nor hangs it: each
+  // call answers that the server is gone.
+  EXPECT_EQ(server.Client().StopPlay(), kServerUnavailable);
+  EXPECT_FALSE(server.Client().LastError().empty());
+  std::int32_t position = -1;
+  EXPECT_EQ(server.Client().PlayCurrentPosition(position), kServerUnavailable);
+  EXPECT_FALSE(server.Client().WaitForEvent());
+  EXPECT_FALSE(server.Client().Connected());
+  // The dead server is reaped, not left behind.
+  EXPECT_TRUE(server.Client().Release());
+  EXPECT_NE(::kill(pid, 0), 0);
 }
 
 TEST(PlayServer, EndsWhenItsClientDies) {
