@@ -107,7 +107,7 @@ void BM_PositionAgainstTheSinksClock(benchmark::State& state) {
   const ToneDocument& doc = Document();
   const int sink = static_cast<int>(state.range(0));
   const std::string engines = state.range(1) == 0 ? "stream" : "waveout";
-  double worst = 0, sum = 0;
+  double worst = 0, sum = 0, worstCall = 0, worstBeyondCalls = 0;
   int n = 0;
   for (auto _ : state) {
     Waiter waiter;
@@ -118,7 +118,8 @@ void BM_PositionAgainstTheSinksClock(benchmark::State& state) {
     }
     const double before = NowMs();
     client->PlayAgain();
-    const double anchor = (before + NowMs()) / 2;
+    const double after = NowMs();
+    const double anchor = (before + after) / 2;
     for (int i = 0; i < 100; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(17));
       const double a = NowMs();
@@ -129,12 +130,19 @@ void BM_PositionAgainstTheSinksClock(benchmark::State& state) {
       const double clockMs = (a + b) / 2 - anchor;
       const double error = std::abs(pos * 1000.0 / doc.Rate() - clockMs);
       worst = std::max(worst, error);
+      // What no timing of the calls explains: the position was read at some
+      // moment of the call, and the first frame at some moment of PlayAgain.
+      const double slack = (b - a) / 2 + (after - before) / 2;
+      worstBeyondCalls = std::max(worstBeyondCalls, error - slack);
+      worstCall = std::max(worstCall, b - a);
       sum += error;
       ++n;
     }
   }
   state.counters["worst_ms"] = worst;
   state.counters["mean_ms"] = n ? sum / n : 0;
+  state.counters["worst_call_ms"] = worstCall;
+  state.counters["worst_beyond_calls_ms"] = std::max(0.0, worstBeyondCalls);
   state.SetLabel(std::string(SinkOf(sink)) + " " + engines);
 }
 BENCHMARK(BM_PositionAgainstTheSinksClock)
