@@ -339,9 +339,25 @@ void ZipRoad(Run& run) {
     MoveIntoPlace(run);
     shown = run.output / "data" / LmsPackageFolder(run.args.LMS);
     if (run.args.LMS == pxLMSPublishQVN) {
+      // The uploader takes the package's path and the mode word as arguments
+      // of their own; the run does not wait for it.
+      const fs::path packagePath = shown / run.packageName;
+      run.outcome.output = packagePath;
+      if (run.args.QVNUploaderPath.empty()) {
+        plx::Trace("PLX7 ConversionProcess > No uploader to start");
+        return;
+      }
       plx::ProcessRequest r;
-      r.argv = {run.args.QVNUploaderPath, (shown / run.packageName).string(), "QVN"};
-      if (!run.args.QVNUploaderPath.empty()) run.services.runner->Start(r);
+      r.argv = {run.args.QVNUploaderPath, packagePath.string(), "QVN"};
+      const plx::ProcessResult started = run.services.runner->Start(r);
+      plx::Trace("PLX7 ConversionProcess > Uploader - " + run.args.QVNUploaderPath,
+                 plx::ToString(started.status));
+      if (started.status == plx::ProcessStatus::Started) {
+        run.outcome.made = "the package " + packagePath.string() + ", handed to the uploader";
+      } else {
+        Warn(run.state,
+             {0, run.args.QVNUploaderPath, "the uploader could not be started: " + started.error});
+      }
       return;
     }
   } else {
