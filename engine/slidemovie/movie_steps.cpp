@@ -86,13 +86,13 @@ bool CloseMovie(PublishState& state, rendivex::IConversionModule& module, const 
   std::string reason = openError;
   if (reason.empty()) {
     module.GetLastError(&reason);
-    if (WrittenInPart(state, 0, movie, reason)) return true;
+    if (KeptIncomplete(state, 0, movie, reason)) return true;
   }
   RecordFailure(state, movie, reason.empty() ? "The movie was not written." : reason);
   return false;
 }
 
-bool WrittenInPart(PublishState& state, long slide, const std::string& movie,
+bool KeptIncomplete(PublishState& state, long slide, const std::string& movie,
                    const std::string& closeError) {
   if (!closeError.starts_with(rendivex::kTooManyCharacters)) return false;
   Warn(state, {slide, movie, closeError});

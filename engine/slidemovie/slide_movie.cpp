@@ -41,7 +41,7 @@ void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& op
     plx::Trace("CreateSWF: " + S + ":" + error);
   }
   if (closed) return;
-  if (openError.empty() && WrittenInPart(state, slideIndex, SlideMovieName(slideIndex), error))
+  if (openError.empty() && KeptIncomplete(state, slideIndex, SlideMovieName(slideIndex), error))
     return;
   std::string reason = !openError.empty() ? openError
                        : !error.empty()   ? error
