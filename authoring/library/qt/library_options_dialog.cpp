@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "authoring/library/qt/presenter_card_dialog.h"
+#include "platform/ppt/ppt.h"
 
 namespace authoring::library {
 
@@ -120,6 +121,14 @@ Services HostServices(Host& host) {
   Services s;
   s.settings = &host.Settings();
   s.prompter = &host.Prompter();
+  // The open deck follows a renamed or deleted playlist.
+  s.presentation = [app = host.gPPTApp]() -> ppt::Presentation* {
+    try {
+      return app ? app->ActivePresentation().get() : nullptr;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  };
   return s;
 }
 
