@@ -253,27 +253,33 @@ bool FlashWizModel::CheckMovie() {
 bool FlashWizModel::MeasureMovie() {
   choice_.movie = std::string(plx::Trim(choice_.movie));
   const std::string kind = LastLower(choice_.movie, 3);
+  // A file that is no movie at all is refused; a movie whose size cannot be
+  // known (a header that cannot be decoded, a video codec without a size we
+  // read) goes on at 0 x 0, for the author to give its size on page 3.
   if (kind == "swf") {
-    tsy::cSWFHeader header;
-    if (!header.LoadSWF(choice_.movie) || header.FrameRight() == 0 || header.FrameBottom() == 0) {
+    if (!tsy::HasSwfSignatureFile(choice_.movie)) {
       Refuse(kUnreadableSwf, kFlashWizardTitle, "txtMovie");
       return false;
     }
-    choice_.width = TwipsToPixels(header.FrameRight());
-    choice_.height = TwipsToPixels(header.FrameBottom());
+    tsy::cSWFHeader header;
+    const bool read = header.LoadSWF(choice_.movie);
+    choice_.width = read ? TwipsToPixels(header.FrameRight()) : "0";
+    choice_.height = read ? TwipsToPixels(header.FrameBottom()) : "0";
     if (!services_.editMode) {
       choice_.windowWidth = choice_.width;
       choice_.windowHeight = choice_.height;
       choice_.windowSize = kCustomWindow;
     }
   } else if (kind == "flv") {
-    vidsift::Vidsift reader;
-    std::int32_t width = 0, height = 0;
-    if (reader.GetDimensions(choice_.movie, width, height) != plx::S_OK || width <= 0 ||
-        height <= 0) {
+    if (!vidsift::IsFlvFile(choice_.movie)) {
       Refuse(kUnreadableFlv, kFlashWizardTitle, "txtMovie");
       return false;
     }
+    vidsift::Vidsift reader;
+    std::int32_t width = 0, height = 0;
+    if (reader.GetDimensions(choice_.movie, width, height) != plx::S_OK || width <= 0 ||
+        height <= 0)
+      width = height = 0;
     choice_.windowWidth = plx::IntToText(width);
     choice_.windowHeight = plx::IntToText(height);
   }

@@ -27,6 +27,8 @@ fs::path Package(const fs::path& file, const std::string& title) {
   zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(za, nullptr);
   zip_file_add(za, "quiz/examora.xml", zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
+  static const std::string movie = "FWS";
+  zip_file_add(za, "assessment.swf", zip_source_buffer(za, movie.data(), movie.size(), 0), 0);
   zip_close(za);
   return file;
 }
