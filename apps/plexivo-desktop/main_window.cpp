@@ -1,5 +1,8 @@
 #include "apps/plexivo-desktop/main_window.h"
 
+#include "apps/plexivo-desktop/menu_texts.h"
+#include "localres/client.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -210,8 +213,15 @@ void MainWindow::BuildMenus() {
        }},
   };
   commands_->setToolTipsVisible(true);
-  for (const Command& c : commands) {
-    QAction* a = commands_->addAction(c.text);
+  // The library's texts where it has them, each with an access key of its own.
+  const std::shared_ptr<localres::IResourceClass> resources = localres::OpenResources();
+  std::vector<std::string> texts;
+  for (const Command& c : commands) texts.push_back(desktop::MenuText(resources.get(), c.text));
+  desktop::UniqueAccessKeys(texts);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const Command& c = commands[i];
+    QAction* a = commands_->addAction(Q(texts[i]));
+    a->setProperty("command", QString(c.text));
     a->setData(Q(c.dialog));
     if (*c.tip) {
       a->setToolTip(c.tip);
@@ -246,7 +256,7 @@ void MainWindow::UpdateCommands() {
 
 QAction* MainWindow::CommandAction(const QString& text) const {
   for (QAction* a : commands_->actions())
-    if (a->text() == text) return a;
+    if (a->property("command").toString() == text) return a;
   return nullptr;
 }
 

@@ -40,7 +40,8 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   QListWidget* Thumbnails() const { return thumbnails_; }
   // True once every slide has its thumbnail.
   bool ThumbnailsComplete() const;
-  // The "Tessaly Plexivo" menu's action with that text ("&Publish..." …).
+  // The "Tessaly Plexivo" menu's action known by its built-in text
+  // ("&Publish..." …), whatever text the localisation library gave it.
   QAction* CommandAction(const QString& text) const;
 
   // authoring::MainWindow

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "authoring/library/qt/library_options_dialog.h"
+#include "localres/client.h"
+#include "localres/qt/picture.h"
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
 
@@ -23,6 +25,10 @@ namespace {
 
 const std::array<const char*, kPublishTypeCount> kTypeNames = {
     "Web", "LMS", "CD", "Tessaly Online", "Word", "Project"};
+// Each type's picture from the localisation library.
+const std::array<std::int16_t, kPublishTypeCount> kTypePictures = {
+    localres::kIconWeb,        localres::kIconCheckList,       localres::kIconCd,
+    localres::kIconFlashMovie, localres::kIconDocumentPicture, localres::kIconZip};
 const std::array<const char*, kRowCount> kRowLabels = {
     "Player template:", "Presenter:", "Logo:", "LMS:", "Output type:"};
 
@@ -147,8 +153,11 @@ void PublishDialog::Build() {
   auto* left = new QVBoxLayout;
   types_ = new QButtonGroup(this);
   types_->setExclusive(true);
+  const std::shared_ptr<localres::IResourceClass> pictures = localres::OpenResources();
   for (int i = 0; i < kPublishTypeCount; ++i) {
     auto* b = new QPushButton(kTypeNames[i], this);
+    b->setIcon(localres::PictureIcon(pictures.get(), kTypePictures[i]));
+    b->setIconSize(QSize(32, 32));
     b->setObjectName(QString("cmdMap%1").arg(i));
     b->setCheckable(true);
     b->setMinimumSize(190, 54);
@@ -246,6 +255,8 @@ void PublishDialog::Build() {
   chkAutorun_->setObjectName("chkAutorun");
   chkIncludeWav_ = new QCheckBox("Include .WAV files", options);
   chkIncludeWav_->setObjectName("chkIncludeWAV");
+  chkSend_[0]->setIcon(localres::PictureIcon(pictures.get(), localres::kIconZip));
+  chkSend_[1]->setIcon(localres::PictureIcon(pictures.get(), localres::kIconEmail));
   for (QCheckBox* c : {chkSend_[0], chkSend_[1], chkAutorun_, chkIncludeWav_}) opt->addWidget(c);
   opt->addStretch();
   pageLayout->addWidget(options);

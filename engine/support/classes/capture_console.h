@@ -16,31 +16,32 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/classes/capture_console_interface.h"
 #include "platform/com/com.h"
 #include "platform/process/process.h"
 #include "platform/ui/prompter.h"
 
 namespace tsy {
 
-class cCaptureConsole : public plx::ComObject {
+class cCaptureConsole : public plx::ComObject, public ICaptureConsole {
  public:
   // runner and prompter: the defaults unless handed others (tests).
   explicit cCaptureConsole(plx::ProcessRunner* runner = nullptr, plx::Prompter* prompter = nullptr)
       : runner_(runner), prompter_(prompter) {}
 
-  bool StdOut() const { return std_out_; }
-  void StdOut(bool value) { std_out_ = value; }
-  bool StdErr() const { return std_err_; }
-  void StdErr(bool value) { std_err_ = value; }
+  bool StdOut() const override { return std_out_; }
+  void StdOut(bool value) override { std_out_ = value; }
+  bool StdErr() const override { return std_err_; }
+  void StdErr(bool value) override { std_err_ = value; }
 
   std::string ExecuteCommand(const std::string& cmd);
-  std::string ExecuteCommand(const std::vector<std::string>& argv);
+  std::string ExecuteCommand(const std::vector<std::string>& argv) override;
 
   std::chrono::milliseconds TimeLimit() const { return time_limit_; }
   void TimeLimit(std::chrono::milliseconds limit) { time_limit_ = limit; }
   // What happened to the last command: how it ended and its exit code.
   plx::ProcessStatus LastStatus() const { return last_status_; }
-  int LastExitCode() const { return last_exit_code_; }
+  int LastExitCode() const override { return last_exit_code_; }
   const std::string& CommandLine() const { return command_line_; }
 
   static constexpr std::string_view kProgId = "TsyPPTConvXP.cCaptureConsole";

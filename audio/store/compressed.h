@@ -1,0 +1,31 @@
+// Compressed WAV files: decoded with libsndfile (IMA and MS ADPCM, GSM 6.10,
+// mu-law, A-law, floating point, extensible PCM and whatever else Debian's
+// libsndfile reads) into a 16-bit PCM WAV that the WAV reader then takes; and
+// the catalogue of format tags that names a tag no decoder reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio/store/progress.h"
+#include "platform/base/result.h"
+
+namespace audio {
+
+// Decodes source into a new 16-bit PCM WAV at target (1 or 2 channels, the
+// source's rate). share: the part of the progress bar the decoding fills,
+// from its current value on. On failure target is not left behind.
+plx::Status DecodeCompressedWave(const std::string& source, const std::string& target,
+                                 ProgressShower& progress, float share);
+
+struct CodecInfo {
+  std::string hex;          // four upper-case hexadecimal digits; "????" when unknown
+  std::string name;         // WAVE_FORMAT_... ; "Unknown" when unknown
+  std::string company;      // "Unknown" when unknown
+  std::string description;  // "Unknown" when unknown
+};
+
+// The catalogue row of a format tag (a signed 16-bit number: 0xA100 is -24320).
+CodecInfo GetCodedInfo(std::int16_t FormatTagNo);
+
+}  // namespace audio
