@@ -859,15 +859,10 @@ void PublishDialogModel::Publish() {
   SaveSetting("LastPublishType", std::to_string(selectedPublishType));
   PublishChoices c;
   fs::path target;
-  ppt::Presentation* deck = Presentation();
-  if (!deck) {
-    Checks(c, target);  // tells the author
-    return;
-  }
-  // The deck changes only when the publish succeeds (a check may already
-  // name its project folder).
-  DeckKeeper keeper(*deck);
+  // What the checks' own dialogs store (the LMS settings) stays; from here
+  // on the deck changes only when the publish succeeds.
   if (!Checks(c, target)) return;
+  DeckKeeper keeper(*Presentation());
   HandOff(c, target, keeper);
 }
 

@@ -116,13 +116,12 @@ void ClearProtocolTags(ppt::Presentation& p);
 // nothing.
 void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p);
 
-// What a publish may change in the deck, kept from before it checks or
-// writes anything: the tags of the presentation and of its slides, its
-// custom properties (the project folder's "TessalyPath" a check may add),
-// whether the deck was saved and, for a deck with a file, a copy of that
-// file. A publish that does not finish (cancelled, failed, no engine, a
-// check that stops it) puts them back, so the deck changes only when the
-// publish succeeds.
+// What a publish may change in the deck, kept once its checks have passed
+// and before it writes anything: the tags of the presentation and of its
+// slides, its custom properties, whether the deck was saved and, for a deck
+// with a file, a copy of that file. A publish that does not finish
+// (cancelled, failed, no engine) puts them back, so the deck changes only
+// when the publish succeeds.
 class DeckKeeper {
  public:
   explicit DeckKeeper(ppt::Presentation& presentation);

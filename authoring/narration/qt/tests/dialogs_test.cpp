@@ -299,6 +299,7 @@ TEST(NarrationDialogs, PublishAsksNothingOfADeckWithoutNarration) {
   EXPECT_TRUE(f.prompter.Questions().empty());
   EXPECT_EQ(opened, std::vector<std::string>{"publish"});
   EXPECT_EQ(fs::last_write_time(f.deck), before) << "the deck is not rewritten";
+  EXPECT_FALSE(f.window->windowTitle().contains("*")) << "nor changed";
 }
 
 }  // namespace
