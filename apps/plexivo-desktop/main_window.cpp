@@ -11,13 +11,16 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "authoring/core/classes/public_classes.h"
 #include "authoring/core/tags.h"
 #include "authoring/type_library.h"
+#include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
 #include "engine/support/placeholders.h"
+#include "engine/support/publish_state.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
@@ -34,6 +37,7 @@ namespace {
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 constexpr int kThumbWidth = 160;
+constexpr int kHiddenRole = Qt::UserRole + 1;  // the item's slide is hidden
 
 template <typename T>
 std::shared_ptr<T> Create(const authoring::PublicClass& c) {
@@ -42,17 +46,37 @@ std::shared_ptr<T> Create(const authoring::PublicClass& c) {
   return object;
 }
 
-// The slides' timed advances added up, as m:ss.
-std::string TotalDuration(ppt::Presentation& p) {
+}  // namespace
+
+std::string TotalDuration(ppt::Presentation& p, plx::SettingsStore& settings) {
   double seconds = 0;
-  for (int i = 1; i <= p.Slides().Count(); ++i) {
-    const ppt::SlideShowTransition& t = p.Slides().Item(i)->SlideShowTransition();
-    if (t.AdvanceOnTime && t.AdvanceTime > 0 && t.AdvanceTime < 1e7) seconds += t.AdvanceTime;
+  tsy::PublishState state;
+  state.settings = &settings;
+  for (const ppt::SlidePtr& slide : p.Slides().list()) {
+    try {
+      seconds += tsy::GetTotalTiming(state, *slide).Duration;
+    } catch (const std::exception& e) {
+      plx::Trace("Total duration: ", e.what());
+    }
   }
-  const long total = std::lround(seconds);
+  const long total = std::lround(std::clamp(seconds, 0.0, 1e9));
   const long s = total % 60;
   return std::to_string(total / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
+
+std::string HiddenNote(ppt::Slide& slide) {
+  std::string note;
+  try {
+    if (slide.SlideShowTransition().Hidden) note = "Hidden in the slide show";
+    if (authoring::GetTag(slide, plx::names::tag::kHideSlide) == "1")
+      note += std::string(note.empty() ? "" : "; ") + "Hidden in the player";
+  } catch (const std::exception& e) {
+    plx::Trace("Hidden slide: ", e.what());
+  }
+  return note;
+}
+
+namespace {
 
 // The selected shape, or the group holding it, carries the tag with the value
 // "YES" (an inserted object to edit).
@@ -139,7 +163,7 @@ void MainWindow::BuildMenus() {
   view->addAction("Slide &Notes", this, [this] { ShowNotes(); });
 
   using namespace authoring;
-  commands_ = menuBar()->addMenu("Tessaly Plexivo");
+  commands_ = menuBar()->addMenu("&Tessaly Plexivo");
   struct Command {
     const char* text;
     std::string_view dialog;  // empty: nothing here answers the command yet
@@ -178,7 +202,8 @@ void MainWindow::BuildMenus() {
       {"Slide &Properties...", dialog::kSlideProperties,
        [this] {
          return Create<cSlideProperties>(kSlidePropertiesClass)
-             ->ShowSlideProperties(presentation_ ? TotalDuration(*presentation_) : "");
+             ->ShowSlideProperties(presentation_ ? TotalDuration(*presentation_, host_.Settings())
+                                                 : "");
        }},
       {"Add &Interactions...", dialog::kInteractions,
        [=] { return Create<cInteractions>(kInteractionsClass)->ShowInteraction(large, small); }},
@@ -192,8 +217,8 @@ void MainWindow::BuildMenus() {
       {"Insert &Flash Movie...", dialog::kFlashWizard,
        [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, false); }},
       {"Edit Flash Movie...", dialog::kFlashWizard,
-       [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, true); },
-       "", "OVERRIDE_SWF"},
+       [=] { return Create<cFlashWiz>(kFlashWizClass)->ShowFlashWizard(small, true); }, "",
+       "OVERRIDE_SWF"},
       {"Insert &Quiz...", dialog::kQuizWizard,
        [=] { return Create<cExamoraWiz>(kExamoraWizClass)->ShowExamoraWizard(small); }},
       {"Import &Audio...", dialog::kAudioImport,
@@ -325,7 +350,15 @@ bool MainWindow::SaveAs(const fs::path& file) {
 void MainWindow::GotoSlide(int index) {
   if (!window_ || !presentation_ || index < 1 || index > presentation_->Slides().Count()) return;
   try {
+    ppt::SlidePtr before;
+    try {
+      before = window_->View().Slide();
+    } catch (const std::exception&) {
+    }
     window_->View().GotoSlide(index);
+    // Another slide: what was selected on the one before is no longer.
+    ppt::SlidePtr now = window_->View().Slide();
+    if (now != before) window_->Selection().SelectSlides({now});
   } catch (const std::exception& e) {
     plx::Trace("GotoSlide: " + std::string(e.what()));
   }
@@ -335,6 +368,7 @@ void MainWindow::GotoSlide(int index) {
   }
   slideView_->Reload();
   UpdateCommands();
+  UpdateNotes();
 }
 
 void MainWindow::Refresh() {
@@ -351,8 +385,16 @@ void MainWindow::Refresh() {
   if (presentation_) {
     ppt::Slides& slides = presentation_->Slides();
     for (int i = 1; i <= slides.Count(); ++i) {
+      ppt::SlidePtr slide = slides.Item(i);
       auto* item = new QListWidgetItem(QString::number(i), thumbnails_);
-      const auto cached = thumbnailCache_.find(slides.Item(i)->SlideID());
+      // A hidden slide is marked as such, with the reason as its tip.
+      if (const std::string hidden = HiddenNote(*slide); !hidden.empty()) {
+        item->setText(QString::number(i) + "\n(hidden)");
+        item->setToolTip(Q(hidden));
+        item->setData(kHiddenRole, true);
+        item->setForeground(QColor(128, 128, 128));
+      }
+      const auto cached = thumbnailCache_.find(slide->SlideID());
       if (cached != thumbnailCache_.end()) item->setIcon(cached->second);
     }
     if (current >= 0 && current < thumbnails_->count()) thumbnails_->setCurrentRow(current);
@@ -360,6 +402,7 @@ void MainWindow::Refresh() {
   slideView_->Reload();
   UpdateTitle();
   UpdateCommands();
+  UpdateNotes();
   if (!drawing_) {
     drawing_ = true;
     QTimer::singleShot(0, this, [this] { DrawNextThumbnail(); });
@@ -381,6 +424,9 @@ void MainWindow::DrawNextThumbnail() {
     QPixmap picture = QPixmap::fromImage(ToQImage(ppt::RenderPage(*slide, kThumbWidth, height)));
     {
       QPainter frame(&picture);
+      // A hidden slide's picture is faded.
+      if (item->data(kHiddenRole).toBool())
+        frame.fillRect(picture.rect(), QColor(255, 255, 255, 150));
       frame.setPen(QColor(160, 160, 160));
       frame.drawRect(picture.rect().adjusted(0, 0, -1, -1));
     }
@@ -399,19 +445,28 @@ bool MainWindow::ThumbnailsComplete() const {
   return true;
 }
 
-void MainWindow::ShowNotes() {
-  if (!window_) return;
-  std::string text;
+std::string MainWindow::NotesText() const {
+  if (!window_ || !presentation_ || presentation_->Slides().Count() == 0) return {};
   try {
     if (auto body = tsy::GetNotesPlaceholder(*window_->View().Slide(), ppt::ppPlaceholderBody))
-      text = body->TextFrame()->TextRange().Text();
+      return body->TextFrame()->TextRange().Text();
   } catch (const std::exception& e) {
     plx::Trace("Notes: " + std::string(e.what()));
   }
+  return {};
+}
+
+void MainWindow::ShowNotes() {
+  if (!window_) return;
   if (!notes_) notes_ = std::make_unique<authoring::NotesWindow>(host_, this);
-  notes_->SetNotes(text);
+  notes_->SetNotes(NotesText());
   notes_->show();
   notes_->raise();
+}
+
+void MainWindow::UpdateNotes() {
+  // The notes window, while open, shows the notes of the slide in view.
+  if (notes_ && notes_->isVisible()) notes_->SetNotes(NotesText());
 }
 
 void MainWindow::UpdateTitle() {

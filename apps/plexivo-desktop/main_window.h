@@ -14,8 +14,17 @@
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
 #include "platform/ppt/ppt.h"
+#include "platform/settings/settings.h"
 
 namespace desktop {
+
+// What the published presentation plays, added up over the slides (each
+// slide as long as its narration, else its timing; the engine's slide
+// timing), as m:ss: the Slide Properties grid's total duration.
+std::string TotalDuration(ppt::Presentation& p, plx::SettingsStore& settings);
+// Why a slide is marked hidden ("" when it is not): hidden in the slide
+// show (the deck's own flag) and/or in the player (TESSALY_HIDE_SLIDE "1").
+std::string HiddenNote(ppt::Slide& slide);
 
 class MainWindow : public QMainWindow, public authoring::MainWindow {
   Q_OBJECT
@@ -43,6 +52,8 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   // The "Tessaly Plexivo" menu's action known by its built-in text
   // ("&Publish..." …), whatever text the localisation library gave it.
   QAction* CommandAction(const QString& text) const;
+  // The notes window (nullptr until View > Slide Notes first opened it).
+  authoring::NotesWindow* Notes() const { return notes_.get(); }
 
   // authoring::MainWindow
   void Activate() override;
@@ -57,6 +68,8 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   void UpdateTitle();
   void DrawNextThumbnail();
   void ShowNotes();
+  void UpdateNotes();
+  std::string NotesText() const;
   bool AskToSave();  // false: the author cancelled
   void Tell(const std::string& text);
 

@@ -1,5 +1,7 @@
 #include "apps/plexivo-desktop/slide_view.h"
 
+#include "apps/plexivo-desktop/main_window.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,10 +37,12 @@ void SlideView::SetWindow(std::shared_ptr<ppt::DocumentWindow> window) {
 
 void SlideView::Reload() {
   picture_ = {};
+  hiddenNote_.clear();
   ppt::SlidePtr slide;
   if (window_) {
     try {
       slide = window_->View().Slide();
+      hiddenNote_ = desktop::HiddenNote(*slide);
       const QRectF r = SlideRect();
       picture_ = ToQImage(ppt::RenderPage(*slide, std::max(1, static_cast<int>(r.width())),
                                           std::max(1, static_cast<int>(r.height()))));
@@ -188,13 +192,28 @@ void SlideView::paintEvent(QPaintEvent*) {
   const QRectF r = SlideRect();
   if (!picture_.isNull()) painter.drawImage(r, picture_);
   if (!window_ || r.isEmpty()) return;
+  if (!hiddenNote_.empty()) {
+    // A hidden slide says so in its top left corner.
+    const QString text = "Hidden slide";
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QRect box = painter.fontMetrics().boundingRect(text).adjusted(-6, -3, 6, 3);
+    const QRect at = box.translated(r.topLeft().toPoint() - box.topLeft() + QPoint(8, 8));
+    painter.fillRect(at, QColor(90, 90, 90, 210));
+    painter.setPen(Qt::white);
+    painter.drawText(at, Qt::AlignCenter, text);
+  }
   const double scale = r.width() / window_->Presentation()->PageSetup().SlideWidth;
   try {
     if (window_->Selection().Type() != ppt::ppSelectionShapes) return;
     ppt::ShapeRange range = window_->Selection().ShapeRange();
+    const ppt::SlidePtr inView = window_->View().Slide();
     painter.setPen(QPen(QColor(0, 120, 215), 2, Qt::DashLine));
     for (int i = 1; i <= range.Count(); ++i) {
       ppt::ShapePtr s = range.Item(i);
+      // Only the slide in view shows its selected shapes.
+      if (s->Parent() != inView.get()) continue;
       painter.save();
       painter.translate(r.left() + (s->Left() + s->Width() / 2) * scale,
                         r.top() + (s->Top() + s->Height() / 2) * scale);

@@ -31,6 +31,8 @@ class SlideView : public QWidget {
   static ppt::ShapePtr ShapeAt(ppt::Slide& slide, QPointF point);
   // The movie of a Flash control ("" for another shape or a control without one).
   static std::string FlashMovieOf(ppt::Shape& shape);
+  // Why the slide in view is hidden ("" when it is not); the pane marks it.
+  const std::string& HiddenNote() const { return hiddenNote_; }
   // The widgets over the slide's Flash controls, by shape id.
   const std::map<std::int64_t, QWidget*>& MovieFrames() const { return movies_; }
 
@@ -49,6 +51,7 @@ class SlideView : public QWidget {
   void PlaceMovies(ppt::Slide* slide);
   std::shared_ptr<ppt::DocumentWindow> window_;
   QImage picture_;
+  std::string hiddenNote_;
   std::map<std::int64_t, QWidget*> movies_;
   std::map<std::int64_t, std::string> moviePaths_;
 };

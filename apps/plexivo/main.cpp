@@ -43,7 +43,8 @@ constexpr const char* kUsage =
     "       plexivo view FOLDER       (plays a published folder in the browser; view --help)\n"
     "\n"
     "Publishes the presentation as a Flash presentation folder (or zip, LMS package,\n"
-    "Word document) and prints the page that starts it.\n"
+    "Word document) and prints the page that starts it (index_lms.html for an LMS\n"
+    "package).\n"
     "\n"
     "  --out FOLDER        the folder the publish goes into (default: \"published\" in the\n"
     "                      current folder); the presentation lands in FOLDER/TITLE\n"
@@ -66,7 +67,9 @@ constexpr const char* kUsage =
     "LMS course data (with --type lms; stored in the deck as the LMS dialog stores it):\n"
     "  --lms-title T  --lms-description T  --lms-id ID  --lms-keywords T\n"
     "  --lms-version V  --lms-duration HH:MM:SS  --lms-sco-title T  --lms-sco-id ID\n"
-    "  --lms-creator T  --lms-url URL     (the last two for AICC)\n"
+    "  --lms-creator T  --lms-url URL     (the last two for AICC; without --lms-url\n"
+    "                      the course names no launch address and course.au names the\n"
+    "                      package's start page)\n"
     "  --lms-track view[:N]|quiz[:SLIDE]  completion by N slides viewed (default all) or\n"
     "                      by the quiz or game on that slide (default the first)\n"
     "  --lms-report 0-3    status words: passed/incomplete, passed/failed,\n"
@@ -232,6 +235,10 @@ int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const st
   if (given("--lms-sco-id")) m.SetScoId(values["--lms-sco-id"]);
   if (given("--lms-creator")) m.aiccCreator = values["--lms-creator"];
   if (given("--lms-url")) m.aiccUrl = values["--lms-url"];
+  // The dialog's sample launch address is the author's to replace: without
+  // --lms-url the course has none (the publish says what the package names).
+  if (aicc && !given("--lms-url") && m.aiccUrl == plx::names::kAiccSampleLaunchAddress)
+    m.aiccUrl.clear();
   if (given("--lms-report")) {
     const std::string r = values["--lms-report"];
     if (r.size() != 1 || r[0] < '0' || r[0] > '3') return Usage("--lms-report is 0, 1, 2 or 3");
@@ -548,7 +555,9 @@ int main(int argc, char** argv) {
   // What was made and where: the start page of a published folder, else the
   // document, zip, e-mail draft or upload.
   if (!o.made.empty()) std::cerr << "plexivo: made " << o.made << "\n";
-  if (!o.launchPage.empty() && fs::is_regular_file(o.launchPage, ec)) {
+  if (!o.startPage.empty() && fs::is_regular_file(o.startPage, ec)) {
+    std::cout << o.startPage.string() << "\n";
+  } else if (!o.launchPage.empty() && fs::is_regular_file(o.launchPage, ec)) {
     std::cout << o.launchPage.string() << "\n";
   } else if (!o.output.empty()) {
     std::cout << o.output.string() << "\n";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,9 @@ struct Host {
   bool gEncodeMode = false;    // the narration run: true encodes, false decodes
   std::string gVersionText;    // shown by the About box
   std::string gTotalDuration;  // "Total Duration: …" of the slide grid
+  // chkPublishMode: the template the Publish dialog hands the template editor
+  // (set while the editor is opened from there; nullopt otherwise).
+  std::optional<std::string> gPublishModeTemplate;
 
   MainWindow* window = nullptr;
   plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()

@@ -52,6 +52,10 @@ class QuestionEditor {
   virtual std::string_view Caption() const = 0;       // the title bar
   virtual std::string_view Instructions() const = 0;  // the header's vInstructions
   static constexpr std::string_view kHeaderTitle = "Add Question";
+  static constexpr std::string_view kEditHeaderTitle = "Update Question";
+  // The header's vTitle: "Add Question" while adding, "Update Question" while
+  // a listed question is rewritten.
+  std::string_view HeaderTitle() const { return addMode_ ? kHeaderTitle : kEditHeaderTitle; }
   // How many answer or step fields the editor has (Word Quiz: 1).
   virtual int AnswerCount() const = 0;
 

@@ -176,7 +176,7 @@ void LmsDialogModel::Show() {
     title = aiccTitle = publishTitle_;
     aiccId = LmsIdentifier(title);
     aiccCreator.clear();
-    aiccUrl = "http://lms.example.com/presentation/index_lms.html";
+    aiccUrl = plx::names::kAiccSampleLaunchAddress;
   }
 }
 

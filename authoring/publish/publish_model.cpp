@@ -1023,7 +1023,7 @@ bool PublishDialogModel::Cancel() {
   if (closed) return true;
   if (progressVisible && isPublishing) {
     plx::MessageBoxRequest r;
-    r.text = "Are your sure you want to exit publishing?";
+    r.text = "Are you sure you want to exit publishing?";
     r.caption = std::string(names::kMessageTitle);
     r.buttons = plx::MessageButtons::YesNo;
     r.icon = plx::MessageIcon::Question;

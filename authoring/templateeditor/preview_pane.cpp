@@ -44,6 +44,7 @@ PreviewPane::PreviewPane(QWidget* parent)
 
 void PreviewPane::LoadPlayer(const std::filesystem::path& movie) {
   movie_ = movie;
+  ++loads_;
   placeholder_->setText(
       QString("Player preview\n%1").arg(QString::fromStdString(movie.filename().string())));
   placeholder_->hide();

@@ -39,6 +39,7 @@ class PreviewPane : public QWidget, public PlayerPreview {
   const std::filesystem::path& Movie() const { return movie_; }
   const std::string& ColorXML() const { return colorXML_; }
   int Recolorings() const { return recolorings_; }
+  int PlayerLoads() const { return loads_; }
   plx::FlashView* View() const { return view_; }
 
  protected:
@@ -52,6 +53,7 @@ class PreviewPane : public QWidget, public PlayerPreview {
   std::filesystem::path movie_;
   std::string colorXML_;
   int recolorings_ = 0;
+  int loads_ = 0;
   bool loadPending_ = false;  // asked while hidden: the player starts when shown
 };
 

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/option_pages.h"
@@ -40,6 +42,7 @@ constexpr std::array<PageText, 5> kPages = {{
     {"Other", "OTHER", "SET OTHER PLAYER OPTIONS.", false},
 }};
 constexpr int kTextLabelsPage = 2;
+constexpr int kColorsPage = 3;
 
 }  // namespace
 
@@ -95,6 +98,8 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
     // Leaving the text page commits its grid; entering it fills the grid.
     if (previous == kTextLabelsPage) CommitLabels();
     if (now == kTextLabelsPage && textLabels_) textLabels_->Fill();
+    // The player preview shows what the other pages changed, saved or not.
+    if (now == kColorsPage) model_->RefreshEmbeddedPreview();
   });
   connect(profiles_, &QComboBox::activated, this, [this](int index) {
     if (!refreshing_) model_->Select(index);
@@ -237,8 +242,12 @@ TemplateEditorServices HostTemplateEditorServices(Host& host) {
 
 void RegisterTemplateEditorDialog(Host& host) {
   host.RegisterDialog(dialog::kTemplateEditor, [](Host& h) {
+    // Opened from the Publish dialog: publish mode on the template of its row.
+    const std::optional<std::string> publish = std::exchange(h.gPublishModeTemplate, std::nullopt);
     TemplateEditorWindow window(HostTemplateEditorServices(h), QApplication::activeWindow());
-    window.exec();
+    if (publish) window.OpenForPublish(*publish);
+    const int shown = window.exec();
+    if (publish) window.Model().FinishPublishMode(shown == QDialog::Accepted, window.CurrentPage());
     return true;
   });
 }

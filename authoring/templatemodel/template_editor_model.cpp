@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "authoring/core/file_helpers.h"
@@ -20,6 +22,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/http/folder_server.h"
 
 namespace authoring {
 
@@ -54,8 +57,9 @@ bool IsFolder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// Proper case: the first letter of each word upper case, the rest lower.
-std::string ProperCase(std::string_view text) {
+// Each word begins with a capital; the rest stays as the author wrote it
+// ("DeskB Scheme" stays so, "blue deep" becomes "Blue Deep").
+std::string CapitalisedWords(std::string_view text) {
   std::string out(text);
   bool start = true;
   for (char& c : out) {
@@ -64,10 +68,25 @@ std::string ProperCase(std::string_view text) {
       continue;
     }
     if (c >= 'a' && c <= 'z' && start) c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z' && !start) c = static_cast<char>(c - 'A' + 'a');
     start = false;
   }
   return out;
+}
+
+// The loopback servers of the preview folders, one per folder, kept for the
+// program's life: the browser page the author opened goes on fetching slides
+// and the player's files after the editor has closed.
+plx::Result<std::string> PreviewAddress(const fs::path& folder, std::string_view page) {
+  static std::mutex mutex;
+  static std::map<fs::path, std::unique_ptr<plx::FolderServer>> servers;
+  std::lock_guard lock(mutex);
+  auto& server = servers[folder];
+  if (!server) {
+    auto started = plx::FolderServer::Start(folder);
+    if (!started) return plx::Failure{started.Reason()};
+    server = std::move(*started);
+  }
+  return server->Address(page);
 }
 
 // The colour editor's module item, present only in the embedded preview's copy.
@@ -183,6 +202,12 @@ void TemplateEditorModel::OpenForPublish(std::string_view name) {
   if (!SelectByName(name)) SelectByName(Setting(plx::names::key::kLastUsedTemplate));
   if (selected_ < 0) Select(0);
   Changed();
+}
+
+void TemplateEditorModel::FinishPublishMode(bool closedByClose, int currentPage) {
+  if (!publishMode_ || !closedByClose) return;
+  if (model_.caption.find('*') != std::string::npos) Save();
+  Close(currentPage);
 }
 
 // ---- The template list --------------------------------------------------------
@@ -333,8 +358,8 @@ void TemplateEditorModel::LoadPresets(std::string_view caption) {
   presetIndex_ = -1;
   const std::string schemeName(
       plx::Trim(tsy::templates::ValueOf("schemename", assignedSchemeXML_)));
-  presets_.push_back("Assigned:" +
-                     (schemeName.empty() ? std::string(" Default") : " " + ProperCase(schemeName)));
+  presets_.push_back("Assigned:" + (schemeName.empty() ? std::string(" Default")
+                                                       : " " + CapitalisedWords(schemeName)));
   const ColorSchemeLibrary::Listing listing = SchemeLibrary().List();
   if (listing.hasDefault) presets_.insert(presets_.begin(), "Default");
   presets_.insert(presets_.end(), listing.names.begin(), listing.names.end());
@@ -897,13 +922,32 @@ void TemplateEditorModel::Preview(PreviewKind kind) {
   const plx::Status written = plx::WriteFileAtomic(
       data / "playerproperties.xml", plx::EncodeTextBytes(text, plx::TextEncoding::Utf16LE));
   if (!written) plx::Trace("Preview: the template was not written: ", written.Reason());
+  if (kind == PreviewKind::Embedded) embeddedText_ = text;
   if (kind != PreviewKind::Browser) return;
+  // A browser does not let the player fetch its WebAssembly from a file://
+  // page: the folder is served on the loopback interface, as a published
+  // folder is by "plexivo view".
+  const plx::Result<std::string> address = PreviewAddress(folder, page.filename().string());
+  if (!address) {
+    plx::Trace("Preview: the preview folder cannot be served: ", address.Reason());
+    Warn("The preview cannot be shown: " + address.Reason(), plx::MessageIcon::Critical);
+    return;
+  }
   plx::ProcessRunner& runner = services_.runner ? *services_.runner : plx::DefaultProcessRunner();
   plx::ProcessRequest request;
-  request.argv = {"xdg-open", page.string()};
+  request.argv = {"xdg-open", *address};
   const plx::ProcessResult started = runner.Start(request);
   if (started.status != plx::ProcessStatus::Started)
     plx::Trace("Preview: the browser was not started: ", started.error);
+}
+
+bool TemplateEditorModel::RefreshEmbeddedPreview() {
+  if (!model_.templateOpen || model_.LoadingTemplate) return false;
+  CommitLabels();
+  if (PreviewTemplateText(PreviewKind::Embedded) == embeddedText_) return false;
+  Preview(PreviewKind::Embedded);
+  if (services_.preview) services_.preview->LoadPlayer(PreviewPlayer());
+  return true;
 }
 
 }  // namespace authoring

@@ -80,6 +80,13 @@ class TemplateEditorModel {
   bool Close(int currentPage);
   // chkPublishMode: the Publish dialog hands over a template name.
   void OpenForPublish(std::string_view name);
+  // The end of the Publish dialog's hand-off, once the window's modal display
+  // ended. Closed by Close (the window hidden), a template with unsaved
+  // changes ("*" in the caption) is saved, as the Publish dialog presses
+  // cmdSave, and the close request runs: it stores LastUsedTemplate, which
+  // the Publish dialog then selects. Closed by the close box, the close
+  // request has run already (with its question): nothing more happens.
+  void FinishPublishMode(bool closedByClose, int currentPage);
   bool PublishMode() const { return publishMode_; }
   // The page the window shows first: LastTemplatePage read as a leading
   // number and rounded to a 16-bit whole number; no range check (a page that
@@ -141,7 +148,16 @@ class TemplateEditorModel {
   bool LeaveDisplayList();
 
   // ---- Preview --------------------------------------------------------------
+  // Writes the preview folder's pages and template; the author's preview
+  // (Browser) then opens the page in the browser through a loopback server
+  // of the folder (kept for the program's life), never as a file:// page.
   void Preview(PreviewKind kind);
+  // The embedded preview follows the open template: when the template it
+  // would show differs from the one it was last given (an unsaved change of
+  // an option or a label), the preview's template is written again and the
+  // player reloaded; true then. The window calls it when the preview comes
+  // into view.
+  bool RefreshEmbeddedPreview();
   // The preview's template text (SavePreviewTemplate without the write).
   std::string PreviewTemplateText(PreviewKind kind);
 
@@ -215,6 +231,7 @@ class TemplateEditorModel {
   std::string assignedSchemeXML_;  // AssignedSchemeXML
   std::string defaultSchemeXML_;   // DefaultSchemeXML
   std::string shownSchemeXML_;
+  std::string embeddedText_;  // the template the embedded preview was last given
   std::array<std::string, 2> numberTexts_{"3", "3"};
 };
 

@@ -109,7 +109,8 @@ HeaderTexts FlashWizModel::Header(int page) const {
       t.steps = StepText(3, 3);
       break;
     default:
-      t.instructions = "Congratulations! You have successfully inserted a Flash movie.";
+      t.instructions = edited_ ? "Congratulations! You have successfully updated the Flash movie."
+                               : "Congratulations! You have successfully inserted a Flash movie.";
       t.steps = "FINISH";
       break;
   }
@@ -263,8 +264,10 @@ bool FlashWizModel::MeasureMovie() {
     }
     tsy::cSWFHeader header;
     const bool read = header.LoadSWF(choice_.movie);
-    choice_.width = read ? TwipsToPixels(header.FrameRight()) : "0";
-    choice_.height = read ? TwipsToPixels(header.FrameBottom()) : "0";
+    movieWidth_ = read ? TwipsToPixels(header.FrameRight()) : "0";
+    movieHeight_ = read ? TwipsToPixels(header.FrameBottom()) : "0";
+    // An edited movie keeps its size on the slide (UseMovieSize gives the movie's own).
+    if (!edited_) UseMovieSize();
     if (!services_.editMode) {
       choice_.windowWidth = choice_.width;
       choice_.windowHeight = choice_.height;
@@ -284,6 +287,22 @@ bool FlashWizModel::MeasureMovie() {
     choice_.windowHeight = plx::IntToText(height);
   }
   return true;
+}
+
+void FlashWizModel::UseMovieSize() {
+  if (!HasMovieSize()) return;
+  choice_.width = movieWidth_;
+  choice_.height = movieHeight_;
+}
+
+std::string FlashWizModel::Caption() const {
+  return edited_ ? "Edit Flash Movie" : "Insert Flash Movie";
+}
+
+std::string FlashWizModel::ReadyText() const {
+  const std::string verb = edited_ ? "update" : "insert";
+  return "This wizard has collected all the information required to " + verb +
+         " the Flash movie.\r\n\r\nClick on Finish to " + verb + " the Flash movie.";
 }
 
 bool FlashWizModel::CheckSizes() {

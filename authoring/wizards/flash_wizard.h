@@ -92,6 +92,17 @@ class FlashWizModel {
   bool PanelEnabled() const { return panelEnabled_; }
   // The movie being edited (nullptr: a new movie is inserted).
   const ppt::ShapePtr& Edited() const { return edited_; }
+  // The window caption: "Edit Flash Movie" while a movie is edited, else
+  // "Insert Flash Movie"; and the ready page's text to match.
+  std::string Caption() const;
+  std::string ReadyText() const;
+
+  // The movie's own size, known once page 2 measured an ".swf" movie. A
+  // new movie takes it at once; an edited one keeps the size it has on the
+  // slide (the author may have made it so) until the author asks for the
+  // movie's own size.
+  bool HasMovieSize() const { return !movieWidth_.empty(); }
+  void UseMovieSize();
 
   // The display options' Click: page 3 laid out; the presenter panel checks chkManual.
   void ChooseDisplay(FlashDisplay display);
@@ -128,6 +139,7 @@ class FlashWizModel {
   bool panelEnabled_ = true;
   ppt::ShapePtr edited_;
   std::string focus_;
+  std::string movieWidth_, movieHeight_;  // the movie's own size ("" until measured)
 };
 
 }  // namespace authoring::wizards

@@ -69,8 +69,8 @@ EXWizModel::EXWizModel(WizardServices services)
 
 HeaderTexts EXWizModel::Header(int page) const {
   HeaderTexts t;
-  t.title = std::string(kQuizWizardTitle);
   const bool edit = services_.editMode;
+  t.title = std::string(edit ? kQuizEditWizardTitle : kQuizWizardTitle);
   switch (page) {
     case 1:
       t.instructions = "Specify the location of the Tessaly Examora quiz package.";
@@ -88,7 +88,9 @@ HeaderTexts EXWizModel::Header(int page) const {
       t.steps = edit ? StepText(3, 3) : StepText(4, 4);
       break;
     default:
-      t.instructions = "Congratulations. You have successfully inserted an Tessaly Examora quiz.";
+      t.instructions =
+          edit ? "Congratulations. You have successfully updated the Tessaly Examora quiz."
+               : "Congratulations. You have successfully inserted an Tessaly Examora quiz.";
       t.steps = "FINISH";
       break;
   }

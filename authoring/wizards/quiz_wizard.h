@@ -18,6 +18,7 @@
 namespace authoring::wizards {
 
 inline constexpr std::string_view kQuizWizardTitle = "Insert Examora Quiz Wizard";
+inline constexpr std::string_view kQuizEditWizardTitle = "Edit Examora Quiz Wizard";
 inline constexpr std::string_view kQuizWizardCaption = "Tessaly Examora Wizard";
 inline constexpr std::string_view kNoPackageMessage =
     "Please specify the location of the Tessaly Examora package.";

@@ -102,11 +102,22 @@ HeaderTexts WOWizModel::Header(int page) const {
       t.steps = StepText(3, 3);
       break;
     default:
-      t.instructions = "Congratulations! You have successfully inserted a web object.";
+      t.instructions = edited_ ? "Congratulations! You have successfully updated the web object."
+                               : "Congratulations! You have successfully inserted a web object.";
       t.steps = "FINISH";
       break;
   }
   return t;
+}
+
+std::string WOWizModel::Caption() const {
+  return edited_ ? "Edit Web Object" : "Insert Web Object";
+}
+
+std::string WOWizModel::ReadyText() const {
+  const std::string verb = edited_ ? "update" : "insert";
+  return "This wizard has collected all the information required to " + verb +
+         " the Web object.\r\n\r\nClick on Finish to " + verb + " the Web object.";
 }
 
 void WOWizModel::ChooseDisplay(int display) {

@@ -71,6 +71,10 @@ class WOWizModel {
   const WebObjectChoice& Choice() const { return choice_; }
   WebObjectChoice& Fields() { return choice_; }
   const ppt::ShapePtr& Edited() const { return edited_; }
+  // The window caption: "Edit Web Object" while an object is edited, else
+  // "Insert Web Object"; and the ready page's text to match.
+  std::string Caption() const;
+  std::string ReadyText() const;
 
   // cmbBrowse: its entries ("Local folders", and "Repository" when the
   // repository is enabled), whether it is shown, the selected source.

@@ -105,6 +105,10 @@ struct ConversionOutcome {
   bool cancelled = false;
   std::string failure;               // what failed, for the caller (also shown)
   std::filesystem::path launchPage;  // the tag LastPublished
+  // The page that starts what was published, LaunchFile in the output folder:
+  // index_lms.html (or launcher.html) for an LMS package, which the manifest
+  // names, where LastPublished names player.html.
+  std::filesystem::path startPage;
   std::filesystem::path output;      // the output folder or file
   // What the run made and where, for the author, when the output is not a
   // folder with its start page (an e-mail draft, an upload, a document).

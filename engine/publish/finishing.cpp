@@ -409,6 +409,7 @@ void SetLastPublished(Run& run) {
   const fs::path page = StartPage(run);
   Tag(run, "LastPublished", page.string());
   run.outcome.launchPage = page;
+  run.outcome.startPage = run.output / run.launchFile;
 }
 
 }  // namespace tsy

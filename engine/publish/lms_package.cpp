@@ -4,12 +4,21 @@
 // manifest of SCORM 1.2, SCORM 2004 and the portal, the AICC course files.
 //
 // Values are escaped for the format they enter: XML (with the characters XML
-// forbids dropped) in the manifest, one line of an INI value in course.crs, a quoted CSV field in course.au
-// and course.des.
+// forbids dropped) in the manifest, which is UTF-8, one line of an INI value
+// in course.crs, a quoted CSV field in course.au and course.des. Identifiers
+// in the manifest are XML IDs made from the tags (ManifestIdentifier).
+//
+// The completion rule the author chose (slides viewed or the result of one
+// quiz or game, and the status words) goes into lms/Configuration.js, where
+// the package's run-time script (lms/scormapi.js) reads it.
+#include "engine/publish/lms_package.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "authoring/core/tags.h"
@@ -17,6 +26,7 @@
 #include "engine/support/manifest.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/escape.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
@@ -37,6 +47,9 @@ const char* TemplateFolder(pxLMSPublishType lms) {
     default: return nullptr;
   }
 }
+
+// The template's line for the completion rule, which the publish fills.
+constexpr std::string_view kNoRule = "var tsyLmsRule = null;";
 
 const char* StandardWord(pxLMSPublishType lms) {
   switch (lms) {
@@ -77,26 +90,32 @@ std::string IniValue(std::string_view text) {
 // The content of a quoted CSV field: quotes doubled, line breaks as blanks.
 std::string CsvField(std::string_view text) { return plx::ReplaceAll(IniValue(text), "\"", "\"\""); }
 
-std::string Underscored(std::string_view text) { return plx::ReplaceAll(text, " ", "_"); }
-
 void Replace(std::string& text, std::string_view find, std::string_view value) {
   text = plx::ReplaceAll(text, find, value);
+}
+
+std::uint32_t Hash(std::string_view text) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+std::string Hex(std::uint32_t value) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", value);
+  return hex;
 }
 
 // An identifier for a package whose deck names none: the title's letters and
 // digits and a hash of the whole title, so every publish of one title gives
 // the same identifier (an LMS knows a course again by it).
 std::string GeneratedIdentifier(std::string_view title) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : title) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   std::string id = "TSY_";
   for (char c : title)
     if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) &&
         id.size() < 44)
       id += c;
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08X", hash);
-  return id + "_" + hex;
+  return id + "_" + Hex(Hash(title));
 }
 
 // The names a package needs: the deck's LMS tags, or for a deck without them
@@ -121,14 +140,26 @@ PackageNames NamesOf(Run& run) {
   const std::string id = GeneratedIdentifier(n.title);
   if (run.args.LMS == pxLMSPublishAICC) {
     fill(n.aiccIdentifier, id, "the course identifier");
-    fill(n.launchFile, run.NewWindow() ? "launcher.html" : "index_lms.html", "the launch file");
+    // No launch address of the author's (the dialog's sample is none): the
+    // package's own start page, which the LMS opens where it keeps the package.
+    const bool sample = plx::Trim(n.launchFile) == plx::names::kAiccSampleLaunchAddress;
+    if (sample || plx::Trim(n.launchFile).empty()) {
+      n.launchFile = run.NewWindow() ? "launcher.html" : "index_lms.html";
+      Warn(run.state, {0, "LMS package",
+                       std::string("the LMS settings give ") +
+                           (sample ? "the sample launch address" : "no launch address") +
+                           "; course.au names the package's start page \"" + n.launchFile +
+                           "\", which an LMS opens from where it keeps the package"});
+    }
   } else {
     fill(n.identifier, id, "the identifier");
     fill(n.scoTitle, n.title, "the SCO title");
     fill(n.scoIdentifier, id, "the SCO identifier");
   }
   if (!defaulted.empty()) {
-    std::string text = "the presentation has no LMS settings; the package carries";
+    const bool none = defaulted.size() == (run.args.LMS == pxLMSPublishAICC ? 2u : 4u);
+    std::string text = none ? "the presentation has no LMS settings; the package carries"
+                            : "the LMS settings leave values empty; the package carries";
     for (size_t i = 0; i < defaulted.size(); ++i)
       text += (i == 0 ? " " : i + 1 == defaulted.size() ? " and " : ", ") + defaulted[i];
     Warn(run.state, {0, "LMS package", text});
@@ -136,29 +167,82 @@ PackageNames NamesOf(Run& run) {
   return n;
 }
 
+// The author's keywords: the LMS dialog's field, else a keyword tag from
+// elsewhere; one keyword per part between commas or semicolons.
+std::vector<std::string> Keywords(const Run& run) {
+  std::string text = Tag(run, "LMS_COMPLETION_SUBJECT");
+  if (plx::Trim(text).empty()) text = Tag(run, "LMS_COMPLETION_KEYWORD");
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t cut = text.find_first_of(",;", from);
+    const std::string part(
+        plx::Trim(text.substr(from, cut == std::string::npos ? cut : cut - from)));
+    if (!part.empty()) out.push_back(part);
+    if (cut == std::string::npos) break;
+    from = cut + 1;
+  }
+  return out;
+}
+
+// Each keyword in an element of its own: the template's keyword element
+// (the one holding the placeholder) once per keyword, or none at all.
+void FillKeywords(std::string& text, const std::vector<std::string>& keywords) {
+  const size_t at = text.find("_LMS_KEYWORDS_");
+  if (at == std::string::npos) return;
+  const size_t open = text.rfind("<keyword>", at);
+  const size_t close = text.find("</keyword>", at);
+  if (open == std::string::npos || close == std::string::npos) {
+    std::string joined;
+    for (const std::string& k : keywords) joined += (joined.empty() ? "" : ", ") + Xml(k);
+    Replace(text, "_LMS_KEYWORDS_", joined);
+    return;
+  }
+  const size_t end = close + std::string_view("</keyword>").size();
+  const std::string element = text.substr(open, end - open);
+  std::string elements;
+  for (const std::string& k : keywords)
+    elements += plx::ReplaceAll(element, "_LMS_KEYWORDS_", Xml(k));
+  text.replace(open, end - open, elements);
+}
+
+// The manifest's four identifiers, each an XML ID and all different (a
+// document holds every ID once).
+struct ManifestIds {
+  std::string manifest, organization, item, resource;
+};
+
+ManifestIds IdsOf(const PackageNames& names) {
+  std::set<std::string> taken;
+  auto unique = [&](std::string id) {
+    const std::string base = id;
+    for (int n = 2; taken.count(id); ++n) id = base + "_" + std::to_string(n);
+    taken.insert(id);
+    return id;
+  };
+  ManifestIds ids;
+  ids.manifest = unique(ManifestIdentifier(names.identifier));
+  ids.organization = unique(ManifestIdentifier(names.title) + "_ORG");
+  ids.item = unique(ManifestIdentifier(names.scoIdentifier) + "_SCO");
+  ids.resource = unique(ManifestIdentifier(names.title) + "_RES");
+  return ids;
+}
+
 void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
-  std::string text = plx::ReadTextFile(file).value_or("");
+  std::string text = plx::ReadTextFile(file, plx::NoBomAs::Utf8).value_or("");
   const std::string& title = names.title;
-  const std::string keywords = Tag(run, "LMS_COMPLETION_KEYWORD");
+  const ManifestIds ids = IdsOf(names);
   const std::string method = Tag(run, "LMS_COMPLETION_METHOD");
   const std::string threshold(plx::Trim(Tag(run, "LMS_COMPLETION_THRESHOLD")));
   Replace(text, "_LMS_TITLE_", Xml(title));
   Replace(text, "_LMS_DESCRIPTION_", Xml(Tag(run, "LMS_COMPLETION_DESC")));
-  Replace(text, "_LMS_IDENTIFIER_", Xml(Underscored(names.identifier)));
-  if (keywords.empty()) {
-    for (const char* piece : {"<keyword>", "</keyword>",
-                              "<langstring xml:lang=\"x-none\">_LMS_KEYWORDS_</langstring>",
-                              "<string language=\"en-US\">_LMS_KEYWORDS_</string>"})
-      Replace(text, piece, "");
-  } else {
-    Replace(text, "_LMS_KEYWORDS_", Xml(keywords));
-  }
+  Replace(text, "_LMS_IDENTIFIER_", ids.manifest);
+  FillKeywords(text, Keywords(run));
   Replace(text, "_LMS_VERSION_", Xml(Tag(run, "LMS_COMPLETION_VERSION")));
   Replace(text, "_LMS_ORG_TITLE_", Xml(title));
-  Replace(text, "_LMS_ORG_IDENTIFIER_", Xml(Underscored(title)) + "_ORG");
+  Replace(text, "_LMS_ORG_IDENTIFIER_", ids.organization);
   Replace(text, "_LMS_SCO_TITLE_", Xml(names.scoTitle));
-  Replace(text, "_LMS_SCO_IDENTIFIER_", Xml(Underscored(names.scoIdentifier)) + "_SCO");
-
+  Replace(text, "_LMS_SCO_IDENTIFIER_", ids.item);
   // Every file of the player, Ruffle and data folders, after the launch pages.
   ManifestFileList.clear();
   ManifestBaseFolder = run.staging;
@@ -199,10 +283,11 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
               "<adlcp:masteryscore />");
     }
   }
-  Replace(text, "_LMS_RES_TITLE_", Xml(Underscored(title) + "_RES"));
+  Replace(text, "_LMS_RES_TITLE_", ids.resource);
   if (run.NewWindow()) Replace(text, "index_lms.html", "launcher.html");
   Replace(text, "_LMS_FILELIST_", list);
-  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Ansi)) run.Fail("imsmanifest.xml could not be written");
+  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Utf8))
+    run.Fail("imsmanifest.xml could not be written");
   run.DoEvents();
 }
 
@@ -216,7 +301,105 @@ void FillCourseFile(Run& run, const fs::path& file,
     run.Fail(file.filename().string() + " could not be written");
 }
 
+// The completion rule of the deck's tags: the quiz or game that completes
+// the course (found by its slide's id, else by its position), or a number of
+// slides viewed between 1 and the deck's count (all when the tag gives none).
+// A rule that cannot hold is told to the author and becomes "every slide".
+LmsCompletionRule RuleOf(Run& run) {
+  LmsCompletionRule rule;
+  const std::string reporting(plx::Trim(Tag(run, "LMS_REPORTING")));
+  rule.pass = reporting == "2" || reporting == "3" ? "completed" : "passed";
+  rule.fail = reporting == "1" || reporting == "3" ? "failed" : "incomplete";
+  int count = 0;
+  try {
+    count = run.presentation ? run.presentation->Slides().Count() : 0;
+  } catch (const std::exception&) {
+  }
+  rule.slides = std::max(1, count);
+  const std::string method = plx::ToUpperAscii(plx::Trim(Tag(run, "LMS_COMPLETION_METHOD")));
+  if (method == "QUIZ") {
+    const std::string id(plx::Trim(Tag(run, "LMS_COMPLETION_TARGET_ID")));
+    const std::string position(plx::Trim(Tag(run, "LMS_COMPLETION_TARGET")));
+    int found = 0;
+    for (int i = 1; i <= count && found == 0; ++i) {
+      try {
+        const ppt::SlidePtr slide = run.presentation->Slides()(i);
+        const bool byId = !id.empty() && std::to_string(slide->SlideID()) == id;
+        const bool byPosition = id.empty() && position == std::to_string(i);
+        const bool tracked = authoring::GetTag(*slide, "OVERRIDE_EX") == "YES" ||
+                             authoring::GetTag(*slide, "OVERRIDE") == "INTERACTION";
+        if ((byId || byPosition) && tracked) found = i;
+      } catch (const std::exception&) {
+      }
+    }
+    if (found > 0) {
+      rule.byQuiz = true;
+      rule.target = found;
+      return rule;
+    }
+    Warn(run.state, {0, "LMS package",
+                     "the quiz or game that completes the course (slide " +
+                         (position.empty() ? std::string("?") : position) +
+                         ") is not in the presentation; the course completes when every slide "
+                         "was viewed"});
+    return rule;
+  }
+  const std::string threshold(plx::Trim(Tag(run, "LMS_COMPLETION_THRESHOLD")));
+  const bool digits =
+      !threshold.empty() && threshold.find_first_not_of("0123456789") == std::string::npos;
+  const long wanted = digits && threshold.size() < 10 ? std::stol(threshold) : 0;
+  if (wanted >= 1 && wanted <= count) {
+    rule.slides = static_cast<int>(wanted);
+  } else if (!threshold.empty()) {
+    Warn(run.state, {0, "LMS package",
+                     "the course cannot complete after " + threshold +
+                         " slides viewed; it completes when all " + std::to_string(rule.slides) +
+                         " were viewed"});
+  }
+  return rule;
+}
+
 }  // namespace
+
+std::string ManifestIdentifier(std::string_view text) {
+  constexpr size_t kLongest = 100;
+  std::string id;
+  bool lossy = false;
+  for (char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '-' || c == '.') {
+      id += c;
+      continue;
+    }
+    // A blank becomes "_"; any other character is left out. Either leaves
+    // one "_" between the parts kept, none at the start.
+    lossy = lossy || c != ' ';
+    if (id.empty() || id.back() == '_') {
+      lossy = true;
+    } else {
+      id += '_';
+    }
+  }
+  if (id.size() > kLongest) {
+    id.resize(kLongest);
+    lossy = true;
+  }
+  while (lossy && !id.empty() && id.back() == '_') id.pop_back();
+  if (id.empty()) {
+    id = "TSY";
+    lossy = true;
+  } else if (!((id[0] >= 'A' && id[0] <= 'Z') || (id[0] >= 'a' && id[0] <= 'z') || id[0] == '_')) {
+    id = "TSY_" + id;  // an XML ID starts with a letter or "_"
+  }
+  return lossy ? id + "_" + Hex(Hash(text)) : id;
+}
+
+std::string LmsRuleScript(const LmsCompletionRule& rule) {
+  return std::string("var tsyLmsRule = {\"by\": \"") + (rule.byQuiz ? "quiz" : "view") +
+         "\", \"slides\": " + std::to_string(rule.slides) +
+         ", \"target\": " + std::to_string(rule.target) + ", \"pass\": \"" + rule.pass +
+         "\", \"fail\": \"" + rule.fail + "\"};";
+}
 
 void CopyLmsTemplate(Run& run) {
   const char* folder = TemplateFolder(run.args.LMS);
@@ -233,6 +416,13 @@ void CopyLmsTemplate(Run& run) {
     fs::permissions(config, fs::perms::owner_write, fs::perm_options::add, ec);
     Replace(text, "var strLMSStandard = \"AUTO\";",
             std::string("var strLMSStandard = \"") + StandardWord(run.args.LMS) + "\";");
+    // The completion rule: in place of the template's empty one, else added.
+    const std::string rule = LmsRuleScript(RuleOf(run));
+    if (text.find(kNoRule) != std::string::npos) {
+      Replace(text, kNoRule, rule);
+    } else {
+      text += "\r\n" + rule + "\r\n";
+    }
     if (!plx::WriteTextFile(config, text, plx::TextEncoding::Ansi))
       run.Fail("lms/Configuration.js could not be written");
     fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,

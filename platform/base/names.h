@@ -146,6 +146,13 @@ inline constexpr std::string_view kPoweredByGuid = "7C1E5A93-4B2D-4E68-A0F7-3D95
 inline constexpr std::string_view kMakerWebHost = "www.tessaly.example";
 inline constexpr std::string_view kMakerWebAddress = "http://www.tessaly.example";
 
+// ---- LMS packages --------------------------------------------------------------------
+// The sample AICC launch address the LMS dialog offers a new course: a
+// placeholder for the author's own, never a place to launch from (a package
+// given it names no address).
+inline constexpr std::string_view kAiccSampleLaunchAddress =
+    "http://lms.example.com/presentation/index_lms.html";
+
 // ---- Files and folders ---------------------------------------------------------------
 inline constexpr std::string_view kTraceLogFile = "Trace.log";
 

@@ -441,6 +441,12 @@ std::optional<ShownBullet> BulletOf(const TextBody& body, std::size_t p) {
 void DrawBullet(TextPen& pen, const TextFrame& frame, std::size_t p, const LaidLine& line,
                 double baseline) {
   const TextBody& body = frame.body();
+  // An empty paragraph shows no bullet, as in the published slide.
+  const auto [first, end] = body.ParagraphSpan(p);
+  bool empty = true;
+  for (std::size_t i = first; i < end && i < body.chars.size() && empty; ++i)
+    empty = body.chars[i] == u'\r' || body.chars[i] == u'\n' || body.chars[i] == u'\v';
+  if (empty) return;
   const auto bullet = BulletOf(body, p);
   if (!bullet || bullet->text.empty()) return;
   pen.Use(bullet->font, bullet->font.Size);

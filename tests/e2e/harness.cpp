@@ -163,7 +163,8 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
           << '\t' << Escape(m.siteRoot.empty() ? std::string() : fs::absolute(m.siteRoot).string())
           << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
           << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
-          << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\n';
+          << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t' << Escape(m.lmsRecord)
+          << '\n';
       seconds += m.runSeconds + 15;
     }
   }

@@ -64,6 +64,14 @@ struct Movie {
   // Until it comes no screenshot or click is taken; without it the run ends
   // 20 seconds after runSeconds (or at finishOn). Empty: from the first frame.
   std::string startOn = {};
+  // An LMS host page (siteRoot with an HTML page): what the LMS keeps of the
+  // learner before the lesson starts, as JSON of scorm-again's loadFromJSON
+  // per run-time, {"scorm12": {"core": {"lesson_status": "completed"}},
+  // "scorm2004": {...}} (a learner coming back). At the end the host page
+  // traces each run-time's record ("lms: 1.2 record lesson_status=… …",
+  // "lms: 2004 record completion_status=… …"). With finishOn, the learner
+  // leaves a second after a trace line equal to it, as after a completion.
+  std::string lmsRecord = {};
   // Listen: an analyser the harness puts before Web Audio's destination in
   // every page and frame reports what the movie sounds like (Result::audio).
   bool listen = false;

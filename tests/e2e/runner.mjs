@@ -15,7 +15,8 @@
 //   serving program's arguments and its environment ("NAME=value") each
 //   joined by line breaks (empty: none; see servedPage), an fscommand from
 //   which screenshot and click times count (empty: from the first frame),
-//   "1" to listen (see audioWatch)
+//   "1" to listen (see audioWatch), the learner's record an LMS host page
+//   starts with (JSON, see lmsHost)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path),
 //   audio (level, frequency)
@@ -57,8 +58,8 @@ const movies = fs
   .split('\n')
   .filter((l) => l.length > 0)
   .map((line) => {
-    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen] =
-      line.split('\t').map(unescape);
+    const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen,
+      lmsRecord] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -79,6 +80,7 @@ const movies = fs
       serve: serve ? serve.split('\n') : [],
       serveEnv: serveEnv ? serveEnv.split('\n') : [],
       listen: listen === '1',
+      lmsRecord: lmsRecord || '',
     };
   });
 
@@ -150,10 +152,11 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
 </script></body></html>`;
 
 // The LMS host page of a job whose "movie" is an HTML page of a published
-// folder: it offers the SCORM 1.2 and 2004 run-time APIs (scorm-again), logs
-// every call as "lms: …", shows the page in a frame and removes the frame
-// after most of the run, so the page's unload handlers run.
-const lmsHost = (i, page, seconds) => `<!doctype html>
+// folder: it offers the SCORM 1.2 and 2004 run-time APIs (scorm-again), with
+// the learner's record when the job gives one, logs every call as "lms: …",
+// shows the page in a frame and removes the frame after most of the run, so
+// the page's unload handlers run; then it logs what each run-time kept.
+const lmsHost = (i, page, seconds, record) => `<!doctype html>
 <html><head><meta charset="utf-8">
 <script src="/scorm/scorm12.min.js"></script>
 <script src="/scorm/scorm2004.min.js"></script></head><body>
@@ -165,13 +168,29 @@ const lmsHost = (i, page, seconds) => `<!doctype html>
     window.API.on(e, (...a) => log(('1.2 ' + e + ' ' + a.join(' ')).trimEnd()));
   for (const e of ['Initialize', 'Terminate', 'SetValue', 'Commit'])
     window.API_1484_11.on(e, (...a) => log(('2004 ' + e + ' ' + a.join(' ')).trimEnd()));
+  const record = ${JSON.stringify(record || '{}')};
+  const kept = JSON.parse(record);
+  if (kept.scorm12) window.API.loadFromJSON(kept.scorm12, '');
+  if (kept.scorm2004) window.API_1484_11.loadFromJSON(kept.scorm2004, '');
+  const show = (values) => Object.entries(values).map(([k, v]) => k + '=' + v).join(' ');
+  // What each run-time keeps (its write-only elements too).
+  window.plxRecord = () => {
+    const c12 = JSON.parse(window.API.renderCMIToJSONString()).cmi;
+    const c04 = JSON.parse(window.API_1484_11.renderCMIToJSONString()).cmi;
+    log('1.2 record ' + show({ lesson_status: c12.core.lesson_status, lesson_location: c12.core.lesson_location,
+      score: c12.core.score.raw, exit: c12.core.exit, session_time: c12.core.session_time,
+      suspend_data: c12.suspend_data }));
+    log('2004 record ' + show({ completion_status: c04.completion_status, success_status: c04.success_status,
+      location: c04.location, scaled: c04.score.scaled, raw: c04.score.raw, exit: c04.exit,
+      session_time: c04.session_time, suspend_data: c04.suspend_data }));
+  };
 </script>
 <iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
 <script>
   // The learner leaves: the lesson's frame goes, as an LMS closes it.
   window.plxEndLesson = () => {
     const frame = document.getElementById('content');
-    if (frame) { frame.remove(); log('frame removed'); }
+    if (frame) { frame.remove(); log('frame removed'); window.plxRecord(); }
   };
   setTimeout(window.plxEndLesson, ${Math.max(500, Math.round(seconds * 700))});
 </script></body></html>`;
@@ -197,7 +216,7 @@ const server = http.createServer((req, res) => {
   if (host && Number(host[1]) === playing && movies[playing].siteRoot) {
     const m = movies[playing];
     const rel = path.relative(m.siteRoot, m.swf).split(path.sep).map(encodeURIComponent).join('/');
-    return send(200, 'text/html', lmsHost(playing, rel, m.runSeconds));
+    return send(200, 'text/html', lmsHost(playing, rel, m.runSeconds, m.lmsRecord));
   }
   const scorm = url.pathname.match(/^\/scorm\/(scorm12|scorm2004)\.min\.js$/);
   if (scorm) {
@@ -523,13 +542,19 @@ try {
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
     if (/^(lms|tsy-lms): /.test(format)) {
       // A lesson that reported its completion is left soon after (below).
-      if (/^(lms: .* completed$|tsy-lms: completed$)/.test(format)) lessonCompleted = true;
+      if (/^(lms: .* (completed|passed)$|tsy-lms: (completed|passed)$)/.test(format)) lessonCompleted = true;
+      if (format === movies[current].finishOn) lessonCompleted = true;
       return emit(current, 'trace', format);
     }
     const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
     if (ruffle) {
       const [, level, source, message] = ruffle;
-      if (source.includes('log_adapter.rs')) return emit(current, 'trace', message);
+      if (source.includes('log_adapter.rs')) {
+        // A lesson page whose finishOn is this trace line is left as after a completion.
+        if (movies[current].siteRoot && movies[current].swf.endsWith('.html') && message === movies[current].finishOn)
+          lessonCompleted = true;
+        return emit(current, 'trace', message);
+      }
       if (level === 'WARN' || level === 'ERROR') emit(current, 'log', `${level} ${source.trim()} ${message}`);
       return;
     }

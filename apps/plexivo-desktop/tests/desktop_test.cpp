@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <fstream>
+#include <map>
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
@@ -20,6 +22,8 @@
 #include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
 #include "authoring/wizards/tests/wizard_world.h"
+#include "engine/support/folders.h"
+#include "engine/support/placeholders.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/presets.h"
 #include "engine/templates/scan.h"
@@ -124,6 +128,167 @@ TEST(Desktop, ClickingASlideAndShapesSelectsThemInTheModel) {
   EXPECT_EQ(w.Window()->Selection().Type(), ppt::ppSelectionSlides);
 }
 
+// A WAV file of silence (8 kHz, mono, 16 bit) that lasts that many seconds.
+void WriteWav(const fs::path& file, int seconds) {
+  const std::uint32_t data = 8000u * 2u * static_cast<std::uint32_t>(seconds);
+  std::string bytes = "RIFF";
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    bytes.push_back(static_cast<char>(v >> 8));
+  };
+  u32(36 + data);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  bytes += "data";
+  u32(data);
+  bytes.append(data, '\0');
+  fs::create_directories(file.parent_path());
+  ASSERT_TRUE(plx::WriteFileAtomic(file, bytes).Ok());
+}
+
+// Slide Properties is given what the published presentation plays: a slide
+// with 25 s of narration counts 25 s, not the deck's timed advances (none).
+TEST(Desktop, SlidePropertiesShowsTheNarrationsTotalDuration) {
+  Fixture f(1);
+  f.host.RegisterDialog(authoring::dialog::kSlideProperties, [](authoring::Host&) { return true; });
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  ppt::Presentation& deck = *w.Presentation();
+  WriteWav(tsy::GetAudioPath(&deck) /
+               ("track" + std::to_string(deck.Slides().Item(1)->SlideID()) + ".wav"),
+           25);
+  w.CommandAction("Slide &Properties...")->trigger();
+  EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:25");
+  EXPECT_EQ(TotalDuration(deck, f.settings), "0:25");
+}
+
+// Going to another slide leaves nothing of the slide before in view: no
+// outline of its selected shapes (the selection becomes the slide), and
+// the notes window shows the new slide's notes, and the next deck's.
+TEST(Desktop, TheViewAndTheNotesFollowTheSlideInView) {
+  Fixture f;
+  const fs::path source = std::getenv("PLX_SOURCE_DIR");
+  MainWindow w(f.host);
+  w.resize(1000, 700);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  const QColor outline(0, 120, 215);
+  auto outlined = [&] {
+    const QImage shot = w.SlidePane()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == outline;
+    return n;
+  };
+  QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {100, 100}));
+  ASSERT_EQ(w.Window()->Selection().Type(), ppt::ppSelectionShapes);
+  EXPECT_GT(outlined(), 50);
+  w.Thumbnails()->setCurrentRow(1);
+  EXPECT_EQ(w.Window()->Selection().Type(), ppt::ppSelectionSlides);
+  EXPECT_EQ(outlined(), 0) << "the box of slide 1 sits where slide 2 has its own";
+  EXPECT_FALSE(w.CommandAction("Edit Flash Movie...")->isEnabled());
+
+  // View > Slide Notes, then other slides and another deck.
+  QAction* notes = nullptr;
+  for (QAction* menu : w.menuBar()->actions())
+    if (menu->text() == "&View") notes = menu->menu()->actions().front();
+  ASSERT_NE(notes, nullptr);
+  // The sample deck has notes on every slide.
+  ASSERT_TRUE(w.Open(source / "samples" / "sample.pptx"));
+  w.Thumbnails()->setCurrentRow(1);
+  notes->trigger();
+  ASSERT_NE(w.Notes(), nullptr);
+  auto* text = w.Notes()->findChild<QPlainTextEdit*>("txtNotes");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->toPlainText().startsWith("Point at the connector"))
+      << text->toPlainText().toStdString();
+  w.Thumbnails()->setCurrentRow(2);
+  EXPECT_TRUE(text->toPlainText().startsWith("Click once for the fly-in"))
+      << text->toPlainText().toStdString();
+  // Another deck, without notes: the sample's are gone.
+  ASSERT_TRUE(w.Open(f.deck));
+  EXPECT_EQ(text->toPlainText(), "");
+  ASSERT_TRUE(w.Open(source / "samples" / "sample.pptx"));
+  EXPECT_TRUE(text->toPlainText().startsWith("Welcome the audience"))
+      << text->toPlainText().toStdString();
+  plx::qttest::SaveScreenshot(*w.Notes(), "desktop_slide_notes_after_open");
+}
+
+// Hidden slides (in the slide show, or in the player by the grid's tag) are
+// marked in the thumbnails and in the view.
+TEST(Desktop, HiddenSlidesAreMarked) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.resize(1000, 700);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  w.Presentation()->Slides().Item(2)->SlideShowTransition().Hidden = true;
+  authoring::SetTag(*w.Presentation()->Slides().Item(3), "TESSALY_HIDE_SLIDE", "1");
+  w.Refresh();  // as after a command
+  WaitForThumbnails(w);
+  EXPECT_EQ(w.Thumbnails()->item(0)->text(), "1");
+  EXPECT_EQ(w.Thumbnails()->item(1)->text(), "2\n(hidden)");
+  EXPECT_EQ(w.Thumbnails()->item(1)->toolTip(), "Hidden in the slide show");
+  EXPECT_EQ(w.Thumbnails()->item(2)->text(), "3\n(hidden)");
+  EXPECT_EQ(w.Thumbnails()->item(2)->toolTip(), "Hidden in the player");
+  EXPECT_TRUE(w.SlidePane()->HiddenNote().empty());
+  w.Thumbnails()->setCurrentRow(1);
+  EXPECT_EQ(w.SlidePane()->HiddenNote(), "Hidden in the slide show");
+  plx::qttest::SaveScreenshot(w, "desktop_hidden_slide");
+}
+
+// The access key of a caption ("&Publish..." -> 'P'), 0 when it has none.
+QChar AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
+
+// Every menu and every command takes its access key once, the "Tessaly
+// Plexivo" menu has one, and Alt with it opens the menu.
+TEST(Desktop, EveryAccessKeyIsTakenOnceAndAltOpensTheTessalyPlexivoMenu) {
+  Fixture f;
+  MainWindow w(f.host);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  std::map<QChar, QString> titles;
+  QMenu* commands = nullptr;
+  for (QAction* menu : w.menuBar()->actions()) {
+    const QChar key = AccessKey(menu->text());
+    EXPECT_FALSE(key.isNull()) << menu->text().toStdString() << " has no access key";
+    EXPECT_TRUE(titles.emplace(key, menu->text()).second)
+        << menu->text().toStdString() << " and " << titles[key].toStdString();
+    if (QString(menu->text()).remove('&') == "Tessaly Plexivo") commands = menu->menu();
+    std::map<QChar, QString> items;
+    for (QAction* a : menu->menu()->actions()) {
+      const QChar k = AccessKey(a->text());
+      if (k.isNull()) continue;
+      EXPECT_TRUE(items.emplace(k, a->text()).second)
+          << a->text().toStdString() << " and " << items[k].toStdString() << " in "
+          << menu->text().toStdString();
+    }
+  }
+  ASSERT_NE(commands, nullptr);
+  QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return commands->isVisible(); }, 5000));
+  plx::qttest::SaveScreenshot(*commands, "desktop_tessaly_plexivo_menu");
+  commands->close();
+}
+
 // The commands are there as they are for a deck, the duration handed on.
 TEST(Desktop, CommandsNeedTheirDialogAndADeck) {
   Fixture f;
@@ -137,7 +302,8 @@ TEST(Desktop, CommandsNeedTheirDialogAndADeck) {
   ASSERT_TRUE(w.CommandAction("Slide &Properties...")->isEnabled());
   plx::qttest::AnswerNextModal([](QWidget* modal) { modal->close(); });
   w.CommandAction("Slide &Properties...")->trigger();
-  EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:00");
+  // Three slides without narration, each as long as the silent duration (5 s).
+  EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:15");
   EXPECT_FALSE(w.windowTitle().contains("*")) << "nothing changed";
 }
 

@@ -132,6 +132,29 @@ TEST(PlexivoProgram, LmsPublishCarriesItsProtocol) {
   EXPECT_THAT(xml, HasSubstr("<version>2004</version>"));
   // A deck without LMS settings is published with defaults, and the author is told.
   EXPECT_THAT(r.err, HasSubstr("warning: LMS package: the presentation has no LMS settings"));
+  // The page that starts the package, as its manifest names it.
+  EXPECT_EQ(r.out, (p.root.path() / "published" / "sample" / "index_lms.html").string() + "\n");
+}
+
+// AICC course data without --lms-url: no sample address reaches the deck or
+// the package; course.au names the package's start page, and the author is told.
+TEST(PlexivoProgram, AiccWithoutLaunchAddressNamesTheStartPage) {
+  Plexivo p;
+  const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "aicc", "--lms-title",
+                        "Fire Safety", "--lms-creator", "Ann"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path out = p.root.path() / "published" / "sample";
+  EXPECT_EQ(r.out, (out / "index_lms.html").string() + "\n");
+  const std::string au = plx::ReadTextFile(out / "course.au").value_or("");
+  EXPECT_THAT(au, HasSubstr("\"A1\",\"\",\"\",\"index_lms.html\""));
+  EXPECT_THAT(au, Not(HasSubstr("example")));
+  EXPECT_THAT(r.err, HasSubstr("the LMS settings give no launch address; course.au names the "
+                               "package's start page \"index_lms.html\""));
+  auto saved = ppt::Application::Create();
+  pptx::InstallFileHandler(*saved);
+  auto d = saved->PresentationsOpen(p.Deck());
+  EXPECT_EQ(d->Tags().Item("LMS_COMPLETION_URL"), "");
+  EXPECT_EQ(d->Tags().Item("LMS_COMPLETION_CREATOR"), "Ann");
 }
 
 TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {

@@ -163,7 +163,8 @@ void AboutDialog::LaunchUpdateService() {
   const std::filesystem::path agent = agent_;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(agent, ec)) {
-    Message(host_, "Could not locate the Update Service Agent.", plx::MessageIcon::Critical);
+    // No agent is no fault: this build comes without an update service.
+    Message(host_, std::string(kNoUpdateService), plx::MessageIcon::Information);
     return;
   }
   const std::string guid =

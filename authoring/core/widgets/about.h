@@ -8,17 +8,23 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "authoring/core/host.h"
 
 namespace authoring {
 
+// What "Check for updates..." says where no update agent is installed.
+inline constexpr std::string_view kNoUpdateService =
+    "This build of Tessaly Plexivo has no update service. Updates come with new releases "
+    "of the program, through the system's software installation.";
+
 class AboutDialog : public QDialog {
   Q_OBJECT
  public:
   AboutDialog(Host& host, QWidget* owner);
-  // Starts the update agent with the product's GUID from the registry; tells
-  // the author when there is no agent.
+  // Starts the update agent with the product's GUID from the registry; where
+  // there is no agent, says plainly that this build has no update service.
   void LaunchUpdateService();
   // Where the update agent is looked for: <prefix>/libexec/tessaly-plexivo/update-agent.
   void SetUpdateAgentPath(std::filesystem::path path) { agent_ = std::move(path); }

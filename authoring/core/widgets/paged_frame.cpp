@@ -1,5 +1,6 @@
 #include "authoring/core/widgets/paged_frame.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -7,11 +8,40 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 namespace authoring {
 
 namespace {
+
+// A scrolling page's bar as the platform draws it, with its thumb painted
+// over darker: the native thumb, light on a darker track, reads as the
+// track and seems to move against the content.
+class DarkThumbStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ScrollBar) return;
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (!bar || bar->minimum >= bar->maximum) return;
+    const QRect track = subControlRect(control, option, SC_ScrollBarGroove, widget);
+    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(track, QColor(0xf2, 0xf2, 0xf2));
+    const bool hot =
+        (bar->state & State_MouseOver) && (bar->activeSubControls & SC_ScrollBarSlider);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(hot ? QColor(0x7d, 0x84, 0x8d) : QColor(0x9a, 0xa0, 0xa8));
+    painter->drawRoundedRect(QRectF(thumb).adjusted(2.5, 1.5, -2.5, -1.5), 4, 4);
+    painter->restore();
+  }
+};
 
 constexpr const char* kHeaderStyle =
     "QWidget#PagedFrameHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
@@ -172,6 +202,13 @@ void PagedFrame::AddPage(const PageOptions& options, QWidget* content, int at) {
     // rather than cut captions.
     parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar's thumb stands out darker than its track, so it shows which
+    // part of the page is in view (drawn light on the page's colour, the
+    // track's darker rest read as the thumb, moving against the content).
+    QScrollBar* bar = parts.scroll->verticalScrollBar();
+    auto* style = new DarkThumbStyle(QApplication::style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
     parts.scroll->setWidget(content);
     pageLayout->addWidget(parts.scroll, 1);
   } else {

@@ -1,11 +1,13 @@
 #include "authoring/core/widgets/widgets.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace authoring {
@@ -61,6 +63,42 @@ std::string WizardBanner::Variable(const std::string& name) const {
   return it == variables_.end() ? std::string() : it->second;
 }
 
+namespace {
+
+QFont BannerFont(int pixels, bool bold) {
+  QFont f("Tahoma");
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+}  // namespace
+
+QRect WizardBanner::StepsRect() const {
+  if (Variable("hideSteps") == "1") return {};
+  // As wide as the steps text needs ("FINISH", "3 of 3"), at least 40 pixels.
+  const int w = std::max(
+      40, QFontMetrics(BannerFont(12, false)).horizontalAdvance(Q(Variable("vSTEPs"))) + 4);
+  return QRect(width() - 14 - w, 12, w, 28);
+}
+
+QRect WizardBanner::TitleRect() const {
+  const QRect steps = StepsRect();
+  const int right = steps.isNull() ? width() - 14 : steps.left() - 8;
+  return QRect(14, 12, right - 14, 28);
+}
+
+QFont WizardBanner::TitleFont() const {
+  // 18 pixels, smaller where a long title would be cut (not below 11).
+  const QString title = Q(Variable("vTitle"));
+  const int room = TitleRect().width();
+  for (int pixels = 18; pixels > 11; --pixels) {
+    const QFont f = BannerFont(pixels, true);
+    if (QFontMetrics(f).horizontalAdvance(title) <= room) return f;
+  }
+  return BannerFont(11, true);
+}
+
 void WizardBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QLinearGradient band(0, 0, width(), 0);
@@ -68,22 +106,13 @@ void WizardBanner::paintEvent(QPaintEvent*) {
   band.setColorAt(1, QColor(79, 129, 189));
   p.fillRect(rect(), band);
   p.setPen(Qt::white);
-  QFont title("Tahoma");
-  title.setPixelSize(18);
-  title.setBold(true);
-  p.setFont(title);
-  const int stepWidth = Variable("hideSteps") == "1" ? 0 : 90;
-  p.drawText(QRect(14, 12, width() - 28 - stepWidth, 28), Qt::AlignLeft | Qt::AlignVCenter,
-             Q(Variable("vTitle")));
-  QFont body("Tahoma");
-  body.setPixelSize(12);
-  p.setFont(body);
+  p.setFont(TitleFont());
+  p.drawText(TitleRect(), Qt::AlignLeft | Qt::AlignVCenter, Q(Variable("vTitle")));
+  p.setFont(BannerFont(12, false));
   p.drawText(QRect(14, 46, width() - 28, height() - 56), Qt::AlignLeft | Qt::TextWordWrap,
              Q(Variable("vInstructions")));
-  if (stepWidth) {
-    p.drawText(QRect(width() - 14 - stepWidth, 12, stepWidth, 28),
-               Qt::AlignRight | Qt::AlignVCenter, Q(Variable("vSTEPs")));
-  }
+  if (const QRect steps = StepsRect(); !steps.isNull())
+    p.drawText(steps, Qt::AlignRight | Qt::AlignVCenter, Q(Variable("vSTEPs")));
 }
 
 QRectF FitPictureRect(QSizeF picture, QSizeF box) {

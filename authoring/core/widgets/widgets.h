@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -49,6 +50,11 @@ class WizardBanner : public QWidget {
   explicit WizardBanner(Size size, QWidget* parent = nullptr);
   void SetVariable(const std::string& name, const std::string& value);
   std::string Variable(const std::string& name) const;
+  // Where the title and the steps are drawn, and the title's face: 18
+  // pixels bold, smaller where a long title would not fit its room whole.
+  QRect TitleRect() const;
+  QRect StepsRect() const;  // null when the steps are hidden
+  QFont TitleFont() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -504,7 +504,7 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
                    owner),
       editor_(editor),
       choices_(dynamic_cast<ChoicesEditor*>(&editor)) {
-  SetHeader(wizards::SinglePageHeader(std::string(QuestionEditor::kHeaderTitle),
+  SetHeader(wizards::SinglePageHeader(std::string(editor.HeaderTitle()),
                                       std::string(editor.Instructions())));
   auto* body = new QWidget;
   auto* g = new QGridLayout(body);

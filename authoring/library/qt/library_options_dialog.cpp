@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "authoring/library/qt/presenter_card_dialog.h"
@@ -91,7 +92,8 @@ QTableView* MakeGrid(QWidget* parent, QAbstractTableModel* model, int columns) {
 
 QPushButton* SideButton(const QString& text, int top, QWidget* parent, const char* name) {
   auto* b = new QPushButton(text, parent);
-  b->setGeometry(360, top, 81, 25);
+  // At least 81 pixels, wider where its caption needs it ("Make Default").
+  b->setGeometry(360, top, std::max(81, b->sizeHint().width()), 25);
   b->setObjectName(name);
   b->setStyleSheet("background: #E9E9E9;");
   return b;
@@ -155,7 +157,7 @@ LibraryOptionsDialog::LibraryOptionsDialog(const Services& services, const Libra
   frame_->AddPage(
       {"Playlists", "PLAYLISTS", "CREATE PLAYLISTS TO USE AS BACKGROUND MUSIC.", false, tracks_},
       playlists);
-  frame_->AddPage({"Quality", "QUALITY", "CHOSE QUALITY SETTINGS.", false, nullptr},
+  frame_->AddPage({"Quality", "QUALITY", "CHOOSE QUALITY SETTINGS.", false, nullptr},
                   BuildQualityPage());
   frame_->AddPage({"Other", "OTHER", "CONFIGURE ADDITIONAL OPTIONS.", true, nullptr},
                   BuildOtherPage());
@@ -190,7 +192,12 @@ QWidget* LibraryOptionsDialog::BuildLogosPage() {
   page->setMinimumSize(472, 349);
   LogoLibraryModel& logos = model_.Logos();
   auto* table = new RowsTable(
-      3, [&logos] { return static_cast<int>(logos.Rows().size()); },
+      3,
+      [&logos] {
+        // An empty library is one empty row in the model; the grid shows none.
+        const auto& rows = logos.Rows();
+        return rows.size() == 1 && rows.front().name.empty() ? 0 : static_cast<int>(rows.size());
+      },
       [&logos](int r, int) { return Q(logos.Rows()[static_cast<std::size_t>(r)].name); },
       [&logos](int r) { return logos.Rows()[static_cast<std::size_t>(r)].bold; }, this);
   logoTable_ = table;
@@ -223,7 +230,11 @@ QWidget* LibraryOptionsDialog::BuildPresentersPage() {
   page->setMinimumSize(472, 349);
   PresenterLibraryModel& p = model_.Presenters();
   auto* table = new RowsTable(
-      10, [&p] { return static_cast<int>(p.Rows().size()); },
+      10,
+      [&p] {
+        const auto& rows = p.Rows();
+        return rows.size() == 1 && rows.front().IsEmpty() ? 0 : static_cast<int>(rows.size());
+      },
       [&p](int r, int c) {
         const PresenterRow& row = p.Rows()[static_cast<std::size_t>(r)];
         const std::string* cols[] = {nullptr,    &row.name, &row.photo,   &row.aspect, &row.title,

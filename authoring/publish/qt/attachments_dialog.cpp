@@ -385,6 +385,7 @@ AttachmentsDialog::AttachmentsDialog(ppt::Presentation& presentation, Attachment
   table_->setColumnHidden(AttachmentsTableModel::kIndex, true);
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->viewport()->installEventFilter(this);
   table_->verticalHeader()->setMinimumSectionSize(QComboBox().sizeHint().height() + 1);
   table_->verticalHeader()->setDefaultSectionSize(QComboBox().sizeHint().height() + 1);
 
@@ -473,6 +474,14 @@ void AttachmentsDialog::done(int result) {
 void AttachmentsDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   LayoutColumns();
+}
+
+// The columns follow the grid's own width: the dialog's resize comes before
+// its layout has given the grid its new width (at opening, the grid is still
+// at its first, small size then).
+bool AttachmentsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) LayoutColumns();
+  return QDialog::eventFilter(watched, event);
 }
 
 void AttachmentsDialog::LayoutColumns() {

@@ -681,9 +681,11 @@ void FtpDialog::accept() {
 // ---- Host binding ---------------------------------------------------------------------
 
 void HostPropertyDialogs::EditTemplate(const std::string& templateName) {
-  host_.Settings().SaveSetting(plx::names::kApp, plx::names::section::kOptions,
-                               plx::names::key::kLastUsedTemplate, templateName);
+  // The editor in publish mode opens the row's template (not the deck's
+  // tagged one), saves its changes when closed and stores LastUsedTemplate.
+  host_.gPublishModeTemplate = templateName;
   host_.OpenDialog(dialog::kTemplateEditor);
+  host_.gPublishModeTemplate.reset();
 }
 
 // Library and Options writes SelectedPresenterGUID / SelectedLogoGUID itself.

@@ -136,9 +136,10 @@ class FtpDialog : public QDialog {
 };
 
 // The template editor and "Library and Options" reached through the host's
-// dialogs by name (frmPlayerTemplate, frmOptions): the editor opens on the
-// template LastUsedTemplate names, so that is set to the row's template
-// first. A dialog that is not there is told to the author by the host.
+// dialogs by name (frmPlayerTemplate, frmOptions): the editor opens in
+// publish mode on the row's template (the host's gPublishModeTemplate) and
+// leaves the template it closed on in LastUsedTemplate. A dialog that is
+// not there is told to the author by the host.
 class HostPropertyDialogs final : public PropertyDialogs {
  public:
   explicit HostPropertyDialogs(Host& host) : host_(host) {}

@@ -696,7 +696,7 @@ TEST(Cancel, YesOrNoAtTheNthStep) {
       if (++calls == c.at) m->Cancel();
     });
     m->Publish();
-    EXPECT_EQ(w.prompter.Questions().at(0).text, "Are your sure you want to exit publishing?");
+    EXPECT_EQ(w.prompter.Questions().at(0).text, "Are you sure you want to exit publishing?");
     EXPECT_EQ(m->abortVisible, !c.published);
     EXPECT_TRUE(m->closed);
     EXPECT_EQ(plx::ReadFileBytes(w.Out() / "deck" / "player.html"), c.published ? "new" : "old");

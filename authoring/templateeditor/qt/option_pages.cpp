@@ -2,11 +2,14 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace authoring {
 
@@ -140,8 +143,25 @@ QListWidget* OptionPage::AddCheckList(List list, const char* name) {
     }
     widget->setCurrentRow(l.current);
     widget->setEnabled(l.enabled);
+    FitCheckList(*widget, list);
   });
   return widget;
+}
+
+// A check list is as wide as its longest entry can become (an entry with
+// the starting mark after it), so no entry is ever cut; it only grows.
+void OptionPage::FitCheckList(QListWidget& widget, List list) {
+  const QString mark = list == List::Display ? " (Starting view)" : " (Starting tab)";
+  const QFontMetrics metrics(widget.font());
+  int text = 0;
+  for (int i = 0; i < widget.count(); ++i) {
+    QString plain = widget.item(i)->text();
+    plain.remove(mark);
+    text = std::max(text, metrics.horizontalAdvance(plain + mark));
+  }
+  const int indicator = widget.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &widget);
+  const int wanted = text + indicator + 24 + 2 * widget.frameWidth();
+  if (wanted > widget.width()) widget.setFixedWidth(wanted);
 }
 
 QComboBox* OptionPage::AddCombo(Combo combo, const QStringList& items, const char* name) {
@@ -206,6 +226,7 @@ LayoutPage::LayoutPage(TemplateEditorModel& model, std::function<void()> changed
   layout->addWidget(Heading("View Modes"));
   QListWidget* display = AddCheckList(List::Display, "lstDisplay");
   display->setFixedSize(200, 64);
+  display->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   WatchLeave(display, [this] { return model_.LeaveDisplayList(); });
   QPushButton* startView =
       AddButton("Set As Starting View", "cmdDisplayDefault", [this] { T().PressDisplayDefault(); });
@@ -221,6 +242,7 @@ LayoutPage::LayoutPage(TemplateEditorModel& model, std::function<void()> changed
   layout->addWidget(Heading("Navigation Tabs"));
   QListWidget* tabs = AddCheckList(List::Tabs, "lstTabs");
   tabs->setFixedSize(200, 80);
+  tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPushButton* up =
       AddButton(QString::fromUtf8("\u25B2"), "cmdMoveUp", [this] { T().MoveTab(true); });
   QPushButton* down =

@@ -47,6 +47,7 @@ class OptionPage : public QWidget {
   QLineEdit* AddNumberBox(tsy::templates::TextBox box, const char* name);
   // A list with a tick in front of every entry.
   QListWidget* AddCheckList(tsy::templates::List list, const char* name);
+  static void FitCheckList(QListWidget& widget, tsy::templates::List list);
   // A drop-down list bound to one of the model's lists.
   QComboBox* AddCombo(tsy::templates::Combo combo, const QStringList& items, const char* name);
   // A button that calls one action of the model.

@@ -81,13 +81,17 @@ class ColorPage : public ::testing::Test {
   FakeOpener opener_;
 };
 
-TEST_F(ColorPage, ListsDefaultTheAssignedSchemeInProperCaseAndTheLibrary) {
+TEST_F(ColorPage, ListsDefaultTheAssignedSchemeWithCapitalisedWordsAndTheLibrary) {
   Template("Blue", WithValue(tsy::cPresets().GetBlueDeepScheme(), "schemename", " blue DEEP "));
+  Template("Desk", WithValue(tsy::cPresets().GetBlueDeepScheme(), "schemename", "DeskB Scheme"));
   Template("Plain", "");
-  auto editor = Editor("Blue");
+  auto editor = Editor("Desk");
   ColorPageModel page(*editor, opener_, &settings_);
+  // The author's own capitals stay.
+  EXPECT_EQ(page.Entries()[1], "Assigned: DeskB Scheme");
+  ASSERT_TRUE(editor->SelectByName("Blue"));
   EXPECT_EQ(page.Entries(),
-            (std::vector<std::string>{"Default", "Assigned: Blue Deep", "Charcoal", "corporate"}));
+            (std::vector<std::string>{"Default", "Assigned: Blue DEEP", "Charcoal", "corporate"}));
   EXPECT_EQ(page.Selected(), 1);
   EXPECT_EQ(ReadColorScheme(player_.colors.back()).Get("backgroundColorMaster"), "0x002b51");
   // A template without a scheme shows Default and choosing it is no change.

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "authoring/templateeditor/qt/option_pages.h"
@@ -468,6 +470,83 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   EXPECT_EQ(w.Model().Template().texts.gBioTextLabel, "Other bio");
   // The question came with the typed text committed: the No dropped it.
   ASSERT_EQ(prompter_.Questions().size(), 1u);
+}
+
+// The view and tab lists show every entry whole, the starting mark too:
+// "Standard view (Starting view)", "Thumbnails tab (Starting tab)".
+TEST_F(EditorPages, TheViewAndTabListsShowEveryEntryWhole) {
+  Set("LastTemplatePage", "0");
+  TemplateEditorWindow w(Services());
+  Show(w);
+  auto* tabs = Find<QListWidget>(w, "lstTabs");
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->item(i)->text().startsWith("Thumbnails")) {
+      tabs->setCurrentRow(i);
+      QTest::mouseClick(Find<QPushButton>(w, "cmdMakeDefault"), Qt::LeftButton);
+    }
+  }
+  for (const char* name : {"lstDisplay", "lstTabs"}) {
+    auto* list = Find<QListWidget>(w, name);
+    const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+    bool marked = false;
+    for (int i = 0; i < list->count(); ++i) {
+      const QString text = list->item(i)->text();
+      marked |= text.contains("(Starting ");
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + indicator + 8,
+                list->viewport()->width())
+          << name << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(marked) << name;
+  }
+  EXPECT_NE(tabs->findItems("Thumbnails tab (Starting tab)", Qt::MatchExactly).size(), 0);
+  if (QScrollArea* scroll = w.Frame()->ScrollArea(kLayout)) scroll->ensureVisible(0, 0);
+  plx::qttest::SaveScreenshot(w, "template_editor_layout_lists_whole");
+}
+
+// The player preview on the Colors page shows what the other pages changed,
+// before any save: an option ticked on the Layout page and a label typed in
+// the grid.
+TEST_F(EditorPages, TheColorsPagePreviewFollowsUnsavedLayoutAndLabelChanges) {
+  Set("LastTemplatePage", "0");
+  TemplateEditorWindow w(Services());
+  w.resize(900, 700);
+  Show(w);
+  const int colors = PageOf(w, "Colors");
+  ASSERT_GE(colors, 0);
+  const fs::path data = library_ / "preview" / "data" / "playerproperties.xml";
+  auto shown = [&] {
+    tsy::templates::TemplateModel m(tsy::templates::TemplateRules::Editor());
+    m.ParseTemplateXML(data);
+    return m;
+  };
+  const int loads = w.Preview().PlayerLoads();
+  // Nothing changed: the player is not started again.
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads);
+
+  QTest::mouseClick(w.Frame()->PageButton(kLayout), Qt::LeftButton);
+  auto* seekbar = Find<QCheckBox>(w, "ChkPControls2");
+  const bool before = seekbar->isChecked();
+  seekbar->click();
+  ASSERT_EQ(w.windowTitle(), "Player Template Builder: Mine*");
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads + 1);
+  EXPECT_EQ(shown().Ticked(Check::PControls2), !before);
+
+  QTest::mouseClick(w.Frame()->PageButton(kTextLabels), Qt::LeftButton);
+  auto* page = qobject_cast<TextLabelsPage*>(w.PageWidget(kTextLabels));
+  ASSERT_NE(page, nullptr);
+  page->Grid()->edit(page->Table()->index(0, 2));  // the bio label
+  QLineEdit* editor = page->Delegate()->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Typed bio");
+  QTest::mouseClick(w.Frame()->PageButton(colors), Qt::LeftButton);
+  EXPECT_EQ(w.Preview().PlayerLoads(), loads + 2);
+  EXPECT_EQ(shown().texts.gBioTextLabel, "Typed bio");
+  // The template in the library is still the saved one.
+  EXPECT_EQ(ReadBack().texts.gBioTextLabel, "Bio");
+  plx::qttest::SaveScreenshot(w, "template_editor_colors_page_after_unsaved_changes");
 }
 
 // In publish mode Close hides the editor without a question; the open cell's

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -63,6 +68,37 @@ std::string TemplateText(bool logo, const std::string& bio = "Bio") {
   d.logo.widthFirst = false;
   d.info.bioLabel = bio;
   return tsy::templates::ComposeTemplate(d);
+}
+
+// GET of an address "http://127.0.0.1:<port>/<path>": the status and the body.
+std::pair<int, std::string> HttpGet(const std::string& address) {
+  const std::string prefix = "http://127.0.0.1:";
+  if (!address.starts_with(prefix)) return {0, ""};
+  const std::size_t slash = address.find('/', prefix.size());
+  const int port = std::stoi(address.substr(prefix.size(), slash - prefix.size()));
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return {0, ""};
+  timeval limit{5, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return {0, ""};
+  }
+  const std::string request = "GET " + address.substr(slash) +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nConnection: close\r\n\r\n";
+  ::send(s, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string all;
+  char buf[65536];
+  for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) all.append(buf, static_cast<size_t>(n));
+  ::close(s);
+  const std::size_t end = all.find("\r\n\r\n");
+  if (end == std::string::npos || all.size() < 12) return {0, ""};
+  return {std::stoi(all.substr(9, 3)), all.substr(end + 4)};
 }
 
 constexpr const char* kPage =
@@ -521,11 +557,12 @@ TEST_F(EditorLibrary, PreviewFillsThePagesWithThePublishEscaping) {
   EXPECT_NE(launcher.find("r=false c=true"), std::string::npos);
   const std::string id = player.substr(player.find("id=") + 3, 15);
   EXPECT_NE(launcher.find("id=" + id), std::string::npos);
-  // The author's preview opens the launch page in the browser, by argument vector.
+  // The author's preview opens the launch page in the browser, by argument
+  // vector, through the loopback server of the preview folder.
   ASSERT_EQ(runner_.Calls().size(), 1u);
-  EXPECT_EQ(
-      runner_.Calls()[0].request.argv,
-      (std::vector<std::string>{"xdg-open", (library_ / "preview" / "launcher.html").string()}));
+  ASSERT_EQ(runner_.Calls()[0].request.argv.size(), 2u);
+  EXPECT_EQ(runner_.Calls()[0].request.argv[0], "xdg-open");
+  EXPECT_TRUE(runner_.Calls()[0].request.argv[1].ends_with("/launcher.html"));
   const std::string data = ReadText(library_ / "preview" / "data" / "playerproperties.xml");
   EXPECT_EQ(data.find("<id> 999 </id>"), std::string::npos);
   // Embedded and colour-edit previews: no browser, the colour editor, no resume prompt.
@@ -537,6 +574,65 @@ TEST_F(EditorLibrary, PreviewFillsThePagesWithThePublishEscaping) {
     EXPECT_NE(copy.find("<UseSharedObj>false"), std::string::npos);
   }
   EXPECT_EQ(runner_.Calls().size(), 1u);
+}
+
+TEST_F(EditorLibrary, TheAuthorsPreviewIsServedOnTheLoopbackNotOpenedAsAFile) {
+  WriteBytes(library_ / "Mine.xml", Utf16(TemplateText(true)));
+  TemplateEditorModel m(Services());
+  m.LoadTemplates("Mine");
+  m.Template().SetCheck(Check::Launch, 0);
+  m.Preview(PreviewKind::Browser);
+  ASSERT_EQ(runner_.Calls().size(), 1u);
+  const std::vector<std::string> argv = runner_.Calls()[0].request.argv;
+  ASSERT_EQ(argv.size(), 2u);
+  EXPECT_EQ(argv[0], "xdg-open");
+  EXPECT_TRUE(argv[1].starts_with("http://127.0.0.1:")) << argv[1];
+  EXPECT_TRUE(argv[1].ends_with("/player.html")) << argv[1];
+  // The browser gets the filled page and the preview's template from the server.
+  const auto [status, page] = HttpGet(argv[1]);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(page, *plx::ReadTextFile(library_ / "preview" / "player.html"));
+  EXPECT_EQ(page.find("__TITLE__"), std::string::npos) << page;  // the filled page
+  const std::string base = argv[1].substr(0, argv[1].size() - std::string("player.html").size());
+  const auto [dataStatus, data] = HttpGet(base + "data/playerproperties.xml");
+  EXPECT_EQ(dataStatus, 200);
+  EXPECT_EQ(data, plx::ReadFileBytes(library_ / "preview" / "data" / "playerproperties.xml"));
+  // A second press uses the same server; the launch page when it is ticked.
+  m.Template().SetCheck(Check::Launch, 1);
+  m.Preview(PreviewKind::Browser);
+  ASSERT_EQ(runner_.Calls().size(), 2u);
+  EXPECT_EQ(runner_.Calls()[1].request.argv[1], base + "launcher.html");
+  EXPECT_EQ(HttpGet(base + "launcher.html").first, 200);
+}
+
+TEST_F(EditorLibrary, TheEmbeddedPreviewFollowsUnsavedOptionAndLabelChanges) {
+  WriteBytes(library_ / "Mine.xml", Utf16(TemplateText(true, "Bio")));
+  TemplateEditorModel m(Services());
+  m.LoadTemplates("Mine");
+  const fs::path data = library_ / "preview" / "data" / "playerproperties.xml";
+  ASSERT_EQ(preview_.loads.size(), 1u);
+  // Nothing changed: the player is not loaded again.
+  EXPECT_FALSE(m.RefreshEmbeddedPreview());
+  EXPECT_EQ(preview_.loads.size(), 1u);
+  tsy::templates::TemplateModel shown(tsy::templates::TemplateRules::Editor());
+  shown.ParseTemplateXML(data);
+  ASSERT_TRUE(shown.Ticked(Check::Panel0));
+  // An option and a label changed and not saved reach the preview's template
+  // and the player is loaded again; the template file stays as saved.
+  m.Template().SetCheck(Check::Panel0, 0);
+  m.Template().texts.gBioTextLabel = "Unsaved bio";
+  m.MarkChanged();
+  EXPECT_TRUE(m.RefreshEmbeddedPreview());
+  EXPECT_EQ(preview_.loads.size(), 2u);
+  tsy::templates::TemplateModel again(tsy::templates::TemplateRules::Editor());
+  again.ParseTemplateXML(data);
+  EXPECT_FALSE(again.Ticked(Check::Panel0));
+  EXPECT_EQ(again.texts.gBioTextLabel, "Unsaved bio");
+  EXPECT_NE(ReadText(data).find("<id> 999 </id>"), std::string::npos);  // still the embedded kind
+  EXPECT_NE(ReadText(library_ / "Mine.xml").find("Bio"), std::string::npos);
+  EXPECT_TRUE(m.Dirty());
+  EXPECT_FALSE(m.RefreshEmbeddedPreview());
+  EXPECT_TRUE(runner_.Calls().empty());  // no browser
 }
 
 TEST_F(EditorLibrary, PreviewPlaceholdersByValue) {

@@ -36,7 +36,7 @@ QRadioButton* Radio(const char* name, const QString& text, QWidget* parent) {
 FlashWizardDialog::FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequest& header,
                                      QWidget* owner)
     : WizardDialog({.objectName = "FlashWiz",
-                    .caption = "Insert Flash Movie",
+                    .caption = Q(model.Caption()),
                     .size = WizardBanner::Size::kSmall,
                     .header = header},
                    owner),
@@ -117,6 +117,15 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   mg->addWidget(width_, 1, 1);
   mg->addWidget(new QLabel("Height:", movieFrame_), 1, 2);
   mg->addWidget(height_, 1, 3);
+  // An edited movie keeps its size on the slide; this gives the movie's own.
+  movieSize_ = new QPushButton("Use the movie's own size", movieFrame_);
+  movieSize_->setObjectName("cmdMovieSize");
+  movieSize_->setAutoDefault(false);
+  mg->addWidget(movieSize_, 2, 0, 1, 4, Qt::AlignLeft);
+  connect(movieSize_, &QPushButton::clicked, this, [this] {
+    model_.UseMovieSize();
+    Refresh();
+  });
   l->addWidget(movieFrame_);
 
   windowFrame_ = new QGroupBox("Window size", page);
@@ -235,10 +244,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
 QWidget* FlashWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(
-      WizardText("This wizard has collected all the information required to insert the "
-           "Flash movie.\r\n\r\nClick on Finish to insert the Flash movie.",
-           page, "Label11"));
+  l->addWidget(WizardText(Q(model_.ReadyText()), page, "Label11"));
   l->addStretch(1);
   return page;
 }
@@ -278,6 +284,8 @@ void FlashWizardDialog::Refresh() {
   PlaceTimingBox();
   windowFrame_->setVisible(layout.windowFrame);
   movieFrame_->setVisible(layout.movieFrame);
+  movieSize_->setVisible(model_.Edited() != nullptr);
+  movieSize_->setEnabled(model_.HasMovieSize());
   sync_->setVisible(layout.playSetting);
   playSettings_->setVisible(layout.playSetting);
   bufferLine_->setVisible(layout.bufferLabel);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <array>
 
@@ -41,6 +42,7 @@ class FlashWizardDialog : public WizardDialog {
   QLineEdit* movie_ = nullptr;
   QLineEdit* title_ = nullptr;
   QGroupBox* movieFrame_ = nullptr;
+  QPushButton* movieSize_ = nullptr;  // cmdMovieSize: the movie's own size (editing)
   QGroupBox* windowFrame_ = nullptr;
   QLineEdit* width_ = nullptr;
   QLineEdit* height_ = nullptr;

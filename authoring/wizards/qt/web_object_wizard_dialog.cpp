@@ -24,7 +24,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
                                              QWidget* owner)
     : WizardDialog({.objectName = "WOWiz",
-                    .caption = "Insert Web Object",
+                    .caption = Q(model.Caption()),
                     .size = WizardBanner::Size::kSmall,
                     .header = header},
                    owner),
@@ -163,10 +163,7 @@ QWidget* WebObjectWizardDialog::BrowserPage() {
 QWidget* WebObjectWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(
-      WizardText("This wizard has collected all the information required to insert the Web "
-           "object.\r\n\r\nClick on Finish to insert the Web object.",
-           page, "Label11"));
+  l->addWidget(WizardText(Q(model_.ReadyText()), page, "Label11"));
   l->addStretch(1);
   return page;
 }

@@ -750,14 +750,56 @@ TEST(FlashInsertion, EditingTheSlideAreaControlResizesItInPlace) {
   FlashWizModel m(w.Services(true));
   EXPECT_EQ(m.Choice().width, "100");
   m.Next();
-  m.Next();  // page 2: the movie's own size again
+  m.Next();  // page 2: the size on the slide stays, the movie's own is known
+  EXPECT_EQ(m.Choice().width, "100");
+  ASSERT_TRUE(m.HasMovieSize());
+  m.UseMovieSize();  // the author asks for it
   EXPECT_EQ(m.Choice().width, "320");
+  EXPECT_EQ(m.Choice().height, "240");
   m.Next();
   EXPECT_EQ(m.Next(), NextStep::kFinished);
   ASSERT_EQ(w.SlideAt(1).Shapes().Count(), 2);
   EXPECT_EQ(w.SlideAt(1).Shapes().Item(2), first.shape);
   EXPECT_DOUBLE_EQ(first.shape->Left(), 10);
   EXPECT_DOUBLE_EQ(first.shape->Width(), 320);
+}
+
+// An edited movie keeps the size the author gave it when the wizard passes
+// page 2; a new movie takes the movie's own size there.
+TEST(FlashInsertion, EditingKeepsACustomSizeUnlessTheMoviesOwnIsAsked) {
+  WizardWorld w;
+  w.Deck();
+  FlashMovieChoice c;
+  c.movie = w.Swf("m.swf", 6400, 4800).string();
+  c.width = "320";
+  c.height = "240";
+  const Inserted first = Insert(w, c);
+  ASSERT_TRUE(first.shape);
+  first.shape->SetWidth(150);
+  first.shape->SetHeight(110);
+  w.Select(first.shape);
+  FlashWizModel m(w.Services(true));
+  EXPECT_EQ(m.Caption(), "Edit Flash Movie");
+  EXPECT_NE(m.ReadyText().find("Click on Finish to update the Flash movie."), std::string::npos);
+  m.Next();
+  m.Next();
+  EXPECT_EQ(m.Choice().width, "150");
+  EXPECT_EQ(m.Choice().height, "110");
+  m.Next();
+  EXPECT_EQ(m.Frame().Header().instructions,
+            "Congratulations! You have successfully updated the Flash movie.");
+  EXPECT_EQ(m.Next(), NextStep::kFinished);
+  EXPECT_DOUBLE_EQ(first.shape->Width(), 150);
+  EXPECT_DOUBLE_EQ(first.shape->Height(), 110);
+
+  FlashWizModel fresh(w.Services());
+  EXPECT_EQ(fresh.Caption(), "Insert Flash Movie");
+  fresh.Next();
+  fresh.Next();
+  fresh.Fields().movie = c.movie;
+  fresh.Next();
+  EXPECT_EQ(fresh.Choice().width, "320");
+  EXPECT_EQ(fresh.Choice().height, "240");
 }
 
 TEST(FlashInsertion, EditPrefillReadsTheTagsBack) {

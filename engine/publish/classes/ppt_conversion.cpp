@@ -50,7 +50,7 @@ void cPPTConversion::ConversionProcess(ConversionArguments& Arguments, PublishFo
     outcome_.accepted = true;
     outcome_.failure = e.what();
   }
-  launchFile_ = outcome_.launchPage.filename().string();
+  launchFile_ = outcome_.startPage.filename().string();
 }
 
 }  // namespace tsy

@@ -1169,7 +1169,7 @@ function tsyPlayGame(i, serial) {
 
 // A quiz slide whose quiz movie the entry names: the quiz plays in the
 // slide's place, the slide's own movie (its narration) in a clip of its own.
-// The quiz movie tells its result through _parent.tsyQuizResult(passed) and
+// The quiz movie tells its result through _parent.tsyQuizResult(passed[, score]) and
 // ends with _parent.tsySlideEvent("finish"); a quiz movie that cannot be
 // loaded leaves the quiz's notice and the slide ends after its time.
 var tsyQuizDone = new Array();
@@ -1194,13 +1194,20 @@ function tsyPlayQuiz(i, serial) {
   });
 }
 
-function tsyQuizResult(passed) {
+// The result goes on to the page (fscommand "tsyQuizResult": the slide, passed
+// or failed, and the score in percent when the quiz gives one), for the LMS.
+function tsyQuizResult(passed, score) {
   if (tsyCurrent < 0 || tsySlides[tsyCurrent].kind != "quiz") {
     return;
   }
   var ok = passed == true || String(passed).toLowerCase() == "true";
   tsyQuizDone[tsyCurrent] = ok ? "passed" : "attempted";
   tsyLog("quiz " + (tsyCurrent + 1) + " " + (ok ? "passed" : "attempted"));
+  var points = Number(score);
+  var scored = score != undefined && String(score) != "" && !isNaN(points) && points >= 0 &&
+      points <= 100;
+  fscommand("tsyQuizResult", (tsyCurrent + 1) + " " + (ok ? "passed" : "failed") +
+      (scored ? " " + points : ""));
   // A viewer waiting on a quiz now passed goes on as from any finished slide.
   if (tsyFinished && tsyWaiting && !tsySlides[tsyCurrent].wait &&
       tsyQuizRule(tsySlides, tsyCurrent, tsyCurrent + 1, tsyQuizDone).kind == "") {
@@ -1672,8 +1679,8 @@ _root.area.tsySlideStopBeforePlay = false;
 _root.area.tsySlideEvent = function(name) {
   tsySlideEvent(name);
 };
-_root.area.tsyQuizResult = function(passed) {
-  tsyQuizResult(passed);
+_root.area.tsyQuizResult = function(passed, score) {
+  tsyQuizResult(passed, score);
 };
 _root.createEmptyMovieClip("logoPanel", 10);
 _root.logoPanel.createEmptyMovieClip("movie", 1);

@@ -7,7 +7,8 @@
 //
 // Traces: "tool <id>" when a window opens, "tool <id> cancel", "exit",
 // "send link <address>", "bookmark <slide>" (1 for the presentation),
-// "resume offered <slide>", "resume <slide>", "resume declined". The exit
+// "resume offered <slide>", "resume <slide>", "resume declined", "lms resume
+// <slide>" (the LMS's slide, started without the prompt). The exit
 // tool sends the fscommand tsyExit for the page around the player.
 
 var tsyTools = new Array();  // the enabled tools in toolbar order: exit, send link, bookmark
@@ -286,9 +287,37 @@ function tsyRememberSlide(i) {
   }
 }
 
-// At the start: offers the bookmarked or last slide seen when the template
-// asks to resume; true when the prompt shows (the answer starts playback).
+// The slide where the LMS says the learner left (0-based), -1 none: the
+// page of an LMS package answers tsyLmsResumeSlide (1-based, 0 none).
+function tsyLmsSlide() {
+  if (!flash.external.ExternalInterface.available) {
+    return -1;
+  }
+  var n = Number(flash.external.ExternalInterface.call("tsyLmsResumeSlide"));
+  if (isNaN(n) || n < 1 || n > tsySlides.length) {
+    return -1;
+  }
+  return Math.floor(n) - 1;
+}
+
+// At the start: the slide where the LMS says the learner left, else the
+// bookmarked or last slide seen when the template asks to resume. The
+// template's prompt offers it; without the prompt an LMS's slide starts at
+// once. True when playback started or the prompt shows (its answer starts
+// playback).
 function tsyOfferResume() {
+  var lms = tsyLmsSlide();
+  if (lms > 0 && !tsyResume.on) {
+    tsyLog("lms resume " + (lms + 1));
+    tsyGo(lms);
+    return true;
+  }
+  if (lms > 0) {
+    tsyResumeAsked = lms;
+    tsyLog("resume offered " + (lms + 1));
+    tsyDrawOverlay();
+    return true;
+  }
   if (!tsyResume.on) {
     return false;
   }

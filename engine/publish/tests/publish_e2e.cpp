@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zip.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,9 +18,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "engine/publish/player/player_movie.h"
 #include "engine/publish/tests/publish_world.h"
 #include "engine/publish/tests/slide_similarity.h"
 #include "platform/ppt/pptx/tests/minimal_package.h"
@@ -31,15 +35,19 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The player's stage: a 720 x 540 point slide at 0.8 pixels per point.
 constexpr int kWidth = 576, kHeight = 432;
 
 // A stand-in of an LMS's AICC run-time (HACP): HTTP on 127.0.0.1 only, every
-// request's form body kept, every command answered "error=0".
+// request's form body kept, every command answered "error=0"; GetParam
+// answers with the record kept for the session (aicc_data after [Core]),
+// else a learner who has not started.
 class HacpStandIn {
  public:
-  HacpStandIn() {
+  explicit HacpStandIn(std::map<std::string, std::string> records) : records_(std::move(records)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -90,13 +98,15 @@ class HacpStandIn {
         if (request.size() >= want) break;
       }
       const size_t head = request.find("\r\n\r\n");
+      std::string record = "Lesson_Status=not attempted\r\n";
       if (request.starts_with("POST") && head != std::string::npos) {
+        const std::string form = Decoded(request.substr(head + 4));
+        for (const auto& [session, kept] : records_)
+          if (form.find("session_id=" + session + "&") != std::string::npos) record = kept;
         std::lock_guard<std::mutex> lock(mutex_);
-        bodies_.push_back(Decoded(request.substr(head + 4)));
+        bodies_.push_back(form);
       }
-      const std::string body =
-          "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n"
-          "Lesson_Status=not attempted\r\n";
+      const std::string body = "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n" + record;
       const std::string reply =
           "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
           "Access-Control-Allow-Headers: Content-Type\r\n"
@@ -121,6 +131,7 @@ class HacpStandIn {
     }
     return out;
   }
+  const std::map<std::string, std::string> records_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -160,6 +171,112 @@ e2e::Movie PlayerOf(const Published& p, double seconds) {
   // Each finished slide stays four seconds, so its snap is of it on a busy machine too.
   m.flashVars = "tsyHold=60&tsyView=3";  // the slide alone fills the stage
   return m;
+}
+
+// ---- LMS packages -----------------------------------------------------------------
+
+void LmsPublish(PublishWorld& w, pxLMSPublishType standard,
+                const std::vector<std::pair<std::string, std::string>>& tags) {
+  for (const auto& [k, v] : tags) w.deck->Tags().Add(k, v);
+  w.deck->Save();
+  w.args.PublishType = pxPublishLMS;
+  w.args.LMS = standard;
+}
+
+// A deck whose slide 2 is a Choices game of one question that times out
+// after a second (no instructions): the learner scores 0 against 80.
+void GameDeck(PublishWorld& w) {
+  ppt::PresentationBuilder b(*w.app);
+  b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+  b.Slide();
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"OVERRIDE", "INTERACTION"},
+      {"INTERACTION_TYPE", "Choices"},
+      {"INTERACTION_TITLE", "Capitals"},
+      {"INTERACTION_TIME", "1"},
+      {"INTERACTION_REFERENCE_SET", "0"},
+      {"INTERACTION_TRAP", "false"},
+      {"INTERACTION_PASSING_SCORE", "80"},
+      {"INTERACTION_SHOW_INSTRUCTIONS", "false"},
+      {"INTERACTION_SHOW_CUSTOM_INSTRUCTION", "false"},
+      {"INTERACTION_NO_OF_QUESTIONS", "1"},
+      {"INTERACTION_Q_1", "Capital of France?"},
+      {"INTERACTION_ANS_1", "1"},
+      {"INTERACTION_ANS_1_1", "Paris"},
+      {"INTERACTION_ANS_1_2", "Lyon"},
+      {"INTERACTION_REFERENCE_1", "-1"},
+      {"INTERACTION_TIME_1", "1"}};
+  for (const auto& [k, v] : tags) b.Tag(k, v);
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+}
+
+// A deck whose slide 2 is a quiz: its movie starts, passes the learner with
+// a score of 80 after two seconds and ends, as a quiz tells the player.
+void QuizDeck(PublishWorld& w) {
+  player::MovieLayout quiz;
+  quiz.frames.resize(45);
+  quiz.frames[1].scripts.push_back("_parent.tsySlideEvent(\"start\");");
+  quiz.frames[30].scripts.push_back("_parent.tsyQuizResult(true, 80);");
+  quiz.frames.back().scripts.push_back("_parent.tsySlideEvent(\"finish\");\nstop();");
+  const fs::path movie = w.root.path() / "assessment.swf";
+  const std::string written = player::WritePlayerMovie(movie, quiz);
+  const fs::path package = w.root.path() / "week.exz";
+  const std::string bytes = plx::ReadFileBytes(movie).value_or("");
+  const std::string examora = "<assessment title=\"Week\" ident=\"A1001\">\r\n";
+  int error = 0;
+  zip_t* za = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (za && written.empty()) {
+    zip_file_add(za, "assessment.swf", zip_source_buffer(za, bytes.data(), bytes.size(), 0), 0);
+    zip_file_add(za, "examora.xml", zip_source_buffer(za, examora.data(), examora.size(), 0), 0);
+    zip_file_add(za, "qti/items.xml", zip_source_buffer(za, "<items/>", 8, 0), 0);
+    zip_close(za);
+  }
+  ppt::PresentationBuilder b(*w.app);
+  b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+  b.Slide();
+  for (const auto& [k, v] :
+       std::vector<std::pair<std::string, std::string>>{{"OVERRIDE_EX", "YES"},
+                                                        {"EXZ_URL", package.string()},
+                                                        {"EXZ_TRAP", "1"},
+                                                        {"EXZ_ADVANCE_MODE", "0"},
+                                                        {"TESSALY_SLIDE_PAUSE", "0"}})
+    b.Tag(k, v);
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+}
+
+// What one LMS page run showed: the player's slide starts in order, the
+// run-time calls and the package's own lines.
+std::vector<std::string> Starts(const e2e::Result& r) {
+  std::vector<std::string> out;
+  for (const auto& t : r.traces)
+    if (t.starts_with("player: start ")) out.push_back(t);
+  return out;
+}
+
+bool Has(const e2e::Result& r, std::string_view prefix) {
+  return std::any_of(r.traces.begin(), r.traces.end(),
+                     [&](const std::string& t) { return t.starts_with(prefix); });
+}
+
+std::string Record(const e2e::Result& r, const std::string& runtime) {
+  for (const auto& t : r.traces)
+    if (t.starts_with("lms: " + runtime + " record ")) return t;
+  return "";
+}
+
+size_t Index(const e2e::Result& r, std::string_view line) {
+  return std::find(r.traces.begin(), r.traces.end(), line) - r.traces.begin();
+}
+
+// Where the player put slide n on the stage (it tells the page, which
+// reports to the LMS, before the slide's movie starts).
+size_t Shown(const e2e::Result& r, int n) {
+  const std::string prefix = "player: slide " + std::to_string(n) + " ";
+  return std::find_if(r.traces.begin(), r.traces.end(),
+                      [&](const std::string& t) { return t.starts_with(prefix); }) -
+         r.traces.begin();
 }
 
 std::vector<std::string> PlayerTraces(const e2e::Result& r) {
@@ -208,16 +325,67 @@ class PublishedInRuffle : public ::testing::Test {
         << pptx::testing::Zip(pptx::testing::LayoutArtParts());
     art->deck = art->app->PresentationsOpen(art->root.path() / "art.pptx");
 
-    published = {Publish(*worlds[0], "Built"),     Publish(*worlds[1], "Button"),
-                 Publish(*worlds[2], "Sample"),    Publish(*worlds[3], "Scorm12"),
-                 Publish(*worlds[4], "Scorm2004"), Publish(*worlds[5], "Aicc"),
-                 Publish(*worlds[6], "LayoutArt")};
-    // The LMS launches the AICC package with its session and HACP address.
-    hacp = std::make_unique<HacpStandIn>();
-    std::ofstream(published[5].folder / "launch.html")
-        << "<!DOCTYPE html><script>location.replace(\"index_lms.html?AICC_SID=S-42&AICC_URL=\" + "
-           "encodeURIComponent(\""
-        << hacp->Url() << "\"));</script>";
+    // Learners coming back to a course they completed, at their slide: 7
+    // SCORM 1.2 at slide 3, 8 SCORM 2004 (passed) at slide 2, 9 AICC at slide 2.
+    const std::vector<std::pair<std::string, std::string>> allThree = {
+        {"LMS_COMPLETION_METHOD", "VIEW"}, {"LMS_COMPLETION_THRESHOLD", "3"}};
+    for (auto standard : {pxLMSPublishSCORM, pxLMSPublishSCORM2004, pxLMSPublishAICC}) {
+      auto& back = worlds.emplace_back(std::make_unique<PublishWorld>());
+      back->Deck(3);
+      auto tags = allThree;
+      tags.push_back({"LMS_REPORTING", standard == pxLMSPublishSCORM2004 ? "0" : "2"});
+      LmsPublish(*back, standard, tags);
+    }
+    // 10: SCORM 1.2, complete after 2 of 3 slides, "Passed/Failed".
+    auto& two = worlds.emplace_back(std::make_unique<PublishWorld>());
+    two->Deck(3);
+    LmsPublish(*two, pxLMSPublishSCORM,
+               {{"LMS_COMPLETION_METHOD", "VIEW"},
+                {"LMS_COMPLETION_THRESHOLD", "2"},
+                {"LMS_REPORTING", "1"}});
+    // 11: SCORM 1.2 by the game on slide 2, "Completed/Failed"; the learner scores 0.
+    auto& game = worlds.emplace_back(std::make_unique<PublishWorld>());
+    GameDeck(*game);
+    LmsPublish(*game, pxLMSPublishSCORM,
+               {{"LMS_COMPLETION_METHOD", "QUIZ"},
+                {"LMS_COMPLETION_TARGET", "2"},
+                {"LMS_COMPLETION_THRESHOLD", "80"},
+                {"LMS_REPORTING", "3"}});
+    // 12: SCORM 2004 by the quiz on slide 2, "Passed/Incomplete"; the learner scores 80.
+    auto& quiz = worlds.emplace_back(std::make_unique<PublishWorld>());
+    QuizDeck(*quiz);
+    LmsPublish(*quiz, pxLMSPublishSCORM2004,
+               {{"LMS_COMPLETION_METHOD", "QUIZ"},
+                {"LMS_COMPLETION_TARGET", "2"},
+                {"LMS_COMPLETION_TARGET_ID", std::to_string(quiz->deck->Slides()(2)->SlideID())},
+                {"LMS_COMPLETION_THRESHOLD", "75"},
+                {"LMS_REPORTING", "0"}});
+
+    // 13: SCORM 2004, every slide of 3, "Passed/Failed"; the learner leaves after slide 1.
+    auto& early = worlds.emplace_back(std::make_unique<PublishWorld>());
+    early->Deck(3);
+    LmsPublish(*early, pxLMSPublishSCORM2004,
+               {{"LMS_COMPLETION_METHOD", "VIEW"},
+                {"LMS_COMPLETION_THRESHOLD", "3"},
+                {"LMS_REPORTING", "1"}});
+
+    published = {Publish(*worlds[0], "Built"),         Publish(*worlds[1], "Button"),
+                 Publish(*worlds[2], "Sample"),        Publish(*worlds[3], "Scorm12"),
+                 Publish(*worlds[4], "Scorm2004"),     Publish(*worlds[5], "Aicc"),
+                 Publish(*worlds[6], "LayoutArt"),     Publish(*worlds[7], "Scorm12Back"),
+                 Publish(*worlds[8], "Scorm2004Back"), Publish(*worlds[9], "AiccBack"),
+                 Publish(*worlds[10], "ViewTwo"),      Publish(*worlds[11], "GameFails"),
+                 Publish(*worlds[12], "QuizPasses"),   Publish(*worlds[13], "LeftEarly")};
+    // The LMS launches the AICC packages with a session and its HACP address;
+    // session S-43 is a learner who completed the course and left at slide 2.
+    hacp = std::make_unique<HacpStandIn>(std::map<std::string, std::string>{
+        {"S-43",
+         "Student_ID=7\r\nLesson_Location=2\r\nLesson_Status=c,r\r\nScore=\r\n"
+         "Time=00:10:00\r\n[Core_Lesson]\r\ntsy1;v=7\r\n"}});
+    for (const auto& [k, session] : {std::pair{5, "S-42"}, std::pair{9, "S-43"}})
+      std::ofstream(published[k].folder / "launch.html")
+          << "<!DOCTYPE html><script>location.replace(\"index_lms.html?AICC_SID=" << session
+          << "&AICC_URL=\" + encodeURIComponent(\"" << hacp->Url() << "\"));</script>";
     std::vector<e2e::Movie> movies = {PlayerOf(published[0], 90), PlayerOf(published[1], 20),
                                       PlayerOf(published[2], 120)};
     // The button's slide: a click on it while the slide plays.
@@ -235,7 +403,35 @@ class PublishedInRuffle : public ::testing::Test {
       movies.push_back(page);
     }
     movies.push_back(PlayerOf(published[6], 90));
+    // The learners coming back, and the completion rules.
+    const auto lesson = [&](int k, const char* page, const char* finishOn,
+                            const std::string& record) {
+      e2e::Movie m;
+      m.swfPath = (published[k].folder / page).string();
+      m.siteRoot = published[k].folder.string();
+      m.runSeconds = 60;
+      m.finishOn = finishOn;
+      m.lmsRecord = record;
+      movies.push_back(m);
+    };
+    lesson(7, "index_lms.html", "player: end",
+           R"({"scorm12": {"core": {"lesson_status": "completed", "lesson_location": "3"},
+               "suspend_data": "tsy1;v=7"}})");
+    lesson(8, "index_lms.html", "player: end",
+           R"({"scorm2004": {"completion_status": "completed", "success_status": "passed",
+               "location": "2", "suspend_data": "tsy1;v=7"}})");
+    lesson(9, "launch.html", "player: end", "");
+    lesson(10, "index_lms.html", "", "");
+    lesson(11, "index_lms.html", "tsy-lms: reported failed 0", "");
+    lesson(12, "index_lms.html", "", "");
+    lesson(13, "index_lms.html", "player: finish 1", "");
     results = e2e::Run(movies);
+    if (std::getenv("PLX_LMS_TRACES"))
+      for (size_t i = 7; i < results.size(); ++i) {
+        std::cerr << "== " << published[i].folder.filename() << " " << results[i].error << "\n";
+        for (const auto& t : results[i].traces) std::cerr << t << "\n";
+        for (const auto& t : results[i].log) std::cerr << "log: " << t << "\n";
+      }
   }
   static void TearDownTestSuite() {
     worlds.clear();
@@ -371,51 +567,155 @@ TEST_F(PublishedInRuffle, ScormPackagesFindTheApiInitializeAndTerminate) {
   EXPECT_THAT(t04, Contains("lms: 2004 Terminate"));
 }
 
-// The movie plays in player.html inside index_lms.html's frame: its end
-// reaches the LMS as completion, after the last slide and before the end.
-TEST_F(PublishedInRuffle, ScormPackagesReportCompletionAfterTheLastSlide) {
+// The movie plays in player.html inside index_lms.html's frame. A deck
+// without LMS settings completes once every slide was viewed, in the first
+// of the LMS dialog's status words ("passed"); the end gives the session's
+// time and the exit.
+TEST_F(PublishedInRuffle, ScormPackagesReportPassedOnceEverySlideWasViewed) {
   const std::pair<int, const char*> cases[] = {
-      {3, "lms: 1.2 LMSSetValue cmi.core.lesson_status completed"},
-      {4, "lms: 2004 SetValue cmi.completion_status completed"}};
-  for (const auto& [k, completed] : cases) {
+      {3, "lms: 1.2 LMSSetValue cmi.core.lesson_status passed"},
+      {4, "lms: 2004 SetValue cmi.success_status passed"}};
+  for (const auto& [k, passed] : cases) {
     ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
-    const auto& t = results[k].traces;
-    const auto finish = std::find(t.begin(), t.end(), "player: finish 1");
-    EXPECT_NE(finish, t.end()) << "the slide did not play: " << ::testing::PrintToString(t)
-                               << ::testing::PrintToString(results[k].log);
-    if (finish == t.end()) continue;
-    const auto done = std::find(t.begin(), t.end(), completed);
-    EXPECT_NE(done, t.end()) << ::testing::PrintToString(t);
-    EXPECT_LT(finish - t.begin(), done - t.begin());
-    const auto end =
-        std::find(t.begin(), t.end(), k == 3 ? "lms: 1.2 LMSFinish" : "lms: 2004 Terminate");
-    EXPECT_LT(done - t.begin(), end - t.begin());
+    const e2e::Result& r = results[k];
+    const auto& t = r.traces;
+    EXPECT_LT(Shown(r, 1), Index(r, passed)) << ::testing::PrintToString(t);
+    EXPECT_LT(Index(r, passed), t.size()) << ::testing::PrintToString(r.log);
+    const std::string end = k == 3 ? "lms: 1.2 LMSFinish" : "lms: 2004 Terminate";
+    EXPECT_LT(Index(r, passed), Index(r, end));
+    EXPECT_LT(Index(r, end), t.size());
   }
+  EXPECT_THAT(results[4].traces, Contains("lms: 2004 SetValue cmi.completion_status completed"));
+  EXPECT_TRUE(Has(results[3], "lms: 1.2 LMSSetValue cmi.core.session_time 00:00:"));
+  EXPECT_TRUE(Has(results[4], "lms: 2004 SetValue cmi.session_time PT0H0M"));
+  EXPECT_THAT(Record(results[3], "1.2"), HasSubstr("lesson_status=passed lesson_location=1 "));
+  EXPECT_THAT(Record(results[3], "1.2"), HasSubstr(" exit= "));
+  EXPECT_THAT(Record(results[4], "2004"),
+              HasSubstr("completion_status=completed success_status=passed"));
+  EXPECT_THAT(Record(results[4], "2004"), HasSubstr(" exit=normal "));
 }
 
 // An AICC package talks HACP to the LMS whose address its launch named:
-// the session's parameters first, the lesson incomplete, completed after the
-// last slide, and the end.
+// the session's record first, the lesson incomplete, passed once its slide
+// showed, and at the end its status, place and time, then the end.
 TEST_F(PublishedInRuffle, AiccPackageTalksHacpToTheLms) {
   ASSERT_TRUE(published[5].failure.empty()) << published[5].failure;
   ASSERT_TRUE(results[5].loaded) << results[5].error;
-  const std::vector<std::string> bodies = hacp->Bodies();
-  std::vector<std::string> commands;
-  for (const std::string& b : bodies) {
-    EXPECT_THAT(b, ::testing::HasSubstr("session_id=S-42")) << b;
-    EXPECT_THAT(b, ::testing::HasSubstr("version=4.0")) << b;
+  std::vector<std::string> bodies, commands;
+  for (const std::string& b : hacp->Bodies()) {
+    if (b.find("session_id=S-42&") == std::string::npos) continue;
+    EXPECT_THAT(b, HasSubstr("version=4.0")) << b;
+    bodies.push_back(b);
     commands.push_back(b.substr(8, b.find('&') - 8));
   }
-  EXPECT_THAT(commands, ElementsAreArray({"GetParam", "PutParam", "PutParam", "ExitAU"}))
+  EXPECT_THAT(commands,
+              ElementsAreArray({"GetParam", "PutParam", "PutParam", "PutParam", "ExitAU"}))
       << ::testing::PrintToString(bodies) << ::testing::PrintToString(results[5].traces);
-  if (bodies.size() == 4) {
-    EXPECT_THAT(bodies[1], ::testing::HasSubstr("Lesson_Status=incomplete"));
-    EXPECT_THAT(bodies[2], ::testing::HasSubstr("Lesson_Status=completed"));
+  if (bodies.size() == 5) {
+    EXPECT_THAT(bodies[1], HasSubstr("Lesson_Status=incomplete"));
+    EXPECT_THAT(bodies[2], HasSubstr("Lesson_Status=passed"));
+    // The window closed: its place, status and time still reach the LMS.
+    EXPECT_THAT(bodies[3], HasSubstr("Lesson_Location=1\r\nLesson_Status=passed"));
+    EXPECT_THAT(bodies[3], HasSubstr("Time=00:00:"));
+    EXPECT_THAT(bodies[3], HasSubstr("[Core_Lesson]\r\ntsy1;v=1"));
   }
-  const auto& t = results[5].traces;
-  const auto finish = std::find(t.begin(), t.end(), "player: finish 1");
-  const auto done = std::find(t.begin(), t.end(), "tsy-lms: completed");
-  EXPECT_LT(finish - t.begin(), done - t.begin()) << ::testing::PrintToString(t);
+  const e2e::Result& r = results[5];
+  EXPECT_LT(Shown(r, 1), Index(r, "tsy-lms: passed")) << ::testing::PrintToString(r.traces);
+}
+
+// A learner comes back to a course the LMS has as completed: the player
+// starts at the learner's slide, no status goes below the LMS's, and the
+// session ends with its time and exit.
+TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
+  struct Case {
+    int k;
+    const char* first;  // the first slide the player starts
+  };
+  for (const Case& c :
+       {Case{7, "player: start 3"}, Case{8, "player: start 2"}, Case{9, "player: start 2"}}) {
+    SCOPED_TRACE(published[c.k].folder.filename().string());
+    ASSERT_TRUE(published[c.k].failure.empty()) << published[c.k].failure;
+    const e2e::Result& r = results[c.k];
+    ASSERT_TRUE(r.loaded) << r.error;
+    const std::vector<std::string> starts = Starts(r);
+    ASSERT_FALSE(starts.empty()) << ::testing::PrintToString(r.traces)
+                                 << ::testing::PrintToString(r.log);
+    EXPECT_EQ(starts.front(), c.first) << ::testing::PrintToString(r.traces);
+    EXPECT_THAT(r.traces, Contains("player: end"));
+    EXPECT_FALSE(Has(r, "lms: 1.2 LMSSetValue cmi.core.lesson_status"));
+    EXPECT_FALSE(Has(r, "lms: 2004 SetValue cmi.completion_status"));
+    EXPECT_FALSE(Has(r, "lms: 2004 SetValue cmi.success_status"));
+  }
+  EXPECT_THAT(Record(results[7], "1.2"), HasSubstr("lesson_status=completed lesson_location=3 "));
+  EXPECT_THAT(Record(results[7], "1.2"), HasSubstr(" exit= "));
+  EXPECT_THAT(Record(results[7], "1.2"), HasSubstr("suspend_data=tsy1;v=7"));
+  EXPECT_TRUE(Has(results[7], "lms: 1.2 LMSSetValue cmi.core.session_time 00:00:"));
+  EXPECT_THAT(Record(results[8], "2004"),
+              HasSubstr("completion_status=completed success_status=passed location=3 "));
+  EXPECT_THAT(Record(results[8], "2004"), HasSubstr(" exit=normal "));
+  EXPECT_TRUE(Has(results[8], "lms: 2004 SetValue cmi.session_time PT0H0M"));
+  // AICC: every PutParam keeps "completed"; the last says where the learner left.
+  std::vector<std::string> puts;
+  bool exited = false;
+  for (const std::string& b : hacp->Bodies()) {
+    if (b.find("session_id=S-43&") == std::string::npos) continue;
+    if (b.starts_with("command=PutParam")) puts.push_back(b);
+    exited = exited || b.starts_with("command=ExitAU");
+    EXPECT_THAT(b, Not(HasSubstr("Lesson_Status=incomplete"))) << b;
+  }
+  ASSERT_FALSE(puts.empty());
+  EXPECT_THAT(puts.back(), HasSubstr("Lesson_Location=3\r\nLesson_Status=completed"));
+  EXPECT_THAT(puts.back(), HasSubstr("Time=00:00:"));
+  EXPECT_TRUE(exited);
+}
+
+// The author's completion rule: after 2 of 3 slides viewed (and "failed"
+// for a learner who leaves before); by the result of a game (failed with its
+// score) or a quiz (passed with its score).
+TEST_F(PublishedInRuffle, PackagesReportTheChosenCompletionRuleWithScores) {
+  for (int k : {10, 11, 12}) {
+    ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
+    ASSERT_TRUE(results[k].loaded) << results[k].error;
+  }
+  {  // After the second slide showed, before a third.
+    const e2e::Result& r = results[10];
+    const size_t passed = Index(r, "lms: 1.2 LMSSetValue cmi.core.lesson_status passed");
+    EXPECT_LT(Shown(r, 2), passed) << ::testing::PrintToString(r.traces);
+    EXPECT_LT(passed, Shown(r, 3));
+    EXPECT_LT(passed, r.traces.size());
+  }
+  {  // The game's result: failed, score 0 of 100.
+    const e2e::Result& r = results[11];
+    const size_t failed = Index(r, "lms: 1.2 LMSSetValue cmi.core.lesson_status failed");
+    EXPECT_LT(Shown(r, 2), failed) << ::testing::PrintToString(r.traces);
+    EXPECT_LT(failed, r.traces.size()) << ::testing::PrintToString(r.log);
+    EXPECT_THAT(r.traces, Contains("lms: 1.2 LMSSetValue cmi.core.score.raw 0"));
+    EXPECT_THAT(r.traces, Contains("lms: 1.2 LMSSetValue cmi.core.score.max 100"));
+    EXPECT_THAT(Record(r, "1.2"), HasSubstr("lesson_status=failed "));
+    EXPECT_THAT(Record(r, "1.2"), HasSubstr("score=0 exit=suspend "));
+  }
+  {  // Left after one slide of three: "failed", not completed, to be resumed.
+    const e2e::Result& r = results[13];
+    ASSERT_TRUE(published[13].failure.empty()) << published[13].failure;
+    EXPECT_LT(Index(r, "player: finish 1"),
+              Index(r, "lms: 2004 SetValue cmi.success_status failed"))
+        << ::testing::PrintToString(r.traces);
+    EXPECT_FALSE(Has(r, "lms: 2004 SetValue cmi.completion_status completed"));
+    EXPECT_THAT(Record(r, "2004"),
+                HasSubstr("completion_status=incomplete success_status=failed location="));
+    EXPECT_THAT(Record(r, "2004"), HasSubstr(" exit=suspend "));
+  }
+  {  // The quiz's result: passed with 80; completed, passed, scaled 0.8.
+    const e2e::Result& r = results[12];
+    EXPECT_THAT(r.traces, Contains("player: quiz 2 passed")) << ::testing::PrintToString(r.traces);
+    const size_t passed = Index(r, "lms: 2004 SetValue cmi.success_status passed");
+    EXPECT_LT(Shown(r, 2), passed);
+    EXPECT_LT(passed, r.traces.size()) << ::testing::PrintToString(r.log);
+    EXPECT_THAT(r.traces, Contains("lms: 2004 SetValue cmi.completion_status completed"));
+    EXPECT_THAT(r.traces, Contains("lms: 2004 SetValue cmi.score.scaled 0.8"));
+    EXPECT_THAT(r.traces, Contains("lms: 2004 SetValue cmi.score.raw 80"));
+    EXPECT_THAT(Record(r, "2004"), HasSubstr("success_status=passed location=2 scaled=0.8 raw=80"));
+  }
 }
 
 }  // namespace

@@ -282,6 +282,32 @@ TEST_F(PptRender, BulletsStandBeforeTheirParagraphs) {
   EXPECT_GT(numbered.count, plain.count + 100);
 }
 
+TEST_F(PptRender, AnEmptyParagraphShowsNoBullet) {
+  b_.Slide().TextBox(100, 100, 400, 200, "one\r\rthree").Font("Arial", 24).NoLine();
+  auto frame = b_.shape().TextFrame();
+  frame->Ruler().Levels[0] = {0, 30};
+  auto range = frame->TextRange();
+  range.ModifyFont([](Font& f) { f.Color.RGB = RGB(255, 0, 0); });
+  range.ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppBulletUnnumbered;
+    p.Bullet.Character = 0x2022;
+  });
+  const Image page = RenderPage(b_.slide(), 720, 540);
+  // Red ink in the bullet column (left of the text), per line of the box.
+  const auto& lines = frame->Layout();
+  ASSERT_EQ(lines.size(), 3u);
+  auto bulletInk = [&](const LaidLine& line) {
+    int ink = 0;
+    for (int y = static_cast<int>(line.top); y < static_cast<int>(line.top + line.height); ++y)
+      for (int x = 95; x < 128; ++x) ink += IsRed(At(page, x, y));
+    return ink;
+  };
+  EXPECT_GT(bulletInk(lines[0]), 10);
+  EXPECT_EQ(bulletInk(lines[1]), 0) << "the empty paragraph";
+  EXPECT_GT(bulletInk(lines[2]), 10);
+}
+
 // The box a callout's adjustments reach, as the sprite builders compute it:
 // odd items across, even items down, each mirrored by its flip; a single
 // adjustment never widens the box.

@@ -68,7 +68,7 @@ TEST(AboutDialog, ShowsTheVersionAsPlainTextAndAltTTogglesTheTraceLog) {
   }
 }
 
-TEST(AboutDialog, TheUpdateAgentStartsWithItsArgumentsOrTheAuthorIsToldItIsMissing) {
+TEST(AboutDialog, TheUpdateAgentStartsWithItsArgumentsOrTheAuthorIsToldThereIsNoUpdateService) {
   Fixture f;
   plx::TempDir dir;
   plx::MemorySettingsStore registryStore;
@@ -81,8 +81,12 @@ TEST(AboutDialog, TheUpdateAgentStartsWithItsArgumentsOrTheAuthorIsToldItIsMissi
   AboutDialog about(f.host, nullptr);
   about.SetUpdateAgentPath(dir.path() / "missing-agent");
   about.LaunchUpdateService();
+  // No agent is no error: the author is told plainly there is no update service.
   ASSERT_EQ(f.prompter.Questions().size(), 1u);
-  EXPECT_EQ(f.prompter.Questions()[0].text, "Could not locate the Update Service Agent.");
+  EXPECT_EQ(f.prompter.Questions()[0].text,
+            "This build of Tessaly Plexivo has no update service. Updates come with new "
+            "releases of the program, through the system's software installation.");
+  EXPECT_EQ(f.prompter.Questions()[0].message.icon, plx::MessageIcon::Information);
   EXPECT_TRUE(runner.Calls().empty());
 
   const auto agent = dir.path() / "agent";

@@ -217,6 +217,46 @@ TEST(GameDialogs, TwoGamesOfOneTitleAndCancelAskedBothWays) {
   EXPECT_EQ(f.window->Thumbnails()->currentRow(), 2);  // the edited (second listed) game in view
 }
 
+// Escape is the Cancel button with its question on every page, wherever the
+// focus is (the title box, the lists, the grid, the message box).
+TEST(GameDialogs, EscapeAsksTheCancelQuestionOnEveryPage) {
+  Desktop f;
+  f.window->GotoSlide(1);
+  f.Visit(-1, [&](GameWizardDialog& d) {
+    QApplication::setActiveWindow(&d);
+    for (int page = 0; page < 5; ++page) {
+      QList<QWidget*> targets = {d.focusWidget() ? d.focusWidget() : &d};
+      for (QWidget* w : d.Page(page)->findChildren<QWidget*>())
+        if (w->isVisibleTo(&d) && w->focusPolicy() != Qt::NoFocus && w->isEnabled()) targets << w;
+      for (QWidget* target : targets) {
+        const std::size_t asked = f.prompter.Questions().size();
+        f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(f.prompter.Questions().size(), asked + 1)
+            << "page " << page << ", " << target->metaObject()->className() << " "
+            << target->objectName().toStdString();
+        EXPECT_TRUE(d.isVisible());
+      }
+      if (page < 4) {
+        if (page == 1) Type(&d, "txtITitle", "Escaping");
+        if (page == 2 && d.Page(2)->findChild<QTableView*>()) {
+          Desktop::AddThrough(d, [](QWidget* e) {
+            Type(e, "txtQ", "Q");
+            Type(e, "txtAns1", "a");
+            Type(e, "txtAns2", "b");
+            Click(e, "optAns1");
+          });
+        }
+        Next(d);
+      }
+    }
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
+    QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+  });
+}
+
 QPoint RowCentre(QTableView* grid, int row) {
   return grid->visualRect(grid->model()->index(row, 1)).center();
 }
@@ -237,6 +277,10 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     bool opened = false;
     plx::qttest::AnswerNextModal([&](QWidget* e) {
       opened = true;
+      auto* editor = qobject_cast<wizards::WizardDialog*>(e);
+      ASSERT_NE(editor, nullptr);
+      ASSERT_NE(editor->Banner(), nullptr);
+      EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Add Question");
       for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), QString::number(i));
         if (i == 1) Click(e, "optQType2");
@@ -273,6 +317,11 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     bool edited = false;
     plx::qttest::AnswerNextModal([&](QWidget* e) {
       edited = true;
+      // A listed question is rewritten: the header says so.
+      auto* editor = qobject_cast<wizards::WizardDialog*>(e);
+      ASSERT_NE(editor, nullptr);
+      ASSERT_NE(editor->Banner(), nullptr);
+      EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Update Question");
       EXPECT_FALSE(Child<QPushButton>(e, "cmdNext")->isVisible());
       EXPECT_TRUE(Child<QRadioButton>(e, "optQType2")->isChecked());
       EXPECT_TRUE(Child<QRadioButton>(e, "optAns1")->isChecked());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -100,6 +101,35 @@ TEST(LibraryDialog, FromTheDesktopMenuEveryPageThroughItsWidgets) {
   EXPECT_EQ(w.Opt("ImgNoLoss"), "-1");
   EXPECT_EQ(w.Opt("LastEditedPlaylist"), "Jazz");
   EXPECT_EQ(w.settings.GetSetting(plx::names::kApp, "Playlists", "Jazz"), "1");
+}
+
+// Empty logo and presenter libraries show empty grids, not a numbered blank
+// row; the buttons show their captions whole; the headers are spelt right.
+TEST(LibraryDialog, EmptyLibrariesShowNoRowButtonsTheirWholeCaptionAndHeadersSpeltRight) {
+  World w;
+  LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  d.show();
+  EXPECT_EQ(d.LogoGrid()->model()->rowCount(), 0);
+  EXPECT_EQ(d.PresenterGrid()->model()->rowCount(), 0);
+  for (QPushButton* b : d.findChildren<QPushButton*>()) {
+    if (b->text().isEmpty()) continue;
+    const int need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+    EXPECT_LE(need + 6, b->width())
+        << b->objectName().toStdString() << ": " << b->text().toStdString();
+  }
+  plx::qttest::SaveScreenshot(d, "library_options_empty_logos");
+  // The Quality page's header is spelt right.
+  bool quality = false;
+  for (QLabel* l : d.findChildren<QLabel*>()) {
+    EXPECT_FALSE(l->text().contains("CHOSE ")) << l->text().toStdString();
+    quality |= l->text() == "CHOOSE QUALITY SETTINGS.";
+  }
+  EXPECT_TRUE(quality);
+  // A logo added: one row, numbered 1.
+  WriteFile(w.logos / "brand.png", FourColourPng(40, 20));
+  LibraryOptionsDialog again(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  again.show();
+  EXPECT_EQ(again.LogoGrid()->model()->rowCount(), 1);
 }
 
 TEST(LibraryDialog, LogoPreviewsKeepTheirAspect) {

@@ -14,6 +14,8 @@
 
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/publish/tests/dialog_world.h"
+#include "authoring/templateeditor/template_editor_window.h"
+#include "engine/templates/migration_model.h"
 #include "platform/base/names.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
@@ -87,7 +89,7 @@ TEST(PublishDialogView, CloseBoxDuringARunAsksTheCancelQuestion) {
   w.engineLog.during = [&] { d.close(); };
   Click(d, "cmdPublish");
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
-  EXPECT_EQ(w.prompter.Questions()[0].text, "Are your sure you want to exit publishing?");
+  EXPECT_EQ(w.prompter.Questions()[0].text, "Are you sure you want to exit publishing?");
   EXPECT_EQ(w.engineLog.stepsRun, w.engineLog.steps);  // No: the run went on
   EXPECT_TRUE(fs::exists(w.Out() / "deck" / "player.html"));
 }
@@ -198,6 +200,73 @@ TEST(PublishDialogView, TheHostOpensItAsFrmPublish) {
   });
   EXPECT_TRUE(host.OpenDialog(dialog::kPublish));
   EXPECT_TRUE(w.prompter.Questions().empty());
+}
+
+// The template row's "..." through the real template editor (publish mode):
+// it opens the row's template, not the deck's tagged one; a change made
+// there is saved when the editor closes, and the row shows the template the
+// editor closed on.
+TEST(PublishDialogView, TheTemplateButtonEditsTheRowsTemplateAndTheRowFollowsTheEditor) {
+  DialogWorld w;
+  w.Deck();
+  const fs::path master = w.Templates() / "Corporate Communications.xml";
+  for (const char* name : {"Chosen", "Tagged", "Other"})
+    fs::copy_file(master, w.Templates() / (std::string(name) + ".xml"));
+  w.Tag("TESSALY_TEMPLATE", "Tagged");
+  Host host;
+  host.gPPTApp = w.app;
+  host.settings = &w.settings;
+  host.prompter = &w.prompter;
+  host.library = w.library;
+  RegisterTemplateEditorDialog(host);
+  HostPropertyDialogs properties(host);
+  PublishServices s = QtServices(w);
+  s.properties = &properties;
+  PublishDialog d(s);
+  d.show();
+  QComboBox* row = Child<QComboBox>(d, "cmbProperty0");
+  ASSERT_EQ(row->currentText(), "Tagged");
+  row->setCurrentIndex(row->findText("Chosen"));
+  ASSERT_EQ(d.Model().lists[kTemplateRow].Text(), "Chosen");
+
+  auto read = [](const fs::path& file) {
+    tsy::templates::TemplateModel m(tsy::templates::TemplateRules::Editor());
+    m.ParseTemplateXML(file);
+    return m;
+  };
+  const bool loop = read(w.Templates() / "Chosen.xml").Ticked(tsy::templates::Check::Loop);
+  std::string opened;
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* editor = qobject_cast<TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    opened = editor->Profiles()->currentText().toStdString();
+    editor->Model().Template().SetCheck(tsy::templates::Check::Loop, loop ? 0 : 1);
+    editor->Model().MarkChanged();
+    editor->Refresh();
+    plx::qttest::SaveScreenshot(*editor, "publish_template_button_editor");
+    editor->CloseButton()->click();
+  });
+  Click(d, "cmdProp0");
+  EXPECT_EQ(opened, "Chosen");
+  EXPECT_EQ(read(w.Templates() / "Chosen.xml").Ticked(tsy::templates::Check::Loop), !loop);
+  EXPECT_EQ(read(w.Templates() / "Tagged.xml").Ticked(tsy::templates::Check::Loop), loop);
+  EXPECT_EQ(row->currentText(), "Chosen");
+  EXPECT_EQ(w.Setting("LastUsedTemplate"), "Chosen");
+
+  // The author opens another template in the editor: the row follows it.
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* editor = qobject_cast<TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    const int other = editor->Profiles()->findText("Other");
+    editor->Profiles()->setCurrentIndex(other);
+    emit editor->Profiles()->activated(other);
+    editor->CloseButton()->click();
+  });
+  Click(d, "cmdProp0");
+  EXPECT_EQ(row->currentText(), "Other");
+  EXPECT_EQ(d.Model().lists[kTemplateRow].Text(), "Other");
+  EXPECT_TRUE(w.prompter.Questions().empty());
+  plx::qttest::SaveScreenshot(d, "publish_dialog_after_template_editor");
 }
 
 TEST(LmsDialogView, ReportingAndTrackingThroughTheWidgets) {

@@ -121,7 +121,7 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(d.SlidesLabel()->text(), "6 Slides");
-    EXPECT_EQ(d.DurationLabel()->text(), "Total Duration: 0:00");
+    EXPECT_EQ(d.DurationLabel()->text(), "Total Duration: 0:30");  // six silent slides, 5 s each
     EXPECT_EQ(d.TitleLabel()->textFormat(), Qt::PlainText);
     for (int c = kObjectCodeCol; c < kColumns; ++c) EXPECT_TRUE(d.Table()->isColumnHidden(c));
     plx::qttest::SaveScreenshot(d, "slidegrid_view0");

@@ -4,7 +4,9 @@
 #include "authoring/wizards/qt/quiz_dialogs.h"
 
 #include <gtest/gtest.h>
+
 #include <zip.h>
+#include <QFontMetrics>
 
 #include <QTest>
 
@@ -130,6 +132,13 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
       EXPECT_EQ(d->windowTitle(), "Tessaly Examora Wizard");
       auto* wizard = static_cast<WizardDialog*>(d);
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1);
+      // The header's title is shown whole beside its steps.
+      WizardBanner* banner = wizard->Banner();
+      ASSERT_NE(banner, nullptr);
+      EXPECT_EQ(banner->Variable("vTitle"), "Insert Examora Quiz Wizard");
+      EXPECT_LE(QFontMetrics(banner->TitleFont()).horizontalAdvance("Insert Examora Quiz Wizard"),
+                banner->TitleRect().width());
+      EXPECT_FALSE(banner->TitleRect().intersects(banner->StepsRect()));
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_page1");
       Click(d, "cmdNext");  // no package yet: refused, stays
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1);
@@ -176,6 +185,7 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
       EXPECT_EQ(wizard->Pages()->currentIndex(), 2);
       EXPECT_FALSE(wizard->BackButton()->isEnabled());
       EXPECT_EQ(wizard->Banner()->Variable("vSTEPs"), "1 of 3");
+      EXPECT_EQ(wizard->Banner()->Variable("vTitle"), "Edit Examora Quiz Wizard");  // an edit says so
       EXPECT_EQ(Find<QComboBox>(d, "cmbPassAction")->currentIndex(), 1);
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_edit_page2");
       Find<QComboBox>(d, "cmbPassAction")->setCurrentIndex(2);

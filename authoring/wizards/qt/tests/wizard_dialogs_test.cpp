@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -160,6 +161,47 @@ TEST(FlashWizardDialog, EditModeOpensOnTheDisplayPageWithoutHeader) {
   EXPECT_EQ(w.SlideAt(1).Shapes().Item(2), movie);
 }
 
+// Editing a movie in the slide area: the dialog says "Edit Flash Movie",
+// page 3 keeps the size the movie has on the slide, and "Use the movie's own
+// size" gives the movie's size.
+TEST(FlashWizardDialog, EditingKeepsTheSlideSizeAndOffersTheMoviesOwn) {
+  WizardWorld w;
+  w.Deck();
+  FlashMovieChoice c;
+  c.movie = w.Swf("m.swf", 6400, 4800).string();
+  c.width = "320";
+  c.height = "240";
+  ASSERT_EQ(InsertFlashMovie(w.Services(), {.choice = c, .edited = nullptr}),
+            InsertOutcome::kInserted);
+  ppt::ShapePtr movie = w.SlideAt(1).Shapes().Item(2);
+  movie->SetWidth(150);
+  movie->SetHeight(110);
+  w.Select(movie);
+  FlashWizModel model(w.Services(true));
+  FlashWizardDialog d(model, Header(w));
+  d.show();
+  EXPECT_EQ(d.windowTitle(), "Edit Flash Movie");
+  QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+  QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+  ASSERT_EQ(d.Pages()->currentIndex(), 3);
+  EXPECT_EQ(Child<QLineEdit>(d, "txtWidth")->text(), "150");
+  EXPECT_EQ(Child<QLineEdit>(d, "txtHeight")->text(), "110");
+  QPushButton* own = Child<QPushButton>(d, "cmdMovieSize");
+  EXPECT_TRUE(own->isVisible());
+  EXPECT_TRUE(own->isEnabled());
+  plx::qttest::SaveScreenshot(d, "flash_wizard_edit_keeps_size");
+  QTest::mouseClick(own, Qt::LeftButton);
+  EXPECT_EQ(Child<QLineEdit>(d, "txtWidth")->text(), "320");
+  EXPECT_EQ(Child<QLineEdit>(d, "txtHeight")->text(), "240");
+  QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+  EXPECT_NE(
+      Child<QLabel>(d, "Label11")->text().indexOf("Click on Finish to update the Flash movie."),
+      -1);
+  QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(movie->Width(), 320);
+}
+
 TEST(WebObjectWizardDialog, InsertsALocalSiteInThePlayer) {
   WizardWorld w;
   w.Deck();
@@ -247,6 +289,11 @@ TEST(WebObjectWizardDialog, NewWindowShowsTheBrowserPageAndEditPrefills) {
   EXPECT_EQ(Child<QLineEdit>(d, "txtURL")->text(), "http://www.example.com");
   EXPECT_EQ(Child<QComboBox>(d, "cmbLocation")->currentIndex(), 1);
   plx::qttest::SaveScreenshot(d, "web_object_wizard_edit");
+  // An edit says so: its caption and its ready page.
+  EXPECT_EQ(d.windowTitle(), "Edit Web Object");
+  EXPECT_EQ(Child<QLabel>(d, "Label11")->text(),
+            "This wizard has collected all the information required to update the Web "
+            "object.\r\n\r\nClick on Finish to update the Web object.");
   QTest::keyClick(&d, Qt::Key_Escape);
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_EQ(w.SlideAt(1).Shapes().Item(2), placeholder);

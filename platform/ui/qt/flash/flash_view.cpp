@@ -30,6 +30,7 @@
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/flash/webengine_start.h"
 
 namespace plx {
 
@@ -372,6 +373,8 @@ class Interceptor : public QWebEngineUrlRequestInterceptor {
 QWebEngineProfile* SharedProfile() {
   static QPointer<QWebEngineProfile> profile;
   if (!profile) {
+    // Before WebEngine reads its environment (sandbox, helper).
+    StartWebEngineOnce();
     profile = new QWebEngineProfile(qApp);  // no storage name: nothing is kept on disk
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
