@@ -15,12 +15,12 @@ namespace ppt {
 // Text drawn in a chart: size in points, colour as RGB.
 struct ChartTextStyle {
   double size = 10;
-  std::int32_t color = RGB(0x59, 0x59, 0x59);
+  std::int32_t color = RGB(0, 0, 0);  // what a file that names no colour shows
   bool bold = false;
   std::string font;  // "" the chart's font
 };
 
-enum class ChartKind { kBar, kLine, kPie, kDoughnut, kArea, kScatter };
+enum class ChartKind { kBar, kLine, kPie, kDoughnut, kArea, kScatter, kRadar };
 enum class ChartGrouping { kClustered, kStacked, kPercentStacked };
 // Where a legend stands beside the plot.
 enum class LegendPosition { kRight, kLeft, kTop, kBottom };
@@ -37,6 +37,7 @@ struct ChartDataLabels {
 struct ChartPaint {
   std::optional<std::int32_t> color;
   bool none = false;
+  double alpha = 1;  // the colour's opacity (bars and bubbles show it)
 };
 
 struct ChartSeries {
@@ -44,6 +45,7 @@ struct ChartSeries {
   // Category texts (bar, line, area, pie) or x values as texts (scatter).
   std::vector<std::string> categories;
   std::vector<double> x;  // scatter: the x values
+  std::vector<double> sizes;  // bubbles: each point's size (its bubble's area)
   std::vector<std::optional<double>> values;
   std::string format = "General";  // the values' number format
   std::string category_format;     // numeric categories' format ("" for texts)
@@ -66,6 +68,10 @@ struct ChartGroup {
   double hole = 50;          // doughnut: percent of the radius
   double first_angle = 0;    // pies: degrees clockwise from 12 o'clock
   bool vary_colors = false;  // each point its own colour
+  bool bubbles = false;      // scatter: points drawn as bubbles sized by their sizes
+  double bubble_scale = 100;  // percent of the default largest bubble
+  bool filled = false;        // radar: each series' area filled
+  double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat)
   std::vector<ChartSeries> series;
 };
 
@@ -80,7 +86,7 @@ struct ChartAxis {
 
 struct Chart {
   std::optional<std::string> title;
-  ChartTextStyle title_style{18.6, RGB(0x59, 0x59, 0x59), false, ""};
+  ChartTextStyle title_style{18.6, RGB(0, 0, 0), false, ""};
   bool legend = false;
   LegendPosition legend_position = LegendPosition::kRight;
   ChartTextStyle legend_style;

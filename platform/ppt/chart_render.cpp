@@ -72,8 +72,14 @@ struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+// Series drawn as lines (lines, scatter lines, radars that are not filled).
+bool DrawnAsLines(const ChartGroup& g) {
+  return g.kind == ChartKind::kLine || (g.kind == ChartKind::kScatter && !g.bubbles) ||
+         (g.kind == ChartKind::kRadar && !g.filled);
+}
+
 std::int32_t SeriesColor(const ChartSeries& s, const ChartGroup& g) {
-  if (g.kind == ChartKind::kLine || g.kind == ChartKind::kScatter) return s.line.color.value_or(0);
+  if (DrawnAsLines(g)) return s.line.color.value_or(s.fill.color.value_or(0));
   return s.fill.color.value_or(s.line.color.value_or(0));
 }
 
@@ -113,9 +119,7 @@ std::vector<LegendEntry> LegendOf(const Chart& chart) {
         out.push_back({CategoryText(s, i), PointColor(s, i, g), false});
       continue;
     }
-    for (const auto& s : g.series)
-      out.push_back(
-          {s.name, SeriesColor(s, g), g.kind == ChartKind::kLine || g.kind == ChartKind::kScatter});
+    for (const auto& s : g.series) out.push_back({s.name, SeriesColor(s, g), DrawnAsLines(g)});
   }
   return out;
 }
@@ -144,6 +148,10 @@ class ChartPainter {
   void Bars(const ChartGroup& g);
   void Lines(const ChartGroup& g);
   void Scatter(const ChartGroup& g);
+  void Radar(const Rect& area);
+  // A category label's lines, wrapped at blanks to the width (one line when
+  // it fits, or when a word alone is wider).
+  std::vector<std::string> Wrapped(const std::string& text, double width) const;
   // Where a value stands along the value axis, and category i's slot.
   double ValuePos(double v) const;
   double CategoryPos(double i) const;  // i in slots: 0 the first category's start
@@ -157,6 +165,7 @@ class ChartPainter {
   Rect plot_;
   bool horizontal_ = false;  // categories upward, values across
   ChartScale value_, x_;
+  double depth_ = 0;  // bars in depth: how far their tops and sides reach
 };
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
@@ -351,10 +360,14 @@ void ChartPainter::Axes(const Rect& area) {
   const ChartTextStyle& vstyle = chart_.value_axis.text;
   const ChartTextStyle& cstyle = chart_.category_axis.text;
   const double vlength = horizontal_ ? area.w : area.h;
+  // Percent stacks fill the axis from nothing to the whole.
+  ChartAxis vaxis = chart_.value_axis;
+  if (percent) {
+    if (!vaxis.min) vaxis.min = std::min(lo, 0.0);
+    if (!vaxis.max) vaxis.max = std::max(hi, 1.0);
+  }
   value_ = ChartAxisScale(
-      lo, hi,
-      std::clamp(static_cast<int>(vlength / (vstyle.size * (horizontal_ ? 5 : 2.6))), 2, 10),
-      chart_.value_axis);
+      lo, hi, std::clamp(static_cast<int>(vlength / (vstyle.size * 2.6)), 2, 10), vaxis);
   if (scatter) {
     if (xlo > 0 && xlo < xhi * 5 / 6) xlo = 0;
     x_ = ChartAxisScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
@@ -381,14 +394,38 @@ void ChartPainter::Axes(const Rect& area) {
   double cwidth = 0;
   for (std::size_t i = 0; i < n; ++i) cwidth = std::max(cwidth, pen_.Width(category_text(i)));
   const double cheight = pen_.LineHeight();
+  // Labels under the plot wrap to their category's width (up to three lines).
+  std::vector<std::vector<std::string>> wrapped(n);
+  std::size_t label_lines = 1;
+  if (!horizontal_ && !scatter) {
+    const double slot = (area.w - (vwidth + 4)) / static_cast<double>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      wrapped[i] = Wrapped(category_text(i), slot - 4);
+      if (wrapped[i].size() > 3) wrapped[i] = {category_text(i)};
+      label_lines = std::max(label_lines, wrapped[i].size());
+    }
+    cwidth = 0;
+    for (const auto& lines : wrapped)
+      for (const auto& l : lines) cwidth = std::max(cwidth, pen_.Width(l));
+  }
   const bool vshown = chart_.value_axis.shown, cshown = chart_.category_axis.shown;
   if (horizontal_) {
     const double left = cshown ? std::min(cwidth + 4, area.w * 0.4) : 0;
     plot_ = {area.x + left, area.y, area.w - left, area.h - (vshown ? vheight + 2 : 0)};
   } else {
     const double left = vshown ? vwidth + 4 : 0;
-    plot_ = {area.x + left, area.y, area.w - left, area.h - (cshown ? cheight + 2 : 0)};
+    plot_ = {area.x + left, area.y, area.w - left,
+             area.h - (cshown ? cheight * static_cast<double>(label_lines) + 2 : 0)};
   }
+  // Bars in depth need room above and to the right for their tops and sides.
+  for (const auto& g : chart_.groups)
+    if (g.kind == ChartKind::kBar && g.depth > 0 && !horizontal_) {
+      depth_ = std::min(plot_.w, plot_.h) * 0.06;
+      plot_.w -= depth_;
+      plot_.y += depth_;
+      plot_.h -= depth_;
+      break;
+    }
   plot_.w = std::max(plot_.w, 1.0);
   plot_.h = std::max(plot_.h, 1.0);
   if (chart_.plot_area.color && !chart_.plot_area.none) {
@@ -447,11 +484,40 @@ void ChartPainter::Axes(const Rect& area) {
       slot > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(need / slot))) : 1;
   for (std::size_t i = 0; i < n; i += every) {
     const double c = CategoryPos(static_cast<double>(i) + 0.5);
-    if (horizontal_)
+    if (horizontal_) {
       pen_.Show(category_text(i), plot_.x - 4, c, 1);
-    else
-      pen_.Show(category_text(i), c, plot_.y + plot_.h + 2 + cheight / 2, 0.5);
+      continue;
+    }
+    const auto& lines =
+        wrapped[i].empty() ? std::vector<std::string>{category_text(i)} : wrapped[i];
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      pen_.Show(lines[l], c, plot_.y + plot_.h + 2 + cheight * (static_cast<double>(l) + 0.5), 0.5);
   }
+}
+
+std::vector<std::string> ChartPainter::Wrapped(const std::string& text, double width) const {
+  if (pen_.Width(text) <= width) return {text};
+  std::vector<std::string> words, lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t blank = text.find(' ', at);
+    const std::size_t end = blank == std::string::npos ? text.size() : blank;
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string line;
+  for (const auto& w : words) {
+    if (pen_.Width(w) > width) return {text};
+    const std::string longer = line.empty() ? w : line + " " + w;
+    if (!line.empty() && pen_.Width(longer) > width) {
+      lines.push_back(line);
+      line = w;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 void ChartPainter::Bars(const ChartGroup& g) {
@@ -480,7 +546,9 @@ void ChartPainter::Bars(const ChartGroup& g) {
         cairo_rectangle(cr_, plot_.x + start, std::min(a, b), bar, std::abs(b - a));
       }
       if (!s.fill.none) {
-        SetRgb(cr_, PointColor(s, i, g));
+        const std::int32_t c = PointColor(s, i, g);
+        cairo_set_source_rgba(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                              s.fill.alpha);
         cairo_fill_preserve(cr_);
       }
       if (s.line.color && !s.line.none) {
@@ -489,6 +557,30 @@ void ChartPainter::Bars(const ChartGroup& g) {
         cairo_stroke_preserve(cr_);
       }
       cairo_new_path(cr_);
+      if (g.depth > 0 && !horizontal_ && !s.fill.none) {
+        // The bar's top and right side, seen obliquely from above right.
+        const double x0 = plot_.x + start, x1 = x0 + bar, y0 = std::min(a, b), y1 = std::max(a, b);
+        const double dx = std::min(bar * g.depth * 0.6, depth_), dy = dx * 0.8;
+        const std::int32_t c = PointColor(s, i, g);
+        const auto shade = [&](double k, double toward) {
+          const auto mix = [&](int v) { return static_cast<int>(v * k + toward * (1 - k)); };
+          return RGB(mix(RedOf(c)), mix(GreenOf(c)), mix(BlueOf(c)));
+        };
+        cairo_move_to(cr_, x0, y0);
+        cairo_line_to(cr_, x0 + dx, y0 - dy);
+        cairo_line_to(cr_, x1 + dx, y0 - dy);
+        cairo_line_to(cr_, x1, y0);
+        cairo_close_path(cr_);
+        SetRgb(cr_, shade(0.85, 255));
+        cairo_fill(cr_);
+        cairo_move_to(cr_, x1, y0);
+        cairo_line_to(cr_, x1 + dx, y0 - dy);
+        cairo_line_to(cr_, x1 + dx, y1 - dy);
+        cairo_line_to(cr_, x1, y1);
+        cairo_close_path(cr_);
+        SetRgb(cr_, shade(0.75, 0));
+        cairo_fill(cr_);
+      }
       if (!s.labels.any()) continue;
       const std::string text = LabelText(s, i, *s.values[i], 0);
       const bool inside = g.grouping != ChartGrouping::kClustered;
@@ -583,12 +675,32 @@ void ChartPainter::Scatter(const ChartGroup& g) {
       cairo_set_line_width(cr_, s.line_width);
       cairo_stroke(cr_);
     }
-    if (s.markers)
+    if (g.bubbles) {
+      // Bubbles' areas in proportion to their sizes, the largest of the
+      // group a quarter of the plot's smaller side across (at scale 100).
+      double largest = 0;
+      for (const auto& t : g.series)
+        for (double z : t.sizes) largest = std::max(largest, z);
+      const double most = std::min(plot_.w, plot_.h) * 0.25 * g.bubble_scale / 100;
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < s.values.size(); ++i) {
+        if (!s.values[i]) continue;
+        const auto& p = pts[j++];
+        const double z = i < s.sizes.size() ? s.sizes[i] : 0;
+        if (largest <= 0 || z <= 0) continue;
+        cairo_arc(cr_, p.first, p.second, most / 2 * std::sqrt(z / largest), 0, 2 * M_PI);
+        const std::int32_t c = s.fill.color.value_or(color);
+        cairo_set_source_rgba(cr_, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0,
+                              s.fill.alpha);
+        cairo_fill(cr_);
+      }
+    } else if (s.markers) {
       for (auto& p : pts) {
         SetRgb(cr_, s.fill.color.value_or(color));
         cairo_arc(cr_, p.first, p.second, 2.5, 0, 2 * M_PI);
         cairo_fill(cr_);
       }
+    }
     if (s.labels.any()) {
       std::size_t j = 0;
       for (std::size_t i = 0; i < s.values.size(); ++i)
@@ -596,6 +708,115 @@ void ChartPainter::Scatter(const ChartGroup& g) {
           const auto& p = pts[j++];
           Label(LabelText(s, i, *s.values[i], 0), p.first,
                 p.second - chart_.label_style.size * 0.9);
+        }
+    }
+  }
+}
+
+// A radar: one spoke per category clockwise from 12 o'clock, the value
+// axis up the first spoke, gridlines as polygons, each series a closed line
+// through its values (filled in a filled radar).
+void ChartPainter::Radar(const Rect& area) {
+  const std::size_t n = CategoryCount();
+  const ChartSeries* named = nullptr;
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (const auto& g : chart_.groups)
+    for (const auto& s : g.series) {
+      if (!named && !s.categories.empty()) named = &s;
+      for (const auto& v : s.values)
+        if (v) {
+          lo = any ? std::min(lo, *v) : *v;
+          hi = any ? std::max(hi, *v) : *v;
+          any = true;
+        }
+    }
+  lo = std::min(lo, 0.0);
+  const ChartTextStyle& cstyle = chart_.category_axis.text;
+  pen_.Use(cstyle);
+  double cwidth = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    cwidth = std::max(cwidth, pen_.Width(named ? CategoryText(*named, i) : std::to_string(i + 1)));
+  const double cheight = pen_.LineHeight();
+  const double cx = area.x + area.w / 2, cy = area.y + area.h / 2;
+  const double radius = std::max(1.0, std::min(area.w / 2 - cwidth - 6, area.h / 2 - cheight - 4));
+  // The outer ring stands at the largest value (not past it).
+  ChartAxis vaxis = chart_.value_axis;
+  if (!vaxis.max && hi > lo) vaxis.max = hi;
+  value_ = ChartAxisScale(
+      lo, hi, std::clamp(static_cast<int>(radius / (chart_.value_axis.text.size * 2.6)), 2, 10),
+      vaxis);
+  const auto at = [&](double i, double v) {
+    const double angle = -M_PI / 2 + 2 * M_PI * i / static_cast<double>(n);
+    const double r =
+        (std::clamp(v, value_.lo, value_.hi) - value_.lo) / (value_.hi - value_.lo) * radius;
+    return std::pair{cx + std::cos(angle) * r, cy + std::sin(angle) * r};
+  };
+  cairo_set_line_width(cr_, 0.75);
+  // Gridlines, then the spokes.
+  for (double t = value_.lo + value_.step; t <= value_.hi + value_.step * 1e-6; t += value_.step) {
+    if (!chart_.value_axis.gridlines && t < value_.hi - value_.step * 1e-6) continue;
+    for (std::size_t i = 0; i <= n; ++i) {
+      const auto p = at(static_cast<double>(i % n), t);
+      (i == 0 ? cairo_move_to : cairo_line_to)(cr_, p.first, p.second);
+    }
+    SetRgb(cr_, kGridColor);
+    cairo_stroke(cr_);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto p = at(static_cast<double>(i), value_.hi);
+    cairo_move_to(cr_, cx, cy);
+    cairo_line_to(cr_, p.first, p.second);
+  }
+  SetRgb(cr_, kAxisColor);
+  cairo_stroke(cr_);
+  // Value labels up the first spoke, category labels beyond the spokes' ends.
+  if (chart_.value_axis.shown) {
+    pen_.Use(chart_.value_axis.text);
+    const std::string format = chart_.value_axis.format.empty()
+                                   ? (named ? named->format : std::string("General"))
+                                   : chart_.value_axis.format;
+    for (double t = value_.lo; t <= value_.hi + value_.step * 1e-6; t += value_.step)
+      pen_.Show(FormatChartNumber(std::abs(t) < value_.step * 1e-9 ? 0 : t, format), cx - 3,
+                at(0, t).second, 1);
+  }
+  if (chart_.category_axis.shown) {
+    pen_.Use(cstyle);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double angle = -M_PI / 2 + 2 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+      const double x = cx + std::cos(angle) * (radius + 4), y = cy + std::sin(angle) * (radius + 4);
+      const double align = std::abs(std::cos(angle)) < 0.2 ? 0.5 : std::cos(angle) > 0 ? 0 : 1;
+      const double dy = std::abs(std::cos(angle)) < 0.2 ? std::sin(angle) * cheight / 2 : 0;
+      pen_.Show(named ? CategoryText(*named, i) : std::to_string(i + 1), x, y + dy, align);
+    }
+  }
+  for (const auto& g : chart_.groups) {
+    if (g.kind != ChartKind::kRadar) continue;
+    for (const auto& s : g.series) {
+      std::vector<std::pair<double, double>> pts;
+      for (std::size_t i = 0; i < s.values.size() && i < n; ++i)
+        pts.push_back(at(static_cast<double>(i), s.values[i].value_or(value_.lo)));
+      if (pts.empty()) continue;
+      cairo_move_to(cr_, pts.front().first, pts.front().second);
+      for (auto& p : pts) cairo_line_to(cr_, p.first, p.second);
+      cairo_close_path(cr_);
+      const std::int32_t color = SeriesColor(s, g);
+      if (g.filled && !s.fill.none) {
+        SetRgb(cr_, s.fill.color.value_or(color));
+        cairo_fill_preserve(cr_);
+      }
+      if (!s.line.none && (!g.filled || s.line.color)) {
+        SetRgb(cr_, s.line.color.value_or(color));
+        cairo_set_line_width(cr_, s.line_width);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr_);
+      }
+      cairo_new_path(cr_);
+      if (s.markers)
+        for (auto& p : pts) {
+          SetRgb(cr_, s.fill.color.value_or(color));
+          cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
+          cairo_fill(cr_);
         }
     }
   }
@@ -620,6 +841,11 @@ void ChartPainter::Draw(double w, double h) {
   cairo_save(cr_);
   if (std::any_of(chart_.groups.begin(), chart_.groups.end(), IsPie)) {
     Pies(area);
+    cairo_restore(cr_);
+    return;
+  }
+  if (chart_.groups.front().kind == ChartKind::kRadar) {
+    Radar(area);
     cairo_restore(cr_);
     return;
   }

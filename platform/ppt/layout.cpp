@@ -14,7 +14,9 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 constexpr double kDefaultTab = 72;  // points between default tab stops
-constexpr double kBaselineShare = 0.9;  // a line's baseline in its single-spaced box
+constexpr double kBaselineShare = 0.9;  // a line's baseline in its box
+constexpr double kSingleLine = 1.2;     // a single line's height, times the size
+constexpr double kDescentShare = 0.2;   // the baseline above a line's bottom, times the size
 
 struct Geometry {
   double left, top, width, height, ml, mr, mt, mb;
@@ -84,8 +86,9 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
     const Font& para_font = pb < body.fonts.size() ? body.fonts[pb]
                             : (pb > 0 && pb - 1 < body.fonts.size() ? body.fonts[pb - 1] : body.default_font);
     const bool bullet = fmt.Bullet.Visible && fmt.Bullet.Type != ppBulletNone;
+    // Spacing before and after in lines is a share of the text's size.
     const auto spacing = [&](double amount, bool in_lines, double size) {
-      return in_lines ? amount * size * 1.2 : amount;
+      return in_lines ? amount * size : amount;
     };
     if (p > 0 || true) y += spacing(fmt.SpaceBefore, fmt.LineRuleBefore, para_font.Size) * (p > 0 ? 1 : 0);
 
@@ -152,24 +155,22 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       line.left = start;
       line.x.push_back(start);
       for (double a : adv) line.x.push_back(line.x.back() + a);
-      // Line height: the tallest font on the line.
-      double asc = 0, desc = 0, gap = 0;
+      // Line height: a single line is 1.2 times the largest size on it,
+      // whatever the face; spacing in lines is a share of that, in points
+      // the height itself.
+      double size = 0;
       const std::size_t mb = line.begin, me = std::max(line.end, line.begin + 1);
-      for (std::size_t k = mb; k < me; ++k) {
-        const Font& f = k < body.fonts.size() ? body.fonts[k] : para_font;
-        const FontMetrics m = FontMeasurer::Get().Metrics(f.Name, f.Bold, f.Italic, f.Size);
-        asc = std::max(asc, m.ascent);
-        desc = std::max(desc, m.descent);
-        gap = std::max(gap, m.line_gap);
-      }
-      const double natural = asc + desc + gap;
-      line.height = fmt.LineRuleWithin ? natural * fmt.SpaceWithin : std::max(fmt.SpaceWithin, 0.0);
-      // The baseline stands at nine tenths of the single-spaced line box, as
-      // the program places it (descenders may reach below the box); spacing
-      // beyond single stands above the text (less than single takes from
-      // above too).
-      line.ascent = kBaselineShare * natural + (line.height - natural);
-      line.top = y;
+      for (std::size_t k = mb; k < me; ++k)
+        size = std::max(size, (k < body.fonts.size() ? body.fonts[k] : para_font).Size);
+      line.height = fmt.LineRuleWithin ? kSingleLine * size * fmt.SpaceWithin
+                                       : std::max(fmt.SpaceWithin, 0.0);
+      // The baseline stands a fifth of the size above the line's bottom
+      // (spacing beyond or below single changes the room above the text);
+      // the line's box is placed so that the baseline is at nine tenths of
+      // it, where the program's bounds put it.
+      line.ascent = kBaselineShare * line.height;
+      const double baseline = y + line.height - kDescentShare * size;
+      line.top = baseline - line.ascent;
       y += line.height;
       lines.push_back(std::move(line));
       i = j;
@@ -189,9 +190,48 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
   for (auto& l : lines) l.top += shift;
 
   layout_ = std::move(lines);
+  text_height_ = text_height;
   layout_key_ = key;
   ++layout_count_;
   return *layout_;
+}
+
+double TextFrame::TextHeight() const {
+  Layout();
+  return text_height_;
+}
+
+double TextFrame::ShrinkToFit() {
+  if (!shape_ || body_.chars.empty()) return 1;
+  const double box = TurnsAcross() ? shape_->width_geom() : shape_->height_geom();
+  const double room = box - MarginTop - MarginBottom;
+  Invalidate();
+  if (room <= 0 || TextHeight() <= room + 0.01) return 1;
+  const TextBody original = body_;
+  const auto scale = [&](double share) {
+    for (std::size_t i = 0; i < body_.fonts.size(); ++i)
+      body_.fonts[i].Size = original.fonts[i].Size * share;
+    body_.default_font.Size = original.default_font.Size * share;
+    for (std::size_t p = 0; p < body_.paragraphs.size(); ++p) {
+      auto& f = body_.paragraphs[p].format;
+      const auto& o = original.paragraphs[p].format;
+      if (!o.LineRuleBefore) f.SpaceBefore = o.SpaceBefore * share;
+      if (!o.LineRuleAfter) f.SpaceAfter = o.SpaceAfter * share;
+      if (!o.LineRuleWithin) f.SpaceWithin = o.SpaceWithin * share;
+    }
+    Invalidate();
+    return TextHeight() <= room + 0.01;
+  };
+  // The largest share that fits, to a thousandth (the text wraps anew at
+  // each size, so the search keeps the best share that was seen to fit).
+  double low = 0.25, high = 1;
+  if (!scale(low)) return low;
+  for (int step = 0; step < 12 && high - low > 0.001; ++step) {
+    const double mid = (low + high) / 2;
+    (scale(mid) ? low : high) = mid;
+  }
+  scale(low);
+  return low;
 }
 
 }  // namespace ppt

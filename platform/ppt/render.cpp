@@ -277,10 +277,24 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_save(cr);
     cairo_clip_preserve(cr);
     if (f.Type == msoFillTextured) {
-      // Tiles at the picture's own size (96 pixels to the inch).
-      cairo_scale(cr, 1 / (kPixelsPerPoint * img.kx), 1 / (kPixelsPerPoint * img.ky));
-      cairo_set_source_surface(cr, img.surf, 0, 0);
-      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+      // Tiles at the picture's own size (96 pixels to the inch) times their
+      // scale, the first at its offset.
+      const double tw = picture.width / kPixelsPerPoint * f.TileScaleX;
+      const double th = picture.height / kPixelsPerPoint * f.TileScaleY;
+      if (!(tw > 0.01) || !(th > 0.01)) {
+        cairo_restore(cr);
+        cairo_surface_destroy(img.surf);
+        return;
+      }
+      cairo_pattern_t* tiles = cairo_pattern_create_for_surface(img.surf);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, cairo_image_surface_get_width(img.surf) / tw,
+                              cairo_image_surface_get_height(img.surf) / th);
+      cairo_matrix_translate(&m, -f.TileOffsetX, -f.TileOffsetY);
+      cairo_pattern_set_matrix(tiles, &m);
+      cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+      cairo_set_source(cr, tiles);
+      cairo_pattern_destroy(tiles);
     } else {
       cairo_scale(cr, w / (picture.width * img.kx), h / (picture.height * img.ky));
       cairo_set_source_surface(cr, img.surf, 0, 0);
@@ -595,6 +609,16 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
   if (source.surf) cairo_surface_destroy(source.surf);
 }
 
+// An outline thinner than a pixel of the picture is drawn a pixel wide (a
+// hairline), as the program shows it: at its own width it would fade to a
+// faint grey.
+double ShownWeight(cairo_t* cr, double weight) {
+  double dx = weight, dy = 0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  const double device = std::hypot(dx, dy);
+  return device > 0 && device < 1 ? weight / device : weight;
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
@@ -609,7 +633,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
     cairo_rectangle(cr, 0, 0, w, h);
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
-      cairo_set_line_width(cr, line.Weight);
+      cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
       SetDash(cr, line.DashStyle, line.Weight);
       cairo_stroke(cr);
     }
@@ -638,7 +662,7 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   if (line.Visible && line.Weight > 0) {
     LeaderPath(cr, s, w, h);
     SetColor(cr, Rgb(line.ForeColor), line.Transparency);
-    cairo_set_line_width(cr, line.Weight);
+    cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
     SetDash(cr, line.DashStyle, line.Weight);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);

@@ -228,6 +228,14 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   // text or the frame changes).
   const std::vector<LaidLine>& Layout() const;
   void Invalidate() { layout_.reset(); }
+  // The height of the laid-out text, points (its lines and the spacing
+  // between its paragraphs).
+  double TextHeight() const;
+  // Text that overflows its box (less its margins) is made smaller until it
+  // fits: every size, and every spacing given in points, scaled by the
+  // largest share down to a quarter at which it fits. Returns the share
+  // (1 when the text fits as it is, or the frame has no box).
+  double ShrinkToFit();
   // How many times this frame's text has been laid out (a work figure).
   std::size_t layout_count() const { return layout_count_; }
 
@@ -243,6 +251,7 @@ class TextFrame : public std::enable_shared_from_this<TextFrame> {
   mutable std::optional<std::vector<LaidLine>> layout_;
   mutable std::size_t layout_key_ = 0;
   mutable std::size_t layout_count_ = 0;
+  mutable double text_height_ = 0;
   int auto_size_ = ppAutoSizeNone;
   bool fitting_ = false;
   void Fit();

@@ -115,12 +115,17 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
       window.plxSize = { width: m.width, height: m.height };
     });
     player.addEventListener('loadeddata', () => { window.plxStarted = performance.now(); });
+    // Commands reach the harness in the order sent: one that follows a snap
+    // (the presentation's end after its last slide's picture) waits for it.
+    let delivered = Promise.resolve();
     player.ruffle().addFSCommandHandler((command, args) => {
-      window.plxFsCommand(i, command, args);
-      if (command === 'snap' || command === window.plxSnapOn) {
-        // The frame that called is drawn at the end of this tick: wait two frames.
-        requestAnimationFrame(() => requestAnimationFrame(() => window.plxSnap(i, args)));
-      }
+      // The frame that called is drawn at the end of this tick: wait two frames.
+      const drawn = command === 'snap' || command === window.plxSnapOn
+        ? new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
+        : null;
+      delivered = delivered.then(() => window.plxFsCommand(i, command, args));
+      if (drawn) delivered = delivered.then(() => drawn).then(() => window.plxSnap(i, args));
+      delivered = delivered.catch(() => {});
     });
     player.ruffle().load({
       url: url,

@@ -32,10 +32,12 @@ struct Fixture {
 // lines alone). Each ceiling is the figure the slide reaches plus 0.01, below
 // the figure it had while the matter it shows was read or drawn wrongly
 // (shrink ignored 0.280, letter spacing 0.171, bullet levels 0.148, numbered
-// items' margins 0.149, capitals 0.233, CJK boxes 0.148, turned text 0.136).
+// items' margins 0.149, capitals 0.233, CJK boxes 0.148, turned text 0.136);
+// the spacing, bullets and numbered decks also below the figures they had
+// while lines were spaced by the faces' metrics (0.14, 0.133, 0.117).
 const std::vector<Fixture> kFixtures = {
-    {"autofit", {0.23}}, {"spacing", {0.15}}, {"bullets", {0.143}},  {"numbered", {0.127}},
-    {"caps", {0.192}},   {"cjk", {0.127}},    {"rotation", {0.124}},
+    {"autofit", {0.227}}, {"spacing", {0.097}}, {"bullets", {0.087}},  {"numbered", {0.080}},
+    {"caps", {0.184}},    {"cjk", {0.120}},     {"rotation", {0.124}},
 };
 
 struct Published {

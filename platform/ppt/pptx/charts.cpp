@@ -113,6 +113,7 @@ class ChartReader {
   void ReadGroup(const xml_node& el);
   ppt::ChartSeries ReadSeries(const xml_node& ser, const ppt::ChartGroup& group,
                               std::size_t index) const;
+  std::optional<std::int32_t> GradientColor(const xml_node& grad) const;
   ppt::ChartDataLabels LabelsOf(const xml_node& d_lbls, const ppt::ChartDataLabels& fallback) const;
   void ReadAxes(const xml_node& plot);
   void ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const;
@@ -156,9 +157,13 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
                             double* line_width) const {
   if (!sp_pr) return;
   if (Child(sp_pr, "noFill")) fill.none = true;
-  if (auto solid = Child(sp_pr, "solidFill")) fill.color = src_.color(solid);
-  if (auto grad = Child(sp_pr, "gradFill"))  // the first stop stands for the gradient
-    if (auto gs = Path(grad, {"gsLst", "gs"})) fill.color = src_.color(gs);
+  if (auto solid = Child(sp_pr, "solidFill")) {
+    fill.color = src_.color(solid);
+    // The colour's own alpha, in thousandths of a percent.
+    if (auto a = Child(solid.first_child(), "alpha"))
+      fill.alpha = std::clamp(Num(a.attribute("val"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
+  }
+  if (auto grad = Child(sp_pr, "gradFill")) fill.color = GradientColor(grad);
   if (!line) return;
   auto ln = Child(sp_pr, "ln");
   if (!ln) return;
@@ -166,6 +171,26 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
   if (auto solid = Child(ln, "solidFill")) line->color = src_.color(solid);
   if (auto w = ln.attribute("w"); w && line_width)
     *line_width = std::clamp(w.as_double() / kEmuPerPoint, 0.0, 72.0);
+}
+
+// A gradient as one colour: the average of its stops (a gradient that
+// starts white is not white).
+std::optional<std::int32_t> ChartReader::GradientColor(const xml_node& grad) const {
+  double r = 0, g = 0, b = 0;
+  int count = 0;
+  for (auto gs : Child(grad, "gsLst").children()) {
+    if (Local(gs) != "gs") continue;
+    if (auto c = src_.color(gs)) {
+      r += ppt::RedOf(*c);
+      g += ppt::GreenOf(*c);
+      b += ppt::BlueOf(*c);
+      ++count;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  return ppt::RGB(static_cast<int>(std::lround(r / count)),
+                  static_cast<int>(std::lround(g / count)),
+                  static_cast<int>(std::lround(b / count)));
 }
 
 ppt::ChartDataLabels ChartReader::LabelsOf(const xml_node& d_lbls,
@@ -199,13 +224,18 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
       s.x.push_back(cat.points[i] ? Number(cat.points[i]->c_str()).value_or(double(i + 1))
                                   : double(i + 1));
   for (const auto& p : val.points) s.values.push_back(p ? Number(p->c_str()) : std::nullopt);
+  if (group.bubbles)
+    for (const auto& p : SourceCache(Child(ser, "bubbleSize")).points)
+      s.sizes.push_back(p ? std::max(0.0, Number(p->c_str()).value_or(0)) : 0);
   if (!val.format.empty()) s.format = val.format;
   s.category_format = cat.format;
   // Colours: the series' own, else the accent of its turn.
   const auto sp_pr = Child(ser, "spPr");
   ReadPaint(sp_pr, s.fill, &s.line, &s.line_width);
   const std::int32_t accent = Accent(series_count_ + index);
-  const bool line_kind = group.kind == ppt::ChartKind::kLine || scatter;
+  const bool line_kind = group.kind == ppt::ChartKind::kLine ||
+                         (group.kind == ppt::ChartKind::kRadar && !group.filled) ||
+                         (scatter && !group.bubbles);
   if (line_kind) {
     if (!s.line.color && !s.line.none) s.line.color = accent;
     if (!s.fill.color) s.fill.color = s.line.color.value_or(accent);
@@ -236,11 +266,15 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
 
 void ChartReader::ReadGroup(const xml_node& el) {
   std::string kind(Local(el));
-  if (kind.find("3D") != std::string::npos) {
-    Loss("chart: 3-D look drawn flat");
-    kind.erase(kind.find("3D"), 2);
-  }
   ppt::ChartGroup g;
+  if (kind.find("3D") != std::string::npos) {
+    kind.erase(kind.find("3D"), 2);
+    // Bars show their depth in an oblique view; other kinds are drawn flat.
+    if (kind == "barChart")
+      g.depth = 0.5;
+    else
+      Loss("chart: 3-D look drawn flat");
+  }
   if (kind == "barChart")
     g.kind = ppt::ChartKind::kBar;
   else if (kind == "lineChart" || kind == "stockChart")
@@ -253,12 +287,16 @@ void ChartReader::ReadGroup(const xml_node& el) {
     g.kind = ppt::ChartKind::kArea;
   else if (kind == "scatterChart" || kind == "bubbleChart")
     g.kind = ppt::ChartKind::kScatter;
+  else if (kind == "radarChart")
+    g.kind = ppt::ChartKind::kRadar;
   else {
     Loss("chart: a " + kind + " is not drawn");
     return;
   }
   if (kind == "ofPieChart") Loss("chart: pie of pie drawn as one pie");
-  if (kind == "bubbleChart") Loss("chart: bubbles drawn as points");
+  g.bubbles = kind == "bubbleChart";
+  g.bubble_scale = std::clamp(NumberVal(el, "bubbleScale").value_or(100), 0.0, 300.0);
+  g.filled = Val(el, "radarStyle") == "filled";
   if (kind == "stockChart") Loss("chart: stock chart drawn as lines");
   g.horizontal = Val(el, "barDir") == "bar";
   const auto grouping = Val(el, "grouping", "clustered");
@@ -294,6 +332,10 @@ void ChartReader::ReadGroup(const xml_node& el) {
     if (g.kind == ppt::ChartKind::kScatter && Val(el, "scatterStyle", "marker") == "marker" &&
         !Path(sers[i], {"spPr", "ln"}))
       s.lines = false;
+    if (g.bubbles) s.lines = false;
+    // A radar of lines without markers, or a filled one, shows no markers.
+    if (g.kind == ppt::ChartKind::kRadar && (g.filled || Val(el, "radarStyle") == "standard"))
+      s.markers = false;
     if (g.kind == ppt::ChartKind::kLine && Child(el, "marker") && !Flag(el, "marker", true))
       s.markers = false;
     g.series.push_back(std::move(s));

@@ -12,18 +12,19 @@
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
-#include "platform/ppt/fields.h"
 #include "platform/emf/player.h"
+#include "platform/ppt/fields.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/jpeg_decode.h"
+#include "platform/ppt/pptx/picture_decode.h"
 #include "platform/ppt/pptx/record.h"
-#include "platform/ppt/pptx/text_body.h"
-#include "platform/ppt/pptx/transitions.h"
 #include "platform/ppt/pptx/table_style.h"
+#include "platform/ppt/pptx/text_body.h"
 #include "platform/ppt/pptx/theme.h"
+#include "platform/ppt/pptx/transitions.h"
 #include "platform/ppt/pptx/xml.h"
 #include "platform/ppt/render.h"
 
@@ -135,6 +136,27 @@ std::optional<ppt::ColorFormat> ColorIn(const xml_node& parent, const ColorConte
   return std::nullopt;
 }
 
+// What a blip asks of its picture's colours.
+Recolor RecolorOf(const xml_node& blip, const ColorContext& cc) {
+  Recolor r;
+  r.grey = static_cast<bool>(Child(blip, "grayscl"));
+  if (auto duo = Child(blip, "duotone")) {
+    std::vector<std::int32_t> tones;
+    for (auto c : duo.children())
+      if (auto color = ColorOf(c, cc)) tones.push_back(color->RGB);
+    if (tones.size() >= 2) r.duotone = std::pair{tones[0], tones[1]};
+  }
+  if (auto change = Child(blip, "clrChange")) {
+    if (auto from = ColorIn(Child(change, "clrFrom"), cc)) r.from = from->RGB;
+    double alpha = 1;
+    if (auto to = ColorIn(Child(change, "clrTo"), cc, &alpha)) {
+      r.to = to->RGB;
+      r.to_alpha = alpha;
+    }
+  }
+  return r;
+}
+
 // ---- Images ------------------------------------------------------------------------
 
 // The image of a picture part; nullopt for bytes that are no picture or claim
@@ -153,6 +175,8 @@ std::optional<ppt::Image> DecodeMetafile(const std::string& bytes,
 }
 
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
+  if (auto tiff = DecodeTiff(bytes)) return tiff;
+  if (auto pdf = DecodePdf(bytes)) return pdf;
   int w = 0, h = 0, n = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
@@ -304,6 +328,9 @@ ppt::PropertyValue CustomPropertyValue(int type, const xml_node& v) {
 struct StyleChain {
   std::vector<xml_node> lists;  // lstStyle / titleStyle / bodyStyle / defaultTextStyle …
   std::optional<ppt::ColorFormat> font_ref_color;  // the shape style's font colour
+  // The lists from this index on (the master's and the presentation's
+  // defaults) yield their text colour to the style's font colour.
+  std::size_t base_lists = static_cast<std::size_t>(-1);
   std::optional<bool> bold, italic;                // a table style's text
   std::string font_ref;                            // "major" / "minor" / ""
   std::vector<xml_node> body_props;                // bodyPr of the placeholders inherited from
@@ -651,6 +678,7 @@ class Loader {
   void ReadFrameContent(Page& page, const xml_node& frame, const Transform& tf, ppt::Shape& s);
   void ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s);
   void ReadDiagramDrawing(Page& page, const xml_node& data, const Transform& tf, ppt::Shape& s);
+  bool ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Shape& s);
   void ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                            ppt::Shape& s);
   void ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s);
@@ -686,6 +714,7 @@ class Loader {
   ppt::PictureData PictureOf(const std::string& part, const std::string& rid);
   ppt::PictureData MetafilePicture(const std::string& part, const std::string& rid,
                                    std::vector<std::string>& losses);
+  std::optional<std::string> PictureLoss(const std::string& part, const std::string& rid);
   std::optional<PixelSize> PixelSizeOf(const std::string& part, const std::string& rid);
   void ReadLine(const xml_node& ln, const xml_node& style, const ColorContext& cc, ppt::LineFormat& line,
                 bool default_visible);
@@ -1122,7 +1151,8 @@ void Loader::ReadTransition(const xml_node& root, ppt::Slide& slide) {
     } else if (auto nearest = NearestTransitionEffect(e)) {
       tr.EntryEffect = *nearest;
       slide.AddLoss("transition \"" + std::string(Local(e)) +
-                    "\" shown as the nearest the model has");
+                    "\" shown as the nearest the model has, \"" + NearestEffectName(*nearest) +
+                    "\"");
     } else if (Local(e) != "extLst") {
       plx::Trace("pptx: a slide transition the model cannot hold", std::string(Local(e)));
     }
@@ -1262,9 +1292,12 @@ StyleChain Loader::ChainFor(const Page& page, const xml_node& sp, const xml_node
       else if (type == "body" || type == "subTitle" || type == "obj") chain.lists.push_back(page.master->body_style);
       else chain.lists.push_back(page.master->other_style);
     }
+    chain.base_lists = chain.lists.size();
   } else if (page.is_master && page.master) {
+    chain.base_lists = chain.lists.size();
     chain.lists.push_back(page.master->other_style);
   }
+  chain.base_lists = std::min(chain.base_lists, chain.lists.size());
   chain.lists.push_back(default_text_style_);
   if (auto fr = Path(sp, {"style", "fontRef"})) {
     chain.font_ref = fr.attribute("idx").as_string();
@@ -1375,6 +1408,13 @@ void Loader::FinishShape(Page& page, const ShapeParts& sp, ppt::Shape& s) {
     s.SetWidth(sp.box.width);
     s.SetHeight(sp.box.height);
   }
+  // Text whose own body asks to shrink and that still overflows its box (no
+  // scale saved, or one too small for the text as laid out here) is made
+  // smaller until it fits; a body that only inherits the request is shown
+  // at the scale it gives.
+  if (Child(Child(body, "bodyPr"), "normAutofit") &&
+      s.TextFrame()->AutoSize() == ppt::ppAutoSizeNone)
+    s.TextFrame()->ShrinkToFit();
 }
 
 ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml_node& media, ppt::Shapes& into) {
@@ -1408,6 +1448,11 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   const std::string rid = linked ? link : embed;
   std::vector<std::string> losses;
   auto picture = linked ? PictureOf(page.part, rid) : MetafilePicture(page.part, rid, losses);
+  if (auto lost = PictureLoss(page.part, rid)) losses.push_back(std::move(*lost));
+  const Recolor recolor = RecolorOf(blip, page.colors);
+  if (recolor.any() && !picture.empty())
+    picture = ppt::PictureData::Deferred(
+        [base = picture, recolor] { return Recolored(base.image(), recolor); });
   auto s = into.AddPicture(picture, sp.box.left, sp.box.top, sp.box.width, sp.box.height, linked);
   for (auto& loss : losses) s->AddLoss(std::move(loss));
   // Only a cropped picture needs its own size, read from its header now.
@@ -1415,6 +1460,20 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   ReadPictureFormat(blip_fill, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
                     s->PictureFormat());
   return s;
+}
+
+// Why a picture's relationship gives no picture at all (a link to a file
+// outside the deck, a part missing or holding no data); nullopt otherwise.
+std::optional<std::string> Loader::PictureLoss(const std::string& part, const std::string& rid) {
+  auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
+  if (!rel) return "picture drawn empty: the file names no picture for it";
+  if (rel->external)
+    return "linked picture \"" + rel->target + "\" drawn empty: the deck keeps only its name";
+  if (!pkg_.Has(rel->target))
+    return "picture drawn empty: its part \"" + rel->target + "\" is missing";
+  if (pkg_.PartSize(rel->target) <= 0)
+    return "picture drawn empty: its part \"" + rel->target + "\" holds no data";
+  return std::nullopt;
 }
 
 std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std::string& rid) {
@@ -1662,6 +1721,7 @@ void Loader::ReadTableCell(Page& page, const xml_node& tc, const std::vector<xml
   if (auto body = Child(tc, "txBody"); body && cell.HasTextFrame()) {
     StyleChain chain;
     chain.lists = {Child(body, "lstStyle"), default_text_style_};
+    chain.base_lists = 1;  // the table style's text colour beats the presentation's default
     for (const auto& part : parts)
       if (auto tx = Child(part, "tcTxStyle")) {
         if (auto c = ColorIn(tx, page.colors)) chain.font_ref_color = c;
@@ -1831,6 +1891,15 @@ bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::F
   fill.Visible = true;
   fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
   fill.picture = PictureOf(part, RelAttr(Child(el, "blip"), "embed").value());
+  if (auto tile = Child(el, "tile")) {
+    // Thousandths of a percent; offsets in EMU.
+    fill.TileScaleX =
+        std::clamp(Num(tile.attribute("sx"), 100000000.0, 100000.0) / 100000.0, 0.01, 100.0);
+    fill.TileScaleY =
+        std::clamp(Num(tile.attribute("sy"), 100000000.0, 100000.0) / 100000.0, 0.01, 100.0);
+    fill.TileOffsetX = Num(tile.attribute("tx"), kMaxEmu) / kEmuPerPoint;
+    fill.TileOffsetY = Num(tile.attribute("ty"), kMaxEmu) / kEmuPerPoint;
+  }
   return true;
 }
 
@@ -2067,6 +2136,7 @@ class TextReader {
   std::string FontName(const std::string& name) const;
   void ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::string>& done) const;
   ParagraphLevels LevelsOf(const xml_node& ppr, int level) const;
+  void ApplyLevels(const ParagraphLevels& levels, ppt::Font& f, std::set<std::string>& done) const;
   ppt::Font ParagraphFont(const ParagraphLevels& levels) const;
   void ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf, ppt::TextFrame& frame);
   void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b);
@@ -2146,8 +2216,19 @@ ppt::Font TextReader::ParagraphFont(const ParagraphLevels& levels) const {
   if (chain_.bold) pfont.Bold = *chain_.bold;
   if (chain_.italic) pfont.Italic = *chain_.italic;
   std::set<std::string> done;
-  for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), pfont, done);
+  ApplyLevels(levels, pfont, done);
   return pfont;
+}
+
+// The levels' run defaults, most specific first; a style's font colour beats
+// the defaults' colours (levels.nodes holds the paragraph's own properties,
+// then one node per list of the chain).
+void TextReader::ApplyLevels(const ParagraphLevels& levels, ppt::Font& f,
+                             std::set<std::string>& done) const {
+  for (std::size_t i = 0; i < levels.nodes.size(); ++i) {
+    if (chain_.font_ref_color && i == chain_.base_lists + 1) done.insert("color");
+    ApplyRun(Child(levels.nodes[i], "defRPr"), f, done);
+  }
 }
 
 void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf,
@@ -2221,7 +2302,7 @@ void TextReader::ReadRuns(const xml_node& p, const ParagraphLevels& levels, cons
     ppt::Font f = pfont;
     std::set<std::string> done;
     ApplyRun(rpr, f, done);
-    for (auto& n : levels.nodes) ApplyRun(Child(n, "defRPr"), f, done);
+    ApplyLevels(levels, f, done);
     std::u16string text = k == "br" ? std::u16string(u"\v") : plx::Utf8ToUtf16(Child(r, "t").text().as_string());
     for (auto& ch : text)
       if (ch == u'\r' || ch == u'\n') ch = u'\v';
@@ -2411,13 +2492,41 @@ void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Tr
                                  ppt::Shape& s) {
   auto pic = Child(ole, "pic");
   if (!pic || !Path(pic, {"blipFill", "blip"})) {
-    s.AddLoss("object drawn empty: the file carries no picture of it");
+    if (!ReadLegacyPreview(page, ole.attribute("spid").as_string(), s))
+      s.AddLoss("object drawn empty: the file carries no picture of it");
     return;
   }
   Page sub = page;
   sub.by_id.clear();
   auto made = ReadPic(sub, pic, s.Drawing(), tf);
   made->MoveBy(-s.Left(), -s.Top());
+}
+
+// An object whose only preview is in the page's legacy drawing (VML): the
+// shape its spid names there, whose imagedata names the picture, drawn over
+// the object's box. False when there is none.
+bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Shape& s) {
+  if (spid.empty()) return false;
+  const auto vml = pkg_.RelOfType(page.part, "vmlDrawing");
+  if (!vml || vml->external || !pkg_.Has(vml->target)) return false;
+  const auto doc = pkg_.Xml(vml->target);
+  const auto shape = doc->document_element().find_node([&](const xml_node& n) {
+    return Local(n) == "shape" && (std::string_view(n.attribute("id").as_string()) == spid ||
+                                   std::string_view(n.attribute("o:spid").as_string()) == spid);
+  });
+  // The picture's relationship: o:relid, or r:id.
+  std::string rid;
+  for (auto a = Child(shape, "imagedata").first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view name = a.name();
+    if (LocalName(name) == "relid" || (LocalName(name) == "id" && name != "id")) rid = a.value();
+  }
+  if (rid.empty()) return false;
+  std::vector<std::string> losses;
+  auto picture = MetafilePicture(vml->target, rid, losses);
+  if (picture.image().empty()) return false;
+  for (auto& loss : losses) s.AddLoss(std::move(loss));
+  s.Drawing().AddPicture(std::move(picture), 0, 0, s.Width(), s.Height());
+  return true;
 }
 
 // The ActiveX controls of a slide (p:controls, each maybe in alternate

@@ -82,4 +82,25 @@ std::optional<std::int32_t> NearestTransitionEffect(const pugi::xml_node& effect
   return ppt::ppEffectFade;
 }
 
+std::string NearestEffectName(std::int32_t effect) {
+  static const std::map<std::int32_t, std::string_view> kNames = {
+      {ppt::ppEffectBlindsHorizontal, "Blinds Horizontal"},
+      {ppt::ppEffectBlindsVertical, "Blinds Vertical"},
+      {ppt::ppEffectCoverLeft, "Cover Left"},
+      {ppt::ppEffectCoverUp, "Cover Up"},
+      {ppt::ppEffectCoverRight, "Cover Right"},
+      {ppt::ppEffectCoverDown, "Cover Down"},
+      {ppt::ppEffectDissolve, "Dissolve"},
+      {ppt::ppEffectFade, "Fade"},
+      {ppt::ppEffectUncoverLeft, "Uncover Left"},
+      {ppt::ppEffectStripsUpLeft, "Strips Up Left"},
+      {ppt::ppEffectBoxOut, "Box Out"},
+      {ppt::ppEffectBoxIn, "Box In"},
+      {ppt::ppEffectSplitHorizontalOut, "Split Horizontal Out"},
+      {ppt::ppEffectSplitVerticalOut, "Split Vertical Out"},
+  };
+  const auto it = kNames.find(effect);
+  return it == kNames.end() ? "effect " + std::to_string(effect) : std::string(it->second);
+}
+
 }  // namespace pptx

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -18,5 +19,8 @@ pugi::xml_node NewerTransitionOf(const pugi::xml_node& slide_root);
 // (vortex, morph, push, wheel …, by local name and direction); nullopt for an
 // element that is no effect.
 std::optional<std::int32_t> NearestTransitionEffect(const pugi::xml_node& effect);
+
+// The name of an effect NearestTransitionEffect gives ("Cover Up", "Fade" …).
+std::string NearestEffectName(std::int32_t effect);
 
 }  // namespace pptx

@@ -75,6 +75,17 @@ TEST_F(PptRender, OutlineWidensTheExtentAndIsDrawnOnTheEdge) {
   EXPECT_TRUE(IsClear(At(ring, 6, 6)));  // outside, by the corner of the box
 }
 
+TEST_F(PptRender, OutlinesThinnerThanAPixelAreDrawnAPixelWide) {
+  // A quarter-point outline at 96 dpi is a third of a pixel: drawn at that
+  // width it would fade to a faint pink; as a hairline it shows red.
+  b_.Slide().Rect(0, 0, 72, 36).NoFill().Outline(RGB(255, 0, 0), 0.25);
+  auto img = RenderShapes({b_.last_shape()});
+  int strongest = 0;
+  for (int x = 0; x < 3; ++x) strongest = std::max(strongest, At(img, x, img.height / 2).a);
+  EXPECT_GT(strongest, 150) << "a third of a pixel would give about 85";
+  EXPECT_TRUE(IsClear(At(img, img.width / 2, img.height / 2)));
+}
+
 TEST_F(PptRender, RotationAndFlips) {
   // A 72 x 36 box turned a quarter becomes 36 x 72.
   b_.Slide().Rect(0, 0, 72, 36).Fill(RGB(255, 0, 0)).NoLine().Rotation(90);

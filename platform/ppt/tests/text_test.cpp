@@ -104,7 +104,11 @@ struct Face {
   double LineHeight(double size) const { return static_cast<double>(face->height) * size / face->units_per_EM; }
 };
 
-TEST_F(PptText, LayoutWrapsAndPlacesLinesByFreeTypeMetrics) {
+// A single line is 1.2 times the text's size, whatever the face; its box
+// stands so that the baseline, a fifth of the size above the line's bottom,
+// is at nine tenths of it (the first box 0.08 times the size above the
+// frame's inner top).
+TEST_F(PptText, LayoutWrapsByFreeTypeAdvancesAndSpacesLinesByTheSize) {
   const std::string file = FontMeasurer::Get().FileFor("Arial", false, false);
   ASSERT_FALSE(file.empty());
   Face face(file);
@@ -132,7 +136,7 @@ TEST_F(PptText, LayoutWrapsAndPlacesLinesByFreeTypeMetrics) {
     r.ModifyParagraphFormat([&](ParagraphFormat& p) { p.Alignment = c.alignment; });
     ASSERT_EQ(r.CountLines(), c.lines) << c.frame_width;
     const double avail = c.frame_width - 14.4;
-    const double line_h = face.LineHeight(size);
+    const double line_h = 1.2 * size;
     if (c.lines == 1) {
       EXPECT_NEAR(r.BoundWidth(), w_first + w_space + w_second, 1e-6);
       EXPECT_NEAR(r.BoundLeft(), 107.2, 1e-6);
@@ -147,7 +151,7 @@ TEST_F(PptText, LayoutWrapsAndPlacesLinesByFreeTypeMetrics) {
     if (c.alignment == ppAlignRight) left += avail - w_second;
     EXPECT_NEAR(second.BoundLeft(), left, 1e-6) << c.alignment;
     EXPECT_NEAR(second.BoundWidth(), w_second, 1e-6);
-    EXPECT_NEAR(second.BoundTop(), 50 + 3.6 + line_h, 1e-6);
+    EXPECT_NEAR(second.BoundTop(), 50 + 3.6 - 0.08 * size + line_h, 1e-6);
     EXPECT_NEAR(r.BoundHeight(), 2 * line_h, 1e-6);
     EXPECT_NEAR(r.Words(2).BoundLeft(), left, 1e-6);
   }
@@ -181,7 +185,7 @@ TEST_F(PptText, MonospacedWrapTable) {
     if (c.alignment == ppAlignCenter) left += (avail - visible) / 2;
     if (c.alignment == ppAlignRight) left += avail - visible;
     EXPECT_NEAR(r.Lines(1).BoundLeft(), left, 1e-6) << c.size;
-    EXPECT_NEAR(r.Lines(lines).BoundTop(), 53.6 + (lines - 1) * face.LineHeight(c.size), 1e-6);
+    EXPECT_NEAR(r.Lines(lines).BoundTop(), 53.6 - 0.08 * c.size + (lines - 1) * 1.2 * c.size, 1e-6);
     EXPECT_NEAR(r.Characters(2, 1).BoundWidth(), a, 1e-9);
   }
 }
@@ -240,7 +244,7 @@ TEST_F(PptText, ShapeToFitTextGrowsTheBoxAndTurnedTextKeepsUprightBounds) {
   b_.shape().SetRotation(90);
   EXPECT_EQ(all.GetBounds(), upright);
   b_.shape().SetRotation(30);
-  EXPECT_EQ(all.Lines(2).GetBounds().Top, upright.Top + one_line);
+  EXPECT_NEAR(all.Lines(2).GetBounds().Top, upright.Top + one_line, 1e-9);
 }
 
 TEST_F(PptText, RichTextNamesSymbolFonts) {
@@ -284,21 +288,94 @@ TEST_F(PptText, VerticalTextWrapsAlongTheHeight) {
   // paragraph sprite turns it.
   EXPECT_GT(r.BoundWidth(), r.BoundHeight());
   EXPECT_NEAR(r.BoundHeight(), upright_h, 1e-6);
-  EXPECT_NEAR(r.BoundTop(), 50 + 150 - 30 + 3.6, 1e-6) << "the quarter-turned box about the centre";
+  EXPECT_NEAR(r.BoundTop(), 50 + 150 - 30 + 3.6 - 0.08 * 12, 1e-6)
+      << "the quarter-turned box about the centre";
 }
 
 TEST_F(PptText, SpacingBeyondSingleStandsAboveTheText) {
   auto r = Make("one\rtwo");
   r.ModifyFont([](Font& f) { f.Name = "Arial"; f.Size = 20; });
   const auto& single = b_.shape().TextFrame()->Layout();
-  const double height = single[0].height, ascent = single[0].ascent;
+  const double height = single[0].height;
+  EXPECT_NEAR(height, 24, 1e-9) << "1.2 times the size";
+  EXPECT_NEAR(single[0].top + single[0].ascent, 53.6 + 24 - 4, 1e-9)
+      << "a fifth of the size above the bottom";
   r.ModifyParagraphFormat([](ParagraphFormat& p) { p.SpaceWithin = 1.5; });
   const auto& spaced = b_.shape().TextFrame()->Layout();
   EXPECT_NEAR(spaced[0].height, 1.5 * height, 1e-9);
-  EXPECT_NEAR(spaced[0].ascent, ascent + 0.5 * height, 1e-9) << "the extra space above the baseline";
-  EXPECT_NEAR(spaced[1].top + spaced[1].height - spaced[1].ascent, spaced[1].top + height - ascent, 1e-9);
-  // The baseline at nine tenths of the single-spaced line box.
-  EXPECT_NEAR(ascent, 0.9 * height, 1e-9);
+  // The extra space stands above the baseline, which keeps its distance from
+  // the line's bottom; each line's box puts the baseline at nine tenths of it.
+  EXPECT_NEAR(spaced[0].top + spaced[0].ascent, 53.6 + 36 - 4, 1e-9);
+  EXPECT_NEAR(spaced[1].top + spaced[1].ascent, 53.6 + 72 - 4, 1e-9);
+  EXPECT_NEAR(spaced[1].ascent, 0.9 * spaced[1].height, 1e-9);
+  // Closer than single takes its room from above the text too.
+  r.ModifyParagraphFormat([](ParagraphFormat& p) { p.SpaceWithin = 0.8; });
+  const auto& close = b_.shape().TextFrame()->Layout();
+  EXPECT_NEAR(close[1].top + close[1].ascent, 53.6 + 2 * 19.2 - 4, 1e-9);
+}
+
+TEST_F(PptText, LinesAndParagraphSpacingFollowTheSizeWhateverTheFace) {
+  // Faces whose own line gaps differ give the same lines; spacing before and
+  // after in lines is that share of the size (half a line of 18 points: 9).
+  struct Case {
+    const char* face;
+    double before_lines;  // 0: none
+    double before_points;
+    double expected_gap;  // from the first line's bottom to the second's top
+  };
+  const Case cases[] = {
+      {"Arial", 0, 0, 0},   {"DejaVu Sans", 0, 0, 0},   {"Courier New", 0, 0, 0},
+      {"Arial", 0.5, 0, 9}, {"DejaVu Sans", 0.5, 0, 9}, {"Arial", 0, 12, 12},
+  };
+  for (const auto& c : cases) {
+    auto r = Make("one\rtwo");
+    r.ModifyFont([&](Font& f) {
+      f.Name = c.face;
+      f.Size = 18;
+    });
+    r.Paragraphs(2).ModifyParagraphFormat([&](ParagraphFormat& p) {
+      p.LineRuleBefore = c.before_lines > 0;
+      p.SpaceBefore = c.before_lines > 0 ? c.before_lines : c.before_points;
+    });
+    EXPECT_NEAR(r.Lines(1).BoundHeight(), 21.6, 1e-9) << c.face;
+    EXPECT_NEAR(r.Lines(2).BoundTop() - r.Lines(1).BoundTop(), 21.6 + c.expected_gap, 1e-9)
+        << c.face << " " << c.before_lines << " " << c.before_points;
+  }
+}
+
+TEST_F(PptText, ShrinkToFitMakesOverflowingTextFitItsBox) {
+  const std::string words =
+      "Text that overflows its box is made smaller until every line of it fits inside";
+  auto r = Make(words, 200);
+  auto frame = b_.shape().TextFrame();
+  b_.shape().SetHeight(80);
+  r.ModifyFont([](Font& f) {
+    f.Name = "Arial";
+    f.Size = 28;
+  });
+  r.ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.LineRuleAfter = false;
+    p.SpaceAfter = 10;
+  });
+  const double room = 80 - 7.2;
+  ASSERT_GT(frame->TextHeight(), room);
+  const double share = frame->ShrinkToFit();
+  EXPECT_GT(share, 0.25);
+  EXPECT_LT(share, 1);
+  EXPECT_LE(frame->TextHeight(), room + 0.01);
+  EXPECT_NEAR(r.Characters(1, 1).Font().Size, 28 * share, 1e-9);
+  EXPECT_NEAR(r.ParagraphFormat().SpaceAfter, 10 * share, 1e-9) << "spacing in points shrinks too";
+  // Only just: a little larger no longer fits.
+  auto bigger = r;
+  bigger.ModifyFont([&](Font& f) { f.Size = 28 * (share + 0.02); });
+  EXPECT_GT(frame->TextHeight(), room);
+
+  // Text that fits is left as it is.
+  auto fits = Make("short", 300);
+  b_.shape().SetHeight(100);
+  fits.ModifyFont([](Font& f) { f.Size = 20; });
+  EXPECT_EQ(b_.shape().TextFrame()->ShrinkToFit(), 1);
+  EXPECT_EQ(fits.Font().Size, 20);
 }
 
 TEST_F(PptText, OnlyWhatTheLayoutMeasuresLaysTheTextOutAgain) {

@@ -88,7 +88,7 @@ inline std::string ChartSpace(const std::string& kind, const std::string& props,
                               const std::vector<SeriesSpec>& series,
                               const std::string& title = "Sales", bool legend = true) {
   const bool pie = kind == "pieChart" || kind == "doughnutChart" || kind == "pie3DChart";
-  const bool scatter = kind == "scatterChart";
+  const bool scatter = kind == "scatterChart" || kind == "bubbleChart";
   std::string x =
       "<?xml version=\"1.0\"?><c:chartSpace "
       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""

@@ -278,6 +278,99 @@ TEST(FrameCharts, AreasFillDownToTheAxisAndScatterPointsClimb) {
   }
 }
 
+TEST(FrameCharts, PercentStacksFillTheAxisToTheWhole) {
+  // The same shares stacked as values (30 + 70 of 100) and as percentages:
+  // the value axis runs a step past 100, the percent axis ends at 100 %.
+  const auto stack_top = [](const std::string& grouping) {
+    Loaded l(ChartParts(ChartSpace(
+        "barChart",
+        "<c:barDir val=\"col\"/><c:grouping val=\"" + grouping + "\"/><c:overlap val=\"100\"/>",
+        {{"A", kCats, {30, 30, 30}, "FF0000"}, {"B", kCats, {70, 70, 70}, "0000FF"}}, "", false)));
+    const ppt::Image img = ChartPicture(l);
+    return RowsOf(img, ColumnsOf(img, img.height / 2, Blue).first + 3, Blue).first;
+  };
+  const int stacked = stack_top("stacked"), percent = stack_top("percentStacked");
+  ASSERT_GT(stacked, 0);
+  ASSERT_GT(percent, 0);
+  EXPECT_LT(percent, stacked - 40) << "the percent stacks reach the plot's top";
+}
+
+TEST(FrameCharts, BubblesAreSizedByTheirValues) {
+  Loaded l(ChartParts(ChartSpace("bubbleChart", "",
+                                 {{"A",
+                                   {"1", "3"},
+                                   {2, 2},
+                                   "FF0000",
+                                   "<c:bubbleSize>" + NumCache({1, 4}) + "</c:bubbleSize>"}},
+                                 "", false)));
+  EXPECT_TRUE(l.Shape(1)->Losses().empty());
+  const ppt::Image img = ChartPicture(l);
+  // Both bubbles sit on one row; the second's area four times the first's.
+  int row = -1, best = 0;
+  for (int y = 0; y < img.height; ++y) {
+    const auto runs = RunsAlong(img, y, Red);
+    if (runs.size() == 2 && runs[1].second - runs[1].first > best) {
+      best = runs[1].second - runs[1].first;
+      row = y;
+    }
+  }
+  ASSERT_GE(row, 0);
+  const auto runs = RunsAlong(img, row, Red);
+  const double small = runs[0].second - runs[0].first + 1,
+               large = runs[1].second - runs[1].first + 1;
+  EXPECT_NEAR(large / small, 2, 0.25);
+  EXPECT_GT(large, 60) << "a bubble, not a point";
+
+  // A see-through colour shows the background through its bubbles.
+  Loaded clear(ChartParts(ChartSpace(
+      "bubbleChart", "",
+      {{"A",
+        {"1", "3"},
+        {2, 2},
+        "",
+        "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/></a:srgbClr>"
+        "</a:solidFill></c:spPr><c:bubbleSize>" +
+            NumCache({1, 4}) + "</c:bubbleSize>"}},
+      "", false)));
+  const ppt::Image see = ChartPicture(clear);
+  const auto half = [](Px p) {
+    return p.r > 200 && p.g < 60 && p.b < 60 && p.a > 100 && p.a < 160;
+  };
+  EXPECT_GT(CountIn(see, 0, 0, see.width, see.height, half), 1000) << "red at half its opacity";
+  EXPECT_EQ(CountIn(see, 0, 0, see.width, see.height, Red), 0);
+}
+
+TEST(FrameCharts, AGradientSeriesTakesTheAverageOfItsStops) {
+  const std::string gradient =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFFFF\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill></c:spPr>";
+  Loaded l(ChartParts(ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"A", kCats, {1, 2, 3}, "", gradient}}, "", false)));
+  const auto& series = l.Shape(1)->chart_raw()->groups.at(0).series.at(0);
+  ASSERT_TRUE(series.fill.color);
+  EXPECT_EQ(*series.fill.color, ppt::RGB(128, 128, 255)) << "not the first stop's white";
+}
+
+TEST(FrameCharts, LongCategoryNamesWrapUnderTheirColumnsInsteadOfBeingLeftOut) {
+  const std::vector<std::string> names = {"First quarter of the year", "Second quarter of the year",
+                                          "Third quarter of the year",
+                                          "Fourth quarter of the year"};
+  auto parts = ChartParts(ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                     {{"A", names, {1, 2, 3, 4}, "FF0000"}}, "", false));
+  Loaded l(parts);
+  const ppt::Image img = ChartPicture(l);
+  // Every column has its label under it: ink under each of the four bars.
+  const auto [bar_top, bar_bottom] =
+      RowsOf(img, ColumnsOf(img, img.height - 200, Red).first + 2, Red);
+  ASSERT_GT(bar_bottom, 0);
+  const double quarter = img.width / 4.0;
+  for (int k = 0; k < 4; ++k) {
+    const int x0 = static_cast<int>(quarter * k + quarter * 0.3),
+              x1 = static_cast<int>(quarter * (k + 1) - quarter * 0.3);
+    EXPECT_GT(CountIn(img, x0, bar_bottom + 2, x1, img.height, Ink), 20) << k;
+  }
+}
+
 TEST(FrameCharts, SeriesWithoutColoursTakeTheThemeAccentsInTurn) {
   Loaded l(ChartParts(ChartSpace("barChart", "<c:barDir val=\"col\"/>",
                                  {{"A", kCats, {1, 2, 3}, ""}, {"B", kCats, {3, 2, 1}, ""}}, "",
@@ -307,19 +400,33 @@ TEST(FrameCharts, DataLabelsShowTheValuesOverTheBars) {
 
 TEST(FrameCharts, WhatIsDrawnSimplifiedIsRecorded) {
   {
+    // 3-D bars show their tops and sides (the side a darker shade); other
+    // 3-D kinds are drawn flat, and say so.
     Loaded l(ChartParts(ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
                                    {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
-    auto shape = l.Shape(1);
-    ASSERT_EQ(shape->Losses().size(), 1u);
-    EXPECT_NE(shape->Losses()[0].find("3-D"), std::string::npos);
-    EXPECT_GT(CountIn(ChartPicture(l), 0, 0, 960, 720, Red), 1000);  // drawn flat
+    EXPECT_TRUE(l.Shape(1)->Losses().empty());
+    const ppt::Image img = ChartPicture(l);
+    EXPECT_GT(CountIn(img, 0, 0, 960, 720, Red), 1000);
+    EXPECT_GT(CountIn(img, 0, 0, 960, 720, [](Px p) { return Is(p, 191, 0, 0, 8); }), 300);
+    Loaded line(
+        ChartParts(ChartSpace("line3DChart", "", {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
+    ASSERT_EQ(line.Shape(1)->Losses().size(), 1u);
+    EXPECT_NE(line.Shape(1)->Losses()[0].find("3-D"), std::string::npos);
   }
   {
+    // A radar: its series a closed line around the centre.
     Loaded l(
-        ChartParts(ChartSpace("radarChart", "", {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
+        ChartParts(ChartSpace("radarChart", "<c:radarStyle val=\"marker\"/>",
+                              {{"A", {"N", "E", "S", "W"}, {3, 3, 3, 3}, "FF0000"}}, "", false)));
     auto shape = l.Shape(1);
-    EXPECT_EQ(shape->chart_raw(), nullptr);
-    EXPECT_EQ(shape->Losses().size(), 2u);  // the kind, and the chart drawn empty
+    ASSERT_NE(shape->chart_raw(), nullptr);
+    EXPECT_TRUE(shape->Losses().empty());
+    const ppt::Image img = ChartPicture(l);
+    EXPECT_GT(CountIn(img, 0, 0, 960, 360, Red), 100) << "above the centre";
+    EXPECT_GT(CountIn(img, 0, 360, 960, 720, Red), 100) << "below it";
+    EXPECT_GT(CountIn(img, 0, 0, 480, 720, Red), 100) << "left of it";
+    EXPECT_GT(CountIn(img, 480, 0, 960, 720, Red), 100) << "right of it";
+    EXPECT_EQ(CountIn(img, 470, 350, 490, 370, Red), 0) << "nothing at the centre";
   }
   {
     auto parts = ChartParts("");
@@ -395,6 +502,45 @@ TEST(FrameObjects, AnObjectWithoutAPictureIsRecorded) {
   EXPECT_EQ(l.p->Slides()(1)->Shapes().Item("Diagram")->Losses().size(), 1u);
   // The chart frame names a picture, not a chart part.
   EXPECT_FALSE(l.p->Slides()(1)->Shapes().Item("Chart")->Losses().empty());
+}
+
+// An object of an older program keeps its preview only in the slide's legacy
+// drawing: the VML shape its spid names, whose imagedata names the picture.
+TEST(FrameObjects, AnObjectShowsThePreviewOfItsLegacyDrawing) {
+  const std::string ole =
+      "<p:oleObj spid=\"_x0000_s1027\" name=\"Drawing\" r:id=\"rIdOle\" imgW=\"1\" imgH=\"1\" "
+      "progId=\"Paint.Picture\"><p:embed/></p:oleObj>";
+  auto p = MinimalParts(FrameAt(7, "Object 6", 1270000, 1270000, 2540000, 1270000, kOleUri, ole));
+  p["ppt/media/image1.png"] = TwoPixelPng();
+  p["ppt/embeddings/oleObject1.bin"] = "not an object";
+  p["ppt/drawings/vmlDrawing1.vml"] =
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+      "<v:shape id=\"_x0000_s1026\"><v:imagedata o:relid=\"rIdOther\"/></v:shape>"
+      "<v:shape id=\"_x0000_s1027\" style=\"position:absolute\"><v:imagedata "
+      "o:relid=\"rIdPreview\" "
+      "o:title=\"\"/></v:shape></xml>";
+  p["ppt/drawings/_rels/vmlDrawing1.vml.rels"] =
+      Rels(Rel("rIdPreview", "image", "../media/image1.png") +
+           Rel("rIdOther", "image", "../media/none.png"));
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdOle", "oleObject", "../embeddings/oleObject1.bin") +
+           Rel("rIdVml", "vmlDrawing", "../drawings/vmlDrawing1.vml"));
+  Loaded l(p);
+  auto object = l.Shape(1);
+  EXPECT_EQ(object->Type(), ppt::msoEmbeddedOLEObject);
+  EXPECT_TRUE(object->Losses().empty()) << ::testing::PrintToString(object->Losses());
+  const ppt::Image img = ppt::RenderShapes({object});
+  ASSERT_EQ(img.width, 267);
+  EXPECT_TRUE(Red(At(img, 30, 60)));
+  EXPECT_TRUE(Blue(At(img, 237, 60)));
+
+  // Without the legacy drawing the object is drawn empty, and says so.
+  p.erase("ppt/drawings/vmlDrawing1.vml");
+  Loaded without(p);
+  EXPECT_EQ(without.Shape(1)->Losses(),
+            std::vector<std::string>{"object drawn empty: the file carries no picture of it"});
 }
 
 }  // namespace

@@ -253,20 +253,21 @@ TEST(PptxTransitions, NewerTransitionsBecomeTheNearestTheModelHasWithALoss) {
     std::string xml;
     std::int32_t effect;
     const char* loss;  // "" for none
+    const char* shown;  // the effect the loss names
   };
   const Case cases[] = {
-      {"vortex", alternate("p14", "<p14:vortex dir=\"r\"/>", true), ppt::ppEffectDissolve,
-       "vortex"},
+      {"vortex", alternate("p14", "<p14:vortex dir=\"r\"/>", true), ppt::ppEffectDissolve, "vortex",
+       "Dissolve"},
       {"morph", alternate("p159", "<p159:morph option=\"byObject\"/>", true), ppt::ppEffectFade,
-       "morph"},
+       "morph", "Fade"},
       {"curtains", alternate("p15", "<p15:prstTrans prst=\"curtains\"/>", false), ppt::ppEffectFade,
-       "prstTrans"},
+       "prstTrans", "Fade"},
       {"doors", alternate("p14", "<p14:doors dir=\"horz\"/>", true),
-       ppt::ppEffectSplitHorizontalOut, "doors"},
+       ppt::ppEffectSplitHorizontalOut, "doors", "Split Horizontal Out"},
       {"push", "<p:transition spd=\"slow\" advTm=\"4000\"><p:push dir=\"u\"/></p:transition>",
-       ppt::ppEffectCoverUp, "push"},
+       ppt::ppEffectCoverUp, "push", "Cover Up"},
       {"fade", "<p:transition spd=\"slow\" advTm=\"4000\"><p:fade/></p:transition>",
-       ppt::ppEffectFade, ""},
+       ppt::ppEffectFade, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,6 +283,9 @@ TEST(PptxTransitions, NewerTransitionsBecomeTheNearestTheModelHasWithALoss) {
     if (*c.loss) {
       ASSERT_EQ(losses.size(), 1u);
       EXPECT_NE(losses[0].find(c.loss), std::string::npos) << losses[0];
+      EXPECT_TRUE(losses[0].ends_with("shown as the nearest the model has, \"" +
+                                      std::string(c.shown) + "\""))
+          << losses[0];
     } else {
       EXPECT_TRUE(losses.empty());
     }

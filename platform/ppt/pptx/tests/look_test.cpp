@@ -387,6 +387,28 @@ TEST(LookTables, BuiltInStyleFillsHeaderBandsAndText) {
   EXPECT_EQ(body.Color.RGB, kBlack);
 }
 
+TEST(LookTables, TheStylesTextColourBeatsThePresentationsDefault) {
+  // Decks carry a text colour in their default text style; the table style's
+  // light header text still shows light, a run's own colour still wins.
+  auto parts = TableParts();
+  auto& pres = parts["ppt/presentation.xml"];
+  const std::string plain = "<a:defRPr sz=\"1400\"/>";
+  pres.replace(
+      pres.find(plain), plain.size(),
+      "<a:defRPr sz=\"1400\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill></a:defRPr>");
+  auto& slide = parts["ppt/slides/slide1.xml"];
+  const std::string c = "<a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>C</a:t>";
+  slide.replace(
+      slide.find(c), c.size(),
+      "<a:rPr lang=\"en-US\" sz=\"1200\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+      "</a:rPr><a:t>C</a:t>");
+  Loaded l(parts);
+  auto& t = l.slide().Shapes().Item("Table")->Table();
+  EXPECT_EQ(t.Cell(1, 2)->TextFrame()->TextRange().Font().Color.RGB, kWhite);
+  EXPECT_EQ(t.Cell(1, 3)->TextFrame()->TextRange().Font().Color.RGB, ppt::RGB(255, 0, 0));
+  EXPECT_EQ(t.Cell(3, 1)->TextFrame()->TextRange().Font().Color.RGB, kBlack);
+}
+
 TEST(LookTables, MergedCellsAreOneCellInPicturesAndPieces) {
   Loaded l(TableParts());
   auto table = l.slide().Shapes().Item("Table");
@@ -603,3 +625,114 @@ TEST(LookMetafiles, BrokenMetafilesDrawNothingAndSaySo) {
 }
 
 }  // namespace
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+namespace {
+
+// A picture of 100 x 100 points at (x, y) whose blip is blip_xml.
+std::string Pic(int id, long long x, long long y, const std::string& blip_xml) {
+  return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                 "<p:blipFill>" + blip_xml +
+                     "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                     Xfrm(x * 12700, y * 12700, 1270000, 1270000) +
+                     "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>");
+}
+
+// A white slide behind the pictures.
+void MakeWhite(std::map<std::string, std::string>& p) {
+  auto& m = p["ppt/slideMasters/slideMaster1.xml"];
+  m.replace(m.find("<a:schemeClr val=\"accent1\"/></a:solidFill></p:bgPr>"), 28,
+            "<a:srgbClr val=\"FFFFFF\"/>");
+}
+
+// 40 x 40 pixels: the left half red, the right half blue.
+std::string HalvesPng() {
+  ppt::Image img{40, 40, {}};
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const std::uint8_t c[4] = {static_cast<std::uint8_t>(x < 20 ? 255 : 0), 0,
+                                 static_cast<std::uint8_t>(x < 20 ? 0 : 255), 255};
+      img.rgba.insert(img.rgba.end(), c, c + 4);
+    }
+  return ppt::EncodePng(img);
+}
+
+}  // namespace
+
+TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
+  auto p =
+      Parts(Pic(10, 0, 0, "<a:blip r:embed=\"rIdH\"><a:grayscl/></a:blip>") +
+            Pic(11, 200, 0,
+                "<a:blip r:embed=\"rIdH\"><a:duotone><a:srgbClr val=\"000000\"/>"
+                "<a:srgbClr val=\"00FF00\"/></a:duotone></a:blip>") +
+            Pic(12, 400, 0,
+                "<a:blip r:embed=\"rIdH\"><a:clrChange><a:clrFrom><a:srgbClr val=\"0000FF\"/>"
+                "</a:clrFrom><a:clrTo><a:srgbClr val=\"0000FF\"><a:alpha val=\"0\"/></a:srgbClr>"
+                "</a:clrTo></a:clrChange></a:blip>") +
+            Pic(13, 0, 200, "<a:blip r:embed=\"rIdH\"/>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  MakeWhite(p);
+  Loaded l(p);
+  Picture pic(l.slide());
+  // Red's and blue's luminance as grey.
+  EXPECT_TRUE(Near(pic.At(25, 50), ppt::RGB(76, 76, 76)));
+  EXPECT_TRUE(Near(pic.At(75, 50), ppt::RGB(29, 29, 29)));
+  // Two tones: black to green by luminance.
+  EXPECT_TRUE(Near(pic.At(225, 50), ppt::RGB(0, 76, 0)));
+  // Blue made clear: the slide shows through.
+  EXPECT_TRUE(Near(pic.At(425, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic.At(475, 50), kWhite));
+  // The same picture without a change keeps its colours.
+  EXPECT_TRUE(Near(pic.At(75, 250), ppt::RGB(0, 0, 255)));
+}
+
+TEST(LookPictures, TexturesTileAtTheirScale) {
+  const auto tiled = [](const std::string& scale) {
+    return "<a:blipFill><a:blip r:embed=\"rIdH\"/><a:tile tx=\"0\" ty=\"0\" sx=\"" + scale +
+           "\" sy=\"" + scale + "\" algn=\"tl\"/></a:blipFill>";
+  };
+  auto p = Parts(Box(10, 0, 0, tiled("100000")) + Box(11, 200, 0, tiled("50000")));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  Picture pic(l.slide());
+  // 40 pixels are 30 points at their own size: red 0-15, blue 15-30, red again.
+  EXPECT_TRUE(Near(pic.At(5, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic.At(20, 50), ppt::RGB(0, 0, 255)));
+  EXPECT_TRUE(Near(pic.At(35, 50), ppt::RGB(255, 0, 0)));
+  // At half that size: red 0-7.5, blue 7.5-15, red 15-22.5.
+  EXPECT_TRUE(Near(pic.At(203, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic.At(211, 50), ppt::RGB(0, 0, 255)));
+  EXPECT_TRUE(Near(pic.At(218, 50), ppt::RGB(255, 0, 0)));
+}
+
+TEST(LookPictures, PicturesWithoutDataAreNamed) {
+  auto p = Parts(Pic(10, 0, 0, "<a:blip r:link=\"rIdLink\"/>") +
+                 Pic(11, 200, 0, "<a:blip r:embed=\"rIdEmpty\"/>") +
+                 Pic(12, 400, 0, "<a:blip r:embed=\"rIdGone\"/>") +
+                 Pic(13, 0, 200, "<a:blip r:embed=\"rIdH\"/>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/media/empty.png"] = "";
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+      Rel("rIdLink", "image", "file:///pictures/photo.png", true) +
+      Rel("rIdEmpty", "image", "../media/empty.png") +
+      Rel("rIdGone", "image", "../media/gone.png") + Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  auto& shapes = l.slide().Shapes();
+  using Losses = std::vector<std::string>;
+  EXPECT_EQ(shapes.Item("Picture 10")->Losses(),
+            Losses{"linked picture \"file:///pictures/photo.png\" drawn empty: the deck keeps only "
+                   "its name"});
+  EXPECT_EQ(shapes.Item("Picture 11")->Losses(),
+            Losses{"picture drawn empty: its part \"ppt/media/empty.png\" holds no data"});
+  EXPECT_EQ(shapes.Item("Picture 12")->Losses(),
+            Losses{"picture drawn empty: its part \"ppt/media/gone.png\" is missing"});
+  EXPECT_TRUE(shapes.Item("Picture 13")->Losses().empty());
+}
