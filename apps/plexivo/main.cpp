@@ -50,7 +50,9 @@ constexpr const char* kUsage =
     "                      current folder); the presentation lands in FOLDER/TITLE\n"
     "  --title T           the title (default: the presentation's file name)\n"
     "  --type web|lms|cd|word|project   what to publish (default: web)\n"
-    "  --lms scorm12|scorm2004|aicc     the LMS standard (with --type lms; default scorm12)\n"
+    "  --lms scorm12|scorm2004|aicc|qvn the LMS standard (with --type lms; default scorm12);\n"
+    "                      qvn zips the package for the hosting server and hands it to\n"
+    "                      plexivo-uploader (beside this program), which uploads it\n"
     "  --word storyboard|notes          the Word document (with --type word)\n"
     "  --template NAME     the player template (default: the last used, else Default)\n"
     "  --zip               make a zip package (web, lms, cd); a project is always zipped\n"
@@ -333,8 +335,10 @@ int main(int argc, char** argv) {
       {"web", tsy::pxPublishWeb}, {"lms", tsy::pxPublishLMS}, {"cd", tsy::pxPublishCD},
       {"word", tsy::pxPublishWord}, {"project", tsy::pxPublishProject}};
   const std::map<std::string, tsy::pxLMSPublishType> standards = {
-      {"scorm12", tsy::pxLMSPublishSCORM}, {"scorm2004", tsy::pxLMSPublishSCORM2004},
-      {"aicc", tsy::pxLMSPublishAICC}};
+      {"scorm12", tsy::pxLMSPublishSCORM},
+      {"scorm2004", tsy::pxLMSPublishSCORM2004},
+      {"aicc", tsy::pxLMSPublishAICC},
+      {"qvn", tsy::pxLMSPublishQVN}};
   const std::map<std::string, tsy::pxWordPublishType> words = {
       {"storyboard", tsy::pxWordPublishStoryBoard}, {"notes", tsy::pxWordPublishNotes}};
   const std::map<std::string, int> qualities = {
@@ -343,7 +347,8 @@ int main(int argc, char** argv) {
   if (!types.count(value("--type", "web"))) return Usage("--type is web, lms, cd, word or project");
   a.PublishType = types.at(value("--type", "web"));
   if (a.PublishType == tsy::pxPublishLMS) {
-    if (!standards.count(value("--lms", "scorm12"))) return Usage("--lms is scorm12, scorm2004 or aicc");
+    if (!standards.count(value("--lms", "scorm12")))
+      return Usage("--lms is scorm12, scorm2004, aicc or qvn");
     a.LMS = standards.at(value("--lms", "scorm12"));
   } else if (c.values.count("--lms")) {
     return Usage("--lms goes with --type lms");
@@ -371,6 +376,16 @@ int main(int argc, char** argv) {
   if (a.PublishType == tsy::pxPublishProject) a.MakeZip = true;
   if (a.SendEmail && a.FTP) return Usage("--email and --ftp are two ways of sending: choose one");
   if (a.SendEmail && !word) a.MakeZip = true;
+  // The hosting road: the package is always zipped and goes to the uploader.
+  const bool hosting = a.PublishType == tsy::pxPublishLMS && a.LMS == tsy::pxLMSPublishQVN;
+  if (hosting) {
+    if (a.SendEmail || a.FTP)
+      return Usage(
+          "--lms qvn hands the package to the uploader: it goes without --email and --ftp");
+    if (lmsData) return Usage("the --lms-... course data goes with scorm12, scorm2004 or aicc");
+    a.MakeZip = true;
+    a.QVNUploaderPath = (plx::ProgramDir() / std::string(names::kUploaderProgram)).string();
+  }
   if (a.MakeAutorun && (a.PublishType != tsy::pxPublishCD || a.MakeZip))
     return Usage(
         "--autorun writes the CD files into a folder: it goes with --type cd, without "

@@ -100,7 +100,8 @@ int RunView(const std::vector<std::string>& args) {
     return 1;
   }
 
-  auto server = plx::FolderServer::Start(folder);
+  // The folder's root leads to the page, as a site's index would.
+  auto server = plx::FolderServer::Start(folder, fs::path(page).generic_string());
   if (!server) {
     std::cerr << "plexivo: " << server.Reason() << "\n";
     return 1;

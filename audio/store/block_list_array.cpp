@@ -15,6 +15,31 @@ std::int32_t PackedLastIndex(std::size_t length) {
   return static_cast<std::int32_t>(plx::RoundHalfEven(static_cast<double>(length) / 4.0 + 2.0));
 }
 
+// The rules every entry keeps, whether read from an array or handed in.
+plx::Status CheckEntry(const BlockListEntry& e) {
+  if (e.Kind != 3 && e.Kind != 4 && e.Kind != 5)
+    return plx::Failure{"Error - Block type can not be converted to Block"};
+  if (e.SampleCount < 1) return plx::Failure{"no samples"};
+  if (e.FirstPos < 1 || static_cast<std::int64_t>(e.FirstPos) + e.SampleCount - 1 > kMax32)
+    return plx::Failure{"a position outside 1 .. 2^31 - 1"};
+  if (e.Kind == 3 || e.Kind == 4) {
+    if (e.FileName.empty() || e.FileName.find('\0') != std::string::npos)
+      return plx::Failure{"no usable file name"};
+    std::int64_t bytes = 2 * static_cast<std::int64_t>(e.SampleCount);
+    if (e.Kind == 4) {
+      if ((e.ChannelCount != 1 && e.ChannelCount != 2) ||
+          (e.BitsPerSample != 8 && e.BitsPerSample != 16))
+        return plx::Failure{"an original of an unknown format"};
+      bytes =
+          static_cast<std::int64_t>(e.SampleCount - 1) * e.ChannelCount * (e.BitsPerSample / 8) +
+          e.BitsPerSample / 8;
+    }
+    if (e.FilePos < 1 || e.FilePos - 1 + bytes > kMax32)
+      return plx::Failure{"a file position outside the file's 2 GB"};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::int32_t> StringToLongArray(const std::string& text) {
@@ -114,26 +139,7 @@ plx::Result<std::vector<BlockListEntry>> ParseBlockListArray(const BlockListArra
     e.ChannelCount = array[at + 4];
     e.BitsPerSample = array[at + 5];
     at += 6;
-    if (e.Kind != 3 && e.Kind != 4 && e.Kind != 5)
-      return plx::Failure{where + "Error - Block type can not be converted to Block"};
-    if (e.SampleCount < 1) return plx::Failure{where + "no samples"};
-    if (e.FirstPos < 1 || static_cast<std::int64_t>(e.FirstPos) + e.SampleCount - 1 > kMax32)
-      return plx::Failure{where + "a position outside 1 .. 2^31 - 1"};
-    if (e.Kind == 3 || e.Kind == 4) {
-      if (e.FileName.empty() || e.FileName.find('\0') != std::string::npos)
-        return plx::Failure{where + "no usable file name"};
-      std::int64_t bytes = 2 * static_cast<std::int64_t>(e.SampleCount);
-      if (e.Kind == 4) {
-        if ((e.ChannelCount != 1 && e.ChannelCount != 2) ||
-            (e.BitsPerSample != 8 && e.BitsPerSample != 16))
-          return plx::Failure{where + "an original of an unknown format"};
-        bytes =
-            static_cast<std::int64_t>(e.SampleCount - 1) * e.ChannelCount * (e.BitsPerSample / 8) +
-            e.BitsPerSample / 8;
-      }
-      if (e.FilePos < 1 || e.FilePos - 1 + bytes > kMax32)
-        return plx::Failure{where + "a file position outside the file's 2 GB"};
-    }
+    if (plx::Status ok = CheckEntry(e); !ok) return plx::Failure{where + ok.Reason()};
     entries.push_back(std::move(e));
   }
   if (at != array.size())
@@ -145,10 +151,19 @@ plx::Result<BlockList> LongArrayToBlockList(BlockStore& store, const BlockListAr
                                             bool TakeIntoMemory) {
   plx::Result<std::vector<BlockListEntry>> entries = ParseBlockListArray(array);
   if (!entries) return plx::Failure{entries.Reason()};
+  return BlockListFromEntries(store, *entries, TakeIntoMemory);
+}
+
+plx::Result<BlockList> BlockListFromEntries(BlockStore& store,
+                                            const std::vector<BlockListEntry>& entries,
+                                            bool TakeIntoMemory) {
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (plx::Status ok = CheckEntry(entries[i]); !ok)
+      return plx::Failure{"block " + std::to_string(i + 1) + " of a block list: " + ok.Reason()};
   BlockList list;
-  list.reserve(entries->size());
+  list.reserve(entries.size());
   try {
-    for (const BlockListEntry& e : *entries) {
+    for (const BlockListEntry& e : entries) {
       const std::int32_t block = store.NewBlock(0, Kind::Silence);
       list.push_back(block);
       {

@@ -72,4 +72,13 @@ plx::Result<std::vector<BlockListEntry>> ParseBlockListArray(const BlockListArra
 plx::Result<BlockList> LongArrayToBlockList(BlockStore& store, const BlockListArray& array,
                                             bool TakeIntoMemory);
 
+// The import's second half: entries as ParseBlockListArray gives them (a
+// reader may look at every name, and replace one by the file it resolved,
+// before any block is made) become new blocks of the store, in their order,
+// exactly as LongArrayToBlockList makes them. Entries that did not come from
+// ParseBlockListArray are checked the same way first.
+plx::Result<BlockList> BlockListFromEntries(BlockStore& store,
+                                            const std::vector<BlockListEntry>& entries,
+                                            bool TakeIntoMemory);
+
 }  // namespace audio

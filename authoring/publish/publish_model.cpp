@@ -993,7 +993,7 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
     if (c.type == kLms) {
       const fs::path folder =
           services_.programFolder.empty() ? plx::ProgramDir() : services_.programFolder;
-      a.QVNUploaderPath = (folder / "tsy_uploader.exe").string();
+      a.QVNUploaderPath = (folder / std::string(names::kUploaderProgram)).string();
     }
     a.PackWAVs = c.type == kProject && c.includeWav;
     lastArguments = a;

@@ -168,7 +168,7 @@ struct PublishServices {
   PropertyDialogs* properties = nullptr;   // nullptr: the buttons do nothing
   SatelliteDialogs* satellites = nullptr;  // nullptr: the buttons do nothing
   EngineFactory engine;                    // empty: CreateRegisteredEngine
-  // The folder "tsy_uploader.exe" is looked for in (the program's folder).
+  // The folder the uploader (names::kUploaderProgram) is looked for in (the program's folder).
   std::filesystem::path programFolder;
   // Opens an address in the browser ("Learn More..."); empty: xdg-open.
   std::function<void(const std::string&)> openUrl;

@@ -256,10 +256,11 @@ void LaunchQuestion(Run& run) {
 
 void WriteAutorun(Run& run) {
   std::error_code ec;
-  for (const char* file : {"tsyplexivo", "tsycon.ico"}) {
+  for (const char* file : {kLauncherScript, "tsycon.ico"}) {
     fs::copy_file(run.addIn / file, run.staging / file, fs::copy_options::overwrite_existing, ec);
     if (ec) run.Fail(std::string("the CD file ") + file + " could not be copied: " + ec.message());
   }
+  MakeLauncherExecutable(run.staging / kLauncherScript);
   const bool newWindow = run.NewWindow();
   Tag(run, "LaunchInNewWindow", newWindow ? "1" : "0");
   // The launcher on the disc is our small script in place of the projector.
@@ -280,13 +281,18 @@ const char* LmsPackageFolder(pxLMSPublishType lms) {
   }
 }
 
+// The e-mail's text. Its third step names the folder's launcher: a browser
+// does not play the start page opened as a file, so the launcher serves the
+// folder and opens the page.
 std::string MailBody(const Run& run) {
   std::string body =
       "Hello, \r\n\r\nAttached is a Flash presentation I created using a product called Tessaly "
       "Plexivo.\r\nTo view it:\r\n1)  Save the attached Zip file to your computer.\r\n2)  Extract "
-      "the Zip file.  (Unzip it.)\r\n3)  Double-click on the __LAUNCH_FILE__ file.\r\n\r\n\r\n** "
-      "Powered by Tessaly - " +
+      "the Zip file.  (Unzip it.)\r\n3)  Run the __LAUNCHER__ file in the extracted folder: it "
+      "opens __LAUNCH_FILE__ in your web browser.  (A browser does not play __LAUNCH_FILE__ "
+      "opened as a file.)\r\n\r\n\r\n** Powered by Tessaly - " +
       run.Setting("MakerAddress", "https://tessaly.example") + " **";
+  body = plx::ReplaceAll(body, "__LAUNCHER__", kLauncherScript);
   return plx::ReplaceAll(body, "__LAUNCH_FILE__", run.launchFile);
 }
 
@@ -333,9 +339,25 @@ void ZipRoad(Run& run) {
     MoveIntoPlace(run);
     shown = run.output / "data" / LmsPackageFolder(run.args.LMS);
     if (run.args.LMS == pxLMSPublishQVN) {
+      // The uploader takes the package's path and the mode word as arguments
+      // of their own; the run does not wait for it.
+      const fs::path packagePath = shown / run.packageName;
+      run.outcome.output = packagePath;
+      if (run.args.QVNUploaderPath.empty()) {
+        plx::Trace("PLX7 ConversionProcess > No uploader to start");
+        return;
+      }
       plx::ProcessRequest r;
-      r.argv = {run.args.QVNUploaderPath, (shown / run.packageName).string(), "QVN"};
-      if (!run.args.QVNUploaderPath.empty()) run.services.runner->Start(r);
+      r.argv = {run.args.QVNUploaderPath, packagePath.string(), "QVN"};
+      const plx::ProcessResult started = run.services.runner->Start(r);
+      plx::Trace("PLX7 ConversionProcess > Uploader - " + run.args.QVNUploaderPath,
+                 plx::ToString(started.status));
+      if (started.status == plx::ProcessStatus::Started) {
+        run.outcome.made = "the package " + packagePath.string() + ", handed to the uploader";
+      } else {
+        Warn(run.state,
+             {0, run.args.QVNUploaderPath, "the uploader could not be started: " + started.error});
+      }
       return;
     }
   } else {

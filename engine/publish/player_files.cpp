@@ -74,6 +74,25 @@ void CopyPlayerCore(Run& run) {
   plx::Trace("Conversion Process> Player Source - " + core.string());
   plx::Trace("Conversion Process> Player Target - " + run.staging.string());
   if (ec) run.Fail("There was an error copying player files. Error Code: " + ec.message());
+  // The folder's launcher runs whatever mode the data folder gave it. An LMS
+  // package is started by its LMS: the extras for a folder a viewer opens
+  // (the launcher, its README, the page's icon) stay out of it and its
+  // manifest.
+  if (run.Lms()) {
+    for (const char* extra : {kLauncherScript, "README.txt", "favicon.ico"})
+      fs::remove(run.staging / extra, ec);
+  } else {
+    MakeLauncherExecutable(run.staging / kLauncherScript);
+  }
+}
+
+void MakeLauncherExecutable(const fs::path& script) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(script, ec)))
+    fs::permissions(script,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
 }
 
 void PreparePlayerTemplate(Run& run) {

@@ -74,7 +74,11 @@ struct Run {
 // ---- the steps, by their file ---------------------------------------------------------
 
 // player_files.cpp
+// The launcher script every published folder carries (from the player core):
+// it serves the folder on 127.0.0.1 and opens a page (tsyplexivo [OPEN] [page]).
+inline constexpr const char* kLauncherScript = "tsyplexivo";
 void CopyPlayerCore(Run& run);
+void MakeLauncherExecutable(const std::filesystem::path& script);  // mode 0755
 void PreparePlayerTemplate(Run& run);       // template, thumbnails, device fonts
 void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
 void FillPlayerPage(Run& run);              // player.html

@@ -68,7 +68,11 @@ bool OpenInBrowser(std::int32_t owner_window, const std::string& page, plx::Proc
   plx::ProcessRequest request;
   request.argv = {"xdg-open", argument};
   plx::ProcessResult r = runner.Start(request);
-  plx::Trace("OpenInBrowser: ", argument, plx::ToString(r.status));
+  // An address's query may carry a sign-in token: it is never traced.
+  const std::size_t query = argument.find('?');
+  plx::Trace(
+      "OpenInBrowser: ", query == std::string::npos ? argument : argument.substr(0, query) + "?...",
+      plx::ToString(r.status));
   return r.status == plx::ProcessStatus::Started;
 }
 

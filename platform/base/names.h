@@ -155,6 +155,9 @@ inline constexpr std::string_view kAiccSampleLaunchAddress =
 
 // ---- Files and folders ---------------------------------------------------------------
 inline constexpr std::string_view kTraceLogFile = "Trace.log";
+// The uploader, beside the programs that start it (the Publish dialog's and
+// plexivo's hosting road).
+inline constexpr std::string_view kUploaderProgram = "plexivo-uploader";
 
 // ---- Environment -------------------------------------------------------------------
 inline constexpr std::string_view kEnvDataDir = "PLX_DATA_DIR";

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -26,6 +27,7 @@ struct FolderServer::State {
   int rootFd = -1;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
+  std::string startAddress;  // where "/" leads: "/" and the start page, encoded; "" none
   std::atomic<std::chrono::steady_clock::rep> lastRequest{0};
 };
 
@@ -93,13 +95,14 @@ int OpenBeneath(int rootFd, const std::vector<std::string>& parts, struct stat& 
 }
 
 MHD_Result Send(MHD_Connection* c, unsigned status, std::string_view text,
-                const char* allow = nullptr) {
+                const char* allow = nullptr, const char* location = nullptr) {
   MHD_Response* r = MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()),
                                                     MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
   MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
   MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
   if (allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, allow);
+  if (location) MHD_add_response_header(r, MHD_HTTP_HEADER_LOCATION, location);
   const MHD_Result ok = MHD_queue_response(c, status, r);
   MHD_destroy_response(r);
   return ok;
@@ -114,6 +117,9 @@ bool HostIsOurs(MHD_Connection* c, int port) {
   return host == "127.0.0.1" + p || host == "localhost" + p;
 }
 
+// The compressed twins a file may have beside it, in the order preferred.
+constexpr std::pair<const char*, const char*> kCompressedTwins[] = {{"br", ".br"}, {"gzip", ".gz"}};
+
 MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* method,
                   const char* /*version*/, const char* /*upload*/, size_t* uploadSize,
                   void** /*perRequest*/) {
@@ -125,10 +131,31 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* met
     return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "only GET and HEAD\n", "GET, HEAD");
   }
   if (!HostIsOurs(c, state->port)) return Send(c, MHD_HTTP_FORBIDDEN, "not this server\n");
+  const std::string_view path(url);
+  if (path == "/" && !state->startAddress.empty())
+    return Send(c, MHD_HTTP_FOUND, "", nullptr, state->startAddress.c_str());
   const auto parts = FileParts(url);
   struct stat st {};
-  const int fd = parts ? OpenBeneath(state->rootFd, *parts, st) : -1;
+  int fd = parts ? OpenBeneath(state->rootFd, *parts, st) : -1;
+  if (fd < 0 && path == "/favicon.ico") return Send(c, MHD_HTTP_NO_CONTENT, "");
   if (fd < 0) return Send(c, MHD_HTTP_NOT_FOUND, "not found\n");
+  // The compressed twin, when there is one the browser takes.
+  const char* encoding = nullptr;
+  const char* accepted =
+      MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  for (const auto& [coding, suffix] : kCompressedTwins) {
+    if (!accepted || !AcceptsEncoding(accepted, coding)) continue;
+    std::vector<std::string> twin = *parts;
+    twin.back() += suffix;
+    struct stat twinSt {};
+    const int twinFd = OpenBeneath(state->rootFd, twin, twinSt);
+    if (twinFd < 0) continue;
+    ::close(fd);
+    fd = twinFd;
+    st = twinSt;
+    encoding = coding;
+    break;
+  }
   MHD_Response* r = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
   if (!r) {
     ::close(fd);
@@ -138,6 +165,8 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* met
                           std::string(ContentTypeFor(parts->back())).c_str());
   MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
   MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+  MHD_add_response_header(r, MHD_HTTP_HEADER_VARY, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  if (encoding) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, encoding);
   const MHD_Result ok = MHD_queue_response(c, MHD_HTTP_OK, r);
   MHD_destroy_response(r);
   return ok;
@@ -159,6 +188,20 @@ std::string PercentEncoded(std::string_view part) {
     }
   }
   return out;
+}
+
+// A relative path with each part percent-encoded.
+std::string EncodedPath(std::string_view relativePath) {
+  std::string path;
+  size_t start = 0;
+  while (start < relativePath.size()) {
+    size_t end = relativePath.find('/', start);
+    if (end == std::string_view::npos) end = relativePath.size();
+    if (!path.empty()) path += '/';
+    path += PercentEncoded(relativePath.substr(start, end - start));
+    start = end + 1;
+  }
+  return path;
 }
 
 }  // namespace
@@ -192,7 +235,29 @@ std::string_view ContentTypeFor(std::string_view fileName) {
   return "application/octet-stream";
 }
 
-Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder) {
+bool AcceptsEncoding(std::string_view acceptEncoding, std::string_view coding) {
+  size_t start = 0;
+  while (start <= acceptEncoding.size()) {
+    size_t end = acceptEncoding.find(',', start);
+    if (end == std::string_view::npos) end = acceptEncoding.size();
+    std::string_view item = acceptEncoding.substr(start, end - start);
+    start = end + 1;
+    const size_t semi = item.find(';');
+    const std::string name = ToLowerAscii(TrimWhitespace(item.substr(0, semi)));
+    if (name != coding && name != "*") continue;
+    if (semi == std::string_view::npos) return true;
+    // "q=0", "q=0.0", "q=0.000": refused.
+    std::string q = ToLowerAscii(TrimWhitespace(item.substr(semi + 1)));
+    q.erase(std::remove(q.begin(), q.end(), ' '), q.end());
+    if (!q.starts_with("q=")) return true;
+    const std::string value = q.substr(2);
+    return value.find_first_not_of("0.") != std::string::npos || value.empty();
+  }
+  return false;
+}
+
+Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder,
+                                                          std::string_view startPage) {
   auto state = std::make_unique<State>();
   state->rootFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (state->rootFd < 0)
@@ -202,6 +267,7 @@ Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder
   address.sin_port = 0;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   state->lastRequest.store(Clock::now().time_since_epoch().count());
+  if (!startPage.empty()) state->startAddress = "/" + EncodedPath(startPage);
   state->daemon = MHD_start_daemon(
       MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &Answer, state.get(), MHD_OPTION_SOCK_ADDR,
       reinterpret_cast<sockaddr*>(&address), MHD_OPTION_UNESCAPE_CALLBACK, &KeepRaw, nullptr,
@@ -225,16 +291,7 @@ FolderServer::~FolderServer() {
 int FolderServer::Port() const { return state_->port; }
 
 std::string FolderServer::Address(std::string_view relativePath) const {
-  std::string path;
-  size_t start = 0;
-  while (start < relativePath.size()) {
-    size_t end = relativePath.find('/', start);
-    if (end == std::string_view::npos) end = relativePath.size();
-    if (!path.empty()) path += '/';
-    path += PercentEncoded(relativePath.substr(start, end - start));
-    start = end + 1;
-  }
-  return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + path;
+  return "http://127.0.0.1:" + std::to_string(state_->port) + "/" + EncodedPath(relativePath);
 }
 
 std::chrono::steady_clock::time_point FolderServer::LastRequest() const {

@@ -12,6 +12,12 @@
 // folder with the kernel refusing any symbolic link on the way (and any
 // escape), and must be a regular file. Everything else is 404 (other methods
 // 405). It listens on 127.0.0.1 only, on a port the system picks.
+//
+// "/" sends the browser on to the start page given at the start (404 without
+// one), and "/favicon.ico" is "204 No Content" when the folder has none. A
+// file with a compressed twin beside it ("ruffle.js.br", "core.wasm.gz", the
+// same rules) is sent as that twin with Content-Encoding when the request
+// accepts the encoding (brotli first), the original's Content-Type kept.
 #pragma once
 
 #include <chrono>
@@ -26,8 +32,10 @@ namespace plx {
 
 class FolderServer {
  public:
-  // Serves folder (which must be a folder) until the object is destroyed.
-  static Result<std::unique_ptr<FolderServer>> Start(const std::filesystem::path& folder);
+  // Serves folder (which must be a folder) until the object is destroyed;
+  // startPage, a path relative to it, is where "/" leads ("" nowhere).
+  static Result<std::unique_ptr<FolderServer>> Start(const std::filesystem::path& folder,
+                                                     std::string_view startPage = "");
   ~FolderServer();
   FolderServer(const FolderServer&) = delete;
   FolderServer& operator=(const FolderServer&) = delete;
@@ -49,5 +57,9 @@ class FolderServer {
 // The Content-Type the server sends for a file name ("application/octet-stream"
 // when the extension is not one a published folder holds).
 std::string_view ContentTypeFor(std::string_view fileName);
+
+// Whether an Accept-Encoding header value accepts `coding` ("gzip", "br"):
+// named, or "*", without "q=0".
+bool AcceptsEncoding(std::string_view acceptEncoding, std::string_view coding);
 
 }  // namespace plx

@@ -30,6 +30,9 @@ struct Limits {
   std::size_t maxResponseBytes = std::size_t{8} << 20;  // an answer above this is refused
   long timeoutMs = 30000;                               // the whole call
   long connectTimeoutMs = 10000;
+  // A PEM file of the certificates trusted in place of the system's (a server
+  // with a private authority, a test's own); "" trusts the system's.
+  std::string caFile;
 };
 
 struct Call {

@@ -131,7 +131,7 @@ std::string Lines(const std::vector<std::pair<std::string, std::string>>& env) {
 
 }  // namespace
 
-std::vector<Result> Run(const std::vector<Movie>& movies) {
+std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser) {
   std::vector<Result> results(movies.size());
   if (movies.empty()) return results;
   std::string why;
@@ -149,14 +149,19 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
       std::string shots, clicks;
       for (double at : m.screenshotsAt) shots += (shots.empty() ? "" : ",") + Number(at);
       for (const auto& c : m.clicks) {
-        std::string hex;
-        for (unsigned char k : c.keys) {
+        const auto hex = [](const std::string& text) {
           static const char* const kDigits = "0123456789abcdef";
-          hex += kDigits[k >> 4];
-          hex += kDigits[k & 15];
-        }
+          std::string out;
+          for (unsigned char k : text) {
+            out += kDigits[k >> 4];
+            out += kDigits[k & 15];
+          }
+          return out;
+        };
         clicks += (clicks.empty() ? "" : ",") + Number(c.atSeconds) + ":" + std::to_string(c.x) +
-                  ":" + std::to_string(c.y) + ":" + hex;
+                  ":" + std::to_string(c.y) + ":" + hex(c.keys) + ":" + hex(c.on) + ":" +
+                  (c.press ? "1" : "0") + ":" + std::to_string(c.width) + ":" +
+                  std::to_string(c.height);
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
           << shots << '\t' << clicks << '\t' << Escape(work.string()) << '\t' << Escape(m.finishOn)
@@ -164,13 +169,15 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
           << '\t' << Escape(m.snapOn) << '\t' << Escape(m.flashVars) << '\t'
           << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
           << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t' << Escape(m.lmsRecord)
-          << '\n';
+          << '\t' << (m.windowWidth > 0 ? std::to_string(m.windowWidth) : "") << '\t'
+          << (m.windowHeight > 0 ? std::to_string(m.windowHeight) : "") << '\n';
       seconds += m.runSeconds + 15;
     }
   }
 
   plx::ProcessRequest request;
   request.argv = {Node(), (HarnessDir() / "runner.mjs").string(), job.string(), answer.string()};
+  if (browser.stockProfile) request.argv.push_back("--stock");
   request.workingDir = HarnessDir();
   request.env = {{"PLX_CHROMIUM", Chromium()}};
   request.timeLimit = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
@@ -201,6 +208,10 @@ std::vector<Result> Run(const std::vector<Movie>& movies) {
       r.traces.push_back(f[2]);
     } else if (kind == "fscommand") {
       r.fscommands.emplace_back(f[2], f.size() > 3 ? f[3] : "");
+      r.fscommandAt.push_back(f.size() > 4 && !f[4].empty() ? std::atof(f[4].c_str()) : -1);
+    } else if (kind == "resource" && f.size() > 6) {
+      r.fetches.push_back({f[2], std::atof(f[3].c_str()), std::atof(f[4].c_str()),
+                           std::atof(f[5].c_str()), std::atof(f[6].c_str())});
     } else if (kind == "log") {
       r.log.push_back(f[2]);
     } else if (kind == "screenshot" && f.size() > 3) {

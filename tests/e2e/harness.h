@@ -21,10 +21,19 @@ namespace e2e {
 
 struct Click {
   double atSeconds;
-  int x;  // stage pixels
+  int x;  // stage pixels (a served page: window pixels)
   int y;
   // Typed after the click: text, or a key name after "#" ("#ArrowRight").
   std::string keys = {};
+  // Served pages only. The clicks come one after the other; one with `on`
+  // waits for that fscommand ("tsySlide", or with its arguments "tsySlide 2")
+  // to come after the one the previous click waited for, and its atSeconds
+  // count from it (without `on`: from the previous click, the first's from
+  // the page's load).
+  std::string on = {};
+  bool press = true;  // false: no click, only the keys (to where the focus is)
+  int width = 0;      // > 0: the window takes width x height instead of a click
+  int height = 0;
 };
 
 struct Movie {
@@ -33,7 +42,8 @@ struct Movie {
   std::vector<double> screenshotsAt;   // seconds from the first frame
   std::vector<Click> clicks;
   // An fscommand that ends the run early once it came (and its snap, if any,
-  // is taken); runSeconds is then only the limit. Empty: play runSeconds.
+  // is taken); runSeconds is then only the limit. Empty: play runSeconds. A
+  // served page's may name the arguments too ("tsySlide 3").
   std::string finishOn = {};
   // A published folder holding the movie: the movie is played from it as a
   // page in it would play it (addresses it loads are relative to the folder,
@@ -75,6 +85,9 @@ struct Movie {
   // Listen: an analyser the harness puts before Web Audio's destination in
   // every page and frame reports what the movie sounds like (Result::audio).
   bool listen = false;
+  // A served page's window size in pixels (0: 1280 x 1024).
+  int windowWidth = 0;
+  int windowHeight = 0;
 };
 
 // What an analyser before Web Audio's destination heard, about every 50 ms
@@ -86,11 +99,28 @@ struct AudioSample {
   size_t afterTraces;    // and how many trace lines
 };
 
+// One fetch of a served page, in the page's own clock (milliseconds since its
+// navigation began).
+struct Fetch {
+  std::string address;
+  double start = 0, end = 0;
+  double sentBytes = 0;     // as sent (compressed, when it was)
+  double decodedBytes = 0;  // after decoding
+};
+
 struct Result {
   bool loaded = false;
   std::string error;
-  std::vector<std::string> traces;                              // trace() lines, in order
+  // trace() lines, in order; a served page adds its own notes: "page: unmute
+  // overlay shown" / "… hidden" (Ruffle's overlay that asks for a click to
+  // turn the sound on), "page: sound suspended" / "… running" (each Web
+  // Audio context as it is made and changes).
+  std::vector<std::string> traces;
   std::vector<std::pair<std::string, std::string>> fscommands;  // command, arguments
+  // Served pages: when each fscommand was sent, in the sending page's clock
+  // (milliseconds since its navigation began); -1 for a movie.
+  std::vector<double> fscommandAt;
+  std::vector<Fetch> fetches;            // served pages: what the page fetched
   std::vector<std::string> log;          // Ruffle's own warnings and errors
   std::vector<std::string> screenshots;  // PNG paths, one per screenshotsAt
   std::map<std::string, std::string> snaps;  // fscommand("snap", name) -> PNG of that moment
@@ -100,9 +130,17 @@ struct Result {
 // True when node, chromium and tests/e2e/node_modules are present; else why not.
 bool Available(std::string* why);
 
+// The browser the movies play in.
+struct Browser {
+  // As a viewer's browser comes: without the flag that lets a page start
+  // sound before the viewer's first click or key (Chromium then holds a
+  // page's sound until that gesture, as it does for every viewer).
+  bool stockProfile = false;
+};
+
 // Plays every movie, one after the other, in one browser. The result list has
 // one entry per movie, in order. Failures are reported in Result::error.
-std::vector<Result> Run(const std::vector<Movie>& movies);
+std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser = {});
 
 struct Rgba {
   uint8_t r, g, b, a;

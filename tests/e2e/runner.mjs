@@ -4,11 +4,16 @@
 // is shown in an LMS host page instead (see lmsHost); its "lms:" console
 // lines come back as traces.
 //
-//   node runner.mjs <job file> <result file>
+//   node runner.mjs <job file> <result file> [--stock]
+//
+// --stock: the browser as a viewer's comes, without the flag that lets pages
+// start sound before the viewer's first click or key.
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y:hex of the keys typed after it), output folder for PNGs, the fscommand
+//   clicks (comma-separated at:x:y:hex of the keys typed after it[:hex of the fscommand it waits
+//   for, "command" or "command args":1 to click or 0 only to type:width:height the window takes
+//   instead]), output folder for PNGs, the fscommand
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
 //   also takes a snap named by its arguments, the movie's flashvars, the
@@ -16,10 +21,13 @@
 //   joined by line breaks (empty: none; see servedPage), an fscommand from
 //   which screenshot and click times count (empty: from the first frame),
 //   "1" to listen (see audioWatch), the learner's record an LMS host page
-//   starts with (JSON, see lmsHost)
+//   starts with (JSON, see lmsHost), a served page's window width and height
+//   (empty: 1280 x 1024)
 // Result file, one line per finding: movie index, kind, value[, value]
-//   kinds: loaded, error, trace, fscommand (command, args), log, screenshot, snap (name, path),
-//   audio (level, frequency)
+//   kinds: loaded, error, trace, fscommand (command, args[, a served page's milliseconds since
+//   its navigation began]), log, screenshot, snap (name, path), audio (level, frequency),
+//   resource (a served page's fetches: address, start, end in its milliseconds, bytes sent,
+//   bytes after decoding)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
@@ -43,7 +51,8 @@ const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const scormDir = path.join(here, 'node_modules', 'scorm-again', 'dist');
 const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
 
-const [jobFile, resultFile] = process.argv.slice(2);
+const [jobFile, resultFile, browserKind] = process.argv.slice(2);
+const stockBrowser = browserKind === '--stock';
 if (!jobFile || !resultFile) {
   console.error('usage: node runner.mjs <job file> <result file>');
   process.exit(2);
@@ -59,16 +68,18 @@ const movies = fs
   .filter((l) => l.length > 0)
   .map((line) => {
     const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen,
-      lmsRecord] = line.split('\t').map(unescape);
+      lmsRecord, windowWidth, windowHeight] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
       screenshotsAt: shots ? shots.split(',').map(Number) : [],
       clicks: clicks
         ? clicks.split(',').map((c) => {
-            const [at, x, y, hex] = c.split(':');
+            const [at, x, y, hex, onHex, press, width, height] = c.split(':');
             const keys = hex ? Buffer.from(hex, 'hex').toString('utf8') : '';
-            return { at: Number(at), x: Number(x), y: Number(y), keys };
+            const on = onHex ? Buffer.from(onHex, 'hex').toString('utf8') : '';
+            return { at: Number(at), x: Number(x), y: Number(y), keys, on, press: press !== '0',
+                     width: Number(width) || 0, height: Number(height) || 0 };
           })
         : [],
       outDir,
@@ -81,6 +92,8 @@ const movies = fs
       serveEnv: serveEnv ? serveEnv.split('\n') : [],
       listen: listen === '1',
       lmsRecord: lmsRecord || '',
+      windowWidth: Number(windowWidth) || 1280,
+      windowHeight: Number(windowHeight) || 1024,
     };
   });
 
@@ -152,6 +165,9 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
       showSwfDownload: false,
       backgroundColor: '#FFFFFF',
       preferredRenderer: 'webgl',
+      // Device fonts in the browser's own faces, as the published page has them.
+      deviceFontRenderer: 'canvas',
+      defaultFonts: { sans: ['sans-serif'], serif: ['serif'], typewriter: ['monospace'] },
     }).catch((e) => window.plxLoadError(i, String(e)));
   };
 </script></body></html>`;
@@ -217,6 +233,22 @@ const server = http.createServer((req, res) => {
     res.end(body);
   };
   if (url.pathname === '/page.html') return send(200, 'text/html', page);
+  if (url.pathname === '/page/fscommand' && req.method === 'POST') {
+    // A served page's fscommand (another origin: it may read the answer).
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', async () => {
+      try {
+        const [command, args, at, from] = JSON.parse(body);
+        await pageFsCommand(String(command), String(args ?? ''), at, String(from ?? ''));
+      } catch (e) {
+        if (current >= 0) emit(current, 'log', 'fscommand not read: ' + e.message);
+      }
+      res.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+      res.end('ok');
+    });
+    return;
+  }
   const host = url.pathname.match(/^\/host\/(\d+)\.html$/);
   if (host && Number(host[1]) === playing && movies[playing].siteRoot) {
     const m = movies[playing];
@@ -268,7 +300,9 @@ const server = http.createServer((req, res) => {
         const polyfill = '<script>window.RufflePlayer = { config: { autoplay: "on", ' +
           'unmuteOverlay: "hidden", splashScreen: false, allowNetworking: "all", ' +
           'allowScriptAccess: true, openUrlMode: "deny", publicPath: "/ruffle/", ' +
-          'logLevel: "info", warnOnUnsupportedContent: false, letterbox: "off" } };</script>' +
+          'logLevel: "info", warnOnUnsupportedContent: false, letterbox: "off", ' +
+          'deviceFontRenderer: "canvas", defaultFonts: { sans: ["sans-serif"], serif: ["serif"], ' +
+          'typewriter: ["monospace"] } } };</script>' +
           '<script src="/ruffle/ruffle.js"></script>';
         // The plug-in takes a relative "base" from the page, Ruffle from the movie: name it whole.
         const pageUrl = new URL(url.pathname, `http://127.0.0.1:${port}`);
@@ -292,12 +326,23 @@ const server = http.createServer((req, res) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const port = server.address().port;
 
+// What a page tells the harness goes by ways that leave the page as a viewer
+// has it: a console line with this mark (notes, audio levels), and for a
+// served page's fscommands a request to the harness's server, answered once a
+// snap's picture is taken. (An evaluation in the page or a binding's answer
+// would count as the viewer's gesture and let the page start its sound.)
+const MARK = '\u0001plx\u0001';
+
 // The script every page of the context runs first: on pages not of the
 // harness's own origin it sets Ruffle's log level to "info" (so trace() lines
 // reach the console) and hands every Ruffle player's fscommands to the
 // harness. At a snap command the player is held (its play button hidden)
 // until the harness has its picture, so the frame that called is the one shot.
 const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
+  // Notes of the page's state ("page: …" traces): Ruffle's unmute overlay
+  // shown or hidden, the sound's context running or suspended.
+  const note = (text) => console.debug(${JSON.stringify(MARK)} + JSON.stringify(['note', text]));
+  window.plxPageNote = note;
   // Every page, the harness's own too (a published page there brings its own
   // Ruffle), logs trace() lines.
   window.RufflePlayer = window.RufflePlayer || {};
@@ -323,13 +368,36 @@ const servedPageWatch = (harnessOrigin, snapCommands) => `(() => {
             if (button) button.style.display = 'none';
           })
         : Promise.resolve();
-      const call = Promise.all([inOrder, held]).then(() => window.plxPageFsCommand(command, args));
+      const at = performance.now();
+      // A snap is taken two frames on, when the frame that called is drawn.
+      const drawn = snap
+        ? held.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))
+        : Promise.resolve();
+      const call = Promise.all([inOrder, drawn]).then(() =>
+        fetch(${JSON.stringify(harnessOrigin)} + '/page/fscommand', {
+          method: 'POST',
+          body: JSON.stringify([command, args, at, location.href]),
+        }).then((r) => r.text()));
       inOrder = call.catch(() => {});
       call.finally(() => snap && api.resume()).catch(() => {});
     });
   };
-  new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach(hook))
-    .observe(document, { childList: true, subtree: true });
+  const watchOverlay = (el) => {
+    const overlay = el.shadowRoot && el.shadowRoot.getElementById('unmute-overlay');
+    if (!overlay || overlay.plxWatched) return;
+    overlay.plxWatched = true;
+    let shown = null;
+    const look = () => {
+      const now = getComputedStyle(overlay).display !== 'none';
+      if (now !== shown) note('unmute overlay ' + (now ? 'shown' : 'hidden'));
+      shown = now;
+    };
+    new MutationObserver(look).observe(overlay, { attributes: true });
+  };
+  new MutationObserver(() => document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player').forEach((el) => {
+    hook(el);
+    watchOverlay(el);
+  })).observe(document, { childList: true, subtree: true });
 })();`;
 
 // The script every page and frame runs first to hear what plays: whatever
@@ -353,6 +421,19 @@ const audioWatch = `(() => {
     }
     return a;
   };
+  // Each context's state as the page goes ("page: sound suspended", "… running").
+  if (typeof AudioContext !== 'undefined') {
+    window.AudioContext = new Proxy(AudioContext, {
+      construct(target, args, newTarget) {
+        const ctx = Reflect.construct(target, args, newTarget);
+        if (window.plxPageNote) {
+          window.plxPageNote('sound ' + ctx.state);
+          ctx.addEventListener('statechange', () => window.plxPageNote('sound ' + ctx.state));
+        }
+        return ctx;
+      },
+    });
+  }
   AudioNode.prototype.connect = function (target, ...rest) {
     if (typeof AudioDestinationNode !== 'undefined' && target instanceof AudioDestinationNode) {
       connect.call(this, tap(target.context), ...rest);
@@ -371,7 +452,8 @@ const audioWatch = `(() => {
       a.getFloatFrequencyData(freq);
       let best = 1;
       for (let k = 2; k < freq.length; ++k) if (freq[k] > freq[best]) best = k;
-      if (window.plxAudio) window.plxAudio(Math.sqrt(sum / time.length), best * ctx.sampleRate / a.fftSize);
+      console.debug(${JSON.stringify(MARK)} +
+        JSON.stringify(['audio', Math.sqrt(sum / time.length), best * ctx.sampleRate / a.fftSize]));
     }
   }, 50);
 })();`;
@@ -411,22 +493,30 @@ function startServing(m) {
 async function servedPage(i, m, tab) {
   const serving = startServing(m);
   let shots = 0;
-  const shoot = async (page, file) => {
-    if (!page.isClosed()) await page.screenshot({ path: file });
-  };
+  const shoot = capture;
   try {
     const address = await serving.address;
     if (!/^http:\/\/127\.0\.0\.1:\d+\//.test(address)) throw new Error('not a loopback address: ' + address);
     servedOrigin = new URL(address).origin + '/';
     pageSnaps = Promise.resolve();
     pageSnapCount = 0;
+    pageCommands = [];
     note(`page ${i}: ${address}`);
+    await tab.setViewportSize({ width: m.windowWidth, height: m.windowHeight });
     await tab.goto(address, { waitUntil: 'load' });
     emit(i, 'loaded', '1');
     note(`page ${i} loaded`);
     const t0 = Date.now();
     const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
     const pending = [...m.screenshotsAt].sort((a, b) => a - b);
+    // The clicks, keys and window sizes, one after the other: each waits for
+    // its fscommand (one that came after the previous one's), then its seconds
+    // (without one: its seconds after the previous action, the first's after
+    // the page's load).
+    let next = 0;
+    let searchFrom = 0;
+    let base = null;
+    let previous = t0;
     while ((Date.now() - t0) / 1000 < m.runSeconds) {
       if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
         pending.shift();
@@ -434,15 +524,47 @@ async function servedPage(i, m, tab) {
         await shoot(viewing(), file);
         emit(i, 'screenshot', String(shots++), file);
       }
+      if (next < m.clicks.length) {
+        const c = m.clicks[next];
+        if (base === null && !c.on) base = previous;
+        if (base === null) {
+          const k = pageCommands.findIndex((p, idx) => idx >= searchFrom && (p.text === c.on || p.command === c.on));
+          if (k >= 0) {
+            base = pageCommands[k].when;
+            searchFrom = k + 1;
+          }
+        }
+        if (base !== null && Date.now() - base >= c.at * 1000) {
+          const page = viewing();
+          note(`page ${i} action ${next}`);
+          if (c.width > 0) {
+            await page.setViewportSize({ width: c.width, height: c.height });
+          } else {
+            if (c.press) await page.mouse.click(c.x, c.y);
+            if (c.keys.startsWith('#')) await page.keyboard.press(c.keys.substring(1));
+            else if (c.keys) await page.keyboard.type(c.keys, { delay: 20 });
+          }
+          next++;
+          base = null;
+          previous = Date.now();
+        }
+      }
       if (finished) break;
       await sleep(25);
     }
     await pageSnaps;
+    // What the page fetched and when, in its own milliseconds.
+    const fetched = await tab.evaluate(() => [...performance.getEntriesByType('navigation'),
+      ...performance.getEntriesByType('resource')].map((e) =>
+      [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize])).catch(() => []);
+    for (const [name, start, end, sent, size] of fetched)
+      emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size));
     note(`page ${i} done`);
   } catch (e) {
     emit(i, 'error', String(e && e.message ? e.message : e));
   } finally {
     for (const p of context.pages()) if (p !== tab) await p.close().catch(() => {});
+    await tab.setViewportSize({ width: 1280, height: 1024 }).catch(() => {});
     await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' }).catch(() => {});
     servedOrigin = '';
     serving.stop();
@@ -459,6 +581,22 @@ let context;
 let servedOrigin = '';
 let pageSnaps = Promise.resolve();
 let pageSnapCount = 0;
+// A served page's fscommands as they came ("command args", the command, Date.now()).
+let pageCommands = [];
+// Takes a served page's fscommand (set once the browser runs).
+let pageFsCommand = async () => {};
+// A picture of a window as it is, through the browser's protocol: no script
+// runs in the page (a screenshot through the page would count as a gesture).
+async function capture(page, file) {
+  if (page.isClosed()) return;
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { data } = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
 let current = -1;
 let finished = false;
 let lessonCompleted = false;
@@ -477,7 +615,7 @@ try {
       '--no-first-run',
       '--disable-sync',
       '--disable-quic',
-      '--autoplay-policy=no-user-gesture-required',
+      ...(stockBrowser ? [] : ['--autoplay-policy=no-user-gesture-required']),
       '--use-gl=angle',
       '--use-angle=swiftshader',
       '--enable-unsafe-swiftshader',
@@ -495,27 +633,28 @@ try {
   const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
   await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
   await context.addInitScript(audioWatch);
-  await context.exposeBinding('plxAudio', (source, level, hz) => {
-    if (current >= 0 && movies[current].listen) emit(current, 'audio', level.toFixed(5), hz.toFixed(1));
-  });
-  await context.exposeBinding('plxPageFsCommand', async (source, command, args) => {
+  // A served page's fscommand, as its watch script sends it (see MARK): the
+  // player waits for the answer, which comes once a snap's picture is taken.
+  pageFsCommand = async (command, args, at, from) => {
     if (current < 0 || !movies[current].serve.length) return;
     const i = current;
     const m = movies[i];
-    emit(i, 'fscommand', command, args);
+    emit(i, 'fscommand', command, args, typeof at === 'number' ? at.toFixed(1) : '');
+    pageCommands.push({ text: command + ' ' + args, command, when: Date.now() });
     if (command === m.snapOn) {
-      // The player waits for this picture; the frame that called is drawn two frames on.
+      // The window the command came from (the frame that called is drawn by now).
+      const open = context.pages().filter((p) => !p.isClosed());
+      const page = open.find((p) => p.frames().some((f) => f.url() === from)) ?? open.at(-1);
       const file = path.join(m.outDir, `movie${i}-snap${pageSnapCount++}.png`);
       const shot = (async () => {
-        await source.frame.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        await source.page.screenshot({ path: file });
+        await capture(page, file);
         if (i === current) emit(i, 'snap', args, file);
       })().catch((e) => emit(i, 'log', 'snap failed: ' + e.message));
       pageSnaps = pageSnaps.then(() => shot);
       await shot;
     }
-    if (m.finishOn && command === m.finishOn) finished = true;
-  });
+    if (m.finishOn && (command === m.finishOn || command + ' ' + args === m.finishOn)) finished = true;
+  };
 
   const tab = context.pages()[0] ?? (await context.newPage());
   let snapQueue = [];
@@ -542,9 +681,21 @@ try {
   note('page loaded');
   const onConsole = (msg) => {
     if (current < 0) return;
+    // A page's own note or an audio level (see MARK).
+    if (msg.text().startsWith(MARK)) {
+      let said = null;
+      try { said = JSON.parse(msg.text().slice(MARK.length)); } catch { return; }
+      if (said[0] === 'note' && movies[current].serve.length) emit(current, 'trace', 'page: ' + said[1]);
+      if (said[0] === 'audio' && movies[current].listen)
+        emit(current, 'audio', Number(said[1]).toFixed(5), Number(said[2]).toFixed(1));
+      return;
+    }
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
+    // Which renderer a served page's Ruffle took ("page: renderer canvas").
+    const renderer = format.match(/New Ruffle instance created .*Used renderer: ([a-z-]+)/);
+    if (renderer && movies[current].serve.length) return emit(current, 'trace', 'page: renderer ' + renderer[1]);
     if (/^(lms|tsy-lms): /.test(format)) {
       // A lesson that reported its completion is left soon after (below).
       if (/^(lms: .* (completed|passed)$|tsy-lms: (completed|passed)$)/.test(format)) lessonCompleted = true;
@@ -564,8 +715,10 @@ try {
       return;
     }
     // The browser's own notes about the software renderer are not the movie's.
-    // Nor are its notes about a removed player's audio (the previous movie's).
-    if (/GL Driver Message|GPU stall|context is closed|context has been closed/.test(format)) return;
+    // Nor are its notes about a removed player's audio (the previous movie's),
+    // or about holding a page's sound until the viewer's first gesture (a
+    // stock browser's rule; the page says so with Ruffle's overlay).
+    if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start/.test(format)) return;
     if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
   };
   tab.on('console', onConsole);

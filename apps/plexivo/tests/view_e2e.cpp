@@ -1,8 +1,11 @@
 // Published folders opened as a viewer opens them: the sample published with
 // `plexivo publish`, served by `plexivo view` (or, from a CD, by its launcher
-// script) and opened in headless Chromium, where each page plays with the
-// Ruffle it carries. The slides must start and finish in order and be on
-// screen when they finish.
+// script) and opened in headless Chromium as it comes (no flag lets pages
+// start sound before a click), where each page plays with the Ruffle it
+// carries. The presentation starts by itself with its sound off until the
+// viewer's first click or key; the slides must start and finish in order and
+// be on screen when they finish; the arrow keys work before any click; the
+// player fills the window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -23,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
+using ::testing::Not;
 using ::testing::Pair;
 
 constexpr int kSlides = 3;  // samples/sample.pptx
@@ -111,13 +115,20 @@ class ViewedInBrowser : public ::testing::Test {
                       "--template", "NewWindow"},
                      data);
     });
-    for (auto* f : {&cd, &lms}) {
+    // A standard template that locks the presentation at its optimal size.
+    fs::copy_file(r / "sample.pptx", r / "corporate.pptx");
+    auto corporate = std::async(std::launch::async, [&] {
+      return Plexivo(r, {"publish", "corporate.pptx", "--out", "corp", "--title", "Corporate",
+                         "--template", "Corporate Communications"});
+    });
+    for (auto* f : {&cd, &lms, &corporate}) {
       const plx::ProcessResult p = f->get();
       if (!p.Succeeded()) failure += p.err;
     }
     if (!failure.empty()) return;
     cdFolder = r / "site" / "Cd";
     lmsFolder = r / "lms" / "Lms";
+    corporateFolder = r / "corp" / "Corporate";
 
     // The CD launcher finds the desktop's opener on PATH: this one prints the address.
     const fs::path bin = r / "bin";
@@ -130,20 +141,42 @@ class ViewedInBrowser : public ::testing::Test {
     // window of its own: there the whole sample plays, through all three
     // pages. The player page alone and the CD launcher are watched until the
     // first slide finished (each full play costs half a minute).
+    const std::vector<std::string> view = {PLEXIVO_BIN, "view", cdFolder.string(), "--no-open"};
     std::vector<e2e::Movie> pages = {
-        Served({PLEXIVO_BIN, "view", cdFolder.string(), "--no-open"}, "player.html"),
+        Served(view, "player.html"),
         Served({PLEXIVO_BIN, "view", (lmsFolder / "launcher.html").string(), "--no-open"},
                "launcher.html"),
         Served({(cdFolder / "tsyplexivo").string(), "OPEN", "player.html"}, "CD launcher"),
+        Served({(cdFolder / "tsyplexivo").string(), "OPEN", "player.html"},
+               "CD launcher with plexivo installed"),
+        Served(view, "keys before any click"),
+        Served(view, "a click first"),
+        Served({PLEXIVO_BIN, "view", corporateFolder.string(), "--no-open"}, "window"),
     };
-    pages[2].serveEnv = {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    const std::string systemPath = path ? path : "/usr/bin:/bin";
+    pages[2].serveEnv = {{"PATH", bin.string() + ":" + systemPath}};
+    pages[3].serveEnv = {
+        {"PATH", bin.string() + ":" + fs::path(PLEXIVO_BIN).parent_path().string() + ":" +
+                     systemPath}};
     // The run ends at the first finished slide; the limit only bounds a
     // busy machine (the player reads its files before the slide starts).
-    for (e2e::Movie* m : {&pages[0], &pages[2]}) {
+    for (e2e::Movie* m : {&pages[0], &pages[2], &pages[3], &pages[5], &pages[6]}) {
       m->finishOn = "tsySlideFinished";
       m->runSeconds = 60;
     }
-    results = e2e::Run(pages);
+    // Keys only, once the first slide plays: on to slide 2 (the key turns
+    // the sound on), then slide 3.
+    pages[4].clicks = {{0.5, 0, 0, "#ArrowRight", "tsyFirstSlide", false},
+                       {1.0, 0, 0, "#ArrowRight", "", false}};
+    pages[4].finishOn = "tsySlide 3";
+    pages[4].runSeconds = 60;
+    // The first click, on the slide: it turns the sound on.
+    pages[5].clicks = {{0.5, 700, 300, "", "tsyFirstSlide"}};
+    // A window of 1000 x 700, then 1280 x 900.
+    pages[6].windowWidth = 1000;
+    pages[6].windowHeight = 700;
+    pages[6].clicks = {{0.3, 0, 0, "", "tsySlide 1", false, 1280, 900}};
+    results = e2e::Run(pages, {.stockProfile = true});
   }
   static void TearDownTestSuite() { root.reset(); }
   void SetUp() override {
@@ -182,7 +215,7 @@ class ViewedInBrowser : public ::testing::Test {
 
   static inline std::string why, failure;
   static inline std::unique_ptr<plx::TempDir> root;
-  static inline fs::path cdFolder, lmsFolder;
+  static inline fs::path cdFolder, lmsFolder, corporateFolder;
   static inline std::vector<e2e::Result> results;
 };
 
@@ -194,15 +227,134 @@ TEST_F(ViewedInBrowser, LauncherOpensTheLmsPageWhosePlayerPlaysEverySlide) {
   EXPECT_THAT(results[1].traces, Contains("tsy-lms: no LMS API found"));
 }
 
-TEST_F(ViewedInBrowser, CdLauncherServesTheFolderAndPlays) { ExpectSlidesPlay(results[2], 1); }
+TEST_F(ViewedInBrowser, CdLauncherServesTheFolderAndPlays) {
+  ExpectSlidesPlay(results[2], 1);
+  // Where Tessaly Plexivo is installed, the launcher serves with `plexivo view`.
+  ExpectSlidesPlay(results[3], 1);
+}
 
-TEST_F(ViewedInBrowser, PublishedFoldersCarryTheirOwnRuffle) {
-  for (const fs::path& folder : {cdFolder, lmsFolder}) {
+// The position of the first trace equal to line, from `from` (size() when none).
+size_t At(const e2e::Result& r, const std::string& line, size_t from = 0) {
+  for (size_t i = from; i < r.traces.size(); ++i)
+    if (r.traces[i] == line) return i;
+  return r.traces.size();
+}
+
+// Started by itself in a stock browser: sound off, Ruffle's overlay saying a
+// click turns it on, no play button to press first.
+void ExpectStartedMuted(const e2e::Result& r) {
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t started = At(r, "player: start 1");
+  ASSERT_LT(started, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "page: sound suspended"), started) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "page: unmute overlay shown"), r.traces.size())
+      << ::testing::PrintToString(r.traces);
+}
+
+TEST_F(ViewedInBrowser, ThePresentationStartsByItselfWithItsSoundOffUntilAGesture) {
+  ExpectStartedMuted(results[0]);
+  // The harness's browser draws WebGL in software: Ruffle draws on a canvas.
+  EXPECT_THAT(results[0].traces, Contains("page: renderer canvas"));
+  ExpectStartedMuted(results[5]);
+  // The first click turns the sound on and takes Ruffle's overlay away.
+  const e2e::Result& r = results[5];
+  const size_t started = At(r, "player: start 1");
+  EXPECT_LT(At(r, "page: unmute overlay hidden", started), r.traces.size())
+      << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "page: sound running", started), r.traces.size())
+      << ::testing::PrintToString(r.traces);
+}
+
+TEST_F(ViewedInBrowser, TheArrowKeysWorkBeforeAnyClickAndTurnTheSoundOn) {
+  const e2e::Result& r = results[4];
+  ExpectStartedMuted(r);
+  const size_t key = At(r, "player: key next");
+  ASSERT_LT(key, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 2 slide2.swf", key), r.traces.size());
+  EXPECT_LT(At(r, "page: sound running", key), r.traces.size())
+      << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 3 slide3.swf", key), r.traces.size())
+      << ::testing::PrintToString(r.traces);
+}
+
+// The stage the player traces when it lays itself out: the window, and the
+// slide's size in it.
+struct Stage {
+  int width = 0, height = 0, slideWidth = 0, slideHeight = 0;
+};
+std::vector<Stage> Stages(const e2e::Result& r) {
+  std::vector<Stage> out;
+  for (const std::string& t : r.traces) {
+    Stage s;
+    int view = 0;
+    if (std::sscanf(t.c_str(), "player: stage %dx%d view %d slide %dx%d", &s.width, &s.height,
+                    &view, &s.slideWidth, &s.slideHeight) == 5)
+      out.push_back(s);
+  }
+  return out;
+}
+
+// A standard template locks the presentation at its optimal size; in a
+// browser window it fills the window and follows its size, the slide keeping
+// its 4:3 shape.
+TEST_F(ViewedInBrowser, ThePlayerFillsTheWindowAndFollowsItsSize) {
+  const e2e::Result& r = results[6];
+  ExpectSlidesPlay(r, 1);
+  const std::vector<Stage> stages = Stages(r);
+  ASSERT_FALSE(stages.empty()) << ::testing::PrintToString(r.traces);
+  bool small = false, large = false;
+  for (const Stage& s : stages) {
+    if (s.width == 1000 && s.height == 700) small = true;
+    if (s.width == 1280 && s.height == 900) {
+      large = true;
+      EXPECT_GT(s.slideWidth, 576 * 3 / 2) << "the slide grows with the window";
+    }
+    if (s.slideHeight > 0) {
+      EXPECT_NEAR(s.slideWidth * 3.0 / s.slideHeight, 4.0, 0.05);
+    }
+  }
+  EXPECT_TRUE(small) << ::testing::PrintToString(r.traces);
+  EXPECT_TRUE(large) << ::testing::PrintToString(r.traces);
+  // The page's own grey shows nowhere at the window's far corner.
+  const auto snap = r.snaps.find("1");
+  ASSERT_NE(snap, r.snaps.end());
+  const e2e::Rgba corner = e2e::PixelAt(snap->second, 1270, 890);
+  EXPECT_FALSE(e2e::Near(corner, {0x6c, 0x6c, 0x6c, 255}, 4)) << snap->second;
+}
+
+// What the page loads before its first slide: one WebAssembly build of
+// Ruffle, sent compressed by `plexivo view`; no request fails (the icon too).
+TEST_F(ViewedInBrowser, ThePageFetchesOneCompressedRuffleAndNothingFails) {
+  const e2e::Result& r = results[0];
+  ASSERT_TRUE(r.loaded) << r.error;
+  int wasm = 0;
+  for (const e2e::Fetch& f : r.fetches) {
+    if (!f.address.ends_with(".wasm")) continue;
+    ++wasm;
+    EXPECT_LT(f.sentBytes * 2, f.decodedBytes) << f.address << " sent compressed";
+  }
+  EXPECT_EQ(wasm, 1);
+  for (const std::string& line : r.log) EXPECT_THAT(line, Not(::testing::HasSubstr("404"))) << line;
+}
+
+TEST_F(ViewedInBrowser, PublishedFoldersCarryTheirOwnRuffleAndLauncher) {
+  for (const fs::path& folder : {cdFolder, lmsFolder, corporateFolder}) {
     EXPECT_TRUE(fs::is_regular_file(folder / "ruffle" / "ruffle.js")) << folder;
-    bool wasm = false;
-    for (const auto& e : fs::directory_iterator(folder / "ruffle"))
-      wasm = wasm || e.path().extension() == ".wasm";
-    EXPECT_TRUE(wasm) << folder;
+    int wasm = 0;
+    for (const auto& e : fs::directory_iterator(folder / "ruffle")) {
+      if (e.path().extension() != ".wasm") continue;
+      ++wasm;
+      EXPECT_TRUE(fs::is_regular_file(e.path().string() + ".gz")) << e.path();
+    }
+    EXPECT_EQ(wasm, 1) << folder << ": only the build browsers load";
+    // A folder a viewer opens has its launcher and icon; an LMS starts its package.
+    if (folder == lmsFolder) {
+      EXPECT_FALSE(fs::exists(folder / "tsyplexivo")) << folder;
+      continue;
+    }
+    const fs::perms mode = fs::status(folder / "tsyplexivo").permissions();
+    EXPECT_EQ(mode & fs::perms::all, fs::perms(0755)) << folder;
+    EXPECT_TRUE(fs::is_regular_file(folder / "favicon.ico")) << folder;
   }
 }
 

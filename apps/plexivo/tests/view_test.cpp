@@ -83,6 +83,37 @@ TEST(PlexivoView, PrintsThePageAddressAndStopsWhenIdle) {
   }
 }
 
+// The folder's root leads the browser to the page, and the icon a browser
+// asks for by itself is no error. The desktop's opener is a stand-in on PATH
+// that asks the server what a browser asks first.
+TEST(PlexivoView, TheRootLeadsToThePageAndTheIconIsNoError) {
+  Folder f;
+  const fs::path bin = f.root.path() / "bin";
+  const fs::path answers = f.root.path() / "answers.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/usr/bin/env python3\n"
+                                     "import http.client, sys, urllib.parse\n"
+                                     "u = urllib.parse.urlparse(sys.argv[1])\n"
+                                     "with open(" << ("'" + answers.string() + "'") << ", 'w') as out:\n"
+                                     "    for path in ['/', '/favicon.ico']:\n"
+                                     "        c = http.client.HTTPConnection(u.hostname, u.port)\n"
+                                     "        c.request('GET', path)\n"
+                                     "        r = c.getresponse()\n"
+                                     "        out.write('%s %d %s\\n' % (path, r.status, r.getheader('Location') or ''))\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  plx::ProcessRequest r;
+  r.argv = {PLEXIVO_BIN, "view", "Deck", "--page", "launcher.html", "--idle", "2"};
+  r.workingDir = f.root.path();
+  const char* path = std::getenv("PATH");
+  r.env = {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}};
+  r.timeLimit = std::chrono::seconds(90);
+  const auto ran = plx::LinuxProcessRunner().Run(r);
+  EXPECT_TRUE(ran.Succeeded()) << ran.err;
+  std::ifstream in(answers);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "/ 302 /launcher.html\n/favicon.ico 204 \n") << ran.err;
+}
+
 TEST(PlexivoView, HelpSaysHowToUseIt) {
   Folder f;
   const auto r = View(f.root.path(), {"--help"});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "audio/store/tests/store_fixture.h"
 #include "audio/store/wave_files.h"
 
@@ -202,6 +204,50 @@ TEST_F(BlockListArrayTest, ASecondImportOfTheSameFilesReusesTheirEntries) {
   EXPECT_EQ(other.Block(first[0]).FileIndex, other.Block(second[0]).FileIndex);
   EXPECT_EQ(other.TempFile(other.Block(first[0]).FileIndex).UseCount, 2);
   EXPECT_EQ(other.TempFileSlots(), 2);
+}
+
+TEST_F(BlockListArrayTest, AReaderMayNameTheFileItResolvedBeforeAnyBlockIsMade) {
+  // The playback server looks at every name first and reads the file it
+  // resolved: here the list names a link, the reader adopts the file itself.
+  const fs::path real = Write("tm3.tmp", PcmData(16, {11, 12, 13, 14}));
+  const fs::path link = Path("link.tmp");
+  fs::create_symlink(real, link);
+  BlockListArray array{0, 2};
+  for (auto [name, kind, count, first] :
+       {std::tuple{link.string(), 3, 4, 1}, std::tuple{std::string(" "), 5, 2, 5}}) {
+    const std::vector<std::int32_t> packed = StringToLongArray(name);
+    array.insert(array.end(), packed.begin(), packed.end());
+    array.insert(array.end(), {count, kind, first, 1, 0, 0});
+  }
+  array[0] = static_cast<std::int32_t>(array.size() - 1);
+  plx::Result<std::vector<BlockListEntry>> entries = ParseBlockListArray(array);
+  ASSERT_TRUE(entries) << entries.Reason();
+  (*entries)[0].FileName = real.string();
+
+  StoreOptions options;
+  options.mode = StoreMode::Server;
+  BlockStore server(options);
+  plx::Result<BlockList> list = BlockListFromEntries(server, *entries, false);
+  ASSERT_TRUE(list) << list.Reason();
+  BlockCarrBuffClass channel(server);
+  channel.BuffBlocksPutFresh(*list);
+  std::vector<std::int16_t> heard(6, -1);
+  channel.QuickBuffGet(1, heard);
+  EXPECT_EQ(heard, (std::vector<std::int16_t>{11, 12, 13, 14, 0, 0}));
+  EXPECT_EQ(server.TempFile(server.Block((*list)[0]).FileIndex).FileName, real.string());
+
+  // An entry changed into one an array could not carry is refused whole.
+  for (auto spoil : std::vector<std::function<void(BlockListEntry&)>>{
+           [](BlockListEntry& e) { e.FileName.clear(); },
+           [](BlockListEntry& e) { e.FileName = std::string("a\0b", 3); },
+           [](BlockListEntry& e) { e.Kind = 2; }, [](BlockListEntry& e) { e.SampleCount = 0; },
+           [](BlockListEntry& e) { e.FilePos = 0; }}) {
+    std::vector<BlockListEntry> bad = *entries;
+    spoil(bad[0]);
+    const std::int32_t before = server.LiveBlocks();
+    EXPECT_FALSE(BlockListFromEntries(server, bad, false));
+    EXPECT_EQ(server.LiveBlocks(), before);
+  }
 }
 
 TEST_F(BlockListArrayTest, APasteTakesForeignSamplesIntoMemoryAndLeavesTheFilesAlone) {

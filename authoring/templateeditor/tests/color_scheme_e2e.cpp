@@ -152,8 +152,8 @@ TEST(SchemeLanding, ASchemeMadeInTheDialogColoursThePublishedPage) {
   EXPECT_TRUE(e2e::Complaints(played).empty()) << ::testing::PrintToString(e2e::Complaints(played));
   const auto snap = played.snaps.find("1");
   ASSERT_NE(snap, played.snaps.end()) << ::testing::PrintToString(played.traces);
-  // The page around the player and the player's panels in the scheme's colours.
-  EXPECT_GT(PixelsNear(snap->second, 0x33, 0x66, 0x99), 1000u) << snap->second;
+  // The player's panels in the scheme's colours. (The player fills the
+  // window: the page's own colour, above, is the ground only until it draws.)
   EXPECT_GT(PixelsNear(snap->second, 0x22, 0x55, 0x88), 1000u) << snap->second;
 }
 

@@ -242,9 +242,6 @@ function tsyReadTemplate(doc) {
     p.flowText[kinds[m] + "Body"] = tsyText(t, "Body", bodies[m]);
   }
 
-  var browser = tsyCut(doc, "<browsersettings>", "</browsersettings>");
-  p.scale = tsyNumber(tsyValue(browser, "scale"), 0, 0, 1);
-
   var modes = tsyCut(doc, "<displaymodes>", "</displaymodes>");
   p.modes = new Array(false, true, true, true);
   for (var d = 1; d <= 3; d++) {
@@ -360,13 +357,30 @@ function tsyChildText(node, name) {
   return tsyNodeText(tsyChild(node, name));
 }
 
+// The element children of `node` in one pass, each name to its first element
+// (the one tsyChild finds), under the key "e_" + name: a slide's dozen fields
+// are then read without walking its children once per field.
+function tsyChildren(node) {
+  var m = new Object();
+  if (node == null || node == undefined) {
+    return m;
+  }
+  for (var c = node.firstChild; c != null; c = c.nextSibling) {
+    if (c.nodeType == 1 && m["e_" + c.nodeName] == undefined) {
+      m["e_" + c.nodeName] = c;
+    }
+  }
+  return m;
+}
+
 function tsyReadPresenter(node) {
+  var k = tsyChildren(node);
   var p = new Object();
-  p.name = tsyChildText(node, "PresenterName");
-  p.title = tsyChildText(node, "PresenterTitle");
-  p.email = tsyTrim(tsyChildText(node, "PresenterEmail"));
-  p.bio = tsyChildText(node, "PresenterBio");
-  p.photo = tsyTrim(tsyChildText(node, "PresenterPhoto"));
+  p.name = tsyNodeText(k.e_PresenterName);
+  p.title = tsyNodeText(k.e_PresenterTitle);
+  p.email = tsyTrim(tsyNodeText(k.e_PresenterEmail));
+  p.bio = tsyNodeText(k.e_PresenterBio);
+  p.photo = tsyTrim(tsyNodeText(k.e_PresenterPhoto));
   return p;
 }
 
@@ -430,37 +444,38 @@ function tsyReadPresentation(doc) {
   return d;
 }
 
+// One slide's entry, its children walked once (the reading of a long deck
+// grows with its slides, not with slides times fields).
 function tsyReadSlide(s) {
+  var k = tsyChildren(s);
   var e = new Object();
   e.id = tsyTrim(s.attributes.id);
-  e.file = tsyTrim(tsyChildText(s, "Filename"));
-  e.back = tsyTrim(tsyChildText(s, "BackgroundFile"));
-  e.title = tsyChildText(s, "Title");
-  e.text = tsyChildText(s, "SlideText");
-  e.notes = tsyChildText(s, "Notes");
-  e.time = Number(tsyChildText(s, "SlideTime"));
+  e.file = tsyTrim(tsyNodeText(k.e_Filename));
+  e.back = tsyTrim(tsyNodeText(k.e_BackgroundFile));
+  e.title = tsyNodeText(k.e_Title);
+  e.text = tsyNodeText(k.e_SlideText);
+  e.notes = tsyNodeText(k.e_Notes);
+  e.time = Number(tsyNodeText(k.e_SlideTime));
   if (isNaN(e.time) || e.time < 0) {
     e.time = 0;
   }
-  e.wait = tsyTrim(tsyChildText(s, "waitforuser")).toLowerCase() == "true";
-  e.hidden = tsyTrim(tsyChildText(s, "Hidden")).toLowerCase() == "true";
-  e.mode = tsyNumber(tsyChildText(s, "DisplayMode"), 0, 0, 3);
-  e.level = tsyNumber(tsyChildText(s, "level"), 0, 0, 1000);
-  e.playlist = tsyTrim(tsyChildText(s, "PlayListId"));
-  e.framerate = tsyNumber(tsyChildText(s, "framerate"), 15, 1, 120);
-  var pr = tsyChild(s, "Presenter");
-  e.presenter = pr == null ? null : tsyReadPresenter(pr);
+  e.wait = tsyTrim(tsyNodeText(k.e_waitforuser)).toLowerCase() == "true";
+  e.hidden = tsyTrim(tsyNodeText(k.e_Hidden)).toLowerCase() == "true";
+  e.mode = tsyNumber(tsyNodeText(k.e_DisplayMode), 0, 0, 3);
+  e.level = tsyNumber(tsyNodeText(k.e_level), 0, 0, 1000);
+  e.playlist = tsyTrim(tsyNodeText(k.e_PlayListId));
+  e.framerate = tsyNumber(tsyNodeText(k.e_framerate), 15, 1, 120);
+  e.presenter = k.e_Presenter == undefined ? null : tsyReadPresenter(k.e_Presenter);
   e.kind = "slide";
-  var game = tsyChild(s, "GameObject");
-  if (game != null) {
+  if (k.e_GameObject != undefined) {
     e.kind = "game";
-    var specs = tsyChild(game, "Gamespecs");
+    var specs = tsyChild(k.e_GameObject, "Gamespecs");
     e.gameType = tsyTrim(tsyChildText(specs, "type"));
     e.trap = tsyTrim(tsyChildText(specs, "trap")) == "true";
-  } else if (tsyChild(s, "quizobjects") != null || tsyChild(s, "quizobject") != null) {
+  } else if (k.e_quizobjects != undefined || k.e_quizobject != undefined) {
     e.kind = "quiz";
-    var qs = tsyChild(s, "quizobjects");
-    var q = qs != null ? tsyChild(qs, "quizobject") : tsyChild(s, "quizobject");
+    var qs = k.e_quizobjects == undefined ? null : k.e_quizobjects;
+    var q = qs != null ? tsyChild(qs, "quizobject") : k.e_quizobject;
     e.quizFile = q == null ? "" : tsyTrim(tsyChildText(q, "filename"));
     e.quizTrap = q != null && tsyTrim(tsyChildText(q, "trap")).toLowerCase() == "true";
     var qo = q == null ? null : tsyChild(q, "examoraOptions");
@@ -468,7 +483,7 @@ function tsyReadSlide(s) {
   }
   // Web objects shown in the player: their place on the slide (points).
   e.webobjects = new Array();
-  var wo = tsyChild(s, "webobjects");
+  var wo = k.e_webobjects == undefined ? null : k.e_webobjects;
   if (wo != null) {
     for (var w = wo.firstChild; w != null; w = w.nextSibling) {
       if (w.nodeName == "webobject" && tsyTrim(tsyChildText(w, "containerType")) == "inplayer") {
@@ -486,7 +501,7 @@ function tsyReadSlide(s) {
   // Flash movies shown in the player: their file (in data/swf), place on
   // the slide (points) and the second they come in.
   e.flashobjects = new Array();
-  var fo = tsyChild(s, "flashobjects");
+  var fo = k.e_flashobjects == undefined ? null : k.e_flashobjects;
   if (fo != null) {
     for (var x = fo.firstChild; x != null; x = x.nextSibling) {
       var kind = x.nodeName == "flashobject" ? tsyTrim(tsyChildText(x, "containerType")) : "";

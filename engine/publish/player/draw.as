@@ -40,7 +40,10 @@ function tsyFrame(mc, x, y, w, h, colour) {
   mc.lineStyle();
 }
 
-// A text field of plain text (never HTML).
+// A text field of plain text (never HTML), in the sans-serif device face.
+// `bold` is drawn in the regular weight: the browser's player finds no bold
+// face for the device fonts (asking for one falls back to a serif face and
+// warns), so emphasis comes from size, colour and the panels' shading.
 function tsyLabel(mc, name, depth, x, y, w, h, text, colour, size, bold, align) {
   mc.createTextField(name, depth, x, y, w, h);
   var tf = mc[name];
@@ -50,7 +53,6 @@ function tsyLabel(mc, name, depth, x, y, w, h, text, colour, size, bold, align) 
   f.font = "_sans";
   f.size = size == undefined ? 11 : size;
   f.color = colour;
-  f.bold = bold == true;
   f.align = align == undefined ? "left" : align;
   tf.setNewTextFormat(f);
   tf.text = text == undefined ? "" : String(text);

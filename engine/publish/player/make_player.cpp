@@ -38,7 +38,7 @@ std::string ModuleScript(const std::string& name, const std::string& caption) {
   return "trace(\"module: " + name +
          "\");\n"
          "this.createTextField(\"caption\", 1, 4, 4, 214, 28);\n"
-         "var f = new TextFormat();\nf.font = \"_sans\";\nf.size = 14;\nf.bold = true;\n"
+         "var f = new TextFormat();\nf.font = \"_sans\";\nf.size = 14;\n"
          "f.color = 0x5a6a7a;\ncaption.setNewTextFormat(f);\ncaption.selectable = false;\n"
          "caption.text = \"" +
          caption + "\";\nstop();";

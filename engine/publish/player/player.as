@@ -18,6 +18,10 @@
 // pixels, default 576 x 432), tsyHold (ticks a finished slide stays, 15 a
 // second), tsyView (1 standard, 2 no sidebar, 3 slide only: forces the view),
 // colorXML (a colour scheme over the template's).
+//
+// The player fills the stage the page gives it (the window), the slide
+// scaled to its area keeping its shape. In the slide-only view Escape, or a
+// click on an edge of the stage, brings the controls back.
 Stage.scaleMode = "noScale";
 Stage.align = "TL";
 var tsySlideStopBeforePlay = false;
@@ -47,6 +51,8 @@ var tsyPlaying = true;
 var tsyWait = 0;
 var tsyPending = -1;
 var tsyUserMode = 1;
+var tsyModeBefore = 0;       // the viewer's view before slide only (0 none)
+var tsySlideModeLeft = false;  // the viewer left the current slide's own slide-only view
 var tsyTab = "";
 var tsyUserOpen = new Array();
 var tsyScroll = 0;
@@ -158,10 +164,39 @@ function tsyViewMode() {
   if (tsyForcedView > 0) {
     return tsyForcedView;
   }
-  if (tsyCurrent >= 0 && tsySlides[tsyCurrent].mode > 0) {
+  if (tsyCurrent >= 0 && tsySlides[tsyCurrent].mode > 0 && !tsySlideModeLeft) {
     return tsySlides[tsyCurrent].mode;
   }
   return tsyUserMode;
+}
+
+// Out of the slide-only view (Escape, or a click on an edge): back to the
+// view the viewer had before it, else the first other view offered, else the
+// standard view; a slide shown alone by its own setting shows the viewer's
+// view until the next slide.
+function tsyLeaveSlideOnly(how) {
+  if (tsyForcedView > 0 || tsyViewMode() != 3) {
+    return false;
+  }
+  var m = tsyModeBefore;
+  if (m == 0 || m == 3) {
+    m = P.modes[1] ? 1 : P.modes[2] ? 2 : 1;
+  }
+  if (tsyUserMode == 3) {
+    tsyUserMode = m;
+  }
+  tsySlideModeLeft = tsyCurrent >= 0 && tsySlides[tsyCurrent].mode == 3;
+  tsyModeBefore = 0;
+  tsyLog("view " + tsyViewMode() + " " + how);
+  tsyRedraw();
+  return true;
+}
+
+// Whether a point of the stage lies on its edge (where a click leaves the
+// slide-only view): within 16 pixels of a side.
+function tsyOnEdge(x, y) {
+  var e = 16;
+  return x < e || y < e || x >= tsyL.W - e || y >= tsyL.H - e;
 }
 
 function tsyLayout() {
@@ -182,9 +217,6 @@ function tsyLayout() {
   var aw = W - L.side;
   var ah = H - L.bar - L.top;
   var k = Math.min(aw / tsySlideW, ah / tsySlideH);
-  if (P.scale == 1 && k > 1 && tsyForcedView == 0) {
-    k = 1;
-  }
   if (k <= 0) {
     k = 0.01;
   }
@@ -195,11 +227,30 @@ function tsyLayout() {
   L.sy = L.top + (ah - L.sh) / 2;
   L.W = W;
   L.H = H;
+  var shown = "stage " + W + "x" + H + " view " + mode + " slide " + Math.round(L.sw) + "x" +
+      Math.round(L.sh) + " at " + Math.round(L.sx) + "," + Math.round(L.sy);
+  if (shown != tsyLayoutShown) {
+    tsyLayoutShown = shown;
+    tsyLog(shown);
+  }
   tsyL = L;
 }
+var tsyLayoutShown = "";
+var tsyTimeBefore = new Array();  // seconds of the slides before each slide
+var tsyTimeAll = 0;               // and of them all
 
 // Draws everything again: the layout, colours and texts of the moment.
 function tsyRedraw() {
+  tsyDrawAllDue = false;
+  tsyDrawStage();
+  tsyDrawSidebar();
+  tsyDrawBar();
+  tsyDrawTools();
+  tsyDrawOverlay();
+}
+
+// The stage alone: the layout, the ground and the slide's place.
+function tsyDrawStage() {
   tsyLayout();
   var L = tsyL;
   var C = P.scheme;
@@ -209,11 +260,10 @@ function tsyRedraw() {
     tsyRect(bg, L.sx + 4, L.sy + 4, L.sw, L.sh, 0x000000, 30);
   }
   tsyPlaceSlide();
-  tsyDrawSidebar();
-  tsyDrawBar();
-  tsyDrawTools();
-  tsyDrawOverlay();
 }
+
+// Nothing but the stage is drawn yet: the next slide draws everything.
+var tsyDrawAllDue = true;
 
 function tsyPlaceSlide() {
   var L = tsyL;
@@ -279,7 +329,9 @@ function tsyDrawSidebar() {
     tsyLabel(s, "title", 11, 4, y + 2, w - 10, 18, D.title, C.textColor1, 11, true);
     y += 20;
   }
-  if (P.info) {
+  // The presenter panel takes its room only while there is a presenter to show.
+  var who = tsyPresenter();
+  if (P.info && who != null && who.name != "") {
     tsyDrawPresenter(s, y, w - 2);
     y += 100;
   }
@@ -399,12 +451,12 @@ function tsyDrawNav(s, y, w, h) {
       }
     }
   }
-  var tw = w / tabs.length;
+  var edges = tsyTabEdges(n, tabs, w);
   for (var i = 0; i < tabs.length; i++) {
     var t = n.createEmptyMovieClip("tab" + i, 10 + i);
-    t._x = Math.floor(i * tw);
+    t._x = edges[i];
     t.id = tabs[i];
-    t.w = Math.floor((i + 1) * tw) - Math.floor(i * tw);
+    t.w = edges[i + 1] - edges[i];
     t.paint = function(over) {
       this.clear();
       if (this.id == tsyTab) {
@@ -417,8 +469,11 @@ function tsyDrawNav(s, y, w, h) {
     };
     t.paint(false);
     var title = P.tabTitles[tabs[i]];
-    tsyLabel(t, "caption", 1, 0, 3, t.w, 18, title, C.tabTextColor, 10, tabs[i] == tsyTab,
-             "center");
+    var caption = tsyLabel(t, "caption", 1, 0, 3, t.w, 18, title, C.tabTextColor, edges.size,
+                           tabs[i] == tsyTab, "center");
+    if (tsyTabsShown != tabs.join(",") + " " + w) {
+      tsyLog("tab caption " + tabs[i] + " " + Math.ceil(caption.textWidth) + " of " + t.w);
+    }
     t.onRollOver = function() {
       this.paint(true);
     };
@@ -432,6 +487,7 @@ function tsyDrawNav(s, y, w, h) {
       tsyDrawSidebar();
     };
   }
+  tsyTabsShown = tabs.join(",") + " " + w;
   var c = n.createEmptyMovieClip("content", 50);
   c._y = 22;
   var ch = h - 22;
@@ -445,6 +501,48 @@ function tsyDrawNav(s, y, w, h) {
   } else if (tsyTab == "notes") {
     tsyDrawNotes(c, w, ch);
   }
+}
+
+// The tabs' left edges and the right end (edges[n]) across the width w, and
+// the captions' size (edges.size): each tab as wide as its caption and a
+// margin, the room left shared out evenly; captions that do not fit at 10
+// points get a smaller size (down to 7), and where even that is too wide each
+// tab gets a share of the width in proportion to its caption. Measured once
+// for a set of tabs and a width.
+var tsyTabsShown = "";
+var tsyTabEdgesFor = "";  // the tabs and width the edges below were measured for
+var tsyTabEdgesMeasured = null;
+function tsyTabEdges(n, tabs, w) {
+  if (tsyTabEdgesFor == tabs.join(",") + " " + w) {
+    return tsyTabEdgesMeasured;
+  }
+  var widths = new Array();
+  var size = 10;
+  var total = 0;
+  for (; size >= 7; size--) {
+    total = 0;
+    for (var i = 0; i < tabs.length; i++) {
+      var probe = tsyLabel(n, "measure", 99, 0, 0, 200, 18, P.tabTitles[tabs[i]], 0, size);
+      widths[i] = Math.ceil(probe.textWidth) + 8;
+      total += widths[i];
+    }
+    if (total <= w) {
+      break;
+    }
+  }
+  n.measure.removeTextField();
+  var edges = new Array();
+  var x = 0;
+  var extra = total <= w ? (w - total) / tabs.length : 0;
+  for (var k = 0; k < tabs.length; k++) {
+    edges.push(Math.floor(x));
+    x += total <= w ? widths[k] + extra : w * widths[k] / total;
+  }
+  edges.push(w);
+  edges.size = Math.max(size, 7);
+  tsyTabEdgesFor = tabs.join(",") + " " + w;
+  tsyTabEdgesMeasured = edges;
+  return edges;
 }
 
 // Rows of a list with a scroll bar: `count` rows of `rowH`, `draw(mc, i,
@@ -860,16 +958,8 @@ function tsyUpdateBar() {
     b.status.text = status;
   }
   if (P.presentationTime) {
-    var before = 0;
-    var all = 0;
-    for (var i = 0; i < tsySlides.length; i++) {
-      all += tsySlides[i].time;
-      if (i < tsyCurrent) {
-        before += tsySlides[i].time;
-      }
-    }
-    now += before;
-    total = all;
+    now += tsyCurrent >= 0 ? tsyTimeBefore[tsyCurrent] : 0;
+    total = tsyTimeAll;
   }
   var t = tsyClock(now) + " / " + tsyClock(total);
   if (b.time != undefined && b.time.text != t) {
@@ -885,9 +975,15 @@ function tsyNextMode() {
       break;
     }
   }
+  if (m == 3 && tsyUserMode != 3) {
+    tsyModeBefore = tsyUserMode;
+  }
   tsyUserMode = m;
   tsyLog("view " + m);
   tsyRedraw();
+  if (tsyViewMode() == 3) {
+    tsyShowBox("Slide only", "Press Esc, or click an edge of the window, to show the controls again.");
+  }
 }
 
 // ---- Overlays: notes, messages, references, tooltips ---------------------------------
@@ -900,16 +996,21 @@ function tsyDrawOverlay() {
   var L = tsyL;
   var C = P.scheme;
   var o = _root.createEmptyMovieClip("over", 19);
-  if (tsyNotesOpen && tsyCurrent >= 0) {
-    var nh = Math.min(120, L.sh / 2);
+  // The notes over the slide's foot: as high as their text, at most a quarter
+  // of the slide (longer notes scroll with the wheel); none without notes.
+  if (tsyNotesOpen && tsyCurrent >= 0 && tsyTrim(tsySlides[tsyCurrent].notes) != "") {
     var n = o.createEmptyMovieClip("notes", 1);
+    var tf = tsyLabel(n, "text", 2, 6, 4, L.sw - 12, 20, tsySlides[tsyCurrent].notes, C.ttTextColor, 11);
+    tf.wordWrap = true;
+    tf.multiline = true;
+    tf.mouseWheelEnabled = true;
+    var nh = Math.max(24, Math.min(Math.ceil(tf.textHeight) + 12, Math.floor(L.sh / 4)));
+    tf._height = nh - 8;
     n._x = L.sx;
     n._y = L.sy + L.sh - nh;
     tsyRect(n, 0, 0, L.sw, nh, C.ttBgColor, 92);
     tsyFrame(n, 0, 0, L.sw, nh, C.ttBorderColor);
-    var tf = tsyLabel(n, "text", 1, 6, 4, L.sw - 12, nh - 8, tsySlides[tsyCurrent].notes, C.ttTextColor, 11);
-    tf.wordWrap = true;
-    tf.multiline = true;
+    tsyLog("notes overlay " + nh + " of " + Math.round(L.sh));
   }
   if (tsyBoxTitle != "" || tsyBoxBody != "") {
     var bw = Math.min(300, L.sw - 20);
@@ -1071,6 +1172,7 @@ function tsyGo(i) {
   }
   var before = tsyViewMode();
   tsyWait = 0;
+  tsySlideModeLeft = false;
   tsyCurrent = i;
   tsyReached[i] = true;
   tsyRememberSlide(i);
@@ -1128,7 +1230,7 @@ function tsyGo(i) {
   }
   tsyStartObjects(i);
   tsyMusicFor(slide);
-  if (before != tsyViewMode()) {
+  if (tsyDrawAllDue || before != tsyViewMode()) {
     tsyRedraw();
   } else {
     tsyPlaceSlide();
@@ -1602,6 +1704,9 @@ tsyKeys.onKeyDown = function() {
     }
     return;
   }
+  if (code == 27 && tsyLeaveSlideOnly("key")) {
+    return;
+  }
   if (!P.keys || Selection.getFocus() != null) {
     return;
   }
@@ -1624,6 +1729,11 @@ tsyKeys.onKeyDown = function() {
 Key.addListener(tsyKeys);
 
 var tsyWheel = new Object();
+tsyWheel.onMouseDown = function() {
+  if (tsyViewMode() == 3 && tsyOnEdge(_root._xmouse, _root._ymouse)) {
+    tsyLeaveSlideOnly("edge");
+  }
+};
 tsyWheel.onMouseWheel = function(delta) {
   if (_root._xmouse < tsyL.side && (tsyTab == "outline" || tsyTab == "slides" || tsyTab == "search")) {
     tsyScroll -= delta > 0 ? 3 : -3;
@@ -1703,7 +1813,9 @@ _root.music.tsySlideEvent = function(name) {
     tsyMusicEnd();
   }
 };
-tsyRedraw();
+// Until the documents are read only the stage's ground shows (the panels
+// would be drawn with the defaults and again with the template).
+tsyDrawStage();
 
 function tsyBothLoaded() {
   if (!tsyLoadedTemplate || !tsyLoadedPresentation) {
@@ -1711,6 +1823,7 @@ function tsyBothLoaded() {
   }
   tsyUserMode = P.defaultMode;
   tsyNotesOpen = P.notesOpen;
+  var startsAlone = P.defaultMode == 3 && tsyForcedView == 0;
   if (_root.colorXML != undefined && _root.colorXML != "") {
     tsyApplyScheme(P.scheme, String(_root.colorXML));
   }
@@ -1725,9 +1838,15 @@ function tsyBothLoaded() {
     tsyRedraw();
     return;
   }
-  tsyRedraw();
+  // The first slide draws everything once (or, when the resume prompt waits
+  // for the viewer, the prompt does).
   if (!tsyOfferResume()) {
     tsyGo(0);
+  } else if (tsyDrawAllDue) {
+    tsyRedraw();
+  }
+  if (startsAlone) {
+    tsyShowBox("Slide only", "Press Esc, or click an edge of the window, to show the controls again.");
   }
 }
 
@@ -1777,13 +1896,20 @@ tsyDoc.onLoad = function(ok) {
   } else {
     tsySlides = D.slides;
     tsyTree = tsyBuildOutline(tsySlides);
-    var entries = "";
+    var entries = new Array();
     for (var e = 0; e < tsyTree.length; e++) {
       tsyEntryOf[tsyTree[e].slide] = e;
-      entries += " " + (tsyTree[e].slide + 1) + "/" + tsyTree[e].depth;
+      entries.push((tsyTree[e].slide + 1) + "/" + tsyTree[e].depth);
     }
     // The outline as slide/depth pairs; hidden slides have no entry.
-    tsyLog("entries" + entries);
+    tsyLog("entries" + (entries.length > 0 ? " " + entries.join(" ") : ""));
+    // The slides' times before each slide and in all, for the presentation's clock.
+    tsyTimeBefore = new Array();
+    tsyTimeAll = 0;
+    for (var s = 0; s < tsySlides.length; s++) {
+      tsyTimeBefore.push(tsyTimeAll);
+      tsyTimeAll += tsySlides[s].time;
+    }
   }
   tsyLoadedPresentation = true;
   tsyBothLoaded();

@@ -210,8 +210,9 @@ function tsySubmitTool() {
   }
 }
 
-// Ends the presentation: playback, music and the stage stop; the page around
-// the player hears tsyExit.
+// Ends the presentation: playback, music and the stage stop, the stage says
+// so (a browser closes only a window a page opened: a tab stays), and the
+// page around the player hears tsyExit.
 function tsyExit() {
   tsyLog("exit");
   tsyEnded = true;
@@ -224,6 +225,10 @@ function tsyExit() {
   }
   stopAllSounds();
   _root.music.track.unloadMovie();
+  tsyMessage = "The presentation has ended. You can close this window now.";
+  tsyPlaceSlide();
+  tsyUpdateBar();
+  tsyLog("ended");
   fscommand("tsyExit", "");
 }
 

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <fstream>
 #include <regex>
 
@@ -222,6 +224,131 @@ TEST(PublishRoads, PresentationXmlNamesNoFolderOfTheAuthor) {
   const std::string text = Read(w.Output() / "data" / "presentation.xml");
   EXPECT_THAT(text, HasSubstr("<Filename>deck.pptx</Filename>"));
   EXPECT_THAT(text, Not(HasSubstr(w.root.path().string())));
+}
+
+// The Unix mode of an archive's entry (0 when it has none).
+unsigned ZipEntryMode(const fs::path& archive, const std::string& name) {
+  int error = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (!za) return 0;
+  unsigned mode = 0;
+  const zip_int64_t at = zip_name_locate(za, name.c_str(), 0);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (at >= 0 && zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(at), 0, &system,
+                                                  &attributes) == 0 &&
+      system == ZIP_OPSYS_UNIX)
+    mode = (attributes >> 16) & 07777;
+  zip_discard(za);
+  return mode;
+}
+
+// The outputs of the run, with the e-mail it hands on kept: its text and a
+// copy of its attachment (the run deletes the package afterwards).
+class KeptMail final : public OutputSteps {
+ public:
+  KeptMail(std::unique_ptr<OutputSteps> inner, std::string& body, fs::path attachment)
+      : inner_(std::move(inner)), body_(body), attachment_(std::move(attachment)) {}
+  bool ZipOutputFolder(PublishState& s, const fs::path& zip, const fs::path& folder) override {
+    return inner_->ZipOutputFolder(s, zip, folder);
+  }
+  bool SendMailWithAttachment(std::string_view, std::string_view, std::string_view body,
+                              const fs::path& attachment) override {
+    body_ = body;
+    std::error_code ec;
+    fs::copy_file(attachment, attachment_, ec);
+    return !ec;
+  }
+  fs::path PublishPPTToZip(PublishState& s, ppt::Presentation& p, bool makeZip,
+                           const fs::path& parent, bool wavs, std::string_view title) override {
+    return inner_->PublishPPTToZip(s, p, makeZip, parent, wavs, title);
+  }
+  void CreateStoryboard(PublishState& s, ppt::Presentation& p, bool mail, bool zip) override {
+    inner_->CreateStoryboard(s, p, mail, zip);
+  }
+  void CreatePresenterNotes(PublishState& s, ppt::Presentation& p, bool mail, bool zip) override {
+    inner_->CreatePresenterNotes(s, p, mail, zip);
+  }
+  std::string GetSCORM12FileList() override { return inner_->GetSCORM12FileList(); }
+  std::string GetSCORM2004FileList() override { return inner_->GetSCORM2004FileList(); }
+  std::string GetLaunchFileList(bool newWindow) override {
+    return inner_->GetLaunchFileList(newWindow);
+  }
+  fs::path Delivered() const override { return inner_->Delivered(); }
+
+ private:
+  std::unique_ptr<OutputSteps> inner_;
+  std::string& body_;
+  fs::path attachment_;
+};
+
+// A data folder like the build's whose player core's launcher lost its
+// execute bits (as an installer that copies modes loosely leaves it): every
+// entry a link to the build's, the launcher a copy of mode 0644.
+fs::path DataWithA0644Launcher(const fs::path& root) {
+  const fs::path data = root / "data";
+  const fs::path build = BuildDataFolder();
+  const auto linkAllBut = [](const fs::path& from, const fs::path& to, const char* except) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from))
+      if (e.path().filename() != except) fs::create_symlink(e.path(), to / e.path().filename());
+  };
+  linkAllBut(build, data, "players 5.0");
+  linkAllBut(build / "players 5.0", data / "players 5.0", "core");
+  const fs::path core = data / "players 5.0" / "core";
+  linkAllBut(build / "players 5.0" / "core", core, "tsyplexivo");
+  fs::copy_file(build / "players 5.0" / "core" / "tsyplexivo", core / "tsyplexivo");
+  fs::permissions(core / "tsyplexivo", fs::perms(0644));
+  return data;
+}
+
+// Every published folder, on every road that puts one in the viewer's hands,
+// carries the launcher that serves it on 127.0.0.1, executable also inside
+// a zip, and a README naming it; the e-mail tells its reader to run it.
+TEST(PublishRoads, EveryPublishedFolderCarriesItsExecutableLauncher) {
+  const struct {
+    const char* name;
+    pxPublishType type;
+    bool zip, mail;
+  } roads[] = {{"web", pxPublishWeb, false, false},
+               {"cd", pxPublishCD, false, false},
+               {"web zip", pxPublishWeb, true, false},
+               {"e-mail", pxPublishWeb, true, true}};
+  for (const auto& road : roads) {
+    PublishWorld w;
+    w.Deck(1);
+    w.services.addInFolder = DataWithA0644Launcher(w.root.path());
+    w.args.PublishType = road.type;
+    w.args.MakeZip = road.zip;
+    w.args.SendEmail = road.mail;
+    std::string body;
+    const fs::path attachment = w.root.path() / "attached.zip";
+    w.services.makeSteps = [&](const PublishState& s, const PublishStepsContext& c) {
+      auto steps = MakePublishSteps(s, c);
+      steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
+      return steps;
+    };
+    w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    const ConversionOutcome& o = w.Publish();
+    ASSERT_TRUE(o.completed) << road.name << ": " << o.failure;
+    if (road.mail) {
+      EXPECT_THAT(body, HasSubstr("3)  Run the tsyplexivo file in the extracted folder: it opens "
+                                  "player.html in your web browser."))
+          << body;
+      EXPECT_THAT(body, Not(HasSubstr("Double-click"))) << body;
+      EXPECT_EQ(ZipEntryMode(attachment, "tsyplexivo"), 0755u) << road.name;
+    } else if (road.zip) {
+      EXPECT_EQ(ZipEntryMode(w.Output() / "deck.zip", "tsyplexivo"), 0755u) << road.name;
+    }
+    if (!road.mail) {
+      const fs::path launcher = w.Output() / "tsyplexivo";
+      ASSERT_TRUE(fs::is_regular_file(launcher)) << road.name;
+      EXPECT_EQ(fs::status(launcher).permissions() & fs::perms::all, fs::perms(0755)) << road.name;
+      EXPECT_THAT(Read(w.Output() / "README.txt"), HasSubstr("run the program \"tsyplexivo\""))
+          << road.name;
+      EXPECT_TRUE(fs::is_regular_file(w.Output() / "favicon.ico")) << road.name;
+    }
+  }
 }
 
 }  // namespace

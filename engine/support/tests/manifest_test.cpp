@@ -7,6 +7,7 @@
 
 #include "engine/support/browser.h"
 #include "platform/base/paths.h"
+#include "platform/base/trace.h"
 #include "platform/process/fake_process.h"
 
 namespace tsy {
@@ -101,6 +102,20 @@ TEST(BrowserTest, OpensPagesWithTheDesktopOpener) {
               ElementsAre(ElementsAre("xdg-open", "/out/My Deck/player.html"), ElementsAre("xdg-open", "./-rf.html")));
   runner.QueueResult(plx::NotFoundResult("xdg-open"));
   EXPECT_FALSE(OpenInBrowser(0, "x.html", runner));
+}
+
+TEST(BrowserTest, AnAddressQueryIsPassedOnButNeverTraced) {
+  std::vector<std::string> lines;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) { lines.emplace_back(fields); });
+  plx::FakeProcessRunner runner;
+  EXPECT_TRUE(OpenInBrowser(0, "https://p.example/Portal/TokenLogin.aspx?Token=SECRET", runner));
+  plx::SetTraceTap({});
+  EXPECT_THAT(runner.CommandLines(),
+              ElementsAre(ElementsAre("xdg-open",
+                                      "https://p.example/Portal/TokenLogin.aspx?Token=SECRET")));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("TokenLogin.aspx?..."), std::string::npos) << lines[0];
 }
 
 TEST(BrowserTest, FindsTheDefaultBrowserEntry) {

@@ -33,7 +33,7 @@ struct Reply {
 
 // Sends one request as written and reads the reply to its end.
 Reply Request(int port, const std::string& method, const std::string& path,
-              const std::string& host = "") {
+              const std::string& host = "", const std::string& headers = "") {
   Reply reply;
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return reply;
@@ -48,8 +48,8 @@ Reply Request(int port, const std::string& method, const std::string& path,
     return reply;
   }
   const std::string text = method + " " + path + " HTTP/1.1\r\nHost: " +
-                           (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +
-                           "\r\nConnection: close\r\n\r\n";
+                           (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) + "\r\n" +
+                           headers + "Connection: close\r\n\r\n";
   ::send(s, text.data(), text.size(), MSG_NOSIGNAL);
   std::string all;
   char buf[65536];
@@ -184,6 +184,99 @@ TEST_F(FolderServerTest, RemembersWhenTheLastRequestCame) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   Request(port, "GET", "/missing");
   EXPECT_GT(server->LastRequest(), before);
+}
+
+TEST_F(FolderServerTest, FaviconIsNoContentWhenTheFolderHasNone) {
+  const Reply none = Request(port, "GET", "/favicon.ico");
+  EXPECT_EQ(none.status, 204);
+  EXPECT_EQ(none.body, "");
+  Write(folder / "favicon.ico", "icon");
+  const Reply icon = Request(port, "GET", "/favicon.ico");
+  EXPECT_EQ(icon.status, 200);
+  EXPECT_EQ(icon.body, "icon");
+  EXPECT_THAT(icon.head, HasSubstr("content-type: image/vnd.microsoft.icon"));
+}
+
+// A compressed twin beside a file is sent in its place to a browser that
+// takes its encoding, with the original's type; the twin's rules are the
+// file's (a link in its place is not followed).
+TEST_F(FolderServerTest, SendsTheCompressedTwinTheBrowserAccepts) {
+  Write(folder / "ruffle" / "core.wasm.gz", "gzipped");
+  Write(folder / "ruffle" / "core.wasm.br", "brotli");
+  Write(folder / "ruffle" / "ruffle.js.gz", "gzipped js");
+  fs::create_symlink(root.path() / "secret.txt", folder / "data" / "presentation.xml.gz");
+  const std::string wasm("\0asm", 4);
+  const struct {
+    const char* path;
+    const char* accept;  // the Accept-Encoding header, "" none
+    std::string body;
+    const char* encoding;  // "" none
+  } cases[] = {
+      {"/ruffle/core.wasm", "gzip, deflate", "gzipped", "gzip"},
+      {"/ruffle/core.wasm", "gzip, deflate, br", "brotli", "br"},
+      {"/ruffle/core.wasm", "br;q=0, gzip", "gzipped", "gzip"},
+      {"/ruffle/core.wasm", "*", "brotli", "br"},
+      {"/ruffle/core.wasm", "gzip;q=0", wasm, ""},
+      {"/ruffle/core.wasm", "", wasm, ""},
+      {"/ruffle/core.wasm", "identity", wasm, ""},
+      {"/ruffle/ruffle.js", "gzip, br", "gzipped js", "gzip"},
+      {"/player.html", "gzip, br", "<html>page</html>", ""},
+      {"/data/presentation.xml", "gzip", "<Presentation/>", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string header =
+        *c.accept ? std::string("Accept-Encoding: ") + c.accept + "\r\n" : "";
+    const Reply r = Request(port, "GET", c.path, "", header);
+    EXPECT_EQ(r.status, 200) << c.path << " " << c.accept;
+    EXPECT_EQ(r.body, c.body) << c.path << " " << c.accept;
+    if (*c.encoding) {
+      EXPECT_THAT(r.head, HasSubstr(std::string("content-encoding: ") + c.encoding)) << c.accept;
+    } else {
+      EXPECT_THAT(r.head, ::testing::Not(HasSubstr("content-encoding")))
+          << c.path << " " << c.accept;
+    }
+    EXPECT_THAT(r.head, HasSubstr("vary: accept-encoding")) << c.path;
+    EXPECT_THAT(r.head,
+                HasSubstr(std::string("content-type: ") + std::string(ContentTypeFor(c.path))))
+        << c.path;
+  }
+}
+
+TEST(FolderServer, RootLeadsToTheStartPage) {
+  TempDir root;
+  Write(root.path() / "players 5.0" / "a b.html", "spaced");
+  auto started = FolderServer::Start(root.path(), "players 5.0/a b.html");
+  ASSERT_TRUE(started) << started.Reason();
+  const int port = (*started)->Port();
+  const Reply r = Request(port, "GET", "/");
+  EXPECT_EQ(r.status, 302);
+  EXPECT_THAT(r.head, HasSubstr("location: /players%205.0/a%20b.html"));
+  EXPECT_EQ(Request(port, "GET", "/players%205.0/a%20b.html").body, "spaced");
+  // Only the root itself: a folder's own root is no page.
+  EXPECT_EQ(Request(port, "GET", "/players%205.0/").status, 404);
+}
+
+TEST(FolderServer, AcceptedEncodings) {
+  const struct {
+    const char* header;
+    const char* coding;
+    bool accepted;
+  } cases[] = {
+      {"gzip", "gzip", true},
+      {"GZIP", "gzip", true},
+      {"deflate, gzip", "gzip", true},
+      {"gzip;q=0.5", "gzip", true},
+      {"gzip; q=0", "gzip", false},
+      {"gzip;q=0.000", "gzip", false},
+      {"*", "br", true},
+      {"*;q=0", "br", false},
+      {"gzip, deflate", "br", false},
+      {"", "gzip", false},
+      {"xgzip", "gzip", false},
+      {"br;q=1.0", "br", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AcceptsEncoding(c.header, c.coding), c.accepted) << c.header << " " << c.coding;
 }
 
 TEST(FolderServer, StartFailsForAFolderThatIsNot) {

@@ -84,12 +84,10 @@ bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string*
 std::vector<std::string> Complaints(const Result& result) {
   std::vector<std::string> out;
   for (const auto& line : result.log) {
-    // Remarks, not faults: a compressed SWF 5 movie, Ruffle drawing a device
-    // font (text of the player's panels) with a face of its own, and its MP3
+    // Remarks, not faults: a compressed SWF 5 movie, and Ruffle's MP3
     // decoder noting a stream block that starts inside the encoder's bit
     // reservoir (lame's MP3 split into blocks per movie frame).
     if (line.find("zlib compressed SWF is version 5") == std::string::npos &&
-        line.find("Unknown device font") == std::string::npos &&
         line.find("invalid main_data_begin") == std::string::npos)
       out.push_back(line);
   }

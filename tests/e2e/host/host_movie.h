@@ -43,10 +43,10 @@ bool WriteHostMovie(const std::string& path, const HostMovie& host, std::string*
 
 // Ruffle's log lines about a movie, without its remarks on compressed
 // ("CWS") movies of version 5, which the system writes by design (compression
-// came with version 6 in the player's own history), on device fonts it
-// draws with a face of its own (the player's panels use device fonts), and
-// its MP3 decoder's note on a stream block that starts inside the encoder's
-// bit reservoir.
+// came with version 6 in the player's own history), and its MP3 decoder's
+// note on a stream block that starts inside the encoder's bit reservoir. A
+// device font Ruffle does not find is a complaint: the published page and the
+// harness draw device fonts with the browser's faces.
 std::vector<std::string> Complaints(const Result& result);
 
 }  // namespace e2e

@@ -11,10 +11,11 @@
 // template and colour readers with bad input).
 //
 // The stage in the standard view: a sidebar 200 wide at the left (logo 37
-// high, the deck's title 20, the presenter panel 100, then the navigation
-// panel: tabs 22 high, rows of 20), a toolbar 32 high at the bottom (previous,
-// play and next buttons at x 4, 34 and 64, 26 wide; the seek bar from x 96),
-// the slide in the rest, keeping its shape.
+// high, the deck's title 20, the presenter panel 100 while there is a
+// presenter to show, then the navigation panel: tabs 22 high, each as wide as
+// its caption and a share of the rest, rows of 20), a toolbar 32 high at the
+// bottom (previous, play and next buttons at x 4, 34 and 64, 26 wide; the
+// seek bar from x 96), the slide in the rest, keeping its shape.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -233,10 +234,15 @@ int Index(const std::string& name) {
 // Times of screenshots and clicks count from the first slide's start.
 // Named points of the standard view with logo, title and presenter panel.
 constexpr int kPrevX = 17, kPlayX = 47, kNextX = 77, kBarY = 416;
-constexpr int kContentTop = 179;  // the navigation panel's rows start here
-int RowY(int row) { return kContentTop + 10 + 20 * row; }
+constexpr int kContentTop = 79;       // the navigation panel's rows start here (no presenter)
+constexpr int kPresenterPanel = 100;  // a presenter's panel moves them down so much
+int RowY(int row, bool presenter = false) {
+  return kContentTop + (presenter ? kPresenterPanel : 0) + 10 + 20 * row;
+}
+// The middle of the tab of a tab set's default captions (Outline, Thumbnails,
+// Search, Notes).
 int TabX(int tab, int tabs) { return static_cast<int>((tab + 0.5) * 198 / tabs); }
-constexpr int kTabY = 168;
+constexpr int kTabY = 68;
 
 class PlayerInRuffle : public ::testing::Test {
  protected:
@@ -517,8 +523,10 @@ const bool kRegistered = [] {
     // The references button stands left of the notes button (its list under the
     // tools' strip of the default template's send-link and bookmark tools);
     // then the thumbnails tab.
-    c.movie.clicks = {
-        {1.0, 290, kBarY}, {1.5, 300, 204}, {2.0, 300, 224}, {2.8, TabX(1, 4), kTabY}};
+    c.movie.clicks = {{1.0, 290, kBarY},
+                      {1.5, 300, 204},
+                      {2.0, 300, 224},
+                      {2.8, TabX(1, 4), kTabY + kPresenterPanel}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The figure: from the player's first frame to the first slide playing, 100 slides.
@@ -643,12 +651,70 @@ const bool kRegistered = [] {
     c.deck.title = "Tools deck";
     c.templ = TemplateWith({{"<modules>", kTools}, {"<resume>", kResume}});
     c.movie.runSeconds = 8;
-    c.movie.screenshotsAt = {0.9, 3.5};
+    c.movie.screenshotsAt = {0.9, 3.5, 7.7};
     c.movie.clicks = {{0.5, kExitX, kToolY},       {1.3, kCancelX, 263},
                       {1.8, kNextX, kBarY},        {2.6, kBookmarkX, kToolY},
                       {3.2, 242, 220},             {3.8, kSubmitX, 283},
                       {4.5, kSendLinkX, kToolY},   {5.1, kSubmitX, 283},
                       {6.0, kExitX, kToolY},       {6.6, kSubmitX, 263}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The viewer's slide-only view (the template starts in it, keys off):
+     // Escape brings the controls back.
+    Case c;
+    c.group = 2;
+    c.name = "alone-key";
+    c.deck = Deck(2, 8);
+    c.templ = TemplateWith(
+        {{"<displaymodes>",
+          "<displaymodes><defaultmode>3</defaultmode><mode1>true</mode1><mode2>true</mode2>"
+          "<mode3>true</mode3></displaymodes>"},
+         {"<keyboardshortcuts>",
+          "<keyboardshortcuts><enabled>false</enabled></keyboardshortcuts>"}});
+    c.movie.runSeconds = 3;
+    c.movie.screenshotsAt = {0.8, 2.5};
+    c.movie.clicks = {{1.0, 300, 200, "#ArrowRight"}, {1.5, 300, 200, "#Escape"}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // A slide shown alone by its own setting: a click inside it does nothing,
+     // a click on the stage's edge brings the controls back for the slide.
+    Case c;
+    c.group = 2;
+    c.name = "alone-edge";
+    c.deck = Deck(2, 8);
+    c.deck.slides[0].mode = "3";
+    c.templ = DefaultTemplate();
+    c.movie.runSeconds = 3;
+    c.movie.screenshotsAt = {0.8, 2.5};
+    c.movie.clicks = {{1.0, 300, 200}, {1.5, 2, 300}};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Notes open at the start: a short note takes a line over the slide's
+     // foot, long notes a quarter of the slide at most.
+    Case c;
+    c.group = 2;
+    c.name = "notes";
+    c.deck = Deck(2, 1.5);
+    c.deck.slides[0].notes = "A short note.";
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "Line " + std::to_string(i) + " of the long notes. ";
+    c.deck.slides[1].notes = many;
+    c.templ = TemplateWith({{"<slidenotes>",
+                             "<slidenotes><enabled>true</enabled><labeltext>Notes</labeltext>"
+                             "<activated>true</activated></slidenotes>"}});
+    c.movie.runSeconds = 3;
+    c.movie.screenshotsAt = {0.7, 2.4};
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // The presenter panel only while a presenter is to be shown: slide 1 has
+     // none, slide 2 its own.
+    Case c;
+    c.name = "presenter";
+    c.deck = Deck(2, 1);
+    c.deck.slides[1].presenter = "Bob Stone";
+    c.templ = TemplateWith({{"<colorscheme", kScheme}});
+    c.movie.runSeconds = 2.6;
+    c.movie.screenshotsAt = {0.5, 2.3};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The same presentation opened again: the bookmarked slide is offered.
@@ -693,8 +759,8 @@ TEST_F(PlayerInRuffle, PanelsAndTabsShowInTheTemplatesColours) {
   ExpectColour(r, 0, 20, 80, 0x00a0a0, "the presenter's photo");
   ExpectColour(r, 0, 10, 160, 0xc0d0f0, "the active tab");
   ExpectColour(r, 0, 80, 160, 0x909090, "a tab");
-  ExpectColour(r, 0, 190, RowY(0) - 5, 0xffa000, "the current slide's entry");
-  ExpectColour(r, 0, 190, RowY(1) - 5, 0xe0f0d0, "another entry");
+  ExpectColour(r, 0, 190, RowY(0, true) - 5, 0xffa000, "the current slide's entry");
+  ExpectColour(r, 0, 190, RowY(1, true) - 5, 0xe0f0d0, "another entry");
   ExpectColour(r, 0, 100, 390, 0xe0f0d0, "the navigation panel");
   ExpectColour(r, 0, 300, 403, 0x405060, "the toolbar");
   ExpectColour(r, 0, 6, 406, 0xa0a0ff, "a button");
@@ -788,6 +854,54 @@ TEST_F(PlayerInRuffle, SlidesWaitShowAloneAndHideFromTheOutline) {
 #endif
 
 #if PLX_PLAYER_GROUP == 2
+// The viewer's slide-only view hides the toolbar; Escape brings it back,
+// whatever the template says of keyboard shortcuts.
+TEST_F(PlayerInRuffle, EscapeLeavesTheSlideOnlyView) {
+  const auto& r = R("alone-key");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: message Slide only"));
+  ExpectColour(r, 0, 300, 420, 0xc00000, "the slide where the toolbar was");
+  EXPECT_THAT(r.traces, Not(Contains("player: key next")));
+  const size_t left = At(r, "player: view 1 key");
+  ASSERT_LT(left, r.traces.size()) << ::testing::PrintToString(r.traces);
+  ExpectColour(r, 1, 10, 300, 0xf4f4f4, "the sidebar again");
+  ExpectColour(r, 1, 300, 424, 0xe4e4e4, "the toolbar again");
+}
+
+// A slide shown alone by its own setting: a click on it stays the slide's,
+// a click on the stage's edge brings the controls back.
+TEST_F(PlayerInRuffle, AClickOnTheEdgeLeavesTheSlideOnlyView) {
+  const auto& r = R("alone-edge");
+  ASSERT_TRUE(r.loaded) << r.error;
+  ExpectColour(r, 0, 10, 300, 0xc00000, "slide 1 alone at the left edge");
+  EXPECT_THAT(r.traces, Not(Contains(::testing::StartsWith("player: view 1 key"))));
+  const size_t left = At(r, "player: view 1 edge");
+  ASSERT_LT(left, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_EQ(At(r, "player: slide 2 slide2.swf"), r.traces.size()) << "still slide 1";
+  ExpectColour(r, 1, 10, 300, 0xf4f4f4, "the sidebar again");
+}
+
+// The notes over the slide cover no more of it than they need: a line for a
+// short note, a quarter of the slide for long ones.
+TEST_F(PlayerInRuffle, TheNotesOverlayFitsItsText) {
+  const auto& r = R("notes");
+  ASSERT_TRUE(r.loaded) << r.error;
+  std::vector<std::pair<int, int>> overlays;  // height, slide height
+  for (const std::string& t : r.traces) {
+    int h = 0, of = 0;
+    if (std::sscanf(t.c_str(), "player: notes overlay %d of %d", &h, &of) == 2)
+      overlays.emplace_back(h, of);
+  }
+  ASSERT_GE(overlays.size(), 2u) << ::testing::PrintToString(r.traces);
+  EXPECT_LE(overlays.front().first, 40) << "a short note";
+  EXPECT_LE(overlays.back().first * 4, overlays.back().second) << "long notes";
+  // The slide sits at 73 to 355 on the stage.
+  ExpectColour(r, 0, 300, 300, 0xc00000, "slide 1 above its note");
+  const e2e::Rgba note = e2e::PixelAt(r.screenshots.at(0), 300, 345);
+  EXPECT_FALSE(e2e::Near(note, {0xc0, 0, 0, 255}, 30)) << "the note over the slide's foot";
+  ExpectColour(r, 1, 300, 280, 0x00c000, "slide 2 above its notes");
+}
+
 TEST_F(PlayerInRuffle, SearchFindsTheNotesAndTheNotesTabShowsThem) {
   const auto& r = R("search");
   ASSERT_TRUE(r.loaded) << r.error;
@@ -840,7 +954,7 @@ TEST_F(PlayerInRuffle, WebObjectsAttachmentsPresentersAndMusic) {
   EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
   // The thumbnails tab: the slide's tb movie, 140 x 105 (one row fits here).
   EXPECT_THAT(r.traces, Contains("player: tab slides"));
-  ExpectColour(r, 1, 100, kContentTop + 50, 0x8000ff, "slide 1's thumbnail");
+  ExpectColour(r, 1, 100, kContentTop + kPresenterPanel + 50, 0x8000ff, "slide 1's thumbnail");
   const size_t first = At(r, "player: playlist 0 track playlist1-1.swf");
   ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
   EXPECT_LT(At(r, "player: playlist 0 track playlist1-2.swf", first), r.traces.size());
@@ -877,6 +991,35 @@ TEST_F(PlayerInRuffle, ManyLongHiddenSlidesAndABadSchemeStillPlay) {
 #endif
 
 #if PLX_PLAYER_GROUP == 1
+// Each tab is at least as wide as its caption as Ruffle lays it out.
+TEST_F(PlayerInRuffle, TabCaptionsFitTheirTabs) {
+  for (const char* name : {"preview", "panels"}) {
+    const auto& r = R(name);
+    int tabs = 0;
+    for (const std::string& t : r.traces) {
+      int width = 0, room = 0;
+      char id[32] = {};
+      if (std::sscanf(t.c_str(), "player: tab caption %31s %d of %d", id, &width, &room) != 3)
+        continue;
+      ++tabs;
+      EXPECT_LE(width, room) << name << ": " << t;
+    }
+    EXPECT_GE(tabs, 3) << name << ::testing::PrintToString(r.traces);
+  }
+}
+
+TEST_F(PlayerInRuffle, ThePresenterPanelTakesRoomOnlyForAPresenter) {
+  const auto& r = R("presenter");
+  ASSERT_TRUE(r.loaded) << r.error;
+  // Slide 1 has no presenter: the tabs sit under the deck's title.
+  ExpectColour(r, 0, 10, kTabY, 0xc0d0f0, "the active tab under the title");
+  ExpectColour(r, 0, 150, 100, 0xe0f0d0, "the navigation panel where a presenter would be");
+  // Slide 2's own presenter: the panel, and the tabs below it.
+  EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
+  ExpectColour(r, 1, 150, 100, 0xf0e0c0, "slide 2's presenter panel");
+  ExpectColour(r, 1, 10, kTabY + kPresenterPanel, 0xc0d0f0, "the active tab below it");
+}
+
 TEST_F(PlayerInRuffle, DefaultTemplateShowsEveryPanelAndTheHostsColoursRepaint) {
   const auto& r = R("preview");
   ASSERT_TRUE(r.loaded) << r.error;
@@ -939,6 +1082,9 @@ TEST_F(PlayerInRuffle, ToolsOpenTheirWindowsAndExitBookmarkAndSendALink) {
   bool exitHeard = false;
   for (const auto& f : r.fscommands) exitHeard = exitHeard || f.first == "tsyExit";
   EXPECT_TRUE(exitHeard);
+  // A tab the browser does not close keeps saying that the presentation ended.
+  EXPECT_LT(At(r, "player: ended", At(r, "player: exit")), r.traces.size());
+  ExpectColour(r, 2, 300, 120, 0xf4f4f4, "the end's notice over the slide");
   // The slide sits below the tools' strip.
   ExpectColour(r, 0, 300, 80, 0xc00000, "slide 1 below the strip");
 }
