@@ -29,7 +29,8 @@ class IFlvReader {
 
   // S_OK when the file could be opened, whether or not a size was found;
   // S_FALSE when it could not. width and height are written only when the
-  // first deciding video tag (Sorenson H.263 or screen video) carries a size.
+  // first deciding video tag (Sorenson H.263, screen video, a VP6 key frame or
+  // an AVC sequence header) carries a size.
   virtual HRESULT GetDimensions(const std::string& filename, std::int32_t& width,
                                 std::int32_t& height) = 0;
 
@@ -64,9 +65,17 @@ std::optional<FlvSize> ReadFlvDimensions(std::FILE* file);
 std::int32_t ReadFlvDuration(std::FILE* file);
 
 // The picture size carried by one video tag body (first byte: frame type and
-// codec id). nullopt when the codec carries no size we read or the body is too
-// short for the fields it announces.
+// codec id): Sorenson H.263 and screen video from their picture header, VP6
+// (with or without alpha) from a key frame's macroblock counts less the
+// body's adjustment, AVC from the first sequence parameter set of its
+// sequence header (cropping applied). nullopt when the codec carries no size
+// we read or the body is too short for the fields it announces.
 std::optional<FlvSize> VideoBodySize(std::string_view body);
+
+// True when the stream begins with the FLV signature "FLV".
+bool HasFlvSignature(std::FILE* file);
+// True when the file is a regular file that begins with "FLV".
+bool IsFlvFile(const std::string& filename);
 
 // Class identity for the class registry.
 inline constexpr std::string_view kVidsiftProgId = "Vidsift.Vidsift";

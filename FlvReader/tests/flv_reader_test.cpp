@@ -82,6 +82,108 @@ Bytes CodecBody(std::uint8_t codec, std::size_t extra = 8) {
   return Bytes(1, static_cast<char>(0x10 | codec)) + Bytes(extra, '\x55');
 }
 
+// A VP6 body (codec 4, or 5 with alpha): the adjustment byte, the alpha
+// offset, then a frame header: key frame flag, quantiser and the
+// separated-coefficients bit; the version byte with its filter bits; the
+// 16-bit offset where the frame carries one; stored and shown macroblock
+// rows and columns.
+Bytes Vp6Body(bool alpha, std::uint8_t adjust, int rows, int columns, bool key = true,
+              bool separated = false, std::uint8_t filterBits = 0x06) {
+  Bytes out(1, static_cast<char>(0x10 | (alpha ? 5 : 4)));
+  out += static_cast<char>(adjust);
+  if (alpha) out += Bytes("\x00\x00\x20", 3);
+  out += static_cast<char>((key ? 0 : 0x80) | (20 << 1) | (separated ? 1 : 0));
+  out += static_cast<char>((6 << 3) | filterBits);
+  if (separated || filterBits == 0) out += Bytes("\x01\x00", 2);
+  for (int i = 0; i < 2; ++i) {
+    out += static_cast<char>(rows);
+    out += static_cast<char>(columns);
+  }
+  return out + Bytes(6, '\x33');
+}
+
+// An H.264 sequence parameter set (NAL unit 0x67) of a baseline or high
+// profile picture of widthMbs x heightMbs macroblocks, its frame cropped by
+// the offsets given (in crop units); with emulation prevention.
+Bytes SpsNal(int profile, int widthMbs, int heightMbs, int cropRight = 0, int cropBottom = 0) {
+  std::vector<bool> bits;
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+  };
+  auto ue = [&](std::uint32_t v) {
+    const std::uint32_t x = v + 1;
+    int n = 0;
+    while ((x >> n) > 1) ++n;
+    put(0, n);
+    put(x, n + 1);
+  };
+  put(static_cast<std::uint32_t>(profile), 8);
+  put(0, 8);   // constraint flags
+  put(30, 8);  // level
+  ue(0);       // seq_parameter_set_id
+  if (profile == 100) {
+    ue(1);  // chroma 4:2:0
+    ue(0);  // bit depths
+    ue(0);
+    put(0, 1);  // transform bypass
+    put(1, 1);  // scaling matrices present
+    for (int i = 0; i < 8; ++i) {
+      put(i == 0 ? 1 : 0, 1);
+      if (i == 0)
+        for (int j = 0; j < 16; ++j) ue(j == 0 ? 8 : 0);  // delta 4 (se), then flat
+    }
+  }
+  ue(0);  // log2_max_frame_num_minus4
+  ue(2);  // pic_order_cnt_type
+  ue(1);  // max_num_ref_frames
+  put(0, 1);
+  ue(static_cast<std::uint32_t>(widthMbs - 1));
+  ue(static_cast<std::uint32_t>(heightMbs - 1));
+  put(1, 1);  // frame_mbs_only_flag
+  put(1, 1);  // direct_8x8_inference_flag
+  const bool crop = cropRight || cropBottom;
+  put(crop ? 1 : 0, 1);
+  if (crop) {
+    ue(0);
+    ue(static_cast<std::uint32_t>(cropRight));
+    ue(0);
+    ue(static_cast<std::uint32_t>(cropBottom));
+  }
+  put(0, 1);  // vui
+  put(1, 1);  // stop bit
+  Bytes rbsp;
+  for (std::size_t i = 0; i < bits.size(); i += 8) {
+    std::uint8_t byte = 0;
+    for (std::size_t j = 0; j < 8; ++j)
+      byte = static_cast<std::uint8_t>((byte << 1) | (i + j < bits.size() && bits[i + j]));
+    rbsp += static_cast<char>(byte);
+  }
+  Bytes nal(1, '\x67');
+  int zeros = 0;
+  for (char c : rbsp) {
+    if (zeros >= 2 && static_cast<std::uint8_t>(c) <= 3) {
+      nal += '\x03';
+      zeros = 0;
+    }
+    zeros = c == 0 ? zeros + 1 : 0;
+    nal += c;
+  }
+  return nal;
+}
+
+// An AVC body: codec 7, the packet type (0 a sequence header, 1 pictures),
+// the composition time, then for a sequence header the decoder
+// configuration record with one SPS.
+Bytes AvcBody(int packetType, const Bytes& sps = {}) {
+  Bytes out("\x17", 1);
+  out += static_cast<char>(packetType);
+  out += Bytes(3, '\0');
+  if (packetType != 0) return out + Bytes(12, '\x41');
+  out += Bytes("\x01\x42\xC0\x1E\xFF\xE1", 6);
+  PutBE(out, static_cast<std::uint32_t>(sps.size()), 2);
+  return out + sps + Bytes("\x01\x00\x04\x68\xCE\x3C\x80", 7);
+}
+
 class FlvTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,8 +262,19 @@ TEST_F(FlvTest, PictureSizeTable) {
       {"QQVGA", H263Body(6), true, 160, 120},
       {"keyframe decides too", H263Body(5, 0, 0, /*frame_type=*/1), true, 320, 240},
       {"reserved size", H263Body(7), false, 0, 0},
-      {"VP6", CodecBody(4), false, 0, 0},
-      {"VP6 alpha", CodecBody(5), false, 0, 0},
+      {"VP6 key frame", Vp6Body(false, 0x00, 15, 20), true, 320, 240},
+      {"VP6 adjusted", Vp6Body(false, 0x41, 15, 20), true, 316, 239},
+      {"VP6 simple profile", Vp6Body(false, 0x00, 9, 11, true, false, 0x00), true, 176, 144},
+      {"VP6 alpha, separated", Vp6Body(true, 0x00, 8, 10, true, true), true, 160, 128},
+      {"VP6 inter frame", Vp6Body(false, 0x00, 15, 20, false), false, 0, 0},
+      {"VP6 cut short", Vp6Body(false, 0x00, 15, 20).substr(0, 4), false, 0, 0},
+      {"VP6 no macroblocks", Vp6Body(false, 0x00, 0, 20), false, 0, 0},
+      {"AVC baseline", AvcBody(0, SpsNal(66, 20, 15)), true, 320, 240},
+      {"AVC cropped", AvcBody(0, SpsNal(66, 21, 16, 7, 4)), true, 322, 248},
+      {"AVC high, scaling lists", AvcBody(0, SpsNal(100, 80, 45, 0, 4)), true, 1280, 712},
+      {"AVC pictures before the header", AvcBody(1), false, 0, 0},
+      {"AVC header cut in its SPS", AvcBody(0, SpsNal(66, 20, 15)).substr(0, 16), false, 0, 0},
+      {"AVC header without SPS", AvcBody(0, Bytes("\x68\x00", 2)), false, 0, 0},
       {"screen video 2", CodecBody(6), false, 0, 0},
       // Screen video: block width 4 bits, width 12 bits, block height 4 bits, height 12 bits.
       {"screen video", Bytes("\x13\x30\xA0\x30\x60", 5), true, 160, 96},
@@ -183,12 +296,30 @@ TEST_F(FlvTest, FirstDecidingTagWins) {
   EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
   EXPECT_EQ(w, -1);
 
-  // Audio, script data and VP6 tags are passed; the H.263 tag behind them decides.
+  // Audio, script data, VP6 inter frames and AVC pictures are passed; the
+  // H.263 tag behind them decides.
   path = Write(Header() + Tag(18, 0, "meta") + Tag(8, 0, Bytes("\x22\x00\x00", 3)) +
-               Tag(9, 0, CodecBody(4)) + Tag(9, 40, H263Body(2)) + Tag(9, 80, H263Body(5)));
+               Tag(9, 0, Vp6Body(false, 0, 15, 20, false)) + Tag(9, 0, AvcBody(1)) +
+               Tag(9, 40, H263Body(2)) + Tag(9, 80, H263Body(5)));
   EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
   EXPECT_EQ(w, 352);
   EXPECT_EQ(h, 288);
+  // AVC: the sequence header after the first pictures decides.
+  path = Write(Header() + Tag(9, 0, AvcBody(1)) + Tag(9, 0, AvcBody(0, SpsNal(66, 40, 30))) +
+               Tag(9, 40, H263Body(5)));
+  EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+// Only a file that begins with "FLV" is a Flash video.
+TEST_F(FlvTest, TheSignatureTellsAFlashVideo) {
+  EXPECT_TRUE(IsFlvFile(Write(Header())));
+  EXPECT_TRUE(IsFlvFile(Write("FLV")));
+  EXPECT_FALSE(IsFlvFile(Write("FL")));
+  EXPECT_FALSE(IsFlvFile(Write("not a video")));
+  EXPECT_FALSE(IsFlvFile((dir_ / "missing.flv").string()));
+  EXPECT_FALSE(IsFlvFile("/dev/zero"));
 }
 
 TEST_F(FlvTest, OnlyTheFirstHundredTagsAreSearched) {
@@ -345,7 +476,12 @@ TEST_F(FlvTest, RealFilesAgreeWithFfprobe) {
       {"h263_custom16", "640x480", "-c:v flv", false, true},
       {"screen_video", "160x96", "-c:v flashsv", false, true},
       {"screen_video_audio", "200x104", "-c:v flashsv", true, true},
-      {"h264_audio", "320x240", "-c:v libx264 -preset ultrafast", true, false, true},
+      {"h264_audio", "320x240", "-c:v libx264 -preset ultrafast", true, true, true},
+      {"h264_cropped", "322x242", "-c:v libx264 -preset ultrafast", false, true, true},
+      {"h264_high444", "176x144", "-c:v libx264 -preset ultrafast -pix_fmt yuv444p", false, true,
+       true},
+      {"h264_interlaced", "320x240", "-c:v libx264 -preset ultrafast -flags +ildct+ilme", false,
+       true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

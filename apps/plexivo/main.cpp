@@ -504,6 +504,8 @@ int main(int argc, char** argv) {
   choice.lmsIndex = a.PublishType == tsy::pxPublishLMS
                         ? a.LMS
                         : std::max(0, std::atoi(authoring::GetTag(*deck, "TESSALY_LMS").c_str()));
+  // The deck changes only when the publish succeeds.
+  authoring::publish::DeckKeeper keeper(*deck);
   save(names::key::kPublishTitle, title);
   save(names::key::kLastPublishedFolder, out.string());
   save(names::key::kLastPublishedType, "0");
@@ -581,6 +583,7 @@ int main(int argc, char** argv) {
   }
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
   PrintWarnings(o.warnings);
+  keeper.Finish(o.completed);
   if (!o.completed) restore();
   if (o.cancelled) {
     std::cerr << "plexivo: cancelled; nothing was published\n";

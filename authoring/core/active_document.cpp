@@ -102,8 +102,12 @@ std::string DefaultBaseName(ppt::Presentation& p) {
 // Adds the property; a presentation that has it already refuses, and keeps it.
 void AddBaseName(ppt::Presentation& p) {
   try {
+    // The name derived from the file is no change of the author's: the deck
+    // keeps its saved mark (a later read derives the same name again).
+    const bool saved = p.Saved();
     p.CustomDocumentProperties().Add(plx::names::kTessalyPathProperty, false,
                                      ppt::msoPropertyTypeString, DefaultBaseName(p));
+    p.SetSaved(saved);
   } catch (const std::exception&) {
   }
 }

@@ -203,8 +203,8 @@ std::int32_t ShellFileOperation(const std::vector<std::string>& sources, std::st
   }
 }
 
-std::string GetTextFileContents(std::string_view path) {
-  return plx::GetTextFileContents(fs::path(path));
+std::string GetTextFileContents(std::string_view path, std::uint64_t max_bytes) {
+  return plx::GetTextFileContents(fs::path(path), max_bytes);
 }
 
 bool ExportToText(std::string_view text, std::string_view path, bool unicode) {

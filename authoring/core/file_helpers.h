@@ -77,9 +77,15 @@ inline constexpr std::int32_t kFileOpRename = 4;
 std::int32_t ShellFileOperation(const std::vector<std::string>& sources, std::string_view target,
                                 std::int32_t operation, bool files_only);
 
-// The whole text file (UTF-16 with a byte-order mark, or ANSI); "" when it is
-// missing or unreadable.
-std::string GetTextFileContents(std::string_view path);
+// The most a dialog reads of a text file (a card, a package's description, a
+// playlist): a file that reports a size of 0 and never ends (/proc) is
+// read no further.
+inline constexpr std::uint64_t kMostDialogTextBytes = std::uint64_t{16} << 20;
+
+// The whole text file (UTF-16 with a byte-order mark, or ANSI), at most
+// max_bytes; "" when it is missing, unreadable or larger.
+std::string GetTextFileContents(std::string_view path,
+                                std::uint64_t max_bytes = kMostDialogTextBytes);
 // Writes the text unchanged as UTF-16LE with a byte-order mark (unicode) or
 // ANSI, atomically; true on success. The old file stays when writing fails.
 bool ExportToText(std::string_view text, std::string_view path, bool unicode);

@@ -19,6 +19,8 @@ bool SetTagOn(Target& target, std::string_view name, std::string_view value) {
       if (plx::EqualsNoCase(n, name)) old = v;
   } catch (const std::exception&) {
   }
+  // The value it has already: nothing changes (and the deck is not marked changed).
+  if (old && *old == value) return true;
   bool deleted = true;
   try {
     target.Tags().Delete(name);

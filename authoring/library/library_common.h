@@ -13,6 +13,10 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
 
+namespace ppt {
+class Presentation;
+}
+
 namespace authoring::library {
 
 namespace fs = std::filesystem;
@@ -87,6 +91,8 @@ struct Services {
   plx::Prompter* prompter = nullptr;
   LibraryFiles* files = nullptr;
   PictureCheck checkPicture;  // empty: CheckLibraryPicture
+  // The open deck, whose tags name playlists; empty or nullptr: none.
+  std::function<ppt::Presentation*()> presentation;
 
   plx::SettingsStore& Settings() const;
   plx::Prompter& Prompter() const;

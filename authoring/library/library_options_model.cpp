@@ -15,6 +15,7 @@ narration::PlaylistsServices PlaylistServices(const Services& services) {
   narration::PlaylistsServices s;
   s.settings = &services.Settings();
   s.prompter = &services.Prompter();
+  s.presentation = services.presentation;
   return s;
 }
 

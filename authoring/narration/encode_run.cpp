@@ -53,6 +53,16 @@ std::optional<std::string> ConvertSlide(bool encode, ppt::Slide& slide, int numb
 
 }  // namespace
 
+std::string RunSummary(bool encode, const EncodeRunResult& result) {
+  std::string text = "Task complete.";
+  if (result.converted == 0)
+    return text + (encode ? " No slide has a WAV narration track to encode."
+                          : " No narration track needed decoding.");
+  text += " " + std::to_string(result.converted) + " narration track";
+  text += result.converted == 1 ? " was" : "s were";
+  return text + (encode ? " encoded." : " decoded.");
+}
+
 EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
                           plx::ProgressSink& progress) {
   EncodeRunResult result;
@@ -92,7 +102,7 @@ EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
     result.marked = authoring::SetTag(*presentation, kAudioDecodedTag, "1");
   progress.SetValue("progressEncode", progress.Max("progressEncode"));
   if (result.failures.empty()) {
-    progress.SetText("lblStatus", "Task complete.");
+    progress.SetText("lblStatus", RunSummary(encode, result));
     progress.DoEvents();
     return result;
   }

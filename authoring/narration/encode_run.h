@@ -6,7 +6,8 @@
 // decode run marks the presentation TSY_AUDIO_DECODED = "1" once, and only
 // when every slide that needed a WAV track has one. The run ends with "Task
 // complete." when nothing failed, else with one message naming the slides
-// that failed and why (a missing program among the reasons).
+// that failed and why (a missing program among the reasons). The progress
+// dialog stays open with the result until the author closes it.
 #pragma once
 
 #include <filesystem>
@@ -40,8 +41,15 @@ struct EncodeRunResult {
   bool ran = false;     // false: no presentation, nothing converted
 };
 
+// What a run that failed nowhere did, for the author: "Task complete." and
+// how many tracks were converted ("Task complete. 2 narration tracks were
+// encoded.", or that there was nothing to convert).
+std::string RunSummary(bool encode, const EncodeRunResult& result);
+
 // The run on the active presentation; encode true: WAV to MP3, false: MP3 to
-// WAV. Reports to lblStatus and progressEncode.
+// WAV. Reports to lblStatus and progressEncode; lblStatus ends with the run's
+// summary, or with "Some narration could not be converted." after the
+// message that names the slides.
 EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
                           plx::ProgressSink& progress);
 

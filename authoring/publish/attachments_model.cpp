@@ -246,7 +246,9 @@ void AttachmentsModel::Save() {
         unsavedFiles = true;
       } else if (copy.empty()) {
         notCopied.push_back(row.path + " (no usable file name or project folder)");
-      } else if (const plx::Status s = tsy::CopyRegularFileAtomic(source, copy); !s) {
+      } else if (const plx::Status s = tsy::CopyNamedFile(source, copy, presentation_.Path(),
+                                                          tsy::TagCopyMaxBytes(Settings()));
+                 !s) {
         plx::Trace("Attachments: copy", s.Reason());
         notCopied.push_back(row.path + " (" + s.Reason() + ")");
       }

@@ -8,7 +8,9 @@
 // a host holding a scheme ("ftp://"), "/", "@" or a blank inside it; a port
 // that is not a whole number from 1 to 65535 (the engine would silently take
 // 21). A password the secret store cannot keep is reported and the dialog
-// stays open.
+// stays open. Where no secret service runs, the password goes to the secret
+// store's 0600 file: the author is told which file, once for that file, when
+// a password is stored there (the setting PasswordFileTold keeps it).
 #pragma once
 
 #include <functional>
@@ -20,6 +22,8 @@
 #include "platform/ui/prompter.h"
 
 namespace authoring::publish {
+
+inline constexpr std::string_view kPasswordFileToldKey = "PasswordFileTold";
 
 class FtpDialogModel {
  public:
@@ -36,6 +40,7 @@ class FtpDialogModel {
 
  private:
   bool Refuse(const std::string& text, std::string field);
+  void TellWherePasswordIsKept();
   plx::SettingsStore& settings_;
   plx::SecretStore& secrets_;
   plx::Prompter& prompter_;

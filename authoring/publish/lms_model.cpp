@@ -242,7 +242,7 @@ void LmsDialogModel::ReadQuizPackage(const std::string& package, bool fill) {
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) return;
   std::string text;
   if (fs::file_size(file, ec) <= kMostQuizXmlBytes && !ec)
-    text = GetTextFileContents(file.string());
+    text = GetTextFileContents(file.string(), kMostQuizXmlBytes);
   fs::remove(file, ec);
   if (text.empty()) return;
   if (fill) {

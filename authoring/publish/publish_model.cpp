@@ -217,6 +217,75 @@ void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p) {
   }
 }
 
+DeckKeeper::DeckKeeper(ppt::Presentation& presentation) : presentation_(presentation) {
+  try {
+    tags_.CopyFrom(presentation.Tags());
+    for (const ppt::SlidePtr& slide : presentation.Slides().list())
+      slides_.emplace_back(slide->SlideID(), slide->Tags());
+    for (const ppt::DocumentProperty& property : presentation.CustomDocumentProperties().items())
+      properties_.push_back(property.Name);
+    saved_ = presentation.Saved();
+    // A deck that is a link is put back through it.
+    std::error_code ec;
+    if (!presentation.Path().empty()) file_ = fs::weakly_canonical(presentation.FullName(), ec);
+  } catch (const std::exception& e) {
+    plx::Trace("Publish: the deck's state was not read: " + std::string(e.what()));
+  }
+  std::error_code ec;
+  if (file_.empty() || !fs::is_regular_file(fs::symlink_status(file_, ec))) {
+    file_.clear();
+    return;
+  }
+  try {
+    copy_ = plx::MakeTempFile("deck-", ".pptx");
+    fs::copy_file(file_, copy_, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::runtime_error(ec.message());
+  } catch (const std::exception& e) {
+    plx::Trace("Publish: the deck's file was not kept: " + std::string(e.what()));
+    fs::remove(copy_, ec);
+    copy_.clear();
+  }
+}
+
+DeckKeeper::~DeckKeeper() {
+  if (!finished_) PutBack();
+  std::error_code ec;
+  if (!copy_.empty()) fs::remove(copy_, ec);
+}
+
+void DeckKeeper::Finish(bool published) {
+  if (finished_) return;
+  finished_ = true;
+  if (!published) PutBack();
+}
+
+void DeckKeeper::PutBack() {
+  finished_ = true;
+  try {
+    presentation_.Tags().CopyFrom(tags_);
+    for (const auto& [id, tags] : slides_) {
+      for (const ppt::SlidePtr& slide : presentation_.Slides().list())
+        if (slide->SlideID() == id) slide->Tags().CopyFrom(tags);
+    }
+    // A property the run added (the project folder's name) goes again.
+    ppt::DocumentProperties& properties = presentation_.CustomDocumentProperties();
+    std::vector<std::string> added;
+    for (const ppt::DocumentProperty& property : properties.items())
+      if (std::find(properties_.begin(), properties_.end(), property.Name) == properties_.end())
+        added.push_back(property.Name);
+    for (const std::string& name : added) properties.Delete(name);
+  } catch (const std::exception& e) {
+    plx::Trace("Publish: the deck's tags were not put back: " + std::string(e.what()));
+  }
+  if (!file_.empty() && !copy_.empty()) {
+    const std::optional<std::string> bytes = plx::ReadFileBytes(copy_);
+    const plx::Status written =
+        bytes ? plx::WriteFileAtomic(file_, *bytes) : plx::Status(plx::Failure{"not read"});
+    if (!written) plx::Trace("Publish: the deck's file was not put back: " + written.Reason());
+  }
+  presentation_.SetSaved(saved_);
+}
+
 std::unique_ptr<PublishEngine> CreateRegisteredEngine(const tsy::ConversionServices& services) {
   std::shared_ptr<tsy::cPPTConversion> engine;
   if (plx::FAILED(plx::CreateObject(tsy::cPPTConversion::kProgId, engine)) || !engine)
@@ -560,7 +629,8 @@ void PublishDialogModel::LoadPresenters(const std::string& guid) {
     PresenterEntry card;
     std::error_code sc;
     if (fs::file_size(info, sc) <= kMostCardBytes && !sc) {
-      const std::string text = GetTextFileContents(info.string());
+      // Bounded as read: a card that is /proc/self/pagemap reports 0 bytes.
+      const std::string text = GetTextFileContents(info.string(), kMostCardBytes);
       card.name = GetXMLValue("<Name>", "</Name>", text);
       card.guid = GetXMLValue("<GUID>", "</GUID>", text);
     }
@@ -789,11 +859,14 @@ void PublishDialogModel::Publish() {
   SaveSetting("LastPublishType", std::to_string(selectedPublishType));
   PublishChoices c;
   fs::path target;
+  // What the checks' own dialogs store (the LMS settings) stays; from here
+  // on the deck changes only when the publish succeeds.
   if (!Checks(c, target)) return;
-  HandOff(c, target);
+  DeckKeeper keeper(*Presentation());
+  HandOff(c, target, keeper);
 }
 
-void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target) {
+void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, DeckKeeper& keeper) {
   ppt::Presentation& p = *Presentation();
   plx::Trace(c.ftp ? "Publish: FTP Mode - " + c.outputFolder
                    : std::string("Publish: Not FTP Mode"));
@@ -848,21 +921,13 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target) {
   StoreRunSettings(c, Settings());
   StoreRunTags(c, p);
 
-  // The decode mark goes back on every path of a Project run.
+  // The decode mark goes back on every path of a Project run (the keeper
+  // puts it back with the other tags when the run does not finish).
   std::optional<std::string> keptDecodeMark;
   if (c.type == kProject && !c.includeWav) {
     keptDecodeMark = GetTag(p, "TSY_AUDIO_DECODED");
     SetTag(p, "TSY_AUDIO_DECODED", "");
   }
-  auto restoreMark = plx::ScopeExit([&] {
-    if (!keptDecodeMark) return;
-    SetTag(p, "TSY_AUDIO_DECODED", *keptDecodeMark);
-    try {
-      p.Save();
-    } catch (const std::exception& e) {
-      plx::Trace("Publish: the presentation was not saved: " + std::string(e.what()));
-    }
-  });
 
   publishEnabled = false;
   isPublishing = true;
@@ -938,6 +1003,15 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target) {
     lastOutcome = engine->Outcome();
     published = lastOutcome->completed;
   }
+  if (published && keptDecodeMark) {
+    SetTag(p, "TSY_AUDIO_DECODED", *keptDecodeMark);
+    try {
+      p.Save();
+    } catch (const std::exception& e) {
+      plx::Trace("Publish: the presentation was not saved: " + std::string(e.what()));
+    }
+  }
+  keeper.Finish(published);
   aside.Finish(published);
   engine.reset();
   if (view_.doEvents) view_.doEvents();

@@ -31,11 +31,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/core/library_folders.h"
@@ -113,6 +115,34 @@ void ClearProtocolTags(ppt::Presentation& p);
 // otherwise) and, for LMS, the protocol of the LMS index. Word and Project:
 // nothing.
 void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p);
+
+// What a publish may change in the deck, kept once its checks have passed
+// and before it writes anything: the tags of the presentation and of its
+// slides, its custom properties, whether the deck was saved and, for a deck
+// with a file, a copy of that file. A publish that does not finish
+// (cancelled, failed, no engine) puts them back, so the deck changes only
+// when the publish succeeds.
+class DeckKeeper {
+ public:
+  explicit DeckKeeper(ppt::Presentation& presentation);
+  // A keeper never finished puts the deck back.
+  ~DeckKeeper();
+  DeckKeeper(const DeckKeeper&) = delete;
+  DeckKeeper& operator=(const DeckKeeper&) = delete;
+  // published: what the publish wrote stays; else the deck is put back.
+  void Finish(bool published);
+
+ private:
+  void PutBack();
+  ppt::Presentation& presentation_;
+  ppt::Tags tags_;
+  std::vector<std::pair<std::int32_t, ppt::Tags>> slides_;
+  std::vector<std::string> properties_;  // the custom properties' names
+  bool saved_ = true;
+  std::filesystem::path file_;  // the deck's file; empty: none
+  std::filesystem::path copy_;  // its bytes as they were; empty: not kept
+  bool finished_ = false;
+};
 
 // The engine as the dialog uses it (cPPTConversion, created by its ProgID).
 class PublishEngine {
@@ -229,7 +259,7 @@ class PublishDialogModel {
   void ApplyLmsRule();
   std::string DocumentsDefault() const;
   bool Checks(PublishChoices& c, std::filesystem::path& target);
-  void HandOff(PublishChoices& c, const std::filesystem::path& target);
+  void HandOff(PublishChoices& c, const std::filesystem::path& target, DeckKeeper& keeper);
 
   PublishServices services_;
   PublishView view_;

@@ -612,13 +612,20 @@ bool SlideGridModel::CommitItem(const Editor& editor, int index) {
       if (!valid) return false;
       const int level = static_cast<int>(WholeNumber(item).value_or(1));
       WriteLevel(s, level);
-      // Later slides more than one level below the slide before this one move up by one.
-      const int base = ShownLevelBefore(s);
+      // Every later slide stays at most one level deeper than the shown slide
+      // before it, as the level editor offers: 1, 2, 3, 3 with the third set
+      // to 1 gives 1, 2, 1, 2.
+      long long before = level;
       for (int i = s + 1; i < SlideCount(); ++i) {
         const SlideProperties& q = lists_[static_cast<std::size_t>(i)];
         if (q.hideFlag == "1") continue;
         const long long l = WholeNumber(q.navLevel).value_or(1);
-        if (l - base > 1) WriteLevel(i, static_cast<int>(l - 1));
+        if (l > before + 1) {
+          WriteLevel(i, static_cast<int>(before + 1));
+          before += 1;
+        } else {
+          before = l;
+        }
       }
       return true;
     }
@@ -770,12 +777,10 @@ void SlideGridModel::ToggleHide(int row) {
 
 SaveOutcome SlideGridModel::Save() {
   SaveOutcome out;
-  bool wroteAny = false;
+  // A tag that changes marks the deck changed itself.
   const auto write = [&](auto& target, std::string_view name, std::string_view value,
                          const std::string& where) {
-    if (authoring::SetTag(target, name, value)) {
-      wroteAny = true;
-    } else {
+    if (!authoring::SetTag(target, name, value)) {
       out.notWritten.push_back(where + ": " + std::string(name));
       Trace("Save: " + where + ": " + std::string(name) + " not written");
     }
@@ -824,7 +829,6 @@ SaveOutcome SlideGridModel::Save() {
       write(*deck, std::string(tag::kPresentationPlaylistPrefix) + std::to_string(n + 1),
             playlists[n], "presentation");
     write(*deck, tag::kPresenterSlideLevel, slidePresenters ? "1" : "0", "presentation");
-    if (wroteAny) deck->MarkChanged();
   }
   if (out.Ok()) dirty_ = false;
   return out;

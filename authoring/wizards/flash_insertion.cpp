@@ -4,6 +4,7 @@
 #include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/support/folders.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -232,14 +233,28 @@ InsertOutcome InsertFlashMovie(const WizardServices& s, const FlashInsertion& in
   const bool control = c.display != FlashDisplay::kNewWindow && !IsFlv(c.movie);
   if (control) SetUpControl(*shape, c.movie);
 
-  // The tags, with the copy made after SWF_MOVIE_PATH.
+  // The tags, with the copy made after SWF_MOVIE_PATH: under a name no other
+  // object of the deck uses, named by SWF_MOVIE_COPY where it is not the
+  // movie's own.
   for (const auto& [name, value] : FlashMovieTags(c)) {
     SetTag(*shape, name, value);
     if (name != "SWF_MOVIE_PATH") continue;
     const std::string fileName = tsy::TagFileName(c.movie);
     if (fileName.empty()) continue;
-    const fs::path target = tsy::GetBasePath(&slide->Owner()) / fileName;
-    if (plx::Status copied = CopyIntoProject(c.movie, target); !copied)
+    ppt::Presentation& deck = slide->Owner();
+    const std::string copyName =
+        ProjectCopyName(deck, c.movie, {shape.get(), insertion.edited.get()});
+    if (copyName != fileName) {
+      SetTag(*shape, plx::names::tag::kSwfMovieCopy, copyName);
+    } else if (!GetTag(*shape, plx::names::tag::kSwfMovieCopy).empty()) {
+      try {
+        shape->Tags().Delete(plx::names::tag::kSwfMovieCopy);
+      } catch (const std::exception& e) {
+        plx::Trace("FlashWiz: " + std::string(e.what()));
+      }
+    }
+    const fs::path target = tsy::GetBasePath(&deck) / copyName;
+    if (plx::Status copied = CopyIntoProject(c.movie, target, deck.Path(), s.Settings()); !copied)
       plx::Trace("FlashWiz: the movie was not copied: " + copied.Reason());
   }
 

@@ -254,14 +254,18 @@ bool FlashWizModel::CheckMovie() {
 bool FlashWizModel::MeasureMovie() {
   choice_.movie = std::string(plx::Trim(choice_.movie));
   const std::string kind = LastLower(choice_.movie, 3);
+  // A file that is no movie at all is refused; a movie whose size cannot be
+  // known (a header that cannot be decoded, a video codec without a size we
+  // read) goes on at 0 x 0, for the author to give its size on page 3.
   if (kind == "swf") {
-    tsy::cSWFHeader header;
-    if (!header.LoadSWF(choice_.movie) || header.FrameRight() == 0 || header.FrameBottom() == 0) {
+    if (!tsy::HasSwfSignatureFile(choice_.movie)) {
       Refuse(kUnreadableSwf, kFlashWizardTitle, "txtMovie");
       return false;
     }
-    movieWidth_ = TwipsToPixels(header.FrameRight());
-    movieHeight_ = TwipsToPixels(header.FrameBottom());
+    tsy::cSWFHeader header;
+    const bool read = header.LoadSWF(choice_.movie);
+    movieWidth_ = read ? TwipsToPixels(header.FrameRight()) : "0";
+    movieHeight_ = read ? TwipsToPixels(header.FrameBottom()) : "0";
     // An edited movie keeps its size on the slide (UseMovieSize gives the movie's own).
     if (!edited_) UseMovieSize();
     if (!services_.editMode) {
@@ -270,13 +274,15 @@ bool FlashWizModel::MeasureMovie() {
       choice_.windowSize = kCustomWindow;
     }
   } else if (kind == "flv") {
-    vidsift::Vidsift reader;
-    std::int32_t width = 0, height = 0;
-    if (reader.GetDimensions(choice_.movie, width, height) != plx::S_OK || width <= 0 ||
-        height <= 0) {
+    if (!vidsift::IsFlvFile(choice_.movie)) {
       Refuse(kUnreadableFlv, kFlashWizardTitle, "txtMovie");
       return false;
     }
+    vidsift::Vidsift reader;
+    std::int32_t width = 0, height = 0;
+    if (reader.GetDimensions(choice_.movie, width, height) != plx::S_OK || width <= 0 ||
+        height <= 0)
+      width = height = 0;
     choice_.windowWidth = plx::IntToText(width);
     choice_.windowHeight = plx::IntToText(height);
   }

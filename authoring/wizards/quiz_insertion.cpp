@@ -4,6 +4,7 @@
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/tags.h"
 #include "authoring/wizards/placeholder_picture.h"
+#include "platform/base/names.h"
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -150,16 +151,30 @@ plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
   SetTag(*slide, "EXZ_ADVANCE_MODE", std::to_string(c.advanceMode));
   SetTag(*slide, "TESSALY_SLIDE_PAUSE", "1");
 
+  // The package's copy in the project folder, under a name no other object of
+  // the deck uses (EXZ_COPY where it is not the package's own).
   const fs::path package = c.package;
   if (!c.package.empty() && plx::OpenRegularFile(package)) {
     const std::string base = GetPresentationBaseName(*services.app, deck);
-    const std::string name = package.filename().string();
+    const std::string own = package.filename().string();
+    const std::string name = ProjectCopyName(*deck, package, {slide.get()});
     // A deck never saved has no folder of its own: nothing is copied then.
     if (base.empty() || !fs::path(base).is_absolute() || !plx::IsSafeFileName(name)) {
       plx::Trace("Quiz slide: no project folder for the package copy");
-    } else if (const plx::Status copied = CopyIntoProject(package, fs::path(base) / name);
-               !copied) {
-      plx::Trace("Quiz slide: the package was not copied: " + copied.Reason());
+    } else {
+      if (name != own) {
+        SetTag(*slide, plx::names::tag::kQuizPackageCopy, name);
+      } else if (!GetTag(*slide, plx::names::tag::kQuizPackageCopy).empty()) {
+        try {
+          slide->Tags().Delete(plx::names::tag::kQuizPackageCopy);
+        } catch (const std::exception& e) {
+          plx::Trace("Quiz slide: " + std::string(e.what()));
+        }
+      }
+      if (const plx::Status copied =
+              CopyIntoProject(package, fs::path(base) / name, deck->Path(), services.Settings());
+          !copied)
+        plx::Trace("Quiz slide: the package was not copied: " + copied.Reason());
     }
   }
   return slide;

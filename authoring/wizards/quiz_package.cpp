@@ -104,6 +104,15 @@ QuizPackageInfo ReadQuizXml(std::string_view text) {
   return info;
 }
 
+bool HasQuizMovie(const fs::path& package) {
+  tsy::cUnzip unzip;
+  unzip.ZipFile(package.string());
+  if (unzip.Directory() != tsy::unzip_result::kOk) return false;
+  for (std::int32_t i = 1; i <= unzip.FileCount(); ++i)
+    if (unzip.FileName(i) == kQuizMovieName && unzip.FileDirectory(i).empty()) return true;
+  return false;
+}
+
 QuizPackageInfo ReadQuizPackage(const fs::path& package) {
   // A folder of its own: nothing planted or left by an earlier run is read,
   // and nothing stays behind.
@@ -136,7 +145,7 @@ QuizPackageInfo ReadQuizPackage(const fs::path& package) {
     plx::Trace("Quiz package: examora.xml too large to read in " + package.string());
     return {};
   }
-  const auto bytes = plx::ReadFileBytes(xml);
+  const auto bytes = plx::ReadFileBytes(xml, kMaxQuizXmlBytes);
   if (!bytes) return {};
   return ReadQuizXml(DecodeQuizXml(*bytes));
 }

@@ -24,6 +24,12 @@ struct QuizPackageInfo {
 // than kMaxQuizXmlBytes reads as nothing (read false), traced.
 QuizPackageInfo ReadQuizPackage(const std::filesystem::path& package);
 
+// True when the package is a zip archive holding the quiz movie
+// "assessment.swf" at its top, where the publish takes it from once the
+// package is unpacked; a package without it publishes no quiz.
+bool HasQuizMovie(const std::filesystem::path& package);
+inline constexpr std::string_view kQuizMovieName = "assessment.swf";
+
 // What examora.xml says, from its text.
 QuizPackageInfo ReadQuizXml(std::string_view text);
 

@@ -201,7 +201,14 @@ NextStep EXWizModel::Next() {
         Refuse(kNoPackageMessage, "txtURL");
         return NextStep::kStayed;
       }
-      if (!services_.editMode) ReadPackage();
+      if (!services_.editMode) {
+        // A package without its movie would publish an empty slide.
+        if (!HasQuizMovie(choice_.package)) {
+          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage), "txtURL");
+          return NextStep::kStayed;
+        }
+        ReadPackage();
+      }
       frame_.GoTo(2);
       return NextStep::kMoved;
     case 2:

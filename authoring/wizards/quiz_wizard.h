@@ -23,6 +23,10 @@ inline constexpr std::string_view kQuizWizardCaption = "Tessaly Examora Wizard";
 inline constexpr std::string_view kNoPackageMessage =
     "Please specify the location of the Tessaly Examora package.";
 inline constexpr std::string_view kNoUrlMessage = "Please specify the URL.";
+// After the package's path: a package the publish could not show.
+inline constexpr std::string_view kNoQuizMovieMessage =
+    " is not a Tessaly Examora quiz package with its quiz movie (assessment.swf), so it "
+    "cannot be published. Please choose a package published by Tessaly Examora.";
 
 class EXWizModel {
  public:

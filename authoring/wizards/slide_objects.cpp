@@ -1,13 +1,18 @@
 #include "authoring/wizards/slide_objects.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/host.h"
 #include "authoring/core/tags.h"
+#include "engine/export/files.h"
 #include "engine/support/tag_files.h"
+#include "platform/base/names.h"
+#include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 
 namespace authoring::wizards {
@@ -72,11 +77,86 @@ std::pair<double, double> SlideSize(ppt::Application& app) {
   }
 }
 
-plx::Status CopyIntoProject(const fs::path& source, const fs::path& target) {
+plx::Status CopyIntoProject(const fs::path& source, const fs::path& target,
+                            const fs::path& expected, plx::SettingsStore& settings) {
   std::error_code ec;
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return {};
   fs::create_directories(target.parent_path(), ec);
-  return tsy::CopyRegularFileAtomic(source, target);
+  return tsy::CopyNamedFile(source, target, expected, tsy::TagCopyMaxBytes(settings));
+}
+
+namespace {
+
+// One name in the project folder and the file it stands for.
+struct Claim {
+  std::string name;
+  std::string source;
+};
+
+bool SameFile(const std::string& a, const fs::path& b) {
+  const fs::path pa = tsy::TagPath(a);
+  std::error_code ec;
+  if (fs::equivalent(pa, b, ec) && !ec) return true;
+  return pa.lexically_normal() == b.lexically_normal();
+}
+
+void ClaimOf(std::vector<Claim>& claims, const std::string& copy, const std::string& path) {
+  std::string name = !copy.empty() && plx::IsSafeFileName(copy) ? copy : tsy::TagFileName(path);
+  if (!name.empty()) claims.push_back({std::move(name), path});
+}
+
+void ShapeClaims(std::vector<Claim>& claims, const ppt::Shape& shape,
+                 const std::vector<const void*>& except) {
+  if (std::find(except.begin(), except.end(), &shape) != except.end()) return;
+  if (GetTag(shape, plx::names::tag::kOverrideSwf) == "YES")
+    ClaimOf(claims, GetTag(shape, plx::names::tag::kSwfMovieCopy), GetTag(shape, "SWF_MOVIE_PATH"));
+  if (const ppt::Shapes* items = shape.group_items_raw())
+    for (const ppt::ShapePtr& item : items->list()) ShapeClaims(claims, *item, except);
+}
+
+std::vector<Claim> DeckClaims(ppt::Presentation& deck, const std::vector<const void*>& except) {
+  std::vector<Claim> claims;
+  for (const ppt::SlidePtr& slide : deck.Slides().list()) {
+    const bool left = std::find(except.begin(), except.end(), slide.get()) != except.end();
+    if (!left && GetTag(*slide, plx::names::tag::kOverrideQuiz) == "YES")
+      ClaimOf(claims, GetTag(*slide, plx::names::tag::kQuizPackageCopy), GetTag(*slide, "EXZ_URL"));
+    for (const ppt::ShapePtr& shape : slide->Shapes().list()) ShapeClaims(claims, *shape, except);
+  }
+  const int count = std::clamp(plx::CInt(plx::Val(GetTag(deck, "TESSALY_REFERENCE_COUNT"))), 0, 50);
+  for (int i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    if (GetTag(deck, "TESSALY_REFERENCE_TYPE_" + n) == "1")
+      ClaimOf(claims, "", GetTag(deck, "TESSALY_REFERENCE_" + n));
+  }
+  return claims;
+}
+
+}  // namespace
+
+std::string ProjectCopyName(ppt::Presentation& deck, const fs::path& source,
+                            const std::vector<const void*>& except) {
+  const std::string own = tsy::TagFileName(source.string());
+  if (own.empty()) return {};
+  std::vector<Claim> claims;
+  try {
+    claims = DeckClaims(deck, except);
+  } catch (const std::exception& e) {
+    plx::Trace("Project copy name: " + std::string(e.what()));
+  }
+  // An object naming the same file shares its copy.
+  for (const Claim& c : claims)
+    if (SameFile(c.source, source)) return c.name;
+  const auto taken = [&](const std::string& name) {
+    return std::any_of(claims.begin(), claims.end(),
+                       [&](const Claim& c) { return plx::EqualsNoCase(c.name, name); });
+  };
+  if (!taken(own)) return own;
+  const fs::path p(own);
+  const std::string stem = p.stem().string(), extension = p.extension().string();
+  for (int k = 2;; ++k) {
+    const std::string name = stem + "-" + std::to_string(k) + extension;
+    if (!taken(name)) return name;
+  }
 }
 
 namespace {

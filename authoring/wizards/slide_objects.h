@@ -58,12 +58,25 @@ ppt::ShapePtr MarkedSelection(ppt::Application& app, std::string_view markerTag)
 // The slide's width and height in points.
 std::pair<double, double> SlideSize(ppt::Application& app);
 
-// Copies a file the author chose to its place in the project folder:
-// streamed to a temporary name beside the target and renamed, so a failed
-// copy leaves an earlier copy whole. A file that already is that copy is
-// left as it is.
+// Copies a file the author chose (or the deck names, in edit mode) to its
+// place in the project folder, through the publish's one guard for files a
+// deck names (no hidden or system file, within "TagCopyMaxBytes"): streamed
+// to a temporary name beside the target and renamed, so a failed copy leaves
+// an earlier copy whole. A file that already is that copy is left as it is.
+// expected: the deck's folder.
 plx::Status CopyIntoProject(const std::filesystem::path& source,
-                            const std::filesystem::path& target);
+                            const std::filesystem::path& target,
+                            const std::filesystem::path& expected, plx::SettingsStore& settings);
+
+// The name the copy of source takes in the project folder: its own file name
+// unless another object of the deck already uses that name for another file
+// (a Flash movie by SWF_MOVIE_COPY or the file name of SWF_MOVIE_PATH, a
+// quiz package by EXZ_COPY or the file name of EXZ_URL, an attached file by
+// its file name); then stem + "-2", "-3" … + extension. An object naming the
+// same file shares its copy. The objects in except (shapes or slides being
+// replaced) are left out. "" when source has no usable file name.
+std::string ProjectCopyName(ppt::Presentation& deck, const std::filesystem::path& source,
+                            const std::vector<const void*>& except = {});
 
 // Replaces the folder target with a copy of source (its regular files and
 // plain folders): copied beside the target first and put in its place only

@@ -196,7 +196,10 @@ std::optional<fs::path> QuizPackage(ppt::Slide& slide, const std::string& url) {
   // A package the tag copies would refuse is not unpacked either.
   const fs::path own = TagPath(url);
   if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty()) return own;
-  const std::string name = TagFileName(url);
+  // The copy in the project folder: under the name the wizard gave it
+  // (EXZ_COPY), else the package's own.
+  std::string name = TagFileName(Tag(slide, plx::names::tag::kQuizPackageCopy));
+  if (name.empty()) name = TagFileName(url);
   if (name.empty()) return std::nullopt;
   const fs::path copy = GetBasePath(&slide.Owner()) / name;
   if (IsPlainFile(copy)) return copy;
@@ -335,9 +338,21 @@ void ExportQuizSlide(PublishState& state, ppt::Slide& slide, SlideTimingAndMaste
     const std::string url = Tag(slide, "EXZ_URL");
     plx::Trace("Opening EXZ: " + url);
     const std::optional<fs::path> package = QuizPackage(slide, url);
-    if (!package) return;
+    // A quiz left out is named, not passed over as an empty slide.
+    const std::string name = TagFileName(url).empty() ? url : TagFileName(url);
+    if (!package) {
+      Warn(state, {slide.SlideIndex(), name,
+                   "quiz not included: its package was not found (" + url + ")"});
+      return;
+    }
     const fs::path folder = DataFolder(state) / ("quiz_" + std::to_string(slide.SlideID()));
-    if (Unpack(*package, folder)) AddQuizLines(state, slide);
+    if (Unpack(*package, folder)) {
+      AddQuizLines(state, slide);
+    } else {
+      Warn(state, {slide.SlideIndex(), name,
+                   "quiz not included: " + package->string() +
+                       " is no quiz package with its movie (assessment.swf)"});
+    }
   });
   Add(state, "</Slide>");
   EndProgress(state);

@@ -12,6 +12,7 @@
 #include "engine/support/trace_log.h"
 #include "engine/support/xml_text.h"
 #include "platform/base/escape.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
@@ -149,14 +150,18 @@ struct MovieSource {
   bool ownPath = false;  // found at the tag's path, not as the project copy
 };
 
-std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path) {
+// copyName: the copy's name in the project folder when the wizard gave it
+// one of its own (SWF_MOVIE_COPY); else the movie's file name.
+std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path,
+                                        const std::string& copyName) {
   const std::string name = TagFileName(path);
   if (name.empty()) return std::nullopt;
   // A path the copy would refuse is not measured either.
   const fs::path own = TagPath(path);
   if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty())
     return MovieSource{own, name, true};
-  const fs::path copy = GetBasePath(&slide.Owner()) / name;
+  const std::string copied = TagFileName(copyName);
+  const fs::path copy = GetBasePath(&slide.Owner()) / (copied.empty() ? name : copied);
   if (IsPlainFile(copy)) return MovieSource{copy, name, false};
   return std::nullopt;
 }
@@ -193,7 +198,8 @@ class FlashMovies {
   Lines Entry(ppt::Shape& shape, int id) {
     const std::string path = Tag(shape, "SWF_MOVIE_PATH");
     if (gTraceToFile) WriteTraceLog("Flash Movie:" + path, false);
-    const std::optional<MovieSource> source = ResolveMovie(slide_, path);
+    const std::optional<MovieSource> source =
+        ResolveMovie(slide_, path, Tag(shape, plx::names::tag::kSwfMovieCopy));
     if (!source) return {};
     const std::string published = movies_.NameFor(source->file, "fm_" + source->name);
     const std::string player = Tag(shape, "TSY_PLAYER");
@@ -295,7 +301,8 @@ class PanelMovie {
 
  private:
   Lines Description(ppt::Shape& shape) {
-    const std::optional<MovieSource> source = ResolveMovie(slide_, Tag(shape, "SWF_MOVIE_PATH"));
+    const std::optional<MovieSource> source = ResolveMovie(
+        slide_, Tag(shape, "SWF_MOVIE_PATH"), Tag(shape, plx::names::tag::kSwfMovieCopy));
     if (!source) return {};
     const std::string published = movies_.NameFor(source->file, "fm_" + source->name);
     const std::string file = source->file.string();

@@ -70,8 +70,12 @@ void AddProjectName(ppt::Presentation& p) {
   try {
     const std::string full_name = p.FullName();
     const std::string value = ProjectNameFromFileName(fs::path(full_name).filename().string());
+    // The name derived from the file is no change of the author's: the deck
+    // keeps its saved mark (a later read derives the same name again).
+    const bool saved = p.Saved();
     p.CustomDocumentProperties().Add(plx::names::kTessalyPathProperty, false,
                                      ppt::msoPropertyTypeString, value);
+    p.SetSaved(saved);
   } catch (...) {
   }
 }

@@ -47,15 +47,21 @@ constexpr std::array<std::string_view, 4> kClosed = {"/proc", "/sys", "/dev", "/
 constexpr std::array<std::string_view, 9> kSystem = {"/boot", "/run", "/root",  "/usr",  "/bin",
                                                      "/sbin", "/lib", "/lib32", "/lib64"};
 
-std::uint64_t MaxBytes(const PublishState& state) {
-  const std::string text = state.settings->GetSetting(
-      plx::names::kApp, plx::names::section::kOptions, kTagCopyMaxBytesSetting);
+std::uint64_t MaxBytes(const PublishState& state) { return TagCopyMaxBytes(*state.settings); }
+
+}  // namespace
+
+std::uint64_t TagCopyMaxBytes(plx::SettingsStore& settings) {
+  const std::string text =
+      settings.GetSetting(plx::names::kApp, plx::names::section::kOptions, kTagCopyMaxBytesSetting);
   char* end = nullptr;
   errno = 0;
   const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
   if (text.empty() || errno != 0 || *end != '\0' || text[0] == '-') return kTagCopyMaxBytesDefault;
   return v;
 }
+
+namespace {
 
 // Streams one regular file to to (temporary name beside it, then renamed),
 // taking its bytes from budget.
@@ -152,15 +158,17 @@ plx::Status CopyRegularFileAtomic(const fs::path& from, const fs::path& to,
   return StreamFile(from, to, maxBytes);
 }
 
+plx::Status CopyNamedFile(const fs::path& from, const fs::path& to, const fs::path& expected,
+                          std::uint64_t maxBytes) {
+  if (std::string why = TagSourceRefusal(from, false, expected); !why.empty())
+    return plx::Failure{std::move(why)};
+  plx::Trace("Tag copy", from.string());
+  return StreamFile(from, to, maxBytes);
+}
+
 plx::Status CopyTaggedFile(PublishState& state, const TagSource& who, const fs::path& from,
                            const fs::path& to) {
-  if (const std::string why = TagSourceRefusal(from, false, who.expected); !why.empty()) {
-    Refused(state, who, from, why);
-    return plx::Failure{why};
-  }
-  plx::Trace("Tag copy", who.tag, from.string());
-  std::uint64_t budget = MaxBytes(state);
-  if (plx::Status copied = StreamFile(from, to, budget); !copied) {
+  if (plx::Status copied = CopyNamedFile(from, to, who.expected, MaxBytes(state)); !copied) {
     Refused(state, who, from, copied.Reason());
     return copied;
   }

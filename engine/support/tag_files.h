@@ -18,6 +18,7 @@
 
 #include "engine/support/publish_state.h"
 #include "platform/base/result.h"
+#include "platform/settings/settings.h"
 
 namespace tsy {
 
@@ -37,14 +38,26 @@ std::string TagSourceRefusal(const std::filesystem::path& from, bool folder,
                              const std::filesystem::path& expected,
                              const std::filesystem::path& home = {});
 
+// The bound of one tag's copy: the setting "TagCopyMaxBytes", else the default.
+std::uint64_t TagCopyMaxBytes(plx::SettingsStore& settings);
+
+// The one guard of every road that copies a file a deck names (the publish,
+// and the dialogs that copy into the project folder: Attachments, the Flash
+// movie and quiz wizards): refused by TagSourceRefusal, else copied as
+// CopyRegularFileAtomic does, at most maxBytes. The result says why not.
+plx::Status CopyNamedFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const std::filesystem::path& expected, std::uint64_t maxBytes);
+
 // Copies the regular file from over to (atomically, to's folder made),
-// streamed and bounded. A refusal or failure is a warning and the result.
+// streamed and bounded, through CopyNamedFile. A refusal or failure is a
+// warning and the result.
 plx::Status CopyTaggedFile(PublishState& state, const TagSource& who,
                            const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Copies one regular file (no link followed, no FIFO or device) over to,
 // streamed to a temporary name beside it and renamed, at most maxBytes; for
-// copies the dialogs make of files the author names.
+// copies of files the author picks himself (narration tracks). A file a deck
+// names goes through CopyNamedFile.
 plx::Status CopyRegularFileAtomic(const std::filesystem::path& from,
                                   const std::filesystem::path& to,
                                   std::uint64_t maxBytes = kTagCopyMaxBytesDefault);

@@ -106,6 +106,12 @@ inline constexpr std::string_view kOverrideSwf = "OVERRIDE_SWF";
 inline constexpr std::string_view kOverrideWebObject = "OVERRIDE_WO";
 inline constexpr std::string_view kOverrideQuiz = "OVERRIDE_EX";
 inline constexpr std::string_view kOverride = "OVERRIDE";
+// The name of an inserted movie's or quiz package's copy in the project
+// folder, written only where it differs from the file's own name (another
+// object of the deck had that name already); the publish takes the copy by it
+// when the original is gone.
+inline constexpr std::string_view kSwfMovieCopy = "SWF_MOVIE_COPY";
+inline constexpr std::string_view kQuizPackageCopy = "EXZ_COPY";
 // Web-object shapes: address, window width and height, verb (0 resume,
 // 1 advance, 2 stop, 3 replay), size (1 none, 2 640x480, 3 800x600,
 // 4 1024x768), window features (numbers, 0 = no) and trigger ("0": opens

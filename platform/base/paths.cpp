@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -316,12 +317,17 @@ bool AppendFileBytes(const fs::path& path, std::string_view data) {
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
+  return ReadFileBytes(path, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path, std::uint64_t max_bytes) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the reader.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   auto close_fd = ScopeExit([&] { ::close(fd); });
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -332,6 +338,8 @@ std::optional<std::string> ReadFileBytes(const fs::path& path) {
       return std::nullopt;
     }
     if (n == 0) break;
+    // Counted as read: a size of 0 says nothing of a file under /proc.
+    if (static_cast<std::uint64_t>(n) > max_bytes - out.size()) return std::nullopt;
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -117,6 +118,9 @@ bool AppendFileBytes(const fs::path& path, std::string_view data);
 // The whole file as bytes; nullopt when it cannot be opened or read (or is not
 // a regular file).
 std::optional<std::string> ReadFileBytes(const fs::path& path);
+// The same, reading at most max_bytes: nullopt too for a file that holds more
+// (whatever size it reports: /proc files say 0 and never end).
+std::optional<std::string> ReadFileBytes(const fs::path& path, std::uint64_t max_bytes);
 
 // ---- Program and data folders ------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/base/textfile.h"
 
+#include <limits>
+
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 
@@ -56,8 +58,13 @@ bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8,
 }
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path, NoBomAs no_bom) {
+  return ReadTextFile(path, no_bom, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, NoBomAs no_bom,
+                                        std::uint64_t max_bytes) {
   try {
-    auto bytes = ReadFileBytes(path);
+    auto bytes = ReadFileBytes(path, max_bytes);
     if (!bytes) return std::nullopt;
     return DecodeTextBytes(*bytes, no_bom);
   } catch (...) {
@@ -71,6 +78,10 @@ bool ExportToText(std::string_view utf8, const std::filesystem::path& path, bool
 
 std::string GetTextFileContents(const std::filesystem::path& path) {
   return ReadTextFile(path).value_or(std::string());
+}
+
+std::string GetTextFileContents(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  return ReadTextFile(path, NoBomAs::Ansi, max_bytes).value_or(std::string());
 }
 
 }  // namespace plx

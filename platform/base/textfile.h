@@ -8,6 +8,7 @@
 // as ANSI, or as UTF-8 when the caller says so.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8,
 // (an empty file gives "").
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path,
                                         NoBomAs no_bom = NoBomAs::Ansi);
+// The same for a file of at most max_bytes (nullopt for a larger one).
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, NoBomAs no_bom,
+                                        std::uint64_t max_bytes);
 
 // Decodes bytes of a text file by the same rules (exposed for in-memory data).
 std::string DecodeTextBytes(std::string_view bytes, NoBomAs no_bom = NoBomAs::Ansi);
@@ -43,5 +47,7 @@ std::string EncodeTextBytes(std::string_view utf8, TextEncoding encoding);
 // on success; GetTextFileContents answers "" for a missing or unreadable file.
 bool ExportToText(std::string_view utf8, const std::filesystem::path& path, bool unicode);
 std::string GetTextFileContents(const std::filesystem::path& path);
+// The same for a file of at most max_bytes ("" for a larger one).
+std::string GetTextFileContents(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 }  // namespace plx

@@ -85,7 +85,10 @@ void ColorScheme::SetColor(int index, std::int32_t rgb) {
 // ---- Pages --------------------------------------------------------------------------------
 
 SlideBase::SlideBase(std::shared_ptr<Context> ctx, Presentation* presentation)
-    : ctx_(ctx), presentation_(presentation), shapes_(ctx, this, nullptr), tags_(ctx.get()) {}
+    : ctx_(ctx),
+      presentation_(presentation),
+      shapes_(ctx, this, nullptr),
+      tags_(ctx.get(), [this] { return presentation_; }) {}
 
 ppt::Shapes& SlideBase::Shapes() { Hook("Slide.Shapes"); return shapes_; }
 const ppt::Shapes& SlideBase::Shapes() const { Hook("Slide.Shapes"); return shapes_; }
@@ -337,7 +340,11 @@ SlidePtr Slides::AddBare(int index, int layout, std::int32_t id) {
 // ---- Presentation -------------------------------------------------------------------------
 
 Presentation::Presentation(std::shared_ptr<Context> ctx, Application* app)
-    : ctx_(ctx), app_(app), tags_(ctx.get()), custom_(ctx.get(), false), builtin_(ctx.get(), true) {}
+    : ctx_(ctx),
+      app_(app),
+      tags_(ctx.get(), [this] { return this; }),
+      custom_(ctx.get(), false, this),
+      builtin_(ctx.get(), true) {}
 
 Presentation::~Presentation() {
   // Slides, masters and designs kept by callers outlive their presentation.

@@ -89,9 +89,20 @@ struct Context {
 
 // Name/value pairs kept in the order they were first added. Names are stored in
 // upper case; Add with an existing name (any case) replaces its value in place.
+// Tags held by a presentation, a slide or master, or a shape mark that
+// presentation changed when an Add or Delete changes them (an Add of the
+// value a tag already has changes nothing). A copy belongs to no one.
 class Tags {
  public:
-  explicit Tags(Context* ctx = nullptr) : ctx_(ctx) {}
+  // The presentation a change marks; may answer nullptr (a detached shape).
+  using Holder = std::function<Presentation*()>;
+  explicit Tags(Context* ctx = nullptr, Holder holder = {})
+      : ctx_(ctx), holder_(std::move(holder)) {}
+  Tags(const Tags& o) : ctx_(o.ctx_), items_(o.items_) {}
+  Tags& operator=(const Tags& o) {
+    if (this != &o) CopyFrom(o);
+    return *this;
+  }
   int Count() const { return static_cast<int>(items_.size()); }
   // The value of a name (any case), "" when there is none.
   std::string Item(std::string_view name) const;
@@ -101,11 +112,17 @@ class Tags {
   void Delete(std::string_view name);
   const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
   bool operator==(const Tags& o) const { return items_ == o.items_; }
-  void CopyFrom(const Tags& o) { items_ = o.items_; }
+  void CopyFrom(const Tags& o) {
+    if (items_ == o.items_) return;
+    items_ = o.items_;
+    Changed();
+  }
 
  private:
   friend class Shape;
+  void Changed() const;
   Context* ctx_;
+  Holder holder_;
   std::vector<std::pair<std::string, std::string>> items_;
 };
 
@@ -121,9 +138,10 @@ struct DocumentProperty {
   std::string LinkSource;
 };
 
+// Add and Delete mark the holding presentation changed.
 class DocumentProperties {
  public:
-  DocumentProperties(Context* ctx, bool builtin);
+  DocumentProperties(Context* ctx, bool builtin, Presentation* holder = nullptr);
   int Count() const { return static_cast<int>(items_.size()); }
   // By name (any case) or 1-based index; a missing one raises.
   DocumentProperty& Item(std::string_view name);
@@ -138,6 +156,7 @@ class DocumentProperties {
  private:
   Context* ctx_;
   bool builtin_;
+  Presentation* holder_;
   std::vector<DocumentProperty> items_;
 };
 

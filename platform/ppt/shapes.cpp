@@ -64,19 +64,32 @@ std::string Tags::Value(int index) const {
 void Tags::Add(std::string_view name, std::string_view value) {
   if (ctx_) ctx_->Hook("Tags.Add", this);
   if (name.empty()) Raise(kErrOutOfRange, "Tags.Add: a tag needs a name");
-  for (auto& [n, v] : items_)
-    if (plx::EqualsNoCase(n, name)) { v = value; return; }
+  for (auto& [n, v] : items_) {
+    if (!plx::EqualsNoCase(n, name)) continue;
+    if (v == value) return;
+    v = value;
+    Changed();
+    return;
+  }
   items_.emplace_back(plx::ToUpperAscii(name), std::string(value));
+  Changed();
 }
 
 void Tags::Delete(std::string_view name) {
   if (ctx_) ctx_->Hook("Tags.Delete", this);
-  std::erase_if(items_, [&](auto& p) { return plx::EqualsNoCase(p.first, name); });
+  if (std::erase_if(items_, [&](auto& p) { return plx::EqualsNoCase(p.first, name); }) > 0)
+    Changed();
+}
+
+void Tags::Changed() const {
+  if (!holder_) return;
+  if (Presentation* p = holder_()) p->MarkChanged();
 }
 
 // ---- Document properties -------------------------------------------------------------
 
-DocumentProperties::DocumentProperties(Context* ctx, bool builtin) : ctx_(ctx), builtin_(builtin) {
+DocumentProperties::DocumentProperties(Context* ctx, bool builtin, Presentation* holder)
+    : ctx_(ctx), builtin_(builtin), holder_(holder) {
   if (!builtin) return;
   static const char* const kNames[] = {
       "Title", "Subject", "Author", "Keywords", "Comments", "Template", "Last Author",
@@ -114,6 +127,7 @@ DocumentProperty& DocumentProperties::Add(std::string_view name, bool link_to_co
   if (name.empty() || Has(name))
     Raise(kErrInvalidRequest, "A document property named \"" + std::string(name) + "\" exists");
   items_.push_back({std::string(name), type, std::move(value), link_to_content, std::string(link_source)});
+  if (holder_) holder_->MarkChanged();
   return items_.back();
 }
 
@@ -122,6 +136,7 @@ void DocumentProperties::Delete(std::string_view name) {
   if (builtin_) Raise(kErrInvalidRequest, "Built-in document properties cannot be deleted");
   if (!Has(name)) Raise(kErrInvalidRequest, "No document property \"" + std::string(name) + "\"");
   std::erase_if(items_, [&](auto& p) { return plx::EqualsNoCase(p.Name, name); });
+  if (holder_) holder_->MarkChanged();
 }
 
 // ---- Adjustments, sound --------------------------------------------------------------
@@ -214,7 +229,10 @@ std::string DefaultBaseName(int type, int auto_shape_type) {
 }  // namespace
 
 Shape::Shape(std::shared_ptr<Context> ctx, int type)
-    : ctx_(std::move(ctx)), type_(type), tags_(ctx_.get()) {
+    : ctx_(std::move(ctx)), type_(type), tags_(ctx_.get(), [this]() -> Presentation* {
+        SlideBase* page = Parent();
+        return page ? page->Parent() : nullptr;
+      }) {
   base_name = DefaultBaseName(type, auto_shape_type_);
   threed_supported_ = !(type == msoTable || type == msoMedia || type == msoEmbeddedOLEObject ||
                         type == msoLinkedOLEObject || type == msoChart || type == msoGroup ||

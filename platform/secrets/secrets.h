@@ -29,6 +29,9 @@ class SecretStore {
   virtual bool Erase(std::string_view service, std::string_view account) = 0;
   // "secret-service", "file" or "memory".
   virtual std::string_view Backend() const = 0;
+  // Where the secrets are kept, for telling the user: the file of the file
+  // backend; empty for the others.
+  virtual std::filesystem::path Location() const { return {}; }
 };
 
 // The file backend: one file, mode 0600, in a folder made with mode 0700,
@@ -44,6 +47,7 @@ class FileSecretStore final : public SecretStore {
   std::optional<std::string> Lookup(std::string_view service, std::string_view account) override;
   bool Erase(std::string_view service, std::string_view account) override;
   std::string_view Backend() const override { return "file"; }
+  std::filesystem::path Location() const override { return file_; }
   const std::filesystem::path& file() const { return file_; }
 
  private:

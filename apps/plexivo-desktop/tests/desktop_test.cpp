@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
+#include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
 #include "authoring/templateeditor/template_editor_window.h"
@@ -287,14 +289,10 @@ TEST(Desktop, EveryAccessKeyIsTakenOnceAndAltOpensTheTessalyPlexivoMenu) {
   commands->close();
 }
 
-TEST(Desktop, ATagACommandWritesSurvivesSaveAndTheReader) {
+// The commands are there as they are for a deck, the duration handed on.
+TEST(Desktop, CommandsNeedTheirDialogAndADeck) {
   Fixture f;
-  f.host.RegisterDialog(authoring::dialog::kSlideProperties, [](authoring::Host& h) {
-    auto p = h.gPPTApp->ActivePresentation();
-    authoring::SetTag(*p->Slides().Item(1), "TESSALY_TITLE_TAG", "Welcome");
-    p->MarkChanged();
-    return true;
-  });
+  slidegrid::RegisterSlidePropertiesDialog(f.host);
   MainWindow w(f.host);
   w.show();
   EXPECT_FALSE(w.CommandAction("Slide &Properties...")->isEnabled()) << "no presentation yet";
@@ -302,17 +300,99 @@ TEST(Desktop, ATagACommandWritesSurvivesSaveAndTheReader) {
   EXPECT_TRUE(w.CommandAction("&About")->isEnabled() == f.host.HasDialog("frmAbout"));
   ASSERT_TRUE(w.Open(f.deck));
   ASSERT_TRUE(w.CommandAction("Slide &Properties...")->isEnabled());
+  plx::qttest::AnswerNextModal([](QWidget* modal) { modal->close(); });
   w.CommandAction("Slide &Properties...")->trigger();
   // Three slides without narration, each as long as the silent duration (5 s).
   EXPECT_EQ(f.host.gTotalDuration, "Total Duration: 0:15");
-  EXPECT_TRUE(w.windowTitle().contains("*"));
+  EXPECT_FALSE(w.windowTitle().contains("*")) << "nothing changed";
+}
+
+// The dialogs that only write tags (Attachments OK, the template editor's
+// Save into the deck, Slide Properties' Save) change the deck as the model
+// sees it: the title shows "*", Quit asks, and Save takes the tags into the
+// file.
+TEST(Desktop, TagsTheDialogsWriteMarkTheDeckChangedAndReachTheSavedFile) {
+  Fixture f;
+  const fs::path addIn = f.dir.path() / "addin";
+  fs::create_directories(addIn / "templates");
+  ASSERT_TRUE(plx::WriteTextFile(addIn / "templates" / "Mine.xml",
+                                 tsy::templates::DefaultTemplateText(),
+                                 plx::TextEncoding::Utf16LE));
+  f.settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
+  authoring::RegisterAttachmentsDialog(f.host);
+  authoring::RegisterTemplateEditorDialog(f.host);
+  slidegrid::RegisterSlidePropertiesDialog(f.host);
+  MainWindow w(f.host);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  ASSERT_FALSE(w.windowTitle().contains("*"));
+  const auto marked = [&w](const char* after) {
+    EXPECT_TRUE(w.windowTitle().contains("*")) << after;
+    EXPECT_FALSE(w.Presentation()->Saved()) << after;
+  };
+
+  plx::qttest::AnswerNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<authoring::AttachmentsDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Model().SetTitle(0, "Course page");
+    dialog->Model().CommitPath(0, "https://example.org/course");
+    dialog->OkButton()->click();
+  });
+  w.CommandAction("Attachments...")->trigger();
+  marked("Attachments OK");
+  // Quit asks; Cancel keeps the window and the changes.
+  f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+  EXPECT_FALSE(w.close());
+  ASSERT_EQ(f.prompter.Questions().size(), 1u);
+  EXPECT_EQ(f.prompter.Questions()[0].text,
+            "Do you want to save the changes you made to deck.pptx?");
   ASSERT_TRUE(w.Save());
   EXPECT_FALSE(w.windowTitle().contains("*"));
+
+  plx::qttest::AnswerNextModal([](QWidget* modal) {
+    auto* editor = qobject_cast<authoring::TemplateEditorWindow*>(modal);
+    ASSERT_NE(editor, nullptr);
+    editor->Model().MarkChanged();
+    editor->Model().Save();
+    EXPECT_FALSE(editor->windowTitle().endsWith("*")) << "saved";
+    editor->CloseButton()->click();
+  });
+  w.CommandAction("Player T&emplates...")->trigger();
+  marked("the template editor's Save");
+  ASSERT_TRUE(w.Save());
+
+  plx::qttest::AnswerNextModal([](QWidget* modal) {
+    auto* grid = qobject_cast<slidegrid::SlideGridDialog*>(modal);
+    ASSERT_NE(grid, nullptr);
+    QMenu* menu = grid->ContextMenuAt(0, slidegrid::kSlideTitleCol, false);
+    ASSERT_NE(menu, nullptr);
+    QAction* byUser = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->menu() && a->text() == "Move to Next Slide")
+        for (QAction* item : a->menu()->actions())
+          if (item->text() == "By User") byUser = item;
+    ASSERT_NE(byUser, nullptr);
+    byUser->trigger();
+    grid->SaveButton()->click();
+  });
+  w.CommandAction("Slide &Properties...")->trigger();
+  marked("Slide Properties' Save");
+  // Open asks as Quit does.
+  f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+  const std::size_t asked = f.prompter.Questions().size();
+  w.findChild<QMenuBar*>()->actions()[0]->menu()->actions()[0]->trigger();
+  ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+  EXPECT_EQ(f.prompter.Questions().back().text,
+            "Do you want to save the changes you made to deck.pptx?");
+  ASSERT_TRUE(w.Save());
 
   auto app = ppt::Application::Create();
   pptx::InstallFileHandler(*app);
   auto saved = app->PresentationsOpen(f.deck);
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_TITLE_TAG"), "Welcome");
+  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_REFERENCE_1"), "https://example.org/course");
+  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_REFERENCE_TITLE_1"), "Course page");
+  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_TEMPLATE"), "Mine");
+  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
 }
 
 TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {

@@ -3,10 +3,12 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/tags.h"
 #include "authoring/type_library.h"
+#include "engine/support/narration_tracks.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -68,6 +70,25 @@ std::optional<int> WholeNumber(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// Some slide has a narration track (its own, or the one of the slide it was
+// copied from).
+bool HasNarration(ppt::Presentation& p, const std::string& audioPath) {
+  if (audioPath.empty()) return false;
+  try {
+    for (const ppt::SlidePtr& slide : p.Slides().list()) {
+      std::vector<std::int64_t> ids = {slide->SlideID()};
+      if (const auto copied = tsy::AudioIdNumber(GetTag(*slide, tsy::kAudioIdTag)))
+        ids.push_back(*copied);
+      for (const std::int64_t id : ids)
+        for (const std::string_view extension : {"wav", "mp3"})
+          if (tsy::FindTrack(audioPath, id, extension)) return true;
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("PromptToEncode: " + std::string(e.what()));
+  }
+  return false;
 }
 
 plx::HRESULT EncodeNarration(const std::string& audioPath, bool encode) {
@@ -163,6 +184,21 @@ plx::HRESULT cPublish::PromptToEncode(const std::string& audioPath, ppt::Present
   const std::string base = GetPresentationBaseName(*app, &p);
   plx::Trace("PromptToEncode: " + base);
   if (base.empty()) return plx::S_OK;
+  // A deck without narration has nothing to encode: nothing is asked or written.
+  if (!HasNarration(p, audioPath)) {
+    plx::Trace("PromptToEncode: no narration");
+    return plx::S_OK;
+  }
+
+  const int type = WholeNumber(Option(host, plx::names::key::kDeliveryType, "1")).value_or(1) - 1;
+  const int rate = WholeNumber(Option(host, plx::names::key::kBitRate, "1")).value_or(1);
+  // A type never stored, or not a number, counts as a different type.
+  const std::optional<int> storedType = WholeNumber(GetTag(p, "TSY_ENCODE_TYPE"));
+  bool encode = true;
+  if (storedType == type)
+    encode = type == 2 && WholeNumber(GetTag(p, "TSY_ENCODE_INDEX")).value_or(0) != rate;
+  // The narration is encoded as the delivery asks: nothing to ask or do.
+  if (!encode) return plx::S_OK;
 
   if (GetTag(p, "TSY_AUDIO_DECODED").empty()) {
     plx::MessageBoxRequest r;
@@ -171,28 +207,14 @@ plx::HRESULT cPublish::PromptToEncode(const std::string& audioPath, ppt::Present
     r.icon = plx::MessageIcon::Question;
     r.caption = std::string(plx::names::kMessageTitle);
     if (host.Prompter().MessageBox(r).button != plx::MessageResult::Yes) return plx::S_OK;
-    if (const plx::HRESULT hr = EncodeNarration(audioPath, false); plx::FAILED(hr)) return hr;
+    // Without every WAV master the encode would mix old and new tracks.
+    if (const plx::HRESULT hr = EncodeNarration(audioPath, false); hr != plx::S_OK) return hr;
   }
-
-  const int type = WholeNumber(Option(host, plx::names::key::kDeliveryType, "1")).value_or(1) - 1;
-  const int rate = WholeNumber(Option(host, plx::names::key::kBitRate, "1")).value_or(1);
-  // A type never stored, or not a number, counts as a different type.
-  const std::optional<int> storedType = WholeNumber(GetTag(p, "TSY_ENCODE_TYPE"));
-  bool write = true, encode = true;
-  if (storedType == type) {
-    if (type == 2) {
-      encode = WholeNumber(GetTag(p, "TSY_ENCODE_INDEX")).value_or(0) != rate;
-    } else {
-      write = encode = false;
-    }
-  }
-  if (encode) {
-    if (const plx::HRESULT hr = EncodeNarration(audioPath, true); plx::FAILED(hr)) return hr;
-  }
-  if (write) {
-    SetTag(p, "TSY_ENCODE_TYPE", std::to_string(type));
-    SetTag(p, "TSY_ENCODE_INDEX", std::to_string(rate));
-  }
+  // The encoding is recorded only when every slide was encoded (S_FALSE: some
+  // slide failed, and the author was told which).
+  if (const plx::HRESULT hr = EncodeNarration(audioPath, true); hr != plx::S_OK) return hr;
+  SetTag(p, "TSY_ENCODE_TYPE", std::to_string(type));
+  SetTag(p, "TSY_ENCODE_INDEX", std::to_string(rate));
   try {
     p.Save();
   } catch (const std::exception& e) {

@@ -153,86 +153,124 @@ TEST(Main, TheFirstStartRemovesTheOldTemplatesOnceAndNeverFromTheInstalledFolder
   EXPECT_TRUE(fs::exists(f.dir.path() / "user" / "templates" / "slide only.xml"));
 }
 
-// The narration encoder as the narration module will register it.
+// The narration encoder as the narration module will register it: records
+// the calls and answers as the run would (S_FALSE: some slide failed).
 struct FakeEncoder : plx::ComObject, IEncodeAudio {
   static inline std::vector<std::string> calls;
+  static inline plx::HRESULT encodeResult = plx::S_OK, decodeResult = plx::S_OK;
   plx::HRESULT ShowAudioEncodeStatus(const std::string& path, bool encode) override {
-    calls.push_back((encode ? "encode " : "decode ") + path);
-    return plx::S_OK;
+    calls.push_back((encode ? "encode " : "decode ") + fs::path(path).filename().string());
+    return encode ? encodeResult : decodeResult;
   }
 };
 
-TEST(PromptToEncode, EncodesWhenTheDeliveryChangedAndKeepsTheTagsInTheSavedDeck) {
+// A saved one-slide deck with its narration folder, the track there or not.
+struct EncodeDeck {
+  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
+  ppt::PresentationPtr deck;
+  fs::path file, narration;
+  EncodeDeck(const fs::path& dir, bool track) {
+    pptx::InstallFileHandler(*app);
+    deck = ppt::PresentationBuilder(*app).Slide().Build();
+    file = dir / "deck.pptx";
+    narration = dir / "n";
+    fs::create_directories(narration);
+    deck->SaveAs(file);
+    if (track)
+      std::ofstream(narration /
+                    ("track" + std::to_string(deck->Slides().Item(1)->SlideID()) + ".WAV"))
+          << "RIFF";
+  }
+};
+
+// The question comes only when the deck has narration whose encoding differs
+// from the delivery settings; the encoding is recorded (and the deck saved)
+// only when the whole run succeeded.
+TEST(PromptToEncode, AsksOnlyForNarrationEncodedOtherwiseAndRecordsOnlyAWholeSuccess) {
   struct Case {
     const char* what;
+    bool track;
     const char* decoded;     // TSY_AUDIO_DECODED
     const char* storedType;  // TSY_ENCODE_TYPE ("-" absent)
     const char* storedIndex;
     const char* deliveryType;
     const char* bitRate;
-    bool answerYes;
+    plx::HRESULT decodeResult, encodeResult;
+    plx::MessageResult answer;  // Cancel: no question expected
     std::vector<std::string> calls;
+    plx::HRESULT result;
     const char* typeAfter;  // "" when the deck must not be saved
     const char* indexAfter;
   };
+  using R = plx::MessageResult;
+  const plx::HRESULT ok = plx::S_OK, some = plx::S_FALSE;
+  const R quiet = R::Cancel, yes = R::Yes, no = R::No;  // quiet: no question expected
+  const std::vector<std::string> none, enc = {"encode n"}, dec = {"decode n"},
+                                       both = {"decode n", "encode n"};
   const Case cases[] = {
-      {"same web type: nothing to do", "1", "0", "3", "1", "1", true, {}, "0", "3"},
-      {"type changed", "1", "0", "0", "2", "4", true, {"encode /n"}, "1", "4"},
-      {"never encoded", "1", "-", "", "1", "2", true, {"encode /n"}, "0", "2"},
-      {"type not a number", "1", "abc", "", "1", "1", true, {"encode /n"}, "0", "1"},
-      {"type 2.5", "1", "2.5", "", "3", "1", true, {"encode /n"}, "2", "1"},
-      {"custom, same rate", "1", "2", "5", "3", "5", true, {}, "2", "5"},
-      {"custom, other rate", "1", "2", "1", "3", "5", true, {"encode /n"}, "2", "5"},
-      {"not decoded, yes", "", "0", "0", "1", "1", true, {"decode /n"}, "0", "0"},
-      {"not decoded, no", "", "1", "1", "1", "1", false, {}, "", ""},
+      {"no narration, never encoded", false, "", "-", "", "2", "4", ok, ok, quiet, none, ok, "",
+       ""},
+      {"same web type", true, "", "0", "3", "1", "1", ok, ok, quiet, none, ok, "", ""},
+      {"custom, same rate", true, "1", "2", "5", "3", "5", ok, ok, quiet, none, ok, "", ""},
+      {"type changed", true, "1", "0", "0", "2", "4", ok, ok, quiet, enc, ok, "1", "4"},
+      {"never encoded", true, "1", "-", "", "1", "2", ok, ok, quiet, enc, ok, "0", "2"},
+      {"type not a number", true, "1", "abc", "", "1", "1", ok, ok, quiet, enc, ok, "0", "1"},
+      {"type 2.5", true, "1", "2.5", "", "3", "1", ok, ok, quiet, enc, ok, "2", "1"},
+      {"custom, other rate", true, "1", "2", "1", "3", "5", ok, ok, quiet, enc, ok, "2", "5"},
+      {"not decoded, yes", true, "", "0", "0", "2", "1", ok, ok, yes, both, ok, "1", "1"},
+      {"not decoded, no", true, "", "1", "1", "1", "1", ok, ok, no, none, ok, "", ""},
+      {"a slide not encoded", true, "1", "0", "0", "2", "4", ok, some, quiet, enc, some, "", ""},
+      {"a slide not decoded", true, "", "0", "0", "2", "4", some, ok, yes, dec, some, "", ""},
   };
   plx::ScopedClassOverride encoder{kEncodeAudioProgId, "",
                                    [] { return std::make_shared<FakeEncoder>(); }};
   for (const Case& c : cases) {
     Fixture f;
+    EncodeDeck d(f.dir.path(), c.track);
     FakeEncoder::calls.clear();
-    auto app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
-    auto deck = ppt::PresentationBuilder(*app).Slide().Build();
-    const fs::path file = f.dir.path() / "deck.pptx";
-    deck->SaveAs(file);
-    if (*c.decoded) SetTag(*deck, "TSY_AUDIO_DECODED", c.decoded);
-    if (std::string(c.storedType) != "-") SetTag(*deck, "TSY_ENCODE_TYPE", c.storedType);
-    SetTag(*deck, "TSY_ENCODE_INDEX", c.storedIndex);
-    deck->Save();
-    const auto before = fs::last_write_time(file);
+    FakeEncoder::decodeResult = c.decodeResult;
+    FakeEncoder::encodeResult = c.encodeResult;
+    if (*c.decoded) SetTag(*d.deck, "TSY_AUDIO_DECODED", c.decoded);
+    if (std::string(c.storedType) != "-") SetTag(*d.deck, "TSY_ENCODE_TYPE", c.storedType);
+    SetTag(*d.deck, "TSY_ENCODE_INDEX", c.storedIndex);
+    d.deck->Save();
+    const auto before = fs::last_write_time(d.file);
     f.settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "DeliveryType",
                            c.deliveryType);
     f.settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "BitRate", c.bitRate);
-    f.prompter.Queue(
-        plx::PromptAnswer::Button(c.answerYes ? plx::MessageResult::Yes : plx::MessageResult::No));
+    if (c.answer != quiet) f.prompter.Queue(plx::PromptAnswer::Button(c.answer));
 
-    EXPECT_EQ(Create<cPublish>(kPublishClass)->PromptToEncode("/n", *deck), plx::S_OK) << c.what;
+    EXPECT_EQ(Create<cPublish>(kPublishClass)->PromptToEncode(d.narration.string(), *d.deck),
+              c.result)
+        << c.what;
     EXPECT_EQ(FakeEncoder::calls, c.calls) << c.what;
-    EXPECT_EQ(f.prompter.Questions().size(), *c.decoded ? 0u : 1u) << c.what;
+    ASSERT_EQ(f.prompter.Questions().size(), c.answer == quiet ? 0u : 1u) << c.what;
+    if (c.answer != quiet) {
+      EXPECT_EQ(f.prompter.Questions()[0].text,
+                "Do you wish to re-encode the narration for this presentation?");
+    }
     if (!*c.typeAfter) {
-      EXPECT_EQ(fs::last_write_time(file), before) << c.what << ": not saved";
+      EXPECT_EQ(fs::last_write_time(d.file), before) << c.what << ": not saved";
+      EXPECT_EQ(GetTag(*d.deck, "TSY_ENCODE_INDEX"), c.storedIndex) << c.what;
       continue;
     }
-    auto saved = app->PresentationsOpen(file);
+    auto saved = d.app->PresentationsOpen(d.file);
     EXPECT_EQ(GetTag(*saved, "TSY_ENCODE_TYPE"), c.typeAfter) << c.what;
     EXPECT_EQ(GetTag(*saved, "TSY_ENCODE_INDEX"), c.indexAfter) << c.what;
     saved->Close();
   }
+  FakeEncoder::encodeResult = FakeEncoder::decodeResult = plx::S_OK;
 }
 
 TEST(PromptToEncode, AMissingEncoderIsReportedAndNothingIsSaved) {
   Fixture f;
-  auto app = ppt::Application::Create();
-  pptx::InstallFileHandler(*app);
-  auto deck = ppt::PresentationBuilder(*app).Slide().Build();
-  const fs::path file = f.dir.path() / "deck.pptx";
-  deck->SaveAs(file);
-  SetTag(*deck, "TSY_AUDIO_DECODED", "1");
-  deck->Save();
-  const auto before = fs::last_write_time(file);
-  EXPECT_TRUE(plx::FAILED(Create<cPublish>(kPublishClass)->PromptToEncode("/n", *deck)));
-  EXPECT_EQ(fs::last_write_time(file), before);
+  EncodeDeck d(f.dir.path(), true);
+  SetTag(*d.deck, "TSY_AUDIO_DECODED", "1");
+  d.deck->Save();
+  const auto before = fs::last_write_time(d.file);
+  EXPECT_TRUE(
+      plx::FAILED(Create<cPublish>(kPublishClass)->PromptToEncode(d.narration.string(), *d.deck)));
+  EXPECT_EQ(fs::last_write_time(d.file), before);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "authoring/library/qt/presenter_card_dialog.h"
+#include "platform/ppt/ppt.h"
 
 namespace authoring::library {
 
@@ -122,6 +123,14 @@ Services HostServices(Host& host) {
   Services s;
   s.settings = &host.Settings();
   s.prompter = &host.Prompter();
+  // The open deck follows a renamed or deleted playlist.
+  s.presentation = [app = host.gPPTApp]() -> ppt::Presentation* {
+    try {
+      return app ? app->ActivePresentation().get() : nullptr;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  };
   return s;
 }
 

@@ -65,7 +65,7 @@ struct World {
   plx::MemorySettingsStore settings;
   plx::ScriptedPrompter prompter;
   FaultyFiles files;
-  Services services{&settings, &prompter, &files, {}};
+  Services services{&settings, &prompter, &files, {}, {}};
   fs::path logos = dir.path() / "Logos";
   fs::path presenters = dir.path() / "Presenters";
   fs::path playlists = dir.path() / "Playlists";

@@ -65,7 +65,8 @@ plx::Result<PlaylistRead> ReadPlaylistFile(const fs::path& folder) {
   if (!fs::is_regular_file(st)) return plx::Failure{file.string() + " is not a plain file"};
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size > kMostPlaylistBytes) return plx::Failure{file.string() + " is too large"};
-  const std::optional<std::string> text = plx::ReadTextFile(file);
+  const std::optional<std::string> text =
+      plx::ReadTextFile(file, plx::NoBomAs::Ansi, kMostPlaylistBytes);
   if (!text) return plx::Failure{file.string() + " cannot be read"};
   return ReadPlaylistText(*text);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "authoring/narration/playlists/playlist_tags.h"
 #include "engine/export/audio/encoder.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -248,6 +249,15 @@ void PlaylistsPageModel::New() {
   Choose(static_cast<int>(names_.size()) - 1);
 }
 
+ppt::Presentation* PlaylistsPageModel::Deck() const {
+  try {
+    return s_.presentation ? s_.presentation() : nullptr;
+  } catch (const std::exception& e) {
+    plx::Trace("Playlists: no deck: " + std::string(e.what()));
+    return nullptr;
+  }
+}
+
 void PlaylistsPageModel::Rename() {
   if (current_ < 0) return;
   const std::string old = ShownName();
@@ -262,6 +272,8 @@ void PlaylistsPageModel::Rename() {
   }
   names_[static_cast<std::size_t>(current_)] = *name;
   focus_ = "cmbTracks";
+  // The open deck's slides play it under its new name.
+  if (ppt::Presentation* deck = Deck()) RenamePlaylistInDeck(*deck, old, *name);
 }
 
 void PlaylistsPageModel::Delete() {
@@ -275,6 +287,18 @@ void PlaylistsPageModel::Delete() {
     // What is still there would be listed again at the next opening.
     Tell("The playlist " + name + " was not deleted: " + folder.string() + " cannot be removed.");
     return;
+  }
+  // The open deck's slides that played it play none now: the author is told which.
+  if (ppt::Presentation* deck = Deck()) {
+    const std::vector<int> lost = DropPlaylistFromDeck(*deck, name);
+    if (!lost.empty()) {
+      std::string slides;
+      for (int n : lost) slides += (slides.empty() ? "" : ", ") + std::to_string(n);
+      Tell(std::string(lost.size() == 1 ? "Slide " : "Slides ") + slides + " of " + deck->Name() +
+               " played the playlist " + name + " and now play" + (lost.size() == 1 ? "s" : "") +
+               " none.",
+           plx::MessageIcon::Information);
+    }
   }
   names_.erase(names_.begin() + current_);
   current_ = -1;

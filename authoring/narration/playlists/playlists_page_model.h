@@ -17,6 +17,7 @@
 #include "authoring/narration/playlists/playlist_file.h"
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/track_audio.h"
+#include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
 
@@ -38,6 +39,9 @@ struct PlaylistsServices {
   // The frame "Importing playlist audio. Please wait..." shown (true) or
   // hidden; may be empty.
   std::function<void(bool)> importing;
+  // The open deck: Rename carries the new name into its tags, Delete takes
+  // the playlist from its slides and says which. Empty or nullptr: none.
+  std::function<ppt::Presentation*()> presentation;
 };
 
 class PlaylistsPageModel {
@@ -102,6 +106,7 @@ class PlaylistsPageModel {
 
  private:
   fs::path Folder() const;  // the chosen playlist's folder
+  ppt::Presentation* Deck() const;
   bool HasEntry(std::string_view name) const;
   void EnableAll(bool on);
   void Tell(const std::string& text, plx::MessageIcon icon = plx::MessageIcon::Exclamation);

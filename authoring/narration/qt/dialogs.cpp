@@ -351,16 +351,25 @@ EncodeAudioDialog::EncodeAudioDialog(authoring::Host& host, QWidget* owner)
     : QDialog(owner),
       host_(host),
       status_(new QLabel(QString(53, '='), this)),
-      bar_(new QProgressBar(this)) {
+      bar_(new QProgressBar(this)),
+      close_(new QPushButton("Close", this)) {
   setObjectName("frmEncodeAudio");
   setWindowTitle("Please wait...");
   setFont(QFont("Tahoma", 8));
   status_->setObjectName("lblStatus");
+  status_->setWordWrap(true);
   bar_->setObjectName("progressEncode");
   bar_->setTextVisible(false);
+  close_->setObjectName("cmdClose");
+  close_->setEnabled(false);
+  connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(status_);
   layout->addWidget(bar_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(close_);
+  layout->addLayout(buttons);
   setFixedWidth(380);
   progress_.AddLabel("lblStatus", status_);
   progress_.AddBar("progressEncode", bar_);
@@ -388,7 +397,12 @@ void EncodeAudioDialog::Run() {
   EngineConversions conversions;
   LastEncodeRun() = RunEncode(host_.gEncodeMode, RunServicesOf(host_, conversions), progress_);
   running_ = false;
-  accept();
+  finished_ = true;
+  // The result stays in view until the author has read it.
+  setWindowTitle(host_.gEncodeMode ? "Encode Narration" : "Decode Narration");
+  close_->setEnabled(true);
+  close_->setDefault(true);
+  close_->setFocus();
 }
 
 // ---- Registration ------------------------------------------------------------------

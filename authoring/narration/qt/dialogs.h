@@ -115,13 +115,18 @@ class ImportAudioDialog : public QDialog {
   bool busy_ = false;
 };
 
-// frmEncodeAudio: runs on its first showing and closes itself at the end.
+// frmEncodeAudio: runs on its first showing; at the end it shows the run's
+// result and stays open until the author closes it.
 class EncodeAudioDialog : public QDialog {
   Q_OBJECT
  public:
   EncodeAudioDialog(authoring::Host& host, QWidget* owner = nullptr);
   QLabel* Status() const { return status_; }
   QProgressBar* Bar() const { return bar_; }
+  // "Close", enabled once the run has ended.
+  QPushButton* CloseButton() const { return close_; }
+  // The run has ended (its result is shown).
+  bool Finished() const { return finished_; }
   // The close box; nothing while the run goes on.
   void reject() override;
 
@@ -133,9 +138,11 @@ class EncodeAudioDialog : public QDialog {
   authoring::Host& host_;
   QLabel* status_;
   QProgressBar* bar_;
+  QPushButton* close_;
   WidgetProgress progress_;
   bool started_ = false;
   bool running_ = false;
+  bool finished_ = false;
 };
 
 // Registers frmImportAudio and frmEncodeAudio with the host.

@@ -42,7 +42,7 @@ TEST(EncodeRun, EncodeRemakesEveryMp3FromItsWav) {
   EXPECT_EQ(w.conversions.calls[0], "encode track" + std::to_string(w.Id(1)) + ".wav 2/4");
   EXPECT_EQ(progress.Max("progressEncode"), 5);
   EXPECT_EQ(progress.Value("progressEncode"), 5);
-  EXPECT_EQ(progress.Text("lblStatus"), "Task complete.");
+  EXPECT_EQ(progress.Text("lblStatus"), "Task complete. 2 narration tracks were encoded.");
   const auto events = progress.Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "lblStatus: Encoding audio for slide 3..."),
             events.end());
@@ -63,7 +63,34 @@ TEST(EncodeRun, DecodeMakesMissingWavsAndMarksThePresentationOnce) {
   EXPECT_TRUE(r.marked);
   auto saved = w.Reloaded();
   EXPECT_EQ(authoring::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
-  EXPECT_EQ(progress.Text("lblStatus"), "Task complete.");
+  EXPECT_EQ(progress.Text("lblStatus"), "Task complete. 1 narration track was decoded.");
+}
+
+// The run's result in words, nothing to do included.
+TEST(EncodeRun, TheSummarySaysWhatWasConverted) {
+  struct Case {
+    bool encode;
+    int converted;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, 0, "Task complete. No slide has a WAV narration track to encode."},
+      {true, 1, "Task complete. 1 narration track was encoded."},
+      {true, 3, "Task complete. 3 narration tracks were encoded."},
+      {false, 0, "Task complete. No narration track needed decoding."},
+      {false, 2, "Task complete. 2 narration tracks were decoded."},
+  };
+  for (const Case& c : cases) {
+    EncodeRunResult r;
+    r.ran = true;
+    r.converted = c.converted;
+    EXPECT_EQ(RunSummary(c.encode, r), c.text);
+  }
+  RunWorld w(2);
+  plx::RecordingProgress progress;
+  RunEncode(true, w.Services(), progress);
+  EXPECT_EQ(progress.Text("lblStatus"),
+            "Task complete. No slide has a WAV narration track to encode.");
 }
 
 TEST(EncodeRun, AFailedDecodeIsNamedAndThePresentationIsNotMarked) {
@@ -134,6 +161,41 @@ TEST(EncodeAudioClass, TheFlagAloneDecidesTheMode) {
   fs::remove(w.Track(1, ".wav"));
   Write(w.Track(1, ".mp3"), "no audio");
   EXPECT_EQ(run->ShowAudioEncodeStatus(w.narration.string(), false), plx::S_FALSE);
+}
+
+// A re-encode that fails on a slide is not recorded as done: the tags keep
+// the old encoding (so the next publish asks again) and the deck is not saved.
+TEST(EncodeAudioClass, AReEncodeThatFailsOnASlideIsNotRecorded) {
+  RunWorld w(2);
+  authoring::Host host;
+  host.gPPTApp = w.app;
+  host.settings = &w.settings;
+  host.prompter = &w.prompter;
+  host.library.settings = &w.settings;
+  host.library.addInFolder = [&] { return w.dir.path() / "addin"; };
+  host.library.userRoot = [&] { return w.dir.path() / "user"; };
+  authoring::ScopedDefaultHost scoped(host);
+  MakeWav(w.Track(1, ".wav"), 0.3);
+  MakeWav(w.Track(2, ".wav"), 0.3);
+  // Slide 2's MP3 cannot be replaced: a folder stands in its place.
+  fs::create_directories(w.Track(2, ".mp3"));
+  authoring::SetTag(*w.deck, "TSY_AUDIO_DECODED", "1");
+  authoring::SetTag(*w.deck, "TSY_ENCODE_TYPE", "0");
+  authoring::SetTag(*w.deck, "TSY_ENCODE_INDEX", "1");
+  w.deck->Save();
+  const auto before = fs::last_write_time(w.file);
+  w.settings.SaveSetting("Tessaly Plexivo", "Options", "DeliveryType", "2");
+  std::shared_ptr<authoring::cPublish> publish;
+  ASSERT_TRUE(plx::SUCCEEDED(plx::CreateObject(authoring::kPublishClass.progId, publish)));
+  EXPECT_EQ(publish->PromptToEncode(w.narration.string(), *w.deck), plx::S_FALSE);
+  EXPECT_TRUE(fs::exists(w.Track(1, ".mp3"))) << "the slide that could be encoded was";
+  ASSERT_FALSE(w.prompter.Questions().empty());
+  EXPECT_EQ(w.prompter.Questions().back().text.find("The narration of these slides was not "
+                                                    "encoded:\nSlide 2: "),
+            0u);
+  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_ENCODE_TYPE"), "0");
+  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_ENCODE_INDEX"), "1");
+  EXPECT_EQ(fs::last_write_time(w.file), before) << "not saved";
 }
 
 // PromptToEncode reaches the run through the registered class.

@@ -238,6 +238,30 @@ TEST(ImportAudio, DoneImportsMp3AndWavAndTagsWhatIsInPlace) {
   EXPECT_TRUE(narrated);
 }
 
+// The tags Done writes change the deck as the model sees it: the author is
+// asked to save it (and nothing marks it when nothing was imported).
+TEST(ImportAudio, DoneMarksTheDeckChangedOnlyWhenItTagsASlide) {
+  ImportWorld w(2);
+  const fs::path wav = MakeWav(w.sources / "hello.wav", 1.0, 440);
+  {
+    ImportAudioModel m = w.Model();
+    ASSERT_TRUE(m.Open());
+    w.deck->Save();
+    plx::RecordingProgress progress;
+    EXPECT_TRUE(m.Done(progress));
+    EXPECT_TRUE(w.deck->Saved()) << "nothing imported";
+  }
+  ImportAudioModel m = w.Model();
+  ASSERT_TRUE(m.Open());
+  w.deck->Save();
+  w.prompter.Queue(PromptAnswer::Path(wav));
+  m.ChooseForCurrentRow();
+  plx::RecordingProgress progress;
+  EXPECT_TRUE(m.Done(progress));
+  EXPECT_FALSE(w.deck->Saved());
+  EXPECT_EQ(authoring::GetTag(*w.Reloaded()->Slides().Item(1), "AUDIO_IMPORT"), wav.string());
+}
+
 TEST(ImportAudio, AFailedSlideIsNamedUntaggedAndKeptWhileTheOthersGoOn) {
   ImportWorld w(3);
   const fs::path bad = w.sources / "bad.mp3";

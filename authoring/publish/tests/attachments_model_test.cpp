@@ -276,6 +276,32 @@ TEST_F(AttachmentsTest, OnlyRegularFilesAreCopiedUnderASafeName) {
   EXPECT_NE(prompter.Questions()[0].text.find("not a regular file"), std::string::npos);
 }
 
+// A deck from someone else names the author's private and system files: OK
+// copies none of them into the project folder (whence a project publish would
+// pack them), by the publish's own guard, and says why.
+TEST_F(AttachmentsTest, OkCopiesNoFileThePublishGuardRefuses) {
+  SaveDeck();
+  const fs::path key = File("home/.ssh/id_rsa", "PRIVATE KEY");
+  const fs::path fine = File("docs/guide.pdf", "guide");
+  const std::vector<std::string> paths = {key.string(), "/etc/passwd", "/proc/self/pagemap",
+                                          fine.string()};
+  Set("TESSALY_REFERENCE_COUNT", std::to_string(paths.size()));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Set("TESSALY_REFERENCE_TYPE_" + std::to_string(i + 1), "1");
+    Set("TESSALY_REFERENCE_" + std::to_string(i + 1), paths[i]);
+  }
+  Open()->Save();
+  EXPECT_EQ(plx::ReadFileBytes(Project() / "guide.pdf").value_or(""), "guide");
+  for (const char* name : {"id_rsa", "passwd", "pagemap"})
+    EXPECT_FALSE(fs::exists(Project() / name)) << name;
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  const std::string told = prompter.Questions()[0].text;
+  EXPECT_NE(told.find(key.string() + " (a hidden file or folder"), std::string::npos) << told;
+  EXPECT_NE(told.find("/etc/passwd (a system file"), std::string::npos) << told;
+  EXPECT_NE(told.find("/proc/self/pagemap (a system file"), std::string::npos) << told;
+  EXPECT_EQ(Tag("TESSALY_REFERENCE_COUNT"), "4") << "the entries stay as the deck names them";
+}
+
 TEST_F(AttachmentsTest, UnsavedDeckCopiesNothingAndSaysSo) {
   const fs::path f = File("x/a.pdf");
   auto m = Open();

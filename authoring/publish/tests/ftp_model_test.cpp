@@ -3,6 +3,7 @@
 // trace line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "authoring/publish/tests/dialog_world.h"
 #include "engine/publish/tests/loopback_ftp.h"
@@ -21,6 +22,47 @@ TEST(FtpDialog, FirstUseShowsPort21) {
   EXPECT_EQ(m.host, "");
   EXPECT_EQ(m.port, "21");
   EXPECT_EQ(m.password, "");
+}
+
+// With no secret service the password goes to the secret store's 0600 file:
+// the author is told which file, once, when a password is stored there; a
+// store that says where nothing is kept (the secret service) tells nothing.
+TEST(FtpDialog, APasswordKeptInAFileSaysWhereOnce) {
+  DialogWorld w;
+  const fs::path file = w.root.path() / "data" / "tessaly-plexivo" / "secrets";
+  plx::FileSecretStore secrets(file);
+  const auto ok = [&](const std::string& password) {
+    FtpDialogModel m(w.settings, secrets, w.prompter);
+    m.Open();
+    m.host = "ftp.example.org";
+    m.user = "ann";
+    m.password = password;
+    return m.Ok();
+  };
+  ASSERT_TRUE(ok(""));
+  EXPECT_TRUE(w.prompter.Questions().empty()) << "no password, nothing kept";
+  ASSERT_TRUE(ok("s3cret"));
+  ASSERT_EQ(w.prompter.Questions().size(), 1u);
+  EXPECT_EQ(w.prompter.Questions()[0].text,
+            "No secret service is running, so the FTP password is kept in the file " +
+                file.string() + ", which only you can read and write.");
+  EXPECT_THAT(w.prompter.Questions()[0].text, ::testing::Not(HasSubstr("s3cret")));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(secrets.Lookup(plx::names::secret::kService, plx::names::secret::kFtpPassword),
+            "s3cret");
+  ASSERT_TRUE(ok("other"));
+  EXPECT_EQ(w.prompter.Questions().size(), 1u) << "told once";
+  // The store in memory (as the secret service) keeps no file to name.
+  DialogWorld other;
+  FtpDialogModel m(other.settings, other.secrets, other.prompter);
+  m.Open();
+  m.host = "ftp.example.org";
+  m.user = "ann";
+  m.password = "pw";
+  ASSERT_TRUE(m.Ok());
+  EXPECT_TRUE(other.prompter.Questions().empty());
 }
 
 TEST(FtpDialog, BadInputIsRefusedAndNothingStored) {

@@ -151,6 +151,27 @@ TEST(LmsDialog, GameWithZeroScoreStoresAnEmptyThreshold) {
   EXPECT_EQ(l.w.GetDeckTag("LMS_COMPLETION_TARGET"), "2");
 }
 
+// OK's tags change the deck as the model sees it (so the author is asked to
+// save it, and Save takes them into the file); Cancel changes nothing.
+TEST(LmsDialog, OkMarksTheDeckChangedAndItsTagsReachTheSavedFile) {
+  LmsWorld l;
+  l.w.deck->Save();
+  {
+    LmsDialogModel m = l.Open();
+    m.SelectTracked(1);
+    m.Cancel();
+  }
+  EXPECT_TRUE(l.w.deck->Saved()) << "Cancel";
+  LmsDialogModel m = l.Open(kScorm2004);
+  m.SelectTracked(2);
+  m.Ok();
+  EXPECT_FALSE(l.w.deck->Saved()) << "OK";
+  l.w.deck->Save();
+  auto back = l.w.Reread();
+  EXPECT_EQ(GetTag(*back, "LMS_DATA_SCORM"), "Yes");
+  EXPECT_EQ(GetTag(*back, "LMS_COMPLETION_TARGET"), "5");
+}
+
 TEST(LmsDialog, CancelWritesNothing) {
   LmsWorld l;
   LmsDialogModel m = l.Open();

@@ -10,6 +10,8 @@
 #include "authoring/publish/tests/dialog_world.h"
 #include "engine/publish/outputs/archives.h"
 #include "platform/base/names.h"
+#include "platform/base/paths.h"
+#include "platform/base/tests/finishes_within.h"
 
 namespace authoring::publish::testing {
 namespace {
@@ -293,6 +295,24 @@ TEST(Lists, TemplatesPresentersAndLogosFromTheLibrary) {
   EXPECT_EQ(m->logoPicture, lg / "b.png");
   m->SelectProperty(kLogoRow, 0);
   EXPECT_TRUE(m->logoPicture.empty());
+}
+
+// A card whose file reads without end though it reports no size (a link to
+// /proc/self/pagemap) is read no further than a card's bound: the dialog
+// opens and lists it without name.
+TEST(Lists, ACardThatReadsWithoutEndIsReadWithinItsBound) {
+  DialogWorld w;
+  w.Deck();
+  WriteFile(w.Presenters() / "a" / "PresenterInfo.xml", "<Name>Ann</Name><GUID>G1</GUID>");
+  fs::create_directories(w.Presenters() / "endless");
+  fs::create_symlink("/proc/self/pagemap", w.Presenters() / "endless" / "PresenterInfo.xml");
+  const std::optional<std::vector<std::string>> listed =
+      plx::testutil::FinishesWithin(std::chrono::seconds(60), [&w] {
+        auto m = w.Open();
+        return m->lists[kPresenterRow].items;
+      });
+  ASSERT_TRUE(listed) << "the Publish dialog did not open";
+  EXPECT_THAT(*listed, ElementsAre(kNoneSelected, "", "Ann", kSlideLevelPresenters));
 }
 
 TEST(Lists, TemplateSelectionFallsBackToTheLastUsed) {
@@ -604,7 +624,11 @@ TEST(HandOff, ProjectPutsTheDecodeMarkBackEvenWithoutAnEngine) {
     m->SetIncludeWav(false);
     m->outputFolder = w.Out().string();
     m->Publish();
-    EXPECT_EQ(GetTag(*w.Reread(), "TSY_AUDIO_DECODED"), "1");
+    EXPECT_EQ(w.GetDeckTag("TSY_AUDIO_DECODED"), "1");
+    // A finished run saves it back; one that does not leaves the file as it was.
+    if (engine) {
+      EXPECT_EQ(GetTag(*w.Reread(), "TSY_AUDIO_DECODED"), "1");
+    }
     EXPECT_TRUE(m->closed);
     if (!engine) {
       ASSERT_FALSE(w.prompter.Questions().empty());
@@ -705,6 +729,62 @@ TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
     ASSERT_TRUE(m.lastOutcome.has_value());
     EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
     EXPECT_TRUE(fs::exists(m.lastOutcome->output)) << m.lastOutcome->output;
+  }
+}
+
+// A publish that does not finish (cancelled, failed in the engine, no engine)
+// leaves the deck as it was: no publish tag in the model or in its file, the
+// file's bytes as they were, and unsaved changes still unsaved.
+TEST(HandOff, AnUnfinishedPublishLeavesTheDeckAsItWas) {
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  enum How { kCancelled, kEngineFails, kNoEngine };
+  struct Case {
+    How how;
+    bool unsavedBefore;
+  };
+  for (const Case c : {Case{kCancelled, false}, Case{kCancelled, true}, Case{kEngineFails, false},
+                       Case{kNoEngine, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.how) * 10 + c.unsavedBefore);
+    DialogWorld w;
+    w.Deck(1);
+    w.Tag("TESSALY_TEMPLATE", "Before");
+    w.deck->Save();
+    const std::optional<std::string> bytes = plx::ReadFileBytes(w.deck->FullName());
+    ASSERT_TRUE(bytes);
+    if (c.unsavedBefore) w.Tag("AUTHORS_OWN", "typed");
+    PublishServices s = w.Services();
+    s.engine = nullptr;  // the registered engine
+    w.engineAvailable = c.how != kNoEngine;
+    if (c.how == kNoEngine) s = w.Services();
+    PublishDialogModel m(s);
+    PublishView v;
+    v.progress = &w.progress;
+    m.SetView(v);
+    m.Restore();
+    m.outputFolder = w.Out().string();
+    int calls = 0;
+    if (c.how == kCancelled) {
+      w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
+      w.progress.SetDoEventsHook([&] {
+        if (++calls == 3) m.Cancel();
+      });
+    }
+    // A template the library no longer holds: the engine cannot publish with it.
+    if (c.how == kEngineFails) fs::remove(w.Templates() / (m.lists[kTemplateRow].Text() + ".xml"));
+    m.Publish();
+    ASSERT_TRUE(m.closed);
+    if (c.how != kNoEngine) {
+      ASSERT_TRUE(m.lastOutcome);
+      ASSERT_FALSE(m.lastOutcome->completed);
+    }
+    EXPECT_EQ(plx::ReadFileBytes(w.deck->FullName()), bytes) << "the file as it was";
+    EXPECT_EQ(w.deck->Saved(), !c.unsavedBefore);
+    for (const char* tag : {"PUBLISH_TITLE", "TESSALY_PUBLISH_PATH", "TESSALY_LOGO",
+                            "TESSALY_PRESENTER", "TESSALY_LMS", "LMS_PUBLISH", "LastPublished"})
+      EXPECT_EQ(w.GetDeckTag(tag), "") << tag;
+    EXPECT_EQ(w.GetDeckTag("TESSALY_TEMPLATE"), "Before");
+    EXPECT_EQ(w.GetDeckTag("AUTHORS_OWN"), c.unsavedBefore ? "typed" : "");
+    EXPECT_EQ(GetTag(*w.Reread(), "TESSALY_TEMPLATE"), "Before");
   }
 }
 

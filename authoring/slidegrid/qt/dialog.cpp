@@ -222,9 +222,13 @@ void SlideGridDialog::Build(const std::string& duration) {
   table_->setWordWrap(false);
   table_->setIconSize(QSize(16, 16));
   table_->viewport()->installEventFilter(this);
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseEditor(); });
-  connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { CloseEditor(); });
+  // A scroll takes the open editor away: a title being typed is kept.
+  const auto commitAndClose = [this] {
+    CommitOpenTitle();
+    CloseEditor();
+  };
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, commitAndClose);
+  connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, commitAndClose);
   layout->addWidget(table_, 1);
 
   QLabel* bottom = Bar(":/slidegrid/bottom.png", 690);
@@ -324,6 +328,7 @@ void SlideGridDialog::ApplyLayout() {
 
 void SlideGridDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  CommitOpenTitle();  // a title being typed is kept
   CloseEditor();
   ApplyLayout();
 }

@@ -732,7 +732,9 @@ TEST(SlideGridEditors, LevelListsOfferOneLevelBelowTheSlideBefore) {
   EXPECT_EQ(LevelItems(*g, 0), Strings{"1"});
 }
 
-TEST(SlideGridEditors, LevelCascadeLowersLaterSlidesByOneAtMost) {
+// After a level is set, every later slide is at most one level deeper than the
+// shown slide before it (the outline never jumps two levels).
+TEST(SlideGridEditors, SettingALevelKeepsEveryLaterLevelAtMostOneBelowTheSlideBefore) {
   struct Case {
     Strings before;
     int slide;
@@ -741,8 +743,10 @@ TEST(SlideGridEditors, LevelCascadeLowersLaterSlidesByOneAtMost) {
   };
   const std::vector<Case> cases = {
       {{"1", "2", "3", "4", "2"}, 2, 1, {"1", "2", "2", "3", "2"}},
-      {{"1", "2", "3", "3"}, 2, 0, {"1", "2", "1", "3"}},
+      {{"1", "2", "3", "3"}, 2, 0, {"1", "2", "1", "2"}},
       {{"1", "2", "3", "4", "5"}, 1, 0, {"1", "1", "2", "3", "4"}},
+      {{"1", "2", "3", "4", "4"}, 2, 0, {"1", "2", "1", "2", "3"}},
+      {{"1", "2", "3", "3", "2"}, 1, 0, {"1", "1", "2", "3", "2"}},
   };
   for (const Case& c : cases) {
     GridWorld w;

@@ -8,6 +8,8 @@
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/tests/wizard_world.h"
 #include "engine/export/files.h"
+#include "engine/support/tests/zws_bytes.h"
+#include "platform/base/paths.h"
 #include "platform/ppt/errors.h"
 
 namespace authoring::wizards::testing {
@@ -97,6 +99,7 @@ TEST(FlashWizard, MovieChecksRefuseWhatIsNoMovieFile) {
   WriteBytes(w.Root() / "movies" / "cut.swf", SwfBytes(6400, 4800).substr(0, 9));
   WriteBytes(w.Root() / "movies" / "zero.swf", SwfBytes(0, 4800));
   WriteBytes(w.Root() / "movies" / "bad.flv", "FLV nothing");
+  WriteBytes(w.Root() / "movies" / "text.flv", "not a video");
   const fs::path audioOnly = w.Flv("audio.flv", false);
   const std::string kInvalid = "Please provide a valid filename";
   const std::string kSwf = "Please provide a valid Flash movie file (*.swf)";
@@ -124,10 +127,12 @@ TEST(FlashWizard, MovieChecksRefuseWhatIsNoMovieFile) {
       {flv.string(), FlashDisplay::kNewWindow, kSwf},
       {flv.string(), FlashDisplay::kPresenterPanel, ""},
       {(w.Root() / "movies" / "text.swf").string(), FlashDisplay::kPresenterPanel, kBadSwf},
-      {(w.Root() / "movies" / "cut.swf").string(), FlashDisplay::kSlideArea, kBadSwf},
-      {(w.Root() / "movies" / "zero.swf").string(), FlashDisplay::kNewWindow, kBadSwf},
-      {(w.Root() / "movies" / "bad.flv").string(), FlashDisplay::kPresenterPanel, kBadFlv},
-      {audioOnly.string(), FlashDisplay::kPresenterPanel, kBadFlv},
+      {(w.Root() / "movies" / "text.flv").string(), FlashDisplay::kPresenterPanel, kBadFlv},
+      // Movies whose size cannot be known go on (at 0 x 0, see below).
+      {(w.Root() / "movies" / "cut.swf").string(), FlashDisplay::kSlideArea, ""},
+      {(w.Root() / "movies" / "zero.swf").string(), FlashDisplay::kNewWindow, ""},
+      {(w.Root() / "movies" / "bad.flv").string(), FlashDisplay::kPresenterPanel, ""},
+      {audioOnly.string(), FlashDisplay::kPresenterPanel, ""},
       {(w.Root() / "deck" / "deck.pptx").string(), FlashDisplay::kPresenterPanel, kSwfFlv},
   };
   for (const Case& c : cases) {
@@ -169,6 +174,37 @@ TEST(FlashWizard, LeavingTheMoviePageMeasuresTheMovie) {
   EXPECT_EQ(v->Choice().windowHeight, "240");
   EXPECT_EQ(v->Choice().width, "640");
   EXPECT_EQ(v->Choice().windowSize, kFullScreen);
+}
+
+// An LZMA-compressed movie is measured as the others are; a movie or video
+// whose size cannot be known goes on at 0 x 0 for the author to size.
+TEST(FlashWizard, CompressedMoviesAreMeasuredAndUnknownSizesGoOnAtZero) {
+  WizardWorld w;
+  w.Deck();
+  WriteBytes(w.Root() / "movies" / "lzma.swf", tsy::testing::ZwsFromFws(SwfBytes(6400, 4800)));
+  auto z = OnMoviePage(w, FlashDisplay::kSlideArea);
+  z->Fields().movie = (w.Root() / "movies" / "lzma.swf").string();
+  ASSERT_EQ(z->Next(), NextStep::kMoved);
+  EXPECT_EQ(z->Choice().width, "320");
+  EXPECT_EQ(z->Choice().height, "240");
+
+  WriteBytes(w.Root() / "movies" / "cut.swf", SwfBytes(6400, 4800).substr(0, 9));
+  auto cut = OnMoviePage(w, FlashDisplay::kSlideArea);
+  cut->Fields().movie = (w.Root() / "movies" / "cut.swf").string();
+  ASSERT_EQ(cut->Next(), NextStep::kMoved);
+  EXPECT_EQ(cut->Choice().width, "0");
+  EXPECT_EQ(cut->Choice().height, "0");
+  EXPECT_EQ(cut->Next(), NextStep::kStayed) << "page 3 asks for a size";
+  EXPECT_EQ(cut->Focus(), "txtWidth");
+
+  // A Flash video without a picture size (sound only).
+  std::string flv = FlvBytes(false);
+  auto v = OnMoviePage(w, FlashDisplay::kPresenterPanel);
+  WriteBytes(w.Root() / "movies" / "audio.flv", flv);
+  v->Fields().movie = (w.Root() / "movies" / "audio.flv").string();
+  ASSERT_EQ(v->Next(), NextStep::kMoved);
+  EXPECT_EQ(v->Choice().windowWidth, "0");
+  EXPECT_EQ(v->Choice().windowHeight, "0");
 }
 
 TEST(FlashWizard, SizeChecksOnLeavingPageThree) {
@@ -628,6 +664,75 @@ TEST(FlashInsertion, AMovieAlreadyInTheProjectFolderKeepsItsBytes) {
   ASSERT_EQ(Insert(w, c).outcome, InsertOutcome::kInserted);
   std::ifstream in(w.ProjectFolder() / "own.swf", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+// The name a copy takes in the project folder: no other object of the deck
+// (movie, quiz package, attached file) uses it for another file; an object
+// naming the same file shares it; the object being replaced does not count.
+TEST(FlashInsertion, ACopyTakesANameNoOtherObjectOfTheDeckUses) {
+  WizardWorld w;
+  ppt::Presentation& deck = w.Deck(2);
+  ppt::ShapePtr movie = w.SlideAt(1).Shapes().Item(1);
+  SetTag(*movie, "OVERRIDE_SWF", "YES");
+  SetTag(*movie, "SWF_MOVIE_PATH", "/x/intro.swf");
+  ppt::ShapePtr renamed = w.SlideAt(2).Shapes().AddShape(ppt::msoShapeRectangle, 1, 1, 5, 5);
+  SetTag(*renamed, "OVERRIDE_SWF", "YES");
+  SetTag(*renamed, "SWF_MOVIE_PATH", "/z/clip.swf");
+  SetTag(*renamed, "SWF_MOVIE_COPY", "clip-4.swf");
+  SetTag(w.SlideAt(2), "OVERRIDE_EX", "YES");
+  SetTag(w.SlideAt(2), "EXZ_URL", "C:\\quizzes\\week.exz");
+  SetTag(deck, "TESSALY_REFERENCE_COUNT", "2");
+  SetTag(deck, "TESSALY_REFERENCE_TYPE_1", "1");
+  SetTag(deck, "TESSALY_REFERENCE_1", "/docs/intro-2.swf");
+  SetTag(deck, "TESSALY_REFERENCE_TYPE_2", "0");
+  SetTag(deck, "TESSALY_REFERENCE_2", "https://example.org/other.swf");
+  struct Case {
+    const char* source;
+    std::vector<const void*> except;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/y/intro.swf", {}, "intro-3.swf"},           // intro.swf and intro-2.swf are taken
+      {"/y/INTRO.SWF", {}, "INTRO-3.SWF"},           // in any letter case
+      {"/x/intro.swf", {}, "intro.swf"},             // the same file shares its copy
+      {"/z/clip.swf", {}, "clip-4.swf"},             // under the name its object gave it
+      {"/y/clip.swf", {}, "clip.swf"},               // clip.swf itself is no one's
+      {"/y/week.exz", {}, "week-2.exz"},             // a quiz package's name
+      {"/y/other.swf", {}, "other.swf"},             // a link names no copy
+      {"/y/intro.swf", {movie.get()}, "intro.swf"},  // the movie being replaced
+      {"/y/week.exz", {&w.SlideAt(2)}, "week.exz"},  // the quiz slide being rebuilt
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProjectCopyName(deck, c.source, c.except), c.name) << c.source;
+}
+
+// Two different movies of one file name keep a copy each: the second copy
+// is named in SWF_MOVIE_COPY; the same movie again shares the first.
+TEST(FlashInsertion, TwoMoviesOfOneNameKeepACopyEach) {
+  WizardWorld w;
+  w.Deck();
+  const fs::path a = w.Root() / "a" / "intro.swf", b = w.Root() / "b" / "intro.swf";
+  WriteBytes(a, SwfBytes(6400, 4800));
+  WriteBytes(b, SwfBytes(8000, 6000));
+  FlashMovieChoice c;
+  c.movie = a.string();
+  const Inserted first = Insert(w, c);
+  c.movie = b.string();
+  const Inserted second = Insert(w, c);
+  c.movie = a.string();
+  const Inserted again = Insert(w, c);
+  ASSERT_TRUE(first.shape && second.shape && again.shape);
+  EXPECT_EQ(GetTag(*first.shape, "SWF_MOVIE_COPY"), "");
+  EXPECT_EQ(GetTag(*second.shape, "SWF_MOVIE_COPY"), "intro-2.swf");
+  EXPECT_EQ(GetTag(*again.shape, "SWF_MOVIE_COPY"), "");
+  EXPECT_EQ(plx::ReadFileBytes(w.ProjectFolder() / "intro.swf"), SwfBytes(6400, 4800));
+  EXPECT_EQ(plx::ReadFileBytes(w.ProjectFolder() / "intro-2.swf"), SwfBytes(8000, 6000));
+  // Edited to the first movie, the second object gives its own name up.
+  w.Select(second.shape);
+  FlashMovieChoice edit = c;
+  edit.movie = a.string();
+  ASSERT_EQ(Insert(w, edit, second.shape).outcome, InsertOutcome::kInserted);
+  EXPECT_EQ(GetTag(*second.shape, "SWF_MOVIE_COPY"), "");
 }
 
 TEST(FlashInsertion, EditingTheSlideAreaControlResizesItInPlace) {

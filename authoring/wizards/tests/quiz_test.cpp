@@ -197,7 +197,8 @@ TEST(QuizWizard, FlowAndHeaderOfANewQuiz) {
   WizardWorld w;
   w.Deck(3);
   const fs::path package = w.Root() / "quizzes" / "week.exz";
-  WriteZip(package, {{"examora.xml", QuizXml("Week", kUrlAction, kCloseAction)}});
+  WriteZip(package,
+           {{"examora.xml", QuizXml("Week", kUrlAction, kCloseAction)}, {"assessment.swf", "FWS"}});
   EXWizModel m(w.Services());
   ASSERT_EQ(m.ActionEntries().size(), 7u);
   EXPECT_EQ(m.ActionEntries()[4], "Goes to 1. Slide 1");
@@ -248,10 +249,24 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
     EXPECT_EQ(m.Next(), NextStep::kStayed);
     EXPECT_EQ(m.Focus(), "txtURL");
   }
-  // A package that cannot be read still moves on, with nothing read.
-  m.Fields().package = (w.Root() / "nowhere.exz").string();
+  // A package the publish could not show (none there, no zip, no quiz movie)
+  // is refused with its path; one with its movie moves on.
+  const fs::path noMovie = w.Root() / "nomovie.exz";
+  WriteZip(noMovie, {{"examora.xml", QuizXml("Week", kUrlAction, kCloseAction)},
+                     {"media/assessment.swf", "FWS"}});
+  WriteBytes(w.Root() / "plain.exz", "PK but no archive");
+  std::vector<std::string> refused;
+  for (const fs::path& bad : {w.Root() / "nowhere.exz", w.Root() / "plain.exz", noMovie}) {
+    m.Fields().package = bad.string();
+    EXPECT_EQ(m.Next(), NextStep::kStayed) << bad;
+    EXPECT_EQ(m.Focus(), "txtURL");
+    refused.push_back("The file " + bad.string() + std::string(kNoQuizMovieMessage));
+  }
+  const fs::path good = w.Root() / "good.exz";
+  WriteZip(good, {{"assessment.swf", "FWS"}});
+  m.Fields().package = good.string();
   EXPECT_EQ(m.Next(), NextStep::kMoved);
-  EXPECT_EQ(m.QuizTitle(), "");
+  EXPECT_EQ(m.QuizTitle(), "") << "no examora.xml: nothing read";
   struct Case {
     const char* url;
     bool accepted;
@@ -284,6 +299,7 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
   }
   std::vector<std::string> expected;
   for (int i = 0; i < 2; ++i) expected.push_back(std::string(kNoPackageMessage));
+  expected.insert(expected.end(), refused.begin(), refused.end());
   for (int i = 0; i < 10; ++i) expected.push_back(std::string(kNoUrlMessage));
   EXPECT_EQ(w.Messages(), expected);
   EXPECT_EQ(m.ActionEntries().size(), 6u);
@@ -392,7 +408,8 @@ TEST(QuizInsertion, QuizSlideAfterTheSlideInViewReadBackFromTheFile) {
   WizardWorld w;
   w.Deck(3);
   const fs::path package = w.Root() / "quizzes" / "week.two.exz";
-  WriteZip(package, {{"examora.xml", QuizXml("Q&amp;A", kUrlAction, kCloseAction)}});
+  WriteZip(package, {{"examora.xml", QuizXml("Q&amp;A", kUrlAction, kCloseAction)},
+                     {"assessment.swf", "FWS"}});
   w.Show(2);
   const std::int32_t firstId = w.SlideAt(1).SlideID();
   const auto before = plx::RunTempDir();
@@ -438,11 +455,31 @@ TEST(QuizInsertion, QuizSlideAfterTheSlideInViewReadBackFromTheFile) {
     EXPECT_FALSE(e.path().filename().string().starts_with("quiz")) << e.path();
 }
 
+// Two different packages of one file name keep a copy each in the project
+// folder; the second is named in EXZ_COPY.
+TEST(QuizInsertion, TwoPackagesOfOneNameKeepACopyEach) {
+  WizardWorld w;
+  w.Deck(2);
+  const fs::path a = w.Root() / "a" / "week.exz", b = w.Root() / "b" / "week.exz";
+  WriteZip(a, {{"examora.xml", QuizXml("First", kCloseAction, kCloseAction)},
+               {"assessment.swf", "FWS first"}});
+  WriteZip(b, {{"examora.xml", QuizXml("Second", kCloseAction, kCloseAction)},
+               {"assessment.swf", "FWS second"}});
+  auto first = InsertThroughWizard(w, a);
+  auto second = InsertThroughWizard(w, b);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(GetTag(*first, "EXZ_COPY"), "");
+  EXPECT_EQ(GetTag(*second, "EXZ_COPY"), "week-2.exz");
+  EXPECT_EQ(plx::ReadFileBytes(w.ProjectFolder() / "week.exz"), plx::ReadFileBytes(a));
+  EXPECT_EQ(plx::ReadFileBytes(w.ProjectFolder() / "week-2.exz"), plx::ReadFileBytes(b));
+}
+
 TEST(QuizInsertion, WithoutASlideInViewTheQuizComesLast) {
   WizardWorld w;
   w.Deck(2);
   const fs::path package = w.Root() / "q.exz";
-  WriteZip(package, {{"examora.xml", QuizXml("Last", kCloseAction, kCloseAction)}});
+  WriteZip(package, {{"examora.xml", QuizXml("Last", kCloseAction, kCloseAction)},
+                     {"assessment.swf", "FWS"}});
   w.app->ActiveWindow()->SetViewType(ppt::ppViewSlideMaster);  // a master in view
   auto slide = InsertThroughWizard(w, package);
   ASSERT_NE(slide, nullptr);
@@ -453,7 +490,8 @@ TEST(QuizInsertion, EditRebuildsTheSlideKeepingItsTitleAndTheCopysBytes) {
   WizardWorld w;
   w.Deck(3);
   const fs::path package = w.Root() / "q.exz";
-  WriteZip(package, {{"examora.xml", QuizXml("Kept title", kCloseAction, kCloseAction)}});
+  WriteZip(package, {{"examora.xml", QuizXml("Kept title", kCloseAction, kCloseAction)},
+                     {"assessment.swf", "FWS"}});
   w.Show(1);
   auto slide = InsertThroughWizard(w, package);
   ASSERT_NE(slide, nullptr);

@@ -146,5 +146,50 @@ TEST(WizardsPublish, MoviesAndWebObjectsReachTheDescriptionAndTheCopies) {
       "index.html"));
 }
 
+// Two different movies named intro.swf on two slides, their originals gone
+// (the deck has travelled): each is published from its own copy in the
+// project folder, none in the other's place.
+TEST(WizardsPublish, TwoMoviesOfOneNamePublishEachItsOwnCopy) {
+  PublishWorld w;
+  w.Deck(2);
+  const fs::path root = w.root.path();
+  const fs::path addin = root / "addin";
+  fs::create_directories(addin);
+  const fs::path a = root / "a" / "intro.swf", b = root / "b" / "intro.swf";
+  WriteBytes(a, SwfBytes(6400, 4800));
+  WriteBytes(b, SwfBytes(8000, 6000));
+  auto& window = *w.app->ActiveWindow();
+  for (int slide : {1, 2}) {
+    window.View().GotoSlide(slide);
+    FlashWizModel m(ServicesOf(w, addin));
+    m.Next();
+    m.ChooseDisplay(FlashDisplay::kSlideArea);
+    m.Next();
+    m.Fields().movie = (slide == 1 ? a : b).string();
+    ASSERT_EQ(m.Next(), NextStep::kMoved);
+    ASSERT_EQ(m.Next(), NextStep::kMoved);
+    ASSERT_EQ(m.Next(), NextStep::kFinished);
+  }
+  w.deck->Save();
+  fs::remove_all(root / "a");
+  fs::remove_all(root / "b");
+  const fs::path file = w.deck->FullName();
+  w.deck->Close();
+  w.deck = w.app->PresentationsOpen(file);
+
+  const auto& outcome = w.Publish();
+  ASSERT_TRUE(outcome.completed) << outcome.failure;
+  const fs::path data = w.Output() / "data";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((data / "presentation.xml").c_str()));
+  std::vector<std::string> published;
+  for (pugi::xpath_node n : doc.select_nodes("//flashobject/filename"))
+    published.push_back(n.node().text().as_string());
+  ASSERT_EQ(published.size(), 2u);
+  EXPECT_NE(published[0], published[1]);
+  EXPECT_EQ(plx::ReadFileBytes(data / "swf" / published[0]), SwfBytes(6400, 4800));
+  EXPECT_EQ(plx::ReadFileBytes(data / "swf" / published[1]), SwfBytes(8000, 6000));
+}
+
 }  // namespace
 }  // namespace authoring::wizards::testing

@@ -534,7 +534,9 @@ TEST_F(PartsTest, GameEntriesStayClosedWhateverFails) {
   EXPECT_EQ(doc.Problems(), std::vector<std::string>{});
 }
 
-TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLines) {
+// A quiz the publish cannot include is named in the run's warnings (the
+// publish does not report plain success over an empty slide).
+TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLinesAndAWarning) {
   const fs::path good = Dir() / "good";
   MakeSwf(good / "assessment.swf", 2000, 2000, 1);
   Write(good / "qti" / "a.xml", "<a/>");
@@ -555,11 +557,22 @@ TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLines) {
   Use(b.Build());
   fs::copy_file(Dir() / "good.exz", Project() / "good.exz");
   const std::vector<bool> quizLines = {true, false, false, false};
+  const std::vector<std::string> warned = {"", "junk.exz", "bare.exz", ""};
   for (int s = 1; s <= 4; ++s) {
     lines().clear();
+    state().warnings.clear();
     ppt::Slide& slide = *world_.w.presentation->Slides()(s);
     ExportQuizSlide(state(), slide, world_.w.core);
     EXPECT_EQ(Has("   <quizobjects>"), quizLines[s - 1]) << s;
+    if (quizLines[s - 1]) {
+      EXPECT_TRUE(state().warnings.empty()) << s;
+    } else {
+      ASSERT_EQ(state().warnings.size(), 1u) << s;
+      EXPECT_EQ(state().warnings[0].slide, s);
+      EXPECT_EQ(state().warnings[0].object, warned[s - 1]) << s;
+      EXPECT_EQ(state().warnings[0].text.rfind("quiz not included: ", 0), 0u)
+          << state().warnings[0].text;
+    }
     EXPECT_EQ(lines().back(), "</Slide>") << s;
     if (quizLines[s - 1]) {
       EXPECT_TRUE(Has("   <pass actiontype=\"action\"><![CDATA[next]]></pass>"));

@@ -1,5 +1,6 @@
 #include "engine/support/classes/swf_header.h"
 
+#include <lzma.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -32,6 +33,37 @@ std::string InflatePrefix(std::string_view compressed) {
   while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_SYNC_FLUSH);
   std::size_t produced = out.size() - zs.avail_out;
   inflateEnd(&zs);
+  return std::string(reinterpret_cast<const char*>(out.data()), produced);
+}
+
+// Decodes up to kMaxTail bytes of a ZWS body: after the eight fixed bytes,
+// the compressed length (4 bytes), the LZMA properties (5 bytes) and the raw
+// LZMA data, which liblzma reads as the ".lzma" format once the properties
+// are followed by the uncompressed size (8 bytes, little-endian).
+std::string LzmaPrefix(std::string_view file) {
+  constexpr std::size_t kPropsAt = kFixedHeader + 4, kPropsSize = 5;
+  if (file.size() < kPropsAt + kPropsSize) return {};
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(file[i]); };
+  const std::uint32_t fileLength =
+      byte(4) | (byte(5) << 8) | (byte(6) << 16) | (static_cast<std::uint32_t>(byte(7)) << 24);
+  const std::uint64_t bodyLength = fileLength > kFixedHeader ? fileLength - kFixedHeader : 0;
+  std::string head(file.substr(kPropsAt, kPropsSize));
+  for (int i = 0; i < 8; ++i) head += static_cast<char>((bodyLength >> (8 * i)) & 0xFF);
+  lzma_stream zs = LZMA_STREAM_INIT;
+  if (lzma_alone_decoder(&zs, UINT64_MAX) != LZMA_OK) return {};
+  std::array<std::uint8_t, kMaxTail> out{};
+  zs.next_out = out.data();
+  zs.avail_out = out.size();
+  lzma_ret rc = LZMA_OK;
+  // The made-up ".lzma" header first, then the movie's own data.
+  for (std::string_view part : {std::string_view(head), file.substr(kPropsAt + kPropsSize)}) {
+    zs.next_in = reinterpret_cast<const std::uint8_t*>(part.data());
+    zs.avail_in = part.size();
+    while (zs.avail_in > 0 && zs.avail_out > 0 && rc == LZMA_OK) rc = lzma_code(&zs, LZMA_RUN);
+    if (rc != LZMA_OK || zs.avail_out == 0) break;
+  }
+  const std::size_t produced = out.size() - zs.avail_out;
+  lzma_end(&zs);
   return std::string(reinterpret_cast<const char*>(out.data()), produced);
 }
 
@@ -71,6 +103,9 @@ std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file) {
   if (sig == "CWS") {
     inflated = InflatePrefix(tail);
     tail = inflated;
+  } else if (sig == "ZWS") {
+    inflated = LzmaPrefix(file);
+    tail = inflated;
   } else if (sig != "FWS") {
     return std::nullopt;
   }
@@ -91,6 +126,25 @@ std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file) {
   info.frame_rate = plx::CLng((byte(1) * 256 + byte(0)) / 256.0);
   info.total_frames = byte(2) | (byte(3) << 8);
   return info;
+}
+
+bool HasSwfSignature(std::string_view file) {
+  const std::string_view sig = file.substr(0, 3);
+  return sig == "FWS" || sig == "CWS" || sig == "ZWS";
+}
+
+bool HasSwfSignatureFile(const std::string& path) {
+  plx::OpenedFile file = plx::OpenRegularFile(path);
+  if (!file) return false;
+  char head[3];
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(file.fd.get(), head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return HasSwfSignature(std::string_view(head, got));
 }
 
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path) {

@@ -1,8 +1,10 @@
 // cSWFHeader: the frame rectangle, frame rate and frame count of a Flash movie.
 //
-// Reads the movie header itself: "FWS" (plain) and "CWS" (zlib after the
-// first eight bytes). A file that cannot be read as a movie leaves every field
-// as it was and traces why; nothing is shown to the user and nothing throws.
+// Reads the movie header itself: "FWS" (plain), "CWS" (zlib after the first
+// eight bytes) and "ZWS" (LZMA after the first twelve: the compressed length,
+// then the LZMA properties and data). A file that cannot be read as a movie
+// leaves every field as it was and traces why; nothing is shown to the user
+// and nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +29,14 @@ struct SwfHeaderInfo {
 
 // Parses the header from the first bytes of a movie file (the whole file will
 // do; at most the bytes the header needs are inflated). nullopt when the bytes
-// are not an FWS or CWS movie header or stop before its end.
+// are not an FWS, CWS or ZWS movie header or stop before its end.
 std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file_bytes);
+
+// True when the bytes begin as a movie does ("FWS", "CWS" or "ZWS"), whether
+// or not its header can be read.
+bool HasSwfSignature(std::string_view file_bytes);
+// The same for a regular file's first bytes; false when it cannot be read.
+bool HasSwfSignatureFile(const std::string& path);
 
 // Reads the header from a file; nullopt when the file cannot be read or holds
 // no movie header.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/support/tests/zws_bytes.h"
 #include "platform/base/paths.h"
 #include "platform/base/tests/finishes_within.h"
 
@@ -108,6 +109,34 @@ TEST_F(SwfHeaderTest, ReadsPlainAndCompressedHeaders) {
     EXPECT_EQ(h.FrameRate(), c.rate);
     EXPECT_EQ(h.TotalFrames(), c.movie.frames);
   }
+}
+
+// "ZWS" movies (LZMA after the twelfth byte) are read as the others are; one
+// cut off in its LZMA data, or whose LZMA data is not LZMA, is no movie
+// header but still a movie's signature.
+TEST_F(SwfHeaderTest, ReadsLzmaCompressedHeaders) {
+  const std::vector<Movie> movies = {{13, 0, 11000, 0, 8000, 24 << 8, 120, false},
+                                     {17, -200, 6400, -40, 4800, (29 << 8) | 0xF9, 1, false}};
+  for (const Movie& movie : movies) {
+    const std::string zws = testing::ZwsFromFws(MovieBytes(movie));
+    ASSERT_EQ(zws.substr(0, 3), "ZWS");
+    cSWFHeader h;
+    ASSERT_TRUE(h.LoadSWFEx(Write(zws, "lzma.swf")));
+    EXPECT_EQ(h.FrameLeft(), movie.xmin);
+    EXPECT_EQ(h.FrameRight(), movie.xmax);
+    EXPECT_EQ(h.FrameTop(), movie.ymin);
+    EXPECT_EQ(h.FrameBottom(), movie.ymax);
+    EXPECT_EQ(h.TotalFrames(), movie.frames);
+    EXPECT_TRUE(HasSwfSignatureFile(Write(zws, "lzma.swf")));
+  }
+  const std::string zws = testing::ZwsFromFws(MovieBytes(movies[0]));
+  EXPECT_FALSE(ParseSwfHeader(std::string_view(zws).substr(0, 18)));
+  std::string scrambled = zws;
+  for (std::size_t i = 17; i < scrambled.size(); ++i) scrambled[i] = '\xFF';
+  EXPECT_FALSE(ParseSwfHeader(scrambled));
+  EXPECT_TRUE(HasSwfSignature(scrambled));
+  EXPECT_FALSE(HasSwfSignature("GIF89a"));
+  EXPECT_FALSE(HasSwfSignatureFile((dir_.path() / "missing.swf").string()));
 }
 
 TEST_F(SwfHeaderTest, LoadSwfLeavesTheFrameCount) {

@@ -1,4 +1,6 @@
 #include "platform/base/paths.h"
+#include "platform/base/tests/finishes_within.h"
+#include "platform/base/textfile.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,6 +212,24 @@ TEST(PlxBasePaths, ReadFileBytes) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "empty"), "");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(ReadFileBytes(dir.path() / "fifo"));  // refused, not waited on
+}
+
+// A bounded read takes a file up to its bound, and refuses a larger one
+// whatever size the file reports: /proc files report 0 and never end.
+TEST(PlxBasePaths, ABoundedReadStopsAtItsBound) {
+  TempDir dir("read");
+  ASSERT_TRUE(WriteFileAtomic(dir.path() / "ten", "0123456789"));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "ten", 10), "0123456789");
+  EXPECT_FALSE(ReadFileBytes(dir.path() / "ten", 9));
+  EXPECT_FALSE(ReadFileBytes(dir.path() / "missing", 10));
+  const auto endless = plx::testutil::FinishesWithin(std::chrono::seconds(60), [] {
+    return ReadFileBytes("/proc/self/pagemap", std::uint64_t{1} << 20).has_value();
+  });
+  ASSERT_TRUE(endless) << "the read did not end";
+  EXPECT_FALSE(*endless);
+  EXPECT_EQ(ReadTextFile(dir.path() / "ten", NoBomAs::Ansi, 10), "0123456789");
+  EXPECT_FALSE(ReadTextFile(dir.path() / "ten", NoBomAs::Ansi, 4));
+  EXPECT_EQ(GetTextFileContents(dir.path() / "ten", 4), "");
 }
 
 TEST(PlxBasePaths, DataDirFollowsTheEnvironment) {

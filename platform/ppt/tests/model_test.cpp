@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "platform/ppt/builder.h"
 #include "platform/ppt/ppt.h"
@@ -165,6 +167,62 @@ TEST(PptProperties, CustomAndBuiltIn) {
   builtin.Item("Title").Value = std::string("My deck");
   EXPECT_EQ(std::get<std::string>(builtin.Item("title").Value), "My deck");
   EXPECT_THROW(builtin.Add("X", false, msoPropertyTypeString, std::string()), ComError);
+}
+
+// Every change of a tag marks its presentation changed, whoever holds the
+// tags (the presentation, a slide, a master, a shape or a shape in a group),
+// as do custom document properties; writing the value a tag has already, or
+// deleting a tag that is not there, changes nothing.
+TEST(PptPresentation, TagChangesMarkThePresentationChanged) {
+  auto app = Application::Create();
+  auto p = PresentationBuilder(*app)
+               .Slide()
+               .Rect(10, 10, 50, 50)
+               .Rect(100, 10, 50, 50)
+               .Rect(200, 10, 50, 50)
+               .Group(2)
+               .Build();
+  Slide& slide = *p->Slides().Item(1);
+  ShapePtr grouped = slide.Shapes().Item(2)->GroupItems().Item(1);
+  struct Holder {
+    const char* what;
+    std::function<Tags&()> tags;
+  };
+  const std::vector<Holder> holders = {
+      {"presentation", [&]() -> Tags& { return p->Tags(); }},
+      {"slide", [&]() -> Tags& { return slide.Tags(); }},
+      {"master", [&]() -> Tags& { return p->SlideMaster()->Tags(); }},
+      {"shape", [&]() -> Tags& { return slide.Shapes().Item(1)->Tags(); }},
+      {"shape in a group", [&]() -> Tags& { return grouped->Tags(); }},
+  };
+  for (const Holder& h : holders) {
+    p->SetSaved(true);
+    h.tags().Add("TESSALY_TITLE_TAG", "Welcome");
+    EXPECT_FALSE(p->Saved()) << h.what << ": a new tag";
+    p->SetSaved(true);
+    h.tags().Add("tessaly_title_tag", "Welcome");
+    EXPECT_TRUE(p->Saved()) << h.what << ": the same value again";
+    h.tags().Add("TESSALY_TITLE_TAG", "Agenda");
+    EXPECT_FALSE(p->Saved()) << h.what << ": another value";
+    p->SetSaved(true);
+    h.tags().Delete("NO_SUCH_TAG");
+    EXPECT_TRUE(p->Saved()) << h.what << ": nothing deleted";
+    h.tags().Delete("TESSALY_TITLE_TAG");
+    EXPECT_FALSE(p->Saved()) << h.what << ": a tag deleted";
+  }
+  // A copy of a holder's tags belongs to no presentation.
+  p->SetSaved(true);
+  Tags copy = slide.Tags();
+  copy.Add("LOOSE", "1");
+  EXPECT_TRUE(p->Saved());
+  EXPECT_EQ(slide.Tags().Item("LOOSE"), "");
+
+  p->CustomDocumentProperties().Add("TessalyPath", false, msoPropertyTypeString,
+                                    std::string("deck"));
+  EXPECT_FALSE(p->Saved()) << "a custom property added";
+  p->SetSaved(true);
+  p->CustomDocumentProperties().Delete("TessalyPath");
+  EXPECT_FALSE(p->Saved()) << "a custom property deleted";
 }
 
 TEST(PptPresentation, NamesAndSaving) {

@@ -136,7 +136,7 @@ class LibraryPublish : public ::testing::Test {
     b.Slide().Rect(300, 100, 200, 120).Fill(0x00FF00);
     w->deck = b.Build();
     w->deck->SaveAs(w->root.path() / "deck.pptx");
-    services = Services{&w->settings, &w->prompter, nullptr, {}};
+    services = Services{&w->settings, &w->prompter, nullptr, {}, {}};
     const fs::path photo = w->root.path() / "in" / "face.png";
     const fs::path logo = w->root.path() / "in" / "brand.png";
     WriteFile(photo, FourColourPng(80, 40));  // wide: kept, it leaves the box's top free

@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "authoring/core/tags.h"
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/tests/fixtures.h"
+#include "platform/ppt/builder.h"
+#include "platform/ppt/pptx/pptx.h"
 
 namespace authoring::narration::testing {
 namespace {
@@ -114,6 +117,76 @@ TEST_F(Page, RenameMovesTheFolderAndKeepsItChosen) {
   EXPECT_EQ(p.Focus(), "cmbTracks");
   EXPECT_EQ(lib_.FileText("Quiet Time"), Tracks({"a.mp3"}));
   EXPECT_FALSE(fs::exists(lib_.library / "Calm"));
+}
+
+// The open deck follows the library: a renamed playlist is named anew in its
+// slides and its list (and so in the saved file); a deleted one leaves the
+// slides that played it playing none, the list made again without it, and
+// the author is told which slides.
+TEST_F(Page, RenameAndDeleteCarryIntoTheOpenDecksTags) {
+  lib_.Playlist("Calm", "");
+  lib_.Playlist("Drums", "");
+  lib_.Playlist("Extra", "");
+  auto app = ppt::Application::Create();
+  pptx::InstallFileHandler(*app);
+  ppt::PresentationBuilder b(*app);
+  const std::vector<std::pair<std::string, std::string>> slides = {
+      {"Calm", "0"}, {"Drums", "1"}, {"calm", "0"}, {"", "-1"}};
+  b.Tag("PRESENTATION_PLAYLIST_COUNT", "2")
+      .Tag("PRESENTATION_PLAYLIST_1", "Calm")
+      .Tag("PRESENTATION_PLAYLIST_2", "Drums");
+  for (const auto& [name, id] : slides)
+    b.Slide().Tag("TESSALY_PLAYLIST", name).Tag("TESSALY_PLAYLIST_ID", id);
+  ppt::PresentationPtr deck = b.Build();
+  deck->SaveAs(lib_.dir.path() / "deck.pptx");
+  PlaylistsServices services = lib_.Services();
+  services.presentation = [&deck] { return deck.get(); };
+  page_.emplace(services, lib_.library);
+  PlaylistsPageModel& p = *page_;
+  p.Setup("calm");
+  const auto tags = [](const ppt::Presentation& d) {
+    std::vector<std::string> out;
+    for (const ppt::SlidePtr& slide : d.Slides().list())
+      out.push_back(GetTag(*slide, "TESSALY_PLAYLIST") + "/" +
+                    GetTag(*slide, "TESSALY_PLAYLIST_ID"));
+    out.push_back(GetTag(d, "PRESENTATION_PLAYLIST_COUNT") + ": " +
+                  GetTag(d, "PRESENTATION_PLAYLIST_1") + ", " +
+                  GetTag(d, "PRESENTATION_PLAYLIST_2"));
+    return out;
+  };
+
+  lib_.names = {"Quiet Time"};
+  p.Rename();
+  EXPECT_THAT(tags(*deck), ElementsAre("Quiet Time/0", "Drums/1", "Quiet Time/0", "/-1",
+                                       "2: Quiet Time, Drums"));
+  EXPECT_FALSE(deck->Saved());
+  EXPECT_TRUE(lib_.Messages().empty()) << "nothing lost, nothing to tell";
+  deck->Save();
+  {
+    auto other = ppt::Application::Create();
+    pptx::InstallFileHandler(*other);
+    EXPECT_THAT(
+        tags(*other->PresentationsOpen(deck->FullName())),
+        ElementsAre("Quiet Time/0", "Drums/1", "Quiet Time/0", "/-1", "2: Quiet Time, Drums"));
+  }
+
+  p.Choose(1);
+  ASSERT_EQ(p.ShownName(), "Drums");
+  lib_.Yes();
+  p.Delete();
+  EXPECT_THAT(tags(*deck),
+              ElementsAre("Quiet Time/0", "/-1", "Quiet Time/0", "/-1", "1: Quiet Time, Drums"));
+  EXPECT_THAT(lib_.Messages(), ElementsAre("Do you wish to delete playlist: Drums",
+                                           "Slide 2 of deck.pptx played the playlist Drums and "
+                                           "now plays none."));
+  // A playlist no slide plays changes nothing in the deck.
+  deck->Save();
+  p.Choose(1);
+  ASSERT_EQ(p.ShownName(), "Extra");
+  lib_.names = {"Extra Two"};
+  p.Rename();
+  EXPECT_EQ(p.ShownName(), "Extra Two");
+  EXPECT_TRUE(deck->Saved());
 }
 
 TEST_F(Page, DeletingTheLastPlaylistDisablesThePage) {

@@ -205,7 +205,19 @@ TEST(NarrationDialogs, TheOrderDialogsCloseBoxCancels) {
             std::nullopt);
 }
 
-TEST(NarrationDialogs, TheEncodeWindowRunsAndClosesItself) {
+// Runs the events until the encode window's run has ended (its Close button
+// enabled), then closes it as the author does.
+void CloseWhenDone(QWidget* modal, const char* screenshot = nullptr) {
+  auto* d = qobject_cast<EncodeAudioDialog*>(modal);
+  ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+  while (!d->Finished()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(d->isVisible()) << "the result stays in view";
+  EXPECT_TRUE(d->CloseButton()->isEnabled());
+  if (screenshot) plx::qttest::SaveScreenshot(*d, screenshot);
+  QTest::mouseClick(d->CloseButton(), Qt::LeftButton);
+}
+
+TEST(NarrationDialogs, TheEncodeWindowShowsItsProgressAndItsResultUntilClosed) {
   Desktop f(2);
   MakeWav(f.Track(1, ".wav"), 0.5);
   f.host.gNarrationPath = f.Narration().string();
@@ -213,15 +225,19 @@ TEST(NarrationDialogs, TheEncodeWindowRunsAndClosesItself) {
   EncodeAudioDialog d(f.host);
   EXPECT_EQ(d.windowTitle(), "Please wait...");
   EXPECT_EQ(d.Status()->text(), "Initializing...");
+  EXPECT_FALSE(d.CloseButton()->isEnabled()) << "no closing while it runs";
   plx::qttest::SaveScreenshot(d, "narration_encode_start");
   d.show();
-  for (int i = 0; i < 500 && d.isVisible(); ++i) QTest::qWait(10);
-  EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(d.Status()->text(), "Task complete.");
+  while (!d.Finished()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_TRUE(d.isVisible()) << "the result stays in view";
+  EXPECT_EQ(d.windowTitle(), "Encode Narration");
+  EXPECT_EQ(d.Status()->text(), "Task complete. 1 narration track was encoded.");
   EXPECT_EQ(d.Bar()->value(), d.Bar()->maximum());
   EXPECT_EQ(d.Bar()->maximum(), 4);
   plx::qttest::SaveScreenshot(d, "narration_encode_done");
+  QTest::mouseClick(d.CloseButton(), Qt::LeftButton);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(fs::exists(f.Track(1, ".mp3")));
 }
 
@@ -236,7 +252,16 @@ TEST(NarrationDialogs, TheMenuDecodesAndKeepsTheNarrationEditorOff) {
   MakeMp3(f.Track(1, ".mp3"), 0.4);
   QAction* decode = f.window->CommandAction("&Decode Narration");
   ASSERT_TRUE(decode && decode->isEnabled());
+  QString result;
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* d = qobject_cast<EncodeAudioDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    while (!d->Finished()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    result = d->Status()->text();
+    CloseWhenDone(modal, "narration_decode_done");
+  });
   decode->trigger();
+  EXPECT_EQ(result, "Task complete. 1 narration track was decoded.");
   EXPECT_TRUE(fs::exists(f.Track(1, ".wav")));
   EXPECT_EQ(authoring::GetTag(f.Deck(), "TSY_AUDIO_DECODED"), "1");
   EXPECT_EQ(f.host.gNarrationPath, f.Narration().string());
@@ -244,6 +269,7 @@ TEST(NarrationDialogs, TheMenuDecodesAndKeepsTheNarrationEditorOff) {
 
 TEST(NarrationDialogs, PublishAsksToReEncodeFirst) {
   Desktop f(1);
+  MakeMp3(f.Track(1, ".mp3"), 0.4);
   std::vector<std::string> opened;
   f.host.RegisterDialog(authoring::dialog::kPublish, [&](authoring::Host&) {
     opened.push_back("publish");
@@ -256,6 +282,24 @@ TEST(NarrationDialogs, PublishAsksToReEncodeFirst) {
   EXPECT_EQ(f.prompter.Questions()[0].text,
             "Do you wish to re-encode the narration for this presentation?");
   EXPECT_EQ(opened, std::vector<std::string>{"publish"});
+}
+
+// Without narration there is nothing to re-encode: Publish asks nothing and
+// the deck is not rewritten.
+TEST(NarrationDialogs, PublishAsksNothingOfADeckWithoutNarration) {
+  Desktop f(2);
+  std::vector<std::string> opened;
+  f.host.RegisterDialog(authoring::dialog::kPublish, [&](authoring::Host&) {
+    opened.push_back("publish");
+    return true;
+  });
+  f.window->Refresh();
+  const auto before = fs::last_write_time(f.deck);
+  f.window->CommandAction("&Publish...")->trigger();
+  EXPECT_TRUE(f.prompter.Questions().empty());
+  EXPECT_EQ(opened, std::vector<std::string>{"publish"});
+  EXPECT_EQ(fs::last_write_time(f.deck), before) << "the deck is not rewritten";
+  EXPECT_FALSE(f.window->windowTitle().contains("*")) << "nor changed";
 }
 
 }  // namespace

@@ -250,6 +250,41 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "SlideGridView", ""), "0");
 }
 
+// A navigation title being typed is kept when the window is resized or the
+// grid scrolls: the open cell is committed, not dropped, and Save stores it.
+TEST(SlideGridDialog, ATitleBeingTypedIsKeptWhenTheWindowIsResizedOrTheGridScrolls) {
+  Desktop f;
+  f.WithDialog([&](SlideGridDialog& d) {
+    d.resize(700, 10);  // as small as the window goes: not every row fits
+    QApplication::processEvents();
+    const auto type = [&](int row, const char* text) {
+      Click(d, row, kNavTitleCol);
+      auto* line = qobject_cast<QLineEdit*>(d.OpenEditorWidget());
+      ASSERT_NE(line, nullptr) << row;
+      line->selectAll();
+      QTest::keyClicks(line, text);
+    };
+    type(0, "Welcome, typed");
+    d.resize(d.width() + 40, d.height());
+    EXPECT_EQ(d.OpenEditorWidget(), nullptr);
+    EXPECT_EQ(d.Grid().Slide(0).navTitle, "Welcome, typed");
+
+    type(1, "Agenda, typed");
+    QScrollBar* bar = d.Table()->verticalScrollBar();
+    if (bar->maximum() == 0) bar = d.Table()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the grid can scroll";
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(d.OpenEditorWidget(), nullptr);
+    EXPECT_EQ(d.Grid().Slide(1).navTitle, "Agenda, typed");
+    EXPECT_TRUE(d.Grid().IsDirty());
+    plx::qttest::SaveScreenshot(d, "slidegrid_title_kept_on_scroll");
+    QTest::mouseClick(d.SaveButton(), Qt::LeftButton);
+  });
+  ASSERT_TRUE(f.window->Save());
+  EXPECT_EQ(f.SavedTag(1, "TESSALY_TITLE_TAG"), "Welcome, typed");
+  EXPECT_EQ(f.SavedTag(2, "TESSALY_TITLE_TAG"), "Agenda, typed");
+}
+
 TEST(SlideGridDialog, TheCloseBoxAsksAndCancelKeepsTheDialog) {
   Desktop f;
   f.WithDialog([&](SlideGridDialog& d) {

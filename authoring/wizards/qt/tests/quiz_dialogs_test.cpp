@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "authoring/core/tags.h"
+#include "authoring/wizards/quiz_wizard.h"
 #include "authoring/wizards/tests/wizard_world.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using plx::PromptAnswer;
 
-// A package holding an examora.xml whose title is given.
+// A package holding an examora.xml whose title is given, and its quiz movie.
 fs::path Package(const fs::path& file, const std::string& title) {
   fs::create_directories(file.parent_path());
   const std::string xml = "<assessment title=\"" + title +
@@ -29,6 +30,8 @@ fs::path Package(const fs::path& file, const std::string& title) {
   zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(za, nullptr);
   zip_file_add(za, "quiz/examora.xml", zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
+  static const std::string movie = "FWS";
+  zip_file_add(za, "assessment.swf", zip_source_buffer(za, movie.data(), movie.size(), 0), 0);
   zip_close(za);
   return file;
 }
@@ -80,6 +83,39 @@ TEST(QuizDialogs, StartPageWithoutQuizSlidesAndEsc) {
   EXPECT_TRUE(q.host.OpenDialog(dialog::kQuizWizard));
   EXPECT_TRUE(seen);
   EXPECT_EQ(q.w.deck->Slides().Count(), 2);  // nothing changed
+}
+
+// A package without its quiz movie (assessment.swf) is refused on page 1
+// with a message naming it: it would publish an empty slide.
+TEST(QuizDialogs, APackageWithoutItsMovieIsRefusedOnItsPage) {
+  QuizHost q;
+  q.w.Deck(2);
+  const fs::path package = q.w.Root() / "quizzes" / "nomovie.exz";
+  fs::create_directories(package.parent_path());
+  int error = 0;
+  zip_t* za = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(za, nullptr);
+  static const std::string xml = "<assessment title=\"No movie\" ident=\"A1001\">";
+  zip_file_add(za, "examora.xml", zip_source_buffer(za, xml.data(), xml.size(), 0), 0);
+  zip_close(za);
+  q.w.prompter.Queue(PromptAnswer::Default());  // the refusal's message
+  plx::qttest::AnswerNextModal([&](QWidget* start) {
+    Click(start, "optNew");
+    plx::qttest::AnswerNextModal([&](QWidget* d) {
+      auto* wizard = static_cast<WizardDialog*>(d);
+      QTest::keyClicks(Find<QLineEdit>(d, "txtURL"), QString::fromStdString(package.string()));
+      Click(d, "cmdNext");
+      EXPECT_EQ(wizard->Pages()->currentIndex(), 1) << "stays on the package page";
+      plx::qttest::SaveScreenshot(*d, "quiz_wizard_package_without_movie");
+      static_cast<QDialog*>(d)->reject();
+    });
+    Click(start, "cmdOK");
+  });
+  EXPECT_TRUE(q.host.OpenDialog(dialog::kQuizWizard));
+  ASSERT_EQ(q.w.prompter.Questions().size(), 1u);
+  EXPECT_EQ(q.w.prompter.Questions()[0].text,
+            "The file " + package.string() + std::string(kNoQuizMovieMessage));
+  EXPECT_EQ(q.w.deck->Slides().Count(), 2);
 }
 
 TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {

@@ -150,7 +150,7 @@ TEST(PlaylistsPageWidget, IsPageTwoOfLibraryAndOptions) {
   lib.SetOption("LastEditedPlaylist", "calm");
   lib.SetOption("LastOptionsPage", "2");
   library::LibraryFiles files;
-  library::Services services{&lib.settings, &lib.prompter, &files, {}};
+  library::Services services{&lib.settings, &lib.prompter, &files, {}, {}};
   library::LibraryOptionsDialog d(
       services, {lib.dir.path() / "Logos", lib.dir.path() / "Presenters", lib.library}, nullptr);
   d.show();
