@@ -42,14 +42,21 @@ HRESULT ConversionModule::SetTimelineAudio(int startFrame, const std::string& fi
 
 HRESULT ConversionModule::OpenSwf(const std::string& filename, int width, int height,
                                   double frameRate, int32_t compress) {
+  idsExhausted_ = false;
   return Run([&] { builder_.OpenSwf({filename, width, height, frameRate, compress != 0}); });
 }
 
 // A movie written without a part it could not use is still a failure to report.
+// A movie that ran out of character ids is written with what it holds and
+// closes S_FALSE, its last error still the text told when it ran out; a
+// failure of the close itself is told as any other.
 HRESULT ConversionModule::CloseSwf() {
+  const bool incomplete = idsExhausted_;
+  idsExhausted_ = false;
   plx::Status written;
   const HRESULT result = Run([&] { written = builder_.CloseSwf(); });
   if (result == S_OK && !written) return Fail(written.Reason());
+  if (result == S_OK && incomplete) return S_FALSE;
   return result;
 }
 

@@ -241,6 +241,10 @@ class TimelineAudio {
 
 class MovieBuilder {
  public:
+  // The header's frame count is 16-bit and counts two frames more than the
+  // timeline frames W: W may reach 65533.
+  static constexpr int64_t kMaxTimelineFrames = 65533;
+
   MovieBuilder();
   ~MovieBuilder();
   MovieBuilder(const MovieBuilder&) = delete;
@@ -501,6 +505,7 @@ class ConversionModule final : public IConversionModule {
 
   MovieBuilder builder_;
   std::string lastError_;
+  bool idsExhausted_ = false;  // the open movie has used every character id
 };
 
 template <class F>
@@ -508,7 +513,16 @@ HRESULT ConversionModule::Run(F&& operation) noexcept {
   try {
     operation();
     return S_OK;
+  } catch (const CharacterIdsExhausted& e) {
+    // Told once per movie: every later definition fails the same way, at
+    // once and untraced, with the first text kept as the last error.
+    if (idsExhausted_) return S_FALSE;
+    idsExhausted_ = true;
+    return Fail(e.Text() + "; what the movie was still to hold was left out");
   } catch (const ConversionException& e) {
+    // What follows from the characters left out (a sprite never begun that
+    // is ended, a placement of a text never defined) fails quietly too.
+    if (idsExhausted_) return S_FALSE;
     return Fail(e.Text());
   } catch (const std::bad_alloc&) {
     return Fail("Out of memory");

@@ -16,9 +16,6 @@ namespace rendivex {
 
 namespace {
 
-// The header's frame count is 16-bit and counts two frames more than the
-// timeline frames W: W may reach 65533.
-constexpr int64_t kMaxTimelineFrames = 65533;
 // Stage sizes must keep the RECT field width within 31 bits.
 constexpr int kMaxStageTwips = (1 << 30) - 1;
 

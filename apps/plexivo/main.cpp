@@ -2,17 +2,19 @@
 // add-in's menu and the Publish dialog. See usage below.
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "apps/plexivo/stop.h"
 #include "apps/plexivo/view.h"
 #include "authoring/core/library_folders.h"
 #include "authoring/core/tags.h"
@@ -81,8 +83,12 @@ constexpr const char* kUsage =
     "  --ftp-password-stdin  the FTP password from the first line of standard input,\n"
     "                      kept in the secret store\n"
     "\n"
-    "  --yes               answer yes to every question (publish into an existing\n"
-    "                      output, open the result); without it the answer is no\n"
+    "  --yes               answer yes to the publish's questions (publish into an\n"
+    "                      existing output folder, replace an earlier document or\n"
+    "                      zip); without it the answer is no\n"
+    "  --view              open the result at the end: the published page (served by\n"
+    "                      \"plexivo view\" until idle for 30 minutes), the document or\n"
+    "                      the folder of the zip; never while CI is set (CI=true)\n"
     "\n"
     "The author's library (templates, presenter cards, playlists) is in\n"
     "$XDG_DATA_HOME/tessaly-plexivo (else ~/.local/share/tessaly-plexivo), made from\n"
@@ -94,17 +100,9 @@ constexpr const char* kUsage =
     "cannot be read, 4 published but the presentation could not be saved, 130\n"
     "cancelled (Ctrl-C).\n";
 
-std::atomic<bool> gInterrupted{false};
-
-// The first Ctrl-C (or SIGTERM) cancels: the run stops at its next check and
-// cleans up. A second one ends the program at once.
-void OnInterrupt(int) {
-  if (gInterrupted.exchange(true)) {
-    static const char kNow[] = "plexivo: stopped\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kNow, sizeof kNow - 1);
-    ::_exit(130);
-  }
-}
+// How long a cancelled run may take to stop at its next check before the
+// program ends it (apps/plexivo/stop.h).
+constexpr std::chrono::seconds kStopGrace{3};
 
 // Answers every question yes or no, and prints it.
 class CommandPrompter final : public plx::Prompter {
@@ -185,7 +183,7 @@ class CommandForm final : public tsy::PublishForm {
 class CancelOnInterrupt final : public tsy::ConversionEvents {
  public:
   void AbortConversion(bool& Cancel) override {
-    if (gInterrupted.load()) Cancel = true;
+    if (plexivo::SignalStop::Requested()) Cancel = true;
   }
 };
 
@@ -194,6 +192,15 @@ struct Choice {
   std::map<std::string, bool> flags;
   std::string deck;
 };
+
+// A build or test machine (CI set, as their runners set it, to anything but
+// "", "0" or "false"): nobody is there to look at a viewer.
+bool OnBuildMachine() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  const std::string value = plx::ToLowerAscii(ci);
+  return !value.empty() && value != "0" && value != "false";
+}
 
 int Usage(const std::string& why) {
   std::cerr << "plexivo: " << why << "\n" << kUsage;
@@ -208,6 +215,13 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
     if (!w.object.empty()) std::cerr << w.object << ": ";
     std::cerr << w.text << "\n";
   }
+}
+
+// A typical learning time as the LMS packages read it: hours, then minutes
+// and seconds of two digits each (below 60), at most eight characters.
+bool IsLmsDuration(const std::string& text) {
+  static const std::regex kDuration("[0-9]{1,2}(:[0-5][0-9]){0,2}");
+  return std::regex_match(text, kDuration) && authoring::publish::LmsDurationText(text) == text;
 }
 
 // Stores --lms-... through the LMS dialog's model: the dialog's defaults
@@ -232,7 +246,14 @@ int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const st
   }
   if (given("--lms-keywords")) m.subject = values["--lms-keywords"];
   if (given("--lms-version")) m.SetVersion(values["--lms-version"]);
-  if (given("--lms-duration")) m.SetDuration(values["--lms-duration"]);
+  if (given("--lms-duration")) {
+    // The LMS dialog's field takes only digits and colons: a value it would
+    // cut to something else is refused, not stored cut.
+    const std::string d = values["--lms-duration"];
+    if (!IsLmsDuration(d))
+      return Usage("--lms-duration is hours, minutes and seconds: H, HH:MM or HH:MM:SS");
+    m.SetDuration(d);
+  }
   if (given("--lms-sco-title")) m.scoTitle = values["--lms-sco-title"];
   if (given("--lms-sco-id")) m.SetScoId(values["--lms-sco-id"]);
   if (given("--lms-creator")) m.aiccCreator = values["--lms-creator"];
@@ -308,8 +329,8 @@ int main(int argc, char** argv) {
                                            "--ftp-user",
                                            "--ftp-port",
                                            "--ftp-dir"};
-  const std::vector<std::string> flags = {"--zip", "--email", "--autorun",
-                                          "--ftp", "--yes",   "--ftp-password-stdin"};
+  const std::vector<std::string> flags = {"--zip", "--email", "--autorun",           "--ftp",
+                                          "--yes", "--view",  "--ftp-password-stdin"};
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
@@ -537,23 +558,29 @@ int main(int argc, char** argv) {
 
   CommandProgress progress(::isatty(STDERR_FILENO) != 0);
   CommandForm form(progress);
-  struct sigaction onStop {};
-  onStop.sa_handler = OnInterrupt;
-  sigemptyset(&onStop.sa_mask);
-  sigaction(SIGINT, &onStop, nullptr);
-  sigaction(SIGTERM, &onStop, nullptr);
   progress.SetDoEventsHook([&] {
-    if (gInterrupted.load()) progress.Cancel();
+    if (plexivo::SignalStop::Requested()) progress.Cancel();
   });
 
   auto conversion = std::make_shared<tsy::cPPTConversion>();
   tsy::ConversionServices services;
   services.prompter = &prompter;
+  // Nothing is opened unless asked for, and never on a build machine.
+  const bool view = c.flags["--view"];
+  if (view && OnBuildMachine())
+    std::cerr << "plexivo: CI is set: the result is not opened (--view is left aside)\n";
+  services.showResult =
+      view && !OnBuildMachine() ? tsy::ShowResult::kAlways : tsy::ShowResult::kNever;
   conversion->SetServices(services);
   auto listener = std::make_shared<CancelOnInterrupt>();
   conversion->Events().Advise(listener);
   conversion->SetPPTInstance(app);
-  conversion->ConversionProcess(a, &form);
+  {
+    // Ctrl-C or SIGTERM: the run stops at its next check, or the program
+    // ends it after the grace, its settings put back.
+    plexivo::SignalStop stop(kStopGrace, tsy::OutputPlacementLock(), restore);
+    conversion->ConversionProcess(a, &form);
+  }
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
   PrintWarnings(o.warnings);
   keeper.Finish(o.completed);

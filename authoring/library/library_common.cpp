@@ -1,9 +1,9 @@
 #include "authoring/library/library_common.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
+#include "engine/support/classes/swf_header.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "swfwriter/media/image_decode.h"
@@ -82,14 +82,7 @@ bool IsMovieName(std::string_view name) { return plx::EndsWithNoCase(name, "swf"
 std::string CheckLibraryPicture(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return "it is not a file";
-  if (IsMovieName(file.string())) {
-    std::ifstream in(file, std::ios::binary);
-    char head[3] = {};
-    in.read(head, 3);
-    const std::string sig(head, static_cast<std::size_t>(in.gcount()));
-    if (sig == "FWS" || sig == "CWS" || sig == "ZWS") return "";
-    return "it is not a Flash movie";
-  }
+  if (IsMovieName(file.string())) return tsy::FlashMovieRefusal(file);
   const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(file);
   if (!picture) return picture.Reason();
   return "";

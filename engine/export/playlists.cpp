@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMostPlaylists = 1000;
 constexpr int kMostTracks = 10000;
+// The frames of the longest movie (the header counts two more than its timeline).
+constexpr double kMostMovieFrames = 65533;
 
 bool EndsInWav(const fs::path& file) { return plx::EndsWithNoCase(file.string(), "wav"); }
 
@@ -79,6 +81,7 @@ class Playlists {
     // The folder's name cleaned as the project folder's is (":" and trailing
     // dots, which no folder name of the author's machine holds).
     const std::string folder = plx::SafeFileName(name);
+    fromLibrary_ = false;
     if (!folder.empty()) {
       playlist_ = name;
       Guarded([&] { Contents(n, name, folder); });
@@ -86,11 +89,20 @@ class Playlists {
       plx::Trace("EnumPlaylist: refused playlist name " + name);
       Warn(state_, {0, "playlist " + name, "the name cannot be a folder; its music was left out"});
     }
-    Guarded([&] {
-      if (!name.empty())
-        state_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "0");
-    });
+    Guarded([&] { MarkPublished(name); });
     Add("   </playlist>");
+  }
+
+  // The playlist's change mark goes back to "0" once it is published. The
+  // names come from the deck: only a playlist of the author's library, or a
+  // name the author's settings already mark, is written, so a deck naming
+  // many playlists adds no keys to the author's settings.
+  void MarkPublished(const std::string& name) {
+    if (name.empty()) return;
+    const std::optional<std::string> mark =
+        state_.settings->FindSetting(plx::names::kApp, plx::names::section::kPlaylists, name);
+    if (mark ? *mark == "0" : !fromLibrary_) return;
+    state_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "0");
   }
 
   void Contents(int n, const std::string& name, const std::string& folder) {
@@ -100,6 +112,7 @@ class Playlists {
                                            "0") == "1";
     if (!options_.playlistLibrary.empty() && IsPlainFile(library / "playlist.xml")) {
       plx::Trace("EnumPlaylist: " + copy.string());
+      fromLibrary_ = true;
       const TagSource who{0, "playlist " + name, options_.playlistLibrary};
       if (const plx::Status copied = CopyTaggedFolder(state_, who, library, copy); !copied)
         plx::Trace("EnumPlaylist: " + copied.Reason());
@@ -180,17 +193,33 @@ class Playlists {
     return fs::path(mp3);
   }
 
+  // A track that cannot be played is left out with a warning; the other
+  // tracks and the publish go on.
+  void LeaveOut(const fs::path& audio, const std::string& why) {
+    plx::Trace("EnumPlaylist: track left out: " + audio.string() + " - " + why);
+    Warn(state_, {0, "playlist " + playlist_ + ": " + audio.filename().string(),
+                  why + "; the track was left out"});
+  }
+
   void Movie(int n, int k, const fs::path& audio) {
     plx::Trace("EnumPlaylist: " + audio.string() + "Found: " + audio.filename().string());
     const std::string movie = "playlist" + std::to_string(n) + "-" + std::to_string(k) + ".swf";
+    // Measured as it is read: a track of any size is never held whole.
     const std::optional<long long> ms = AudioLengthMs(audio);
-    const double frames = (ms ? static_cast<double>(*ms) / 1000.0 : 0.0) * state_.MovieFrameRate;
+    if (!ms || *ms <= 0) return LeaveOut(audio, "the track holds no sound a movie can play");
+    const double frames = static_cast<double>(*ms) / 1000.0 * state_.MovieFrameRate;
     plx::Trace("EnumPlaylist: Length - " + plx::NumberToText(frames));
+    if (frames > kMostMovieFrames) {
+      return LeaveOut(audio, "the track plays " + std::to_string(*ms / 60000) +
+                                 " minutes, longer than one movie holds at " +
+                                 std::to_string(state_.MovieFrameRate) + " frames a second");
+    }
     const int last = plx::CLng(frames);
     const std::shared_ptr<rendivex::IConversionModule> module =
         NewWriter(state_, "Unable to create the playlist movie.");
     if (!module) return;
-    const std::string openError = OpenMovie(state_, *module, state_.SWFPath / movie, 100, 100);
+    const fs::path file = state_.SWFPath / movie;
+    const std::string openError = OpenMovie(state_, *module, file, 100, 100);
     if (openError.empty()) {
       module->AddTimelineScript(0, SlideVersionScript());
       module->AddTimelineScript(0, SlideFramerateScript(FrameRateSettingText(*state_.settings)));
@@ -199,8 +228,16 @@ class Playlists {
       module->AddTimelineScript(std::max(last - 1, 1), SlideEventScript("finish"));
       module->SetTimelineAudio(1, audio.string(), 0);
     }
-    if (CloseMovie(state_, *module, movie, openError))
+    if (module->CloseSwf() == rendivex::S_OK && openError.empty()) {
       Add("      " + TextElement("filename", movie));
+      return;
+    }
+    // A movie written without its sound is no track either.
+    std::string reason = openError;
+    if (reason.empty()) module->GetLastError(&reason);
+    std::error_code ec;
+    fs::remove(file, ec);
+    LeaveOut(audio, "its movie could not be written (" + reason + ")");
   }
 
   PublishState& state_;
@@ -210,6 +247,7 @@ class Playlists {
   std::string arguments_;
   std::string playlist_;  // the playlist being written, for warnings
   bool changed_ = false;
+  bool fromLibrary_ = false;  // the playlist being written was found in the library
 };
 
 }  // namespace

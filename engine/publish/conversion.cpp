@@ -75,6 +75,21 @@ plx::MessageBoxAnswer Run::Ask(plx::MessageBoxRequest request) const {
   }
 }
 
+bool Run::OffersToShow(std::string question) const {
+  switch (services.showResult) {
+    case ShowResult::kNever:
+      plx::Trace("ConversionProcess: not shown: " + question);
+      return false;
+    case ShowResult::kAlways:
+      outcome.notes.push_back(std::move(question));
+      return true;
+    case ShowResult::kAsk:
+      break;
+  }
+  return Message(std::move(question), plx::MessageButtons::YesNo, plx::MessageIcon::Question) ==
+         plx::MessageResult::Yes;
+}
+
 plx::MessageResult Run::Message(std::string text, plx::MessageButtons buttons,
                                 plx::MessageIcon icon) const {
   plx::MessageBoxRequest request;
@@ -220,7 +235,7 @@ void SetUp(Run& run) {
   run.steps = run.services.makeSteps(
       s, {base, run.args.PublishTitle,
           run.args.PresenterType == pxPresenterPublishTopLevel ? run.args.PresenterGUID : "",
-          run.templateLib, run.playlistLib, run.services.runner});
+          run.templateLib, run.playlistLib, run.services.runner, run.services.showResult});
   try {
     run.steps->presenters->LoadPresenters(run.presenterLib);
   } catch (const std::exception& e) {
@@ -251,7 +266,7 @@ void ProjectZipRoad(Run& run) {
     run.Label("lblMinor", "Operation aborted.");
     run.BarToMax("prgMinor");
     run.DoEvents();
-    run.Message("Project files could not be zipped succesfully." + (why.empty() ? "" : " " + why),
+    run.Message("Project files could not be zipped successfully." + (why.empty() ? "" : " " + why),
                 plx::MessageButtons::OK, plx::MessageIcon::Exclamation);
     throw RunEnded{"the project files could not be zipped" + (why.empty() ? "" : ": " + why)};
   }
@@ -269,10 +284,9 @@ void ProjectZipRoad(Run& run) {
       run.outcome.made = "an e-mail draft with the project zip " + zip.filename().string() +
                          " attached: " + run.outcome.output.string();
     }
-  } else if (run.Message("Presentation and narrations have been zipped and copied successfully. "
-                         "Do you wish to view the folder containing the file?",
-                         plx::MessageButtons::YesNo,
-                         plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+  } else if (run.OffersToShow(
+                 "Presentation and narrations have been zipped and copied "
+                 "successfully. Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, zip.parent_path().string(), *run.services.runner);
   }
   run.outcome.completed = true;
@@ -481,7 +495,11 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
     } else if (word && args.WordOutput == pxWordPublishStoryBoard) {
       WordRoad(run, false);
     } else {
+      // What the author chose is checked before any slide is converted.
       CheckOutputFolder(run);
+      CheckPlayerCore(run);
+      ReadPlayerTemplate(run);
+      CheckLogo(run);
       BeginRunStaging(run);
       ConversionRoad(run);
     }
@@ -543,6 +561,18 @@ plx::Result<fs::path> CheckPublishOutputFolder(plx::SettingsStore& settings,
   for (const fs::path& k : kept) {
     if (covers(k))
       return plx::Failure{"the output folder " + output.string() + " would replace " + k.string()};
+  }
+  // A file in the folder's place, or in the place of a folder above it, is
+  // told now rather than once every slide is converted.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(output, ec);
+  for (fs::path at = absolute; !at.empty(); at = at.parent_path()) {
+    const fs::file_status st = at == absolute ? fs::symlink_status(at, ec) : fs::status(at, ec);
+    if (fs::is_directory(st)) break;
+    if (fs::exists(st))
+      return plx::Failure{"the output folder " + output.string() +
+                          " cannot be made: " + at.string() + " is not a folder"};
+    if (at == at.parent_path()) break;
   }
   return output;
 }

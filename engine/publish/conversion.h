@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -96,6 +97,9 @@ struct ConversionServices {
       makeSteps = MakePublishSteps;
   // The add-in folder; empty: GetAddInPath().
   std::filesystem::path addInFolder;
+  // Whether the run opens what it made (the published page, the folder of a
+  // zip, a document): by its questions, always, or never.
+  ShowResult showResult = ShowResult::kAsk;
 };
 
 // What became of a run.
@@ -117,6 +121,11 @@ struct ConversionOutcome {
   std::vector<PublishWarning> warnings;  // what was done otherwise than asked
   bool deckNotSaved = false;  // saving the publish's tags into the deck failed (a warning says why)
 };
+
+// Held while the finished publication is put into the output folder. A
+// program that ends a run from outside (on a signal) takes it first, so that
+// it never leaves an output folder half replaced.
+std::mutex& OutputPlacementLock();
 
 // Raises AbortConversion; true when the run must stop.
 using AbortCheck = std::function<bool()>;

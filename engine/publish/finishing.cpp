@@ -195,6 +195,7 @@ void MoveIntoPlace(Run& run) {
   });
   const fs::path fresh = work / "publication";
   const fs::path aside = work / "replaced";
+  const std::lock_guard placing(OutputPlacementLock());
   if (::mkdir(aside.c_str(), 0700) != 0)
     run.Fail("the output folder " + parent.string() + " is not writable: " + std::strerror(errno));
   if (::rename(run.staging.c_str(), fresh.c_str()) != 0) {
@@ -236,7 +237,12 @@ void ViewStartPage(Run& run, const fs::path& page) {
 }
 
 void LaunchQuestion(Run& run) {
-  bool yes = run.Setting("LaunchWithoutPrompt", "0") == "1";
+  if (run.services.showResult == ShowResult::kNever) {
+    plx::Trace("ConversionProcess: the published presentation is not shown");
+    return;
+  }
+  bool yes = run.services.showResult == ShowResult::kAlways ||
+             run.Setting("LaunchWithoutPrompt", "0") == "1";
   if (!yes) {
     plx::MessageBoxRequest q;
     q.text = "Your presentation has been published successfully and copied to the folder: " +
@@ -363,15 +369,20 @@ void ZipRoad(Run& run) {
   } else {
     MoveIntoPlace(run);
   }
-  if (run.Message("Your presentation has been published and zipped successfully and copied to the "
-                  "folder: " + shown.string() + ". Do you wish to view the folder containing the file?",
-                  plx::MessageButtons::YesNo, plx::MessageIcon::Question) == plx::MessageResult::Yes) {
+  if (run.OffersToShow("Your presentation has been published and zipped successfully and copied "
+                       "to the folder: " +
+                       shown.string() + ". Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, shown.string(), *run.services.runner);
   }
   run.DoEvents();
 }
 
 }  // namespace
+
+std::mutex& OutputPlacementLock() {
+  static std::mutex placing;
+  return placing;
+}
 
 std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p) {
   const bool portal = args.LMS == pxLMSPublishQVN;

@@ -73,8 +73,8 @@ class EngineTemplates final : public TemplateSteps {
 // stay those of our own LMS template folders.
 class EngineOutputs final : public OutputSteps {
  public:
-  EngineOutputs(const PublishState& state, plx::ProcessRunner& runner)
-      : state_(state), runner_(runner) {}
+  EngineOutputs(const PublishState& state, plx::ProcessRunner& runner, ShowResult showResult)
+      : state_(state), runner_(runner), showResult_(showResult) {}
   bool ZipOutputFolder(PublishState& state, const std::filesystem::path& zip,
                        const std::filesystem::path& folder) override {
     plx::BasicProgress none;
@@ -132,11 +132,13 @@ class EngineOutputs final : public OutputSteps {
     s.settings = state_.settings;
     s.prompter = state_.prompter;
     s.runner = &runner_;
+    s.showResult = showResult_;
     s.delivered = &delivered_;
     return s;
   }
   const PublishState& state_;
   plx::ProcessRunner& runner_;
+  ShowResult showResult_;
   mutable std::filesystem::path delivered_;
 };
 
@@ -158,7 +160,7 @@ std::unique_ptr<PublishSteps> MakePublishSteps(const PublishState& state,
   s->core = std::make_unique<SlideMovieCore>(*s->exporter, *s->presenters);
   s->sprites = std::make_unique<SpriteBuilders>(*s->spriteText, *s->core);
   s->templates = std::make_unique<EngineTemplates>(state);
-  s->outputs = std::make_unique<EngineOutputs>(state, *context.runner);
+  s->outputs = std::make_unique<EngineOutputs>(state, *context.runner, context.showResult);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/slidemovie/logo_movie.h"
 #include "engine/support/classes/swf_header.h"
 #include "engine/support/folders.h"
+#include "engine/templates/scan.h"
 #include "platform/base/clock.h"
 #include "platform/base/escape.h"
 #include "platform/base/numbers.h"
@@ -62,7 +63,7 @@ fs::path TemplateFile(const Run& run) { return run.Data() / "playerproperties.xm
 
 }  // namespace
 
-void CopyPlayerCore(Run& run) {
+void CheckPlayerCore(Run& run) {
   const fs::path core = run.addIn / "players 5.0" / "core";
   std::error_code ec;
   if (!fs::is_directory(core, ec)) {
@@ -70,6 +71,12 @@ void CopyPlayerCore(Run& run) {
     run.Fail("There was an error copying player files. Could not locate player files at location: " +
              core.string() + ".");
   }
+}
+
+void CopyPlayerCore(Run& run) {
+  CheckPlayerCore(run);
+  const fs::path core = run.addIn / "players 5.0" / "core";
+  std::error_code ec;
   fs::copy(core, run.staging, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   plx::Trace("Conversion Process> Player Source - " + core.string());
   plx::Trace("Conversion Process> Player Target - " + run.staging.string());
@@ -95,19 +102,29 @@ void MakeLauncherExecutable(const fs::path& script) {
                     ec);
 }
 
-void PreparePlayerTemplate(Run& run) {
+void ReadPlayerTemplate(Run& run) {
   const std::string name = plx::SafeFileName(run.args.PlayerTemplate);
   if (name.empty() || name != run.args.PlayerTemplate)
     run.Fail("the player template name \"" + run.args.PlayerTemplate + "\" is not a file name");
   const fs::path source = run.templateLib / (name + ".xml");
   plx::Trace("ConversionProcess Template > " + source.string());
-  const fs::path file = TemplateFile(run);
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec))
+  if (!fs::exists(fs::symlink_status(source, ec)))
     run.Fail("the player template \"" + name + "\" was not found in " + run.templateLib.string());
-  fs::copy_file(source, file, fs::copy_options::overwrite_existing, ec);
-  if (ec) run.Fail("the player template could not be copied: " + ec.message());
-  std::string text = ReadPage(file);
+  // Read as every template reader reads one: a regular file of at most 16 MB.
+  plx::Result<std::string> text = templates::ReadTemplateText(source);
+  if (!text) run.Fail("the player template \"" + name + "\" cannot be used: " + text.Reason());
+  if (!templates::IsPlayerTemplateText(*text))
+    run.Fail("the player template \"" + name + "\" (" + source.string() +
+             ") is not a player template");
+  run.templateText = std::move(*text);
+}
+
+void PreparePlayerTemplate(Run& run) {
+  const fs::path file = TemplateFile(run);
+  WritePage(run, file, run.templateText, plx::TextEncoding::Utf16LE);
+  const std::string name = run.args.PlayerTemplate;
+  std::string text = run.templateText;
   if (text.find("<taboutline>") != std::string::npos) {
     try {
       run.steps->templates->MigrateTemplate(file, file);
@@ -242,6 +259,39 @@ void FillLmsPage(Run& run) {
   run.DoEvents();
 }
 
+namespace {
+
+fs::path LogoFile(const Run& run) {
+  return fs::path(plx::ToPosixSeparators(std::string(plx::Trim(run.args.Logo))));
+}
+
+bool IsMovieLogo(const fs::path& file) {
+  return plx::ToLowerAscii(file.extension().string()) == ".swf";
+}
+
+// Why the logo file cannot be used ("" when it can): a FIFO or device would
+// block the run; a movie must carry a movie's signature (the check the
+// Options dialog makes of a logo); a picture must read as one.
+std::string LogoRefusal(Run& run, const fs::path& file) {
+  if (!plx::OpenRegularFile(file)) return "is not a regular file";
+  if (IsMovieLogo(file)) {
+    const std::string why = tsy::FlashMovieRefusal(file);
+    return why.empty() ? std::string() : "cannot be used: " + why;
+  }
+  return run.form.MeasureLogo(file) ? std::string() : "is not a picture";
+}
+
+}  // namespace
+
+void CheckLogo(Run& run) {
+  if (run.args.Logo.empty() || plx::Trim(run.args.Logo).empty()) return;
+  const fs::path file = LogoFile(run);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;  // the project's stored logo movie stands in
+  if (const std::string why = LogoRefusal(run, file); !why.empty())
+    run.Fail("the logo " + file.string() + " " + why);
+}
+
 void PlaceLogo(Run& run) {
   const std::string logo(plx::Trim(run.args.Logo));
   if (logo.empty()) return;
@@ -250,13 +300,13 @@ void PlaceLogo(Run& run) {
   const fs::path target = run.staging / "player" / "logopanel.swf";
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  const fs::path file(plx::ToPosixSeparators(logo));
+  const fs::path file = LogoFile(run);
   if (!fs::exists(file, ec)) {
     if (!fs::is_regular_file(cached, ec)) return;
     fs::copy_file(cached, target, fs::copy_options::overwrite_existing, ec);
-  } else if (!plx::OpenRegularFile(file)) {  // a FIFO or device would block the run
-    run.Fail("the logo " + file.string() + " is not a regular file");
-  } else if (plx::ToLowerAscii(file.extension().string()) == ".swf") {
+  } else if (const std::string why = LogoRefusal(run, file); !why.empty()) {
+    run.Fail("the logo " + file.string() + " " + why);
+  } else if (IsMovieLogo(file)) {
     fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
   } else {
     const auto size = run.form.MeasureLogo(file);

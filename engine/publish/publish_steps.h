@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/publish/outputs/services.h"
 #include "engine/slidemovie/neighbours.h"
 #include "engine/slidemovie/presenters.h"
 #include "engine/sprites/sprite_build.h"
@@ -108,6 +109,8 @@ struct PublishStepsContext {
   std::filesystem::path templateLibrary, playlistLibrary;
   // Opens documents and folders for the outputs (xdg-open).
   plx::ProcessRunner* runner = &plx::DefaultProcessRunner();
+  // Whether the outputs open what they made.
+  ShowResult showResult = ShowResult::kAsk;
 };
 
 // The engine's parts for one publish: state is the run's (it outlives the parts).

@@ -31,6 +31,7 @@ struct Run {
   std::shared_ptr<ppt::Presentation> presentation;
   std::unique_ptr<PublishSteps> steps;
   std::unique_ptr<PlayerTemplateStates> templ;  // parsed template kept for the run
+  std::string templateText;                     // the player template as read before the slides
   std::filesystem::path addIn;                  // the add-in (data) folder
   std::filesystem::path staging;                // this run's staging folder
   std::filesystem::path output;                 // the output folder
@@ -60,6 +61,9 @@ struct Run {
   plx::MessageResult Message(std::string text, plx::MessageButtons buttons,
                              plx::MessageIcon icon) const;
   plx::MessageBoxAnswer Ask(plx::MessageBoxRequest request) const;
+  // A question whether to open what the run made (Yes and No): asked, or
+  // answered by the services' ShowResult without asking.
+  bool OffersToShow(std::string question) const;
 
   // Raises the abort event at an abort point; ends the run when cancelled.
   void AbortPoint(std::string_view point);
@@ -74,6 +78,8 @@ struct Run {
 // ---- the steps, by their file ---------------------------------------------------------
 
 // player_files.cpp
+void CheckPlayerCore(Run& run);     // the player files are there
+void ReadPlayerTemplate(Run& run);  // checked and read before any slide is converted
 // The launcher script every published folder carries (from the player core):
 // it serves the folder on 127.0.0.1 and opens a page (tsyplexivo [OPEN] [page]).
 inline constexpr const char* kLauncherScript = "tsyplexivo";
@@ -84,6 +90,7 @@ void ParseTemplateForRun(Run& run);         // the template kept for the rest of
 void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
 void FillLmsPage(Run& run);                 // index_lms.html
+void CheckLogo(Run& run);                   // the logo file, before any slide is converted
 void PlaceLogo(Run& run);                   // logo movie and its size in the template
 
 // lms_package.cpp

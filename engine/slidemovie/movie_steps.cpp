@@ -84,9 +84,19 @@ bool CloseMovie(PublishState& state, rendivex::IConversionModule& module, const 
   const bool closed = module.CloseSwf() == rendivex::S_OK && openError.empty();
   if (closed) return true;
   std::string reason = openError;
-  if (reason.empty()) module.GetLastError(&reason);
+  if (reason.empty()) {
+    module.GetLastError(&reason);
+    if (KeptIncomplete(state, 0, movie, reason)) return true;
+  }
   RecordFailure(state, movie, reason.empty() ? "The movie was not written." : reason);
   return false;
+}
+
+bool KeptIncomplete(PublishState& state, long slide, const std::string& movie,
+                   const std::string& closeError) {
+  if (!closeError.starts_with(rendivex::kTooManyCharacters)) return false;
+  Warn(state, {slide, movie, closeError});
+  return true;
 }
 
 void RecordFailure(PublishState& state, std::string movie, std::string reason) {

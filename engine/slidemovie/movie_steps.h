@@ -81,6 +81,12 @@ void AddHold(rendivex::IConversionModule& module, const std::string& sprite);
 bool CloseMovie(PublishState& state, rendivex::IConversionModule& module, const std::string& movie,
                 const std::string& openError);
 
+// A movie that ran out of character ids is written with what it could hold:
+// when the close's error says so, the author is warned once (slide 0 when it
+// is no slide's) and the movie counts as written.
+bool KeptIncomplete(PublishState& state, long slide, const std::string& movie,
+                   const std::string& closeError);
+
 // Records a movie that was not written.
 void RecordFailure(PublishState& state, std::string movie, std::string reason);
 

@@ -154,15 +154,17 @@ void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_vie
   }
   SetLabel(state, "lblOverall", "Publishing presenter information...");
   plx::Trace("Publishing presenter information...");
+  // A photo or movie the copy rules refuse (a link, a hidden or system file)
+  // is left out as a missing one is: the card shows no photo, the run goes on.
+  if (const std::string why = TagSourceRefusal(record.Filename, false, who.expected);
+      !why.empty()) {
+    plx::Trace(std::string(kPublish) + "> Photo refused - " + why);
+    Warn(state, {0, who.tag, "not copied: " + why + "; the presenter is shown without a photo"});
+    return;
+  }
   if (plx::EndsWithNoCase(record.Filename.string(), ".swf")) {
     if (!CopyTaggedFile(state, who, record.Filename, target))
       RecordFailure(state, movie, "The presenter's movie could not be copied.");
-    return;
-  }
-  if (const std::string why = TagSourceRefusal(record.Filename, false, who.expected);
-      !why.empty()) {
-    Warn(state, {0, who.tag, "not copied: " + why});
-    RecordFailure(state, movie, "The presenter's photo was refused.");
     return;
   }
   const plx::Result<rendivex::RgbaImage> picture = rendivex::LoadPicture(record.Filename);

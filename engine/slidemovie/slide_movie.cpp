@@ -1,6 +1,7 @@
 #include "engine/slidemovie/slide_movie.h"
 
 #include "engine/slidemovie/error_report.h"
+#include "engine/slidemovie/movie_steps.h"
 #include "platform/base/trace.h"
 #include "swfwriter/conversion_module.h"
 
@@ -40,6 +41,8 @@ void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& op
     plx::Trace("CreateSWF: " + S + ":" + error);
   }
   if (closed) return;
+  if (openError.empty() && KeptIncomplete(state, slideIndex, SlideMovieName(slideIndex), error))
+    return;
   std::string reason = !openError.empty() ? openError
                        : !error.empty()   ? error
                                           : "The movie was not written.";

@@ -94,6 +94,8 @@ bool StretchHasTrue(std::string_view text, std::string_view open, std::string_vi
   return plx::FindNoCase(stretch, "true") != std::string_view::npos;
 }
 
+bool IsPlayerTemplateText(std::string_view text) { return Contains(text, "<playerproperties"); }
+
 plx::Result<std::string> ReadTemplateText(const std::filesystem::path& path) {
   plx::OpenedFile file = plx::OpenRegularFile(path);
   if (!file) return plx::Failure{"cannot open " + path.string() + ": " + file.reason};

@@ -33,6 +33,10 @@ bool StretchHasTrue(std::string_view text, std::string_view open, std::string_vi
 // The largest template file read; a larger one counts as unreadable.
 inline constexpr std::uintmax_t kMaxTemplateBytes = 16u << 20;
 
+// Whether a text is a player template document (either layout): it holds the
+// document's "<playerproperties" element.
+bool IsPlayerTemplateText(std::string_view text);
+
 // A template file's whole text (UTF-16 with a byte-order mark, else ANSI).
 // A missing, unreadable, oversized or non-regular file is a failure.
 plx::Result<std::string> ReadTemplateText(const std::filesystem::path& path);

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "platform/base/text.h"
+#include "platform/emf/faces.h"
 
 namespace plx::emf {
 
@@ -399,10 +400,13 @@ class Player {
     if (size <= 0.1) return;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    cairo_select_font_face(
-        cr_, st.font.face.c_str(),
-        st.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-        st.font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face = FontFaceFor(st.font.face, st.font.weight >= 600, st.font.italic);
+    if (!face) {
+      cairo_restore(cr_);
+      return;
+    }
+    cairo_set_font_face(cr_, face);
+    cairo_font_face_destroy(face);
     // A positive height is the cell's; the letters are about four fifths of it.
     cairo_set_font_size(cr_, st.font.height > 0 ? size * 0.8 : size);
     cairo_translate(cr_, px, py);

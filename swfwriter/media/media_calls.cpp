@@ -1,6 +1,7 @@
 // The media calls of the movie builder: pictures (AddGraphic, AddGraphicDiff),
 // lines (AddLine), buttons (AddButton) and the timeline audio track.
 #include <algorithm>
+#include <limits>
 
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/bitmap.h"
@@ -111,8 +112,13 @@ class Mp3TimelineAudio final : public TimelineAudio {
 
 }  // namespace
 
+// A streamed track is read only as far as the timeline can carry it from its
+// start frame: a longer one is refused before the rest of it is read.
 std::unique_ptr<TimelineAudio> MovieBuilder::LoadTimelineAudio(const TimelineAudioTrack& audio) {
-  return std::make_unique<Mp3TimelineAudio>(Mp3Track::Load(audio.path, frameRate_));
+  const double most = audio.loop || frameRate_ <= 0
+                          ? std::numeric_limits<double>::infinity()
+                          : static_cast<double>(kMaxTimelineFrames - audio.startFrame) / frameRate_;
+  return std::make_unique<Mp3TimelineAudio>(Mp3Track::Load(audio.path, frameRate_, most));
 }
 
 }  // namespace rendivex

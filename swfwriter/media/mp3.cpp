@@ -1,9 +1,13 @@
 #include "swfwriter/media/mp3.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
+
+#include "platform/base/openfile.h"
 
 namespace rendivex {
 
@@ -14,12 +18,90 @@ constexpr int kBitratesMpeg1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160
 constexpr int kBitratesMpeg2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
 constexpr int kSampleRates[4] = {44100, 48000, 32000, 0};
 
-// Index of the first accepted header at or after pos, or npos.
-size_t FindFrame(const uint8_t* data, size_t size, size_t pos) {
-  for (size_t i = pos; i + 3 < size; ++i) {
-    if (data[i] == 0xFF && ParseMp3FrameHeader(data + i)) return i;
+// The Layer III frames of a byte stream, walked through a window of it: bytes
+// that do not pass the header test are skipped one by one, a frame's padding
+// byte is taken when the data holds it, and a frame cut short by the end of
+// the data ends the walk. read(buffer, n) gives the next bytes: their count,
+// 0 at the end, -1 on an error. Only the window is held, never the stream.
+class FrameWalk {
+ public:
+  using Read = ssize_t (*)(void* source, uint8_t* buffer, size_t n);
+  FrameWalk(Read read, void* source) : read_(read), source_(source) {}
+  // Over bytes already in memory.
+  explicit FrameWalk(std::string_view bytes)
+      : window_(bytes.begin(), bytes.end()), end_(bytes.size()), atEnd_(true) {}
+
+  // Calls frame(header, bytes, length) for each frame while it answers true;
+  // false when reading failed.
+  template <class F>
+  bool Walk(F&& frame) {
+    for (;;) {
+      if (!Have(4)) return !failed_;
+      const uint8_t* at = window_.data() + pos_;
+      std::optional<Mp3FrameHeader> h;
+      if (at[0] != 0xFF || !(h = ParseMp3FrameHeader(at))) {
+        ++pos_;
+        continue;
+      }
+      const size_t nominal = static_cast<size_t>(h->NominalSize());
+      Have(nominal + 1);
+      if (failed_) return false;
+      const size_t available = end_ - pos_;
+      if (nominal > available) return true;  // cut short by the end of the data
+      const size_t length = nominal + (h->padding && nominal < available ? 1 : 0);
+      if (!frame(*h, window_.data() + pos_, length)) return true;
+      pos_ += length;
+    }
   }
-  return std::string::npos;
+
+ private:
+  static constexpr size_t kPiece = 1 << 20;
+
+  // Whether n bytes from pos_ on are in the window, reading more while they
+  // are not and the stream goes on.
+  bool Have(size_t n) {
+    while (end_ - pos_ < n && !atEnd_) {
+      if (pos_ > 0) {  // what was walked goes
+        std::memmove(window_.data(), window_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+      }
+      if (window_.size() < end_ + kPiece) window_.resize(end_ + kPiece);
+      const ssize_t got = read_(source_, window_.data() + end_, kPiece);
+      if (got < 0) failed_ = true;
+      if (got <= 0) atEnd_ = true;
+      if (got > 0) end_ += static_cast<size_t>(got);
+    }
+    return end_ - pos_ >= n;
+  }
+
+  Read read_ = nullptr;
+  void* source_ = nullptr;
+  std::vector<uint8_t> window_;
+  size_t pos_ = 0, end_ = 0;
+  bool atEnd_ = false, failed_ = false;
+};
+
+ssize_t ReadFd(void* fd, uint8_t* buffer, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(*static_cast<int*>(fd), buffer, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Walks the frames of the file at path; false, with the reason in why, when
+// it cannot be opened or read.
+template <class F>
+bool WalkFile(const std::filesystem::path& path, F&& frame, std::string& why) {
+  plx::OpenedFile file = plx::OpenRegularFile(path);
+  if (!file) {
+    why = "Could not open audio file " + path.string() + ": " + file.reason;
+    return false;
+  }
+  int fd = file.fd.get();
+  if (FrameWalk(&ReadFd, &fd).Walk(std::forward<F>(frame))) return true;
+  why = "Could not read audio file " + path.string() + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace
@@ -66,39 +148,53 @@ void SoundInfo::Write(ByteStream& out) const {
 
 // ---- reading ---------------------------------------------------------------------
 
+void Mp3Track::Append(const Mp3FrameHeader& h, const uint8_t* bytes, size_t length) {
+  offsets_.push_back(data_.size());
+  sizes_.push_back(static_cast<int>(length));
+  data_.insert(data_.end(), bytes, bytes + length);
+  versionShift_ = h.versionShift;
+  sampleRate_ = h.sampleRate;
+  stereo_ = h.stereo;
+  bitrate_ = h.bitrate;
+  samplesPerFrame_ = h.SamplesPerFrame();
+}
+
 Mp3Track Mp3Track::Parse(std::string_view bytes, int frameRate) {
   Mp3Track track;
   track.frameRate_ = frameRate;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t size = bytes.size();
-  track.data_.reserve(size);
-  for (size_t at = FindFrame(data, size, 0); at != std::string::npos;) {
-    const Mp3FrameHeader h = *ParseMp3FrameHeader(data + at);
-    const size_t nominal = static_cast<size_t>(h.NominalSize());
-    if (nominal > size - at) break;  // cut short by the end of the data
-    const size_t length = nominal + (h.padding && at + nominal < size ? 1 : 0);
-    track.offsets_.push_back(track.data_.size());
-    track.sizes_.push_back(static_cast<int>(length));
-    track.data_.insert(track.data_.end(), data + at, data + at + length);
-    track.versionShift_ = h.versionShift;
-    track.sampleRate_ = h.sampleRate;
-    track.stereo_ = h.stereo;
-    track.bitrate_ = h.bitrate;
-    track.samplesPerFrame_ = h.SamplesPerFrame();
-    at = FindFrame(data, size, at + length);
-  }
+  track.data_.reserve(bytes.size());
+  FrameWalk(bytes).Walk([&](const Mp3FrameHeader& h, const uint8_t* frame, size_t length) {
+    track.Append(h, frame, length);
+    return true;
+  });
   return track;
 }
 
-Mp3Track Mp3Track::Load(const std::filesystem::path& path, double frameRate) {
+Mp3Track Mp3Track::Load(const std::filesystem::path& path, double frameRate, double mostSeconds) {
   if (frameRate < 1)
     throw ConversionException("The movie's frame rate is below 1 frame per second, too low for "
                               "timeline audio");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ConversionException("Could not open audio file " + path.string());
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ConversionException("Could not read audio file " + path.string());
-  Mp3Track track = Parse(bytes, static_cast<int>(frameRate));
+  Mp3Track track;
+  track.frameRate_ = static_cast<int>(frameRate);
+  // Frames are kept as they are read; reading stops once the track plays
+  // longer than a movie can carry it.
+  double seconds = 0;
+  bool tooLong = false;
+  std::string why;
+  const bool read = WalkFile(
+      path,
+      [&](const Mp3FrameHeader& h, const uint8_t* frame, size_t length) {
+        seconds += static_cast<double>(h.SamplesPerFrame()) / h.sampleRate;
+        tooLong = seconds > mostSeconds;
+        if (!tooLong) track.Append(h, frame, length);
+        return !tooLong;
+      },
+      why);
+  if (!read) throw ConversionException(why);
+  if (tooLong)
+    throw ConversionException("The audio file plays longer than a movie can carry it (" +
+                              std::to_string(static_cast<long long>(mostSeconds)) +
+                              " seconds at this frame rate): " + path.string());
   if (track.FrameCount() == 0)
     throw ConversionException("No MPEG Layer III audio frames in " + path.string());
   if (SoundRateCode(track.sampleRate_) < 0)
@@ -109,13 +205,22 @@ Mp3Track Mp3Track::Load(const std::filesystem::path& path, double frameRate) {
 }
 
 std::optional<double> Mp3DurationSeconds(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  const Mp3Track track = Mp3Track::Parse(bytes, 1);
-  if (track.FrameCount() == 0 || track.SampleRate() <= 0) return std::nullopt;
-  return static_cast<double>(track.FrameCount()) * track.SamplesPerFrame() / track.SampleRate();
+  // Counted as the stream is read: a track of any length takes no more
+  // memory than a piece of it.
+  size_t frames = 0;
+  int sampleRate = 0, samplesPerFrame = 0;
+  std::string why;
+  const bool read = WalkFile(
+      path,
+      [&](const Mp3FrameHeader& h, const uint8_t*, size_t) {
+        ++frames;
+        sampleRate = h.sampleRate;
+        samplesPerFrame = h.SamplesPerFrame();
+        return true;
+      },
+      why);
+  if (!read || frames == 0 || sampleRate <= 0) return std::nullopt;
+  return static_cast<double>(frames) * samplesPerFrame / sampleRate;
 }
 
 // ---- writing ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const uint8_t* b);
 // The playing time in seconds of the Layer III frames Mp3Track::Parse finds in
 // the file at path (every frame at the last frame's sample rate, as a movie
 // streams them): the time a movie's stream of the file lasts. nullopt when the
-// file cannot be read or holds no such frame.
+// file cannot be read or holds no such frame. The file is read a piece at a
+// time: a track of any length is measured in little memory.
 std::optional<double> Mp3DurationSeconds(const std::filesystem::path& path);
 
 // The two-bit sound rate code of 44100 (3), 22050 (2), 11025 (1) and
@@ -56,11 +58,14 @@ struct SoundInfo {
 // frames (one SoundStreamBlock per movie frame).
 class Mp3Track {
  public:
-  // Reads the file at path for a movie of frameRate frames per second.
-  // Throws ConversionException with a clear text when the file cannot be read,
-  // holds no Layer III frame, has a sample rate a movie cannot carry, or when
-  // the frame rate is below 1.
-  static Mp3Track Load(const std::filesystem::path& path, double frameRate);
+  // Reads the file at path for a movie of frameRate frames per second, a
+  // piece at a time, keeping only its frames. Throws ConversionException with
+  // a clear text when the file cannot be read (a FIFO or device is refused),
+  // holds no Layer III frame, has a sample rate a movie cannot carry, plays
+  // longer than mostSeconds (reading stops there), or when the frame rate is
+  // below 1.
+  static Mp3Track Load(const std::filesystem::path& path, double frameRate,
+                       double mostSeconds = std::numeric_limits<double>::infinity());
 
   // The frames of an MP3 byte stream; bytes that do not pass the header test
   // (ID3 blocks, Layer I/II or free-format frames) are skipped and a last frame
@@ -98,6 +103,7 @@ class Mp3Track {
   int samplesPerFrame_ = 0;
 
   uint8_t FormatByte() const;
+  void Append(const Mp3FrameHeader& h, const uint8_t* bytes, size_t length);
 };
 
 // The sound tags, each writing its complete tag.

@@ -82,10 +82,15 @@ void AddHorizontalEdge(SwfShape& shape, int64_t dx) {
 void TextBuilder::BuildText(std::u16string_view face, std::u16string_view text, int x, int y,
                             const SwfColor& color, int fontSize, int32_t italic,
                             int32_t underline, int32_t weight, ByteStream& out) {
+  // Any int is taken: the position as far as a text record's offsets reach,
+  // the size as far as its height does, so no sum below can overflow.
+  x = std::clamp<int>(x, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+  y = std::clamp<int>(y, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+  fontSize = std::clamp<int>(fontSize, 0, std::numeric_limits<uint16_t>::max() / 20);
   const FontKey key{std::u16string(face), italic != 0, underline != 0, weight};
   DefineFont2& font = FindOrCreateFont(key);
 
-  totalAdvance = 0;
+  int64_t advances = 0;
   std::vector<GlyphEntry> entries;
   entries.reserve(text.size());
   SwfShape shape;
@@ -98,8 +103,11 @@ void TextBuilder::BuildText(std::u16string_view face, std::u16string_view text, 
     // A width that cannot be read (-1) is no width at all.
     const int32_t advance = std::max(CharAdvance(key, c, fontSize), 0);
     entries.push_back({static_cast<uint16_t>(glyph), advance});
-    totalAdvance += advance;
+    advances += advance;
   }
+  // The widest a bounds rectangle holds (31-bit fields).
+  constexpr int64_t kMostRectCoordinate = (int64_t{1} << 30) - 1;
+  totalAdvance = static_cast<int32_t>(std::min<int64_t>(advances, kMostRectCoordinate - 5000 - x));
 
   DefineText2 tag;
   tag.bounds = SwfRect(x - 500, y - 24 * fontSize, x + totalAdvance + 5000, y + 48 * fontSize);

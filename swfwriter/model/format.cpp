@@ -299,12 +299,13 @@ bool ZlibWriter::Finish() {
 namespace {
 uint16_t gNextId = 1;
 uint32_t gIdsOfMovie = 0;  // ids handed out since the current movie was opened
+uint32_t gMostIdsOfMovie = 65535;
 }  // namespace
 
 uint16_t NextCharacterId() {
-  if (gIdsOfMovie >= 65535) {
-    throw ConversionException(
-        "Too many characters in one movie: every character id from 1 to 65535 is in use");
+  if (gIdsOfMovie >= gMostIdsOfMovie) {
+    throw CharacterIdsExhausted(std::string(kTooManyCharacters) +
+                                ": every character id from 1 to 65535 is in use");
   }
   const uint16_t id = gNextId;
   gNextId = gNextId == 65535 ? 1 : static_cast<uint16_t>(gNextId + 1);
@@ -317,5 +318,9 @@ void BeginCharacterIdsOfMovie() { gIdsOfMovie = 0; }
 uint16_t PeekCharacterId() { return gNextId; }
 
 void SetNextCharacterIdForTesting(uint16_t id) { gNextId = id == 0 ? 1 : id; }
+
+void SetMostCharactersOfMovieForTesting(uint32_t most) {
+  gMostIdsOfMovie = most == 0 || most > 65535 ? 65535 : most;
+}
 
 }  // namespace rendivex

@@ -37,6 +37,16 @@ class ConversionException : public std::runtime_error {
   std::string Text() const { return what(); }
 };
 
+// The text a movie that has used every character id fails with; callers that
+// publish the movie without what it could not hold look for it.
+inline constexpr std::string_view kTooManyCharacters = "Too many characters in one movie";
+
+// The movie has used every character id: nothing more can be defined in it.
+class CharacterIdsExhausted : public ConversionException {
+ public:
+  using ConversionException::ConversionException;
+};
+
 // ---- little-endian byte output -------------------------------------------------
 
 inline void PutU8(ByteStream& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
@@ -344,7 +354,7 @@ class ZlibWriter {
 // Process-wide character-id counter shared by every movie of the process: each
 // character-defining tag takes the current value when it is constructed.
 // The counter skips 0 when it wraps, and a movie that would reuse one of its
-// own ids (more than 65535 characters) gets a ConversionException instead.
+// own ids (more than 65535 characters) gets CharacterIdsExhausted instead.
 uint16_t NextCharacterId();
 // Called when a movie is opened: ids from here on belong to the new movie.
 void BeginCharacterIdsOfMovie();
@@ -352,5 +362,8 @@ void BeginCharacterIdsOfMovie();
 uint16_t PeekCharacterId();
 // Tests only: puts the counter at a chosen value.
 void SetNextCharacterIdForTesting(uint16_t id);
+// Tests only: a movie holds at most this many characters (0: every id there
+// is), so that running out is shown on a small deck.
+void SetMostCharactersOfMovieForTesting(uint32_t most);
 
 }  // namespace rendivex

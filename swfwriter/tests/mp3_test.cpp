@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/base/paths.h"
 #include "swfwriter/media/mp3.h"
@@ -221,6 +223,61 @@ TEST_F(Mp3Files, UnusableTracksAreRefusedWithAText) {
     } catch (const ConversionException& e) {
       EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
     }
+  }
+}
+
+// The highest resident size of the process since the last reset, in KiB (the
+// kernel's VmHWM), and its reset.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return -1;
+}
+bool ResetPeakResident() {
+  return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
+
+// A long track (here 64 MiB of silence in the file ahead of its frames) is
+// measured and loaded a piece at a time: the process never holds the file,
+// and frames that cross the pieces' borders are read whole.
+TEST_F(Mp3Files, ALongTrackIsReadAPieceAtATime) {
+  const fs::path file = dir_ / "long.mp3";
+  const std::uintmax_t lead = (std::uintmax_t{64} << 20) + 333;
+  const std::string frames = Frames(kHeaders[0].b, 3000);
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(lead));
+    out << frames;
+  }
+  ASSERT_EQ(fs::file_size(file), lead + frames.size());
+  if (!ResetPeakResident()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  const long before = PeakResidentKiB();
+  const std::optional<double> seconds = Mp3DurationSeconds(file);
+  const Mp3Track t = Mp3Track::Load(file, 12);
+  const long grew = PeakResidentKiB() - before;
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_DOUBLE_EQ(*seconds, 3000.0 * 1152 / 44100);
+  EXPECT_EQ(t.FrameCount(), 3000u);
+  EXPECT_LT(grew, 24 * 1024) << "KiB more at the peak than before";
+  // The same frames as a walk of the bytes in memory.
+  const Mp3Track inMemory = Mp3Track::Parse(std::string(1000, '\0') + frames, 12);
+  ASSERT_EQ(inMemory.FrameCount(), t.FrameCount());
+  for (size_t i = 0; i < t.FrameCount(); ++i) ASSERT_EQ(t.FrameSize(i), inMemory.FrameSize(i));
+}
+
+// A streamed track that plays longer than its movie can carry is refused once
+// that much has been read, not after the whole file.
+TEST_F(Mp3Files, ATrackLongerThanTheMovieIsRefusedThere) {
+  media_fixtures::WriteBytes(dir_ / "long.mp3", Frames(kHeaders[0].b, 400));  // 10.4 s
+  EXPECT_EQ(Mp3Track::Load(dir_ / "long.mp3", 12, 11).FrameCount(), 400u);
+  try {
+    Mp3Track::Load(dir_ / "long.mp3", 12, 10);
+    ADD_FAILURE() << "accepted";
+  } catch (const ConversionException& e) {
+    EXPECT_NE(std::string(e.what()).find("plays longer than a movie can carry it (10 seconds"),
+              std::string::npos)
+        << e.what();
   }
 }
 

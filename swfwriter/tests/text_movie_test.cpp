@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "platform/base/paths.h"
+#include "platform/base/trace.h"
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/fontcache.h"
 #include "swfwriter/media/glyphs.h"
@@ -109,6 +111,81 @@ TEST_F(TextMovieTest, MoviesInOneProcessEachCarryTheGlyphsTheyUse) {
   EXPECT_EQ(first.fonts.begin()->second.glyphs[2], second.fonts.begin()->second.glyphs[0]);
   // ... and only the new character was read from the font file.
   EXPECT_EQ(afterSecond.outlinesRead - afterFirst.outlinesRead, 1u);
+}
+
+// A shape of a hundred thousand paragraphs asks for more texts than a movie
+// has character ids: the first text past the last id fails and is traced once,
+// every later one fails at once without a trace, and the movie's close says why.
+TEST_F(TextMovieTest, TextsPastTheLastCharacterIdAreToldOnce) {
+  std::vector<std::string> traced;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) {
+    if (fields.find("Too many characters") != std::string_view::npos) traced.emplace_back(fields);
+  });
+  ConversionModule module;
+  ASSERT_EQ(module.OpenSwf((dir_.path() / "full.swf").string(), 100, 100, 12, 0), S_OK);
+  ASSERT_EQ(module.BeginSprite("s", 0, 0, 100, 100, 1, 0), S_OK);
+  int added = 0, refused = 0;
+  for (int i = 0; i < 40000; ++i) {
+    if (module.AddText("t" + std::to_string(i), "a", "Arial", 0, 0, i + 1, 0, 0, 0, 255, 12, 0, 0,
+                       0) == S_OK)
+      ++added;
+    else
+      ++refused;
+  }
+  module.EndSprite();
+  EXPECT_GT(added, 20000);
+  EXPECT_EQ(added + refused, 40000);
+  EXPECT_EQ(traced.size(), 1u);
+  std::string error;
+  module.GetLastError(&error);
+  EXPECT_NE(error.find("Too many characters in one movie"), std::string::npos) << error;
+  // The movie is incomplete: its close fails with that reason, traced no more.
+  const HRESULT closed = module.CloseSwf();
+  plx::SetTraceTap(nullptr);
+  EXPECT_EQ(closed, S_FALSE);
+  EXPECT_EQ(traced.size(), 1u);
+  module.GetLastError(&error);
+  EXPECT_NE(error.find("Too many characters in one movie"), std::string::npos) << error;
+  // The next movie has every id again.
+  ASSERT_EQ(module.OpenSwf((dir_.path() / "next.swf").string(), 100, 100, 12, 0), S_OK);
+  ASSERT_EQ(module.BeginSprite("s", 0, 0, 100, 100, 1, 0), S_OK);
+  EXPECT_EQ(module.AddText("t", "a", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_OK);
+  module.EndSprite();
+  EXPECT_EQ(module.CloseSwf(), S_OK);
+}
+
+// What fails because characters were left out (a sprite never begun that is
+// ended) is not told again: the last error stays why, and the movie is
+// written with what it holds.
+TEST_F(TextMovieTest, WhatFollowsFromRunningOutIsNotToldAgain) {
+  std::vector<std::string> traced;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) { traced.emplace_back(fields); });
+  ConversionModule module;
+  const std::filesystem::path file = dir_.path() / "short.swf";
+  const uint16_t first = PeekCharacterId();
+  ASSERT_EQ(module.OpenSwf(file.string(), 100, 100, 12, 0), S_OK);
+  ASSERT_EQ(module.BeginSprite("s", 0, 0, 100, 100, 1, 0), S_OK);
+  EXPECT_EQ(module.AddText("t1", "a", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_OK);
+  EXPECT_EQ(module.EndSprite(), S_OK);
+  // The movie holds what it has so far, and not one character more.
+  SetMostCharactersOfMovieForTesting(PeekCharacterId() - first);
+  EXPECT_EQ(module.BeginSprite("u", 0, 0, 100, 100, 2, 0), S_FALSE);
+  EXPECT_EQ(module.AddText("t2", "b", "Arial", 0, 0, 1, 0, 0, 0, 255, 12, 0, 0, 0), S_FALSE);
+  EXPECT_EQ(module.EndSprite(), S_FALSE);
+  const HRESULT closed = module.CloseSwf();
+  plx::SetTraceTap(nullptr);
+  SetMostCharactersOfMovieForTesting(0);
+  EXPECT_EQ(closed, S_FALSE);
+  std::string error;
+  module.GetLastError(&error);
+  EXPECT_TRUE(error.starts_with(kTooManyCharacters)) << error;
+  const auto told = [&](std::string_view what) {
+    return std::count_if(traced.begin(), traced.end(),
+                         [&](const std::string& t) { return t.find(what) != t.npos; });
+  };
+  EXPECT_EQ(told(kTooManyCharacters), 1) << ::testing::PrintToString(traced);
+  EXPECT_EQ(told("sprite"), 0) << ::testing::PrintToString(traced);
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
 }
 
 TEST_F(TextMovieTest, TextWithoutAnOpenMovieIsRefused) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "swfwriter/model/display.h"
 #include "swfwriter/media/fontcache.h"
@@ -273,6 +274,35 @@ TEST_F(TextTest, ControlAndMissingCharactersKeepTheTagWellFormed) {
   const auto f = ReadDefineFont2(SplitTags(fonts)[0].body);
   ASSERT_EQ(f.glyphs.size(), text.size());
   EXPECT_EQ(f.glyphs[1], (Bytes{0x11, 0x00}));  // no outline for a control character
+}
+
+// A shape far off its slide (a callout whose pointer adjustment is 1e308)
+// reaches the writer as the widest ints there are: the text lands at the edge
+// its records reach, with bounds that hold its glyphs, and nothing overflows.
+TEST_F(TextTest, PositionsAndSizesOfAnyIntStayWithinTheRecords) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int x, y, size;
+    int16_t recordX, recordY;
+    uint16_t height;
+  } cases[] = {
+      {kMax, kMin, 12, 32767, -32768, 240},
+      {kMin, kMax, kMax, -32768, 32767, 65520},
+      {0, 0, kMin, 0, 0, 0},
+      {40000, -40000, -5, 32767, -32768, 0},
+  };
+  for (const Case& c : cases) {
+    const auto tags = Build(u"Far", u"Arial", c.size, 0, 0, /*underline=*/1, c.x, c.y);
+    ASSERT_EQ(tags.size(), 3u);
+    const auto t = ReadDefineText2(tags[0].body);
+    ASSERT_FALSE(t.records.empty());
+    EXPECT_EQ(t.records[0].x, c.recordX) << c.x;
+    EXPECT_EQ(t.records[0].y, c.recordY) << c.y;
+    EXPECT_EQ(t.records[0].height, c.height) << c.size;
+    EXPECT_LE(t.bounds.xmin, c.recordX);
+    EXPECT_GE(t.bounds.xmax, c.recordX + builder.totalAdvance);
+    EXPECT_LT(t.bounds.ymin, t.bounds.ymax + 1);
+  }
 }
 
 TEST_F(TextTest, FlushWritesFontsInCreationOrderAndEmptiesTheCache) {

@@ -31,12 +31,14 @@ struct Plexivo {
   Plexivo() {
     fs::copy_file(fs::path(PLX_SOURCE_DIR) / "samples" / "sample.pptx", root.path() / "sample.pptx");
   }
-  plx::ProcessResult Run(std::vector<std::string> args) {
+  plx::ProcessResult Run(std::vector<std::string> args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {}) {
     plx::ProcessRequest r;
     r.argv = {PLEXIVO_BIN};
     r.argv.insert(r.argv.end(), args.begin(), args.end());
     r.workingDir = root.path();
     r.env = Env();
+    r.env.insert(r.env.end(), env.begin(), env.end());
     r.timeLimit = std::chrono::minutes(5);
     return plx::LinuxProcessRunner().Run(r);
   }
@@ -63,9 +65,9 @@ TEST(PlexivoProgram, HelpListsTheOptions) {
   Plexivo p;
   const auto r = p.Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* option : {"publish DECK.pptx", "--out", "--title", "--type", "--lms", "--word",
-                             "--template", "--zip", "--email", "--autorun", "--ftp", "--quality",
-                             "--presenter", "--logo", "--yes"})
+  for (const char* option :
+       {"publish DECK.pptx", "--out", "--title", "--type", "--lms", "--word", "--template", "--zip",
+        "--email", "--autorun", "--ftp", "--quality", "--presenter", "--logo", "--yes", "--view"})
     EXPECT_THAT(r.out, HasSubstr(option));
 }
 
@@ -92,7 +94,10 @@ TEST(PlexivoProgram, OptionsThatCannotBeDoneAreUsageErrors) {
       {"--type", "word", "--word", "notes", "--ftp"},
       {"--logo", "missing.png"},
       {"--logo", "."},
-      {"--presenter", "NOBODY-1234"}};
+      {"--presenter", "NOBODY-1234"},
+      {"--type", "lms", "--lms-duration", "abc"},
+      {"--type", "lms", "--lms-duration", "1:30pm"},
+      {"--type", "lms", "--lms-duration", "01:75"}};
   for (const auto& options : cases) {
     std::vector<std::string> args = {"publish", "sample.pptx"};
     args.insert(args.end(), options.begin(), options.end());
@@ -111,6 +116,15 @@ TEST(PlexivoProgram, WordRunMakesItsFolderAndSaysWhereTheDocumentIs) {
   EXPECT_EQ(r.out, doc.string() + "\n");
   EXPECT_TRUE(fs::is_regular_file(doc));
   EXPECT_THAT(r.err, HasSubstr("made the presenter notes: " + doc.string()));
+  // The earlier document is replaced only with --yes, as a publish folder is.
+  ASSERT_TRUE(plx::WriteFileAtomic(doc, "the author's notes"));
+  const auto again = p.Run({"publish", "sample.pptx", "--type", "word", "--word", "notes"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_THAT(again.err, HasSubstr("Presenter Notes.doc already exists in the folder"));
+  EXPECT_EQ(plx::ReadFileBytes(doc), "the author's notes");
+  const auto yes = p.Run({"publish", "sample.pptx", "--type", "word", "--word", "notes", "--yes"});
+  EXPECT_EQ(yes.exitCode, 0) << yes.err;
+  EXPECT_NE(plx::ReadFileBytes(doc), "the author's notes");
 }
 
 TEST(PlexivoProgram, EmailRunSaysWhereTheDraftIs) {
@@ -159,9 +173,10 @@ TEST(PlexivoProgram, AiccWithoutLaunchAddressNamesTheStartPage) {
 
 TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {
   Plexivo p;
-  const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004",
-                        "--lms-title", "Fire Safety", "--lms-id", "fire safety 1", "--lms-keywords",
-                        "fire, exits", "--lms-track", "view:2", "--lms-report", "3"});
+  const auto r =
+      p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004", "--lms-title",
+             "Fire Safety", "--lms-id", "fire safety 1", "--lms-keywords", "fire, exits",
+             "--lms-track", "view:2", "--lms-report", "3", "--lms-duration", "01:30"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_THAT(r.err, Not(HasSubstr("has no LMS settings")));
   std::string manifest;
@@ -170,6 +185,7 @@ TEST(PlexivoProgram, LmsCourseDataReachesTheManifest) {
       manifest = plx::ReadTextFile(e.path()).value_or("");
   EXPECT_THAT(manifest, HasSubstr("Fire Safety"));
   EXPECT_THAT(manifest, HasSubstr("fire_safety_1"));
+  EXPECT_THAT(manifest, HasSubstr("PT1H30M"));
   // The choices are kept in the deck as the LMS dialog keeps them.
   auto saved = ppt::Application::Create();
   pptx::InstallFileHandler(*saved);
@@ -247,12 +263,18 @@ struct LongPublish {
   int err = -1;
   std::string text;
 
-  explicit LongPublish(Plexivo& p) {
+  // Sixty slides of a rectangle each, unless make builds the deck.
+  explicit LongPublish(Plexivo& p, const std::function<void(ppt::PresentationBuilder&)>& make = {},
+                       const std::string& waitFor = "Publishing slide 2 of 60.") {
     {
       auto app = ppt::Application::Create();
       pptx::InstallFileHandler(*app);
       ppt::PresentationBuilder b(*app);
-      for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+      if (make) {
+        make(b);
+      } else {
+        for (int i = 0; i < 60; ++i) b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+      }
       b.Build()->SaveAs(p.root.path() / "long.pptx");
     }
     int fds[2];
@@ -268,7 +290,7 @@ struct LongPublish {
     }
     ::close(fds[1]);
     err = fds[0];
-    while (text.find("Publishing slide 2 of 60.") == std::string::npos && Read()) {
+    while (text.find(waitFor) == std::string::npos && Read()) {
     }
   }
   bool Read() {
@@ -309,6 +331,32 @@ TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
 
+// A step that runs long between the run's checks (a shape of thousands of
+// paragraphs) does not keep a cancelled publish alive: the run stops, or the
+// program ends it after a short grace (stop_test.cpp), its staging and
+// temporary folders removed, nothing published.
+TEST(PlexivoProgram, TermDuringALongStepEndsTheRunAndCleansUp) {
+  Plexivo p;
+  LongPublish run(
+      p,
+      [](ppt::PresentationBuilder& b) {
+        std::string text;
+        for (int i = 1; i <= 4000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+        b.Slide().TextBox(50, 50, 600, 400, text);
+        b.Slide().Rect(100, 100, 200, 120);
+      },
+      "Publishing slide 1 of 2.");
+  ASSERT_GT(run.pid, 0);
+  ASSERT_THAT(run.text, HasSubstr("Publishing slide 1 of 2.")) << run.text;
+  ::kill(run.pid, SIGTERM);
+  const int status = run.Finish();
+  ASSERT_TRUE(WIFEXITED(status)) << run.text;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
+  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 2 of 2.")));
+  EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long"));
+  EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
+}
+
 TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   Plexivo p;
   LongPublish run(p);
@@ -334,6 +382,8 @@ TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   EXPECT_THAT(run.text, HasSubstr("plexivo: stopped\n"));
   EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
   EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long" / "player.html"));
+  // Ended at once, and still without leaving its staging behind.
+  EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
 
 TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
@@ -366,6 +416,42 @@ TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {
   EXPECT_EQ(p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo", "--yes"}).exitCode,
             0);
   EXPECT_EQ(p.Read("site/Demo/mine.txt"), "kept");
+}
+
+// Viewing is a choice of its own: --yes answers the publish's questions, not
+// the offer to show the result, and on a build machine (CI set) nothing is
+// opened even with --view, whatever the settings say. The run's trace log
+// tells whether a viewer was started.
+TEST(PlexivoProgram, YesAnswersThePublishQuestionsAndABuildMachineNeverViews) {
+  Plexivo p;
+  const fs::path config = p.root.path() / "config" / "tessaly-plexivo";
+  fs::create_directories(config);
+  ASSERT_TRUE(plx::WriteFileAtomic(config / "tessaly plexivo.ini",
+                                   "[Options]\nTrace=1\nLaunchWithoutPrompt=1\n"));
+  const fs::path log = p.root.path() / "state" / "tessaly-plexivo" / "Trace.log";
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* said;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--yes"}, {}, ""},
+      {{"--yes", "--view"}, {{"CI", "true"}}, "plexivo: CI is set: the result is not opened"},
+      {{"--yes", "--view"}, {{"CI", "1"}}, "plexivo: CI is set: the result is not opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options) + ::testing::PrintToString(c.env));
+    fs::remove(log);
+    std::vector<std::string> args = {"publish", "sample.pptx", "--out", "site"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = p.Run(args, c.env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.said));
+    EXPECT_THAT(r.err, Not(HasSubstr("Do you wish to view")));
+    const std::string trace = plx::ReadTextFile(log).value_or("");
+    EXPECT_THAT(trace, HasSubstr("the published presentation is not shown"));
+    EXPECT_THAT(trace, Not(HasSubstr("ConversionProcess: view")));
+  }
 }
 
 TEST(PlexivoProgram, YesNeverRemovesAFolderThePublishDidNotMake) {

@@ -106,6 +106,58 @@ TEST_F(PlaylistTracks, EveryTrackLeftOutIsAWarning) {
               HasSubstr("playlist Calm: b.mp3: the track's sample rate cannot be carried"));
 }
 
+// A playlist is the author's music beside the slides: a track that cannot be
+// played is left out with a warning, and the other tracks and the publish go on.
+TEST_F(PlaylistTracks, TracksThatCannotBePlayedAreLeftOutAndTheOthersPlay) {
+  Playlist("Mixed",
+           "<filename>noise.mp3</filename>\r\n<filename>good.mp3</filename>\r\n"
+           "<filename>long.mp3</filename>\r\n");
+  const fs::path folder = world_.library / "Mixed";
+  ASSERT_TRUE(plx::WriteFileAtomic(folder / "noise.mp3", std::string(5000, '\x5A')));
+  Mp3(folder / "good.mp3", 44100);
+  // 44,000 frames of 576 samples at 11,025 Hz: 38 minutes, more than a movie
+  // of 30 frames a second holds (the frames' bytes are never decoded).
+  std::string frame(52, '\x11');
+  frame[0] = '\xFF', frame[1] = '\xE3', frame[2] = '\x10', frame[3] = '\xC4';
+  std::string frames;
+  for (int i = 0; i < 44000; ++i) frames += frame;
+  ASSERT_TRUE(plx::WriteFileAtomic(folder / "long.mp3", frames));
+  state().MovieFrameRate = 30;
+
+  EnumPlaylists(state(), Deck("Mixed"), world_.options);
+  EXPECT_TRUE(fs::exists(state().SWFPath / "playlist1-2.swf"));
+  for (const char* gone : {"playlist1-1.swf", "playlist1-3.swf"})
+    EXPECT_FALSE(fs::exists(state().SWFPath / gone)) << gone;
+  EXPECT_THAT(state().PresentationLines, Contains("      <filename>playlist1-2.swf</filename>"));
+  EXPECT_TRUE(state().failures.empty());
+  ASSERT_EQ(state().warnings.size(), 2u) << ::testing::PrintToString(Texts());
+  EXPECT_THAT(Texts()[0], HasSubstr("playlist Mixed: noise.mp3: the track holds no sound"));
+  EXPECT_THAT(Texts()[1], HasSubstr("playlist Mixed: long.mp3: the track plays 38 minutes, "
+                                    "longer than one movie holds at 30 frames a second"));
+  for (const std::string& text : Texts()) EXPECT_THAT(text, HasSubstr("the track was left out"));
+}
+
+// The names come from the deck: a deck naming a thousand playlists adds no
+// keys to the author's settings. A playlist of the library and a name the
+// settings already mark as changed are marked published.
+TEST_F(PlaylistTracks, ADeckNamingManyPlaylistsAddsNoKeysToTheSettings) {
+  Playlist("Calm", "");
+  plx::SettingsStore& settings = *state().settings;
+  settings.SaveSetting("Tessaly Plexivo", "Playlists", "List 2", "1");
+  ppt::PresentationBuilder b(*world_.w.app);
+  b.Tag("PRESENTATION_PLAYLIST_COUNT", "1000").Tag("PRESENTATION_PLAYLIST_1", "Calm");
+  for (int n = 2; n <= 1000; ++n)
+    b.Tag("PRESENTATION_PLAYLIST_" + std::to_string(n), "List " + std::to_string(n));
+  ppt::PresentationPtr p = b.Build();
+  world_.w.Use(p);
+  state().SWFPath = GetSWFPath();
+  EnumPlaylists(state(), *p, world_.options);
+  std::vector<std::string> keys;
+  for (const plx::SettingEntry& e : settings.GetAllSettings("Tessaly Plexivo", "Playlists"))
+    keys.push_back(e.key + "=" + e.value);
+  EXPECT_EQ(keys, (std::vector<std::string>{"List 2=0", "Calm=0"}));
+}
+
 TEST_F(PlaylistTracks, ANameThatCannotBeAFolderIsAWarning) {
   EnumPlaylists(state(), Deck(".."), world_.options);
   ASSERT_EQ(state().warnings.size(), 1u);

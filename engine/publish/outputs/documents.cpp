@@ -31,6 +31,18 @@ bool SaveDocument(const word::Document& document, const fs::path& path, plx::Pro
   return saved.Ok();
 }
 
+// Whether the author lets the file be replaced.
+bool MayReplace(const fs::path& file, plx::Prompter& prompter) {
+  plx::MessageBoxRequest ask;
+  ask.text = "The file " + file.filename().string() + " already exists in the folder " +
+             (file.parent_path() / "").string() + ". Do you wish to overwrite this file?";
+  ask.buttons = plx::MessageButtons::YesNo;
+  ask.icon = plx::MessageIcon::Question;
+  if (prompter.MessageBox(ask).button == plx::MessageResult::Yes) return true;
+  plx::Trace("Document kept:", file.string());
+  return false;
+}
+
 bool Open(const fs::path& path, const OutputServices& services) {
   plx::ProcessRequest open;
   open.argv = {"xdg-open", path.string()};
@@ -111,22 +123,37 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
                               ".");
     return false;
   }
-  const fs::path doc = folder / doc_name;
-  if (!SaveDocument(document, doc, prompter)) return false;
   if (!delivery.MakeZip) {
+    // An earlier document of that name is replaced only when the author says
+    // so, as the zip and the publish folder are.
+    const fs::path doc = folder / doc_name;
+    if (fs::exists(fs::symlink_status(doc, ec)) && !MayReplace(doc, prompter)) return false;
+    if (!SaveDocument(document, doc, prompter)) return false;
     if (services.delivered) *services.delivered = doc;
-    Open(doc, services);
+    if (services.showResult != ShowResult::kNever) Open(doc, services);
     return true;
   }
-  if (!ZipFile(folder / zip_name, doc, prompter)) return false;
+  // The document to zip is written aside: a document of that name in the
+  // folder is left alone.
+  try {
+    plx::TempDir scratch("document");
+    const fs::path doc = scratch.path() / doc_name;
+    if (!SaveDocument(document, doc, prompter)) return false;
+    if (!ZipFile(folder / zip_name, doc, prompter)) return false;
+  } catch (const std::exception& e) {
+    ShowProblem(prompter, std::string("The document could not be zipped: ") + e.what() + ".");
+    return false;
+  }
   if (services.delivered) *services.delivered = folder / zip_name;
-  fs::remove(doc, ec);
+  if (services.showResult == ShowResult::kNever) return true;
   plx::MessageBoxRequest ask;
   ask.text = "Your document has been published and zipped successfully and copied to the folder: " +
              folder_text + ". Do you wish to view the folder containing the file?";
   ask.buttons = plx::MessageButtons::YesNo;
   ask.icon = plx::MessageIcon::Question;
-  if (prompter.MessageBox(ask).button == plx::MessageResult::Yes) Open(folder, services);
+  if (services.showResult == ShowResult::kAlways ||
+      prompter.MessageBox(ask).button == plx::MessageResult::Yes)
+    Open(folder, services);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "engine/templates/button_states.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
+#include "platform/base/trace.h"
 
 namespace tsy::publish_tests {
 namespace {
@@ -131,6 +133,61 @@ TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide1.swf"));
 }
 
+// A shape of more texts than its movie has character ids publishes its slide
+// with what fits, and the author is told once what was left out; the trace
+// says it once, not once a text.
+TEST(PublishRun, AShapeOfMoreTextsThanAMovieHoldsPublishesWithAWarning) {
+  PublishWorld w;
+  std::string text;
+  for (int i = 1; i <= 400; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+  ppt::PresentationBuilder b(*w.app);
+  b.Slide().TextBox(50, 50, 600, 400, text);
+  b.Slide().TextBox(50, 50, 600, 400, "The next slide");
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+  // A movie of 300 characters, so that a small deck runs out.
+  rendivex::SetMostCharactersOfMovieForTesting(300);
+  int traced = 0;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) {
+    if (fields.find(rendivex::kTooManyCharacters) != std::string_view::npos) ++traced;
+  });
+  const ConversionOutcome& o = w.Publish();
+  plx::SetTraceTap(nullptr);
+  rendivex::SetMostCharactersOfMovieForTesting(0);
+  ASSERT_TRUE(o.completed) << o.failure;
+  for (const char* movie : {"slide1.swf", "slide2.swf"})
+    EXPECT_GT(fs::file_size(w.Output() / "data/swf" / movie), 100u) << movie;
+  const auto told = std::count_if(o.warnings.begin(), o.warnings.end(), [](const auto& warning) {
+    return warning.text.starts_with(rendivex::kTooManyCharacters);
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_THAT(o.warnings, ::testing::Contains(::testing::AllOf(
+                              ::testing::Field(&PublishWarning::slide, 1),
+                              ::testing::Field(&PublishWarning::object, "slide1.swf"))));
+  // Where it ran out, the warning and the slide's close: never once a text.
+  EXPECT_LE(traced, 3);
+}
+
+// A callout whose pointer lies beyond any number (an adjustment of 1e308 or
+// -2^63, as a hostile file holds) still publishes: its text goes to the edge
+// of what the movie holds.
+TEST(PublishRun, ACalloutPointingBeyondAnyNumberPublishes) {
+  PublishWorld w;
+  ppt::PresentationBuilder b(*w.app);
+  for (const std::vector<double>& adjust :
+       {std::vector<double>{1e308, -9223372036854775808.0}, {-9223372036854775808.0, 1e308}}) {
+    b.Slide()
+        .AddShape(ppt::msoShapeRectangularCallout, 100, 100, 200, 100)
+        .Text("Far away")
+        .Adjust(adjust);
+  }
+  w.deck = b.Build();
+  w.deck->SaveAs(w.root.path() / "deck.pptx");
+  const ConversionOutcome& o = w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide2.swf"));
+}
+
 TEST(PublishRun, SecondPublishReplacesItsOwnFilesAndKeepsTheAuthors) {
   PublishWorld w;
   w.Deck(2);
@@ -179,6 +236,17 @@ TEST(PublishRun, WrongCallerValueDoesNothing) {
   EXPECT_TRUE(w.prompter.Questions().empty());
 }
 
+// A file of the given text in a template library of the test's own, chosen
+// as the run's template; its path.
+fs::path TemplateFile(PublishWorld& w, const std::string& name, const std::string& text) {
+  const fs::path library = w.root.path() / "templates";
+  fs::create_directories(library);
+  std::ofstream(library / (name + ".xml"), std::ios::binary) << text;
+  w.args.TemplateLib = library.string();
+  w.args.PlayerTemplate = name;
+  return library / (name + ".xml");
+}
+
 struct BadInput {
   std::string name;
   friend void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
@@ -195,6 +263,8 @@ TEST_P(PublishRefuses, WithAClearMessageAndNothingHalfPublished) {
   const ConversionOutcome& o = w.Publish();
   EXPECT_TRUE(o.accepted);
   EXPECT_THAT(o.failure, HasSubstr(GetParam().reason));
+  // Told before the first slide is converted, not after the last.
+  EXPECT_EQ(w.listener->raised, 0);
   ExpectNothingPublished(w, o);
   ASSERT_FALSE(w.prompter.Questions().empty());
   EXPECT_THAT(w.prompter.Questions().back().text, HasSubstr(GetParam().reason));
@@ -212,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PublishWorld& w) { w.args.PlayerTemplate = "../Default"; }, "not a file name"},
         BadInput{"DotDotTitle", [](PublishWorld& w) { w.Set("PublishTitle", ".."); },
                  "cannot name a folder"},
-        BadInput{"LongTitle",
-                 [](PublishWorld& w) { w.Set("PublishTitle", std::string(300, 'x')); },
+        BadInput{"LongTitle", [](PublishWorld& w) { w.Set("PublishTitle", std::string(300, 'x')); },
                  "too long"},
         BadInput{"OutputIsHome",
                  [](PublishWorld& w) {
@@ -247,7 +316,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "is not a picture"},
         BadInput{"NoPlayerFiles",
                  [](PublishWorld& w) { w.services.addInFolder = w.root.path() / "nothing"; },
-                 "Could not locate player files"}),
+                 "Could not locate player files"},
+        BadInput{
+            "TemplateThatIsOtherXml",
+            [](PublishWorld& w) { TemplateFile(w, "Notes", "<notes>a shopping list</notes>"); },
+            "is not a player template"},
+        BadInput{"TemplateThatIsAPicture",
+                 [](PublishWorld& w) { TemplateFile(w, "Logo", "\x89PNG\r\n\x1a\n"); },
+                 "is not a player template"},
+        BadInput{"TemplateOver16MB",
+                 [](PublishWorld& w) {
+                   const fs::path big = TemplateFile(w, "Big", "<playerproperties>");
+                   fs::resize_file(big, (16u << 20) + 1);
+                 },
+                 "larger than a template can be"},
+        BadInput{"TemplateThatIsAFifo",
+                 [](PublishWorld& w) {
+                   const fs::path fifo = TemplateFile(w, "Pipe", "");
+                   fs::remove(fifo);
+                   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                 },
+                 "\"Pipe\" cannot be used"},
+        BadInput{"MovieLogoWithoutAMoviesSignature",
+                 [](PublishWorld& w) {
+                   std::ofstream(w.root.path() / "logo.swf") << "<html>not a movie</html>";
+                   w.args.Logo = (w.root.path() / "logo.swf").string();
+                 },
+                 "logo.swf cannot be used: it is not a Flash movie"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PublishRun, ADeckWithoutSlidesPublishesAnEmptySlideList) {

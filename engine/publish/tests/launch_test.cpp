@@ -51,5 +51,48 @@ TEST(PublishLaunch, NothingStartsWhenTheAnswerIsNo) {
   EXPECT_TRUE(Started(w.runner).empty());
 }
 
+// What a run with nobody to look opens: nothing, whatever the setting that
+// launches without asking says, and nothing is asked; a run told to show its
+// result opens it without asking. For each road that offers to show it.
+TEST(PublishLaunch, ShowingTheResultIsTheCallersChoice) {
+  struct Road {
+    const char* name;
+    std::function<void(PublishWorld&)> arrange;
+    std::string opened;  // the first argument of what is started to show it
+  };
+  const std::vector<Road> roads = {
+      {"folder", [](PublishWorld&) {}, "view"},
+      {"zip", [](PublishWorld& w) { w.args.MakeZip = true; }, ""},
+      {"document",
+       [](PublishWorld& w) {
+         w.args.PublishType = pxPublishWord;
+         w.args.WordOutput = pxWordPublishNotes;
+       },
+       ""},
+  };
+  for (const Road& road : roads) {
+    for (const ShowResult show : {ShowResult::kNever, ShowResult::kAlways}) {
+      SCOPED_TRACE(std::string(road.name) + (show == ShowResult::kNever ? " never" : " always"));
+      PublishWorld w;
+      w.Deck(1);
+      w.Set("LaunchWithoutPrompt", "1");
+      road.arrange(w);
+      w.services.showResult = show;
+      const ConversionOutcome& o = w.Publish();
+      ASSERT_TRUE(o.completed) << o.failure;
+      EXPECT_TRUE(w.prompter.Questions().empty()) << w.prompter.Questions().front().text;
+      const auto started = Started(w.runner);
+      if (show == ShowResult::kNever) {
+        EXPECT_TRUE(started.empty()) << ::testing::PrintToString(started);
+      } else {
+        ASSERT_EQ(started.size(), 1u);
+        if (!road.opened.empty()) {
+          EXPECT_EQ(started[0].at(1), road.opened);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tsy::publish_tests

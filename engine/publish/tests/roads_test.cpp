@@ -63,6 +63,9 @@ TEST(PublishRoads, AFailedProjectZipSaysWhy) {
   EXPECT_FALSE(o.completed);
   EXPECT_THAT(o.failure, HasSubstr("could not be zipped: The output folder"));
   EXPECT_THAT(o.failure, HasSubstr("cannot be made"));
+  ASSERT_FALSE(w.prompter.Questions().empty());
+  EXPECT_THAT(w.prompter.Questions().back().text,
+              ::testing::StartsWith("Project files could not be zipped successfully. "));
 }
 
 TEST(PublishRoads, RepublishKeepsTheAuthorsFilesAndFolders) {

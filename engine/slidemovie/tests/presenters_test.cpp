@@ -227,6 +227,29 @@ TEST_F(PresenterTest, PhotoThatIsNoPictureWritesNoMovie) {
   EXPECT_FALSE(fs::exists(GetSWFPath() / "{X}.swf"));
 }
 
+// A photo or ready movie that is a link is never followed: the presenter is
+// shown without a photo, with a warning, and the publish goes on.
+TEST_F(PresenterTest, APhotoThatIsALinkIsLeftOutWithAWarning) {
+  WritePicture(world.dir.path() / "elsewhere.png", 20, 10);
+  ASSERT_TRUE(plx::WriteFileAtomic(world.dir.path() / "elsewhere.swf", "FWS ready"));
+  const fs::path photo = AddCard("a", {"{P}", "Linked photo", "photo.png"});
+  fs::create_symlink(world.dir.path() / "elsewhere.png", photo / "photo.png");
+  const fs::path movie = AddCard("b", {"{M}", "Linked movie", "clip.swf"});
+  fs::create_symlink(world.dir.path() / "elsewhere.swf", movie / "clip.swf");
+  presenters.LoadPresenters(library);
+  presenters.PublishPresenterInfo(world.state, "{P}");
+  presenters.PublishPresenterInfo(world.state, "{M}");
+  EXPECT_TRUE(world.state.failures.empty());
+  EXPECT_TRUE(world.log->calls.empty());
+  EXPECT_FALSE(fs::exists(GetSWFPath() / "{P}.swf"));
+  EXPECT_FALSE(fs::exists(GetSWFPath() / "{M}.swf"));
+  ASSERT_EQ(world.state.warnings.size(), 2u);
+  for (const PublishWarning& w : world.state.warnings) {
+    EXPECT_NE(w.text.find("not a regular file"), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find("shown without a photo"), std::string::npos) << w.text;
+  }
+}
+
 TEST_F(PresenterTest, WriterThatCannotBeCreated) {
   const fs::path card = AddCard("a", {"{W}", "Wide", "wide.png"});
   WritePicture(card / "wide.png", 20, 10);

@@ -190,4 +190,20 @@ std::int32_t cSWFHeader::TotalFrames() const {
   return info_.total_frames;
 }
 
+std::string FlashMovieRefusal(const std::filesystem::path& file) {
+  plx::OpenedFile opened = plx::OpenRegularFile(file);
+  if (!opened) return "it is not a file (" + opened.reason + ")";
+  char head[3] = {};
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(opened.fd.get(), head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  const std::string_view signature(head, got);
+  if (signature == "FWS" || signature == "CWS" || signature == "ZWS") return "";
+  return "it is not a Flash movie";
+}
+
 }  // namespace tsy

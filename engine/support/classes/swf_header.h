@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ bool HasSwfSignatureFile(const std::string& path);
 // Reads the header from a file; nullopt when the file cannot be read or holds
 // no movie header.
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path);
+
+// "" when the file starts as a Flash movie does (the signature "FWS", "CWS"
+// or "ZWS"); otherwise why it is no movie. A FIFO or device is refused before
+// it is read. The one check of a movie the author names (a logo, a photo).
+std::string FlashMovieRefusal(const std::filesystem::path& file);
 
 class cSWFHeader : public plx::ComObject {
  public:

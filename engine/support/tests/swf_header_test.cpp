@@ -196,5 +196,31 @@ TEST_F(SwfHeaderTest, CutOffHeadersAreRefused) {
   EXPECT_TRUE(ParseSwfHeader(packed));
 }
 
+// The one check of a movie the author names (a logo in the Options dialog
+// and on the publish): its signature, read without blocking.
+TEST_F(SwfHeaderTest, AMovieIsKnownByItsSignature) {
+  const fs::path fifo = dir_.path() / "pipe.swf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path, why;
+  } cases[] = {
+      {Write(MovieBytes({}), "plain.swf"), ""},
+      {Write(MovieBytes({.compressed = true}), "packed.swf"), ""},
+      {Write("ZWS\x0d", "lzma.swf"), ""},
+      {Write("<html>a page</html>", "page.swf"), "it is not a Flash movie"},
+      {Write("FW", "short.swf"), "it is not a Flash movie"},
+      {Write("", "empty.swf"), "it is not a Flash movie"},
+      {(dir_.path() / "missing.swf").string(), "it is not a file"},
+      {dir_.path().string(), "it is not a file"},
+      {fifo.string(), "it is not a file"},
+  };
+  for (const Case& c : cases) {
+    auto why = plx::testutil::FinishesWithin(5s, [&c] { return FlashMovieRefusal(c.path); });
+    ASSERT_TRUE(why) << c.path << " hangs";
+    EXPECT_EQ(why->substr(0, c.why.size()), c.why) << c.path;
+    EXPECT_EQ(why->empty(), c.why.empty()) << c.path << ": " << *why;
+  }
+}
+
 }  // namespace
 }  // namespace tsy

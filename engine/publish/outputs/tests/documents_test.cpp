@@ -15,6 +15,7 @@
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
+#include "platform/base/textfile.h"
 #include "platform/mail/tests/read_back.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -417,6 +418,40 @@ TEST_F(DocumentsTest, DeliveryPaths) {
       EXPECT_EQ(runner.CommandLines()[0][0], "xdg-open");
     }
   }
+}
+
+// An earlier document in the output folder is the author's: it is replaced
+// only when the author says so, and a zipped publish leaves it alone.
+TEST_F(DocumentsTest, AnEarlierDocumentIsReplacedOnlyWhenTheAuthorSaysSo) {
+  fs::create_directories(out_);
+  const fs::path mine = out_ / "Storyboard.doc";
+  for (const plx::MessageResult answer : {plx::MessageResult::No, plx::MessageResult::Yes}) {
+    ASSERT_TRUE(plx::WriteFileAtomic(mine, "mine"));
+    plx::ScriptedPrompter prompter;
+    prompter.Queue(plx::PromptAnswer::Button(answer));
+    OutputServices services = services_;
+    services.prompter = &prompter;
+    plx::FakeProcessRunner runner;
+    services.runner = &runner;
+    EXPECT_EQ(CreateStoryboard(*presentation_, {}, progress_, services),
+              answer == plx::MessageResult::Yes);
+    ASSERT_EQ(prompter.Questions().size(), 1u);
+    EXPECT_EQ(prompter.Questions()[0].text,
+              "The file Storyboard.doc already exists in the folder " + out_.string() +
+                  "/. Do you wish to overwrite this file?");
+    EXPECT_EQ(plx::ReadFileBytes(mine) == "mine", answer == plx::MessageResult::No);
+  }
+  ASSERT_TRUE(plx::WriteFileAtomic(mine, "mine"));
+  plx::ScriptedPrompter prompter;
+  OutputServices services = services_;
+  services.prompter = &prompter;
+  services.showResult = ShowResult::kNever;
+  StoryboardOptions zipped;
+  zipped.MakeZip = true;
+  EXPECT_TRUE(CreateStoryboard(*presentation_, zipped, progress_, services));
+  EXPECT_EQ(plx::ReadFileBytes(mine), "mine");
+  EXPECT_EQ(testing::ZipEntries(out_ / "Storyboard.zip"), Texts{"Storyboard.doc"});
+  EXPECT_TRUE(prompter.Questions().empty()) << "nothing asked, nothing to show";
 }
 
 TEST_F(DocumentsTest, UndeliverableDocuments) {
