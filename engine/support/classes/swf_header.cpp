@@ -133,19 +133,7 @@ bool HasSwfSignature(std::string_view file) {
   return sig == "FWS" || sig == "CWS" || sig == "ZWS";
 }
 
-bool HasSwfSignatureFile(const std::string& path) {
-  plx::OpenedFile file = plx::OpenRegularFile(path);
-  if (!file) return false;
-  char head[3];
-  std::size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = ::read(file.fd.get(), head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return HasSwfSignature(std::string_view(head, got));
-}
+bool HasSwfSignatureFile(const std::string& path) { return FlashMovieRefusal(path).empty(); }
 
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path) {
   // Only a regular file: a FIFO would block the open, a device never end.
@@ -201,9 +189,7 @@ std::string FlashMovieRefusal(const std::filesystem::path& file) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  const std::string_view signature(head, got);
-  if (signature == "FWS" || signature == "CWS" || signature == "ZWS") return "";
-  return "it is not a Flash movie";
+  return HasSwfSignature(std::string_view(head, got)) ? "" : "it is not a Flash movie";
 }
 
 }  // namespace tsy
