@@ -37,6 +37,42 @@ set(PLX_TEST_ENV
 add_custom_target(fuzzers)
 add_custom_target(benchmarks)
 
+# Browser and WebEngine tests (a Chromium each, drawing in software) play in a
+# pool of PLX_BROWSER_SLOTS slots, a quarter of the machine's cores (at least
+# one): each such test takes one slot's RESOURCE_LOCK, handed out in turn, so
+# whatever `ctest -j` says, at most that many browsers play at once, and none
+# waits for a slot while its clock runs (ctest starts a test only once its
+# lock is free). Each counts as two of ctest's parallel jobs and has a
+# generous deadline: its own waits are for events, not for time.
+cmake_host_system_information(RESULT PLX_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+math(EXPR PLX_DEFAULT_BROWSER_SLOTS "${PLX_CORES} / 4")
+if(PLX_DEFAULT_BROWSER_SLOTS LESS 1)
+  set(PLX_DEFAULT_BROWSER_SLOTS 1)
+endif()
+set(PLX_BROWSER_SLOTS ${PLX_DEFAULT_BROWSER_SLOTS} CACHE STRING
+    "How many browser and WebEngine tests ctest runs at once")
+set(PLX_BROWSER_TIMEOUT 1500)
+set_property(GLOBAL PROPERTY PLX_BROWSER_TESTS 0)
+
+# The next slot's lock, in turn.
+function(plx_next_browser_slot out)
+  get_property(n GLOBAL PROPERTY PLX_BROWSER_TESTS)
+  math(EXPR slot "${n} % ${PLX_BROWSER_SLOTS}")
+  math(EXPR n "${n} + 1")
+  set_property(GLOBAL PROPERTY PLX_BROWSER_TESTS ${n})
+  set(${out} plx_browser_${slot} PARENT_SCOPE)
+endfunction()
+
+# plx_browser_test(TEST...): the tests (added with add_test) play in the
+# browser pool; call after set_tests_properties, it sets the pool's three.
+function(plx_browser_test)
+  foreach(test ${ARGN})
+    plx_next_browser_slot(lock)
+    set_tests_properties(${test} PROPERTIES
+      RESOURCE_LOCK ${lock} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT})
+  endforeach()
+endfunction()
+
 # plx_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1])
 # One gtest binary; each TEST becomes one ctest test.
 function(plx_add_test name)
@@ -49,10 +85,22 @@ function(plx_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  plx_pool_properties(pool "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${PLX_TEST_ENV}" LABELS "unit;${T_LABELS}")
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${PLX_TEST_ENV}" LABELS "unit;${T_LABELS}" ${pool})
+endfunction()
+
+# A gtest binary labelled e2e or webengine plays in a browser: every test of
+# it takes the browser pool's properties (one slot for the binary).
+function(plx_pool_properties out labels)
+  set(props "")
+  if("e2e" IN_LIST labels OR "webengine" IN_LIST labels)
+    plx_next_browser_slot(lock)
+    set(props RESOURCE_LOCK ${lock} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT})
+  endif()
+  set(${out} ${props} PARENT_SCOPE)
 endfunction()
 
 # plx_add_qt_test(NAME SOURCES a.cpp LIBS lib1 [LABELS l1])
@@ -69,16 +117,17 @@ function(plx_add_qt_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} plx_qt_test_kit)
+  plx_pool_properties(pool "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${PLX_TEST_ENV}" LABELS "unit;widgets;${T_LABELS}")
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${PLX_TEST_ENV}" LABELS "unit;widgets;${T_LABELS}" ${pool})
 endfunction()
 
 # plx_add_e2e_test(NAME SOURCES ... LIBS ...)
 # A gtest binary that drives the browser harness. It runs as one ctest test, so
 # one browser serves every movie of the binary. Each browser has its own port and
-# profile, so browser tests run beside each other (they mostly wait on playback).
+# profile, so browser tests run beside each other, as many as the pool holds.
 function(plx_add_e2e_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(PLX_FUZZ)
@@ -88,10 +137,8 @@ function(plx_add_e2e_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} plx_e2e GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
-  # Each browser test counts as two of ctest's parallel slots: at most half as
-  # many browsers as jobs play at once, so a busy machine keeps their timing.
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e" TIMEOUT 600 PROCESSORS 2)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PLX_TEST_ENV}" LABELS "e2e")
+  plx_browser_test(${name})
 endfunction()
 
 # plx_add_fuzzer(NAME SOURCES ... LIBS ... [CORPUS dir])

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,21 +147,23 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
   {
     std::ofstream out(job);
     for (const auto& m : movies) {
-      std::string shots, clicks;
+      std::string shots, clicks, shotsOn;
+      const auto hex = [](const std::string& text) {
+        static const char* const kDigits = "0123456789abcdef";
+        std::string out;
+        for (unsigned char k : text) {
+          out += kDigits[k >> 4];
+          out += kDigits[k & 15];
+        }
+        return out;
+      };
       for (double at : m.screenshotsAt) shots += (shots.empty() ? "" : ",") + Number(at);
+      for (const auto& s : m.screenshotsOn)
+        shotsOn += (shotsOn.empty() ? "" : ",") + hex(s.on) + ":" + Number(s.afterSeconds);
       for (const auto& c : m.clicks) {
-        const auto hex = [](const std::string& text) {
-          static const char* const kDigits = "0123456789abcdef";
-          std::string out;
-          for (unsigned char k : text) {
-            out += kDigits[k >> 4];
-            out += kDigits[k & 15];
-          }
-          return out;
-        };
         clicks += (clicks.empty() ? "" : ",") + Number(c.atSeconds) + ":" + std::to_string(c.x) +
                   ":" + std::to_string(c.y) + ":" + hex(c.keys) + ":" + hex(c.on) + ":" +
-                  (c.press ? "1" : "0") + ":" + std::to_string(c.width) + ":" +
+                  (c.hover ? "h" : c.press ? "1" : "0") + ":" + std::to_string(c.width) + ":" +
                   std::to_string(c.height);
       }
       out << Escape(fs::absolute(m.swfPath).string()) << '\t' << Number(m.runSeconds) << '\t'
@@ -170,8 +173,11 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
           << Escape(Lines(m.serveCommand)) << '\t' << Escape(Lines(m.serveEnv)) << '\t'
           << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t' << Escape(m.lmsRecord)
           << '\t' << (m.windowWidth > 0 ? std::to_string(m.windowWidth) : "") << '\t'
-          << (m.windowHeight > 0 ? std::to_string(m.windowHeight) : "") << '\n';
-      seconds += m.runSeconds + 15;
+          << (m.windowHeight > 0 ? std::to_string(m.windowHeight) : "") << '\t' << shotsOn << '\t'
+          << Escape(Lines(m.waitFor)) << '\n';
+      // Only a limit against a runner that hangs: each movie's start (up to
+      // 120 s on a busy machine), its deadline and a start command's grace.
+      seconds += std::max(m.runSeconds, 120.0) + 160;
     }
   }
 
@@ -204,6 +210,9 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
       r.loaded = true;
     } else if (kind == "error") {
       r.error += (r.error.empty() ? "" : "; ") + f[2];
+    } else if (kind == "waited") {
+      r.waited = f[2];
+      std::fprintf(stderr, "e2e: %s: %s\n", movies[static_cast<size_t>(i)].swfPath.c_str(), f[2].c_str());
     } else if (kind == "trace") {
       r.traces.push_back(f[2]);
     } else if (kind == "fscommand") {

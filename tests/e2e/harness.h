@@ -25,15 +25,27 @@ struct Click {
   int y;
   // Typed after the click: text, or a key name after "#" ("#ArrowRight").
   std::string keys = {};
-  // Served pages only. The clicks come one after the other; one with `on`
-  // waits for that fscommand ("tsySlide", or with its arguments "tsySlide 2")
+  // The clicks come one after the other. One with `on` waits for that event
   // to come after the one the previous click waited for, and its atSeconds
-  // count from it (without `on`: from the previous click, the first's from
-  // the page's load).
+  // count from it: a movie's trace line ("player: slide 2 slide2.swf") or
+  // fscommand ("tsySlide", or with its arguments "tsySlide 2"); a served
+  // page's fscommand. A trailing "*" matches every line or command starting
+  // with the rest ("player: pause *"). Without `on`, a movie's click counts
+  // from the first frame (or startOn), or, once a click waited for an event,
+  // from the previous click; a served page's from the previous click (the
+  // first's from the page's load). A movie whose clicks wait for events ends
+  // at a finishOn that came after its last click.
   std::string on = {};
   bool press = true;  // false: no click, only the keys (to where the focus is)
   int width = 0;      // > 0: the window takes width x height instead of a click
   int height = 0;
+  bool hover = false;  // true: the pointer only moves there (no press), then the keys
+};
+
+// A screenshot taken once the movie said something (a movie, not a served page).
+struct ShotOn {
+  std::string on;           // a trace line or fscommand, as Click::on
+  double afterSeconds = 0;  // how long after it
 };
 
 struct Movie {
@@ -41,10 +53,14 @@ struct Movie {
   double runSeconds = 1.0;             // how long it plays before results are read
   std::vector<double> screenshotsAt;   // seconds from the first frame
   std::vector<Click> clicks;
-  // An fscommand that ends the run early once it came (and its snap, if any,
-  // is taken); runSeconds is then only the limit. Empty: play runSeconds. A
-  // served page's may name the arguments too ("tsySlide 3").
+  // An fscommand (or, for a movie, a trace line) that ends the run early once
+  // it came (and its snap, if any, is taken); runSeconds is then only the
+  // deadline, never less than 120 s (as with waitFor, screenshotsOn or clicks
+  // with `on`): the run ends as soon as the movie is done.
+  // Empty: play runSeconds. A served page's may name the arguments too
+  // ("tsySlide 3").
   std::string finishOn = {};
+
   // A published folder holding the movie: the movie is played from it as a
   // page in it would play it (addresses it loads are relative to the folder,
   // sub-folders included). Empty: the movie's own folder, bare names only.
@@ -88,6 +104,15 @@ struct Movie {
   // A served page's window size in pixels (0: 1280 x 1024).
   int windowWidth = 0;
   int windowHeight = 0;
+  // Screenshots at events, one after the other (each after the event the
+  // previous one waited for); in Result::screenshots after those of
+  // screenshotsAt. The run lasts until the last is taken (or runSeconds).
+  std::vector<ShotOn> screenshotsOn = {};
+  // Events (as Click::on) the run waits for before it ends, in any order,
+  // besides finishOn: a test that checks lines said at different moments
+  // names each, so the run lasts until the last came (runSeconds the
+  // deadline). A movie, not a served page.
+  std::vector<std::string> waitFor = {};
 };
 
 // What an analyser before Web Audio's destination heard, about every 50 ms
@@ -111,6 +136,10 @@ struct Fetch {
 struct Result {
   bool loaded = false;
   std::string error;
+  // Set when the deadline (runSeconds) passed while the run still waited for
+  // an event (finishOn, a click's `on`, startOn): which one, and the last
+  // lines and commands that came instead. Also printed to standard error.
+  std::string waited;
   // trace() lines, in order; a served page adds its own notes: "page: unmute
   // overlay shown" / "… hidden" (Ruffle's overlay that asks for a click to
   // turn the sound on), "page: sound suspended" / "… running" (each Web

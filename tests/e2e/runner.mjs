@@ -11,9 +11,9 @@
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
-//   clicks (comma-separated at:x:y:hex of the keys typed after it[:hex of the fscommand it waits
-//   for, "command" or "command args":1 to click or 0 only to type:width:height the window takes
-//   instead]), output folder for PNGs, the fscommand
+//   clicks (comma-separated at:x:y:hex of the keys typed after it[:hex of the event it waits
+//   for (see isEvent):1 to click, 0 only to type or h to move the pointer there:width:height
+//   the window takes instead]), output folder for PNGs, the fscommand or trace line
 //   that ends the run early (empty: the run lasts its seconds), the site root
 //   (a published folder holding the movie; empty: none), an fscommand that
 //   also takes a snap named by its arguments, the movie's flashvars, the
@@ -22,9 +22,10 @@
 //   which screenshot and click times count (empty: from the first frame),
 //   "1" to listen (see audioWatch), the learner's record an LMS host page
 //   starts with (JSON, see lmsHost), a served page's window width and height
-//   (empty: 1280 x 1024)
+//   (empty: 1280 x 1024), screenshots at events (comma-separated hex of the event:seconds after it),
+//   events the run waits for before it ends (joined by line breaks)
 // Result file, one line per finding: movie index, kind, value[, value]
-//   kinds: loaded, error, trace, fscommand (command, args[, a served page's milliseconds since
+//   kinds: loaded, error, waited (a deadline that passed: what was awaited, what came), trace, fscommand (command, args[, a served page's milliseconds since
 //   its navigation began]), log, screenshot, snap (name, path), audio (level, frequency),
 //   resource (a served page's fetches: address, start, end in its milliseconds, bytes sent,
 //   bytes after decoding)
@@ -68,7 +69,7 @@ const movies = fs
   .filter((l) => l.length > 0)
   .map((line) => {
     const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen,
-      lmsRecord, windowWidth, windowHeight] = line.split('\t').map(unescape);
+      lmsRecord, windowWidth, windowHeight, shotsOn, waitFor] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -78,7 +79,8 @@ const movies = fs
             const [at, x, y, hex, onHex, press, width, height] = c.split(':');
             const keys = hex ? Buffer.from(hex, 'hex').toString('utf8') : '';
             const on = onHex ? Buffer.from(onHex, 'hex').toString('utf8') : '';
-            return { at: Number(at), x: Number(x), y: Number(y), keys, on, press: press !== '0',
+            return { at: Number(at), x: Number(x), y: Number(y), keys, on, press: press === '1' || press === undefined,
+                     hover: press === 'h',
                      width: Number(width) || 0, height: Number(height) || 0 };
           })
         : [],
@@ -94,13 +96,60 @@ const movies = fs
       lmsRecord: lmsRecord || '',
       windowWidth: Number(windowWidth) || 1280,
       windowHeight: Number(windowHeight) || 1024,
+      shotsOn: shotsOn
+        ? shotsOn.split(',').map((c) => {
+            const [onHex, after] = c.split(':');
+            return { on: Buffer.from(onHex, 'hex').toString('utf8'), after: Number(after) || 0 };
+          })
+        : [],
+      waitFor: waitFor ? waitFor.split('\n') : [],
     };
   });
+
+// The deadline of a run that ends at events (finishOn, waitFor, clicks or
+// screenshots at events): its runSeconds, and never less than this, so a busy
+// machine that plays slower than real time still gets there.
+const DEADLINE_SECONDS = 120;
+const awaitsEvents = (m) => !!(m.finishOn || m.waitFor.length || m.shotsOn.length || m.clicks.some((c) => c.on));
+for (const m of movies) {
+  const lmsPage = m.swf.endsWith('.html') && m.siteRoot && !m.serve.length;
+  if (!lmsPage && awaitsEvents(m)) m.runSeconds = Math.max(m.runSeconds, DEADLINE_SECONDS);
+}
 
 const out = [];
 // The movie being played (its folder serves the files it loads), -1 between movies.
 let playing = -1;
-const emit = (i, kind, ...values) => out.push([i, kind, ...values].map(escape).join('\t'));
+// What the playing movie said so far (trace lines and fscommands, each with
+// when it came), for the steps that wait for it and the deadline's message.
+let heard = [];
+const emit = (i, kind, ...values) => {
+  out.push([i, kind, ...values].map(escape).join('\t'));
+  if (i !== current || (kind !== 'trace' && kind !== 'fscommand')) return;
+  const text = kind === 'trace' ? values[0] : (values[0] + ' ' + (values[1] ?? '')).trimEnd();
+  heard.push({ kind, text, command: kind === 'fscommand' ? values[0] : null, when: Date.now() });
+  // A movie's run may also end at a trace line.
+  if (kind === 'trace' && !movies[i].serve.length && movies[i].finishOn && values[0] === movies[i].finishOn)
+    finished = true;
+};
+// Whether something the movie said is the awaited event `on`: a trace line
+// equal to it, an fscommand by its name or its name and arguments; `on`
+// ending in "*" matches every line or command that starts with the rest.
+const isEvent = (h, on) => {
+  if (on.endsWith('*')) {
+    const stem = on.slice(0, -1);
+    return h.text.startsWith(stem) || (h.command !== null && h.command.startsWith(stem));
+  }
+  return h.text === on || h.command === on;
+};
+const findHeard = (on, from) => {
+  for (let k = from; k < heard.length; ++k) if (isEvent(heard[k], on)) return k;
+  return -1;
+};
+// The message of a deadline that passed: what was awaited and what came instead.
+const lastHeard = (n = 6) => {
+  const tail = heard.slice(-n).map((h) => (h.kind === 'trace' ? 'trace ' : 'fscommand ') + JSON.stringify(h.text));
+  return heard.length ? (heard.length > n ? '… ' : '') + tail.join(', ') : 'nothing';
+};
 
 const page = `<!doctype html>
 <html><head><meta charset="utf-8"><style>
@@ -131,6 +180,8 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
     // Commands reach the harness in the order sent: one that follows a snap
     // (the presentation's end after its last slide's picture) waits for it.
     let delivered = Promise.resolve();
+    // Settles once every command so far is handed over (and its snap queued).
+    window.plxIdle = () => delivered;
     player.ruffle().addFSCommandHandler((command, args) => {
       // The frame that called is drawn at the end of this tick: wait two frames.
       const drawn = command === 'snap' || command === window.plxSnapOn
@@ -470,7 +521,7 @@ function startServing(m) {
   let out = '';
   let err = '';
   const address = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no address within 15 s: ' + err.slice(0, 500))), 15000);
+    const timer = setTimeout(() => reject(new Error('no address within 60 s: ' + err.slice(0, 500))), 60000);
     child.stdout.on('data', (d) => {
       out += d;
       const nl = out.indexOf('\n');
@@ -540,7 +591,8 @@ async function servedPage(i, m, tab) {
           if (c.width > 0) {
             await page.setViewportSize({ width: c.width, height: c.height });
           } else {
-            if (c.press) await page.mouse.click(c.x, c.y);
+            if (c.hover) await page.mouse.move(c.x, c.y);
+            else if (c.press) await page.mouse.click(c.x, c.y);
             if (c.keys.startsWith('#')) await page.keyboard.press(c.keys.substring(1));
             else if (c.keys) await page.keyboard.type(c.keys, { delay: 20 });
           }
@@ -551,6 +603,15 @@ async function servedPage(i, m, tab) {
       }
       if (finished) break;
       await sleep(25);
+    }
+    if (!finished) {
+      const awaited = [];
+      if (next < m.clicks.length && m.clicks[next].on)
+        awaited.push(`fscommand ${JSON.stringify(m.clicks[next].on)} (for step ${next + 1} of ${m.clicks.length})`);
+      if (m.finishOn) awaited.push(`fscommand ${JSON.stringify(m.finishOn)} (the end of the run)`);
+      if (awaited.length)
+        emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited.join(' and ')}; ` +
+             `the page said: ${lastHeard()}`);
     }
     await pageSnaps;
     // What the page fetched and when, in its own milliseconds.
@@ -736,6 +797,7 @@ try {
     current = i;
     playing = i;
     snapQueue = [];
+    heard = [];
     finished = false;
     originAt = null;
     if (m.serve.length) {
@@ -755,10 +817,10 @@ try {
         await tab.goto(`http://127.0.0.1:${port}/host/${i}.html`, { waitUntil: 'load' });
         emit(i, 'loaded', '1');
         // A second after the lesson says it is completed, the learner leaves;
-        // two more seconds let its closing calls reach the LMS.
+        // the run ends once the host page traced what the run-times kept.
         const t0 = Date.now();
         let left = 0;
-        while ((Date.now() - t0) / 1000 < m.runSeconds && !(left && Date.now() - left > 2000)) {
+        while ((Date.now() - t0) / 1000 < m.runSeconds && !(left && findHeard('lms: 2004 record *', 0) >= 0)) {
           if (lessonCompleted && !left) {
             await sleep(1000);
             await tab.evaluate(() => window.plxEndLesson && window.plxEndLesson()).catch(() => {});
@@ -785,8 +847,10 @@ try {
       await tab.evaluate(([k, u, b, s, v]) => { window.plxSnapOn = s; window.plxLoad(k, u, b, v); },
                          [i, url, base, m.snapOn || '\u0000', m.flashVars]);
       await tab.waitForFunction(() => window.plxStarted !== null && window.plxSize, null, {
-        timeout: 20000,
+        timeout: 120000,
         polling: 10,
+      }).catch(() => {
+        throw new Error(`the movie did not start within 120 s; it said: ${lastHeard()}`);
       });
       emit(i, 'loaded', '1');
       note(`movie ${i} playing`);
@@ -794,11 +858,11 @@ try {
       const clip = { x: 0, y: 0, width: Math.max(1, size.width), height: Math.max(1, size.height) };
       const started = await tab.evaluate(() => window.plxStarted);
       const now = () => tab.evaluate((s) => (performance.now() - s) / 1000, started);
-      const events = [
-        ...m.screenshotsAt.map((at, k) => ({ at, kind: 'shot', k })),
-        ...m.clicks.map((c) => ({ at: c.at, kind: 'click', c })),
-        { at: m.runSeconds, kind: 'end' },
-      ].sort((a, b) => a.at - b.at);
+      // The page drew at least once more since now (a busy machine draws late).
+      const painted = () => Promise.race([
+        tab.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))),
+        sleep(10000),
+      ]).catch(() => {});
       let snapCount = 0;
       const takeSnaps = async () => {
         while (snapQueue.length > 0) {
@@ -808,37 +872,118 @@ try {
           emit(i, 'snap', name, file);
         }
       };
+      // Screenshots at their seconds; clicks one after the other, each at its
+      // seconds or, with `on`, once the movie said that (after what the
+      // previous click waited for) and its seconds after it; the run ends at
+      // finishOn (an fscommand or a trace line) once nothing timed is left,
+      // or at runSeconds, the deadline.
+      const shots = m.screenshotsAt.map((at, k) => ({ at, k })).sort((a, b) => a.at - b.at);
+      let next = 0;
+      let searchFrom = 0;
+      let eventAt = null;
+      let chained = false;
+      let lastActionAt = null;
+      let afterLastAction = 0;
+      let nextShot = 0;
+      let shotFrom = 0;
+      let shotAt = null;
       const loopStart = Date.now();
       const startRun = await now();
-      for (const ev of events) {
-        for (;;) {
-          await takeSnaps();
-          // Shots and clicks of a movie with a start command count from it.
-          // The run's end too, once it came; a command that never comes
-          // ends the run 20 seconds after runSeconds.
-          let shift = 0;
-          if (m.startOn && originAt !== null) shift = (originAt - loopStart) / 1000 + startRun;
-          if (m.startOn && originAt === null && !finished) {
-            if ((await now()) >= m.runSeconds + 20) break;
-            await sleep(25);
+      for (;;) {
+        await takeSnaps();
+        const t = await now();
+        // Times of a movie with a start command count from it; a command that
+        // never comes ends the run 20 seconds after runSeconds.
+        if (m.startOn && originAt === null) {
+          if (finished) break;
+          if (t >= m.runSeconds + 20) {
+            emit(i, 'waited', `the deadline (${m.runSeconds + 20} s) passed waiting for fscommand ` +
+                 `${JSON.stringify(m.startOn)}, which starts the run; the movie said: ${lastHeard()}`);
+            break;
+          }
+          await sleep(25);
+          continue;
+        }
+        const shift = m.startOn ? (originAt - loopStart) / 1000 + startRun : 0;
+        while (shots.length && t >= shots[0].at + shift) {
+          const { k } = shots.shift();
+          const file = path.join(m.outDir, `movie${i}-shot${k}.png`);
+          await painted();
+          await tab.screenshot({ path: file, clip });
+          emit(i, 'screenshot', String(k), file);
+        }
+        // Screenshots at events, one after the other.
+        if (nextShot < m.shotsOn.length) {
+          const sh = m.shotsOn[nextShot];
+          if (shotAt === null) {
+            const k = findHeard(sh.on, shotFrom);
+            if (k >= 0) {
+              shotAt = heard[k].when;
+              shotFrom = k + 1;
+            }
+          }
+          if (shotAt !== null && Date.now() - shotAt >= sh.after * 1000) {
+            const k = m.screenshotsAt.length + nextShot;
+            const file = path.join(m.outDir, `movie${i}-shot${k}.png`);
+            await painted();
+            await tab.screenshot({ path: file, clip });
+            emit(i, 'screenshot', String(k), file);
+            nextShot++;
+            shotAt = null;
             continue;
           }
-          const left = ev.at + shift - (await now());
-          if (left <= 0 || (finished && ev.kind === 'end')) break;
-          await sleep(Math.min(left * 1000, 25));
         }
-        if (ev.kind === 'shot') {
-          const file = path.join(m.outDir, `movie${i}-shot${ev.k}.png`);
-          await tab.screenshot({ path: file, clip });
-          emit(i, 'screenshot', String(ev.k), file);
-        } else if (ev.kind === 'click') {
-          await tab.mouse.click(ev.c.x, ev.c.y);
-          if (ev.c.keys.startsWith('#')) await tab.keyboard.press(ev.c.keys.substring(1));
-          else if (ev.c.keys) await tab.keyboard.type(ev.c.keys, { delay: 20 });
+        const c = next < m.clicks.length ? m.clicks[next] : null;
+        if (c && c.on && eventAt === null) {
+          const k = findHeard(c.on, searchFrom);
+          if (k >= 0) {
+            eventAt = heard[k].when;
+            searchFrom = k + 1;
+          }
         }
+        // After a click that waited for an event, one without counts from the previous click.
+        if (c && !c.on && eventAt === null && chained) eventAt = lastActionAt;
+        if (c && (c.on || chained ? eventAt !== null && Date.now() - eventAt >= c.at * 1000 : t >= c.at + shift)) {
+          note(`movie ${i} action ${next}`);
+          // What the action makes the movie say may come while it is still being done.
+          afterLastAction = heard.length;
+          if (c.hover) await tab.mouse.move(c.x, c.y);
+          else if (c.press) await tab.mouse.click(c.x, c.y);
+          if (c.keys.startsWith('#')) await tab.keyboard.press(c.keys.substring(1));
+          else if (c.keys) await tab.keyboard.type(c.keys, { delay: 20 });
+          if (c.on) chained = true;
+          next++;
+          eventAt = null;
+          lastActionAt = Date.now();
+          continue;
+        }
+        const timedLeft = shots.length > 0 || (c !== null && !c.on && !chained);
+        const shotsLeft = nextShot < m.shotsOn.length;
+        // The run's end: finishOn (after the last click, when clicks wait for
+        // events) and every event of waitFor.
+        const missing = m.waitFor.filter((w) => findHeard(w, 0) < 0);
+        const finishCame = !m.finishOn ? m.waitFor.length > 0
+          : m.finishOn === 'snap' || !chained ? finished : findHeard(m.finishOn, afterLastAction) >= 0;
+        const clicksLeft = c !== null && (c.on || chained);
+        if (finishCame && !missing.length && !timedLeft && !shotsLeft && !clicksLeft) break;
+        if (t >= m.runSeconds + shift) {
+          const awaited = [];
+          if (c && c.on) awaited.push(`${JSON.stringify(c.on)} (for step ${next + 1} of ${m.clicks.length})`);
+          for (const w of missing) awaited.push(JSON.stringify(w));
+          if (shotsLeft)
+            awaited.push(`${JSON.stringify(m.shotsOn[nextShot].on)} (for screenshot ${nextShot + 1} of ` +
+                         `${m.shotsOn.length} at events)`);
+          if (m.finishOn && !finishCame) awaited.push(`${JSON.stringify(m.finishOn)} (the end of the run)`);
+          if (awaited.length)
+            emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited.join(' and ')}; ` +
+                 `the movie said: ${lastHeard()}`);
+          break;
+        }
+        await sleep(25);
       }
-      // A snap asked for just before the end is still taken.
-      await sleep(60);
+      // The commands the page still hands over (a snap's picture asked for
+      // just before the end is still taken).
+      await Promise.race([tab.evaluate(() => window.plxIdle && window.plxIdle()), sleep(10000)]).catch(() => {});
       await takeSnaps();
     } catch (e) {
       emit(i, 'error', String(e && e.message ? e.message : e));

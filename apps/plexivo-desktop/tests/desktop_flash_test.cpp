@@ -77,7 +77,7 @@ TEST(DesktopFlash, AControlsMoviePlaysOverItsBox) {
     return std::abs(c.red() - green.red()) < 24 && std::abs(c.green() - green.green()) < 24 &&
            std::abs(c.blue() - green.blue()) < 24;
   };
-  EXPECT_TRUE(QTest::qWaitFor(near, 60000)) << Middle(frame).name().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(near, 120000)) << Middle(frame).name().toStdString();
   plx::qttest::SaveScreenshot(w, "desktop_flash_control_playing");
 }
 

@@ -300,7 +300,7 @@ TEST_F(EditorPages, ZeroThenTabGivesOneMessageAndTheFocusStays) {
   EXPECT_EQ(wrap->text(), "0");
   prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
   QTest::keyClick(wrap, Qt::Key_Tab);
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.Questions().empty(); }, 60000));
   ASSERT_EQ(prompter_.Questions().size(), 1u);
   EXPECT_EQ(prompter_.Questions()[0].text, "Wrap text value has to be greater than 0.");
   EXPECT_TRUE(wrap->hasFocus());
@@ -309,9 +309,9 @@ TEST_F(EditorPages, ZeroThenTabGivesOneMessageAndTheFocusStays) {
   wrap->selectAll();
   QTest::keyClicks(wrap, "12abc");
   QTest::keyClick(wrap, Qt::Key_Tab);
-  QTest::qWait(50);
+  // The focus moves on (and no question comes).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !wrap->hasFocus(); }, 60000));
   EXPECT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_FALSE(wrap->hasFocus());
   EXPECT_EQ(wrap->text(), "12");
   EXPECT_EQ(w.Model().Template().Text(tsy::templates::TextBox::WrapTextMaxChars), "12");
   plx::qttest::SaveScreenshot(w, "template_editor_page_layout");

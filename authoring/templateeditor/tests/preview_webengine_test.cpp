@@ -52,6 +52,26 @@ QImage Shot(QWidget& w) {
   return w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
 }
 
+// Every wait of these tests is for what the player or the window shows, with
+// one deadline generous enough for a busy machine.
+constexpr int kDeadlineMs = 120000;
+
+// The view's picture once the player has drawn its sidebar and holds it:
+// the sidebar the same on five grabs in a row (the slide may play on).
+QImage Settled(QWidget& view) {
+  QImage last = Shot(view);
+  int same = 0;
+  (void)QTest::qWaitFor(
+      [&] {
+        QImage now = Shot(view);
+        same = !now.isNull() && Differing(last, now, Sidebar(now)) == 0 ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+      },
+      kDeadlineMs);
+  return last;
+}
+
 // Shows the Colors page, where the window's player preview stands.
 void ShowColorsPage(TemplateEditorWindow& window) {
   for (int i = 0; QWidget* page = window.PageWidget(i); ++i)
@@ -104,15 +124,14 @@ TEST_F(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
   window.show();
   // The window opened its template before it was shown: load the player again.
   window.Model().SelectByName("Corporate Communications");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, kDeadlineMs));
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
   EXPECT_EQ(window.Preview().Movie().filename(), "playershell.swf");
   // The player read the preview folder's data/ and plays its first slide.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !slides.isEmpty(); }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !slides.isEmpty(); }, kDeadlineMs))
       << "the player played no slide";
   EXPECT_EQ(slides.front(), "1");
-  QTest::qWait(1500);
-  const QImage before = Shot(window.Preview());
+  const QImage before = Settled(window.Preview());
   const fs::path screens =
       plx::qttest::SaveScreenshot(window, "template_editor_preview").parent_path();
   before.save(QString::fromStdString((screens / "template_editor_preview_player.png").string()));
@@ -131,7 +150,7 @@ TEST_F(PreviewInFlashView, ThePlayerLoadsAndAnotherSchemeRepaintsIt) {
         after = Shot(window.Preview());
         return Differing(before, after, sidebar) > sidebar.width() * sidebar.height() / 2;
       },
-      10000);
+      kDeadlineMs);
   after.save(QString::fromStdString((screens / "template_editor_preview_recoloured.png").string()));
   EXPECT_TRUE(repainted) << Differing(before, after, sidebar) << " of "
                          << sidebar.width() * sidebar.height() << " sidebar pixels changed";
@@ -176,17 +195,16 @@ TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
                    [&](const QString& w) { failed = w; });
   window.show();
   window.Model().SelectByName("Corporate Communications");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, kDeadlineMs));
   ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return slides > 0; }, 60000)) << "the player played no slide";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return slides > 0; }, kDeadlineMs)) << "the player played no slide";
 
   // Mocha bean, then charcoal: the frame takes each page colour and the
   // player repaints its sidebar.
   ASSERT_TRUE(Pick(page->Presets(), "mocha bean"));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return FrameColor(page->Background()) == QColor(0xcf, 0xc6, 0xb4); }, 5000));
-  QTest::qWait(1500);
-  const QImage mocha = Shot(window.Preview());
+      [&] { return FrameColor(page->Background()) == QColor(0xcf, 0xc6, 0xb4); }, kDeadlineMs));
+  const QImage mocha = Settled(window.Preview());
   ASSERT_TRUE(Pick(page->Presets(), "charcoal"));
   EXPECT_TRUE(window.Model().Dirty());
   const QRect sidebar = Sidebar(mocha);
@@ -196,7 +214,7 @@ TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
         charcoal = Shot(window.Preview());
         return Differing(mocha, charcoal, sidebar) > sidebar.width() * sidebar.height() / 2;
       },
-      10000);
+      kDeadlineMs);
   EXPECT_TRUE(repainted) << Differing(mocha, charcoal, sidebar) << " sidebar pixels changed";
   EXPECT_EQ(FrameColor(page->Background()), QColor(0x6c, 0x6c, 0x6c));
   const fs::path screens =
@@ -223,24 +241,30 @@ TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
   QObject::connect(dialog.Preview()->View(), &plx::FlashView::Failed,
                    [&](const QString& w) { dialogFailed = w; });
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogLoaded || !dialogFailed.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogLoaded || !dialogFailed.isEmpty(); }, kDeadlineMs));
   ASSERT_TRUE(dialogFailed.isEmpty()) << dialogFailed.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSlides > 0; }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSlides > 0; }, kDeadlineMs))
       << "the dialog's player played no slide";
-  QTest::qWait(1500);
-  const QImage before = Shot(*dialog.Preview());
+  const QImage before = Settled(*dialog.Preview());
   dialog.Panel()->pickColor = [](const QColor&, const QString&) {
     return std::optional<QColor>(QColor(0xff, 0x00, 0x00));
   };
   dialog.Panel()->Swatch("backgroundColor1")->click();
+  // The movie's variable, asked again each time its last answer came.
   QString held;
+  bool asking = false;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        dialog.Preview()->View()->GetVariable("colorXML", [&](QString v) { held = v; });
-        QTest::qWait(200);
+        if (!asking) {
+          asking = true;
+          dialog.Preview()->View()->GetVariable("colorXML", [&](QString v) {
+            held = v;
+            asking = false;
+          });
+        }
         return ReadColorScheme(held.toStdString()).Get("backgroundColor1") == "0xff0000";
       },
-      10000))
+      kDeadlineMs))
       << held.toStdString();
   // The player paints with the red now.
   QImage after;
@@ -249,7 +273,7 @@ TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
         after = Shot(*dialog.Preview());
         return Reds(after) > Reds(before) + 200;
       },
-      10000);
+      kDeadlineMs);
   EXPECT_TRUE(edited) << Reds(before) << " red pixels before, " << Reds(after) << " after";
   after.save(QString::fromStdString((screens / "color_schemes_dialog_player.png").string()));
   dialog.reject();

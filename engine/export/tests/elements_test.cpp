@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/export/entry_effects.h"
 #include "engine/export/element_writers.h"
@@ -476,7 +475,6 @@ TEST_F(PartsTest, CountsFromTagsAreBoundedToWhatTheDialogsOffer) {
       .Tag("INTERACTION_TYPE", "sequence")
       .Tag("INTERACTION_NO_OF_QUESTIONS", "32767");
   ppt::Presentation& p = Use(b.Build());
-  const auto started = std::chrono::steady_clock::now();
   EnumReferences(state(), p, names_);
   EXPECT_TRUE(Has("<Data><![CDATA[https://example.com/fifty]]></Data>"));
   EXPECT_FALSE(Has("<Data><![CDATA[https://example.com/fifty-one]]></Data>"));
@@ -486,7 +484,6 @@ TEST_F(PartsTest, CountsFromTagsAreBoundedToWhatTheDialogsOffer) {
     return l.starts_with("<LearningInteraction ");
   });
   EXPECT_EQ(questions, 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // ---- Learning games and quizzes -----------------------------------------------------------

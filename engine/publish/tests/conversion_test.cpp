@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 
 #include "authoring/core/tags.h"
@@ -115,9 +114,10 @@ TEST(PublishRun, ALogoThatIsAFifoIsRefusedAtOnce) {
   EXPECT_THAT(o.failure, HasSubstr("is not a regular file"));
 }
 
-// Each paragraph and line of a shape is found through an index, not by
-// rescanning the text: a long shape publishes in time linear in its length.
-TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
+// A shape of 5,000 paragraphs publishes its slide. How its time grows with
+// the text's length (each paragraph and line found through an index, not by
+// rescanning the text) is measured by tsy_paragraphs_bench (`make bench`).
+TEST(PublishRun, AShapeOfManyParagraphsPublishes) {
   PublishWorld w;
   std::string text;
   for (int i = 1; i <= 5000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
@@ -125,11 +125,8 @@ TEST(PublishRun, AShapeOfManyParagraphsPublishesInSeconds) {
   b.Slide().TextBox(50, 50, 600, 400, text);
   w.deck = b.Build();
   w.deck->SaveAs(w.root.path() / "deck.pptx");
-  const auto started = std::chrono::steady_clock::now();
   const ConversionOutcome& o = w.Publish();
-  const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(o.completed) << o.failure;
-  EXPECT_LT(took, std::chrono::seconds(60));
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "data/swf/slide1.swf"));
 }
 

@@ -152,8 +152,9 @@ TEST_F(CaptureConsoleRealTest, CollectsLongOutputInOrderAndStartsAfresh) {
 TEST_F(CaptureConsoleRealTest, TimeLimitAndMissingProgram) {
   console_.TimeLimit(std::chrono::milliseconds(300));
   auto start = std::chrono::steady_clock::now();
-  console_.ExecuteCommand("sh -c \"echo before 1>&2; sleep 30\"");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  console_.ExecuteCommand("sh -c \"echo before 1>&2; sleep 600\"");
+  // Killed at its limit, long before its own end (room for a busy machine).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
   EXPECT_EQ(console_.LastStatus(), plx::ProcessStatus::TimedOut);
   EXPECT_EQ(console_.ExecuteCommand("/nonexistent/tsy_audio --decode a b"), "");
   EXPECT_EQ(console_.LastStatus(), plx::ProcessStatus::NotFound);

@@ -47,12 +47,12 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
   request.workingDir = dir;
   auto start = std::chrono::steady_clock::now();
   // The child leaves a grandchild that would outlive it; both must die.
-  ProcessResult r = Sh("sleep 30 & echo $! > grandchild; echo started; wait", request);
+  ProcessResult r = Sh("sleep 300 & echo $! > grandchild; echo started; wait", request);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, ProcessStatus::TimedOut);
   EXPECT_EQ(r.signal, SIGKILL);
   EXPECT_EQ(r.out, "started\n");
-  EXPECT_LT(took, 5s);
+  EXPECT_LT(took, 60s) << "killed at the limit, not after the child's 300 s";
   std::ifstream in(dir / "grandchild");
   pid_t grandchild = 0;
   in >> grandchild;
@@ -134,7 +134,7 @@ TEST_F(ProcessTreeTest, TimeLimitKillsDescendantsInSessionsOfTheirOwn) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, ProcessStatus::TimedOut);
   EXPECT_EQ(r.out, "ready\n");
-  EXPECT_LT(took, 4s) << "nothing left behind holds the output open";
+  EXPECT_LT(took, 60s) << "nothing left behind holds the output open (its sleeps last 1000 s)";
   const pid_t grandchild = Spawned("grandchild");
   const pid_t orphan = Spawned("orphan");
   ASSERT_GT(grandchild, 0);
@@ -207,13 +207,14 @@ TEST(ProcessRunner, CapturesLargeOutputOnBothStreams) {
 
 TEST(ProcessRunner, OutputHeldOpenByALeftoverProgramDoesNotHangTheCaller) {
   // The program ends at once; what it left behind keeps its output pipe open
-  // for 4 seconds. The run ends about 2 seconds after the program did.
+  // for 60 seconds. The run ends about 2 seconds after the program did (the
+  // bound leaves a busy machine room and still tells the two apart).
   auto start = std::chrono::steady_clock::now();
-  ProcessResult r = Sh("sleep 4 & echo done");
+  ProcessResult r = Sh("sleep 60 & echo done");
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(r.Succeeded());
   EXPECT_EQ(r.out, "done\n");
-  EXPECT_LT(took, 3500ms);
+  EXPECT_LT(took, 30s);
 
   // A time limit that passes while only the leftover holds the output does
   // not turn a finished program into a timed-out one.

@@ -72,7 +72,7 @@ OfficeRender RenderSlides(const std::vector<std::string>& decks, const std::stri
       "--outdir",     out.string()};
   convert.argv.insert(convert.argv.end(), decks.begin(), decks.end());
   convert.workingDir = out;
-  convert.timeLimit = std::chrono::minutes(4);
+  // Waited for until it exits, however busy the machine: the test's deadline is ctest's.
   convert.mergeErrorIntoOutput = true;
   const plx::ProcessResult converted = plx::DefaultProcessRunner().Run(convert);
   if (!converted.Succeeded()) {
@@ -92,7 +92,6 @@ OfficeRender RenderSlides(const std::vector<std::string>& decks, const std::stri
                    "-scale-to-x", std::to_string(width),
                    "-scale-to-y", std::to_string(height),
                    pdf.string(),  (out / ("office-" + stem)).string()};
-    raster.timeLimit = std::chrono::minutes(1);
     const plx::ProcessResult r = plx::DefaultProcessRunner().Run(raster);
     if (!r.Succeeded()) {
       result.error += "pdftoppm " + pdf.string() + ": " + r.err + "; ";

@@ -56,14 +56,21 @@ TEST(ComboColours, ItemsShowTheirColourOnScreen) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
   combo.showPopup();
   QWidget* popup = combo.view()->window();
-  QTest::qWait(50);
-  const QImage shot = popup->grab().toImage();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+  // The popup painted with its coloured item (a generous deadline).
+  QImage shot;
   bool red = false;
-  for (int y = 0; y < shot.height() && !red; ++y)
-    for (int x = 0; x < shot.width() && !red; ++x) {
-      const QColor c = shot.pixelColor(x, y);
-      red = c.red() > 150 && c.green() < 80 && c.blue() < 80;
-    }
+  (void)QTest::qWaitFor(
+      [&] {
+        shot = popup->grab().toImage();
+        for (int y = 0; y < shot.height() && !red; ++y)
+          for (int x = 0; x < shot.width() && !red; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 80 && c.blue() < 80;
+          }
+        return red;
+      },
+      60000);
   EXPECT_TRUE(red) << "the second item is drawn in its colour";
   plx::qttest::SaveScreenshot(*popup, "combo_colours");
   combo.hidePopup();

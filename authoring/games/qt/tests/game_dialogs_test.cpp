@@ -358,8 +358,7 @@ TEST(GameDialogs, StartPageListIsUsableOnlyForEditAndCancelShowsNoWizard) {
   });
   f.Run();
   EXPECT_TRUE(shown);
-  QTest::qWait(50);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
 }
 
 }  // namespace

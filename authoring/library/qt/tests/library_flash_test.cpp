@@ -21,7 +21,7 @@ const bool kSandboxOffForRoot = [] {
   return true;
 }();
 
-constexpr int kLoadMs = 60000;
+constexpr int kLoadMs = 120000;
 
 void Movie(const fs::path& file, int w, int h, unsigned colour) {
   rendivex::StandInMovie movie{.width = w, .height = h, .frameRate = 12, .backgroundColor = colour};
@@ -65,7 +65,7 @@ TEST(LibraryFlash, MovieLogoAndPhotoShowInTheFlashView) {
   d.Refresh();
   ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.empty(); }, kLoadMs));
   ASSERT_TRUE(failed.empty()) << failed;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(Middle(logo), QColor(0x33, 0x66, 0xCC)); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(Middle(logo), QColor(0x33, 0x66, 0xCC)); }, kLoadMs))
       << Middle(logo).name().toStdString();
   plx::qttest::SaveScreenshot(d, "library_options_flash_logo");
 

@@ -553,10 +553,11 @@ TEST_F(DocumentsTest, DocumentsOpenInAWordProcessor) {
       if (!dir.empty() && fs::exists(fs::path(dir) / program)) return true;
     return false;
   };
+  // Each program is waited for until it exits, however busy the machine (the
+  // test's own deadline is ctest's).
   const auto run = [&](std::vector<std::string> argv) {
     plx::ProcessRequest request;
     request.argv = std::move(argv);
-    request.timeLimit = std::chrono::minutes(2);
     return real.Run(request);
   };
   if (!which("soffice") || !which("pdftotext") || !which("pdfinfo"))
@@ -567,10 +568,15 @@ TEST_F(DocumentsTest, DocumentsOpenInAWordProcessor) {
     SCOPED_TRACE(name);
     const fs::path docx = dir_.path() / (std::string(name) + ".docx");
     fs::copy_file(out_ / (std::string(name) + ".doc"), docx);
-    const plx::ProcessResult convert = run({"soffice", "--headless", "--convert-to", "pdf",
-                                            "--outdir", dir_.path().string(), docx.string()});
+    // A profile of its own: LibreOffice started with a profile another one
+    // holds (a test beside this one) hands it the file and exits at once.
+    const plx::ProcessResult convert =
+        run({"soffice", "--headless", "--norestore",
+             "-env:UserInstallation=file://" + (dir_.path() / "office-profile").string(),
+             "--convert-to", "pdf", "--outdir", dir_.path().string(), docx.string()});
     ASSERT_TRUE(convert.Succeeded()) << convert.err;
     const fs::path pdf = dir_.path() / (std::string(name) + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf)) << "LibreOffice exited without writing " << pdf << ": " << convert.out;
     const std::string text = run({"pdftotext", pdf.string(), "-"}).out;
     EXPECT_NE(
         text.find(std::string(name) == "Storyboard" ? "Presentation Details:" : "Slide 1: Welcome"),

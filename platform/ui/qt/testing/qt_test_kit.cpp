@@ -94,7 +94,8 @@ bool TryDisplay(int n, std::string* why) {
     return false;
   }
   const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-  for (int i = 0; i < 100; ++i) {
+  // Until it listens, however busy the machine (a minute at most).
+  for (int i = 0; i < 1200; ++i) {
     const int owner = LockPid(n);
     if (owner != 0 && owner != started.pid) break;  // another server won the display
     if (owner == started.pid && fs::exists(socket, ec)) {

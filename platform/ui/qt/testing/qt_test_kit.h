@@ -13,7 +13,7 @@ namespace plx::qttest {
 
 // Runs act on the next modal dialog (or message box) once it is shown, from
 // the event loop, within timeoutMs; a dialog that never comes fails the test.
-void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
+void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 60000);
 
 // Writes the widget as it looks now to <build>/test-screens/<name>.png
 // and returns the file.

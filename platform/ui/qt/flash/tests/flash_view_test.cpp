@@ -34,7 +34,7 @@ const bool kSandboxOffForRoot = [] {
   return true;
 }();
 
-constexpr int kLoadMs = 60000;  // WebEngine and Ruffle's module on a busy machine
+constexpr int kLoadMs = 120000;  // WebEngine and Ruffle's module on a busy machine
 
 struct TraceLines {
   std::mutex mutex;
@@ -144,7 +144,7 @@ stop();
   }
 
   // Waits for the fscommand and returns its arguments ("<none>" when it never came).
-  static std::string WaitForCommand(const std::string& command, int ms = 20000) {
+  static std::string WaitForCommand(const std::string& command, int ms = kLoadMs) {
     std::string args = "<none>";
     (void)QTest::qWaitFor(
         [&] {
@@ -166,7 +166,7 @@ stop();
       value = v;
       answered = true;
     });
-    (void)QTest::qWaitFor([&] { return answered; }, 20000);
+    (void)QTest::qWaitFor([&] { return answered; }, kLoadMs);
     return value;
   }
 

@@ -68,7 +68,7 @@ TEST(WebEngineFirstStart, AMoviePlaysAsRootAndNothingIsWrittenBesideTheInstalled
   QSignalSpy loaded(&view, &plx::FlashView::Loaded);
   QSignalSpy failed(&view, &plx::FlashView::Failed);
   view.Load(movie);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, 120000));
   EXPECT_EQ(loaded.size(), 1);
   EXPECT_TRUE(failed.isEmpty()) << (failed.isEmpty()
                                         ? ""
