@@ -12,7 +12,7 @@
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/slidegrid/qt/dialog.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
 #include "platform/base/trace.h"

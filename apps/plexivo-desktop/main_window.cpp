@@ -15,7 +15,6 @@
 #include <cmath>
 
 #include "authoring/core/classes/public_classes.h"
-#include "authoring/core/tags.h"
 #include "authoring/type_library.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
@@ -27,6 +26,7 @@
 #include "platform/ppt/constants.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/render.h"
+#include "platform/ppt/tags.h"
 
 namespace desktop {
 
@@ -68,7 +68,7 @@ std::string HiddenNote(ppt::Slide& slide) {
   std::string note;
   try {
     if (slide.SlideShowTransition().Hidden) note = "Hidden in the slide show";
-    if (authoring::GetTag(slide, plx::names::tag::kHideSlide) == "1")
+    if (ppt::GetTag(slide, plx::names::tag::kHideSlide) == "1")
       note += std::string(note.empty() ? "" : "; ") + "Hidden in the player";
   } catch (const std::exception& e) {
     plx::Trace("Hidden slide: ", e.what());
@@ -86,8 +86,7 @@ bool SelectionIs(ppt::DocumentWindow* w, std::string_view tag) {
     ppt::ShapeRange r = w->Selection().ShapeRange();
     if (r.Count() != 1) return false;
     const ppt::Shape* group = r.Item(1)->ParentGroup();
-    return authoring::GetTag(*r.Item(1), tag) == "YES" ||
-           (group && authoring::GetTag(*group, tag) == "YES");
+    return ppt::GetTag(*r.Item(1), tag) == "YES" || (group && ppt::GetTag(*group, tag) == "YES");
   } catch (const std::exception&) {
     return false;
   }

@@ -17,7 +17,6 @@
 #include "apps/plexivo/stop.h"
 #include "apps/plexivo/view.h"
 #include "authoring/core/library_folders.h"
-#include "authoring/core/tags.h"
 #include "authoring/publish/ftp_model.h"
 #include "authoring/publish/lms_model.h"
 #include "authoring/publish/publish_model.h"
@@ -30,6 +29,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/progress.h"
@@ -503,7 +503,7 @@ int main(int argc, char** argv) {
   choice.presenterGuid = a.PresenterGUID;
   choice.lmsIndex = a.PublishType == tsy::pxPublishLMS
                         ? a.LMS
-                        : std::max(0, std::atoi(authoring::GetTag(*deck, "TESSALY_LMS").c_str()));
+                        : std::max(0, std::atoi(ppt::GetTag(*deck, "TESSALY_LMS").c_str()));
   // The deck changes only when the publish succeeds.
   authoring::publish::DeckKeeper keeper(*deck);
   save(names::key::kPublishTitle, title);
@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
   for (const std::string& key : authoring::publish::RunSettingKeys())
     before.emplace_back(key, settings.FindSetting(names::kApp, names::section::kOptions, key));
   authoring::publish::StoreRunSettings(choice, settings);
-  authoring::SetTag(*deck, names::tag::kPublishTitle, title);
+  ppt::SetTag(*deck, names::tag::kPublishTitle, title);
   authoring::publish::ClearProtocolTags(*deck);
   authoring::publish::StoreRunTags(choice, *deck);
   authoring::publish::StoreTypeTags(choice, *deck);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tsy-compress/compress.h"
+#include "platform/zip/zip_writer.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   std::filesystem::path here = std::filesystem::current_path(ec);
   if (ec) {
     std::cerr << "tsy-compress: cannot read the working folder: " << ec.message() << "\n";
-    return tsycompress::kArchiveFailed;
+    return plx::zip::kArchiveFailed;
   }
-  return tsycompress::Run(args, here, std::cout, std::cerr);
+  return plx::zip::Run(args, here, std::cout, std::cerr);
 }

@@ -59,14 +59,6 @@ bool CopyEntry(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-bool IsInvalidFileName(std::string_view name) {
-  if (name.empty()) return true;
-  if (name.find_first_of(std::string_view("\"+/\\[]:;|=?*<>\0", 15)) != std::string_view::npos) {
-    return true;
-  }
-  return name.find_first_not_of('.') == std::string_view::npos;
-}
-
 std::string GetFileNameFromPath(std::string_view path, std::string_view suffix,
                                 bool strip_extension) {
   std::string_view rest = path;

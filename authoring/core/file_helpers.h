@@ -13,11 +13,6 @@
 
 namespace authoring {
 
-// True for the empty name, a name holding any of  " + / \ [ ] : ; | = ? * < >,
-// a name made only of dots ("." and ".." name folders, not files) and a name
-// holding a NUL. Other characters (comma, full stop, blanks) are allowed.
-bool IsInvalidFileName(std::string_view name);
-
 // The part after the last "/"; cut before its first "." when strip_extension;
 // then, when suffix is not empty, shorter than that part and ends it (ASCII
 // case-insensitive), the suffix is cut off.

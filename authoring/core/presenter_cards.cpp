@@ -4,10 +4,10 @@
 #include <set>
 #include <system_error>
 
-#include "authoring/core/presenter_card.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/presenter_card.h"
 
 namespace authoring {
 
@@ -21,14 +21,15 @@ bool IsUtf8(const std::string& text) { return plx::Utf16ToUtf8(plx::Utf8ToUtf16(
 
 std::vector<PresenterCard> ReadPresenterCards(const fs::path& library) {
   std::vector<PresenterCard> cards;
-  const plx::Result<std::vector<fs::path>> folders = PresenterCardFolders(library);
+  const plx::Result<std::vector<fs::path>> folders = ppt::PresenterCardFolders(library);
   if (!folders) {
     plx::Trace("ReadPresenterCards: " + folders.Reason());
     return cards;
   }
   std::set<std::string> seen;  // GUIDs in lower case: the engine finds the first
   for (const fs::path& folder : *folders) {
-    const std::optional<PresenterInfo> info = ReadPresenterCard(folder / kPresenterCardFile);
+    const std::optional<ppt::PresenterInfo> info =
+        ppt::ReadPresenterCard(folder / ppt::kPresenterCardFile);
     if (!info) continue;
     PresenterCard card;
     card.Name = info->Name;
@@ -54,7 +55,7 @@ bool IsUsablePlaylistName(const std::string& name) {
 }
 
 plx::Result<std::vector<std::string>> ReadPlaylistNames(const fs::path& library) {
-  plx::Result<std::vector<fs::path>> folders = PresenterCardFolders(library);
+  plx::Result<std::vector<fs::path>> folders = ppt::PresenterCardFolders(library);
   if (!folders) return plx::Failure{folders.Reason()};
   std::vector<std::string> names;
   for (const fs::path& folder : *folders) {

@@ -7,7 +7,7 @@
 // the engine refuses as a file name, or a second card with a GUID met before
 // (the engine finds the first), is left out and traced; so is a playlist
 // folder whose name the engine cannot use as a folder name (edge blanks, ":",
-// control characters, not UTF-8). Each card is read by ReadPresenterCard
+// control characters, not UTF-8). Each card is read by ppt::ReadPresenterCard
 // (presenter_card.h): regular files of at most 1 MB.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "authoring/core/file_helpers.h"
-#include "engine/support/slide_timing.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -53,15 +52,6 @@ std::string GetRegistryString(std::uint32_t root, std::string_view path, std::st
   if (v->type == plx::kRegSz) return v->text;
   if (v->type == plx::kRegExpandSz) return plx::ExpandEnvironmentReferences(v->text);
   return {};
-}
-
-float GetAudioFileLength(const fs::path& file) {
-  const auto ms = tsy::AudioLengthMs(file);
-  if (!ms) {
-    plx::Trace("GetAudioFileLength: cannot measure " + file.string());
-    return 0;
-  }
-  return static_cast<float>(*ms) / 1000.0F;
 }
 
 std::string GetRandomString(int count, plx::RandomSource& random) {

@@ -37,9 +37,6 @@ std::string BrowseForFolder(std::string_view title,
 // with its %NAME% references expanded; "" for anything else or nothing.
 std::string GetRegistryString(std::uint32_t root, std::string_view path, std::string_view name);
 
-// Length of a WAV or MP3 file in seconds; 0 (traced) when it cannot be measured.
-float GetAudioFileLength(const std::filesystem::path& file);
-
 // count random symbols from "A"-"Z", "a"-"z", "0"-"9"; "" for 0 or less.
 std::string GetRandomString(int count, plx::RandomSource& random = plx::DefaultRandom());
 

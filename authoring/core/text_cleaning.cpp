@@ -14,10 +14,6 @@ std::size_t FirstCharLength(std::string_view s) {
   return n <= s.size() ? n : s.size();
 }
 
-std::string Ansi(unsigned char code) {
-  return plx::Utf16ToUtf8(std::u16string(1, plx::UnitOfAnsi(code)));
-}
-
 }  // namespace
 
 std::string TrimNull(std::string_view text) {
@@ -37,16 +33,6 @@ std::string SplitAtDelimiter(std::string& text, std::string_view delimiter) {
 std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_view replacement) {
   if (!plx::IsOneCharacter(ch)) return std::string(text);
   return plx::ReplaceAll(text, ch, replacement);
-}
-
-std::string ReplaceSpecialChars(std::string_view text) {
-  static const std::pair<unsigned char, std::string_view> kPairs[] = {
-      {153, "(tm)"}, {174, "(R)"}, {169, "(c)"}, {150, "-"},  {151, "-"},   {145, "'"},
-      {146, "'"},    {147, "\""},  {148, "\""},  {11, " "},   {133, "..."},
-  };
-  std::string out(text);
-  for (const auto& [code, replacement] : kPairs) out = ReplaceChar(out, Ansi(code), replacement);
-  return out;
 }
 
 std::string StripSpecialChars(std::string_view text) {

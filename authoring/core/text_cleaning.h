@@ -26,11 +26,6 @@ std::string ReplaceChar(std::string_view text, std::string_view ch, std::string_
 // same as ReplaceChar with an empty replacement.
 using plx::RemoveChar;
 
-// Typographic characters to plain ASCII: trade mark "(tm)", registered "(R)",
-// copyright "(c)", en and em dash "-", curly single quotes "'", curly double
-// quotes '"', the line break (code 11) one blank, the ellipsis "...".
-std::string ReplaceSpecialChars(std::string_view text);
-
 // Blanks the codes 1..38 except the double quote (controls, blank, ! # $ % &),
 // "[" and "]", and the codes 123..255 ({ | } ~, DEL and the upper half of the
 // code page, accented letters included). Keeps NUL, the double quote, the

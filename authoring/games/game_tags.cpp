@@ -3,12 +3,12 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "authoring/core/tags.h"
 #include "authoring/games/number_text.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::games {
 
@@ -18,11 +18,11 @@ std::string Numbered(std::string_view prefix, int n) {
   return std::string(prefix) + std::to_string(n);
 }
 
-std::string QuestionTag(int n) { return Numbered("INTERACTION_Q_", n); }
-std::string KeyTag(int n) { return Numbered("INTERACTION_ANS_", n); }
+std::string QuestionTag(int n) { return Numbered(plx::names::tag::kInteractionQPrefix, n); }
+std::string KeyTag(int n) { return Numbered(plx::names::tag::kInteractionAnsPrefix, n); }
 std::string SlotTag(int n, int k) { return KeyTag(n) + "_" + std::to_string(k); }
 std::string ReferenceTag(int n) { return Numbered("INTERACTION_REFERENCE_", n); }
-std::string TimeTag(int n) { return Numbered("INTERACTION_TIME_", n); }
+std::string TimeTag(int n) { return Numbered(plx::names::tag::kInteractionTimePrefix, n); }
 
 std::string_view Flag(bool on) { return on ? "true" : "false"; }
 
@@ -87,27 +87,27 @@ bool WriteGameId(ppt::Slide& slide) {
 
 bool WriteGameTags(ppt::Slide& slide, const GameSettings& game) {
   bool all = true;
-  auto set = [&](const std::string& name, std::string_view value) {
+  auto set = [&](std::string_view name, std::string_view value) {
     if (!SetTag(slide, name, value)) {
       plx::Trace("WriteGameTags: tag not written", name);
       all = false;
     }
   };
   set(std::string(plx::names::tag::kOverride), kGameOverride);
-  set("INTERACTION_TYPE", TypeName(game.type));
-  set("INTERACTION_TITLE", game.title);
+  set(plx::names::tag::kInteractionType, TypeName(game.type));
+  set(plx::names::tag::kInteractionTitle, game.title);
   set("INTERACTION_TIME", game.timeLimit);
   set("INTERACTION_REFERENCE_SET", "0");
-  set("INTERACTION_TRAP", Flag(game.requireCompletion));
-  set("INTERACTION_PASSING_SCORE", game.passingScore);
-  set("INTERACTION_PASS_FB", game.passFeedback);
-  set("INTERACTION_FAIL_FB", game.failFeedback);
-  set("INTERACTION_AUDIO_EFFECTS", game.audioEffects ? "1" : "0");
-  set("INTERACTION_SHOW_INSTRUCTIONS", Flag(game.showInstructions));
-  set("INTERACTION_SHOW_CUSTOM_INSTRUCTION", Flag(game.customMessage));
-  set("INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT", game.customText);
+  set(plx::names::tag::kInteractionTrap, Flag(game.requireCompletion));
+  set(plx::names::tag::kInteractionPassingScore, game.passingScore);
+  set(plx::names::tag::kInteractionPassFb, game.passFeedback);
+  set(plx::names::tag::kInteractionFailFb, game.failFeedback);
+  set(plx::names::tag::kInteractionAudioEffects, game.audioEffects ? "1" : "0");
+  set(plx::names::tag::kInteractionShowInstructions, Flag(game.showInstructions));
+  set(plx::names::tag::kInteractionShowCustomInstruction, Flag(game.customMessage));
+  set(plx::names::tag::kInteractionShowCustomInstructionText, game.customText);
   const int count = static_cast<int>(game.questions.size());
-  set("INTERACTION_NO_OF_QUESTIONS", std::to_string(count));
+  set(plx::names::tag::kInteractionNoOfQuestions, std::to_string(count));
   for (int n = 1; n <= count; ++n) {
     const QuestionRow& row = game.questions[static_cast<std::size_t>(n - 1)];
     set(QuestionTag(n), row[kQuestionField]);
@@ -129,26 +129,27 @@ std::optional<int> StoredQuestionCount(std::string_view text) {
 StoredGame ReadGameTags(const ppt::Slide& slide) {
   StoredGame game;
   const TagReader tag(slide);
-  game.title = tag("INTERACTION_TITLE");
+  game.title = tag(plx::names::tag::kInteractionTitle);
   game.timeLimit = tag("INTERACTION_TIME");
-  const std::string type = plx::ToLowerAscii(tag("INTERACTION_TYPE"));
+  const std::string type = plx::ToLowerAscii(tag(plx::names::tag::kInteractionType));
   for (std::size_t i = 0; i < kGameTypeNames.size(); ++i)
     if (type == plx::ToLowerAscii(kGameTypeNames[i])) game.type = static_cast<GameType>(i);
-  game.passingScore = tag("INTERACTION_PASSING_SCORE");
-  game.requireCompletion = tag("INTERACTION_TRAP") == "true";
-  game.showInstructions = tag("INTERACTION_SHOW_INSTRUCTIONS") != "false";
-  game.audioEffects = tag("INTERACTION_AUDIO_EFFECTS") == "1";
-  game.customMessage = tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION") == "true";
-  if (game.customMessage) game.customText = tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT");
+  game.passingScore = tag(plx::names::tag::kInteractionPassingScore);
+  game.requireCompletion = tag(plx::names::tag::kInteractionTrap) == "true";
+  game.showInstructions = tag(plx::names::tag::kInteractionShowInstructions) != "false";
+  game.audioEffects = tag(plx::names::tag::kInteractionAudioEffects) == "1";
+  game.customMessage = tag(plx::names::tag::kInteractionShowCustomInstruction) == "true";
+  if (game.customMessage)
+    game.customText = tag(plx::names::tag::kInteractionShowCustomInstructionText);
   auto feedback = [&](std::string_view name, std::string_view fallback) {
     bool found = false;
     const std::string value = tag(name, &found);
     return found ? std::string(plx::Trim(value)) : std::string(fallback);
   };
-  game.passFeedback = feedback("INTERACTION_PASS_FB", kDefaultPassFeedback);
-  game.failFeedback = feedback("INTERACTION_FAIL_FB", kDefaultFailFeedback);
+  game.passFeedback = feedback(plx::names::tag::kInteractionPassFb, kDefaultPassFeedback);
+  game.failFeedback = feedback(plx::names::tag::kInteractionFailFb, kDefaultFailFeedback);
 
-  const std::string countText = tag("INTERACTION_NO_OF_QUESTIONS");
+  const std::string countText = tag(plx::names::tag::kInteractionNoOfQuestions);
   const std::optional<int> count = StoredQuestionCount(countText);
   if (!count) {
     plx::Trace("ReadGameTags: question count out of range, no question read", countText);

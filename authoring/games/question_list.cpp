@@ -54,18 +54,6 @@ void QuestionList::SetCell(int row, int column, std::string text) {
   Changed();
 }
 
-void QuestionList::RemoveRow(int row) {
-  if (row < 1 || row > RowCount()) return;
-  if (RowCount() == 1) {
-    rows_.front() = PlaceholderRow();
-  } else {
-    rows_.erase(rows_.begin() + (row - 1));
-  }
-  current_ = std::min(current_, RowCount());
-  end_ = std::min(end_, RowCount());
-  Changed();
-}
-
 bool QuestionList::DropPlaceholderRow() {
   if (RowCount() < 2 || rows_.front()[kQuestionField] != kPlaceholderText) return false;
   rows_.erase(rows_.begin());

@@ -48,7 +48,6 @@ class QuestionList {
   void AppendRow(const QuestionRow& row);
   void AppendRow(std::string_view tabJoined) { AppendRow(SplitRow(tabJoined)); }
   void SetCell(int row, int column, std::string text);
-  void RemoveRow(int row);
   // Drops the placeholder row when questions follow it (after Add, after loading).
   bool DropPlaceholderRow();
 

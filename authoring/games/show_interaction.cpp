@@ -1,8 +1,9 @@
 #include "authoring/games/show_interaction.h"
 
 #include "authoring/core/active_document.h"
-#include "authoring/core/tags.h"
+#include "platform/base/names.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::games {
 
@@ -42,7 +43,8 @@ bool ShowInteraction(Host& host, GameDialogs& dialogs) {
     games = GameSlides(*host.gPPTApp->ActivePresentation());
     std::vector<std::string> titles;
     titles.reserve(games.size());
-    for (const ppt::SlidePtr& slide : games) titles.push_back(GetTag(*slide, "INTERACTION_TITLE"));
+    for (const ppt::SlidePtr& slide : games)
+      titles.push_back(GetTag(*slide, plx::names::tag::kInteractionTitle));
     owned = std::make_unique<GameStartPage>(std::move(titles));
     page = owned.get();
     dialogs.ShowStartPage(*page);

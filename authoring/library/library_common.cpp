@@ -40,8 +40,8 @@ bool LibraryFiles::Copy(const fs::path& from, const fs::path& to) {
   return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
-bool LibraryFiles::WriteCard(const fs::path& file, const PresenterInfo& card) {
-  return WritePresenterCard(file, card);
+bool LibraryFiles::WriteCard(const fs::path& file, const ppt::PresenterInfo& card) {
+  return ppt::WritePresenterCard(file, card);
 }
 
 bool LibraryFiles::RemoveFile(const fs::path& path) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/core/presenter_card.h"
+#include "platform/ppt/presenter_card.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
 
@@ -36,7 +36,7 @@ class LibraryFiles {
   // Copies a regular file over any file of the target's name. A source that
   // is its own target is left alone and counts as copied.
   virtual bool Copy(const fs::path& from, const fs::path& to);
-  virtual bool WriteCard(const fs::path& file, const PresenterInfo& card);
+  virtual bool WriteCard(const fs::path& file, const ppt::PresenterInfo& card);
   // Removes one file (a link: the link).
   virtual bool RemoveFile(const fs::path& path);
   // Removes a card folder with its contents; a link is removed, never what

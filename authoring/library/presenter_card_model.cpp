@@ -115,7 +115,7 @@ PresenterCardModel::Field PresenterCardModel::Ok() {
                {fields_.bio, "biography", Field::kBio},
                {fields_.photo, "photo", Field::kPhoto}};
   for (const auto& t : texts) {
-    const std::string tag = ForbiddenCardText(t.value);
+    const std::string tag = ppt::ForbiddenCardText(t.value);
     if (!tag.empty()) {
       services_.Tell(std::string("The presenter's ") + t.label + " may not contain the text \"" +
                      tag + "\".");

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "authoring/core/xml_values.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/xml_values.h"
 
 namespace authoring::library {
 
@@ -88,9 +88,9 @@ void PresenterLibraryModel::Load() {
   }
   editEnabled_ = deleteEnabled_ = true;
   for (const std::string& f : folders) {
-    const fs::path file = folder_ / f / std::string(kPresenterCardFile);
+    const fs::path file = folder_ / f / std::string(ppt::kPresenterCardFile);
     if (!files.IsFile(file)) continue;
-    const std::optional<PresenterInfo> card = ReadPresenterCard(file);
+    const std::optional<ppt::PresenterInfo> card = ppt::ReadPresenterCard(file);
     if (!card) continue;  // unreadable or too large (traced)
     PresenterRow row;
     row.name = card->Name;
@@ -155,7 +155,7 @@ void PresenterLibraryModel::Click() {
 }
 
 void PresenterLibraryModel::Add(const CardForm& form) {
-  const std::string guid = NewShortGUID();
+  const std::string guid = ppt::NewShortGUID();
   CardFields start;
   start.caption = "New Presenter";
   const std::optional<CardFields> f = form(start);
@@ -199,10 +199,10 @@ void PresenterLibraryModel::Add(const CardForm& form) {
       return;
     }
   }
-  PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
-                       photoName, guid};
+  ppt::PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
+                            photoName, guid};
   plx::Trace("Presenter New: saving presenter information file...");
-  if (!files.WriteCard(card / std::string(kPresenterCardFile), values)) {
+  if (!files.WriteCard(card / std::string(ppt::kPresenterCardFile), values)) {
     plx::Trace("Presenter New: Save failed...");
     services_.Tell("Could not save the presenter information in " + card.string() + ".");
     files.RemoveFolder(card);
@@ -251,9 +251,9 @@ void PresenterLibraryModel::Edit(const CardForm& form) {
       return;
     }
   }
-  PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
-                       photoName, old.guid};
-  if (!files.WriteCard(card / std::string(kPresenterCardFile), values)) {
+  ppt::PresenterInfo values{f->name,   f->title, f->email, f->bio, f->keepAspect ? "1" : "2",
+                            photoName, old.guid};
+  if (!files.WriteCard(card / std::string(ppt::kPresenterCardFile), values)) {
     plx::Trace("Presenter New: Save failed...");
     services_.Tell("Could not save the presenter information in " + card.string() + ".");
     return;

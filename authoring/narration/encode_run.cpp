@@ -1,6 +1,6 @@
 #include "authoring/narration/encode_run.h"
 
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/tracks.h"
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
@@ -99,7 +99,7 @@ EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
   }
   // The mark says every WAV master exists: only a decode without failures sets it.
   if (!encode && count > 0 && result.failures.empty())
-    result.marked = authoring::SetTag(*presentation, kAudioDecodedTag, "1");
+    result.marked = ppt::SetTag(*presentation, kAudioDecodedTag, "1");
   progress.SetValue("progressEncode", progress.Max("progressEncode"));
   if (result.failures.empty()) {
     progress.SetText("lblStatus", RunSummary(encode, result));

@@ -5,7 +5,7 @@
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/import_order_model.h"
 #include "engine/support/narration_tracks.h"
 #include "platform/base/names.h"
@@ -87,7 +87,7 @@ bool ImportAudioModel::Open() {
     SlideRow& row = rows_[static_cast<std::size_t>(i - 1)];
     try {
       ppt::Slide& slide = *slides.Item(i);
-      row.title = plx::RemoveChar(authoring::GetSlideNavTitle(slide), "\v");
+      row.title = plx::RemoveChar(ppt::GetSlideNavTitle(slide), "\v");
       if (IsFolder(s_.narrationFolder)) tsy::CarryTracksToSlideID(slide, s_.narrationFolder);
       row.entry = OpeningEntry(slide, s_.narrationFolder);
     } catch (const std::exception& e) {
@@ -189,7 +189,7 @@ void ImportAudioModel::Remove() {
     if (kind == EntryKind::kNone) continue;
     try {
       ppt::Slide& slide = *presentation_->Slides().Item(s);
-      authoring::SetTag(slide, kAudioImportTag, "");
+      ppt::SetTag(slide, kAudioImportTag, "");
       if (kind == EntryKind::kImportedEarlier || kind == EntryKind::kRecorded) {
         const std::int32_t id = slide.SlideID();
         for (std::string_view ext : {".mp3", ".wav"}) {
@@ -223,9 +223,9 @@ std::optional<std::string> ImportAudioModel::ImportSlide(ppt::Slide& slide, cons
              imported->wav.string());
   // The tags follow the files that are now in place.
   const bool tagged =
-      authoring::SetTag(slide, kAudioImportTag, file) &&
-      authoring::SetTag(slide, tsy::kAudioIdTag, std::to_string(id)) &&
-      authoring::SetTag(slide, kElapsedTimeTag, ElapsedTimeText(imported->lengthMs));
+      ppt::SetTag(slide, kAudioImportTag, file) &&
+      ppt::SetTag(slide, tsy::kAudioIdTag, std::to_string(id)) &&
+      ppt::SetTag(slide, kElapsedTimeTag, ElapsedTimeText(imported->lengthMs));
   if (!tagged) return "the slide's tags could not be written";
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "authoring/narration/tracks.h"
 
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "engine/support/narration_tracks.h"
 #include "platform/base/numbers.h"
 
@@ -34,7 +34,7 @@ EntryKind KindOf(std::string_view entry) {
 }
 
 std::string OpeningEntry(ppt::Slide& slide, const fs::path& narrationFolder) {
-  const std::string imported = authoring::GetTag(slide, kAudioImportTag);
+  const std::string imported = ppt::GetTag(slide, kAudioImportTag);
   if (!imported.empty()) return std::string(kImportedPrefix) + imported;
   std::int32_t id = 0;
   try {

@@ -10,12 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/names.h"
 #include "platform/ppt/ppt.h"
 
 namespace narration {
 
 inline constexpr std::string_view kAudioImportTag = "AUDIO_IMPORT";
-inline constexpr std::string_view kElapsedTimeTag = "ELAPSEDTIME";
+inline constexpr std::string_view kElapsedTimeTag = plx::names::tag::kElapsedTime;
 inline constexpr std::string_view kAudioDecodedTag = "TSY_AUDIO_DECODED";
 
 inline constexpr std::string_view kRecordedText = "Narration recorded";

@@ -6,13 +6,13 @@
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/support/tag_files.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring {
 
@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kCountTag = "TESSALY_REFERENCE_COUNT";
-constexpr std::string_view kTypeTag = "TESSALY_REFERENCE_TYPE_";
-constexpr std::string_view kTitleTag = "TESSALY_REFERENCE_TITLE_";
-constexpr std::string_view kPathTag = "TESSALY_REFERENCE_";
+constexpr std::string_view kCountTag = plx::names::tag::kTessalyReferenceCount;
+constexpr std::string_view kTypeTag = plx::names::tag::kTessalyReferenceTypePrefix;
+constexpr std::string_view kTitleTag = plx::names::tag::kTessalyReferenceTitlePrefix;
+constexpr std::string_view kPathTag = plx::names::tag::kTessalyReferencePrefix;
 constexpr std::string_view kWidthKey = "AttachmentFormWidth";
 constexpr std::string_view kHeightKey = "AttachmentFormHeight";
 constexpr std::string_view kBlankLink = "http://";
@@ -120,13 +120,9 @@ AttachmentsModel::AttachmentsModel(ppt::Presentation& presentation, AttachmentsS
   services_.progress = nullptr;  // the window lives only while the rows are read
 }
 
-plx::SettingsStore& AttachmentsModel::Settings() const {
-  return services_.settings ? *services_.settings : plx::DefaultSettings();
-}
+plx::SettingsStore& AttachmentsModel::Settings() const { return services_.Settings(); }
 
-plx::Prompter& AttachmentsModel::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
-}
+plx::Prompter& AttachmentsModel::Prompter() const { return services_.Prompter(); }
 
 std::string AttachmentsModel::Option(std::string_view key, std::string_view fallback) const {
   return Settings().GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
@@ -187,9 +183,7 @@ std::optional<std::string> AttachmentsModel::Browse(int row) {
       return r.path;
     }
     if (r.kind == kRepositoryKind) {
-      plx::SecretStore& secrets =
-          services_.secrets ? *services_.secrets : plx::DefaultSecretStore();
-      const auto login = LogInToRepository(Settings(), secrets, Prompter());
+      const auto login = LogInToRepository(Settings(), services_.Secrets(), Prompter());
       if (!login || !services_.browseRepository) return std::nullopt;
       const auto choice = services_.browseRepository(*login);
       if (!choice || choice->key.empty()) return std::nullopt;

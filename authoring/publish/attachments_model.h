@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "authoring/publish/repository_browser.h"
+#include "authoring/core/dialog_services.h"
+#include "authoring/repository/repository_browser.h"
 #include "platform/ppt/ppt.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
@@ -42,10 +43,7 @@ struct AttachmentRow {
 // negative count reads none.
 int StoredAttachmentCount(const ppt::Presentation& presentation);
 
-struct AttachmentsServices {
-  plx::SettingsStore* settings = nullptr;  // nullptr: the defaults
-  plx::SecretStore* secrets = nullptr;
-  plx::Prompter* prompter = nullptr;
+struct AttachmentsServices : DialogServices {
   // Shows the repository browser (all types) with the login modally over the
   // dialog; nullopt when nothing was chosen.
   std::function<std::optional<RepositoryChoice>(const RepositoryLogin&)> browseRepository;

@@ -3,13 +3,13 @@
 #include <system_error>
 
 #include "authoring/core/file_helpers.h"
-#include "authoring/core/tags.h"
-#include "authoring/core/xml_values.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
+#include "platform/ppt/tags.h"
+#include "platform/ppt/xml_values.h"
 
 namespace authoring::publish {
 
@@ -51,11 +51,11 @@ std::string LmsDurationText(std::string_view text) {
 }
 
 std::string QuizTitle(std::string_view xml) {
-  return GetXMLValue("<assessment title=\"", "\" ident=\"A1001\">", xml);
+  return ppt::GetXMLValue("<assessment title=\"", "\" ident=\"A1001\">", xml);
 }
 
 std::string QuizPassingScore(std::string_view xml) {
-  std::string score = GetXMLValue("<passing_percentage>", "</passing_percentage>", xml);
+  std::string score = ppt::GetXMLValue("<passing_percentage>", "</passing_percentage>", xml);
   if (!score.empty()) return score;
   const size_t at = xml.find("<decvar varname = ");
   if (at == std::string_view::npos) return {};
@@ -88,28 +88,28 @@ void LmsDialogModel::Open() {
   reporting.items = {"Passed/Incomplete", "Passed/Failed", "Completed/Incomplete",
                      "Completed/Failed"};
   reporting.index = 0;
-  reopened_ = !Tag("LMS_COMPLETION_METHOD").empty();
+  reopened_ = !Tag(plx::names::tag::kLmsCompletionMethod).empty();
 
-  title = Tag("LMS_COMPLETION_TITLE");
-  id = Tag("LMS_COMPLETION_ID");
-  description = Tag("LMS_COMPLETION_DESC");
-  subject = Tag("LMS_COMPLETION_SUBJECT");
-  version = Tag("LMS_COMPLETION_VERSION");
-  duration = Tag("LMS_COMPLETION_DURATION");
-  scoTitle = Tag("LMS_COMPLETION_SCO_TITLE");
-  scoId = Tag("LMS_COMPLETION_SCO_ID");
-  aiccTitle = Tag("LMS_COMPLETION_TITLE");
-  aiccId = Tag("LMS_COMPLETION_AICC_ID");
-  aiccDescription = Tag("LMS_COMPLETION_DESC");
-  aiccUrl = Tag("LMS_COMPLETION_URL");
-  aiccCreator = Tag("LMS_COMPLETION_CREATOR");
+  title = Tag(plx::names::tag::kLmsCompletionTitle);
+  id = Tag(plx::names::tag::kLmsCompletionId);
+  description = Tag(plx::names::tag::kLmsCompletionDesc);
+  subject = Tag(plx::names::tag::kLmsCompletionSubject);
+  version = Tag(plx::names::tag::kLmsCompletionVersion);
+  duration = Tag(plx::names::tag::kLmsCompletionDuration);
+  scoTitle = Tag(plx::names::tag::kLmsCompletionScoTitle);
+  scoId = Tag(plx::names::tag::kLmsCompletionScoId);
+  aiccTitle = Tag(plx::names::tag::kLmsCompletionTitle);
+  aiccId = Tag(plx::names::tag::kLmsCompletionAiccId);
+  aiccDescription = Tag(plx::names::tag::kLmsCompletionDesc);
+  aiccUrl = Tag(plx::names::tag::kLmsCompletionUrl);
+  aiccCreator = Tag(plx::names::tag::kLmsCompletionCreator);
 
   trackSlideIndexes.clear();
   trackSlideIds.clear();
   tracked.items.clear();
   tracked.index = -1;
   slideCount.items.clear();
-  const std::string interaction = Tag("LMS_COMPLETION_INTERACTION");
+  const std::string interaction = Tag(plx::names::tag::kLmsCompletionInteraction);
   ppt::Slides& slides = p_.Slides();
   totalSlides = slides.Count();
   auto add = [&](ppt::Slide& s, int position, const std::string& name) {
@@ -125,8 +125,8 @@ void LmsDialogModel::Open() {
       if (static_cast<int>(slideCount.items.size()) < totalSlides)
         slideCount.items.insert(slideCount.items.begin(), std::to_string(i));
       if (GetTag(*s, "OVERRIDE") == "INTERACTION" &&
-          plx::ToLowerAscii(GetTag(*s, "INTERACTION_TYPE")) == "choices")
-        add(*s, i, GetTag(*s, "INTERACTION_TITLE"));
+          plx::ToLowerAscii(GetTag(*s, plx::names::tag::kInteractionType)) == "choices")
+        add(*s, i, GetTag(*s, plx::names::tag::kInteractionTitle));
     } catch (const std::exception& e) {
       plx::Trace("LMS: slide " + std::to_string(i) + ": " + e.what());
     }
@@ -136,20 +136,22 @@ void LmsDialogModel::Open() {
     try {
       ppt::SlidePtr s = slides.Item(i);
       if (GetTag(*s, "OVERRIDE_EX") == "YES")
-        add(*s, i, GetFileNameFromPath(plx::ToPosixSeparators(GetTag(*s, "EXZ_URL")), "", true));
+        add(*s, i,
+            GetFileNameFromPath(plx::ToPosixSeparators(GetTag(*s, plx::names::tag::kExzUrl)), "",
+                                true));
     } catch (const std::exception& e) {
       plx::Trace("LMS: slide " + std::to_string(i) + ": " + e.what());
     }
   }
 
-  trackByQuiz = Tag("LMS_COMPLETION_METHOD") == "QUIZ";
+  trackByQuiz = Tag(plx::names::tag::kLmsCompletionMethod) == "QUIZ";
   slideCount.index = -1;
-  slideCount.SelectText(Tag("LMS_COMPLETION_THRESHOLD"));
+  slideCount.SelectText(Tag(plx::names::tag::kLmsCompletionThreshold));
   quizOptionEnabled = trackedEnabled = !tracked.items.empty();
   if (tracked.items.empty()) trackByQuiz = false;
   if (slideCount.index < 0 && !slideCount.items.empty()) slideCount.index = 0;
   if (tracked.index < 0 && !tracked.items.empty()) Track(0, false);
-  const std::string report = Tag("LMS_REPORTING");
+  const std::string report = Tag(plx::names::tag::kLmsReporting);
   const int r = report.empty() ? 0 : static_cast<int>(plx::Val(report));
   reporting.index = r >= 0 && r <= 3 && (report.empty() || report == std::to_string(r)) ? r : 0;
 }
@@ -164,7 +166,7 @@ void LmsDialogModel::SetType(int index) {
 
 void LmsDialogModel::Show() {
   const int t = types.index;
-  if ((t == kScorm12 || t == kScorm2004 || t < 0) && Tag("LMS_DATA_SCORM").empty()) {
+  if ((t == kScorm12 || t == kScorm2004 || t < 0) && Tag(plx::names::tag::kLmsDataScorm).empty()) {
     title = publishTitle_;
     id = LmsIdentifier(title);
     duration = "01:00:00";
@@ -172,7 +174,7 @@ void LmsDialogModel::Show() {
     scoId = LmsIdentifier(title);
     version = "1.0";
   }
-  if (t == kAicc && Tag("LMS_DATA_AICC").empty()) {
+  if (t == kAicc && Tag(plx::names::tag::kLmsDataAicc).empty()) {
     title = aiccTitle = publishTitle_;
     aiccId = LmsIdentifier(title);
     aiccCreator.clear();
@@ -200,9 +202,9 @@ void LmsDialogModel::Track(int index, bool byAuthor) {
   }
   try {
     ppt::SlidePtr s = p_.Slides().Item(trackSlideIndexes[index]);
-    score = GetTag(*s, "INTERACTION_PASSING_SCORE");
+    score = GetTag(*s, plx::names::tag::kInteractionPassingScore);
     if (score == "0") score.clear();
-    const std::string package = GetTag(*s, "EXZ_URL");
+    const std::string package = GetTag(*s, plx::names::tag::kExzUrl);
     if (!package.empty()) ReadQuizPackage(plx::ToPosixSeparators(package), fill);
   } catch (const std::exception& e) {
     plx::Trace("LMS: tracked entry: " + std::string(e.what()));
@@ -256,20 +258,20 @@ void LmsDialogModel::ReadQuizPackage(const std::string& package, bool fill) {
 void LmsDialogModel::Ok() {
   const int t = types.index;
   if (t == kScorm12 || t == kScorm2004) {
-    SetTag(p_, "LMS_COMPLETION_TITLE", title);
-    SetTag(p_, "LMS_COMPLETION_DESC", description);
-    SetTag(p_, "LMS_COMPLETION_ID", id);
-    SetTag(p_, "LMS_COMPLETION_SUBJECT", subject);
-    SetTag(p_, "LMS_COMPLETION_VERSION", version);
-    SetTag(p_, "LMS_COMPLETION_DURATION", duration);
-    SetTag(p_, "LMS_COMPLETION_SCO_TITLE", scoTitle);
-    SetTag(p_, "LMS_COMPLETION_SCO_ID", scoId);
+    SetTag(p_, plx::names::tag::kLmsCompletionTitle, title);
+    SetTag(p_, plx::names::tag::kLmsCompletionDesc, description);
+    SetTag(p_, plx::names::tag::kLmsCompletionId, id);
+    SetTag(p_, plx::names::tag::kLmsCompletionSubject, subject);
+    SetTag(p_, plx::names::tag::kLmsCompletionVersion, version);
+    SetTag(p_, plx::names::tag::kLmsCompletionDuration, duration);
+    SetTag(p_, plx::names::tag::kLmsCompletionScoTitle, scoTitle);
+    SetTag(p_, plx::names::tag::kLmsCompletionScoId, scoId);
   } else if (t == kAicc) {
-    SetTag(p_, "LMS_COMPLETION_TITLE", aiccTitle);
-    SetTag(p_, "LMS_COMPLETION_DESC", aiccDescription);
-    SetTag(p_, "LMS_COMPLETION_AICC_ID", aiccId);
-    SetTag(p_, "LMS_COMPLETION_URL", aiccUrl);
-    SetTag(p_, "LMS_COMPLETION_CREATOR", aiccCreator);
+    SetTag(p_, plx::names::tag::kLmsCompletionTitle, aiccTitle);
+    SetTag(p_, plx::names::tag::kLmsCompletionDesc, aiccDescription);
+    SetTag(p_, plx::names::tag::kLmsCompletionAiccId, aiccId);
+    SetTag(p_, plx::names::tag::kLmsCompletionUrl, aiccUrl);
+    SetTag(p_, plx::names::tag::kLmsCompletionCreator, aiccCreator);
   } else if (t == kQvn) {
     SetTag(p_, "QVN_DATA", "1");
   }
@@ -278,22 +280,26 @@ void LmsDialogModel::Ok() {
   // Slide tracking after a reopening keeps the stored entry unless the
   // author picked one.
   if (trackByQuiz || pickedByAuthor_ || !reopened_)
-    SetTag(p_, "LMS_COMPLETION_INTERACTION", hasEntry ? std::to_string(trackSlideIds[sel]) : "");
+    SetTag(p_, plx::names::tag::kLmsCompletionInteraction,
+           hasEntry ? std::to_string(trackSlideIds[sel]) : "");
   if (!trackByQuiz) {
-    SetTag(p_, "LMS_COMPLETION_THRESHOLD", slideCount.Text());
-    SetTag(p_, "LMS_COMPLETION_METHOD", "VIEW");
-    SetTag(p_, "LMS_COMPLETION_TARGET", "");
+    SetTag(p_, plx::names::tag::kLmsCompletionThreshold, slideCount.Text());
+    SetTag(p_, plx::names::tag::kLmsCompletionMethod, "VIEW");
+    SetTag(p_, plx::names::tag::kLmsCompletionTarget, "");
   } else {
     // The score as shown; empty for a zero or unreadable one.
     const double v = plx::Val(score);
-    SetTag(p_, "LMS_COMPLETION_THRESHOLD", v > 0 ? score : "");
-    SetTag(p_, "LMS_COMPLETION_METHOD", "QUIZ");
-    SetTag(p_, "LMS_COMPLETION_TARGET", hasEntry ? std::to_string(trackSlideIndexes[sel]) : "");
-    if (hasEntry) SetTag(p_, "LMS_COMPLETION_TARGET_ID", std::to_string(trackSlideIds[sel]));
+    SetTag(p_, plx::names::tag::kLmsCompletionThreshold, v > 0 ? score : "");
+    SetTag(p_, plx::names::tag::kLmsCompletionMethod, "QUIZ");
+    SetTag(p_, plx::names::tag::kLmsCompletionTarget,
+           hasEntry ? std::to_string(trackSlideIndexes[sel]) : "");
+    if (hasEntry)
+      SetTag(p_, plx::names::tag::kLmsCompletionTargetId, std::to_string(trackSlideIds[sel]));
   }
-  SetTag(p_, "LMS_REPORTING", std::to_string(reporting.index < 0 ? 0 : reporting.index));
-  if (t == kScorm12 || t == kScorm2004) SetTag(p_, "LMS_DATA_SCORM", "Yes");
-  if (t == kAicc) SetTag(p_, "LMS_DATA_AICC", "Yes");
+  SetTag(p_, plx::names::tag::kLmsReporting,
+         std::to_string(reporting.index < 0 ? 0 : reporting.index));
+  if (t == kScorm12 || t == kScorm2004) SetTag(p_, plx::names::tag::kLmsDataScorm, "Yes");
+  if (t == kAicc) SetTag(p_, plx::names::tag::kLmsDataAicc, "Yes");
   chosen = true;
 }
 

@@ -5,8 +5,6 @@
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
-#include "authoring/core/xml_values.h"
 #include "engine/support/browser.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -14,6 +12,8 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
+#include "platform/ppt/tags.h"
+#include "platform/ppt/xml_values.h"
 
 namespace authoring::publish {
 
@@ -200,8 +200,8 @@ void StoreRunTags(const PublishChoices& c, ppt::Presentation& p) {
 }
 
 void ClearProtocolTags(ppt::Presentation& p) {
-  SetTag(p, "LMS_PROTOCOL_METHOD", "");
-  SetTag(p, "LMS_PROTOCOL_VERSION", "");
+  SetTag(p, plx::names::tag::kLmsProtocolMethod, "");
+  SetTag(p, plx::names::tag::kLmsProtocolVersion, "");
 }
 
 void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p) {
@@ -212,8 +212,8 @@ void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p) {
   static const std::array<std::pair<const char*, const char*>, 3> kProtocols = {
       {{"SCORM", "1.2"}, {"SCORM", "2004"}, {"AICC", "1.0"}}};
   if (c.lmsIndex >= 0 && c.lmsIndex < 3) {
-    SetTag(p, "LMS_PROTOCOL_METHOD", kProtocols[c.lmsIndex].first);
-    SetTag(p, "LMS_PROTOCOL_VERSION", kProtocols[c.lmsIndex].second);
+    SetTag(p, plx::names::tag::kLmsProtocolMethod, kProtocols[c.lmsIndex].first);
+    SetTag(p, plx::names::tag::kLmsProtocolVersion, kProtocols[c.lmsIndex].second);
   }
 }
 
@@ -317,13 +317,9 @@ PublishDialogModel::PublishDialogModel(PublishServices services) : services_(std
 
 PublishDialogModel::~PublishDialogModel() = default;
 
-plx::SettingsStore& PublishDialogModel::Settings() const {
-  return services_.settings ? *services_.settings : plx::DefaultSettings();
-}
+plx::SettingsStore& PublishDialogModel::Settings() const { return services_.Settings(); }
 
-plx::Prompter& PublishDialogModel::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
-}
+plx::Prompter& PublishDialogModel::Prompter() const { return services_.Prompter(); }
 
 ppt::Presentation* PublishDialogModel::Presentation() const {
   try {
@@ -406,7 +402,7 @@ void PublishDialogModel::Restore() {
   if (f.empty()) f = d;
   if (!plx::Trim(f).empty()) outputFolder = fs::path(f).is_absolute() && IsFolder(f) ? f : d;
 
-  const std::string presentationTitle = Tag("PRESENTATION_TITLE");
+  const std::string presentationTitle = Tag(plx::names::tag::kPresentationTitle);
   if (!presentationTitle.empty()) {
     title = presentationTitle;
   } else if (ppt::Presentation* p = Presentation()) {
@@ -631,8 +627,8 @@ void PublishDialogModel::LoadPresenters(const std::string& guid) {
     if (fs::file_size(info, sc) <= kMostCardBytes && !sc) {
       // Bounded as read: a card that is /proc/self/pagemap reports 0 bytes.
       const std::string text = GetTextFileContents(info.string(), kMostCardBytes);
-      card.name = GetXMLValue("<Name>", "</Name>", text);
-      card.guid = GetXMLValue("<GUID>", "</GUID>", text);
+      card.name = ppt::GetXMLValue("<Name>", "</Name>", text);
+      card.guid = ppt::GetXMLValue("<GUID>", "</GUID>", text);
     }
     cards.push_back(std::move(card));
   }
@@ -780,9 +776,9 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
   c.lmsIndex = lists[kLmsRow].index;
 
   if (lists[kLmsRow].visible) {
-    const char* flag = c.lmsIndex == 2   ? "LMS_DATA_AICC"
-                       : c.lmsIndex == 3 ? "QVN_DATA"
-                                         : "LMS_DATA_SCORM";
+    const std::string_view flag = c.lmsIndex == 2   ? plx::names::tag::kLmsDataAicc
+                                  : c.lmsIndex == 3 ? "QVN_DATA"
+                                                    : plx::names::tag::kLmsDataScorm;
     if (GetTag(*p, flag).empty()) {
       Message("Please enter Reporting and Tracking data before publishing.");
       PressProperty(kLmsRow);
@@ -798,7 +794,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
 
   // The folder's name: the title, or the presentation's base name for a
   // title a file name cannot hold.
-  c.publishTitle = IsInvalidFileName(c.title) ? BaseName(p) : c.title;
+  c.publishTitle = plx::IsInvalidFileName(c.title) ? BaseName(p) : c.title;
   std::string folder(plx::Trim(outputFolder));
   if (folderMode) {
     if (folder.empty()) {

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/core/library_folders.h"
 #include "authoring/publish/property_dialogs.h"
 #include "engine/publish/classes/ppt_conversion.h"
@@ -159,12 +160,7 @@ using EngineFactory = std::function<std::unique_ptr<PublishEngine>()>;
 // "TsyPPTConvXP.cPPTConversion" from the class registry, with these services.
 std::unique_ptr<PublishEngine> CreateRegisteredEngine(const tsy::ConversionServices& services);
 
-struct PublishServices {
-  std::shared_ptr<ppt::Application> app;
-  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
-  plx::SecretStore* secrets = nullptr;     // nullptr: plx::DefaultSecretStore()
-  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
-  LibraryServices library;
+struct PublishServices : DialogServices {
   PropertyDialogs* properties = nullptr;   // nullptr: the buttons do nothing
   SatelliteDialogs* satellites = nullptr;  // nullptr: the buttons do nothing
   EngineFactory engine;                    // empty: CreateRegisteredEngine
@@ -196,7 +192,9 @@ class PublishDialogModel {
   // The restore when the dialog is created.
   void Restore();
 
-  // The author's acts.
+  // The author's acts. The view changes the model only through these.
+  void SetTitle(std::string text) { title = std::move(text); }
+  void SetOutputFolder(std::string folder) { outputFolder = std::move(folder); }
   void SelectPublishType(int type);
   void SetZip(bool checked);
   void SetEmail(bool checked);

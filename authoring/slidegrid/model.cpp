@@ -6,11 +6,11 @@
 #include <map>
 
 #include "authoring/core/presenter_cards.h"
-#include "authoring/core/tags.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace slidegrid {
 
@@ -27,7 +27,10 @@ constexpr unsigned kBand = 0xE9E9E9;  // RGB(233,233,233)
 constexpr std::array<int, kColumns> kDesignWidths = {
     0, 300, 550, 3200, 3200, 650, 1300, 1500, 2000, 1400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-const std::vector<std::string> kViewModeItems = {"", "Standard", "No sidebar", "Slide only"};
+// The view modes' list entries: "" (none), then the names by their code.
+const std::vector<std::string> kViewModeItems = {"", std::string(plx::names::kViewModeNames[0]),
+                                                 std::string(plx::names::kViewModeNames[1]),
+                                                 std::string(plx::names::kViewModeNames[2])};
 const std::vector<std::string> kAdvanceItems = {"Automatically", "By User"};
 
 void Trace(const std::string& text) { plx::Trace("SlideGrid: " + text); }
@@ -51,17 +54,15 @@ std::string Blanks(long long count) {
 }
 
 std::string ViewModeText(const std::string& code) {
-  if (code == "0") return "Standard";
-  if (code == "1") return "No sidebar";
-  if (code == "2") return "Slide only";
+  for (std::size_t k = 0; k < plx::names::kViewModeNames.size(); ++k)
+    if (code == std::to_string(k)) return std::string(plx::names::kViewModeNames[k]);
   return {};
 }
 
 std::string ViewModeCode(std::string_view caption) {
   const std::string lower = plx::ToLowerAscii(plx::Trim(caption));
-  if (lower == "standard") return "0";
-  if (lower == "no sidebar") return "1";
-  if (lower == "slide only") return "2";
+  for (std::size_t k = 0; k < plx::names::kViewModeNames.size(); ++k)
+    if (lower == plx::ToLowerAscii(plx::names::kViewModeNames[k])) return std::to_string(k);
   return {};
 }
 
@@ -149,7 +150,7 @@ SlideGridModel::SlideGridModel(Services services) : services_(std::move(services
 
   // The title label: the published title, else the file's name up to its first dot.
   if (services_.presentation) {
-    title_ = authoring::GetTag(*services_.presentation, tag::kPublishTitle);
+    title_ = ppt::GetTag(*services_.presentation, tag::kPublishTitle);
     if (title_.empty()) {
       try {
         const std::string name = services_.presentation->Name();
@@ -240,8 +241,8 @@ void SlideGridModel::ReadSlide(ppt::Slide* slide, int index) {
       Trace("slide " + std::to_string(index + 1) +
             ": tags not readable, defaults shown: " + e.what());
     }
-    const auto tagOf = [&](std::string_view name) { return authoring::GetTag(*slide, name); };
-    p.navTitle = WithoutVerticalTabs(authoring::GetSlideNavTitle(*slide));
+    const auto tagOf = [&](std::string_view name) { return ppt::GetTag(*slide, name); };
+    p.navTitle = WithoutVerticalTabs(ppt::GetSlideNavTitle(*slide));
     p.advance = tagOf(tag::kSlidePause) == "1" ? 1 : 0;
     // The level: a whole number from 1 to the slide count.
     const std::string stored = tagOf(tag::kNavLevel);
@@ -254,8 +255,7 @@ void SlideGridModel::ReadSlide(ppt::Slide* slide, int index) {
               std::to_string(level));
     }
     p.navLevel = std::to_string(level);
-    row.cells[kSlideTitleCol] =
-        WithoutVerticalTabs(authoring::GetSlideTitleText(*slide, "[No Title]"));
+    row.cells[kSlideTitleCol] = WithoutVerticalTabs(ppt::GetSlideTitleText(*slide, "[No Title]"));
     row.cells[kAdvanceCol] = p.advance == 1 ? "By User" : "Automatically";
     row.cells[kAdvanceCodeCol] = p.advance == 1 ? "1" : "0";
 
@@ -288,7 +288,7 @@ void SlideGridModel::ReadSlide(ppt::Slide* slide, int index) {
       if (count > 0) {
         const auto first = [&](std::string_view name) {
           for (int k = 1; k <= count; ++k)
-            if (authoring::GetTag(*shapes.Item(k), name) == "YES") return true;
+            if (ppt::GetTag(*shapes.Item(k), name) == "YES") return true;
           return false;
         };
         const bool flash = first(tag::kOverrideSwf);
@@ -780,7 +780,7 @@ SaveOutcome SlideGridModel::Save() {
   // A tag that changes marks the deck changed itself.
   const auto write = [&](auto& target, std::string_view name, std::string_view value,
                          const std::string& where) {
-    if (!authoring::SetTag(target, name, value)) {
+    if (!ppt::SetTag(target, name, value)) {
       out.notWritten.push_back(where + ": " + std::string(name));
       Trace("Save: " + where + ": " + std::string(name) + " not written");
     }
@@ -801,7 +801,7 @@ SaveOutcome SlideGridModel::Save() {
     }
     // The typed title whenever it differs from what the navigation shows now
     // ("Slide N" too: readers take it as no title of the author's).
-    if (p.navTitle != WithoutVerticalTabs(authoring::GetSlideNavTitle(*slide)))
+    if (p.navTitle != WithoutVerticalTabs(ppt::GetSlideNavTitle(*slide)))
       write(*slide, tag::kTessalyTitle, p.navTitle, where);
     write(*slide, tag::kSlidePause, std::to_string(p.advance), where);
     write(*slide, tag::kNavLevel, plx::Trim(p.navLevel), where);

@@ -176,7 +176,6 @@ class SlideGridModel {
   // 0..5 changes nothing. Choosing the view in force again reverses its order.
   void SelectView(int view);
   void SortGrid(int row, int column);
-  int SortColumn() const { return sortColumn_; }
   bool SortAscending() const { return sortAscending_; }
   // The current cell after the last rebuild (model row, column).
   std::pair<int, int> CurrentCell() const { return current_; }

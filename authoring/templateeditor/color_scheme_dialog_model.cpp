@@ -38,20 +38,16 @@ ColorSchemeDialogModel::ColorSchemeDialogModel(ColorSchemeDialogServices service
       shown_(templateScheme_),
       result_(templateScheme_) {}
 
-plx::SettingsStore& ColorSchemeDialogModel::Settings() const {
-  return services_.settings ? *services_.settings : plx::DefaultSettings();
-}
+plx::SettingsStore& ColorSchemeDialogModel::Settings() const { return services_.Settings(); }
 
-plx::Prompter& ColorSchemeDialogModel::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
-}
+plx::Prompter& ColorSchemeDialogModel::Prompter() const { return services_.Prompter(); }
 
 ColorSchemeLibrary ColorSchemeDialogModel::Library() const {
   return ColorSchemeLibrary(LibraryFolders(services_.library).GetColorSchemeLibrary());
 }
 
 void ColorSchemeDialogModel::Changed() {
-  if (onChanged) onChanged();
+  if (changed) changed();
 }
 
 void ColorSchemeDialogModel::Warn(const std::string& text, plx::MessageIcon icon) {

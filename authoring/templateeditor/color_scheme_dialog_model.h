@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/core/library_folders.h"
 #include "authoring/templateeditor/player_preview.h"
 #include "authoring/templatemodel/color_scheme.h"
@@ -25,11 +26,8 @@
 
 namespace authoring {
 
-struct ColorSchemeDialogServices {
-  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
-  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
-  LibraryServices library;                 // where the template and scheme libraries are
-  PlayerPreview* preview = nullptr;        // null: no player; entries are shown at once
+struct ColorSchemeDialogServices : DialogServices {
+  PlayerPreview* preview = nullptr;  // null: no player; entries are shown at once
 };
 
 struct SchemeEntry {
@@ -81,7 +79,7 @@ class ColorSchemeDialogModel {
   void ShowColorXML();
 
   // Called after every change of what the dialog shows.
-  std::function<void()> onChanged;
+  std::function<void()> changed;
 
  private:
   enum class SaveOutcome { Saved, NotSaved, Failed };

@@ -12,10 +12,11 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 // The preview text's lines: the fields in their order, tab-indented, then
-// these eight unindented.
-constexpr std::array<std::string_view, 8> kPlainFields = {
-    "buttonRolloverColor", "outlineTouchColor", "outlineSeperatorColor", "outlineIconColor",
-    "ttBgColor",           "ttTextColor",       "ttBorderColor",         "htmlBgColor"};
+// the plain ones unindented.
+bool IsPlainField(std::string_view field) {
+  const tsy::templates::ColorSchemeField* f = tsy::templates::FindColorSchemeField(field);
+  return f && f->plain;
+}
 
 const std::string kEmpty;
 
@@ -24,8 +25,8 @@ bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 }  // namespace
 
 bool IsColorSchemeFlag(std::string_view field) {
-  return field == "slideEnableShadow" || field == "outlineEnableShade" ||
-         field == "sidebarEnableShade";
+  const tsy::templates::ColorSchemeField* f = tsy::templates::FindColorSchemeField(field);
+  return f && f->kind == tsy::templates::FieldKind::kFlag;
 }
 
 std::optional<std::size_t> ColorSchemeFieldIndex(std::string_view field) {
@@ -70,9 +71,9 @@ std::string ColorSchemePreviewText(const ColorSchemeValues& values) {
   };
   line("\t", "enabled", "true");
   for (const std::string_view field : kColorSchemeFields)
-    if (std::find(kPlainFields.begin(), kPlainFields.end(), field) == kPlainFields.end())
-      line("\t", field, values.Get(field));
-  for (const std::string_view field : kPlainFields) line("", field, values.Get(field));
+    if (!IsPlainField(field)) line("\t", field, values.Get(field));
+  for (const std::string_view field : kColorSchemeFields)
+    if (IsPlainField(field)) line("", field, values.Get(field));
   text += "</colorscheme>";
   text += kCrLf;
   return text;

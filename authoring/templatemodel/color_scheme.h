@@ -10,47 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/templates/color_scheme_fields.h"
+
 namespace authoring {
 
-// The 38 fields in their declared order: schemename first, htmlBgColor last.
-inline constexpr std::array<std::string_view, 38> kColorSchemeFields = {"schemename",
-                                                                        "backgroundColorMaster",
-                                                                        "backgroundColor1",
-                                                                        "backgroundColor1accent",
-                                                                        "textColor1",
-                                                                        "slideEnableShadow",
-                                                                        "seekbarBarColor",
-                                                                        "seekbarTextColor",
-                                                                        "seekbarBackgroundColor",
-                                                                        "waitforuserHighlightColor",
-                                                                        "buttonTextColor",
-                                                                        "buttonFaceColor",
-                                                                        "buttonRolloverColor",
-                                                                        "outlineEnableShade",
-                                                                        "sidebarEnableShade",
-                                                                        "outlineHighlightColor",
-                                                                        "outlineRolloverColor",
-                                                                        "outlineTouchColor",
-                                                                        "outlineSeperatorColor",
-                                                                        "outlineIconColor",
-                                                                        "scrollbarColor1",
-                                                                        "scrollbarBackgroundColor",
-                                                                        "scrollbarArrowColor",
-                                                                        "tabLineColor",
-                                                                        "tabTextColor",
-                                                                        "tabRolloverColor",
-                                                                        "tabActiveColor1",
-                                                                        "tabActiveColor2",
-                                                                        "gradColor1a",
-                                                                        "gradColor1b",
-                                                                        "gradColor2a",
-                                                                        "gradColor2b",
-                                                                        "gradColor3a",
-                                                                        "gradColor3b",
-                                                                        "ttBgColor",
-                                                                        "ttTextColor",
-                                                                        "ttBorderColor",
-                                                                        "htmlBgColor"};
+// The 38 fields in preview order (engine/templates/color_scheme_fields.h):
+// schemename first, htmlBgColor last.
+inline constexpr const auto& kColorSchemeFields = tsy::templates::kColorSchemePreviewOrder;
 
 // The three on/off switches among the fields.
 bool IsColorSchemeFlag(std::string_view field);

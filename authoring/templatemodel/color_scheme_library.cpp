@@ -116,7 +116,7 @@ plx::Status ColorSchemeLibrary::Write(std::string_view name, std::string_view te
 }
 
 std::string ColorSchemeLibrary::RefusedName(std::string_view name) {
-  if (IsInvalidFileName(name) || name.find('&') != std::string_view::npos ||
+  if (plx::IsInvalidFileName(name) || name.find('&') != std::string_view::npos ||
       plx::SafeFileName(name) != name || !plx::IsSafeFileName(std::string(name) + ".xml") ||
       name.size() > kMaxNameBytes)
     return std::string(kInvalidName);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/templates/color_scheme_fields.h"
 #include "engine/templates/presets.h"
 #include "engine/templates/scan.h"
 #include "platform/base/text.h"
@@ -10,44 +11,6 @@
 namespace authoring {
 
 namespace {
-
-constexpr std::array<std::string_view, 37> kColorElements = {"backgroundColor1",
-                                                             "backgroundColor1accent",
-                                                             "backgroundColorMaster",
-                                                             "buttonFaceColor",
-                                                             "buttonTextColor",
-                                                             "gradColor1a",
-                                                             "gradColor1b",
-                                                             "gradColor2a",
-                                                             "gradColor2b",
-                                                             "gradColor3a",
-                                                             "gradColor3b",
-                                                             "outlineEnableShade",
-                                                             "outlineHighlightColor",
-                                                             "outlineRolloverColor",
-                                                             "scrollbarArrowColor",
-                                                             "scrollbarBackgroundColor",
-                                                             "scrollbarColor1",
-                                                             "seekbarBackgroundColor",
-                                                             "seekbarBarColor",
-                                                             "seekbarTextColor",
-                                                             "sidebarEnableShade",
-                                                             "slideEnableShadow",
-                                                             "tabActiveColor1",
-                                                             "tabActiveColor2",
-                                                             "tabLineColor",
-                                                             "tabRolloverColor",
-                                                             "tabTextColor",
-                                                             "textColor1",
-                                                             "waitforuserHighlightColor",
-                                                             "ttBgColor",
-                                                             "ttBorderColor",
-                                                             "ttTextColor",
-                                                             "htmlBgColor",
-                                                             "outlineTouchColor",
-                                                             "outlineSeperatorColor",
-                                                             "outlineIconColor",
-                                                             "buttonRolloverColor"};
 
 // A pair of hexadecimal digits (or one, cut short by the end); -1 when
 // empty or not hexadecimal.
@@ -83,8 +46,10 @@ std::int32_t HexToRGB(std::string_view value) {
 }
 
 bool ColorSchemesMatch(std::string_view schemeA, std::string_view schemeB) {
-  for (const std::string_view element : kColorElements) {
-    if (tsy::templates::ValueOf(element, schemeA) != tsy::templates::ValueOf(element, schemeB))
+  // Every field but the name.
+  for (const tsy::templates::ColorSchemeField& f : tsy::templates::kColorSchemeFieldTable) {
+    if (f.kind == tsy::templates::FieldKind::kName) continue;
+    if (tsy::templates::ValueOf(f.name, schemeA) != tsy::templates::ValueOf(f.name, schemeB))
       return false;
   }
   return true;

@@ -11,7 +11,6 @@
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
 #include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/publish/player_pages.h"
@@ -23,6 +22,7 @@
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
 #include "platform/http/folder_server.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring {
 
@@ -114,13 +114,9 @@ TemplateEditorModel::TemplateEditorModel(TemplateEditorServices services)
   templateLibrary_ = LibraryFolders(services_.library).GetTemplateLibrary();
 }
 
-plx::SettingsStore& TemplateEditorModel::Settings() const {
-  return services_.settings ? *services_.settings : plx::DefaultSettings();
-}
+plx::SettingsStore& TemplateEditorModel::Settings() const { return services_.Settings(); }
 
-plx::Prompter& TemplateEditorModel::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
-}
+plx::Prompter& TemplateEditorModel::Prompter() const { return services_.Prompter(); }
 
 std::string TemplateEditorModel::Setting(std::string_view key, std::string_view fallback) const {
   return Settings().GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
@@ -139,7 +135,7 @@ void TemplateEditorModel::Warn(const std::string& text, plx::MessageIcon icon) {
 }
 
 void TemplateEditorModel::Changed() {
-  if (onChanged) onChanged();
+  if (changed) changed();
 }
 
 void TemplateEditorModel::Updatecaption() {
@@ -537,7 +533,7 @@ std::optional<std::string> TemplateEditorModel::AskName(const std::string& capti
 }
 
 std::string TemplateEditorModel::RefusedName(std::string_view name) const {
-  if (IsInvalidFileName(name) || plx::SafeFileName(name) != name ||
+  if (plx::IsInvalidFileName(name) || plx::SafeFileName(name) != name ||
       !plx::IsSafeFileName(std::string(name) + ".xml") || name.size() > kMaxNameBytes)
     return std::string(kInvalidName);
   if (IsMasterTemplate(name)) return std::string(kMasterName);

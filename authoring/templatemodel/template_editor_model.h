@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/core/library_folders.h"
 #include "authoring/templatemodel/color_scheme_library.h"
 #include "engine/templates/migration_model.h"
@@ -48,10 +49,7 @@ enum class PreviewKind {
   ColorEdit,  // the colour-scheme dialog: the shown scheme, no resume prompt, colour editor
 };
 
-struct TemplateEditorServices {
-  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
-  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
-  LibraryServices library;                 // where the template and scheme libraries are
+struct TemplateEditorServices : DialogServices {
   // The add-in folder (players, default template); empty: plx::DataDir().
   std::filesystem::path addInFolder;
   // The active presentation (tagged by a save, read at start); may be null.
@@ -178,7 +176,7 @@ class TemplateEditorModel {
   const std::string& ShownSchemeXML() const { return shownSchemeXML_; }
 
   // Called after every operation that changes what the window shows.
-  std::function<void()> onChanged;
+  std::function<void()> changed;
   // Called before a save or preview reads the custom texts (CommitLabels).
   std::function<void()> commitLabels;
 

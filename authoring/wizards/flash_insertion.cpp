@@ -1,13 +1,13 @@
 #include "authoring/wizards/flash_insertion.h"
 
 #include "authoring/core/host.h"
-#include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/support/folders.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -152,36 +152,37 @@ Tags FlashMovieTags(const FlashMovieChoice& c) {
     case FlashDisplay::kSlideArea:
       t = {{"OVERRIDE_SWF", "YES"},
            {"CONTAINER", Container(c)},
-           {"LOADER_BUFFER", c.buffer},
-           {"TSY_PLAYER", "YES"},
-           {"SWF_MOVIE_PATH", c.movie}};
+           {std::string(plx::names::tag::kLoaderBuffer), c.buffer},
+           {std::string(plx::names::tag::kTsyPlayer), "YES"},
+           {std::string(plx::names::tag::kSwfMoviePath), c.movie}};
       break;
     case FlashDisplay::kPresenterPanel:
-      t = {{"WINDOW_SIZE_HEIGHT", c.windowHeight},
-           {"WINDOW_SIZE_WIDTH", c.windowWidth},
+      t = {{std::string(plx::names::tag::kWindowSizeHeight), c.windowHeight},
+           {std::string(plx::names::tag::kWindowSizeWidth), c.windowWidth},
            {"OVERRIDE_SWF", "YES"},
            {"CONTAINER", Container(c)},
-           {"LOADER_BUFFER", c.playSetting == 0 ? c.buffer : std::string()},
-           {"TSY_PLAYER", "PANEL"},
-           {"SWF_MOVIE_PATH", c.movie}};
+           {std::string(plx::names::tag::kLoaderBuffer),
+            c.playSetting == 0 ? c.buffer : std::string()},
+           {std::string(plx::names::tag::kTsyPlayer), "PANEL"},
+           {std::string(plx::names::tag::kSwfMoviePath), c.movie}};
       break;
     case FlashDisplay::kNewWindow: {
       const WindowSizeText size = WindowSizeOf(c);
-      t = {{"WINDOW_SIZE_WIDTH", size.width},
-           {"WINDOW_SIZE_HEIGHT", size.height},
+      t = {{std::string(plx::names::tag::kWindowSizeWidth), size.width},
+           {std::string(plx::names::tag::kWindowSizeHeight), size.height},
            {"OVERRIDE_SWF", "YES"},
-           {"TSY_PLAYER", "NO"},
-           {"SWF_MOVIE_PATH", c.movie},
+           {std::string(plx::names::tag::kTsyPlayer), "NO"},
+           {std::string(plx::names::tag::kSwfMoviePath), c.movie},
            {"TESSALY_TITLE_TAG", c.title},
            {"WINDOW_SIZE", std::to_string(c.windowSize)},
-           {"TESSALY_LAYER_TIMING", c.timing},
-           {"TESSALY_PLAYER_SEEK", seek}};
+           {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
+           {std::string(plx::names::tag::kTessalyPlayerSeek), seek}};
       return t;
     }
   }
   t.insert(t.end(), {{"TESSALY_TITLE_TAG", c.title},
-                     {"TESSALY_LAYER_TIMING", c.timing},
-                     {"TESSALY_PLAYER_SEEK", seek}});
+                     {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
+                     {std::string(plx::names::tag::kTessalyPlayerSeek), seek}});
   return t;
 }
 
@@ -238,7 +239,7 @@ InsertOutcome InsertFlashMovie(const WizardServices& s, const FlashInsertion& in
   // movie's own.
   for (const auto& [name, value] : FlashMovieTags(c)) {
     SetTag(*shape, name, value);
-    if (name != "SWF_MOVIE_PATH") continue;
+    if (name != plx::names::tag::kSwfMoviePath) continue;
     const std::string fileName = tsy::TagFileName(c.movie);
     if (fileName.empty()) continue;
     ppt::Presentation& deck = slide->Owner();

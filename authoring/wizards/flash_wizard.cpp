@@ -7,13 +7,14 @@
 #include "FlvReader/flv_reader.h"
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
 #include "authoring/wizards/flash_insertion.h"
 #include "engine/support/classes/swf_header.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -156,14 +157,14 @@ void FlashWizModel::Prefill() {
   edited_ = MarkedSelection(*services_.app, "OVERRIDE_SWF");
   if (edited_) {
     ppt::Shape& shape = *edited_;
-    const std::string where = GetTag(shape, "TSY_PLAYER");
+    const std::string where = GetTag(shape, plx::names::tag::kTsyPlayer);
     if (where == "YES") ChooseDisplay(FlashDisplay::kSlideArea);
     if (where == "NO") ChooseDisplay(FlashDisplay::kNewWindow);
     if (where == "PANEL") ChooseDisplay(FlashDisplay::kPresenterPanel);
-    choice_.movie = GetTag(shape, "SWF_MOVIE_PATH");
+    choice_.movie = GetTag(shape, plx::names::tag::kSwfMoviePath);
     choice_.title = GetTag(shape, "TESSALY_TITLE_TAG");
-    SetTiming(GetTag(shape, "TESSALY_LAYER_TIMING"));
-    choice_.playerSeek = GetTag(shape, "TESSALY_PLAYER_SEEK") != "0";
+    SetTiming(GetTag(shape, plx::names::tag::kTessalyLayerTiming));
+    choice_.playerSeek = GetTag(shape, plx::names::tag::kTessalyPlayerSeek) != "0";
     if (choice_.display != FlashDisplay::kNewWindow) {
       try {
         choice_.height = plx::NumberToText(shape.Height());
@@ -173,7 +174,7 @@ void FlashWizModel::Prefill() {
       }
       if (GetTag(shape, "CONTAINER") == "movieloader") {
         ChoosePlaySetting(0);
-        SetBuffer(plx::NumberToText(plx::Val(GetTag(shape, "LOADER_BUFFER"))));
+        SetBuffer(plx::NumberToText(plx::Val(GetTag(shape, plx::names::tag::kLoaderBuffer))));
       } else {
         ChoosePlaySetting(1);
       }
@@ -182,8 +183,8 @@ void FlashWizModel::Prefill() {
       if (size.size() == 1 && size[0] >= '1' && size[0] <= '5') {
         choice_.windowSize = size[0] - '0';
         if (choice_.windowSize == kCustomWindow) {
-          choice_.windowWidth = GetTag(shape, "WINDOW_SIZE_WIDTH");
-          choice_.windowHeight = GetTag(shape, "WINDOW_SIZE_HEIGHT");
+          choice_.windowWidth = GetTag(shape, plx::names::tag::kWindowSizeWidth);
+          choice_.windowHeight = GetTag(shape, plx::names::tag::kWindowSizeHeight);
         }
       }
     }
@@ -209,7 +210,7 @@ void FlashWizModel::PanelRule() {
   try {
     for (const ppt::ShapePtr& shape : slide->Shapes().list()) {
       if (shape == edited_) continue;
-      if (GetTag(*shape, "TSY_PLAYER") == "PANEL") {
+      if (GetTag(*shape, plx::names::tag::kTsyPlayer) == "PANEL") {
         panelEnabled_ = false;
         return;
       }

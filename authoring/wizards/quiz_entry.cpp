@@ -2,11 +2,11 @@
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
 #include "engine/support/browser.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 #include "platform/registry/registry.h"
 
 namespace authoring::wizards {
@@ -16,7 +16,7 @@ std::vector<QuizSlideEntry> ListQuizSlides(ppt::Presentation& deck) {
   try {
     for (int i = 1; i <= deck.Slides().Count(); ++i) {
       ppt::SlidePtr slide = deck.Slides().Item(i);
-      const std::string url = GetTag(*slide, "EXZ_URL");
+      const std::string url = GetTag(*slide, plx::names::tag::kExzUrl);
       if (url.empty()) continue;
       out.push_back({GetFileNameFromPath(url), slide->SlideIndex()});
     }

@@ -2,13 +2,13 @@
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/file_helpers.h"
-#include "authoring/core/tags.h"
 #include "authoring/wizards/placeholder_picture.h"
 #include "platform/base/names.h"
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -139,16 +139,16 @@ plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
   c.passUrl = NormalizeQuizUrl(c.passUrl);
   if (passTarget) SetTag(*slide, "EXZ_PASS_ACTION_SLIDEID", std::to_string(passTarget));
   if (failTarget) SetTag(*slide, "EXZ_FAIL_ACTION_SLIDEID", std::to_string(failTarget));
-  SetTag(*slide, "EXZ_URL", c.package);
+  SetTag(*slide, plx::names::tag::kExzUrl, c.package);
   SetTag(*slide, "OVERRIDE_EX", "YES");
-  SetTag(*slide, "TSY_PLAYER", "YES");
-  SetTag(*slide, "EXZ_TRAP", std::to_string(c.trap));
+  SetTag(*slide, plx::names::tag::kTsyPlayer, "YES");
+  SetTag(*slide, plx::names::tag::kExzTrap, std::to_string(c.trap));
   SetTag(*slide, "EXZ_PASS_ACTION", std::to_string(c.passAction));
   SetTag(*slide, "EXZ_PASS_ACTION_URL", c.passUrl);
   SetTag(*slide, "EXZ_FAIL_ACTION", std::to_string(c.failAction));
   SetTag(*slide, "EXZ_FAIL_ACTION_URL", c.failUrl);
   SetTag(*slide, "INTERACTION_ID", std::to_string(slide->SlideID()));
-  SetTag(*slide, "EXZ_ADVANCE_MODE", std::to_string(c.advanceMode));
+  SetTag(*slide, plx::names::tag::kExzAdvanceMode, std::to_string(c.advanceMode));
   SetTag(*slide, "TESSALY_SLIDE_PAUSE", "1");
 
   // The package's copy in the project folder, under a name no other object of

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "authoring/core/xml_values.h"
 #include "engine/support/classes/unzip.h"
 #include "platform/base/escape.h"
 #include "platform/base/openfile.h"
@@ -10,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/xml_values.h"
 
 namespace authoring::wizards {
 
@@ -22,7 +22,7 @@ namespace {
 std::optional<std::string> ActionUrl(std::string_view text, std::string_view side) {
   const std::string open = "<" + std::string(side) + " actiontype=";
   const std::string close = "</" + std::string(side) + ">";
-  const std::string v = GetXMLValue(open, close, text);
+  const std::string v = ppt::GetXMLValue(open, close, text);
   if (!v.starts_with("\"url")) return std::nullopt;
   std::string url;
   if (const std::size_t cdata = plx::FindNoCase(v, "<![CDATA["); cdata != std::string::npos) {
@@ -99,8 +99,8 @@ QuizPackageInfo ReadQuizXml(std::string_view text) {
   info.read = true;
   info.passUrl = ActionUrl(text, "pass");
   info.failUrl = ActionUrl(text, "fail");
-  info.title =
-      DecodeCharacterReferences(GetXMLValue("<assessment title=\"", "\" ident=\"A1001\">", text));
+  info.title = DecodeCharacterReferences(
+      ppt::GetXMLValue("<assessment title=\"", "\" ident=\"A1001\">", text));
   return info;
 }
 

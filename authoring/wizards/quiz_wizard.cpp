@@ -4,11 +4,12 @@
 
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
 #include "authoring/wizards/quiz_package.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -122,8 +123,9 @@ void EXWizModel::Prefill() {
   slide_ = ActiveSlide(*services_.app);
   if (!slide_) return;
   ppt::Slide& slide = *slide_;
-  choice_.package = GetTag(slide, "EXZ_URL");
-  if (auto i = StoredIndex(GetTag(slide, "EXZ_TRAP"), TrapEntries().size())) ChooseTrap(*i);
+  choice_.package = GetTag(slide, plx::names::tag::kExzUrl);
+  if (auto i = StoredIndex(GetTag(slide, plx::names::tag::kExzTrap), TrapEntries().size()))
+    ChooseTrap(*i);
   if (auto i = StoredIndex(GetTag(slide, "EXZ_PASS_ACTION"), actions_.size())) ChoosePassAction(*i);
   choice_.passUrl = GetTag(slide, "EXZ_PASS_ACTION_URL");
   if (auto i = StoredIndex(GetTag(slide, "EXZ_FAIL_ACTION"), actions_.size())) ChooseFailAction(*i);
@@ -144,7 +146,8 @@ void EXWizModel::Prefill() {
   };
   target("EXZ_PASS_ACTION", "EXZ_PASS_ACTION_SLIDEID", [this](int i) { ChoosePassAction(i); });
   target("EXZ_FAIL_ACTION", "EXZ_FAIL_ACTION_SLIDEID", [this](int i) { ChooseFailAction(i); });
-  if (auto i = StoredIndex(GetTag(slide, "EXZ_ADVANCE_MODE"), AdvanceEntries().size()))
+  if (auto i =
+          StoredIndex(GetTag(slide, plx::names::tag::kExzAdvanceMode), AdvanceEntries().size()))
     ChooseAdvanceMode(*i);
 }
 

@@ -5,7 +5,6 @@
 
 #include "authoring/core/active_document.h"
 #include "authoring/core/host.h"
-#include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/support/tag_files.h"
 #include "platform/base/names.h"
@@ -14,20 +13,11 @@
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
 namespace fs = std::filesystem;
-
-plx::SettingsStore& WizardServices::Settings() const {
-  return settings ? *settings : plx::DefaultSettings();
-}
-plx::Prompter& WizardServices::Prompter() const {
-  return prompter ? *prompter : plx::DefaultPrompter();
-}
-plx::SecretStore& WizardServices::Secrets() const {
-  return secrets ? *secrets : plx::DefaultSecretStore();
-}
 
 WizardServices ServicesFromHost(const Host& host) {
   WizardServices s;
@@ -109,7 +99,8 @@ void ShapeClaims(std::vector<Claim>& claims, const ppt::Shape& shape,
                  const std::vector<const void*>& except) {
   if (std::find(except.begin(), except.end(), &shape) != except.end()) return;
   if (GetTag(shape, plx::names::tag::kOverrideSwf) == "YES")
-    ClaimOf(claims, GetTag(shape, plx::names::tag::kSwfMovieCopy), GetTag(shape, "SWF_MOVIE_PATH"));
+    ClaimOf(claims, GetTag(shape, plx::names::tag::kSwfMovieCopy),
+            GetTag(shape, plx::names::tag::kSwfMoviePath));
   if (const ppt::Shapes* items = shape.group_items_raw())
     for (const ppt::ShapePtr& item : items->list()) ShapeClaims(claims, *item, except);
 }
@@ -119,14 +110,16 @@ std::vector<Claim> DeckClaims(ppt::Presentation& deck, const std::vector<const v
   for (const ppt::SlidePtr& slide : deck.Slides().list()) {
     const bool left = std::find(except.begin(), except.end(), slide.get()) != except.end();
     if (!left && GetTag(*slide, plx::names::tag::kOverrideQuiz) == "YES")
-      ClaimOf(claims, GetTag(*slide, plx::names::tag::kQuizPackageCopy), GetTag(*slide, "EXZ_URL"));
+      ClaimOf(claims, GetTag(*slide, plx::names::tag::kQuizPackageCopy),
+              GetTag(*slide, plx::names::tag::kExzUrl));
     for (const ppt::ShapePtr& shape : slide->Shapes().list()) ShapeClaims(claims, *shape, except);
   }
-  const int count = std::clamp(plx::CInt(plx::Val(GetTag(deck, "TESSALY_REFERENCE_COUNT"))), 0, 50);
+  const int count =
+      std::clamp(plx::CInt(plx::Val(GetTag(deck, plx::names::tag::kTessalyReferenceCount))), 0, 50);
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
-    if (GetTag(deck, "TESSALY_REFERENCE_TYPE_" + n) == "1")
-      ClaimOf(claims, "", GetTag(deck, "TESSALY_REFERENCE_" + n));
+    if (GetTag(deck, std::string(plx::names::tag::kTessalyReferenceTypePrefix) + n) == "1")
+      ClaimOf(claims, "", GetTag(deck, std::string(plx::names::tag::kTessalyReferencePrefix) + n));
   }
   return claims;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "platform/base/result.h"
 #include "platform/ppt/ppt.h"
 #include "platform/secrets/secrets.h"
@@ -23,18 +24,10 @@ class MainWindow;
 namespace authoring::wizards {
 
 // What a wizard works with, from the host's globals.
-struct WizardServices {
-  std::shared_ptr<ppt::Application> app;
-  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
-  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
-  plx::SecretStore* secrets = nullptr;     // nullptr: plx::DefaultSecretStore()
-  std::filesystem::path addinFolder;       // the placeholder pictures' folder
-  bool editMode = false;                   // gWizardEditMode
-  MainWindow* window = nullptr;            // locked while the control starts
-
-  plx::SettingsStore& Settings() const;
-  plx::Prompter& Prompter() const;
-  plx::SecretStore& Secrets() const;
+struct WizardServices : DialogServices {
+  std::filesystem::path addinFolder;  // the placeholder pictures' folder
+  bool editMode = false;              // gWizardEditMode
+  MainWindow* window = nullptr;       // locked while the control starts
 };
 
 WizardServices ServicesFromHost(const Host& host);

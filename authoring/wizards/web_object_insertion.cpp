@@ -1,10 +1,11 @@
 #include "authoring/wizards/web_object_insertion.h"
 
-#include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/support/folders.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -122,8 +123,8 @@ std::vector<std::pair<std::string, std::string>> WebObjectTags(const WebObjectCh
   return {{"WOTITLE", ""},
           {"WOURL", c.url},
           {"OVERRIDE_WO", "YES"},
-          {"TSY_PLAYER", c.display == kInPlayer ? "YES" : "NO"},
-          {"TESSALY_LAYER_TIMING", c.timing},
+          {std::string(plx::names::tag::kTsyPlayer), c.display == kInPlayer ? "YES" : "NO"},
+          {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
           {"WOHRES", c.width},
           {"WOVRES", c.height},
           {"WOVERB", "0"},
@@ -134,7 +135,8 @@ std::vector<std::pair<std::string, std::string>> WebObjectTags(const WebObjectCh
           {"WOTBAR", flag(c.bars[3])},
           {"WORESIZE", flag(c.bars[4])},
           {"WOSCROLL", flag(c.bars[5])},
-          {"TESSALY_SCALE_MODE", c.display == kInPlayer ? std::to_string(c.scaleMode) : ""}};
+          {std::string(plx::names::tag::kTessalyScaleMode),
+           c.display == kInPlayer ? std::to_string(c.scaleMode) : ""}};
 }
 
 InsertOutcome InsertWebObject(const WizardServices& s, const WebObjectInsertion& insertion) {

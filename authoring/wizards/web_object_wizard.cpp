@@ -3,14 +3,14 @@
 #include "authoring/core/file_helpers.h"
 #include "authoring/core/scramble.h"
 #include "authoring/core/system_helpers.h"
-#include "authoring/core/tags.h"
-#include "authoring/publish/repository_browser.h"
+#include "authoring/repository/repository_browser.h"
 #include "authoring/wizards/web_object_insertion.h"
 #include "engine/export/files.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards {
 
@@ -140,8 +140,8 @@ void WOWizModel::Prefill() {
     return edited_ ? GetTag(*edited_, name) : std::string();
   };
   choice_.url = tag("WOURL");
-  choice_.display = tag("TSY_PLAYER") == "YES" ? kInPlayer : kInNewWindow;
-  choice_.timing = tag("TESSALY_LAYER_TIMING");
+  choice_.display = tag(plx::names::tag::kTsyPlayer) == "YES" ? kInPlayer : kInNewWindow;
+  choice_.timing = tag(plx::names::tag::kTessalyLayerTiming);
   choice_.width = tag("WOHRES");
   choice_.height = tag("WOVRES");
   const std::string size(plx::Trim(tag("WOSIZE")));
@@ -151,7 +151,7 @@ void WOWizModel::Prefill() {
   for (std::size_t i = 0; i < choice_.bars.size(); ++i) choice_.bars[i] = tag(bars[i]) == "-1";
   if (auto slide = ActiveSlide(*services_.app))
     choice_.manual = plx::Trim(GetTag(*slide, "TESSALY_SLIDE_PAUSE")) == "1";
-  const std::string mode(plx::Trim(tag("TESSALY_SCALE_MODE")));
+  const std::string mode(plx::Trim(tag(plx::names::tag::kTessalyScaleMode)));
   choice_.scaleMode = mode == "1" ? 1 : mode == "2" ? 2 : 0;
 }
 

@@ -25,7 +25,6 @@ int Read(const SpriteTable& table, std::string_view name, Field field) {
 }  // namespace
 
 int GetSpriteX(const SpriteTable& t, std::string_view n) { return Read(t, n, &SpriteRecord::x); }
-int GetSpriteY(const SpriteTable& t, std::string_view n) { return Read(t, n, &SpriteRecord::y); }
 int GetSpriteCurrentX(const SpriteTable& t, std::string_view n) {
   return Read(t, n, &SpriteRecord::currentX);
 }

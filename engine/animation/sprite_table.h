@@ -15,7 +15,6 @@ namespace tsy {
 using SpriteTable = std::vector<SpriteRecord>;
 
 int GetSpriteX(const SpriteTable& table, std::string_view name);
-int GetSpriteY(const SpriteTable& table, std::string_view name);
 int GetSpriteCurrentX(const SpriteTable& table, std::string_view name);
 int GetSpriteCurrentY(const SpriteTable& table, std::string_view name);
 int GetSpriteWidth(const SpriteTable& table, std::string_view name);

@@ -8,7 +8,7 @@
 namespace tsy {
 
 // The cleaning of header properties, game slide text and notes: typographic
-// characters to plain ones (authoring::ReplaceSpecialChars), then the codes 1
+// characters to plain ones (plx::ReplaceSpecialChars), then the codes 1
 // to 38 but the double quote, "[", "]" and the codes 123 to 127 blanked.
 // Unlike the dialogs' StripSpecialChars, characters from code 128 up are
 // kept, so "Café" and "北京" stay as they are.

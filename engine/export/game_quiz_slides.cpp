@@ -3,7 +3,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "authoring/core/tags.h"
 #include "engine/export/element_writers.h"
 #include "engine/export/free_text.h"
 #include "engine/slidemovie/error_report.h"
@@ -23,6 +22,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -32,9 +32,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Tag(const ppt::Slide& slide, std::string_view name) {
-  return authoring::GetTag(slide, name);
-}
+std::string Tag(const ppt::Slide& slide, std::string_view name) { return ppt::GetTag(slide, name); }
 
 // A stored count or key as the 16-bit whole number it is kept in; a value
 // beyond that range is an error of its own.
@@ -74,7 +72,7 @@ void AddSlideLines(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters
     const bool master = slide.FollowMasterBackground && slide.ShowsMasterShapes();
     Add(state, TextElement("BackgroundFile", master ? GetBackgroundSWFName(slide) : ""));
   });
-  Step(entry, [&] { Add(state, CdataElement("Title", authoring::GetSlideNavTitle(slide))); });
+  Step(entry, [&] { Add(state, CdataElement("Title", ppt::GetSlideNavTitle(slide))); });
   Step(entry, [&] {
     const std::string text = RemoveChar(plx::Trim(AllSlideText(slide)), "\v");
     Add(state, CdataElement("SlideText", CleanedText(text)));
@@ -114,20 +112,23 @@ void EndProgress(PublishState& state) {
 
 Lines Question(const ppt::Slide& slide, int i) {
   const std::string n = std::to_string(i);
-  const auto tag = [&](const std::string& name) { return Tag(slide, name); };
+  const auto tag = [&](std::string_view name) { return Tag(slide, name); };
   const auto answerText = [](std::string_view a) {
     return "<answerText>" + EscapedText(plx::Trim(a)) + "</answerText>";
   };
   Lines q;
   q.push_back("<LearningInteraction id=\"" + n + "\">");
-  q.push_back(TextElement("timeout", tag("INTERACTION_TIME_" + n)));
-  q.push_back("<questionText>" + EscapedText(plx::Trim(tag("INTERACTION_Q_" + n))) +
+  q.push_back(
+      TextElement("timeout", tag(std::string(plx::names::tag::kInteractionTimePrefix) + n)));
+  q.push_back("<questionText>" +
+              EscapedText(plx::Trim(tag(std::string(plx::names::tag::kInteractionQPrefix) + n))) +
               "</questionText>");
-  const std::string type = tag("INTERACTION_TYPE");
+  const std::string type = tag(plx::names::tag::kInteractionType);
   if (type == "Choices") {
-    const int key = Int16(tag("INTERACTION_ANS_" + n));
+    const int key = Int16(tag(std::string(plx::names::tag::kInteractionAnsPrefix) + n));
     for (int j = 1; j <= 5; ++j) {
-      const std::string a = tag("INTERACTION_ANS_" + n + "_" + std::to_string(j));
+      const std::string a =
+          tag(std::string(plx::names::tag::kInteractionAnsPrefix) + n + "_" + std::to_string(j));
       if (a.empty() || a == "-1000000000") continue;
       q.push_back("<answer>");
       q.push_back(answerText(a));
@@ -135,10 +136,11 @@ Lines Question(const ppt::Slide& slide, int i) {
       q.push_back("</answer>");
     }
   } else if (type == "Word Quiz") {
-    q.push_back(answerText(tag("INTERACTION_ANS_" + n + "_1")));
+    q.push_back(answerText(tag(std::string(plx::names::tag::kInteractionAnsPrefix) + n + "_1")));
   } else if (type == "Sequence") {
     for (int j = 1; j <= 7; ++j) {
-      const std::string a = tag("INTERACTION_ANS_" + n + "_" + std::to_string(j));
+      const std::string a =
+          tag(std::string(plx::names::tag::kInteractionAnsPrefix) + n + "_" + std::to_string(j));
       if (a.empty()) continue;
       q.push_back("<answer>");
       q.push_back(answerText(a));
@@ -152,38 +154,41 @@ Lines Question(const ppt::Slide& slide, int i) {
 void AddGameSettings(PublishState& state, ppt::Slide& slide) {
   constexpr std::string_view kEntry = "ExportInteractionSlide";
   const auto tag = [&](std::string_view name) { return Tag(slide, name); };
-  Add(state, CdataElement("Title", plx::Trim(tag("INTERACTION_TITLE"))));
-  const std::string type = tag("INTERACTION_TYPE");
+  Add(state, CdataElement("Title", plx::Trim(tag(plx::names::tag::kInteractionTitle))));
+  const std::string type = tag(plx::names::tag::kInteractionType);
   Add(state, TextElement("type", type));
   const std::string kind = plx::ToLowerAscii(type);
   if (kind == "choices") state.HasChoices = true;
   if (kind == "word quiz") state.HasWordQuiz = true;
   if (kind == "sequence") state.HasSequence = true;
   Add(state, "<version>2</version>");
-  Add(state, TextElement("trap", tag("INTERACTION_TRAP")));
-  const std::string score = tag("INTERACTION_PASSING_SCORE");
+  Add(state, TextElement("trap", tag(plx::names::tag::kInteractionTrap)));
+  const std::string score = tag(plx::names::tag::kInteractionPassingScore);
   Add(state, TextElement("PassingScore", plx::Trim(score).empty() ? std::string("0") : score));
-  Add(state, TextElement("ShowCustomMessage",
-                         CleanedText(plx::Trim(tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION")))));
-  Add(state, "<CustomMessage>" +
-                 EscapedText(plx::Trim(tag("INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT"))) +
-                 "</CustomMessage>");
-  Add(state, TextElement("ShowInstructions", tag("INTERACTION_SHOW_INSTRUCTIONS")));
-  Add(state, tag("INTERACTION_AUDIO_EFFECTS") == "1" ? "<EnableAudio>true</EnableAudio>"
-                                                     : "<EnableAudio>false</EnableAudio>");
+  Add(state,
+      TextElement("ShowCustomMessage",
+                  CleanedText(plx::Trim(tag(plx::names::tag::kInteractionShowCustomInstruction)))));
+  Add(state,
+      "<CustomMessage>" +
+          EscapedText(plx::Trim(tag(plx::names::tag::kInteractionShowCustomInstructionText))) +
+          "</CustomMessage>");
+  Add(state, TextElement("ShowInstructions", tag(plx::names::tag::kInteractionShowInstructions)));
+  Add(state, tag(plx::names::tag::kInteractionAudioEffects) == "1"
+                 ? "<EnableAudio>true</EnableAudio>"
+                 : "<EnableAudio>false</EnableAudio>");
   Step(kEntry, [&] {
-    const std::string reporting = authoring::GetTag(slide.Owner(), "LMS_REPORTING");
+    const std::string reporting = ppt::GetTag(slide.Owner(), plx::names::tag::kLmsReporting);
     if (reporting != "" && reporting != "0" && reporting != "1" && reporting != "2" &&
         reporting != "3")
       return;
     const bool choices = kind == "choices";
     const bool completed = reporting == "2" || reporting == "3";
     const bool failed = reporting == "1" || reporting == "3";
-    Add(state,
-        CdataElement("GoodLessonMessage", choices ? plx::Trim(tag("INTERACTION_PASS_FB")) : ""));
+    Add(state, CdataElement("GoodLessonMessage",
+                            choices ? plx::Trim(tag(plx::names::tag::kInteractionPassFb)) : ""));
     Add(state, TextElement("GoodLessonStatus", completed ? "completed" : "passed"));
-    Add(state,
-        CdataElement("BadLessonMessage", choices ? plx::Trim(tag("INTERACTION_FAIL_FB")) : ""));
+    Add(state, CdataElement("BadLessonMessage",
+                            choices ? plx::Trim(tag(plx::names::tag::kInteractionFailFb)) : ""));
     Add(state, TextElement("BadLessonStatus", failed ? "failed" : "incomplete"));
   });
 }
@@ -265,8 +270,8 @@ std::string ActionLine(ppt::Slide& slide, std::string_view which, std::string_vi
 
 void AddQuizLines(PublishState& state, ppt::Slide& slide) {
   const std::string id = std::to_string(slide.SlideID());
-  const std::string reporting = authoring::GetTag(slide.Owner(), "LMS_REPORTING");
-  const std::string advance = Tag(slide, "EXZ_ADVANCE_MODE");
+  const std::string reporting = ppt::GetTag(slide.Owner(), plx::names::tag::kLmsReporting);
+  const std::string advance = Tag(slide, plx::names::tag::kExzAdvanceMode);
   Lines q{
       "   <quizobjects>",
       "   <quizobject id=\"1\">",
@@ -274,7 +279,8 @@ void AddQuizLines(PublishState& state, ppt::Slide& slide) {
       "   <containerType>inplayer</containerType>",
       "   <filename>data/quiz_" + id + "/assessment.swf</filename>",
       "   <version>1</version>",
-      Tag(slide, "EXZ_TRAP") == "0" ? "   <trap>true</trap>" : "   <trap>false</trap>",
+      Tag(slide, plx::names::tag::kExzTrap) == "0" ? "   <trap>true</trap>"
+                                                   : "   <trap>false</trap>",
       "   <examoraOptions>",
       "   <datapath>data/quiz_" + id + "/qti</datapath>",
       advance == "1"   ? "   <advancemode>AfterAttempted</advancemode>"
@@ -311,7 +317,7 @@ void ExportInteractionSlide(PublishState& state, ppt::Slide& slide,
   Step(kEntry, [&] { AddGameSettings(state, slide); });
   Add(state, "</Gamespecs>");
   Step(kEntry, [&] {
-    int count = Int16(Tag(slide, "INTERACTION_NO_OF_QUESTIONS"));
+    int count = Int16(Tag(slide, plx::names::tag::kInteractionNoOfQuestions));
     if (count > plx::names::kMostGameQuestions) {
       plx::Trace("ExportInteractionSlide > question count bounded to",
                  plx::names::kMostGameQuestions);
@@ -335,7 +341,7 @@ void ExportQuizSlide(PublishState& state, ppt::Slide& slide, SlideTimingAndMaste
   StartProgress(state, "Preparing Tessaly Examora Quiz...");
   AddSlideLines(state, slide, presenters, kEntry);
   Step(kEntry, [&] {
-    const std::string url = Tag(slide, "EXZ_URL");
+    const std::string url = Tag(slide, plx::names::tag::kExzUrl);
     plx::Trace("Opening EXZ: " + url);
     const std::optional<fs::path> package = QuizPackage(slide, url);
     // A quiz left out is named, not passed over as an empty slide.

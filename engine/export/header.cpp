@@ -3,16 +3,17 @@
 #include <cctype>
 #include <optional>
 
-#include "authoring/core/tags.h"
 #include "engine/export/files.h"
 #include "engine/export/free_text.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
 #include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -25,34 +26,34 @@ class Head {
   Head(PublishState& state, ppt::Presentation& p) : state_(state), p_(p) {}
 
   void Add(std::string line) { state_.PresentationLines.push_back(std::move(line)); }
-  std::string Tag(std::string_view name) const { return authoring::GetTag(p_, name); }
+  std::string Tag(std::string_view name) const { return ppt::GetTag(p_, name); }
 
   void Lms() {
     const std::string publish = Tag("LMS_PUBLISH");
     Add("<LmsProperties>");
     Add("<protocol>");
     if (publish == "Yes") {
-      Add(TextElement("method", Tag("LMS_PROTOCOL_METHOD")));
-      Add(TextElement("version", Tag("LMS_PROTOCOL_VERSION")));
+      Add(TextElement("method", Tag(plx::names::tag::kLmsProtocolMethod)));
+      Add(TextElement("version", Tag(plx::names::tag::kLmsProtocolVersion)));
     } else {
       Add("<method/>");
       Add("<version/>");
     }
     Add("</protocol>");
     Add("<completion>");
-    const std::string method = Tag("LMS_COMPLETION_METHOD");
+    const std::string method = Tag(plx::names::tag::kLmsCompletionMethod);
     if (publish == "Yes" || publish == "Maybe") {
       Add(TextElement("method", method));
     } else {
       Add("<method/>");
     }
     if (publish == "Yes") {
-      Add(TextElement("threshold", Tag("LMS_COMPLETION_THRESHOLD")));
+      Add(TextElement("threshold", Tag(plx::names::tag::kLmsCompletionThreshold)));
     } else {
       Add("<threshold/>");
     }
     if (publish == "Yes" || publish == "Maybe") {
-      Add(TextElement("target", Tag("LMS_COMPLETION_TARGET")));
+      Add(TextElement("target", Tag(plx::names::tag::kLmsCompletionTarget)));
     } else {
       Add("<target/>");
     }
@@ -62,7 +63,7 @@ class Head {
   }
 
   void CompletionWords() {
-    const std::string reporting = Tag("LMS_REPORTING");
+    const std::string reporting = Tag(plx::names::tag::kLmsReporting);
     const bool completed = reporting == "2" || reporting == "3";
     const bool failed = reporting == "1" || reporting == "3";
     Add("   <lmscompletion>");

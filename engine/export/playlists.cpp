@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include "authoring/core/tags.h"
-#include "authoring/core/xml_values.h"
 #include "engine/export/audio/encoder.h"
 #include "engine/export/element_writers.h"
 #include "engine/slidemovie/error_report.h"
@@ -17,6 +15,8 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
+#include "platform/ppt/xml_values.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -56,9 +56,8 @@ class Playlists {
 
   void Run() {
     plx::Trace("EnumPlaylist: Enter");
-    const int count =
-        static_cast<int>(std::clamp(plx::Val(authoring::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")),
-                                    0.0, double{kMostPlaylists}));
+    const int count = static_cast<int>(std::clamp(
+        plx::Val(ppt::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")), 0.0, double{kMostPlaylists}));
     ResetBar(state_, "prgMinor", count + 2);
     SetBarValue(state_, "prgMinor", 1);
     if (count > 0) {
@@ -77,7 +76,7 @@ class Playlists {
     StepBar(state_, "prgMinor");
     if (state_.progress) state_.progress->DoEvents();
     Add("<playlist id=\"" + std::to_string(n - 1) + "\">");
-    const std::string name = authoring::GetTag(p_, "PRESENTATION_PLAYLIST_" + std::to_string(n));
+    const std::string name = ppt::GetTag(p_, "PRESENTATION_PLAYLIST_" + std::to_string(n));
     // The folder's name cleaned as the project folder's is (":" and trailing
     // dots, which no folder name of the author's machine holds).
     const std::string folder = plx::SafeFileName(name);
@@ -124,12 +123,11 @@ class Playlists {
 
   void Process(int n, const fs::path& folder, bool fromLibrary) {
     const std::string text = plx::GetTextFileContents(folder / "playlist.xml");
-    Add("        " + TextElement("loop", authoring::GetXMLValue("<loop>", "</loop>", text)));
-    Add("        " +
-        TextElement("relativevolume",
-                    authoring::GetXMLValue("<relativevolume>", "</relativevolume>", text)));
+    Add("        " + TextElement("loop", ppt::GetXMLValue("<loop>", "</loop>", text)));
+    Add("        " + TextElement("relativevolume",
+                                 ppt::GetXMLValue("<relativevolume>", "</relativevolume>", text)));
     std::vector<std::string> tracks;
-    authoring::GetXMLValues("<filename>", "</filename>", tracks, text);
+    ppt::GetXMLValues("<filename>", "</filename>", tracks, text);
     if (tracks.size() > kMostTracks) tracks.resize(kMostTracks);
     for (std::size_t k = 1; k <= tracks.size(); ++k) {
       Guarded([&] {

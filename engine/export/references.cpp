@@ -1,14 +1,15 @@
 #include <algorithm>
 
-#include "authoring/core/tags.h"
 #include "engine/export/element_writers.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/support/folders.h"
 #include "engine/support/tag_files.h"
 #include "engine/support/xml_text.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -54,9 +55,9 @@ void AddFile(PublishState& state, ppt::Presentation& p, std::string_view title,
 fs::path DataFolder(const PublishState& state) { return GetXML(true, *state.settings); }
 
 void EnumReferences(PublishState& state, ppt::Presentation& p, PublishedNames& downloads) {
-  const auto tag = [&](const std::string& name) { return authoring::GetTag(p, name); };
-  int count = static_cast<int>(
-      std::clamp(plx::Val(tag("TESSALY_REFERENCE_COUNT")), -1.0, double{kMostReferences + 1}));
+  const auto tag = [&](std::string_view name) { return ppt::GetTag(p, name); };
+  int count = static_cast<int>(std::clamp(plx::Val(tag(plx::names::tag::kTessalyReferenceCount)),
+                                          -1.0, double{kMostReferences + 1}));
   if (count == 0) count = 5;
   if (count > kMostReferences) {
     plx::Trace("EnumReferences > count bounded to " + std::to_string(kMostReferences));
@@ -66,11 +67,12 @@ void EnumReferences(PublishState& state, ppt::Presentation& p, PublishedNames& d
   for (int i = 1; i <= count; ++i) {
     Guarded([&] {
       const std::string n = std::to_string(i);
-      const std::string path = tag("TESSALY_REFERENCE_" + n);
+      const std::string path = tag(std::string(plx::names::tag::kTessalyReferencePrefix) + n);
       if (path.empty()) return;
-      const std::string title = tag("TESSALY_REFERENCE_TITLE_" + n);
-      if (plx::Val(tag("TESSALY_REFERENCE_TYPE_" + n)) == 1) {
-        AddFile(state, p, title, path, "TESSALY_REFERENCE_" + n, downloads);
+      const std::string title = tag(std::string(plx::names::tag::kTessalyReferenceTitlePrefix) + n);
+      if (plx::Val(tag(std::string(plx::names::tag::kTessalyReferenceTypePrefix) + n)) == 1) {
+        AddFile(state, p, title, path, std::string(plx::names::tag::kTessalyReferencePrefix) + n,
+                downloads);
       } else {
         AddDoc(state, title, "link", plx::Trim(path));
       }

@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "authoring/core/tags.h"
 #include "engine/export/element_writers.h"
 #include "engine/export/measurements.h"
 #include "engine/slidemovie/error_report.h"
@@ -17,6 +16,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -26,9 +26,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Tag(const ppt::Shape& shape, std::string_view name) {
-  return authoring::GetTag(shape, name);
-}
+std::string Tag(const ppt::Shape& shape, std::string_view name) { return ppt::GetTag(shape, name); }
 
 std::string Point(double value) { return plx::SingleToText(plx::ToSingle(value)); }
 std::string Whole(double value) { return std::to_string(plx::CLng(value)); }
@@ -65,12 +63,12 @@ class WebObjects {
 
  private:
   Lines Entry(ppt::Shape& shape, int id) {
-    const std::string player = Tag(shape, "TSY_PLAYER");
+    const std::string player = Tag(shape, plx::names::tag::kTsyPlayer);
     const bool inPlayer = player != "NO";
     const std::string url = Tag(shape, "WOURL");
     Lines e;
     e.push_back("<webobject id=\"" + std::to_string(id) + "\">");
-    e.push_back(TextElement("triggerTime", Tag(shape, "TESSALY_LAYER_TIMING")));
+    e.push_back(TextElement("triggerTime", Tag(shape, plx::names::tag::kTessalyLayerTiming)));
     e.push_back(TextElement("containerType", player == "YES" ? "inplayer" : "newwindow"));
     e.push_back(TextElement("objectType", GetMimeType(url)));
     e.push_back(TextElement("url", PublishedAddress(url)));
@@ -82,7 +80,7 @@ class WebObjects {
       e.push_back(TextElement("y", Point(shape.Top())));
       e.push_back(TextElement("width", Point(shape.Width())));
       e.push_back(TextElement("height", Point(shape.Height())));
-      const std::string mode(plx::Trim(Tag(shape, "TESSALY_SCALE_MODE")));
+      const std::string mode(plx::Trim(Tag(shape, plx::names::tag::kTessalyScaleMode)));
       e.push_back(mode == "1"   ? "<mode>scaleposition</mode>"
                   : mode == "2" ? "<mode>scalesize</mode>"
                                 : "<mode>scaleall</mode>");
@@ -184,7 +182,8 @@ class FlashMovies {
     std::vector<Lines> entries;
     for (const ppt::ShapePtr& shape : slide_.Shapes().list()) {
       const bool movie = Met([&] {
-        return Tag(*shape, "OVERRIDE_SWF") == "YES" && Tag(*shape, "TSY_PLAYER") != "PANEL";
+        return Tag(*shape, "OVERRIDE_SWF") == "YES" &&
+               Tag(*shape, plx::names::tag::kTsyPlayer) != "PANEL";
       });
       if (!movie) continue;
       Lines entry;
@@ -196,16 +195,18 @@ class FlashMovies {
 
  private:
   Lines Entry(ppt::Shape& shape, int id) {
-    const std::string path = Tag(shape, "SWF_MOVIE_PATH");
+    const std::string path = Tag(shape, plx::names::tag::kSwfMoviePath);
     if (gTraceToFile) WriteTraceLog("Flash Movie:" + path, false);
     const std::optional<MovieSource> source =
         ResolveMovie(slide_, path, Tag(shape, plx::names::tag::kSwfMovieCopy));
     if (!source) return {};
     const std::string published = movies_.NameFor(source->file, "fm_" + source->name);
-    const std::string player = Tag(shape, "TSY_PLAYER");
-    const std::string trigger = TextElement("triggerTime", Tag(shape, "TESSALY_LAYER_TIMING"));
-    const std::string command = TextElement(
-        "timelinecommand", Tag(shape, "TESSALY_PLAYER_SEEK") == "1" ? "standard" : "none");
+    const std::string player = Tag(shape, plx::names::tag::kTsyPlayer);
+    const std::string trigger =
+        TextElement("triggerTime", Tag(shape, plx::names::tag::kTessalyLayerTiming));
+    const std::string command =
+        TextElement("timelinecommand",
+                    Tag(shape, plx::names::tag::kTessalyPlayerSeek) == "1" ? "standard" : "none");
     Lines e;
     e.push_back("<flashobject id=\"" + std::to_string(id) + "\">");
     if (!source->ownPath) e.push_back(trigger);
@@ -222,7 +223,7 @@ class FlashMovies {
       e.push_back(command);
     }
     e.push_back(TextElement("filename", published));
-    e.push_back(TextElement("buffertime", Tag(shape, "LOADER_BUFFER")));
+    e.push_back(TextElement("buffertime", Tag(shape, plx::names::tag::kLoaderBuffer)));
     CopyMovie(state_, slide_, *source, published);
     e.push_back(player != "NO"
                     ? std::string("<browserOptions/>")
@@ -237,8 +238,10 @@ class FlashMovies {
     } else {
       e.push_back("<x>0</x>");
       e.push_back("<y>0</y>");
-      e.push_back(TextElement("width", Whole(plx::Val(Tag(shape, "WINDOW_SIZE_WIDTH")))));
-      e.push_back(TextElement("height", Whole(plx::Val(Tag(shape, "WINDOW_SIZE_HEIGHT")))));
+      e.push_back(
+          TextElement("width", Whole(plx::Val(Tag(shape, plx::names::tag::kWindowSizeWidth)))));
+      e.push_back(
+          TextElement("height", Whole(plx::Val(Tag(shape, plx::names::tag::kWindowSizeHeight)))));
     }
     e.push_back("</position>");
     if (player == "NO") Guarded([&] { WindowPage(shape, *source, published); });
@@ -265,8 +268,8 @@ class FlashMovies {
       width = plx::NumberToText(std::abs(static_cast<double>(header.FrameRight())) / 20.0);
       height = plx::NumberToText(std::abs(static_cast<double>(header.FrameBottom())) / 20.0);
     } else {
-      width = plx::NumberToText(plx::Val(Tag(shape, "WINDOW_SIZE_WIDTH")));
-      height = plx::NumberToText(plx::Val(Tag(shape, "WINDOW_SIZE_HEIGHT")));
+      width = plx::NumberToText(plx::Val(Tag(shape, plx::names::tag::kWindowSizeWidth)));
+      height = plx::NumberToText(plx::Val(Tag(shape, plx::names::tag::kWindowSizeHeight)));
     }
     text = plx::ReplaceAll(text, "__HEIGHT__", height);
     text = plx::ReplaceAll(text, "__WIDTH__", width);
@@ -291,7 +294,7 @@ class PanelMovie {
   // is found nowhere.
   std::optional<Lines> Entry() {
     for (const ppt::ShapePtr& shape : slide_.Shapes().list()) {
-      if (!Met([&] { return Tag(*shape, "TSY_PLAYER") == "PANEL"; })) continue;
+      if (!Met([&] { return Tag(*shape, plx::names::tag::kTsyPlayer) == "PANEL"; })) continue;
       Lines e;
       Guarded([&] { e = Description(*shape); });
       return e;
@@ -301,8 +304,9 @@ class PanelMovie {
 
  private:
   Lines Description(ppt::Shape& shape) {
-    const std::optional<MovieSource> source = ResolveMovie(
-        slide_, Tag(shape, "SWF_MOVIE_PATH"), Tag(shape, plx::names::tag::kSwfMovieCopy));
+    const std::optional<MovieSource> source =
+        ResolveMovie(slide_, Tag(shape, plx::names::tag::kSwfMoviePath),
+                     Tag(shape, plx::names::tag::kSwfMovieCopy));
     if (!source) return {};
     const std::string published = movies_.NameFor(source->file, "fm_" + source->name);
     const std::string file = source->file.string();

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "authoring/core/file_helpers.h"
-#include "authoring/core/tags.h"
 #include "engine/publish/run.h"
 #include "engine/support/browser.h"
 #include "platform/base/paths.h"
@@ -20,6 +18,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -29,7 +28,7 @@ namespace {
 
 void Tag(Run& run, std::string_view name, std::string_view value) {
   try {
-    authoring::SetTag(*run.presentation, name, value);
+    ppt::SetTag(*run.presentation, name, value);
   } catch (const std::exception& e) {
     plx::Trace("ConversionProcess: tag " + std::string(name) + " not set: " + e.what());
   }
@@ -386,8 +385,7 @@ std::mutex& OutputPlacementLock() {
 
 std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p) {
   const bool portal = args.LMS == pxLMSPublishQVN;
-  if (!authoring::IsInvalidFileName(args.PublishTitle) &&
-      !plx::SafeFileName(args.PublishTitle).empty()) {
+  if (!plx::IsInvalidFileName(args.PublishTitle) && !plx::SafeFileName(args.PublishTitle).empty()) {
     return portal ? args.PublishTitle + ".tsy5" : plx::ToLowerAscii(args.PublishTitle) + ".zip";
   }
   std::string name;

@@ -21,7 +21,6 @@
 #include <set>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "engine/publish/run.h"
 #include "engine/support/manifest.h"
 #include "engine/support/xml_text.h"
@@ -31,6 +30,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -63,7 +63,7 @@ const char* StandardWord(pxLMSPublishType lms) {
 
 std::string Tag(const Run& run, std::string_view name) {
   try {
-    return authoring::GetTag(*run.presentation, name);
+    return ppt::GetTag(*run.presentation, name);
   } catch (const std::exception&) {
     return {};
   }
@@ -125,9 +125,12 @@ struct PackageNames {
 };
 
 PackageNames NamesOf(Run& run) {
-  PackageNames n{Tag(run, "LMS_COMPLETION_TITLE"),     Tag(run, "LMS_COMPLETION_ID"),
-                 Tag(run, "LMS_COMPLETION_SCO_TITLE"), Tag(run, "LMS_COMPLETION_SCO_ID"),
-                 Tag(run, "LMS_COMPLETION_AICC_ID"),   Tag(run, "LMS_COMPLETION_URL")};
+  PackageNames n{Tag(run, plx::names::tag::kLmsCompletionTitle),
+                 Tag(run, plx::names::tag::kLmsCompletionId),
+                 Tag(run, plx::names::tag::kLmsCompletionScoTitle),
+                 Tag(run, plx::names::tag::kLmsCompletionScoId),
+                 Tag(run, plx::names::tag::kLmsCompletionAiccId),
+                 Tag(run, plx::names::tag::kLmsCompletionUrl)};
   std::vector<std::string> defaulted;  // "the title \"Course\"", …
   auto fill = [&](std::string& value, const std::string& fallback, const char* what) {
     if (!plx::Trim(value).empty()) return;
@@ -170,8 +173,8 @@ PackageNames NamesOf(Run& run) {
 // The author's keywords: the LMS dialog's field, else a keyword tag from
 // elsewhere; one keyword per part between commas or semicolons.
 std::vector<std::string> Keywords(const Run& run) {
-  std::string text = Tag(run, "LMS_COMPLETION_SUBJECT");
-  if (plx::Trim(text).empty()) text = Tag(run, "LMS_COMPLETION_KEYWORD");
+  std::string text = Tag(run, plx::names::tag::kLmsCompletionSubject);
+  if (plx::Trim(text).empty()) text = Tag(run, plx::names::tag::kLmsCompletionKeyword);
   std::vector<std::string> out;
   size_t from = 0;
   while (from <= text.size()) {
@@ -232,13 +235,13 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
   std::string text = plx::ReadTextFile(file, plx::NoBomAs::Utf8).value_or("");
   const std::string& title = names.title;
   const ManifestIds ids = IdsOf(names);
-  const std::string method = Tag(run, "LMS_COMPLETION_METHOD");
-  const std::string threshold(plx::Trim(Tag(run, "LMS_COMPLETION_THRESHOLD")));
+  const std::string method = Tag(run, plx::names::tag::kLmsCompletionMethod);
+  const std::string threshold(plx::Trim(Tag(run, plx::names::tag::kLmsCompletionThreshold)));
   Replace(text, "_LMS_TITLE_", Xml(title));
-  Replace(text, "_LMS_DESCRIPTION_", Xml(Tag(run, "LMS_COMPLETION_DESC")));
+  Replace(text, "_LMS_DESCRIPTION_", Xml(Tag(run, plx::names::tag::kLmsCompletionDesc)));
   Replace(text, "_LMS_IDENTIFIER_", ids.manifest);
   FillKeywords(text, Keywords(run));
-  Replace(text, "_LMS_VERSION_", Xml(Tag(run, "LMS_COMPLETION_VERSION")));
+  Replace(text, "_LMS_VERSION_", Xml(Tag(run, plx::names::tag::kLmsCompletionVersion)));
   Replace(text, "_LMS_ORG_TITLE_", Xml(title));
   Replace(text, "_LMS_ORG_IDENTIFIER_", ids.organization);
   Replace(text, "_LMS_SCO_TITLE_", Xml(names.scoTitle));
@@ -266,7 +269,7 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
         Replace(text, piece, "");
       Replace(text, "_LMS_PASS_SCORE_", Xml(threshold));
     }
-    const std::string duration = Tag(run, "LMS_COMPLETION_DURATION");
+    const std::string duration = Tag(run, plx::names::tag::kLmsCompletionDuration);
     const size_t colon = duration.find(':');
     const double hours = plx::Val(duration.substr(0, colon));
     const double minutes = colon == std::string::npos ? 0 : plx::Val(duration.substr(colon + 1));
@@ -274,7 +277,7 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
             "PT" + plx::NumberToText(hours) + "H" + plx::NumberToText(minutes) + "M");
     list = run.steps->outputs->GetSCORM2004FileList() + "\r\n" + list;
   } else if (run.args.LMS == pxLMSPublishSCORM || run.args.LMS == pxLMSPublishQVN) {
-    Replace(text, "_LMS_TYPICAL_TIME_", Xml(Tag(run, "LMS_COMPLETION_DURATION")));
+    Replace(text, "_LMS_TYPICAL_TIME_", Xml(Tag(run, plx::names::tag::kLmsCompletionDuration)));
     list = run.steps->outputs->GetSCORM12FileList() + "\r\n" + list;
     if (quiz && numeric) {
       Replace(text, "_LMS_PASS_SCORE_", plx::NumberToText(plx::Val(threshold)));
@@ -307,7 +310,7 @@ void FillCourseFile(Run& run, const fs::path& file,
 // A rule that cannot hold is told to the author and becomes "every slide".
 LmsCompletionRule RuleOf(Run& run) {
   LmsCompletionRule rule;
-  const std::string reporting(plx::Trim(Tag(run, "LMS_REPORTING")));
+  const std::string reporting(plx::Trim(Tag(run, plx::names::tag::kLmsReporting)));
   rule.pass = reporting == "2" || reporting == "3" ? "completed" : "passed";
   rule.fail = reporting == "1" || reporting == "3" ? "failed" : "incomplete";
   int count = 0;
@@ -316,18 +319,19 @@ LmsCompletionRule RuleOf(Run& run) {
   } catch (const std::exception&) {
   }
   rule.slides = std::max(1, count);
-  const std::string method = plx::ToUpperAscii(plx::Trim(Tag(run, "LMS_COMPLETION_METHOD")));
+  const std::string method =
+      plx::ToUpperAscii(plx::Trim(Tag(run, plx::names::tag::kLmsCompletionMethod)));
   if (method == "QUIZ") {
-    const std::string id(plx::Trim(Tag(run, "LMS_COMPLETION_TARGET_ID")));
-    const std::string position(plx::Trim(Tag(run, "LMS_COMPLETION_TARGET")));
+    const std::string id(plx::Trim(Tag(run, plx::names::tag::kLmsCompletionTargetId)));
+    const std::string position(plx::Trim(Tag(run, plx::names::tag::kLmsCompletionTarget)));
     int found = 0;
     for (int i = 1; i <= count && found == 0; ++i) {
       try {
         const ppt::SlidePtr slide = run.presentation->Slides()(i);
         const bool byId = !id.empty() && std::to_string(slide->SlideID()) == id;
         const bool byPosition = id.empty() && position == std::to_string(i);
-        const bool tracked = authoring::GetTag(*slide, "OVERRIDE_EX") == "YES" ||
-                             authoring::GetTag(*slide, "OVERRIDE") == "INTERACTION";
+        const bool tracked = ppt::GetTag(*slide, "OVERRIDE_EX") == "YES" ||
+                             ppt::GetTag(*slide, "OVERRIDE") == "INTERACTION";
         if ((byId || byPosition) && tracked) found = i;
       } catch (const std::exception&) {
       }
@@ -344,7 +348,7 @@ LmsCompletionRule RuleOf(Run& run) {
                          "was viewed"});
     return rule;
   }
-  const std::string threshold(plx::Trim(Tag(run, "LMS_COMPLETION_THRESHOLD")));
+  const std::string threshold(plx::Trim(Tag(run, plx::names::tag::kLmsCompletionThreshold)));
   const bool digits =
       !threshold.empty() && threshold.find_first_not_of("0123456789") == std::string::npos;
   const long wanted = digits && threshold.size() < 10 ? std::stol(threshold) : 0;
@@ -436,20 +440,22 @@ void FillLmsManifests(Run& run) {
   const fs::path manifest = run.staging / "imsmanifest.xml";
   const PackageNames names = NamesOf(run);
   if (fs::is_regular_file(manifest, ec)) FillManifest(run, manifest, names);
-  const std::string quiz = Tag(run, "LMS_COMPLETION_METHOD") == "QUIZ" ? "1" : "";
-  FillCourseFile(run, run.staging / "course.au",
-                 {{"_AICC_URL_", CsvField(names.launchFile)},
-                  {"_AICC_MAX_SCORE_", quiz.empty() ? "" : "100"},
-                  {"_AICC_MASTERY_SCORE_",
-                   quiz.empty() ? "" : CsvField(Tag(run, "LMS_COMPLETION_THRESHOLD"))}});
-  FillCourseFile(run, run.staging / "course.crs",
-                 {{"_AICC_COURSE_CREATOR_", IniValue(Tag(run, "LMS_COMPLETION_CREATOR"))},
-                  {"_AICC_COURSE_ID_", IniValue(names.aiccIdentifier)},
-                  {"_AICC_COURSE_TITLE_", IniValue(names.title)},
-                  {"_AICC_COURSE_DESCRIPTION_", IniValue(Tag(run, "LMS_COMPLETION_DESC"))}});
+  const std::string quiz = Tag(run, plx::names::tag::kLmsCompletionMethod) == "QUIZ" ? "1" : "";
+  FillCourseFile(
+      run, run.staging / "course.au",
+      {{"_AICC_URL_", CsvField(names.launchFile)},
+       {"_AICC_MAX_SCORE_", quiz.empty() ? "" : "100"},
+       {"_AICC_MASTERY_SCORE_",
+        quiz.empty() ? "" : CsvField(Tag(run, plx::names::tag::kLmsCompletionThreshold))}});
+  FillCourseFile(
+      run, run.staging / "course.crs",
+      {{"_AICC_COURSE_CREATOR_", IniValue(Tag(run, plx::names::tag::kLmsCompletionCreator))},
+       {"_AICC_COURSE_ID_", IniValue(names.aiccIdentifier)},
+       {"_AICC_COURSE_TITLE_", IniValue(names.title)},
+       {"_AICC_COURSE_DESCRIPTION_", IniValue(Tag(run, plx::names::tag::kLmsCompletionDesc))}});
   FillCourseFile(run, run.staging / "course.des",
                  {{"_AICC_COURSE_TITLE_", CsvField(names.title)},
-                  {"_AICC_DESCRIPTION_", CsvField(Tag(run, "LMS_COMPLETION_DESC"))}});
+                  {"_AICC_DESCRIPTION_", CsvField(Tag(run, plx::names::tag::kLmsCompletionDesc))}});
 }
 
 }  // namespace tsy

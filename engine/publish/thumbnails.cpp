@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "authoring/core/tags.h"
 #include "engine/publish/run.h"
 #include "engine/support/folders.h"
 #include "platform/base/names.h"
@@ -14,6 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
+#include "platform/ppt/tags.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -147,9 +147,9 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     std::error_code ec;
     std::string override, quiz, type;
     Step("tags", [&] {
-      override = authoring::GetTag(*slide, "OVERRIDE");
-      quiz = authoring::GetTag(*slide, "OVERRIDE_EX");
-      type = plx::ToLowerAscii(authoring::GetTag(*slide, "INTERACTION_TYPE"));
+      override = ppt::GetTag(*slide, "OVERRIDE");
+      quiz = ppt::GetTag(*slide, "OVERRIDE_EX");
+      type = plx::ToLowerAscii(ppt::GetTag(*slide, plx::names::tag::kInteractionType));
     });
     // The stock picture of the data folder, else one of our own drawing.
     auto stockOrOurs = [&](const char* stock, GameKind kind) {

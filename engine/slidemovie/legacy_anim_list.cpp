@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/slide_helpers.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -48,7 +48,7 @@ void AddSpriteToAnimList(PublishState& state, ppt::Shape& shape, bool withWebObj
     TraceFailure("cannot read the z-order position", e);
   }
   step.script.clear();
-  if (withWebObject && authoring::GetTag(shape, plx::names::tag::kWebObjectTrigger) == "0") {
+  if (withWebObject && ppt::GetTag(shape, plx::names::tag::kWebObjectTrigger) == "0") {
     try {
       step.script = GetWebObjectScript(shape, false);
     } catch (const std::exception& e) {

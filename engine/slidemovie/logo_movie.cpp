@@ -2,13 +2,13 @@
 
 #include <system_error>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/support/folders.h"
 #include "engine/support/system_routines.h"
 #include "engine/support/trace_log.h"
 #include "platform/base/numbers.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/image_decode.h"
 
@@ -45,8 +45,8 @@ void WriteLogoMovie(PublishState& state, ppt::Presentation& presentation,
                 plx::CInt(twips.height * 1.33 * (ppi.height / 96.0)));
   float w = twips.width, h = twips.height;
   TwipsToPixels(w, h);
-  if (!authoring::SetTag(presentation, "PlayerLogoHeight", plx::SingleToText(h)) ||
-      !authoring::SetTag(presentation, "PlayerLogoWidth", plx::SingleToText(w))) {
+  if (!ppt::SetTag(presentation, "PlayerLogoHeight", plx::SingleToText(h)) ||
+      !ppt::SetTag(presentation, "PlayerLogoWidth", plx::SingleToText(w))) {
     plx::Trace("CreateLogoSWF: the logo size tags could not be set");
   }
   module.SetJpegQualityFactor(100);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "authoring/core/tags.h"
 #include "engine/export/audio/encoder.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/slide_scripts.h"
@@ -14,6 +13,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "authoring/core/presenter_card.h"
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/support/folders.h"
 #include "engine/support/tag_files.h"
@@ -13,6 +12,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/presenter_card.h"
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/image_decode.h"
 
@@ -42,7 +42,7 @@ void LogStep(std::string_view text) {
 // that folder leaves the record without a photo. nullopt for a card that
 // cannot be read or is too large.
 std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& photoFolder) {
-  const std::optional<authoring::PresenterInfo> values = authoring::ReadPresenterCard(card);
+  const std::optional<ppt::PresenterInfo> values = ppt::ReadPresenterCard(card);
   if (!values) return std::nullopt;
   PresenterRecord r;
   r.XmlPath = card;
@@ -98,7 +98,7 @@ void PresenterLibrary::LoadPresenters(const fs::path& library) {
   plx::Trace("LoadPresenters> Location - " + library.string());
   std::vector<fs::path> folders;
   RunStep(kLoad, [&] {
-    if (auto listed = authoring::PresenterCardFolders(library)) folders = std::move(*listed);
+    if (auto listed = ppt::PresenterCardFolders(library)) folders = std::move(*listed);
   });
   presenters_.assign(folders.size() + 2, PresenterRecord{});
   loaded_ = true;

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/master_lookup.h"
 #include "engine/slidemovie/movie_steps.h"
@@ -17,6 +16,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -35,7 +35,7 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string Tag(ppt::Slide& slide, std::string_view name) { return authoring::GetTag(slide, name); }
+std::string Tag(ppt::Slide& slide, std::string_view name) { return ppt::GetTag(slide, name); }
 
 void Add(PublishState& state, std::string line) {
   state.PresentationLines.push_back(std::move(line));
@@ -145,7 +145,7 @@ float AddSlideEntryHead(PublishState& state, ppt::Slide& slide, long slideIndex,
   Add(state, TextElement("BackgroundFile", BackgroundName(slide, master)));
 
   Log("Gathering: Title");
-  const std::string title = authoring::GetSlideNavTitle(slide);
+  const std::string title = ppt::GetSlideNavTitle(slide);
   Log("Gathering: " + title);
   Log("Gathering: To xml");
   Add(state, CdataElement("Title", CleanSlideEntryText(title)));

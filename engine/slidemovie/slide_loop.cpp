@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/animation_list.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/master_lookup.h"
@@ -26,6 +25,7 @@
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
 #include "platform/ppt/fields.h"
+#include "platform/ppt/tags.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -152,11 +152,11 @@ class SlideConversion {
   }
 
   void Route() {
-    if (authoring::GetTag(slide_, "OVERRIDE_EX") == "YES") {
+    if (ppt::GetTag(slide_, "OVERRIDE_EX") == "YES") {
       plx::Trace("Initializing Tessaly Examora XML", false);
       Guarded([&] { n_.exporter.ExportQuizSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
-    } else if (authoring::GetTag(slide_, "OVERRIDE") == "INTERACTION") {
+    } else if (ppt::GetTag(slide_, "OVERRIDE") == "INTERACTION") {
       Log("Initializing interation");
       Guarded([&] { n_.exporter.ExportInteractionSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
@@ -330,7 +330,7 @@ class SlideConversion {
         ReadOr<std::optional<bool>>(std::nullopt, [&] { return shape.Visible(); });
     if (visible == false && !deck_.processHiddenShapes) return;
     for (std::string_view tag : {"OVERRIDE", "OVERRIDE_SWF", "OVERRIDE_WO"}) {
-      if (authoring::GetTag(shape, tag) == "YES") return;
+      if (ppt::GetTag(shape, tag) == "YES") return;
     }
     // Shown for the build, hidden again whatever happens.
     if (visible == false) shape.SetVisible(true);
@@ -400,7 +400,7 @@ class SlideConversion {
   void WebObjectTrigger(ppt::Shape& shape) {
     if (state_.SwfCompression != 1) return;
     if (!Met([&] {
-          return !shape.AnimationSettings().Animate && authoring::GetTag(shape, "WOTRIGGER") == "0";
+          return !shape.AnimationSettings().Animate && ppt::GetTag(shape, "WOTRIGGER") == "0";
         })) {
       return;
     }
@@ -412,13 +412,13 @@ class SlideConversion {
 
   void PopQuiz() {
     if (state_.SwfCompression != 1) return;
-    const std::string quiz = authoring::GetTag(slide_, "POP_QUIZ");
+    const std::string quiz = ppt::GetTag(slide_, "POP_QUIZ");
     if (quiz.empty()) return;
     Guarded([&] {
       bool narrated = false;
       const std::string T = GetSlideTime(slide_, narrated, *state_.settings);
       const int frame =
-          PopQuizFrame(authoring::GetTag(slide_, "POP_QUIZ_EVENT_TIME"), T, state_.MovieFrameRate);
+          PopQuizFrame(ppt::GetTag(slide_, "POP_QUIZ_EVENT_TIME"), T, state_.MovieFrameRate);
       Module().AddTimelineScript(frame, quiz);
     });
   }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/effect_names.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/slide_helpers.h"
@@ -17,6 +16,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -79,7 +79,7 @@ int ParagraphCount(ppt::Shape& shape) {
 
 // The shape's web-object call when it opens with its step (WOTRIGGER "0").
 std::string StepScript(ppt::Shape& shape) {
-  if (authoring::GetTag(shape, plx::names::tag::kWebObjectTrigger) != "0") return {};
+  if (ppt::GetTag(shape, plx::names::tag::kWebObjectTrigger) != "0") return {};
   return Quietly([&] { return GetWebObjectScript(shape, false); }).value_or("");
 }
 

@@ -7,7 +7,6 @@
 #include <exception>
 #include <utility>
 
-#include "authoring/core/tags.h"
 #include "engine/support/slide_helpers.h"
 #include "engine/support/slide_timing.h"
 #include "engine/support/system_routines.h"
@@ -16,6 +15,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -95,13 +95,13 @@ float ClickDelay(plx::SettingsStore& settings) {
 // The recorded click times: TIMELINEEDIT, else TIMELINE, then the TIMING
 // lengths added up when no click is recorded or the narration was exported.
 std::string RecordedTimeline(ppt::Slide& slide, bool narrationExported) {
-  std::string timeline = authoring::GetTag(slide, kTimelineEditTag);
+  std::string timeline = ppt::GetTag(slide, kTimelineEditTag);
   Log("GetTotalTiming: TIMELINEEDIT: " + timeline);
   if (timeline.empty()) {
-    timeline = authoring::GetTag(slide, kTimelineTag);
+    timeline = ppt::GetTag(slide, kTimelineTag);
     Log("GetTotalTiming: TIMELINE: " + timeline);
   }
-  const std::string timing = authoring::GetTag(slide, kTimingTag);
+  const std::string timing = ppt::GetTag(slide, kTimingTag);
   if ((timeline.empty() || narrationExported) && !plx::Trim(timing).empty()) {
     std::vector<std::string> pieces;
     SplitString(timing, "|", pieces);

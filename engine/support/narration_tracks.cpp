@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "authoring/core/tags.h"
 #include "engine/support/tag_files.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -40,7 +40,7 @@ CarriedTracks CarryTracksToSlideID(ppt::Slide& slide, const fs::path& narrationF
   CarriedTracks carried;
   try {
     const std::int32_t id = slide.SlideID();
-    const std::string a = authoring::GetTag(slide, kAudioIdTag);
+    const std::string a = ppt::GetTag(slide, kAudioIdTag);
     if (a.empty()) return carried;
     const std::optional<std::int32_t> old = AudioIdNumber(a);
     if (old == id) return carried;
@@ -66,7 +66,7 @@ CarriedTracks CarryTracksToSlideID(ppt::Slide& slide, const fs::path& narrationF
                      " not carried: " + copied.Reason());
       }
     }
-    carried.tagReset = authoring::SetTag(slide, kAudioIdTag, std::to_string(id));
+    carried.tagReset = ppt::SetTag(slide, kAudioIdTag, std::to_string(id));
   } catch (const std::exception& e) {
     plx::Trace(std::string("Narration: tracks not carried: ") + e.what());
   }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view kSilentDuration = "Silent duration";
 constexpr std::string_view kSilentDurationDefault = "5";
-constexpr std::string_view kElapsedTimeTag = "ELAPSEDTIME";
+constexpr std::string_view kElapsedTimeTag = plx::names::tag::kElapsedTime;
 
 bool IsRegularFile(const fs::path& file) {
   std::error_code ec;
@@ -131,6 +131,15 @@ std::optional<long long> AudioLengthMs(const fs::path& file) {
   const auto info = ReadWavInfo(file);
   if (!info) return std::nullopt;
   return LengthMs(*info);
+}
+
+float GetAudioFileLength(const fs::path& file) {
+  const auto ms = AudioLengthMs(file);
+  if (!ms) {
+    plx::Trace("GetAudioFileLength: cannot measure " + file.string());
+    return 0;
+  }
+  return static_cast<float>(*ms) / 1000.0F;
 }
 
 std::string GetSlideTime(ppt::Slide& slide, bool& narrated, plx::SettingsStore& settings) {

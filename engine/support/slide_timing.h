@@ -30,6 +30,8 @@ namespace tsy {
 // (any case) by its MPEG Layer III frames, any other as a WAV file. nullopt
 // when the file is missing, not a regular file or cannot be read as that kind.
 std::optional<long long> AudioLengthMs(const std::filesystem::path& file);
+// Length of a WAV or MP3 file in seconds; 0 (traced) when it cannot be measured.
+float GetAudioFileLength(const std::filesystem::path& file);
 
 // The slide's duration in seconds as text ("12.345", "." as decimal point).
 // Sets narrated to true when a narration track gave the time; otherwise

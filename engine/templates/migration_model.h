@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/templates/sections.h"
+#include "platform/base/names.h"
 #include "platform/base/result.h"
 #include "platform/settings/settings.h"
 
@@ -113,8 +114,7 @@ struct CheckList {
 
 inline constexpr std::string_view kStartingView = " (Starting view)";
 inline constexpr std::string_view kStartingTab = " (Starting tab)";
-inline constexpr std::array<std::string_view, 3> kModeNames = {"Standard", "No sidebar",
-                                                               "Slide only"};
+inline constexpr const auto& kModeNames = plx::names::kViewModeNames;
 
 // The deepest a cascade of rules may go; a rule past it is not run.
 inline constexpr int kRuleDepthLimit = 16;

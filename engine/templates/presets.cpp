@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/templates/color_scheme_fields.h"
+
 namespace tsy {
 
 namespace {
@@ -12,48 +14,11 @@ plx::ClassRegistrar registrar{cPresets::kProgId, cPresets::kClsid,
 constexpr std::size_t kSchemes = 11;
 constexpr std::size_t kElements = 39;
 
-// Every scheme writes the elements in this order.
-constexpr std::array<std::string_view, kElements> kElementNames = {
-    "enabled",
-    "schemename",
-    "backgroundColorMaster",
-    "backgroundColor1",
-    "backgroundColor1accent",
-    "textColor1",
-    "slideEnableShadow",
-    "seekbarBarColor",
-    "seekbarTextColor",
-    "seekbarBackgroundColor",
-    "waitforuserHighlightColor",
-    "buttonTextColor",
-    "buttonFaceColor",
-    "buttonRolloverColor",
-    "sidebarEnableShade",
-    "outlineEnableShade",
-    "outlineHighlightColor",
-    "outlineRolloverColor",
-    "outlineTouchColor",
-    "outlineSeperatorColor",
-    "outlineIconColor",
-    "scrollbarColor1",
-    "scrollbarBackgroundColor",
-    "scrollbarArrowColor",
-    "tabLineColor",
-    "tabTextColor",
-    "tabRolloverColor",
-    "tabActiveColor1",
-    "tabActiveColor2",
-    "gradColor1a",
-    "gradColor1b",
-    "gradColor2a",
-    "gradColor2b",
-    "gradColor3a",
-    "gradColor3b",
-    "ttBgColor",
-    "ttTextColor",
-    "ttBorderColor",
-    "htmlBgColor",
-};
+// Every scheme writes "enabled", then the fields in the table's order.
+constexpr std::string_view ElementName(std::size_t e) {
+  return e == 0 ? std::string_view("enabled") : templates::kColorSchemeFieldTable[e - 1].name;
+}
+static_assert(kElements == templates::kColorSchemeFieldCount + 1);
 
 using Row = std::array<std::string_view, kSchemes>;
 
@@ -177,11 +142,11 @@ std::string SchemeText(std::size_t scheme) {
   for (std::size_t e = 0; e < kElements; ++e) {
     out += kBreak;
     out += "    <";
-    out += kElementNames[e];
+    out += ElementName(e);
     out += '>';
     out += kValues[e][scheme];
     out += "</";
-    out += kElementNames[e];
+    out += ElementName(e);
     out += '>';
   }
   out += kBreak;

@@ -8,10 +8,10 @@
 #include <functional>
 #include <optional>
 
-#include "authoring/core/xml_values.h"
 #include "platform/base/openfile.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/xml_values.h"
 
 namespace tsy::templates {
 
@@ -56,7 +56,7 @@ std::string ValueOf(std::string_view element, std::string_view text) {
 
 std::string Between(std::string_view start, std::string_view end, std::string_view text) {
   const std::optional<std::string_view> walked = Walked(start, end, text);
-  return walked ? authoring::GetXMLValue(start, end, *walked) : std::string();
+  return walked ? ppt::GetXMLValue(start, end, *walked) : std::string();
 }
 
 std::vector<std::string> ValuesOf(std::string_view element, std::string_view text) {
@@ -64,7 +64,7 @@ std::vector<std::string> ValuesOf(std::string_view element, std::string_view tex
   const std::string open = Open(element);
   const std::string close = Close(element);
   if (const std::optional<std::string_view> walked = Walked(open, close, text)) {
-    authoring::GetXMLValues(open, close, values, *walked);
+    ppt::GetXMLValues(open, close, values, *walked);
   }
   return values;
 }

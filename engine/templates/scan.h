@@ -1,5 +1,5 @@
 // How the template readers find values: plain text search, never an XML
-// parser. The value scanners are authoring::GetXMLValue / GetXMLValues (the
+// parser. The value scanners are ppt::GetXMLValue / ppt::GetXMLValues (the
 // last occurrence wins; positions are wide, so sections past character 32,767
 // read like any other). Tag comparisons are exact; only the values tested for
 // "true" are lower-cased.

@@ -325,9 +325,9 @@ void TemplateModel::ReadDisplayModes(std::string_view t) {
     SetCheck(ModeCheck(k), FromBool(offered));
     SetListTick(List::Display, k, offered);
   }
-  if (Ticked(Check::Modes2)) ChooseModeDefault("Slide only");
-  if (Ticked(Check::Modes1)) ChooseModeDefault("No sidebar");
-  if (Ticked(Check::Modes0)) ChooseModeDefault("Standard");
+  if (Ticked(Check::Modes2)) ChooseModeDefault(kModeNames[2]);
+  if (Ticked(Check::Modes1)) ChooseModeDefault(kModeNames[1]);
+  if (Ticked(Check::Modes0)) ChooseModeDefault(kModeNames[0]);
   bSkipListClick = true;
   const std::string start = FirstOf("defaultmode", d);
   if (start == "1" || start == "2" || start == "3") {

@@ -4,6 +4,7 @@
 // grouped, and spelled exactly as stored.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace plx::names {
@@ -128,7 +129,70 @@ inline constexpr std::string_view kWebObjectToolBar = "WOTBAR";
 inline constexpr std::string_view kWebObjectResizable = "WORESIZE";
 inline constexpr std::string_view kWebObjectScrollBars = "WOSCROLL";
 inline constexpr std::string_view kWebObjectTrigger = "WOTRIGGER";
+// Tags both the dialogs and the engine read or write: LMS packages (the
+// presentation's), learning games and quiz packages (the slide's), Flash
+// movies and web objects (the shape's), attachments (numbered from 1).
+inline constexpr std::string_view kElapsedTime = "ELAPSEDTIME";
+inline constexpr std::string_view kExzAdvanceMode = "EXZ_ADVANCE_MODE";
+inline constexpr std::string_view kExzTrap = "EXZ_TRAP";
+inline constexpr std::string_view kExzUrl = "EXZ_URL";
+inline constexpr std::string_view kInteractionAnsPrefix = "INTERACTION_ANS_";
+inline constexpr std::string_view kInteractionAudioEffects = "INTERACTION_AUDIO_EFFECTS";
+inline constexpr std::string_view kInteractionFailFb = "INTERACTION_FAIL_FB";
+inline constexpr std::string_view kInteractionNoOfQuestions = "INTERACTION_NO_OF_QUESTIONS";
+inline constexpr std::string_view kInteractionPassingScore = "INTERACTION_PASSING_SCORE";
+inline constexpr std::string_view kInteractionPassFb = "INTERACTION_PASS_FB";
+inline constexpr std::string_view kInteractionQPrefix = "INTERACTION_Q_";
+inline constexpr std::string_view kInteractionShowCustomInstruction =
+    "INTERACTION_SHOW_CUSTOM_INSTRUCTION";
+inline constexpr std::string_view kInteractionShowCustomInstructionText =
+    "INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT";
+inline constexpr std::string_view kInteractionShowInstructions = "INTERACTION_SHOW_INSTRUCTIONS";
+inline constexpr std::string_view kInteractionTimePrefix = "INTERACTION_TIME_";
+inline constexpr std::string_view kInteractionTitle = "INTERACTION_TITLE";
+inline constexpr std::string_view kInteractionTrap = "INTERACTION_TRAP";
+inline constexpr std::string_view kInteractionType = "INTERACTION_TYPE";
+inline constexpr std::string_view kLmsCompletionAiccId = "LMS_COMPLETION_AICC_ID";
+inline constexpr std::string_view kLmsCompletionCreator = "LMS_COMPLETION_CREATOR";
+inline constexpr std::string_view kLmsCompletionDesc = "LMS_COMPLETION_DESC";
+inline constexpr std::string_view kLmsCompletionDuration = "LMS_COMPLETION_DURATION";
+inline constexpr std::string_view kLmsCompletionId = "LMS_COMPLETION_ID";
+inline constexpr std::string_view kLmsCompletionInteraction = "LMS_COMPLETION_INTERACTION";
+inline constexpr std::string_view kLmsCompletionKeyword = "LMS_COMPLETION_KEYWORD";
+inline constexpr std::string_view kLmsCompletionMethod = "LMS_COMPLETION_METHOD";
+inline constexpr std::string_view kLmsCompletionScoId = "LMS_COMPLETION_SCO_ID";
+inline constexpr std::string_view kLmsCompletionScoTitle = "LMS_COMPLETION_SCO_TITLE";
+inline constexpr std::string_view kLmsCompletionSubject = "LMS_COMPLETION_SUBJECT";
+inline constexpr std::string_view kLmsCompletionTarget = "LMS_COMPLETION_TARGET";
+inline constexpr std::string_view kLmsCompletionTargetId = "LMS_COMPLETION_TARGET_ID";
+inline constexpr std::string_view kLmsCompletionThreshold = "LMS_COMPLETION_THRESHOLD";
+inline constexpr std::string_view kLmsCompletionTitle = "LMS_COMPLETION_TITLE";
+inline constexpr std::string_view kLmsCompletionUrl = "LMS_COMPLETION_URL";
+inline constexpr std::string_view kLmsCompletionVersion = "LMS_COMPLETION_VERSION";
+inline constexpr std::string_view kLmsDataAicc = "LMS_DATA_AICC";
+inline constexpr std::string_view kLmsDataScorm = "LMS_DATA_SCORM";
+inline constexpr std::string_view kLmsProtocolMethod = "LMS_PROTOCOL_METHOD";
+inline constexpr std::string_view kLmsProtocolVersion = "LMS_PROTOCOL_VERSION";
+inline constexpr std::string_view kLmsReporting = "LMS_REPORTING";
+inline constexpr std::string_view kLoaderBuffer = "LOADER_BUFFER";
+inline constexpr std::string_view kPresentationTitle = "PRESENTATION_TITLE";
+inline constexpr std::string_view kSwfMoviePath = "SWF_MOVIE_PATH";
+inline constexpr std::string_view kTessalyLayerTiming = "TESSALY_LAYER_TIMING";
+inline constexpr std::string_view kTessalyPlayerSeek = "TESSALY_PLAYER_SEEK";
+inline constexpr std::string_view kTessalyReferencePrefix = "TESSALY_REFERENCE_";
+inline constexpr std::string_view kTessalyReferenceCount = "TESSALY_REFERENCE_COUNT";
+inline constexpr std::string_view kTessalyReferenceTitlePrefix = "TESSALY_REFERENCE_TITLE_";
+inline constexpr std::string_view kTessalyReferenceTypePrefix = "TESSALY_REFERENCE_TYPE_";
+inline constexpr std::string_view kTessalyScaleMode = "TESSALY_SCALE_MODE";
+inline constexpr std::string_view kTsyPlayer = "TSY_PLAYER";
+inline constexpr std::string_view kWindowSizeHeight = "WINDOW_SIZE_HEIGHT";
+inline constexpr std::string_view kWindowSizeWidth = "WINDOW_SIZE_WIDTH";
 }  // namespace tag
+
+// The player's view modes, by their stored code (TESSALY_VIEW_MODE "0", "1",
+// "2"; a template's modes in the same order): the one list of their names.
+inline constexpr std::array<std::string_view, 3> kViewModeNames = {"Standard", "No sidebar",
+                                                                   "Slide only"};
 
 // The most questions a learning game's tags may count (INTERACTION_NO_OF_QUESTIONS);
 // a larger count is a deck from elsewhere, read up to this many and traced.

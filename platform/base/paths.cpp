@@ -132,6 +132,14 @@ bool IsSafeFileName(std::string_view name) {
   });
 }
 
+bool IsInvalidFileName(std::string_view name) {
+  if (name.empty()) return true;
+  if (name.find_first_of(std::string_view("\"+/\\[]:;|=?*<>\0", 15)) != std::string_view::npos) {
+    return true;
+  }
+  return name.find_first_not_of('.') == std::string_view::npos;
+}
+
 std::string SafeFileName(std::string_view name) {
   std::string out;
   out.reserve(name.size());

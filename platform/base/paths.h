@@ -37,6 +37,13 @@ bool HasControlCharacters(std::string_view path);
 // not "." or "..", no "/" or "\\", no control characters (0-31, 127), no NUL.
 bool IsSafeFileName(std::string_view name);
 
+// The stricter check of a name the author types (a title, a playlist or
+// template name): true for the empty name, a name holding any of
+// " + / \ [ ] : ; | = ? * < >, a name made only of dots ("." and ".." name
+// folders, not files) and a name holding a NUL. Other characters (comma, full
+// stop, blanks) are allowed.
+bool IsInvalidFileName(std::string_view name);
+
 // Cleans a name into one path component: "/", "\\", ":" and control
 // characters become "_"; leading blanks and trailing blanks and dots are
 // removed. Returns "" when nothing usable is left (empty, or only dots, which

@@ -332,6 +332,17 @@ std::string ReplaceAll(std::string_view text, std::string_view search,
   return out;
 }
 
+std::string ReplaceSpecialChars(std::string_view text) {
+  static const std::pair<unsigned char, std::string_view> kPairs[] = {
+      {153, "(tm)"}, {174, "(R)"}, {169, "(c)"}, {150, "-"}, {151, "-"},   {145, "'"},
+      {146, "'"},    {147, "\""},  {148, "\""},  {11, " "},  {133, "..."},
+  };
+  std::string out(text);
+  for (const auto& [code, replacement] : kPairs)
+    out = ReplaceAll(out, Utf16ToUtf8(std::u16string(1, UnitOfAnsi(code))), replacement);
+  return out;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 bool EndsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 

@@ -103,6 +103,11 @@ std::string RemoveChar(std::string_view text, std::string_view character);
 std::string ReplaceAll(std::string_view text, std::string_view search,
                        std::string_view replacement);
 
+// Typographic characters to plain ASCII: trade mark "(tm)", registered "(R)",
+// copyright "(c)", en and em dash "-", curly single quotes "'", curly double
+// quotes '"', the line break (code 11) one blank, the ellipsis "...".
+std::string ReplaceSpecialChars(std::string_view text);
+
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 

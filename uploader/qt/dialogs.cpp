@@ -10,12 +10,14 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/ui/qt/strings.h"
+
 namespace uploader {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 // Places widgets in dialog units of the owner's font: a horizontal unit is a
 // quarter of the average character width, a vertical one an eighth of the

@@ -12,12 +12,12 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/wizards/qt/flash_wizard_dialog.h"
 #include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
@@ -233,7 +233,7 @@ TEST(Desktop, HiddenSlidesAreMarked) {
   w.show();
   ASSERT_TRUE(w.Open(f.deck));
   w.Presentation()->Slides().Item(2)->SlideShowTransition().Hidden = true;
-  authoring::SetTag(*w.Presentation()->Slides().Item(3), "TESSALY_HIDE_SLIDE", "1");
+  ppt::SetTag(*w.Presentation()->Slides().Item(3), "TESSALY_HIDE_SLIDE", "1");
   w.Refresh();  // as after a command
   WaitForThumbnails(w);
   EXPECT_EQ(w.Thumbnails()->item(0)->text(), "1");
@@ -389,10 +389,10 @@ TEST(Desktop, TagsTheDialogsWriteMarkTheDeckChangedAndReachTheSavedFile) {
   auto app = ppt::Application::Create();
   pptx::InstallFileHandler(*app);
   auto saved = app->PresentationsOpen(f.deck);
-  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_REFERENCE_1"), "https://example.org/course");
-  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_REFERENCE_TITLE_1"), "Course page");
-  EXPECT_EQ(authoring::GetTag(*saved, "TESSALY_TEMPLATE"), "Mine");
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
+  EXPECT_EQ(ppt::GetTag(*saved, "TESSALY_REFERENCE_1"), "https://example.org/course");
+  EXPECT_EQ(ppt::GetTag(*saved, "TESSALY_REFERENCE_TITLE_1"), "Course page");
+  EXPECT_EQ(ppt::GetTag(*saved, "TESSALY_TEMPLATE"), "Mine");
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
 }
 
 TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {
@@ -413,8 +413,8 @@ TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {
   });
   attachments->trigger();
   auto p = f.host.gPPTApp->ActivePresentation();
-  EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_COUNT"), "1");
-  EXPECT_EQ(authoring::GetTag(*p, "TESSALY_REFERENCE_1"), "https://example.org/course");
+  EXPECT_EQ(ppt::GetTag(*p, "TESSALY_REFERENCE_COUNT"), "1");
+  EXPECT_EQ(ppt::GetTag(*p, "TESSALY_REFERENCE_1"), "https://example.org/course");
 }
 
 TEST(Desktop, PlayerTemplatesOpensTheTemplateEditor) {
@@ -525,7 +525,7 @@ TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
   insert->trigger();
   ppt::Slide& slide = *w.Presentation()->Slides().Item(1);
   ASSERT_EQ(slide.Shapes().Count(), 3);
-  EXPECT_EQ(authoring::GetTag(*slide.Shapes().Item(3), "OVERRIDE_SWF"), "YES");
+  EXPECT_EQ(ppt::GetTag(*slide.Shapes().Item(3), "OVERRIDE_SWF"), "YES");
   // Selecting the movie offers its edit; the wizard opens on the display page.
   QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {360, 270}));
   ASSERT_TRUE(edit->isEnabled());

@@ -14,7 +14,7 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/templateeditor/qt/text_labels_page.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/migration_model.h"
 #include "platform/base/paths.h"

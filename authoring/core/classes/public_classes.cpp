@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "authoring/core/active_document.h"
-#include "authoring/core/tags.h"
 #include "authoring/type_library.h"
 #include "engine/support/narration_tracks.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring {
 

@@ -17,17 +17,6 @@ void Touch(const fs::path& p, const std::string& content = "x") {
   std::ofstream(p, std::ios::binary) << content;
 }
 
-TEST(AuthCoreFiles, IsInvalidFileName) {
-  const std::pair<std::string, bool> cases[] = {
-      {"", true},         {"a/b", true},  {"why?", true},  {"say \"hi\"", true}, {"a+b", true},
-      {"a\\b", true},     {"[x]", true},  {"c:", true},    {"a;b", true},        {"a|b", true},
-      {"a=b", true},      {"*", true},    {"<x>", true},   {".", true},          {"..", true},
-      {std::string("a\0b", 3), true},
-      {"report.xml", false}, {"a,b", false}, {"My Title", false}, {"..a", false}, {"a\tb", false},
-  };
-  for (const auto& [name, invalid] : cases) EXPECT_EQ(IsInvalidFileName(name), invalid) << name;
-}
-
 TEST(AuthCoreFiles, GetFileNameFromPath) {
   EXPECT_EQ(GetFileNameFromPath("/dir/file.name.xml", "", true), "file");
   EXPECT_EQ(GetFileNameFromPath("/dir/file.name.xml", ".XML", false), "file.name");

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "authoring/type_library.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace authoring {

@@ -64,13 +64,6 @@ TEST(GetRegistryString, GivesTextsWithExpandableOnesExpanded) {
   plx::SetDefaultRegistryStore(nullptr);
 }
 
-TEST(GetAudioFileLength, AnUnmeasurableFileIsZero) {
-  plx::TempDir dir;
-  std::ofstream(dir.path() / "junk.MP3") << "not an mp3 at all";
-  EXPECT_EQ(GetAudioFileLength(dir.path() / "junk.MP3"), 0.0F);
-  EXPECT_EQ(GetAudioFileLength(dir.path() / "missing.wav"), 0.0F);
-}
-
 TEST(GetRandomString, DrawsFromTheSixtyTwoSymbolsAndDiffersWithinOneTick) {
   EXPECT_EQ(GetRandomString(0), "");
   EXPECT_EQ(GetRandomString(-3), "");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "authoring/core/text_cleaning.h"
-#include "authoring/core/xml_values.h"
+#include "platform/ppt/xml_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view open = line();
   const std::string_view close = line();
   std::vector<std::string> values;
-  authoring::GetXMLValues(open, close, values, in);
-  const std::string last = authoring::GetXMLValue(open, close, in);
+  ppt::GetXMLValues(open, close, values, in);
+  const std::string last = ppt::GetXMLValue(open, close, in);
   if (values.empty() && !last.empty()) std::abort();  // a value needs a closing tag
   (void)authoring::StripSpecialChars(in);
-  (void)authoring::ReplaceSpecialChars(in);
+  (void)plx::ReplaceSpecialChars(in);
   std::string rest(in);
   while (!authoring::SplitAtDelimiter(rest, std::string_view("\0", 1)).empty()) {
   }

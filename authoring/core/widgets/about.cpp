@@ -20,6 +20,7 @@
 #include "platform/base/text.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring {
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 const QColor kBackground(233, 233, 233);
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using plx::qt::Q;
 
 void Paint(QWidget& w) {
   QPalette p = w.palette();

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/qt/strings.h"
+
 namespace authoring {
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using plx::qt::Q;
 }  // namespace
 
 ProgressWindow::ProgressWindow(QWidget* owner)

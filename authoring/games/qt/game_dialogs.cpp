@@ -15,6 +15,7 @@
 
 #include "authoring/core/widgets/window_helpers.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::games {
 
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 wizards::WizardDialog::Options Large(const Host& host, QString name, QString caption) {
   return {.objectName = std::move(name),

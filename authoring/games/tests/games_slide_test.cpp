@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "authoring/core/host.h"
-#include "authoring/core/tags.h"
 #include "authoring/games/game_tags.h"
 #include "authoring/games/show_interaction.h"
 #include "authoring/games/tests/games_world.h"
@@ -13,6 +12,7 @@
 #include "platform/ppt/builder.h"
 #include "platform/ppt/constants.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/settings/settings.h"
 
 namespace authoring::games {

@@ -14,6 +14,7 @@
 
 #include "authoring/library/qt/presenter_card_dialog.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::library {
 
@@ -70,7 +71,7 @@ class RowsTable : public QAbstractTableModel {
   std::function<bool(int)> bold_;
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
 
 QTableView* MakeGrid(QWidget* parent, QAbstractTableModel* model, int columns) {
   auto* grid = new QTableView(parent);

@@ -6,10 +6,10 @@
 #include <zlib.h>
 #include <fstream>
 
-#include "authoring/core/presenter_card.h"
 #include "authoring/library/library_common.h"
 #include "authoring/library/tests/fixtures.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/presenter_card.h"
 
 namespace authoring::library::testing {
 namespace {
@@ -30,9 +30,9 @@ std::string FileBytes(const fs::path& p) {
 
 TEST(PresenterCardFormat, BytesAsTheLibraryWritesThem) {
   plx::TempDir dir;
-  const PresenterInfo card{"R&D <Chief>", "Head",     "a@b.c",       "one\r\ntwo",
-                           "2",           "face.png", "0123456789AB"};
-  ASSERT_TRUE(WritePresenterCard(dir.path() / "PresenterInfo.xml", card));
+  const ppt::PresenterInfo card{"R&D <Chief>", "Head",     "a@b.c",       "one\r\ntwo",
+                                "2",           "face.png", "0123456789AB"};
+  ASSERT_TRUE(ppt::WritePresenterCard(dir.path() / "PresenterInfo.xml", card));
   const std::u16string expected =
       u"<?xml version=\"1.0\" encoding=\"utf-16\" ?>\r\n"
       u"<PresenterInfo>\r\n"
@@ -49,15 +49,15 @@ TEST(PresenterCardFormat, BytesAsTheLibraryWritesThem) {
 
 TEST(PresenterCardFormat, RoundTripOfAwkwardValues) {
   plx::TempDir dir;
-  const PresenterInfo cards[] = {
+  const ppt::PresenterInfo cards[] = {
       {"R&D <x>", "", "", "", "1", "", "AAAAAAAAAAAA"},
       {"Zoë 😀", "T", "e", std::string(40000, 'b') + "\r\n]]>\n<x/>", "2", "p.swf", "B"},
       {"", "", "", "", "", "", ""},
   };
-  for (const PresenterInfo& card : cards) {
+  for (const ppt::PresenterInfo& card : cards) {
     const fs::path file = dir.path() / "card.xml";
-    ASSERT_TRUE(WritePresenterCard(file, card));
-    EXPECT_EQ(ReadPresenterCard(file), card);
+    ASSERT_TRUE(ppt::WritePresenterCard(file, card));
+    EXPECT_EQ(ppt::ReadPresenterCard(file), card);
   }
 }
 
@@ -75,30 +75,30 @@ TEST(PresenterCardFormat, ReadsAsTheEngineReads) {
       {std::string("<Name>A\0B</Name>", 16), std::string("A\0B", 3), ""},
       {"<Title>only</Title>", "", ""},    // missing elements
       {"<GUID>../x</GUID>", "", "../x"},  // raw: the readers check
-      {std::string(kMaxPresenterCardBytes + 1, ' '), std::nullopt, ""},
+      {std::string(ppt::kMaxPresenterCardBytes + 1, ' '), std::nullopt, ""},
   };
   for (const Case& c : cases) {
     WriteFile(f, c.bytes);
-    const std::optional<PresenterInfo> card = ReadPresenterCard(f);
+    const std::optional<ppt::PresenterInfo> card = ppt::ReadPresenterCard(f);
     ASSERT_EQ(card.has_value(), c.name.has_value()) << c.bytes.substr(0, 30);
     if (!card) continue;
     EXPECT_EQ(card->Name, *c.name);
     EXPECT_EQ(card->GUID, c.guid);
   }
-  EXPECT_FALSE(ReadPresenterCard(dir.path() / "missing.xml"));
+  EXPECT_FALSE(ppt::ReadPresenterCard(dir.path() / "missing.xml"));
   ASSERT_EQ(mkfifo((dir.path() / "fifo.xml").c_str(), 0600), 0);
-  EXPECT_FALSE(ReadPresenterCard(dir.path() / "fifo.xml"));  // refused, never waited on
-  EXPECT_FALSE(ReadPresenterCard(dir.path()));
+  EXPECT_FALSE(ppt::ReadPresenterCard(dir.path() / "fifo.xml"));  // refused, never waited on
+  EXPECT_FALSE(ppt::ReadPresenterCard(dir.path()));
 }
 
 TEST(PresenterCardFormat, TagsOfTheFormatAreNamed) {
-  EXPECT_EQ(ForbiddenCardText("a </Bio> b"), "</Bio>");
-  EXPECT_EQ(ForbiddenCardText("<GUID>"), "<GUID>");
-  EXPECT_EQ(ForbiddenCardText("</PresenterInfo>"), "</PresenterInfo>");
-  EXPECT_EQ(ForbiddenCardText("R&D <Chief> </b> <bio>"), "");
+  EXPECT_EQ(ppt::ForbiddenCardText("a </Bio> b"), "</Bio>");
+  EXPECT_EQ(ppt::ForbiddenCardText("<GUID>"), "<GUID>");
+  EXPECT_EQ(ppt::ForbiddenCardText("</PresenterInfo>"), "</PresenterInfo>");
+  EXPECT_EQ(ppt::ForbiddenCardText("R&D <Chief> </b> <bio>"), "");
   // Why: such a value does not read back.
-  const PresenterInfo card{"n", "", "", "x</Bio>y", "1", "", "G"};
-  EXPECT_NE(ParsePresenterCard(PresenterCardText(card)).Bio, card.Bio);
+  const ppt::PresenterInfo card{"n", "", "", "x</Bio>y", "1", "", "G"};
+  EXPECT_NE(ppt::ParsePresenterCard(ppt::PresenterCardText(card)).Bio, card.Bio);
 }
 
 // Photos and logos: regular files that decode only, each refusal saying why;

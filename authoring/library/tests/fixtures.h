@@ -28,7 +28,7 @@ class FaultyFiles : public LibraryFiles {
   bool Copy(const fs::path& from, const fs::path& to) override {
     return failCopyTo.count(to) ? false : LibraryFiles::Copy(from, to);
   }
-  bool WriteCard(const fs::path& f, const PresenterInfo& c) override {
+  bool WriteCard(const fs::path& f, const ppt::PresenterInfo& c) override {
     return failWrite.count(f) ? false : LibraryFiles::WriteCard(f, c);
   }
   bool RemoveFile(const fs::path& p) override {

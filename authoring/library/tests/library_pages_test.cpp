@@ -16,10 +16,10 @@ namespace {
 using plx::MessageResult;
 using plx::PromptAnswer;
 
-void AddCard(const fs::path& library, const std::string& folder, const PresenterInfo& card,
+void AddCard(const fs::path& library, const std::string& folder, const ppt::PresenterInfo& card,
              const std::string& photoBytes = "") {
   fs::create_directories(library / folder);
-  ASSERT_TRUE(WritePresenterCard(library / folder / "PresenterInfo.xml", card));
+  ASSERT_TRUE(ppt::WritePresenterCard(library / folder / "PresenterInfo.xml", card));
   if (!photoBytes.empty()) WriteFile(library / folder / card.Filename, photoBytes);
 }
 
@@ -143,7 +143,7 @@ TEST_F(PresentersPage, AddWritesCardCopiesPhotoAndSelects) {
   ASSERT_EQ(form.given.size(), 1u);
   EXPECT_EQ(form.given[0].caption, "New Presenter");
   const fs::path folder = w.presenters / "R&D <Chief>";
-  const auto card = ReadPresenterCard(folder / "PresenterInfo.xml");
+  const auto card = ppt::ReadPresenterCard(folder / "PresenterInfo.xml");
   ASSERT_TRUE(card);
   EXPECT_EQ(card->Name, "R&D <Chief>");
   EXPECT_EQ(card->Bio, "line 1\r\nline 2\r\nline 3");
@@ -176,7 +176,7 @@ TEST_F(PresentersPage, FolderNamesStayInsideTheLibrary) {
     form.answer = Fields(c.name);
     m.Add(form.Fn());
     EXPECT_TRUE(fs::is_regular_file(w.presenters / c.folder / "PresenterInfo.xml")) << c.name;
-    EXPECT_EQ(ReadPresenterCard(w.presenters / c.folder / "PresenterInfo.xml")->Name, c.name);
+    EXPECT_EQ(ppt::ReadPresenterCard(w.presenters / c.folder / "PresenterInfo.xml")->Name, c.name);
   }
   EXPECT_TRUE(fs::is_directory("/etc"));
 }
@@ -190,7 +190,7 @@ TEST_F(PresentersPage, EveryFolderSuffixTakenWritesNothing) {
   form.answer = Fields("Plato");
   m.Add(form.Fn());
   EXPECT_EQ(m.Rows().size(), rows);
-  EXPECT_EQ(ReadPresenterCard(w.presenters / "Plato" / "PresenterInfo.xml")->GUID, "CCC");
+  EXPECT_EQ(ppt::ReadPresenterCard(w.presenters / "Plato" / "PresenterInfo.xml")->GUID, "CCC");
   ASSERT_EQ(w.Messages().size(), 1u);
   EXPECT_NE(w.Messages()[0].find("Plato"), std::string::npos);
 }
@@ -230,7 +230,7 @@ TEST_F(PresentersPage, EditKeepsFolderAndGuidAndCopiesOnlyANewPhoto) {
   ASSERT_EQ(form.given.size(), 1u);
   EXPECT_EQ(form.given[0].photo, "m.png");
   EXPECT_EQ(form.given[0].cache, w.presenters / "Mary Ann Smith" / "m.png");
-  auto card = ReadPresenterCard(w.presenters / "Mary Ann Smith" / "PresenterInfo.xml");
+  auto card = ppt::ReadPresenterCard(w.presenters / "Mary Ann Smith" / "PresenterInfo.xml");
   EXPECT_EQ(card->Name, "Mary Jones");
   EXPECT_EQ(card->GUID, "AAA");
   EXPECT_EQ(card->Filename, "m.png");
@@ -240,7 +240,7 @@ TEST_F(PresentersPage, EditKeepsFolderAndGuidAndCopiesOnlyANewPhoto) {
   form.answer = Fields("Mary Jones", other.string(), false);
   m.Edit(form.Fn());
   EXPECT_TRUE(fs::is_regular_file(w.presenters / "Mary Ann Smith" / "new.png"));
-  card = ReadPresenterCard(w.presenters / "Mary Ann Smith" / "PresenterInfo.xml");
+  card = ppt::ReadPresenterCard(w.presenters / "Mary Ann Smith" / "PresenterInfo.xml");
   EXPECT_EQ(card->Filename, "new.png");
   EXPECT_EQ(card->AspectRatio, "2");
   EXPECT_EQ(m.PreviewState().file, w.presenters / "Mary Ann Smith" / "new.png");
@@ -271,7 +271,7 @@ TEST_F(PresentersPage, DeleteThroughALinkRemovesTheLinkOnly) {
   fs::remove(w.presenters / "Link");
   fs::create_directory_symlink(outside, w.presenters / "Link");
   WriteFile(outside / "PresenterInfo.xml",
-            PresenterCardText({"L Link", "", "", "", "1", "", "LLL"}));
+            ppt::PresenterCardText({"L Link", "", "", "", "1", "", "LLL"}));
   m.Load();
   ASSERT_TRUE(m.SelectGuid("LLL"));
   w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));

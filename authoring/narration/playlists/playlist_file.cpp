@@ -1,6 +1,6 @@
 #include "authoring/narration/playlists/playlist_file.h"
 
-#include "authoring/core/xml_values.h"
+#include "platform/ppt/xml_values.h"
 #include "engine/export/audio/encoder.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -46,10 +46,10 @@ plx::Status WritePlaylistFile(const fs::path& folder, const PlaylistContent& con
 
 PlaylistRead ReadPlaylistText(std::string_view text) {
   PlaylistRead read;
-  const std::string loop = authoring::GetXMLValue("<loop>", "</loop>", text);
+  const std::string loop = ppt::GetXMLValue("<loop>", "</loop>", text);
   read.loop = loop.empty() || plx::EqualsNoCase(loop, "true");
-  read.volume = plx::Val(authoring::GetXMLValue("<relativevolume>", "</relativevolume>", text));
-  authoring::GetXMLValues("<filename>", "</filename>", read.filenames, text);
+  read.volume = plx::Val(ppt::GetXMLValue("<relativevolume>", "</relativevolume>", text));
+  ppt::GetXMLValues("<filename>", "</filename>", read.filenames, text);
   if (read.filenames.size() > kMostTracks) {
     read.filenames.resize(kMostTracks);
     read.cut = true;

@@ -5,7 +5,7 @@
 // declaration, line 2 "<playlist>", line 3 the elements directly one after
 // the other and "</playlist>", no line end after it. Values are written as
 // they stand (no escaping) and read back by plain text search with
-// authoring::GetXMLValue(s), exactly as the publishing engine reads them.
+// ppt::GetXMLValue(s), exactly as the publishing engine reads them.
 #pragma once
 
 #include <cstdint>

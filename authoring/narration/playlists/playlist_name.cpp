@@ -18,7 +18,7 @@ void Warn(plx::Prompter& prompter, std::string text) {
 }  // namespace
 
 bool IsUsablePlaylistName(std::string_view name) {
-  return !authoring::IsInvalidFileName(name) && plx::SafeFileName(name) == name;
+  return !plx::IsInvalidFileName(name) && plx::SafeFileName(name) == name;
 }
 
 bool PlaylistNameModel::Ok() {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"

@@ -46,7 +46,7 @@ TEST(EncodeRun, EncodeRemakesEveryMp3FromItsWav) {
   const auto events = progress.Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "lblStatus: Encoding audio for slide 3..."),
             events.end());
-  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << "encoding marks nothing";
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << "encoding marks nothing";
 }
 
 TEST(EncodeRun, DecodeMakesMissingWavsAndMarksThePresentationOnce) {
@@ -62,7 +62,7 @@ TEST(EncodeRun, DecodeMakesMissingWavsAndMarksThePresentationOnce) {
   EXPECT_EQ(*plx::ReadFileBytes(w.Track(2, ".wav")), "the master, kept");
   EXPECT_TRUE(r.marked);
   auto saved = w.Reloaded();
-  EXPECT_EQ(authoring::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
+  EXPECT_EQ(ppt::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
   EXPECT_EQ(progress.Text("lblStatus"), "Task complete. 1 narration track was decoded.");
 }
 
@@ -116,7 +116,7 @@ TEST(EncodeRun, AFailedDecodeIsNamedAndThePresentationIsNotMarked) {
     ASSERT_FALSE(r.failures.empty()) << c.what;
     EXPECT_EQ(r.failures[0].slide, 1) << c.what;
     EXPECT_FALSE(r.marked) << c.what;
-    EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << c.what;
+    EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << c.what;
     EXPECT_FALSE(fs::exists(w.Track(1, ".wav"))) << c.what;
     EXPECT_NE(progress.Text("lblStatus"), "Task complete.") << c.what;
     const std::string told = w.prompter.Questions().back().text;
@@ -130,7 +130,7 @@ TEST(EncodeRun, DecodeWithoutSlidesWritesNoMark) {
   plx::RecordingProgress progress;
   const EncodeRunResult r = RunEncode(false, w.Services(), progress);
   EXPECT_FALSE(r.marked);
-  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "");
   EXPECT_EQ(progress.Max("progressEncode"), 2);
 }
 
@@ -156,7 +156,7 @@ TEST(EncodeAudioClass, TheFlagAloneDecidesTheMode) {
   fs::remove(w.Track(1, ".wav"));
   EXPECT_EQ(run->ShowAudioEncodeStatus(w.narration.string()), plx::S_OK);
   EXPECT_TRUE(fs::exists(w.Track(1, ".wav"))) << "decoded";
-  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "1");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "1");
   // A slide that fails is no success.
   fs::remove(w.Track(1, ".wav"));
   Write(w.Track(1, ".mp3"), "no audio");
@@ -179,9 +179,9 @@ TEST(EncodeAudioClass, AReEncodeThatFailsOnASlideIsNotRecorded) {
   MakeWav(w.Track(2, ".wav"), 0.3);
   // Slide 2's MP3 cannot be replaced: a folder stands in its place.
   fs::create_directories(w.Track(2, ".mp3"));
-  authoring::SetTag(*w.deck, "TSY_AUDIO_DECODED", "1");
-  authoring::SetTag(*w.deck, "TSY_ENCODE_TYPE", "0");
-  authoring::SetTag(*w.deck, "TSY_ENCODE_INDEX", "1");
+  ppt::SetTag(*w.deck, "TSY_AUDIO_DECODED", "1");
+  ppt::SetTag(*w.deck, "TSY_ENCODE_TYPE", "0");
+  ppt::SetTag(*w.deck, "TSY_ENCODE_INDEX", "1");
   w.deck->Save();
   const auto before = fs::last_write_time(w.file);
   w.settings.SaveSetting("Tessaly Plexivo", "Options", "DeliveryType", "2");
@@ -193,8 +193,8 @@ TEST(EncodeAudioClass, AReEncodeThatFailsOnASlideIsNotRecorded) {
   EXPECT_EQ(w.prompter.Questions().back().text.find("The narration of these slides was not "
                                                     "encoded:\nSlide 2: "),
             0u);
-  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_ENCODE_TYPE"), "0");
-  EXPECT_EQ(authoring::GetTag(*w.deck, "TSY_ENCODE_INDEX"), "1");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_ENCODE_TYPE"), "0");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_ENCODE_INDEX"), "1");
   EXPECT_EQ(fs::last_write_time(w.file), before) << "not saved";
 }
 
@@ -216,8 +216,8 @@ TEST(EncodeAudioClass, PromptToEncodeDecodesThenEncodesAndSaves) {
   EXPECT_EQ(publish->PromptToEncode(w.narration.string(), *w.deck), plx::S_OK);
   EXPECT_TRUE(fs::exists(w.Track(1, ".wav")));
   auto saved = w.Reloaded();
-  EXPECT_EQ(authoring::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
-  EXPECT_EQ(authoring::GetTag(*saved, "TSY_ENCODE_TYPE"), "0");
+  EXPECT_EQ(ppt::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
+  EXPECT_EQ(ppt::GetTag(*saved, "TSY_ENCODE_TYPE"), "0");
 }
 
 }  // namespace

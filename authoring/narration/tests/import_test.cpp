@@ -56,12 +56,12 @@ struct ImportWorld : World {
 
 TEST(ImportAudio, RowsShowWhatEachSlideHas) {
   ImportWorld w(5);
-  authoring::SetTag(w.Slide(2), "AUDIO_IMPORT", "D:\\a\\intro.mp3");
+  ppt::SetTag(w.Slide(2), "AUDIO_IMPORT", "D:\\a\\intro.mp3");
   Write(w.Track(3, ".wav"), "recorded");
   Write(w.narration / ("TRACK" + std::to_string(w.Id(4)) + ".MP3"), "recorded in upper case");
   // Slide 5 was copied from slide 1, whose tracks exist.
   Write(w.Track(1, ".mp3"), "one");
-  authoring::SetTag(w.Slide(5), "AUDIO_ID", std::to_string(w.Id(1)));
+  ppt::SetTag(w.Slide(5), "AUDIO_ID", std::to_string(w.Id(1)));
   ImportAudioModel m = w.Model();
   ASSERT_TRUE(m.Open());
   EXPECT_EQ(w.Entries(m), (std::vector<std::string>{
@@ -70,7 +70,7 @@ TEST(ImportAudio, RowsShowWhatEachSlideHas) {
   EXPECT_EQ(ShownOf(m.Row(2)).prefix, "Imported previously: ");
   EXPECT_EQ(ShownOf(m.Row(2)).path, "D:\\a\\intro.mp3");
   EXPECT_EQ(*plx::ReadFileBytes(w.Track(5, ".mp3")), "one") << "carried when the dialog opens";
-  EXPECT_EQ(authoring::GetTag(w.Slide(5), "AUDIO_ID"), std::to_string(w.Id(5)));
+  EXPECT_EQ(ppt::GetTag(w.Slide(5), "AUDIO_ID"), std::to_string(w.Id(5)));
   EXPECT_EQ(m.Row(1).title, "Slide 1");
   EXPECT_EQ(m.CurrentRow(), 1);
 }
@@ -110,7 +110,7 @@ TEST(ImportAudio, FourFilesFromRowThreeOfFiveFillThreeSlides) {
 
 TEST(ImportAudio, ASpreadAsksForEarlierImportsAndNoSkipsTheLine) {
   ImportWorld w(5);
-  authoring::SetTag(w.Slide(4), "AUDIO_IMPORT", "/old/four.wav");
+  ppt::SetTag(w.Slide(4), "AUDIO_IMPORT", "/old/four.wav");
   ImportAudioModel m = w.Model();
   ASSERT_TRUE(m.Open());
   m.SetCurrentRow(2);
@@ -145,7 +145,7 @@ TEST(ImportAudio, CancellingTheOrderDialogChangesNothing) {
 
 TEST(ImportAudio, ACancelledChoiceForgetsAChosenFileButNotAnEarlierImport) {
   ImportWorld w(2);
-  authoring::SetTag(w.Slide(2), "AUDIO_IMPORT", "/old/two.mp3");
+  ppt::SetTag(w.Slide(2), "AUDIO_IMPORT", "/old/two.mp3");
   ImportAudioModel m = w.Model();
   ASSERT_TRUE(m.Open());
   w.prompter.Queue(PromptAnswer::Path("/Imported/a.wav"));
@@ -169,8 +169,8 @@ TEST(ImportAudio, ACancelledChoiceForgetsAChosenFileButNotAnEarlierImport) {
 
 TEST(ImportAudio, RemoveDeletesRecordedAndImportedTracksAndKeepsTheLength) {
   ImportWorld w(5);
-  for (int i = 2; i <= 4; ++i) authoring::SetTag(w.Slide(i), "ELAPSEDTIME", "4.5");
-  authoring::SetTag(w.Slide(2), "AUDIO_IMPORT", "/old/two.mp3");
+  for (int i = 2; i <= 4; ++i) ppt::SetTag(w.Slide(i), "ELAPSEDTIME", "4.5");
+  ppt::SetTag(w.Slide(2), "AUDIO_IMPORT", "/old/two.mp3");
   Write(w.Track(2, ".mp3"), "two");
   Write(w.Track(3, ".wav"), "three");
   Write(w.Track(5, ".wav"), "five, not selected");
@@ -188,8 +188,8 @@ TEST(ImportAudio, RemoveDeletesRecordedAndImportedTracksAndKeepsTheLength) {
   EXPECT_EQ(w.Entries(m), (std::vector<std::string>{"", "", "", "", "Narration recorded"}));
   auto saved = w.Reloaded();
   for (int i = 2; i <= 4; ++i) {
-    EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(i), "ELAPSEDTIME"), "4.5") << i;
-    EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(i), "AUDIO_IMPORT"), "") << i;
+    EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(i), "ELAPSEDTIME"), "4.5") << i;
+    EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(i), "AUDIO_IMPORT"), "") << i;
   }
 }
 
@@ -224,13 +224,13 @@ TEST(ImportAudio, DoneImportsMp3AndWavAndTagsWhatIsInPlace) {
   auto saved = w.Reloaded();
   ppt::Slide& one = *saved->Slides().Item(1);
   ppt::Slide& two = *saved->Slides().Item(2);
-  EXPECT_EQ(authoring::GetTag(one, "AUDIO_IMPORT"), wav.string());
-  EXPECT_EQ(authoring::GetTag(one, "AUDIO_ID"), std::to_string(w.Id(1)));
-  EXPECT_NEAR(std::stod(authoring::GetTag(one, "ELAPSEDTIME")), 2.0, 0.08);
-  EXPECT_EQ(authoring::GetTag(two, "AUDIO_IMPORT"), mp3.string());
-  EXPECT_EQ(authoring::GetTag(two, "AUDIO_ID"), std::to_string(w.Id(2)));
-  EXPECT_NEAR(std::stod(authoring::GetTag(two, "ELAPSEDTIME")), 3.5, 0.1);
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(3), "AUDIO_ID"), "");
+  EXPECT_EQ(ppt::GetTag(one, "AUDIO_IMPORT"), wav.string());
+  EXPECT_EQ(ppt::GetTag(one, "AUDIO_ID"), std::to_string(w.Id(1)));
+  EXPECT_NEAR(std::stod(ppt::GetTag(one, "ELAPSEDTIME")), 2.0, 0.08);
+  EXPECT_EQ(ppt::GetTag(two, "AUDIO_IMPORT"), mp3.string());
+  EXPECT_EQ(ppt::GetTag(two, "AUDIO_ID"), std::to_string(w.Id(2)));
+  EXPECT_NEAR(std::stod(ppt::GetTag(two, "ELAPSEDTIME")), 3.5, 0.1);
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(3), "AUDIO_ID"), "");
   EXPECT_EQ(m.Row(1).entry, "Imported previously: " + wav.string());
   // The publish times each slide by what the import left.
   bool narrated = false;
@@ -259,7 +259,7 @@ TEST(ImportAudio, DoneMarksTheDeckChangedOnlyWhenItTagsASlide) {
   plx::RecordingProgress progress;
   EXPECT_TRUE(m.Done(progress));
   EXPECT_FALSE(w.deck->Saved());
-  EXPECT_EQ(authoring::GetTag(*w.Reloaded()->Slides().Item(1), "AUDIO_IMPORT"), wav.string());
+  EXPECT_EQ(ppt::GetTag(*w.Reloaded()->Slides().Item(1), "AUDIO_IMPORT"), wav.string());
 }
 
 TEST(ImportAudio, AFailedSlideIsNamedUntaggedAndKeptWhileTheOthersGoOn) {
@@ -291,10 +291,10 @@ TEST(ImportAudio, AFailedSlideIsNamedUntaggedAndKeptWhileTheOthersGoOn) {
   EXPECT_EQ(w.Entries(m), (std::vector<std::string>{bad.string(), gone.string(),
                                                     "Imported previously: " + good.string()}));
   auto saved = w.Reloaded();
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "AUDIO_IMPORT"), "");
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "ELAPSEDTIME"), "");
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(1), "AUDIO_IMPORT"), "");
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(1), "ELAPSEDTIME"), "");
   EXPECT_FALSE(fs::exists(w.Track(1, ".mp3")));
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(3), "AUDIO_IMPORT"), good.string());
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(3), "AUDIO_IMPORT"), good.string());
 }
 
 TEST(ImportAudio, DoneWithNothingChosenClosesAndChangesNothing) {
@@ -323,7 +323,7 @@ TEST(ImportAudio, WithoutANarrationFolderTheAuthorIsToldAndNoTagIsWritten) {
   EXPECT_FALSE(m.Done(progress));
   EXPECT_NE(w.prompter.Questions().back().text.find("save the presentation first"),
             std::string::npos);
-  EXPECT_EQ(authoring::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
+  EXPECT_EQ(ppt::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
 }
 
 // A tag's text is shown as it is and never names a file: Remove deletes the
@@ -333,8 +333,8 @@ TEST(ImportAudio, AnImportTagIsPlainTextAndNamesNoFile) {
   const std::string big(10 * 1024, 'x');
   const fs::path victim = w.sources / "keep.wav";
   Write(victim, "not ours to delete");
-  authoring::SetTag(w.Slide(1), "AUDIO_IMPORT", "<b>" + victim.string() + "</b>");
-  authoring::SetTag(w.Slide(2), "AUDIO_IMPORT", big);
+  ppt::SetTag(w.Slide(1), "AUDIO_IMPORT", "<b>" + victim.string() + "</b>");
+  ppt::SetTag(w.Slide(2), "AUDIO_IMPORT", big);
   ImportAudioModel m = w.Model();
   ASSERT_TRUE(m.Open());
   EXPECT_EQ(m.Row(1).entry, "Imported previously: <b>" + victim.string() + "</b>");
@@ -343,7 +343,7 @@ TEST(ImportAudio, AnImportTagIsPlainTextAndNamesNoFile) {
   w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   m.Remove();
   EXPECT_EQ(*plx::ReadFileBytes(victim), "not ours to delete");
-  EXPECT_EQ(authoring::GetTag(w.Slide(2), "AUDIO_IMPORT"), "");
+  EXPECT_EQ(ppt::GetTag(w.Slide(2), "AUDIO_IMPORT"), "");
 }
 
 // A narration folder nothing can be written in: the slide is named, no tag.
@@ -361,7 +361,7 @@ TEST(ImportAudio, AnUnwritableNarrationFolderIsNamedAndNothingIsTagged) {
   fs::permissions(w.narration, fs::perms::owner_all);
   ASSERT_EQ(m.Failures().size(), 1u);
   EXPECT_NE(m.Failures()[0].reason.find("nothing can be written"), std::string::npos);
-  EXPECT_EQ(authoring::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
+  EXPECT_EQ(ppt::GetTag(w.Slide(1), "AUDIO_IMPORT"), "");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/track_import.h"
 #include "engine/support/folders.h"
 #include "platform/base/paths.h"

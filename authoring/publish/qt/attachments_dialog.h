@@ -1,8 +1,8 @@
-// The Qt windows of the attachments and of the repository browser. They only
-// bind the models of authoring/publish: the list is a QTableView over the
-// AttachmentsModel with one delegate per column (title text, type list, path
-// with its "..." button), and the repository a QTreeWidget that fetches a
-// folder when the author expands it.
+// The Qt window of the attachments. It only binds the model of
+// authoring/publish: the list is a QTableView over the AttachmentsModel with
+// one delegate per column (title text, type list, path with its "..."
+// button); a repository row's "..." opens the repository browser
+// (authoring/repository/qt).
 #pragma once
 
 #include <QAbstractTableModel>
@@ -11,13 +11,12 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTreeWidget>
 #include <memory>
 #include <optional>
 
 #include "authoring/core/host.h"
 #include "authoring/publish/attachments_model.h"
-#include "authoring/publish/repository_browser.h"
+#include "authoring/repository/qt/browser_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,38 +27,6 @@ namespace authoring {
 // Twips and the screen's pixels (1440 twips to the inch).
 int TwipsToPixels(const QWidget& widget, int twips);
 int PixelsToTwips(const QWidget& widget, int pixels);
-
-// ---- Repository browser ---------------------------------------------------------------
-
-class RepositoryBrowserDialog : public QDialog {
-  Q_OBJECT
- public:
-  // Caption "Browse for Web Object" with its instruction until the caller
-  // changes them; allTypes lists every document type of the table.
-  RepositoryBrowserDialog(RepositoryLogin login, bool allTypes, plx::Prompter& prompter,
-                          QWidget* owner = nullptr);
-  void SetInstruction(const QString& text);
-  std::optional<RepositoryChoice> Choice() const { return choice_; }
-  QTreeWidget* Tree() const { return tree_; }
-  // The item of a node (tests), nullptr when none.
-  QTreeWidgetItem* ItemOf(int nodeId) const;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  void Load();
-  void Expanded(QTreeWidgetItem* item);
-  void FillChildren(QTreeWidgetItem* item, const std::vector<int>& children);
-  QTreeWidgetItem* MakeItem(int nodeId);
-  void Ok();
-
-  RepositoryBrowserModel model_;
-  QLabel* instruction_;
-  QTreeWidget* tree_;
-  std::optional<RepositoryChoice> choice_;
-  bool loaded_ = false;
-};
 
 // ---- Attachments --------------------------------------------------------------------
 
@@ -130,11 +97,6 @@ class AttachmentsDialog : public QDialog {
   bool sized_ = false;
 };
 
-// The repository browser as a repository row's "..." shows it: all types,
-// captioned "Browse for Attachment"; nullopt when nothing was chosen.
-std::optional<RepositoryChoice> BrowseRepositoryForAttachment(const RepositoryLogin& login,
-                                                              plx::Prompter& prompter,
-                                                              QWidget* owner);
 // The dialog's services from the host; the browser is shown over browserOwner.
 AttachmentsServices AttachmentsServicesOf(Host& host, QPointer<QWidget>& browserOwner);
 

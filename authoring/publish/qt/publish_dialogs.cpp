@@ -18,6 +18,7 @@
 #include "localres/qt/picture.h"
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::publish {
 
@@ -32,7 +33,8 @@ const std::array<std::int16_t, kPublishTypeCount> kTypePictures = {
 const std::array<const char*, kRowCount> kRowLabels = {
     "Player template:", "Presenter:", "Logo:", "LMS:", "Output type:"};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
+using plx::qt::S;
 
 void FillCombo(QComboBox& combo, const ListState& l) {
   QStringList items;
@@ -211,7 +213,7 @@ void PublishDialog::Build() {
   connect(cmdFtp_, &QPushButton::clicked, this, [this] { model_->PressFtp(); });
   connect(cmdBrowse_, &QPushButton::clicked, this, [this] { model_->Browse(); });
   connect(txtOutputFolder_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->outputFolder = t.toStdString(); });
+          [this](const QString& t) { model_->SetOutputFolder(S(t)); });
 
   auto* props = new QGroupBox("Properties", page_);
   props->setObjectName("pictProp");
@@ -223,7 +225,7 @@ void PublishDialog::Build() {
   grid->addWidget(lblTitle, 0, 0);
   grid->addWidget(txtTitle_, 0, 1, 1, 2);
   connect(txtTitle_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->title = t.toStdString(); });
+          [this](const QString& t) { model_->SetTitle(S(t)); });
   for (int r = 0; r < kRowCount; ++r) {
     lblProp_[r] = new QLabel(kRowLabels[r], props);
     lblProp_[r]->setObjectName(QString("lblProp%1").arg(r));
@@ -330,8 +332,8 @@ void PublishDialog::Build() {
   right->addLayout(buttons);
   outer->addLayout(right, 1);
   connect(cmdPublish_, &QPushButton::clicked, this, [this] {
-    model_->title = txtTitle_->text().toStdString();
-    model_->outputFolder = txtOutputFolder_->text().toStdString();
+    model_->SetTitle(S(txtTitle_->text()));
+    model_->SetOutputFolder(S(txtOutputFolder_->text()));
     model_->Publish();
     if (!done_) Refresh();
   });

@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "authoring/core/tags.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/soap/soap.h"
 #include "platform/soap/testing/fake_server.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"

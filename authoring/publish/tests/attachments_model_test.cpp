@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "authoring/core/tags.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/repository/repository.h"
 #include "platform/ui/scripted_prompter.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <pugixml.hpp>
 
-#include "authoring/core/tags.h"
 #include "authoring/publish/attachments_model.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/ppt/tags.h"
 #include "platform/repository/repository.h"
 #include "platform/secrets/secrets.h"
 #include "tests/e2e/harness.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "authoring/publish/ftp_model.h"
 #include "authoring/publish/lms_model.h"
 #include "authoring/publish/publish_model.h"
@@ -24,6 +23,7 @@
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/progress.h"

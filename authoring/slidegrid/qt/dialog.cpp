@@ -15,7 +15,9 @@
 
 #include "authoring/core/widgets/widgets.h"
 #include "authoring/core/widgets/window_helpers.h"
+#include "platform/base/names.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/strings.h"
 
 inline void InitSlideGridResources() { Q_INIT_RESOURCE(slidegrid); }
 
@@ -23,7 +25,7 @@ namespace slidegrid {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
@@ -443,10 +445,9 @@ QMenu* SlideGridDialog::ContextMenuAt(int row, int column, bool show) {
     connect(sub->addAction("(Clear)"), &QAction::triggered, this, command(c, 0));
   };
   QMenu* viewMode = menu_->addMenu("Change View To");
-  const std::array<const char*, 3> modes = {"Standard", "No sidebar", "Slide only"};
-  for (int k = 0; k < 3; ++k)
-    connect(viewMode->addAction(modes[static_cast<std::size_t>(k)]), &QAction::triggered, this,
-            command(Command::kViewMode, k + 1));
+  for (std::size_t k = 0; k < plx::names::kViewModeNames.size(); ++k)
+    connect(viewMode->addAction(Q(plx::names::kViewModeNames[k])), &QAction::triggered, this,
+            command(Command::kViewMode, static_cast<int>(k) + 1));
   viewMode->addSeparator();
   connect(viewMode->addAction("(Clear)"), &QAction::triggered, this,
           command(Command::kViewMode, 0));

@@ -4,11 +4,13 @@
 #include <QColor>
 #include <QFont>
 
+#include "platform/ui/qt/strings.h"
+
 namespace slidegrid {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
 
 QColor Colour(unsigned rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 

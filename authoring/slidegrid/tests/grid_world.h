@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "authoring/slidegrid/model.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/tags.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -85,9 +85,9 @@ struct GridWorld {
   }
 
   std::string Tag(int slide, std::string_view name) {
-    return authoring::GetTag(*deck->Slides().Item(slide), name);
+    return ppt::GetTag(*deck->Slides().Item(slide), name);
   }
-  std::string DeckTag(std::string_view name) { return authoring::GetTag(*deck, name); }
+  std::string DeckTag(std::string_view name) { return ppt::GetTag(*deck, name); }
   void Setting(std::string_view key, std::string_view value) {
     settings.SaveSetting("Tessaly Plexivo", "Options", key, value);
   }

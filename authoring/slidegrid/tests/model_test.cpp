@@ -459,7 +459,7 @@ TEST(SlideGridSave, TitleRules) {
   EXPECT_TRUE(g->IsDirty()) << "leaving an opened title marks the grid changed";
   ASSERT_TRUE(g->Save().Ok());
   EXPECT_EQ(w.Tag(1, "TESSALY_TITLE_TAG"), "Slide 1") << "written, so the old title goes";
-  EXPECT_EQ(authoring::GetSlideNavTitle(*w.deck->Slides().Item(1)), "Intro");
+  EXPECT_EQ(ppt::GetSlideNavTitle(*w.deck->Slides().Item(1)), "Intro");
   EXPECT_EQ(w.Tag(2, "TESSALY_TITLE_TAG"), "Body");
   EXPECT_EQ(w.Tag(3, "TESSALY_TITLE_TAG"), "");
   EXPECT_EQ(w.Tag(4, "TESSALY_TITLE_TAG"), "  two blanks") << "its blanks are kept";

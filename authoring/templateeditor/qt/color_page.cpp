@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 
 namespace authoring {
 

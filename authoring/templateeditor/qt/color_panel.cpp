@@ -7,59 +7,14 @@
 #include <QSignalBlocker>
 
 #include "authoring/templatemodel/color_schemes.h"
+#include "engine/templates/color_scheme_fields.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring {
 
 namespace {
 
-struct FieldCaption {
-  const char* field;
-  const char* caption;
-};
-
-// What each value paints, in the order the panel lists them.
-constexpr FieldCaption kColors[] = {
-    {"backgroundColorMaster", "Player background"},
-    {"backgroundColor1", "Panel background"},
-    {"backgroundColor1accent", "Panel accent"},
-    {"textColor1", "Main text"},
-    {"seekbarBarColor", "Seek bar"},
-    {"seekbarTextColor", "Seek bar text"},
-    {"seekbarBackgroundColor", "Seek bar background"},
-    {"waitforuserHighlightColor", "Waiting highlight"},
-    {"buttonTextColor", "Button text"},
-    {"buttonFaceColor", "Button face"},
-    {"buttonRolloverColor", "Button rollover"},
-    {"outlineHighlightColor", "Outline highlight"},
-    {"outlineRolloverColor", "Outline rollover"},
-    {"outlineTouchColor", "Outline touched"},
-    {"outlineSeperatorColor", "Outline separator"},
-    {"outlineIconColor", "Outline icons"},
-    {"scrollbarColor1", "Scroll bar"},
-    {"scrollbarBackgroundColor", "Scroll bar track"},
-    {"scrollbarArrowColor", "Scroll bar arrows"},
-    {"tabLineColor", "Tab lines"},
-    {"tabTextColor", "Tab text"},
-    {"tabRolloverColor", "Tab rollover"},
-    {"tabActiveColor1", "Active tab 1"},
-    {"tabActiveColor2", "Active tab 2"},
-    {"gradColor1a", "Gradient 1 start"},
-    {"gradColor1b", "Gradient 1 end"},
-    {"gradColor2a", "Gradient 2 start"},
-    {"gradColor2b", "Gradient 2 end"},
-    {"gradColor3a", "Gradient 3 start"},
-    {"gradColor3b", "Gradient 3 end"},
-    {"ttBgColor", "Tooltip background"},
-    {"ttTextColor", "Tooltip text"},
-    {"ttBorderColor", "Tooltip border"},
-    {"htmlBgColor", "Page background"},
-};
-
-constexpr FieldCaption kFlags[] = {
-    {"slideEnableShadow", "Slide shadow"},
-    {"sidebarEnableShade", "Sidebar shading"},
-    {"outlineEnableShade", "Outline shading"},
-};
+using plx::qt::Q;
 
 QIcon SwatchIcon(const QColor& color) {
   QPixmap pixmap(28, 14);
@@ -89,8 +44,11 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent) {
   grid->setContentsMargins(6, 6, 6, 6);
   grid->setVerticalSpacing(2);
   int row = 0;
-  for (const FieldCaption& c : kColors) {
-    const QString field = c.field, caption = c.caption;
+  // The colours, then the switches, each in the order scheme files write them.
+  using tsy::templates::FieldKind;
+  for (const tsy::templates::ColorSchemeField& c : tsy::templates::kColorSchemeFieldTable) {
+    if (c.kind != FieldKind::kColor) continue;
+    const QString field = Q(c.name), caption = Q(c.caption);
     auto* swatch = new QToolButton(this);
     swatch->setObjectName(field);
     swatch->setToolTip(caption);
@@ -103,9 +61,10 @@ ColorPanel::ColorPanel(QWidget* parent) : QWidget(parent) {
     swatches_.insert(field, swatch);
     connect(swatch, &QToolButton::clicked, this, [this, field, caption] { Pick(field, caption); });
   }
-  for (const FieldCaption& c : kFlags) {
-    const QString field = c.field;
-    auto* box = new QCheckBox(c.caption, this);
+  for (const tsy::templates::ColorSchemeField& c : tsy::templates::kColorSchemeFieldTable) {
+    if (c.kind != FieldKind::kFlag) continue;
+    const QString field = Q(c.name);
+    auto* box = new QCheckBox(Q(c.caption), this);
     box->setObjectName(field);
     grid->addWidget(box, row++, 0, 1, 2);
     flags_.insert(field, box);

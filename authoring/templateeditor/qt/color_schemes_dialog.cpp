@@ -95,7 +95,7 @@ ColorSchemesDialog::ColorSchemesDialog(ColorSchemeDialogServices services, const
   PlayerPreview* player = options.player ? options.player : preview_;
   services.preview = player;
   model_ = std::make_unique<ColorSchemeDialogModel>(std::move(services), options.schemeXML);
-  model_->onChanged = [this] { Refresh(); };
+  model_->changed = [this] { Refresh(); };
   if (!options.player) {
     preview_->onPlayerEvent = [this](PlayerEvent event) { model_->OnPlayerEvent(event); };
   }

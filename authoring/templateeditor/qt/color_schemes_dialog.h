@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "authoring/templateeditor/color_scheme_dialog_model.h"
-#include "authoring/templateeditor/preview_pane.h"
 #include "authoring/templateeditor/qt/color_panel.h"
+#include "authoring/templateeditor/qt/preview_pane.h"
 
 namespace authoring {
 

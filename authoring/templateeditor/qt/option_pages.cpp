@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/ui/qt/strings.h"
+
 namespace authoring {
 
 namespace {
@@ -20,7 +22,7 @@ using tsy::templates::List;
 using tsy::templates::Options;
 using tsy::templates::TextBox;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using plx::qt::Q;
 
 Qt::CheckState StateOf(int value) {
   return value == 0 ? Qt::Unchecked : value == 2 ? Qt::PartiallyChecked : Qt::Checked;

@@ -7,7 +7,7 @@
 
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/templateeditor/tests/color_test_kit.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/templates/default_template.h"

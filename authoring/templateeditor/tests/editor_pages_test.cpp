@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include "authoring/templateeditor/qt/option_pages.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/templateeditor/qt/text_labels_page.h"
-#include "authoring/templateeditor/template_editor_window.h"
 #include "engine/templates/default_template.h"
 #include "platform/base/paths.h"
 #include "platform/base/textfile.h"

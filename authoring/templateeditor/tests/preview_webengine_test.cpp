@@ -12,7 +12,7 @@
 
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/templatemodel/color_scheme.h"
 #include "platform/base/paths.h"
 #include "platform/process/fake_process.h"

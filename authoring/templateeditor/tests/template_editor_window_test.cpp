@@ -1,5 +1,5 @@
 // The editor window offscreen with real widgets over a temporary library.
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,6 @@
 
 #include <set>
 
-#include "authoring/core/tags.h"
 #include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/publish/player_pages.h"
@@ -25,6 +24,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/tags.h"
 #include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"

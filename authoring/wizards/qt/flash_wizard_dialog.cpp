@@ -8,13 +8,14 @@
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/wizards/qt/number_box.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::wizards {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 // A caption whose run of blanks holds a box: the words before and after it.
 std::pair<QString, QString> AroundGap(std::string_view caption) {

@@ -9,13 +9,14 @@
 
 #include "authoring/core/widgets/window_helpers.h"
 #include "platform/base/trace.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::wizards {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 QLabel* Label(const QString& text, const char* name, QWidget* parent) {
   auto* l = new QLabel(text, parent);

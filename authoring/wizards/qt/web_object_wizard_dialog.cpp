@@ -7,17 +7,18 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/window_helpers.h"
-#include "authoring/publish/qt/attachments_dialog.h"
-#include "authoring/publish/repository_browser.h"
+#include "authoring/repository/qt/browser_dialog.h"
+#include "authoring/repository/repository_browser.h"
 #include "authoring/wizards/qt/flash_wizard_dialog.h"
 #include "authoring/wizards/qt/number_box.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::wizards {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 }  // namespace
 

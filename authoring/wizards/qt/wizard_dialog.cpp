@@ -9,11 +9,12 @@
 #include <algorithm>
 
 #include "authoring/core/widgets/window_helpers.h"
+#include "platform/ui/qt/strings.h"
 
 namespace authoring::wizards {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
 }  // namespace
 
 WizardDialog::WizardDialog(const Options& options, QWidget* owner)

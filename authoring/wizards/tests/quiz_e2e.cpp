@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "authoring/core/tags.h"
 #include "authoring/wizards/tests/quiz_deck.h"
 #include "engine/publish/player/player_movie.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/tags.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/host/host_movie.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "authoring/wizards/slide_objects.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"

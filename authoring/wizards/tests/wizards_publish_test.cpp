@@ -5,11 +5,11 @@
 
 #include <pugixml.hpp>
 
-#include "authoring/core/tags.h"
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/tests/wizard_world.h"
 #include "authoring/wizards/web_object_wizard.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/ppt/tags.h"
 
 namespace authoring::wizards::testing {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/publish/outputs/presenter_notes.h"
 
-#include "authoring/core/tags.h"
 #include "engine/publish/outputs/documents.h"
 #include "engine/support/placeholders.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -41,7 +41,7 @@ word::Document NotesDocument(ppt::Presentation& presentation, const std::string&
     word::Paragraph& slide_heading = doc.AddParagraph();
     slide_heading.style = "Heading1";
     slide_heading.AddText(
-        "Slide " + std::to_string(slide.SlideNumber()) + ": " + authoring::GetSlideNavTitle(slide),
+        "Slide " + std::to_string(slide.SlideNumber()) + ": " + ppt::GetSlideNavTitle(slide),
         {.font = "Arial", .size = 24, .bold = true});
     for (std::string& line : NotesLines(slide)) {
       word::Paragraph& notes = doc.AddParagraph();

@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "authoring/core/tags.h"
 #include "engine/publish/outputs/documents.h"
 #include "engine/publish/outputs/project_zip.h"
 #include "engine/slidemovie/total_timing.h"
@@ -17,6 +16,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using authoring::GetTag;
+using ppt::GetTag;
 
 constexpr double kMargin = 54;         // 0.75 inch
 constexpr double kPictureScale = 0.6;  // slide pictures in the table
@@ -188,19 +188,21 @@ class StoryboardBuilder {
       cell.paragraphs.emplace_back().AddText(std::move(text), std::move(format));
     };
     if (game) {
-      line(GetTag(slide, "INTERACTION_TITLE"), Arial(10, true));
-      line("Interaction type: " + GetTag(slide, "INTERACTION_TYPE"), kArial10);
-      line("Passing score: " + GetTag(slide, "INTERACTION_PASSING_SCORE"), kArial10);
+      line(GetTag(slide, plx::names::tag::kInteractionTitle), Arial(10, true));
+      line("Interaction type: " + GetTag(slide, plx::names::tag::kInteractionType), kArial10);
+      line("Passing score: " + GetTag(slide, plx::names::tag::kInteractionPassingScore), kArial10);
       line(std::string("Instructions: ") +
-               (GetTag(slide, "INTERACTION_SHOW_INSTRUCTIONS") == "true" ? "Standard" : "None"),
+               (GetTag(slide, plx::names::tag::kInteractionShowInstructions) == "true" ? "Standard"
+                                                                                       : "None"),
            kArial10);
-      line(GetTag(slide, "INTERACTION_SHOW_CUSTOM_INSTRUCTION") == "true"
-               ? "Custom Message:" + GetTag(slide, "INTERACTION_SHOW_CUSTOM_INSTRUCTION_TEXT")
+      line(GetTag(slide, plx::names::tag::kInteractionShowCustomInstruction) == "true"
+               ? "Custom Message:" +
+                     GetTag(slide, plx::names::tag::kInteractionShowCustomInstructionText)
                : "Custom Message: None",
            kArial10);
       return;
     }
-    line(authoring::GetSlideNavTitle(slide), Arial(12, true));
+    line(ppt::GetSlideNavTitle(slide), Arial(12, true));
     const float seconds = GetTotalTiming(state_, slide).Duration;
     total_seconds_ += seconds;
     line("Duration: " + FormatTime(seconds, false), kArial10);
@@ -231,11 +233,12 @@ class StoryboardBuilder {
       word::Paragraph& block = cell.paragraphs.emplace_back();
       if (auto icon = Icon(flash ? "flash.png" : "web object.png", kIconScale))
         block.AddPicture(std::move(*icon));
-      block.AddText(flash ? "Flash movie: " + FileNameOf(GetTag(*shape, "SWF_MOVIE_PATH"))
-                          : "URL: " + GetTag(*shape, "WOURL"),
-                    kArial10);
+      block.AddText(
+          flash ? "Flash movie: " + FileNameOf(GetTag(*shape, plx::names::tag::kSwfMoviePath))
+                : "URL: " + GetTag(*shape, "WOURL"),
+          kArial10);
       cell.paragraphs.emplace_back().AddText(
-          std::string("Display : ") + (GetTag(*shape, "TSY_PLAYER") == "YES"
+          std::string("Display : ") + (GetTag(*shape, plx::names::tag::kTsyPlayer) == "YES"
                                            ? "In Tessaly player"
                                            : "In new browser window"),
           kArial10);
@@ -301,17 +304,20 @@ class StoryboardBuilder {
     auto line = [&](std::string text) {
       cell.paragraphs.emplace_back().AddText(std::move(text), kArial10);
     };
-    const std::optional<int> count = QuestionCount(GetTag(slide, "INTERACTION_NO_OF_QUESTIONS"));
+    const std::optional<int> count =
+        QuestionCount(GetTag(slide, plx::names::tag::kInteractionNoOfQuestions));
     if (!count) {
       plx::Trace("Storyboard: question count out of range on slide", slide.SlideIndex());
       return;
     }
-    std::string type = GetTag(slide, "INTERACTION_TYPE");
+    std::string type = GetTag(slide, plx::names::tag::kInteractionType);
     std::transform(type.begin(), type.end(), type.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     for (int q = 1; q <= *count; ++q) {
-      const std::string key = "INTERACTION_ANS_" + std::to_string(q);
-      line(std::to_string(q) + ". " + GetTag(slide, "INTERACTION_Q_" + std::to_string(q)));
+      const std::string key =
+          std::string(plx::names::tag::kInteractionAnsPrefix) + std::to_string(q);
+      line(std::to_string(q) + ". " +
+           GetTag(slide, std::string(plx::names::tag::kInteractionQPrefix) + std::to_string(q)));
       if (type == "choices") {
         const double correct = plx::Val(GetTag(slide, key));
         for (int a = 1; a <= 5; ++a) {
@@ -345,7 +351,7 @@ class StoryboardBuilder {
         picture.AddPicture(std::move(*p));
     word::Paragraph& name = cell.paragraphs.emplace_back();
     name.align = word::Align::kCenter;
-    name.AddText(GetTag(presentation_, "PRESENTATION_TITLE"), TitleFont(16, true));
+    name.AddText(GetTag(presentation_, plx::names::tag::kPresentationTitle), TitleFont(16, true));
     auto heading = [&](const char* text) {
       cell.paragraphs.emplace_back().AddText(text, TitleFont(14, true));
     };

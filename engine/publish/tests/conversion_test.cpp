@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <fstream>
 
-#include "authoring/core/tags.h"
 #include "engine/publish/tests/publish_world.h"
 #include "engine/templates/button_states.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy::publish_tests {
 namespace {
@@ -29,7 +29,7 @@ void ExpectNothingPublished(PublishWorld& w, const ConversionOutcome& o) {
   EXPECT_FALSE(fs::exists(w.Output()));
   EXPECT_EQ(PublishWorld::StagingFolders(), 0);
   EXPECT_EQ(w.app->AutomationSecurity, 2);
-  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), "");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "LastPublished"), "");
   for (const auto& e : fs::directory_iterator(w.root.path()))
     EXPECT_FALSE(e.path().filename().string().starts_with(".Deck")) << e.path();
 }
@@ -61,13 +61,13 @@ TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
   EXPECT_THAT(page, Not(HasSubstr("__")));
   // The player lays itself out for the slide movies' size (a 720 x 540 point slide).
   EXPECT_THAT(page, HasSubstr("slideWidth=576&amp;slideHeight=432"));
-  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (out / "player.html").string());
+  EXPECT_EQ(ppt::GetTag(*w.deck, "LastPublished"), (out / "player.html").string());
   EXPECT_EQ(o.launchPage, out / "player.html");
   EXPECT_EQ(PublishWorld::StagingFolders(), 0);
   EXPECT_EQ(w.app->AutomationSecurity, 2);
   // The tags were saved into the file.
   auto again = w.app->PresentationsOpen(w.root.path() / "deck.pptx");
-  EXPECT_EQ(authoring::GetTag(*again, "LastPublished"), (out / "player.html").string());
+  EXPECT_EQ(ppt::GetTag(*again, "LastPublished"), (out / "player.html").string());
   // The user's trust file names the folder once, also after a second publish.
   const fs::path trust =
       w.root.path() / "home/.macromedia/Flash_Player/#Security/FlashPlayerTrust/TessalyTrust.txt";
@@ -373,7 +373,7 @@ TEST(PublishRun, ZipRoadPutsThePackageInTheOutputFolder) {
   ASSERT_TRUE(o.completed) << o.failure;
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "deck.zip"));
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "player.html"));
-  EXPECT_EQ(authoring::GetTag(*w.deck, "LastPublished"), (w.Output() / "player.html").string());
+  EXPECT_EQ(ppt::GetTag(*w.deck, "LastPublished"), (w.Output() / "player.html").string());
 }
 
 TEST(PublishRun, CdWithAutorunCarriesItsLauncher) {
@@ -387,7 +387,7 @@ TEST(PublishRun, CdWithAutorunCarriesItsLauncher) {
             "[autorun]\r\nOPEN=\"tsyplexivo OPEN player.html\"\r\nIcon = tsycon.ico\r\n");
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsyplexivo"));
   EXPECT_TRUE(fs::is_regular_file(w.Output() / "tsycon.ico"));
-  EXPECT_EQ(authoring::GetTag(*w.deck, "LaunchInNewWindow"), "0");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "LaunchInNewWindow"), "0");
 }
 
 TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <regex>
 
-#include "authoring/core/tags.h"
 #include "engine/publish/tests/publish_world.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy::publish_tests {
 namespace {
@@ -150,10 +150,10 @@ TEST(PublishRoads, AiccPackagesNameTheirLaunchFileCourseAndTitle) {
 TEST(PublishRoads, TheLmsTagsWinOverTheDefaults) {
   PublishWorld w;
   w.Deck(1);
-  authoring::SetTag(*w.deck, "LMS_COMPLETION_TITLE", "Safety 101");
-  authoring::SetTag(*w.deck, "LMS_COMPLETION_ID", "SAFETY-101");
-  authoring::SetTag(*w.deck, "LMS_COMPLETION_SCO_TITLE", "Part one");
-  authoring::SetTag(*w.deck, "LMS_COMPLETION_SCO_ID", "P1");
+  ppt::SetTag(*w.deck, "LMS_COMPLETION_TITLE", "Safety 101");
+  ppt::SetTag(*w.deck, "LMS_COMPLETION_ID", "SAFETY-101");
+  ppt::SetTag(*w.deck, "LMS_COMPLETION_SCO_TITLE", "Part one");
+  ppt::SetTag(*w.deck, "LMS_COMPLETION_SCO_ID", "P1");
   w.args.PublishType = pxPublishLMS;
   w.args.LMS = pxLMSPublishSCORM2004;
   const ConversionOutcome& o = w.Publish();
@@ -191,9 +191,9 @@ TEST(PublishRoads, TheLogoSizeIsWrittenOnce) {
 TEST(PublishRoads, GameAndQuizSlidesGetAThumbnailAndABadIndexDoesNotEndTheRun) {
   PublishWorld w;
   ppt::Presentation& deck = w.Deck(3);
-  authoring::SetTag(*deck.Slides()(1), "OVERRIDE_EX", "YES");
-  authoring::SetTag(*deck.Slides()(2), "OVERRIDE", "INTERACTION");
-  authoring::SetTag(*deck.Slides()(2), "INTERACTION_TYPE", "Sequence");
+  ppt::SetTag(*deck.Slides()(1), "OVERRIDE_EX", "YES");
+  ppt::SetTag(*deck.Slides()(2), "OVERRIDE", "INTERACTION");
+  ppt::SetTag(*deck.Slides()(2), "INTERACTION_TYPE", "Sequence");
   deck.Save();
   auto log = std::make_shared<testing::CallLog>();
   testing::ScopedRecordingWriter writer(log, true);

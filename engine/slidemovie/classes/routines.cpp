@@ -1,6 +1,5 @@
 #include "engine/slidemovie/classes/routines.h"
 
-#include "authoring/core/tags.h"
 #include "engine/export/audio/encoder.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
@@ -9,6 +8,7 @@
 #include "engine/support/slide_timing.h"
 #include "engine/support/system_routines.h"
 #include "platform/base/numbers.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -39,7 +39,7 @@ void cRoutines::SP_Init(const std::shared_ptr<ppt::Application>& PowerPointRefer
 }
 
 std::string cRoutines::SP_GetTessalySlideTitle(ppt::Slide& ThisSlide) {
-  return authoring::GetSlideNavTitle(ThisSlide);
+  return ppt::GetSlideNavTitle(ThisSlide);
 }
 
 void cRoutines::SP_ForceMKDir(std::string& Path) { ForceMKDir(Path); }

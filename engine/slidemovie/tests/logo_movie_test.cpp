@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
 #include "engine/support/system_routines.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/render.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy::testing {
 namespace {
@@ -64,8 +64,8 @@ TEST_F(LogoMovieTest, NumbersAtTheScreensPixelsPerInch) {
     SetScreenPixelsPerInch(c.ppi, c.ppi);
     CreateLogoSWF(world.state, *p, logo, {1500, 750});
     EXPECT_EQ(world.log->calls, c.calls);
-    EXPECT_EQ(authoring::GetTag(*p, "PlayerLogoWidth"), c.width);
-    EXPECT_EQ(authoring::GetTag(*p, "PlayerLogoHeight"), c.height);
+    EXPECT_EQ(ppt::GetTag(*p, "PlayerLogoWidth"), c.width);
+    EXPECT_EQ(ppt::GetTag(*p, "PlayerLogoHeight"), c.height);
   }
   EXPECT_TRUE(world.state.failures.empty());
   EXPECT_EQ(world.progress.Value("prgMinor"), 0);
@@ -134,7 +134,7 @@ TEST_F(LogoMovieTest, WriterThatCannotBeCreated) {
   const std::vector<std::string> expected = {"lblMinor: Processing logo...",
                                              "lblMinor: Processing logo complete.", "lblMinor: "};
   EXPECT_EQ(captions, expected);
-  EXPECT_EQ(authoring::GetTag(*p, "PlayerLogoWidth"), "");
+  EXPECT_EQ(ppt::GetTag(*p, "PlayerLogoWidth"), "");
   EXPECT_EQ(world.state.failures.size(), 1u);
 }
 

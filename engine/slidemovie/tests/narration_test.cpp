@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/narration.h"
 #include "engine/slidemovie/slide_scripts.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
@@ -15,6 +14,7 @@
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/tags.h"
 #include "platform/process/process.h"
 
 namespace tsy {
@@ -98,7 +98,7 @@ TEST_F(Narration, ACopiedSlideTakesOverTheTracksOfItsEarlierId) {
   EXPECT_EQ(Prepare(slide_), dir_.path() / "track256.mp3");
   EXPECT_TRUE(fs::is_regular_file(dir_.path() / "track256.wav"));
   EXPECT_TRUE(fs::is_regular_file(dir_.path() / "track300.mp3"));
-  EXPECT_EQ(authoring::GetTag(slide_, "AUDIO_ID"), "256");
+  EXPECT_EQ(ppt::GetTag(slide_, "AUDIO_ID"), "256");
   // The next publish finds the copy at once.
   TraceCapture traces;
   EXPECT_EQ(Prepare(slide_), dir_.path() / "track256.mp3");
@@ -119,7 +119,7 @@ TEST_F(Narration, AnAudioIdIsReadAsASlideNumberNeverAsAPath) {
     fs::remove(dir_.path() / "track256.mp3");
     slide_.Tags().Add("AUDIO_ID", c.tag);
     EXPECT_EQ(Prepare(slide_).has_value(), c.copied) << c.tag;
-    EXPECT_EQ(authoring::GetTag(slide_, "AUDIO_ID"), "256") << c.tag;
+    EXPECT_EQ(ppt::GetTag(slide_, "AUDIO_ID"), "256") << c.tag;
   }
 }
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "authoring/core/presenter_card.h"
 #include "engine/slidemovie/tests/loop_doubles.h"
 #include "engine/support/folders.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/presenter_card.h"
 #include "platform/ppt/render.h"
 
 namespace tsy::testing {
@@ -21,11 +21,11 @@ struct Card {
 };
 
 // A card as the Library and Options dialog writes it (its one writer).
-authoring::PresenterInfo Values(const Card& c) {
+ppt::PresenterInfo Values(const Card& c) {
   return {c.Name,     "Host", c.Name + "@example.org", "Bio of " + c.Name, c.AspectRatio,
           c.Filename, c.GUID};
 }
-std::string CardText(const Card& c) { return authoring::PresenterCardText(Values(c)); }
+std::string CardText(const Card& c) { return ppt::PresenterCardText(Values(c)); }
 
 void WritePicture(const fs::path& path, int width, int height) {
   ppt::Image image{width, height,
@@ -40,7 +40,7 @@ class PresenterTest : public ::testing::Test {
   fs::path AddCard(const std::string& folder, const Card& card) {
     const fs::path dir = library / folder;
     fs::create_directories(dir);
-    EXPECT_TRUE(authoring::WritePresenterCard(dir / "PresenterInfo.xml", Values(card)));
+    EXPECT_TRUE(ppt::WritePresenterCard(dir / "PresenterInfo.xml", Values(card)));
     return dir;
   }
   fs::path Project() const { return world.dir.path() / "deck" / "objects" / "presenters"; }
@@ -83,11 +83,11 @@ TEST_F(PresenterTest, CardsInNameOrderBetweenEmptyRecords) {
 }
 
 TEST_F(PresenterTest, CardsOfTheLibraryReadBackExactly) {
-  const authoring::PresenterInfo card{
+  const ppt::PresenterInfo card{
       "R&D <Chief>", "Zoë 😀",    "a@b.c",       "one\r\ntwo ]]> " + std::string(40000, 'x'),
       "2",           "face.png", "0123456789AB"};
   fs::create_directories(library / "R&D <Chief>");
-  ASSERT_TRUE(authoring::WritePresenterCard(library / "R&D <Chief>" / "PresenterInfo.xml", card));
+  ASSERT_TRUE(ppt::WritePresenterCard(library / "R&D <Chief>" / "PresenterInfo.xml", card));
   fs::create_directories(library / "zz big");
   ASSERT_TRUE(plx::WriteFileAtomic(library / "zz big" / "PresenterInfo.xml",
                                    "<GUID>BIG</GUID>" + std::string(1024 * 1024, ' ')));

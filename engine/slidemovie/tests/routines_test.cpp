@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "authoring/core/tags.h"
 #include "engine/slidemovie/classes/routines.h"
 #include "engine/support/folders.h"
 #include "engine/support/publish_state.h"
@@ -12,6 +11,7 @@
 #include "engine/support/system_routines.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/tags.h"
 #include "platform/process/fake_process.h"
 #include "platform/settings/settings.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "authoring/core/tags.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 namespace {
@@ -40,7 +40,7 @@ TEST(NarrationTracks, ACopiedSlideTakesOverItsTracksAndKeepsTheOld) {
   Deck d;
   d.Put("track" + d.Old() + ".mp3", "old mp3");
   d.Put("Track" + d.Old() + ".WAV", "old wav");
-  authoring::SetTag(d.copy, kAudioIdTag, d.Old());
+  ppt::SetTag(d.copy, kAudioIdTag, d.Old());
   const CarriedTracks c = CarryTracksToSlideID(d.copy, d.dir.path());
   EXPECT_TRUE(c.mp3);
   EXPECT_TRUE(c.wav);
@@ -48,7 +48,7 @@ TEST(NarrationTracks, ACopiedSlideTakesOverItsTracksAndKeepsTheOld) {
   EXPECT_EQ(d.Read("track" + d.New() + ".mp3"), "old mp3");
   EXPECT_EQ(d.Read("track" + d.New() + ".wav"), "old wav");
   EXPECT_EQ(d.Read("track" + d.Old() + ".mp3"), "old mp3");
-  EXPECT_EQ(authoring::GetTag(d.copy, kAudioIdTag), d.New());
+  EXPECT_EQ(ppt::GetTag(d.copy, kAudioIdTag), d.New());
 }
 
 TEST(NarrationTracks, AKindTheSlideHasOfItsOwnIsNotOverwritten) {
@@ -56,23 +56,23 @@ TEST(NarrationTracks, AKindTheSlideHasOfItsOwnIsNotOverwritten) {
   d.Put("track" + d.Old() + ".mp3", "old mp3");
   d.Put("track" + d.Old() + ".wav", "old wav");
   d.Put("TRACK" + d.New() + ".WAV", "own wav");
-  authoring::SetTag(d.copy, kAudioIdTag, d.Old());
+  ppt::SetTag(d.copy, kAudioIdTag, d.Old());
   const CarriedTracks c = CarryTracksToSlideID(d.copy, d.dir.path());
   EXPECT_TRUE(c.mp3);
   EXPECT_FALSE(c.wav);
   EXPECT_EQ(d.Read("TRACK" + d.New() + ".WAV"), "own wav");
   EXPECT_FALSE(fs::exists(d.At("track" + d.New() + ".wav")));
-  EXPECT_EQ(authoring::GetTag(d.copy, kAudioIdTag), d.New());
+  EXPECT_EQ(ppt::GetTag(d.copy, kAudioIdTag), d.New());
 }
 
 TEST(NarrationTracks, OnlyTheWavIsCopiedWhenOnlyItExists) {
   Deck d;
   d.Put("track" + d.Old() + ".wav", "old wav");
-  authoring::SetTag(d.copy, kAudioIdTag, d.Old());
+  ppt::SetTag(d.copy, kAudioIdTag, d.Old());
   const CarriedTracks c = CarryTracksToSlideID(d.copy, d.dir.path());
   EXPECT_FALSE(c.mp3);
   EXPECT_TRUE(c.wav);
-  EXPECT_EQ(authoring::GetTag(d.copy, kAudioIdTag), d.New());
+  EXPECT_EQ(ppt::GetTag(d.copy, kAudioIdTag), d.New());
 }
 
 TEST(NarrationTracks, ATagThatIsNoSlideIdIsOnlyReset) {
@@ -80,11 +80,11 @@ TEST(NarrationTracks, ATagThatIsNoSlideIdIsOnlyReset) {
     Deck d;
     if (std::string(tag).find('/') == std::string::npos)
       d.Put("track" + std::string(tag) + ".mp3", "not ours");
-    authoring::SetTag(d.copy, kAudioIdTag, tag);
+    ppt::SetTag(d.copy, kAudioIdTag, tag);
     const CarriedTracks c = CarryTracksToSlideID(d.copy, d.dir.path());
     EXPECT_FALSE(c.mp3 || c.wav) << tag;
     EXPECT_TRUE(c.tagReset) << tag;
-    EXPECT_EQ(authoring::GetTag(d.copy, kAudioIdTag), d.New()) << tag;
+    EXPECT_EQ(ppt::GetTag(d.copy, kAudioIdTag), d.New()) << tag;
     EXPECT_FALSE(fs::exists(d.At("track" + d.New() + ".mp3"))) << tag;
   }
 }
@@ -92,8 +92,8 @@ TEST(NarrationTracks, ATagThatIsNoSlideIdIsOnlyReset) {
 TEST(NarrationTracks, NothingHappensWithoutATagOrWithTheSlidesOwnId) {
   Deck d;
   EXPECT_FALSE(CarryTracksToSlideID(d.copy, d.dir.path()).tagReset);
-  EXPECT_EQ(authoring::GetTag(d.copy, kAudioIdTag), "");
-  authoring::SetTag(d.copy, kAudioIdTag, d.New());
+  EXPECT_EQ(ppt::GetTag(d.copy, kAudioIdTag), "");
+  ppt::SetTag(d.copy, kAudioIdTag, d.New());
   EXPECT_FALSE(CarryTracksToSlideID(d.copy, d.dir.path()).tagReset);
 }
 

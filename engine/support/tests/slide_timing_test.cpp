@@ -295,5 +295,12 @@ TEST_F(SlideTimingTest, SlidesThatCannotBeReadAreTimedWithoutNarration) {
   EXPECT_EQ(GetAudioDuration(), "00:00:00") << "no presentation";
 }
 
+TEST(GetAudioFileLength, AnUnmeasurableFileIsZero) {
+  plx::TempDir dir;
+  std::ofstream(dir.path() / "junk.MP3") << "not an mp3 at all";
+  EXPECT_EQ(GetAudioFileLength(dir.path() / "junk.MP3"), 0.0F);
+  EXPECT_EQ(GetAudioFileLength(dir.path() / "missing.wav"), 0.0F);
+}
+
 }  // namespace
 }  // namespace tsy

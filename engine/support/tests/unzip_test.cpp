@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "apps/tsy-compress/compress.h"
+#include "platform/zip/zip_writer.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/process/process.h"
@@ -184,7 +184,7 @@ class UnzipTest : public ::testing::Test {
     Put(src() / "a/b/c.txt", "see");
     Put(src() / "d.txt", "dee");
     std::ostringstream out, err;
-    ASSERT_EQ(tsycompress::Run({"-r", (dir_.path() / "pkg.zip").string(), "."}, src(), out, err), 0) << err.str();
+    ASSERT_EQ(plx::zip::Run({"-r", (dir_.path() / "pkg.zip").string(), "."}, src(), out, err), 0) << err.str();
     recorder_ = std::make_shared<Recorder>();
     unzip_.Events().Advise(recorder_);
     unzip_.UnzipFolder(target().string());

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "authoring/core/xml_values.h"
+#include "platform/ppt/xml_values.h"
 
 namespace tsy::templates {
 namespace {
@@ -47,9 +47,9 @@ TEST(TemplateScan, AnswersAreTheScannersOwnOnTheWholeText) {
     std::string text;
     const int n = static_cast<int>(random() % 14);
     for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
-    EXPECT_EQ(ValueOf("a", text), authoring::GetXMLValue("<a>", "</a>", text)) << text;
+    EXPECT_EQ(ValueOf("a", text), ppt::GetXMLValue("<a>", "</a>", text)) << text;
     std::vector<std::string> whole;
-    authoring::GetXMLValues("<a>", "</a>", whole, text);
+    ppt::GetXMLValues("<a>", "</a>", whole, text);
     EXPECT_EQ(ValuesOf("a", text), whole) << text;
   }
 }

@@ -265,5 +265,16 @@ TEST(PlxBasePaths, ProgramNameAndSeparators) {
   EXPECT_EQ(ToPosixSeparators("data\\swf\\slide1.swf"), "data/swf/slide1.swf");
 }
 
+TEST(PlxBasePaths, IsInvalidFileName) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},         {"a/b", true},  {"why?", true},  {"say \"hi\"", true}, {"a+b", true},
+      {"a\\b", true},     {"[x]", true},  {"c:", true},    {"a;b", true},        {"a|b", true},
+      {"a=b", true},      {"*", true},    {"<x>", true},   {".", true},          {"..", true},
+      {std::string("a\0b", 3), true},
+      {"report.xml", false}, {"a,b", false}, {"My Title", false}, {"..a", false}, {"a\tb", false},
+  };
+  for (const auto& [name, invalid] : cases) EXPECT_EQ(IsInvalidFileName(name), invalid) << name;
+}
+
 }  // namespace
 }  // namespace plx

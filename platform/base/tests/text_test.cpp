@@ -104,5 +104,14 @@ TEST(PlxBaseText, TrimSplitReplace) {
   EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
 }
 
+TEST(PlxBaseText, ReplaceSpecialChars) {
+  // Brand™ “Quoted” ‘single’ – — … ® © and a PowerPoint line break.
+  const std::string title =
+      "Brand\xE2\x84\xA2 \xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x98single\xE2\x80\x99 "
+      "\xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 \xC2\xAE \xC2\xA9\vend";
+  EXPECT_EQ(ReplaceSpecialChars(title), "Brand(tm) \"Quoted\" 'single' - - ... (R) (c) end");
+  EXPECT_EQ(ReplaceSpecialChars("plain"), "plain");
+}
+
 }  // namespace
 }  // namespace plx

@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/ui/qt/strings.h"
+
 namespace plx {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+using plx::qt::Q;
+using plx::qt::S;
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
   switch (icon) {

@@ -1,6 +1,6 @@
-// Library and Options through its widgets, offscreen: every page from the
-// desktop menu, the previews' pixels, the card form, the endings and the
-// Publish dialog's contract.
+// Library and Options through its widgets, offscreen: the previews' pixels,
+// the card form, the endings and the Publish dialog's contract. (Every page
+// from the desktop menu: apps/plexivo-desktop/tests.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,12 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/library/qt/presenter_card_dialog.h"
-#include "authoring/library/qt/tests/answer_modal.h"
-#include "authoring/library/tests/fixtures.h"
+#include "authoring/library/qt/tests/host_world.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -23,84 +21,13 @@
 namespace authoring::library::testing {
 namespace {
 
-struct HostWorld : World {
-  Host host;
-  ScopedDefaultHost scoped{host};
-  LibraryPaths paths;
-  HostWorld() {
-    host.settings = &settings;
-    host.prompter = &prompter;
-    host.library.settings = &settings;
-    host.library.addInFolder = [this] { return dir.path() / "addin"; };
-    host.library.userRoot = [this] { return dir.path() / "user"; };
-    host.Library().EnsureWritableLibrary();
-    paths = HostLibraryPaths(host);
-  }
-};
-
-void AddCard(const fs::path& library, const std::string& folder, const PresenterInfo& card,
-             const std::string& photo = "") {
-  fs::create_directories(library / folder);
-  ASSERT_TRUE(WritePresenterCard(library / folder / "PresenterInfo.xml", card));
-  if (!photo.empty()) WriteFile(library / folder / card.Filename, photo);
-}
+using plx::qttest::AnswerModalOf;
 
 QColor At(const QPixmap& p, int x, int y) { return p.toImage().pixelColor(x, y); }
 
 void ClickRow(QTableView* grid, int row) {
   const QRect r = grid->visualRect(grid->model()->index(row, 1));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-TEST(LibraryDialog, FromTheDesktopMenuEveryPageThroughItsWidgets) {
-  HostWorld w;
-  RegisterLibraryOptionsDialog(w.host);
-  WriteFile(w.paths.logos / "brand.png", FourColourPng(40, 20));
-  AddCard(w.paths.presenters, "Ann Lee",
-          {"Ann Lee", "Chief", "ann@x.org", "Bio", "1", "a.png", "AAAAAAAAAAAA"},
-          FourColourPng(20, 30));
-  WriteFile(w.paths.playlists / "Jazz" / "playlist.xml", "");
-  const fs::path deck = w.dir.path() / "deck.pptx";
-  {
-    auto app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
-    ppt::PresentationBuilder(*app).Slide().Build()->SaveAs(deck);
-  }
-  desktop::MainWindow window(w.host);
-  window.show();
-  ASSERT_TRUE(window.Open(deck));
-  bool seen = false;
-  AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) {
-    seen = true;
-    EXPECT_EQ(d->windowTitle(), "Library and Options");
-    for (int p = 0; p < 5; ++p) {
-      QTest::mouseClick(d->Frame()->PageButton(p), Qt::LeftButton);
-      EXPECT_EQ(d->Model().CurrentPage(), p);
-      plx::qttest::SaveScreenshot(*d, "library_options_page" + std::to_string(p));
-    }
-    auto* fps = d->findChild<QLineEdit*>("txtFrameRate");
-    fps->selectAll();
-    QTest::keyClicks(fps, "123");  // two characters typed at most
-    EXPECT_EQ(fps->text(), "12");
-    auto* duration = d->findChild<QLineEdit*>("txtDuration");
-    duration->selectAll();
-    QTest::keyClicks(duration, "-3");
-    EXPECT_EQ(duration->text(), "3");
-    QTest::mouseClick(d->Frame()->PageButton(3), Qt::LeftButton);
-    d->findChild<QRadioButton*>("optCompCustom")->click();
-    EXPECT_TRUE(d->findChild<QComboBox*>("cmbBitRate")->isEnabled());
-    d->findChild<QRadioButton*>("optLossless")->click();
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-  });
-  window.CommandAction("&Options...")->trigger();
-  EXPECT_TRUE(seen);
-  EXPECT_EQ(w.Opt("LastOptionsPage"), "3");
-  EXPECT_EQ(w.Opt("DefaultFrameRate"), "12");
-  EXPECT_EQ(w.Opt("Silent duration"), "3");
-  EXPECT_EQ(w.Opt("DeliveryType"), "3");
-  EXPECT_EQ(w.Opt("ImgNoLoss"), "-1");
-  EXPECT_EQ(w.Opt("LastEditedPlaylist"), "Jazz");
-  EXPECT_EQ(w.settings.GetSetting(plx::names::kApp, "Playlists", "Jazz"), "1");
 }
 
 // Empty logo and presenter libraries show empty grids, not a numbered blank
@@ -245,7 +172,7 @@ TEST(LibraryDialog, CardFormThroughItsWidgetsAddsAPresenter) {
   });
   QTest::mouseClick(d.findChild<QPushButton*>("cmdNewPresenter"), Qt::LeftButton);
   ASSERT_EQ(d.Model().Presenters().Rows().size(), 1u);
-  const auto card = ReadPresenterCard(w.presenters / "R&D <Chief>" / "PresenterInfo.xml");
+  const auto card = ppt::ReadPresenterCard(w.presenters / "R&D <Chief>" / "PresenterInfo.xml");
   ASSERT_TRUE(card);
   EXPECT_EQ(card->Bio, "one\r\ntwo\r\nthree");
   EXPECT_EQ(card->AspectRatio, "2");

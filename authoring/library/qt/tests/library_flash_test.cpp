@@ -51,7 +51,7 @@ TEST(LibraryFlash, MovieLogoAndPhotoShowInTheFlashView) {
   Movie(w.logos / "brand.swf", 334, 174, 0x3366CC);
   fs::create_directories(w.presenters / "Ann");
   Movie(w.presenters / "Ann" / "clip.SWF", 73, 85, 0xCC3300);
-  ASSERT_TRUE(WritePresenterCard(w.presenters / "Ann" / "PresenterInfo.xml",
+  ASSERT_TRUE(ppt::WritePresenterCard(w.presenters / "Ann" / "PresenterInfo.xml",
                                  {"Ann Lee", "", "", "", "1", "clip.SWF", "AAAAAAAAAAAA"}));
   LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
   d.show();

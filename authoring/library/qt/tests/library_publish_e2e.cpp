@@ -14,15 +14,17 @@
 
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/library/qt/presenter_card_dialog.h"
-#include "authoring/library/qt/tests/answer_modal.h"
 #include "authoring/library/tests/fixtures.h"
 #include "engine/publish/tests/publish_world.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/base/textfile.h"
 #include "tests/e2e/harness.h"
 #include "tests/swf/swf_reader.h"
 
 namespace authoring::library::testing {
 namespace {
+
+using plx::qttest::AnswerModalOf;
 
 using tsy::publish_tests::PublishWorld;
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "authoring/core/library_folders.h"
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/playlists/tests/fixtures.h"
 #include "engine/support/folders.h"
 #include "engine/support/slide_timing.h"

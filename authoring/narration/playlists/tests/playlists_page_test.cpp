@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/tests/fixtures.h"
 #include "platform/ppt/builder.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "authoring/core/tags.h"
+#include "platform/ppt/tags.h"
 #include "authoring/narration/tests/narration_world.h"
 #include "engine/support/folders.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -117,17 +117,17 @@ TEST(NarrationDialogs, FilesChosenInTheDialogAreImportedAndTagged) {
   auto app = ppt::Application::Create();
   pptx::InstallFileHandler(*app);
   auto saved = app->PresentationsOpen(f.deck);
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(1), "AUDIO_IMPORT"), wav.string());
-  EXPECT_NEAR(std::stod(authoring::GetTag(*saved->Slides().Item(1), "ELAPSEDTIME")), 2.0, 0.08);
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(2), "AUDIO_ID"),
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(1), "AUDIO_IMPORT"), wav.string());
+  EXPECT_NEAR(std::stod(ppt::GetTag(*saved->Slides().Item(1), "ELAPSEDTIME")), 2.0, 0.08);
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(2), "AUDIO_ID"),
             std::to_string(saved->Slides().Item(2)->SlideID()));
-  EXPECT_NEAR(std::stod(authoring::GetTag(*saved->Slides().Item(2), "ELAPSEDTIME")), 3.5, 0.1);
-  EXPECT_EQ(authoring::GetTag(*saved->Slides().Item(3), "AUDIO_IMPORT"), "");
+  EXPECT_NEAR(std::stod(ppt::GetTag(*saved->Slides().Item(2), "ELAPSEDTIME")), 3.5, 0.1);
+  EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(3), "AUDIO_IMPORT"), "");
 }
 
 TEST(NarrationDialogs, AFourFileSpreadIsReorderedAndOneSlideKept) {
   Desktop f(5, [](ppt::Presentation& p) {
-    authoring::SetTag(*p.Slides().Item(4), "AUDIO_IMPORT", "/old/four.wav");
+    ppt::SetTag(*p.Slides().Item(4), "AUDIO_IMPORT", "/old/four.wav");
   });
   std::vector<fs::path> files;
   for (const char* n : {"a.wav", "b.wav", "c.wav", "d.wav"}) files.push_back(f.sources / n);
@@ -263,7 +263,7 @@ TEST(NarrationDialogs, TheMenuDecodesAndKeepsTheNarrationEditorOff) {
   decode->trigger();
   EXPECT_EQ(result, "Task complete. 1 narration track was decoded.");
   EXPECT_TRUE(fs::exists(f.Track(1, ".wav")));
-  EXPECT_EQ(authoring::GetTag(f.Deck(), "TSY_AUDIO_DECODED"), "1");
+  EXPECT_EQ(ppt::GetTag(f.Deck(), "TSY_AUDIO_DECODED"), "1");
   EXPECT_EQ(f.host.gNarrationPath, f.Narration().string());
 }
 

@@ -14,7 +14,7 @@
 
 #include "authoring/publish/qt/publish_dialogs.h"
 #include "authoring/publish/tests/dialog_world.h"
-#include "authoring/templateeditor/template_editor_window.h"
+#include "authoring/templateeditor/qt/template_editor_window.h"
 #include "engine/templates/migration_model.h"
 #include "platform/base/names.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"

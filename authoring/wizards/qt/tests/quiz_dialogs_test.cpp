@@ -10,9 +10,9 @@
 
 #include <QTest>
 
-#include "authoring/core/tags.h"
 #include "authoring/wizards/quiz_wizard.h"
 #include "authoring/wizards/tests/wizard_world.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
 namespace authoring::wizards::testing {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/core/xml_values.h"
 #include "engine/templates/button_states.h"
 #include "engine/templates/migration_model.h"
 #include "engine/templates/scan.h"
 #include "platform/base/textfile.h"
+#include "platform/ppt/xml_values.h"
 #include "platform/settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string open = std::string("<") + element + ">";
     const std::string close = std::string("</") + element + ">";
     std::vector<std::string> whole;
-    authoring::GetXMLValues(open, close, whole, text);
-    if (tsy::templates::ValueOf(element, text) != authoring::GetXMLValue(open, close, text) ||
+    ppt::GetXMLValues(open, close, whole, text);
+    if (tsy::templates::ValueOf(element, text) != ppt::GetXMLValue(open, close, text) ||
         tsy::templates::ValuesOf(element, text) != whole) {
       std::abort();
     }

@@ -1,14 +1,13 @@
 // The playlists page and the name prompt through their widgets, offscreen:
 // New through the prompt (its refusals, Enter and Esc), tracks added through
-// a scripted file dialog with real tones, Remove, the moves, loop and volume,
-// and the page inside Library and Options. A screenshot of each.
+// a scripted file dialog with real tones, Remove, the moves, loop and volume.
+// A screenshot of each. (The page inside Library and Options is tested with
+// that dialog, in authoring/library/qt/tests.)
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "authoring/library/qt/library_options_dialog.h"
-#include "authoring/library/qt/tests/answer_modal.h"
 #include "authoring/narration/playlists/qt/playlists_page.h"
 #include "authoring/narration/playlists/tests/fixtures.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -16,7 +15,7 @@
 namespace authoring::narration::testing {
 namespace {
 
-using library::testing::AnswerModalOf;
+using plx::qttest::AnswerModalOf;
 using ::testing::ElementsAre;
 
 template <typename T>
@@ -139,36 +138,6 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
   Click(page, "cmdDel");
   EXPECT_EQ(page.List()->count(), 0);
   EXPECT_FALSE(Child<QPushButton>(page, "cmdRename")->isEnabled());
-}
-
-TEST(PlaylistsPageWidget, IsPageTwoOfLibraryAndOptions) {
-  Library lib;
-  lib.Playlist("Calm",
-               "<loop>false</loop><relativevolume>40</relativevolume>"
-               "<filename>a.mp3</filename><filename>b.wav</filename>");
-  lib.Playlist("Drums", "");
-  lib.SetOption("LastEditedPlaylist", "calm");
-  lib.SetOption("LastOptionsPage", "2");
-  library::LibraryFiles files;
-  library::Services services{&lib.settings, &lib.prompter, &files, {}, {}};
-  library::LibraryOptionsDialog d(
-      services, {lib.dir.path() / "Logos", lib.dir.path() / "Presenters", lib.library}, nullptr);
-  d.show();
-  EXPECT_EQ(d.Model().CurrentPage(), 2);
-  PlaylistsPage* page = d.PlaylistsPage();
-  ASSERT_NE(page, nullptr);
-  EXPECT_TRUE(page->isVisible());
-  EXPECT_EQ(page->List()->currentText(), "Calm");
-  EXPECT_EQ(page->Grid()->model()->rowCount(), 2);
-  EXPECT_FALSE(Child<QCheckBox>(d, "chkLoop")->isChecked());
-  EXPECT_EQ(Child<QLineEdit>(d, "txtVolLevel")->text(), "40");
-  plx::qttest::SaveScreenshot(d, "library_options_playlists");
-  page->List()->setCurrentIndex(1);  // the author picks Drums
-  EXPECT_EQ(page->Grid()->model()->rowCount(), 1);
-  Click(d, "cmdOK");
-  EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Options", "LastEditedPlaylist"), "Drums");
-  for (const char* n : {"Calm", "Drums"})
-    EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Playlists", n), "1") << n;
 }
 
 }  // namespace
