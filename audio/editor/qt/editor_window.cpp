@@ -19,6 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/editor/core/audio_insert.h"
+#include "audio/editor/core/edit_commands.h"
+#include "audio/editor/core/effects.h"
+#include "audio/editor/core/project.h"
+#include "audio/editor/core/session.h"
+#include "audio/editor/qt/dialogs.h"
 #include "audio/store/block_store.h"
 #include "audio/store/wave_document.h"
 #include "platform/base/trace.h"
@@ -405,13 +411,29 @@ void ProgressPanel::paintEvent(QPaintEvent*) {
 
 // ---- The window ---------------------------------------------------------------------------------
 
-WaveEditorWindow::WaveEditorWindow(audio::FileMemoClass& doc, plx::Prompter& prompter, QWidget* parent)
+// ---- ForwardingProgress --------------------------------------------------------------------
+
+audio::ProgressShower& Shown(audio::ProgressShower* target, audio::SilentProgress& kept) {
+  return target ? *target : kept;
+}
+void ForwardingProgress::SetVisible(bool visible) { Shown(target_, kept_).SetVisible(visible); }
+bool ForwardingProgress::IsVisible() const { return target_ ? target_->IsVisible() : kept_.IsVisible(); }
+void ForwardingProgress::SetBarColor(std::uint32_t colour) { Shown(target_, kept_).SetBarColor(colour); }
+std::uint32_t ForwardingProgress::BarColor() const { return target_ ? target_->BarColor() : kept_.BarColor(); }
+void ForwardingProgress::SetCurrentProgress(float value) { Shown(target_, kept_).SetCurrentProgress(value); }
+float ForwardingProgress::CurrentProgress() const {
+  return target_ ? target_->CurrentProgress() : kept_.CurrentProgress();
+}
+
+WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
     : QMainWindow(parent),
-      doc_(&doc),
-      prompter_(&prompter),
-      view_(doc),
+      session_(&session),
+      doc_(&session.Document()),
+      prompter_(&session.Prompter()),
+      view_(session),
       strip_(view_),
-      playback_(view_, prompter) {
+      playback_(view_, session.Prompter()) {
+  audio::FileMemoClass& doc = *doc_;
   setObjectName("WaveEditor_Frm");
   setWindowTitle(QString::fromUtf8(audio::kEditorTitle.data(), static_cast<int>(audio::kEditorTitle.size())));
   setMinimumSize(400, 300);
@@ -449,6 +471,7 @@ WaveEditorWindow::WaveEditorWindow(audio::FileMemoClass& doc, plx::Prompter& pro
   setCentralWidget(central);
   progress_ = new ProgressPanel(central);
   BuildMenus();
+  BindCoreCommands();
 
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
     if (scrollBeingSet_) return;
@@ -539,13 +562,13 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
   connect(slideCombo_, &QComboBox::activated, this, [this](int index) { ChooseSlide(index); });
 
   Action("Loop")->setCheckable(true);
-  connect(Action("Open"), &QAction::triggered, this, [this] { RunCommand(commands_.import); });
+  connect(Action("Open"), &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
   connect(Action("Save"), &QAction::triggered, this, [this] { RunCommand(commands_.save); });
-  connect(Action("Undo"), &QAction::triggered, this, [this] { RunCommand(commands_.undo); });
-  connect(Action("Cut"), &QAction::triggered, this, [this] { RunCommand(commands_.cut); });
-  connect(Action("Copy"), &QAction::triggered, this, [this] { RunCommand(commands_.copy); });
-  connect(Action("Paste"), &QAction::triggered, this, [this] { RunCommand(commands_.paste); });
-  connect(Action("Delete"), &QAction::triggered, this, [this] { RunCommand(commands_.deleteRange); });
+  connect(Action("Undo"), &QAction::triggered, this, [this] { RunCommand(core_["Undo"]); });
+  connect(Action("Cut"), &QAction::triggered, this, [this] { RunCommand(core_["Cut"]); });
+  connect(Action("Copy"), &QAction::triggered, this, [this] { RunCommand(core_["Copy"]); });
+  connect(Action("Paste"), &QAction::triggered, this, [this] { RunCommand(core_["Paste"]); });
+  connect(Action("Delete"), &QAction::triggered, this, [this] { RunCommand(core_["Delete"]); });
   connect(Action("PlayNew"), &QAction::triggered, this, [this] {
     playback_.PlayNewClick();
     ApplyPlayButtons();
@@ -584,7 +607,7 @@ void WaveEditorWindow::BuildMenus() {
   file->addAction(save);
   file->addSeparator();
   file->addAction(exitA);
-  connect(imp, &QAction::triggered, this, [this] { RunCommand(commands_.import); });
+  connect(imp, &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
   connect(save, &QAction::triggered, this, [this] { RunCommand(commands_.save); });
   connect(exitA, &QAction::triggered, this, [this] { close(); });
 
@@ -594,16 +617,16 @@ void WaveEditorWindow::BuildMenus() {
     const char* name;
     const char* text;
     const char* key;
-    std::function<bool()> EditorCommands::*command;
+    const char* command;  // the core command's key in core_
   };
   const Item editItems[] = {
-      {"Undo_Mnu", "&Undo", "Ctrl+Z", &EditorCommands::undo},
+      {"Undo_Mnu", "&Undo", "Ctrl+Z", "Undo"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"EditCut_Mnu", "Cu&t", "Ctrl+X", &EditorCommands::cut},
-      {"EditCopy_Mnu", "&Copy", "Ctrl+C", &EditorCommands::copy},
-      {"EditPaste_Mnu", "&Paste", "Ctrl+V", &EditorCommands::paste},
+      {"EditCut_Mnu", "Cu&t", "Ctrl+X", "Cut"},
+      {"EditCopy_Mnu", "&Copy", "Ctrl+C", "Copy"},
+      {"EditPaste_Mnu", "&Paste", "Ctrl+V", "Paste"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"EditDelete_Mnu", "&Delete", "Shift+Del", &EditorCommands::deleteRange},
+      {"EditDelete_Mnu", "&Delete", "Shift+Del", "Delete"},
   };
   for (const Item& it : editItems) {
     if (!it.name) {
@@ -612,8 +635,8 @@ void WaveEditorWindow::BuildMenus() {
     }
     QAction* a = MakeAction(it.name, it.text, QKeySequence(it.key));
     edit->addAction(a);
-    auto member = it.command;
-    connect(a, &QAction::triggered, this, [this, member] { RunCommand(commands_.*member); });
+    const QString command = it.command;
+    connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
   }
   QAction* all = MakeAction("EditSelectAll_Mnu", "&Select All", QKeySequence("Ctrl+A"));
   edit->addAction(all);
@@ -625,15 +648,15 @@ void WaveEditorWindow::BuildMenus() {
   QMenu* volume = bar->addMenu("&Volume");
   volume->setObjectName("Volume_Mnu");
   const Item volumeItems[] = {
-      {"VolumeMaximize_Mnu", "&Maximize", "", &EditorCommands::maximize},
-      {"VolumeChange_Mnu", "&Change", "", &EditorCommands::changeVolume},
-      {"VolumeDynamicBal_Mnu", "&Dynamic Balance", "", &EditorCommands::dynamicBalance},
+      {"VolumeMaximize_Mnu", "&Maximize", "", "VolumeMaximize_Mnu"},
+      {"VolumeChange_Mnu", "&Change", "", "VolumeChange_Mnu"},
+      {"VolumeDynamicBal_Mnu", "&Dynamic Balance", "", "VolumeDynamicBal_Mnu"},
   };
   for (const Item& it : volumeItems) {
     QAction* a = MakeAction(it.name, it.text);
     volume->addAction(a);
-    auto member = it.command;
-    connect(a, &QAction::triggered, this, [this, member] { RunCommand(commands_.*member); });
+    const QString command = it.command;
+    connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
   }
 
   QMenu* viewMenu = bar->addMenu("&View");
@@ -665,7 +688,7 @@ void WaveEditorWindow::BuildMenus() {
   QAction* recording = MakeAction("InsertRecording_Mnu", "&Recording", QKeySequence("Ctrl+R"));
   insert->addAction(silence);
   insert->addAction(recording);
-  connect(silence, &QAction::triggered, this, [this] { RunCommand(commands_.insertSilence); });
+  connect(silence, &QAction::triggered, this, [this] { RunCommand(core_["InsertSilence_Mnu"]); });
   connect(recording, &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
 
   markerPop_ = new QMenu(this);
@@ -928,6 +951,48 @@ void WaveEditorWindow::StripMouseUp(double x) {
     Refresh_Wave_View();
   else if (stripOnly)
     RefreshDrawMarkers();
+}
+
+void WaveEditorWindow::BindCoreCommands() {
+  EditorSession& s = *session_;
+  core_["Undo"] = [this, &s] {
+    view_.ViewWholeWave = false;
+    Undo(s);
+    return true;
+  };
+  core_["Cut"] = [&s] { return Cut(s); };
+  core_["Copy"] = [&s] {
+    Copy(s);
+    return false;
+  };
+  core_["Paste"] = [&s] { return Paste(s); };
+  core_["Delete"] = [&s] { return Delete(s); };
+  core_["InsertSilence_Mnu"] = [&s] { return InsertSilence(s); };
+  core_["Open"] = [this, &s] {
+    s.StopPlayback();
+    const std::optional<std::string> file = AskAudioFileToInsert(s);
+    return file && InsertFile(*file);
+  };
+  core_["VolumeMaximize_Mnu"] = [&s] { return Maximize(s); };
+  core_["VolumeChange_Mnu"] = [this, &s] {
+    const std::optional<std::int32_t> percent = AskChangeVolume(this, s.Settings());
+    return percent && ChangeVolume(s, *percent);
+  };
+  core_["VolumeDynamicBal_Mnu"] = [this, &s] {
+    if (!view_.SelStartPos() || view_.SelStartPos() == view_.SelEndPos()) return false;
+    const std::optional<DynamicBalanceParams> params = AskDynamicBalance(this, s.Settings(), s.Prompter());
+    return params && DynamicBalance(s, *params);
+  };
+}
+
+bool WaveEditorWindow::InsertFile(const std::string& FileName) {
+  const InsertResult r = InsertAudioFile(*session_, FileName, [this](const InsertPositionChoice& choice) {
+    return AskInsertPosition(this, choice);
+  });
+  if (!r.inserted) return false;
+  const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
+  if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) session_->State().ViewLength += r.length;
+  return true;
 }
 
 void WaveEditorWindow::RunCommand(const std::function<bool()>& command) {

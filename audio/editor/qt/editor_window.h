@@ -7,9 +7,10 @@
 // The window binds the plain models: WaveViewModel (view, zoom, scroll,
 // cursor, selection), MarkerStripModel (slide boundaries and markers) and
 // PlaybackControl (play commands through the playback server). The edit,
-// file, volume and insert commands of the menus are the editor core's; the
-// program hands them in as EditorCommands and the window calls them, then
-// redraws.
+// volume and insert commands of the menus are the editor core's
+// (audio/editor/core), called on the session and followed by a redraw; the
+// program adds what needs more than the window (save with its messages, the
+// recorder, the closing question) as EditorCommands.
 #pragma once
 
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "audio/editor/qt/marker_strip.h"
@@ -40,7 +42,25 @@ class Prompter;
 
 namespace audio::editor {
 
+class EditorSession;
 class WaveEditorWindow;
+
+// A progress display the session can be given before the window exists; it
+// shows on the window's panel once the window hands it over.
+class ForwardingProgress final : public audio::ProgressShower {
+ public:
+  void SetTarget(audio::ProgressShower* target) { target_ = target; }
+  void SetVisible(bool visible) override;
+  bool IsVisible() const override;
+  void SetBarColor(std::uint32_t colour) override;
+  std::uint32_t BarColor() const override;
+  void SetCurrentProgress(float value) override;
+  float CurrentProgress() const override;
+
+ private:
+  audio::ProgressShower* target_ = nullptr;
+  audio::SilentProgress kept_;
+};
 
 // The clean image of one wave view (waveform, grid, selection band and
 // marker lines), drawn from the summaries: the full redraw.
@@ -138,12 +158,11 @@ class ProgressPanel : public QWidget, public audio::ProgressShower {
   float value_ = 0;
 };
 
-// The commands of the editor core the menus call. An empty one leaves its
-// menu item doing nothing. Each answers whether the document or the tables
-// changed (the window then redraws).
+// The commands the program adds. An empty one leaves its menu item doing
+// nothing. Each answers whether the document or the tables changed (the
+// window then redraws).
 struct EditorCommands {
-  std::function<bool()> save, import, undo, cut, copy, paste, deleteRange, insertSilence,
-      insertRecording, maximize, changeVolume, dynamicBalance;
+  std::function<bool()> save, insertRecording;
   // The window is closing: false keeps it open (the author cancelled).
   std::function<bool()> queryUnload;
 };
@@ -151,9 +170,10 @@ struct EditorCommands {
 class WaveEditorWindow : public QMainWindow {
   Q_OBJECT
  public:
-  WaveEditorWindow(audio::FileMemoClass& doc, plx::Prompter& prompter, QWidget* parent = nullptr);
+  explicit WaveEditorWindow(EditorSession& session, QWidget* parent = nullptr);
   ~WaveEditorWindow() override;
 
+  EditorSession& Session() { return *session_; }
   WaveViewModel& View() { return view_; }
   MarkerStripModel& Strip() { return strip_; }
   PlaybackControl& Playback() { return playback_; }
@@ -199,8 +219,11 @@ class WaveEditorWindow : public QMainWindow {
   void StripMouseUp(double x);
   void ZoomCommand(int mode);
   void ChooseSlide(int index);  // the slide list's Click, 0-based
-  // Runs a core command and redraws when it changed something.
+  // Runs a command and redraws when it changed something.
   void RunCommand(const std::function<bool()>& command);
+  // Inserts an audio file (a recording: FileName given; else asked for) at
+  // the position the author chooses; true when it went in.
+  bool InsertFile(const std::string& FileName);
 
   // Set by the recorder's caller while it records.
   QMenu* MarkerPopMnu() const { return markerPop_; }
@@ -212,6 +235,7 @@ class WaveEditorWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  void BindCoreCommands();
   void BuildToolbars(QWidget* top);
   void BuildBottomBar(QWidget* bottom);
   QAction* MakeAction(const QString& name, const QString& text, const QKeySequence& key = {});
@@ -219,6 +243,7 @@ class WaveEditorWindow : public QMainWindow {
   void PositionCursorMark();
   void ShowMessage(const std::string& text, const std::string& title, int icon);
 
+  EditorSession* session_;
   audio::FileMemoClass* doc_;
   plx::Prompter* prompter_;
   WaveViewModel view_;
@@ -226,6 +251,8 @@ class WaveEditorWindow : public QMainWindow {
   PlaybackControl playback_;
   WaveSummary summary_;
   EditorCommands commands_;
+  // The core's commands by action name.
+  std::map<QString, std::function<bool()>> core_;
 
   std::array<WaveView*, 2> wave_{};
   RulerView* ruler_ = nullptr;

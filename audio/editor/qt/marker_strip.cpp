@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/editor/core/marks.h"
+#include "audio/editor/core/session.h"
 #include "audio/editor/qt/view_model.h"
 #include "audio/store/wave_document.h"
 #include "platform/base/numbers.h"
 
 namespace audio::editor {
-
-void SortMarkerTable(std::vector<audio::MarkerRec>& table) {
-  std::stable_sort(table.begin(), table.end(),
-                   [](const audio::MarkerRec& a, const audio::MarkerRec& b) { return a.Position < b.Position; });
-}
 
 MarkerStripModel::MarkerStripModel(WaveViewModel& view) : view_(&view) {}
 
@@ -24,7 +21,7 @@ const audio::MarkerRec& MarkerStripModel::Marker(std::int32_t m) const {
   return view_->State().MarkerTable[static_cast<std::size_t>(m - 1)];
 }
 
-void MarkerStripModel::SortMarkers() { SortMarkerTable(view_->State().MarkerTable); }
+std::int32_t MarkerStripModel::SelectedMarker() const { return view_->Session().SelectedMarker + 1; }
 
 std::int32_t MarkerStripModel::PositionOfPixel(double x) const {
   const double pps = view_->PixelPerSample > 0 ? view_->PixelPerSample : 1.0;
@@ -58,24 +55,22 @@ StripPicture MarkerStripModel::Picture(int width) {
     g.onCurrent = i == cur;
     if (g.x >= 0) pic.glyphs.push_back(g);
   }
-  if (SelectedMarker < 1 || SelectedMarker > MarkerCount()) SelectedMarker = 1;
+  KeepSelectedMarkerValid(v.Session());
   if (MarkerCount() == 0) return pic;
-  std::int32_t running = 0, lastSlide = -1;
+  const std::vector<std::int32_t> running = MarkerRunningNumbers(v.State());
   for (std::int32_t m = 1; m <= MarkerCount(); ++m) {
     const audio::MarkerRec& r = Marker(m);
-    running = r.SlideNo == lastSlide ? running + 1 : 1;
-    lastSlide = r.SlideNo;
     const int x = v.PixelOf(r.Position);
     const bool visible = x >= 0 && x <= width;
     if (visible && (r.Kind == 1 || r.Kind == 2))
-      pic.glyphs.push_back({x, r.Kind, (r.Kind == 1 ? "C" : "A") + std::to_string(running), r.SlideNo == cur});
-    if (m == SelectedMarker) {
+      pic.glyphs.push_back({x, r.Kind,
+                            (r.Kind == 1 ? "C" : "A") + std::to_string(running[static_cast<std::size_t>(m - 1)]),
+                            r.SlideNo == cur});
+    if (m == SelectedMarker()) {
       pic.highlightX = visible ? x - 1 : -1;
       pic.markerKind = r.Kind == 1 ? "Click" : "Auto";
-      const std::int32_t f = v.Document().WavFmtFreq();
-      pic.markerTime = r.SlideNo >= 1 && r.SlideNo <= entries
-                           ? SecondsToTimeText((static_cast<double>(r.Position) - v.StartPos(r.SlideNo)) / f)
-                           : "";
+      const std::optional<double> t = MarkerTimeInSlide(v.State(), v.Document(), m - 1);
+      pic.markerTime = t ? SecondsToTimeText(*t) : "";
     }
   }
   return pic;
@@ -142,17 +137,11 @@ StripAction MarkerStripModel::Press(double x, double y, bool left, bool right, b
     dragSlide_ = hoverSlide_;
     dragMarker_ = hoverMarker_;
     hover_ = false;
-    const std::int32_t s = dragSlide_;
-    if (dragMarker_ == 0) {
-      lowLimit_ = s == 1 ? 0 : v.StartPos(s - 1);
-      highLimit_ = s == v.SlideEntryCount() ? v.N() : v.StartPos(s + 1);
-    } else {
-      lowLimit_ = s == 1 ? 0 : v.StartPos(s);
-      highLimit_ = v.StartPos(s + 1);
-      const std::int32_t m = dragMarker_;
-      if (m > 1 && Marker(m - 1).Position > lowLimit_) lowLimit_ = Marker(m - 1).Position;
-      if (m < MarkerCount() && Marker(m + 1).Position < highLimit_) highLimit_ = Marker(m + 1).Position;
-    }
+    const DragLimits limits = dragMarker_ == 0
+                                  ? BoundaryDragLimits(v.State(), v.Document(), dragSlide_)
+                                  : MarkerDragLimits(v.State(), dragMarker_ - 1);
+    lowLimit_ = limits.low;
+    highLimit_ = limits.high;
     return StripAction::Dragging;
   }
   if (right) {
@@ -174,27 +163,6 @@ int MarkerStripModel::Drag(double x) {
   return view_->PixelOf(t);
 }
 
-bool MarkerStripModel::MoveBoundary(std::int32_t s, std::int32_t t) {
-  auto& v = *view_;
-  auto& table = v.State().MarkerTable;
-  std::vector<std::int32_t> gone;  // 0-based, highest first
-  for (std::int32_t i = MarkerCount(); i >= 1; --i) {
-    const audio::MarkerRec& r = Marker(i);
-    if ((r.SlideNo == s && r.Position < t) || (r.SlideNo == s - 1 && r.Position >= t)) gone.push_back(i - 1);
-  }
-  if (!gone.empty()) {
-    v.Document().MarkerManyChanged(2, gone, "Slide Drag", false);
-    for (std::int32_t i : gone) {
-      table[static_cast<std::size_t>(i)] = table.back();
-      table.pop_back();
-    }
-  }
-  v.Document().SlidesBeingChanged("Slide Drag", true);
-  v.State().SlideTable[static_cast<std::size_t>(s - 1)].StartPos = t;
-  SortMarkers();
-  return true;
-}
-
 bool MarkerStripModel::Release(double x, bool* stripOnly) {
   if (stripOnly) *stripOnly = false;
   bool changed = false;
@@ -202,19 +170,13 @@ bool MarkerStripModel::Release(double x, bool* stripOnly) {
     const std::int32_t t = std::clamp(PositionOfPixel(x), lowLimit_, highLimit_);
     if (!dragMoved_) {
       if (dragMarker_ > 0) {
-        SelectedMarker = dragMarker_;
+        view_->Session().SelectedMarker = dragMarker_ - 1;
         if (stripOnly) *stripOnly = true;
       }
     } else if (dragMarker_ > 0) {
-      const std::int32_t m = dragMarker_;
-      view_->Document().MarkerOneChanged(2, m - 1, "Marker Drag", false);
-      view_->State().MarkerTable[static_cast<std::size_t>(m - 1)].Position = t;
-      view_->Document().MarkerOneChanged(1, m - 1, "Marker Drag", true);
-      SelectedMarker = m;
-      SortMarkers();
-      changed = true;
+      changed = MoveMarker(view_->Session(), dragMarker_ - 1, t);
     } else {
-      changed = MoveBoundary(dragSlide_, t);
+      changed = MoveSlideBoundary(view_->Session(), dragSlide_, t);
     }
   }
   dragging_ = dragMoved_ = false;
@@ -222,41 +184,20 @@ bool MarkerStripModel::Release(double x, bool* stripOnly) {
 }
 
 bool MarkerStripModel::AddMarkerAt(int kind, std::int32_t position) {
-  auto& v = *view_;
-  std::int32_t slide = 0;
-  for (std::int32_t i = 1; i <= v.SlideEntryCount() - 1; ++i)
-    if (v.StartPos(i) <= position && position < v.SlideEndPos(i)) {
-      slide = i;
-      break;
-    }
-  if (slide == 0) return false;
-  audio::MarkerRec r;
-  r.Kind = kind;
-  r.Position = position;
-  r.SlideNo = slide;
-  v.State().MarkerTable.push_back(r);
-  v.Document().MarkerOneChanged(1, MarkerCount() - 1, kind == 1 ? "Add Click" : "Add Auto", true);
-  SortMarkers();
-  return true;
+  return editor::AddMarker(view_->Session(), kind, position);
 }
 
 bool MarkerStripModel::AddMarker(int kind) { return AddMarkerAt(kind, popupPos_); }
 
 bool MarkerStripModel::DeletePopupMarker() {
   if (popupMarker_ < 1 || popupMarker_ > MarkerCount()) return false;
-  auto& table = view_->State().MarkerTable;
-  view_->Document().MarkerOneChanged(2, popupMarker_ - 1, "Delete Marker", true);
-  table[static_cast<std::size_t>(popupMarker_ - 1)] = table.back();
-  table.pop_back();
-  SortMarkers();
-  return true;
+  return DeleteMarker(view_->Session(), popupMarker_ - 1);
 }
 
 bool MarkerStripModel::NextMarker(int index) {
-  const std::int32_t n = MarkerCount();
-  if (n == 0) return false;
-  if (index == 1) SelectedMarker = SelectedMarker + 1 > n ? 1 : SelectedMarker + 1;
-  if (index == 2) SelectedMarker = SelectedMarker - 1 < 1 ? n : SelectedMarker - 1;
+  if (MarkerCount() == 0) return false;
+  if (index == 1) editor::NextMarker(view_->Session());
+  if (index == 2) PreviousMarker(view_->Session());
   return true;
 }
 

@@ -49,7 +49,8 @@ class MarkerStripModel {
  public:
   explicit MarkerStripModel(WaveViewModel& view);
 
-  std::int32_t SelectedMarker = 1;
+  // The marker the bottom bar shows (1-based; the session keeps it).
+  std::int32_t SelectedMarker() const;
 
   std::int32_t MarkerCount() const;
   const audio::MarkerRec& Marker(std::int32_t m) const;
@@ -76,12 +77,7 @@ class MarkerStripModel {
   // Next (1) and Previous (2) Marker.
   bool NextMarker(int index);
 
-  // Moves slide entry `slide`'s start to `position` as a drag would (clamped
-  // to its neighbours), one undo step "Slide Drag".
-  bool MoveBoundary(std::int32_t slide, std::int32_t position);
-
  private:
-  void SortMarkers();
   bool HitMarker(double x, double y, bool shift);
 
   WaveViewModel* view_;
@@ -93,8 +89,5 @@ class MarkerStripModel {
   std::int32_t popupPos_ = 0, popupMarker_ = 0;
   std::int32_t chosenSlide_ = 0;
 };
-
-// SortMarkers: markers by position, equal positions keeping their order.
-void SortMarkerTable(std::vector<audio::MarkerRec>& table);
 
 }  // namespace audio::editor

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/editor/core/edit_commands.h"
+#include "audio/editor/core/marks.h"
+#include "audio/editor/core/selection.h"
+#include "audio/editor/core/session.h"
 #include "audio/store/wave_document.h"
 #include "platform/base/numbers.h"
 #include "platform/base/trace.h"
@@ -49,7 +53,12 @@ const std::vector<float>& TimeScaleSteps() {
   return steps;
 }
 
-WaveViewModel::WaveViewModel(audio::FileMemoClass& doc) : doc_(&doc), state_(doc.Editor()) {}
+WaveViewModel::WaveViewModel(EditorSession& session)
+    : CursorPos(session.CursorPos),
+      CurrentSlide(session.CurrentSlide),
+      session_(&session),
+      doc_(&session.Document()),
+      state_(&session.State()) {}
 
 std::int32_t WaveViewModel::N() const { return doc_->WavWaveINos(); }
 
@@ -219,18 +228,15 @@ TimeLabels WaveViewModel::Labels(bool dragging) const {
 bool WaveViewModel::GetSelectionRange(std::int32_t& from, std::int32_t& to,
                                       std::int32_t& channelMode, std::int32_t kind) const {
   channelMode = doc_->WavFmtChannel() == 2 ? 0 : 1;
-  const int s = SelStartPos() == 0 ? 0 : (SelStartPos() == SelEndPos() ? 1 : 2);
-  if (s == 0) return false;
-  if (kind != 0 && s != kind && !(kind == 3)) return false;
-  from = SelStartPos();
-  to = SelEndPos();
+  const std::optional<SelectionRange> r = editor::GetSelectionRange(
+      *state_, doc_->WavFmtChannel(), static_cast<SelectionKind>(kind));
+  if (!r) return false;
+  from = r->from;
+  to = r->to;
   return true;
 }
 
-void WaveViewModel::SelectAll() {
-  state_->SelStartPos = 1;
-  state_->SelEndPos = N();
-}
+void WaveViewModel::SelectAll() { editor::SelectAll(*session_); }
 
 bool WaveViewModel::EdgesInView() const {
   if (SelStartPos() == 0) return false;
@@ -339,27 +345,17 @@ int WaveViewModel::ZoomModeForMenuIndex(int index) {
   }
 }
 
-std::int32_t WaveViewModel::SlideEntryCount() const {
-  return static_cast<std::int32_t>(state_->SlideTable.size());
-}
+std::int32_t WaveViewModel::SlideEntryCount() const { return editor::SlideEntryCount(*state_); }
 
 std::int32_t WaveViewModel::StartPos(std::int32_t slide) const {
-  if (slide < 1 || slide > SlideEntryCount()) return 0;
-  return state_->SlideTable[slide - 1].StartPos;
+  return SlideStartPos(*state_, slide);
 }
 
 std::int32_t WaveViewModel::SlideEndPos(std::int32_t slide) const {
-  if (slide < 1 || slide > SlideEntryCount()) return 0;
-  if (slide == SlideEntryCount()) return N() + 1;
-  return state_->SlideTable[slide].StartPos;
+  return editor::SlideEndPos(*state_, *doc_, slide);
 }
 
-std::int32_t WaveViewModel::SlideAt(std::int32_t p) const {
-  std::int32_t found = 0;
-  for (std::int32_t i = 1; i <= SlideEntryCount(); ++i)
-    if (StartPos(i) <= p && p < SlideEndPos(i)) found = i;
-  return found;
-}
+std::int32_t WaveViewModel::SlideAt(std::int32_t p) const { return editor::SlideAt(*state_, *doc_, p); }
 
 bool WaveViewModel::ChooseSlide(std::int32_t slide) {
   CurrentSlide = slide;

@@ -22,6 +22,8 @@ class FileMemoClass;
 
 namespace audio::editor {
 
+class EditorSession;
+
 // "00", "05.50", "01:05", "1:02:05.25", "-03"; "Error" for what cannot be shown.
 std::string SecondsToTimeText(double seconds);
 
@@ -67,10 +69,11 @@ struct WaveMove {
 
 class WaveViewModel {
  public:
-  // doc: the editor's document; its EditorState holds the selection, the
+  // The editing run: its document, and its state with the selection, the
   // view range and the slide and marker tables.
-  explicit WaveViewModel(audio::FileMemoClass& doc);
+  explicit WaveViewModel(EditorSession& session);
 
+  EditorSession& Session() const { return *session_; }
   audio::FileMemoClass& Document() const { return *doc_; }
   audio::EditorState& State() const { return *state_; }
 
@@ -80,8 +83,9 @@ class WaveViewModel {
   std::int32_t ViewPixelWidth = 0;
   double AmpScale = 0.000001;
   double WaveMidY = 0;
-  std::int32_t CursorPos = 0;
-  std::int32_t CurrentSlide = 1;
+  // The session's edit cursor and current slide, which the commands read.
+  std::int32_t& CursorPos;
+  std::int32_t& CurrentSlide;
 
   std::int32_t N() const;  // WavWaveINos
   std::int32_t ViewStartPos() const { return state_->ViewStartPos; }
@@ -141,7 +145,7 @@ class WaveViewModel {
   std::int32_t StartPos(std::int32_t slide) const;
   // The position just behind slide `slide`; 0 outside 1 .. SlideEntryCount.
   std::int32_t SlideEndPos(std::int32_t slide) const;
-  // The last entry i with StartPos(i) <= p < SlideEndPos(i), 0 for none.
+  // The slide holding position p, 0 for none.
   std::int32_t SlideAt(std::int32_t p) const;
   // The slide list's choice: true when the view was moved to the slide (a
   // full redraw), false when only the strip needs redrawing.
@@ -151,6 +155,7 @@ class WaveViewModel {
   bool NearEdge(double x, std::int32_t edge) const;
   bool EdgesInView() const;
 
+  EditorSession* session_;
   audio::FileMemoClass* doc_;
   audio::EditorState* state_;
   bool mouseIsDown_ = false;

@@ -1,6 +1,7 @@
-// A narration document as the editor holds one after loading a project: a
-// track file per slide (a tone of its own frequency each) joined into one
-// document, the slide table (closing entry included) and a few markers.
+// An editing run as the editor holds one after loading a project: a track
+// file per slide (a tone of its own frequency each) joined into the session's
+// document, the slide table (closing entry included) and a few markers. The
+// session's settings are in memory and its work folder under the fixture's.
 #pragma once
 
 #include <cmath>
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/editor/core/session.h"
 #include "audio/store/block_store.h"
 #include "audio/store/editor_state.h"
 #include "audio/store/file_utils.h"
 #include "audio/store/wave_document.h"
 #include "audio/store/wave_files.h"
 #include "platform/base/paths.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace audio::editor::testing {
@@ -71,16 +74,21 @@ struct DocSpec {
 class EditorDocument {
  public:
   explicit EditorDocument(const DocSpec& spec = {}) : spec_(spec), root_("taeditor") {
-    plx::Result<audio::WorkFolder> work = audio::WorkFolder::Make(root_.path());
-    if (!work) throw std::runtime_error(work.Reason());
-    work_ = std::move(*work);
     tracks_ = root_.path() / "narration";
     fs::create_directories(tracks_);
-    audio::StoreOptions options;
-    options.workFolder = work_.Path();
+    editorSettings_.SaveSetting("TessalyAudio", "General", "TmpDir0", root_.path().string());
+    SessionOptions options;
+    options.editorSettings = &editorSettings_;
+    options.sharedSettings = &sharedSettings_;
     options.prompter = &prompter_;
-    store_ = std::make_unique<audio::BlockStore>(options);
-    doc_ = std::make_unique<audio::FileMemoClass>(*store_, &state_);
+    options.clipFolder = root_.path();
+    options.memorySizeToUse = 10'000'000;
+    plx::Result<std::unique_ptr<EditorSession>> started = EditorSession::Start(std::move(options));
+    if (!started) throw std::runtime_error(started.Reason());
+    session_ = std::move(*started);
+    store_ = &session_->Store();
+    doc_ = &session_->Document();
+    audio::EditorState& state_ = session_->State();
     audio::OpenSaveClass files(*store_);
     std::int32_t total = 0;
     for (std::size_t i = 0; i < spec.slideSeconds.size(); ++i) {
@@ -105,26 +113,31 @@ class EditorDocument {
       total += part.WavWaveINos();
     }
     state_.SlideTable.push_back({"", "", total + 1});
+    session_->NoteFormat();
     doc_->UndoInfoReset();
     state_.WaveChanged = false;
   }
 
+  EditorSession& Session() { return *session_; }
   audio::FileMemoClass& Doc() { return *doc_; }
-  audio::EditorState& State() { return state_; }
+  audio::EditorState& State() { return session_->State(); }
+  plx::MemorySettingsStore& SharedSettings() { return sharedSettings_; }
   audio::BlockStore& Store() { return *store_; }
   plx::ScriptedPrompter& Prompter() { return prompter_; }
   int Rate() const { return spec_.rate; }
   const fs::path& Root() const { return root_.path(); }
-  const fs::path& WorkFolder() const { return work_.Path(); }
+  const fs::path& WorkFolder() const { return session_->EditorWorkFolder(); }
   const fs::path& Tracks() const { return tracks_; }
-  std::int32_t SlideStart(int slide) const { return state_.SlideTable[static_cast<std::size_t>(slide - 1)].StartPos; }
+  std::int32_t SlideStart(int slide) const {
+    return session_->State().SlideTable[static_cast<std::size_t>(slide - 1)].StartPos;
+  }
 
   void AddMarker(int kind, int slide, double secondsIntoSlide) {
     audio::MarkerRec m;
     m.Kind = kind;
     m.SlideNo = slide;
     m.Position = SlideStart(slide) + static_cast<std::int32_t>(std::lround(secondsIntoSlide * spec_.rate));
-    state_.MarkerTable.push_back(m);
+    State().MarkerTable.push_back(m);
   }
 
   // Every sample of a channel, read back through the store.
@@ -137,12 +150,12 @@ class EditorDocument {
  private:
   DocSpec spec_;
   plx::TempDir root_;
-  audio::WorkFolder work_;
   fs::path tracks_;
   plx::ScriptedPrompter prompter_;
-  audio::EditorState state_;
-  std::unique_ptr<audio::BlockStore> store_;
-  std::unique_ptr<audio::FileMemoClass> doc_;
+  plx::MemorySettingsStore editorSettings_, sharedSettings_;
+  std::unique_ptr<EditorSession> session_;
+  audio::BlockStore* store_ = nullptr;
+  audio::FileMemoClass* doc_ = nullptr;
 };
 
 }  // namespace audio::editor::testing

@@ -24,7 +24,7 @@ using testing::EditorDocument;
 struct Window {
   EditorDocument d;
   WaveEditorWindow w;
-  explicit Window(DocSpec spec = DocSpec{2, 8000, {2.0, 3.0, 1.5}}) : d(spec), w(d.Doc(), d.Prompter()) {
+  explicit Window(DocSpec spec = DocSpec{2, 8000, {2.0, 3.0, 1.5}}) : d(spec), w(d.Session()) {
     w.resize(820, 520);
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));

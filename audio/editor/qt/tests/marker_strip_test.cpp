@@ -1,5 +1,7 @@
 #include "audio/editor/qt/marker_strip.h"
 
+#include "audio/editor/core/marks.h"
+
 #include <gtest/gtest.h>
 
 #include "audio/editor/qt/tests/editor_fixture.h"
@@ -14,7 +16,7 @@ using testing::EditorDocument;
 // Three slides of 2, 3 and 1.5 seconds at 8 kHz over 601 pixels.
 struct Strip {
   EditorDocument d{DocSpec{2, 8000, {2.0, 3.0, 1.5}}};
-  WaveViewModel v{d.Doc()};
+  WaveViewModel v{d.Session()};
   MarkerStripModel s{v};
   Strip() { v.Normalise(601, 200); }
   double X(std::int32_t p) const { return v.XOf(p); }
@@ -52,7 +54,7 @@ TEST(MarkerStrip, DraggingABoundaryOverMarkersDeletesThemInOneUndoStep) {
   EXPECT_EQ(t.d.Doc().UndoCaption(), "Undo [Slide Drag]");
   t.d.Doc().Undo();
   EXPECT_EQ(t.d.SlideStart(3), start3);
-  SortMarkerTable(t.d.State().MarkerTable);
+  SortMarkers(t.d.State());
   ASSERT_EQ(t.s.MarkerCount(), 3);
   EXPECT_EQ(t.s.Marker(1).Kind, 1);
   EXPECT_EQ(t.s.Marker(2).Kind, 2);
@@ -113,12 +115,12 @@ TEST(MarkerStrip, OnOnePixelShiftPicksTheEarlierMarker) {
   const double x = t.X(t.s.Marker(1).Position);
   t.s.Press(x, 20, true, false, false);
   t.s.Release(x);
-  EXPECT_EQ(t.s.SelectedMarker, 2);
+  EXPECT_EQ(t.s.SelectedMarker(), 2);
   t.s.Press(x, 20, true, false, true);
   t.s.Release(x);
-  EXPECT_EQ(t.s.SelectedMarker, 1);
+  EXPECT_EQ(t.s.SelectedMarker(), 1);
   t.s.NextMarker(2);
-  EXPECT_EQ(t.s.SelectedMarker, 2) << "previous from the first wraps to the last";
+  EXPECT_EQ(t.s.SelectedMarker(), 2) << "previous from the first wraps to the last";
 }
 
 TEST(MarkerStrip, ALeftClickOnASlideChoosesIt) {

@@ -30,7 +30,7 @@ std::vector<std::int16_t> ReadRaw(const std::filesystem::path& file) {
 
 struct Played {
   EditorDocument d{DocSpec{1, 8000, {1.0, 1.0, 0.5}}};
-  WaveViewModel v{d.Doc()};
+  WaveViewModel v{d.Session()};
   PlaybackControl play{v, d.Prompter()};
   std::filesystem::path sink = d.Root() / "sink.raw";
   std::unique_ptr<playdll::PlayDllClass> dll;
@@ -108,7 +108,7 @@ TEST(Playback, ARangeTooShortIsRefusedAndTheCursorAtTheEndPlaysNothing) {
 
 TEST(Playback, WithoutAServerEveryCommandSaysTheDriverIsOff) {
   EditorDocument d(DocSpec{1, 8000, {1.0}});
-  WaveViewModel v(d.Doc());
+  WaveViewModel v(d.Session());
   PlaybackControl play(v, d.Prompter());
   play.SoundDriverSwitch(true);
   ASSERT_EQ(d.Prompter().Questions().size(), 1u);

@@ -21,7 +21,7 @@ TEST(TimeText, IsWrittenAsTheLabelsShowIt) {
 // One mono document of n samples at 44.1 kHz.
 struct Long {
   EditorDocument d;
-  WaveViewModel v{d.Doc()};
+  WaveViewModel v{d.Session()};
   explicit Long(double seconds = 10.0) : d(DocSpec{1, 44100, {seconds}}) { v.Normalise(801, 201); }
 };
 
@@ -205,7 +205,7 @@ TEST(WaveViewModel, SelectionRangeKinds) {
 
 TEST(WaveViewModel, AClickFollowsTheSlideAndTheSlideListMovesTheView) {
   EditorDocument d(DocSpec{2, 8000, {2.0, 3.0, 1.5}});
-  WaveViewModel v(d.Doc());
+  WaveViewModel v(d.Session());
   v.Normalise(601, 200);
   v.Press(v.XOf(d.SlideStart(2) + 100));
   v.Release(v.XOf(d.SlideStart(2) + 100));
