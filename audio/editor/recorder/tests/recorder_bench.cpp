@@ -1,0 +1,94 @@
+// Record-to-view latency: from the moment a period of sound comes from the
+// device to the moment the model has the level and length the view reads.
+// The view's thread here waits for the capture thread's call, as the dialog
+// does through its posted call, and runs Tick.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "audio/editor/recorder/file_capture.h"
+#include "audio/editor/recorder/recorder_model.h"
+#include "audio/store/wav_format.h"
+#include "platform/base/paths.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace recorder {
+namespace {
+
+std::filesystem::path ToneFile(const std::filesystem::path& dir, RecordFormat f, double seconds) {
+  const std::int64_t frames = static_cast<std::int64_t>(seconds * f.rate);
+  std::string data;
+  for (std::int64_t i = 0; i < frames * f.channels; ++i) {
+    const auto v = static_cast<std::int16_t>(
+        std::lround(16000 * std::sin(2 * M_PI * 440.0 * (i / f.channels) / f.rate)));
+    data.push_back(static_cast<char>(static_cast<std::uint16_t>(v) & 0xFF));
+    data.push_back(static_cast<char>(static_cast<std::uint16_t>(v) >> 8));
+  }
+  const auto header =
+      audio::PcmWaveHeader(f.channels, f.rate, 16, static_cast<std::uint32_t>(data.size()));
+  const auto file = dir / "tone.wav";
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header.data()),
+            static_cast<std::streamsize>(header.size()));
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return file;
+}
+
+void BM_RecordToViewLatency(benchmark::State& state) {
+  const RecordFormat f{2, 44100, 16};
+  plx::TempDir dir("recorder-bench");
+  plx::ScriptedPrompter prompter;
+  RecorderSetup setup;
+  setup.format = f;
+  setup.source = std::make_unique<FileCapture>(ToneFile(dir.path(), f, 30.0));
+  setup.prompter = &prompter;
+  int n = 0;
+  setup.newRecordFileName = [&] {
+    return (dir.path() / ("tm" + std::to_string(++n) + ".wav")).string();
+  };
+  RecorderModel model(std::move(setup));
+  std::mutex mutex;
+  std::condition_variable ready;
+  bool pending = false;
+  model.OnDataReady([&] {
+    {
+      std::lock_guard lock(mutex);
+      pending = true;
+    }
+    ready.notify_one();
+  });
+  if (!model.FormInitilize()) {
+    state.SkipWithError("the test source did not open");
+    return;
+  }
+  model.Start_Btn_Click();
+  double worst = 0, sum = 0;
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [&] { return pending; });
+      pending = false;
+    }
+    model.Tick();
+    benchmark::DoNotOptimize(model.View().Dur_Lbl);
+    const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
+    state.SetIterationTime(ms / 1000.0);
+    worst = std::max(worst, ms);
+    sum += ms;
+    ++count;
+  }
+  model.Start_Btn_Click();
+  model.Cancel_Btn_Click();
+  state.counters["mean_ms"] = count ? sum / count : 0;
+  state.counters["worst_ms"] = worst;
+}
+// A period every 20 ms: 100 periods are 2 s of recording.
+BENCHMARK(BM_RecordToViewLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace recorder
