@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/editor/core/clipboard.h"
+#include "audio/editor/core/project.h"
 #include "audio/editor/core/session.h"
 #include "audio/store/tests/store_fixture.h"
 #include "platform/base/names.h"
@@ -180,6 +181,23 @@ class EditorTest : public ::testing::Test {
     std::string value = body.substr(from, body.find('\n', from) - from);
     if (!value.empty() && value.back() == '\r') value.pop_back();
     return value;
+  }
+
+  // A session on a project of mono 22,050 Hz tone tracks of the given
+  // lengths in samples, with the given marker times per slide.
+  std::unique_ptr<EditorSession> Opened(const std::vector<std::size_t>& lengths,
+                                        const std::vector<std::string>& clicks = {},
+                                        int channels = 1) {
+    std::vector<SlideKeys> slides;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      const std::string name = "t" + std::to_string(i + 1) + ".wav";
+      WriteWave(name, channels, 22050, 16, Tone(lengths[i], 22050, 200.0 * (i + 1), channels));
+      slides.push_back(Slide(name, "", i < clicks.size() ? clicks[i] : "*"));
+    }
+    WriteProject(slides);
+    auto s = NewSession();
+    EXPECT_TRUE(s && OpenProject(*s, project().string()));
+    return s;
   }
 
   std::vector<std::string> Messages() const {
