@@ -57,4 +57,8 @@ InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName
                              const InsertPositionAsker& askPosition,
                              InsertWhere preferred = InsertWhere::Cursor);
 
+// File, Import and the file toolbar's Open: playback stopped, the file asked
+// for, then InsertAudioFile.
+InsertResult ImportAudioFile(EditorSession& session, const InsertPositionAsker& askPosition);
+
 }  // namespace audio::editor

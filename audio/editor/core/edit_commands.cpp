@@ -48,9 +48,9 @@ bool Copy(EditorSession& session) {
   const auto range = Selected(session, SelectionKind::Range);
   if (!range) return false;
   bool failed = false;
-  CopyRange(session, *range, failed);
+  const bool copied = CopyRange(session, *range, failed);
   if (failed) Message(session, "Copying operation failed", plx::MessageIcon::Critical);
-  return false;
+  return copied;
 }
 
 bool Cut(EditorSession& session) {

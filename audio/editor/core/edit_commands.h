@@ -1,6 +1,6 @@
 // The Edit and Insert menus' commands on the editor's document. Each reads
 // the selection from the session's state and answers true when it changed
-// the document (the window then redraws). Commands whose selection does not
+// the document (the window then redraws); Copy answers whether it copied. Commands whose selection does not
 // fit do nothing (Insert Silence says so).
 #pragma once
 
@@ -11,8 +11,8 @@ namespace audio::editor {
 
 class EditorSession;
 
-// Copy: a range; false when nothing was copied ("Copying operation failed"
-// is shown when the copy itself failed).
+// Copy: a range to the clipboard; false when nothing was copied ("Copying
+// operation failed" is shown when the copy itself failed).
 bool Copy(EditorSession& session);
 // Copy, then delete the range as the step "Cut".
 bool Cut(EditorSession& session);

@@ -105,6 +105,8 @@ struct ClipState {
   std::unique_ptr<BlockCarrBuffClass> left;
   std::unique_ptr<BlockCarrBuffClass> right;
   std::int32_t ClipPointerNo = 0;
+  // The clip is this editor's own copy (not one pasted from another editor).
+  bool Own = false;
 };
 
 class EditorSession {
