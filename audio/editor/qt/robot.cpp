@@ -18,6 +18,7 @@
 
 #include "audio/editor/core/session.h"
 #include "audio/editor/qt/editor_window.h"
+#include "audio/editor/recorder/qt/record_dialog.h"
 #include "platform/base/numbers.h"
 
 namespace audio::editor {
@@ -175,11 +176,11 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
       Click(d->findChild<QAbstractButton*>("Start_Btn"));
       return true;
     });
-    step.phases.push_back([this, seconds] {
-      QWidget* d = Modal("Recd_Frm");
+    step.phases.push_back([this, seconds, &v] {
+      auto* d = qobject_cast<recorder::RecordDialog*>(Modal("Recd_Frm"));
       if (!d) Fail("the recorder closed");
-      QLabel* dur = d->findChild<QLabel*>("Dur_Lbl");
-      if (!dur || plx::Val(dur->text().toStdString()) < seconds) return false;
+      const double rate = std::max(1, v.Session().State().CurFmtFreq);
+      if (d->Model().FramesRecorded() / rate < seconds) return false;
       Click(d->findChild<QAbstractButton*>("Start_Btn"));
       return true;
     });

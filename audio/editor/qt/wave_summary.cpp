@@ -16,7 +16,8 @@ constexpr std::int32_t kReadPiece = 1 << 16;
 struct Placed {
   std::int32_t first = 0;
   std::int32_t count = 0;
-  std::int32_t block = 0;
+  const std::int16_t* lo = nullptr;  // the block's summary; nullptr for silence
+  const std::int16_t* hi = nullptr;
 };
 
 }  // namespace
@@ -124,7 +125,13 @@ std::vector<ColumnPeak> WaveSummary::Columns(audio::FileMemoClass& doc, int chan
     const audio::AudioBlock& blk = store.Block(b);
     const std::int64_t end = static_cast<std::int64_t>(blk.FirstPos) + blk.SampleCount - 1;
     if (end < start || blk.FirstPos > last) continue;
-    blocks.push_back({blk.FirstPos, blk.SampleCount, b});
+    Placed p{blk.FirstPos, blk.SampleCount};
+    if (blk.BlockKind != audio::Kind::Silence) {
+      const Summary& s = SummaryOf(store, b);
+      p.lo = s.lo.data();
+      p.hi = s.hi.data();
+    }
+    blocks.push_back(p);
   }
   std::sort(blocks.begin(), blocks.end(), [](const Placed& a, const Placed& b) { return a.first < b.first; });
 
@@ -143,14 +150,15 @@ std::vector<ColumnPeak> WaveSummary::Columns(audio::FileMemoClass& doc, int chan
       const Placed& p = blocks[k];
       const std::int64_t r0 = std::max<std::int64_t>(a, p.first) - p.first;
       const std::int64_t r1 = std::min<std::int64_t>(z, static_cast<std::int64_t>(p.first) + p.count - 1) - p.first;
-      std::int16_t lo, hi;
-      if (store.Block(p.block).BlockKind == audio::Kind::Silence) {
-        lo = hi = 0;
-      } else {
-        const Summary& s = SummaryOf(store, p.block);
-        const std::size_t c0 = static_cast<std::size_t>(r0 / kChunk), c1 = static_cast<std::size_t>(r1 / kChunk);
-        lo = *std::min_element(s.lo.begin() + static_cast<std::ptrdiff_t>(c0), s.lo.begin() + static_cast<std::ptrdiff_t>(c1) + 1);
-        hi = *std::max_element(s.hi.begin() + static_cast<std::ptrdiff_t>(c0), s.hi.begin() + static_cast<std::ptrdiff_t>(c1) + 1);
+      std::int16_t lo = 0, hi = 0;
+      if (p.lo) {
+        const std::int64_t c0 = r0 / kChunk, c1 = r1 / kChunk;
+        lo = p.lo[c0];
+        hi = p.hi[c0];
+        for (std::int64_t c = c0 + 1; c <= c1; ++c) {
+          lo = std::min(lo, p.lo[c]);
+          hi = std::max(hi, p.hi[c]);
+        }
       }
       if (!c.any) {
         c.lo = lo;

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
 
+#include "audio/editor/qt/robot.h"
 #include "audio/editor/qt/tests/editor_fixture.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
@@ -188,6 +190,53 @@ TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
   EXPECT_GE(t.w.width(), 400);
   EXPECT_GE(t.w.height(), 300);
   plx::qttest::SaveScreenshot(t.w, "audio_editor_mono_small");
+}
+
+std::string WriteScript(const std::filesystem::path& dir, const std::string& text) {
+  const std::filesystem::path file = dir / "robot.txt";
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+TEST(EditorRobot, RunsItsStepsWithTheMouseOnTheRealWidgets) {
+  Window t;
+  t.d.AddMarker(1, 3, 1.0);
+  t.w.Refresh_Wave_View();
+  const std::int32_t start2 = t.d.SlideStart(2);
+  EditorRobot robot(t.w, WriteScript(t.d.Root(),
+                                     "# a script\n"
+                                     "expect-slides 3\n"
+                                     "drag-boundary 2 -0.5\n"
+                                     "select-slide 3\n"
+                                     "add-marker auto 0.25\n"
+                                     "cursor-at-slide-start 2\n"));
+  ASSERT_TRUE(robot.Ok());
+  robot.Start();
+  QTRY_VERIFY_WITH_TIMEOUT(robot.Finished(), 30000);
+  EXPECT_FALSE(robot.Failed());
+  // The mouse places to the pixel: within 2 ms of what was asked.
+  EXPECT_NEAR(t.d.SlideStart(2), start2 - 4000, 16);
+  ASSERT_EQ(t.w.Strip().MarkerCount(), 2);
+  EXPECT_EQ(t.w.Strip().Marker(1).Kind, 2);
+  EXPECT_NEAR(t.w.Strip().Marker(1).Position, t.d.SlideStart(3) + 2000, 16);
+  EXPECT_EQ(t.w.View().CursorPos, t.d.SlideStart(2));
+  EXPECT_EQ(t.w.View().CurrentSlide, 2);
+  EXPECT_EQ(t.w.View().ViewLength(), t.w.View().N()) << "the whole document shown again";
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_robot");
+}
+
+TEST(EditorRobot, AStepThatFailsEndsTheScriptAndAScriptNotUnderstoodIsRefused) {
+  Window t;
+  EditorRobot robot(t.w, WriteScript(t.d.Root(), "expect-slides 5\nselect-slide 2\n"));
+  ASSERT_TRUE(robot.Ok());
+  robot.Start();
+  QTRY_VERIFY_WITH_TIMEOUT(robot.Finished(), 30000);
+  EXPECT_TRUE(robot.Failed());
+  EXPECT_EQ(t.w.View().CurrentSlide, 1) << "the step after the failure never ran";
+  EditorRobot bad(t.w, WriteScript(t.d.Root(), "fly-away 3\n"));
+  EXPECT_FALSE(bad.Ok());
+  EditorRobot missing(t.w, (t.d.Root() / "none.txt").string());
+  EXPECT_FALSE(missing.Ok());
 }
 
 }  // namespace
