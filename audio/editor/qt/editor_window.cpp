@@ -229,12 +229,15 @@ void WaveView::mousePressEvent(QMouseEvent* e) { window_->WaveMouseDown(e->posit
 void WaveView::mouseMoveEvent(QMouseEvent* e) { window_->WaveMouseMove(e->position().x()); }
 void WaveView::mouseReleaseEvent(QMouseEvent* e) { window_->WaveMouseUp(e->position().x()); }
 
+// The space bar on a wave view or the strip: pause or continue, else play.
+static bool SpaceToPlay(WaveEditorWindow& window, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Space || e->modifiers() != Qt::NoModifier) return false;
+  window.WaveKeySpace();
+  return true;
+}
+
 void WaveView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
-    window_->WaveKeySpace();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (!SpaceToPlay(*window_, e)) QWidget::keyPressEvent(e);
 }
 
 void WaveView::keyReleaseEvent(QKeyEvent* e) {
@@ -360,11 +363,7 @@ void MarkerStripView::mouseMoveEvent(QMouseEvent* e) {
 void MarkerStripView::mouseReleaseEvent(QMouseEvent* e) { window_->StripMouseUp(e->position().x()); }
 
 void MarkerStripView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
-    window_->WaveKeySpace();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (!SpaceToPlay(*window_, e)) QWidget::keyPressEvent(e);
 }
 
 // ---- ProgressPanel ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayDll/tests/tone_document.h"
 #include "audio/editor/core/session.h"
 #include "audio/store/block_store.h"
 #include "audio/store/editor_state.h"
@@ -28,27 +29,8 @@ namespace audio::editor::testing {
 
 namespace fs = std::filesystem;
 
-inline void PutLe(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 inline void WriteWave(const fs::path& file, int channels, int rate, const std::vector<std::int16_t>& samples) {
-  std::string fmt, out = "RIFF";
-  PutLe(fmt, 1, 2);
-  PutLe(fmt, static_cast<std::uint32_t>(channels), 2);
-  PutLe(fmt, static_cast<std::uint32_t>(rate), 4);
-  PutLe(fmt, static_cast<std::uint32_t>(rate * channels * 2), 4);
-  PutLe(fmt, static_cast<std::uint32_t>(channels * 2), 2);
-  PutLe(fmt, 16, 2);
-  const std::uint64_t dataBytes = samples.size() * 2;
-  PutLe(out, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + dataBytes), 4);
-  out += "WAVEfmt ";
-  PutLe(out, static_cast<std::uint32_t>(fmt.size()), 4);
-  out += fmt + "data";
-  PutLe(out, static_cast<std::uint32_t>(dataBytes), 4);
-  std::ofstream f(file, std::ios::binary);
-  f << out;
-  f.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(dataBytes));
+  std::ofstream(file, std::ios::binary) << playdll::testing::WaveFile(channels, rate, samples);
 }
 
 // Interleaved tone samples: frequency hz on the left, 1.5 x hz on the right.

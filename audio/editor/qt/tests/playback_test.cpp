@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "PlayDll/client/play_client.h"
+#include "PlayDll/tests/server_fixture.h"
 #include "audio/editor/qt/tests/editor_fixture.h"
 #include "audio/editor/qt/view_model.h"
 
@@ -18,15 +17,7 @@ namespace {
 using testing::DocSpec;
 using testing::EditorDocument;
 
-std::vector<std::int16_t> ReadRaw(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> out(bytes.size() / 2);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  return out;
-}
+using playdll::testing::ReadRaw;
 
 struct Played {
   EditorDocument d{DocSpec{1, 8000, {1.0, 1.0, 0.5}}};
