@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <csignal>
 #include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "PlayDll/client/play_client.h"
 #include "audio/editor/core/edit_commands.h"
@@ -75,6 +79,33 @@ bool RecordAndInsert(WaveEditorWindow& window, EditorSession& session) {
   return inserted;
 }
 
+// SIGTERM and SIGINT (the desktop letting go of a running editor) end the
+// run through the event loop, so the closing sequence removes the work
+// folder; no question is asked then.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> CatchTermination(std::function<void()> onSignal) {
+  if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    return nullptr;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    onSignal();
+  });
+  return notifier;
+}
+
 }  // namespace
 
 int RunEditorProgram(const std::vector<std::string>& arguments) {
@@ -134,10 +165,10 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
         return false;
       };
       commands.insertRecording = [&window, &session] { return RecordAndInsert(window, session); };
-      bool closing = false;
+      bool closing = false, terminated = false;
       commands.queryUnload = [&] {
         if (closing) return true;
-        if (session.WaveChanged()) {
+        if (session.WaveChanged() && !terminated) {
           plx::MessageBoxRequest r;
           r.text = "The current waveform has changed.\r\nDo you wish to to save it?";
           r.caption = std::string(audio::kEditorTitle);
@@ -163,6 +194,12 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       playback.SoundDriverSwitch(true);
       QApplication::restoreOverrideCursor();
+      std::unique_ptr<QSocketNotifier> termination = CatchTermination([&] {
+        plx::Trace("Main: ended by a signal");
+        terminated = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        window.close();
+      });
       StartRobotFromEnvironment(window);
       QApplication::exec();
     }
