@@ -15,8 +15,7 @@ std::int32_t SlideStartPos(const EditorState& state, std::int32_t SlideNo) {
   return state.SlideTable[static_cast<std::size_t>(SlideNo - 1)].StartPos;
 }
 
-std::int32_t SlideEndPos(const EditorState& state, const FileMemoClass& doc,
-                         std::int32_t SlideNo) {
+std::int32_t SlideEndPos(const EditorState& state, const FileMemoClass& doc, std::int32_t SlideNo) {
   const std::int32_t count = SlideEntryCount(state);
   if (SlideNo < 1 || SlideNo > count) return 0;
   if (SlideNo == count) return doc.WavWaveINos() + 1;
@@ -62,8 +61,8 @@ DragLimits BoundaryDragLimits(const EditorState& state, const FileMemoClass& doc
                               std::int32_t Entry) {
   DragLimits limits;
   limits.low = Entry <= 1 ? 0 : SlideStartPos(state, Entry - 1);
-  limits.high = Entry == SlideEntryCount(state) ? doc.WavWaveINos()
-                                                : SlideStartPos(state, Entry + 1);
+  limits.high =
+      Entry == SlideEntryCount(state) ? doc.WavWaveINos() : SlideStartPos(state, Entry + 1);
   return limits;
 }
 
@@ -144,9 +143,8 @@ bool AddMarker(EditorSession& session, std::int32_t Kind, std::int32_t Position)
   m.Position = Position;
   m.SlideNo = slide;
   state.MarkerTable.push_back(m);
-  session.Document().MarkerOneChanged(
-      1, static_cast<std::int32_t>(state.MarkerTable.size()) - 1,
-      Kind == kClickMarker ? "Add Click" : "Add Auto", true);
+  session.Document().MarkerOneChanged(1, static_cast<std::int32_t>(state.MarkerTable.size()) - 1,
+                                      Kind == kClickMarker ? "Add Click" : "Add Auto", true);
   SortMarkers(state);
   state.WaveChanged = true;
   return true;

@@ -30,9 +30,8 @@ std::unique_ptr<FileMemoClass> LoadTrackFile(EditorSession& session, const std::
 // source) moving from StartRatio at the first sample to EndRatio at the
 // last. A channel of fewer than 3 samples is copied. Share: the part of the
 // progress display this call fills.
-void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio,
-                    double EndRatio, BlockCarrBuffClass& Dst, ProgressShower& progress,
-                    float Share);
+void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio, double EndRatio,
+                    BlockCarrBuffClass& Dst, ProgressShower& progress, float Share);
 // Rates going down, by the nearest source sample.
 void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& Dst,
                      ProgressShower& progress, float Share);

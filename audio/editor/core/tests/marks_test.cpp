@@ -1,7 +1,7 @@
 // The slide and marker tables: each change one undo step, markers kept in
 // their slide and in order.
-#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/marks.h"
+#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/tests/editor_fixture.h"
 
 namespace audio::editor::testing {
