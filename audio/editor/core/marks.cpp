@@ -57,6 +57,39 @@ std::optional<double> MarkerTimeInSlide(const EditorState& state, const FileMemo
   return static_cast<double>(m.Position - SlideStartPos(state, m.SlideNo)) / doc.WavFmtFreq();
 }
 
+StripHit HitTestStrip(const EditorState& state,
+                      const std::function<std::int32_t(std::int32_t)>& pixelOf, std::int32_t X,
+                      std::int32_t Y, bool shift) {
+  StripHit found;
+  const auto markers = static_cast<std::int32_t>(state.MarkerTable.size());
+  if (Y >= 9 && Y <= 29) {
+    for (std::int32_t k = 0; k < markers; ++k) {
+      const std::int32_t i = shift ? k : markers - 1 - k;
+      const MarkerRec& m = state.MarkerTable[static_cast<std::size_t>(i)];
+      const std::int32_t x = pixelOf(m.Position);
+      if (x - 2 <= X && X <= x + 1) {
+        found.hit = true;
+        found.marker = i;
+        found.slide = m.SlideNo;
+        return found;
+      }
+    }
+  }
+  if (Y >= 2 && Y <= 27) {
+    const std::int32_t count = SlideEntryCount(state);
+    for (std::int32_t k = 0; k + 2 <= count; ++k) {
+      const std::int32_t entry = shift ? 2 + k : count - k;
+      const std::int32_t x = pixelOf(SlideStartPos(state, entry));
+      if (x - 3 <= X && X <= x + 2) {
+        found.hit = true;
+        found.slide = entry;
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
 DragLimits BoundaryDragLimits(const EditorState& state, const FileMemoClass& doc,
                               std::int32_t Entry) {
   DragLimits limits;

@@ -517,4 +517,17 @@ plx::Status SaveProject(EditorSession& session) {
   return plx::Failure{reason};
 }
 
+bool QueryClose(EditorSession& session) {
+  if (!session.WaveChanged()) return true;
+  plx::MessageBoxRequest ask;
+  ask.text = "The current waveform has changed.\r\nDo you wish to to save it?";
+  ask.caption = std::string(kEditorTitle);
+  ask.buttons = plx::MessageButtons::YesNoCancel;
+  ask.icon = plx::MessageIcon::Question;
+  const plx::MessageResult answer = session.Prompter().MessageBox(ask).button;
+  if (answer == plx::MessageResult::Cancel) return false;
+  if (answer == plx::MessageResult::Yes) SaveProject(session);
+  return true;
+}
+
 }  // namespace audio::editor

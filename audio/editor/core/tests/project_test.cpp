@@ -165,6 +165,26 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheWorkFolderWithTheUnsavedNarrationAndSetsN
   EXPECT_EQ(kept.samples, recorded);
 }
 
+TEST_F(ProjectTest, ClosingAsksToSaveChangesOnly) {
+  WriteWave("s1.wav", 1, 22050, 16, Tone(2205, 22050, 440));
+  WriteProject({Slide("s1.wav", "1")});
+  auto s = NewSession();
+  ASSERT_TRUE(OpenProject(*s, project().string()));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_TRUE(s->Document().WaveDataDelete(1, 1, 100, "Delete", true));
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+  EXPECT_FALSE(QueryClose(*s));
+  EXPECT_EQ(Messages().back(), "The current waveform has changed.\r\nDo you wish to to save it?");
+  EXPECT_EQ(ProjectValue("1", "Duration"), "1");
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_EQ(ProjectValue("1", "Duration"), "1");
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_EQ(ProjectValue("1", "Duration"), "0.995");
+}
+
 TEST_F(ProjectTest, AClosedEditorRemovesItsWorkFolder) {
   WriteWave("s1.wav", 1, 22050, 16, Tone(2205, 22050, 440));
   WriteProject({Slide("s1.wav")});
