@@ -439,6 +439,10 @@ plx::Status SaveProject(EditorSession& session) {
   FileMemoClass& doc = session.Document();
   const ProjectValues& project = session.Project();
   const std::int32_t slides = SlideEntryCount(state) - 1;
+  if (project.ProjectFile.empty() || slides < 1) {
+    Message(session, "Error Saving\r\nno narration project is open");
+    return plx::Failure{"no narration project is open"};
+  }
   const std::int32_t rate = doc.WavFmtFreq() > 0 ? doc.WavFmtFreq() : project.WorkFrequency;
 
   std::vector<SlideOutput> outputs(static_cast<std::size_t>(std::max(slides, 0)));

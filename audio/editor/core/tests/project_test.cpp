@@ -281,6 +281,9 @@ TEST_F(ProjectTest, OpeningFailsWithTheMessageThatSaysWhy) {
     EXPECT_FALSE(OpenProject(*s, c.file));
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), c.message);
+    // Nothing open: nothing is saved, and the flag stays unset.
+    EXPECT_FALSE(SaveProject(*s));
+    EXPECT_EQ(shared_.GetSetting(plx::names::kApp, "Dynamic", "TAEState", "unset"), "unset");
   }
 }
 
