@@ -198,21 +198,25 @@ plx::Status WriteTrack(EditorSession& session, std::int32_t slide, const SlideRe
   return {};
 }
 
-// Copies the narration of the slides not saved into the work folder, which
-// then stays after the editor closes. The folder, or empty when nothing could
-// be kept.
-fs::path KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs,
-                     std::size_t firstUnsaved) {
+// Copies the narration of the slides not saved (from index firstUnsaved on)
+// into the work folder, which then stays after the editor closes.
+struct Kept {
+  int needed = 0;   // slides with narration that were not saved
+  int written = 0;  // of them, copied into the work folder
+};
+Kept KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs,
+                 std::size_t firstUnsaved) {
+  Kept kept;
   const fs::path folder = session.EditorWorkFolder();
-  bool any = false;
   for (std::size_t k = firstUnsaved; k < outputs.size(); ++k) {
     if (outputs[k].silent) continue;
+    ++kept.needed;
     const fs::path file = folder / ("unsaved-slide-" + std::to_string(k + 1) + ".wav");
     if (session.Files().FileWriteWavePart(session.Document(), outputs[k].start, outputs[k].end - 1,
                                           0, file.string()))
-      any = true;
+      ++kept.written;
   }
-  return any ? folder : fs::path();
+  return kept;
 }
 
 }  // namespace
@@ -511,11 +515,15 @@ plx::Status SaveProject(EditorSession& session) {
   if (!tracks) {
     // The narration of the slides not saved stays in the work folder, which
     // is kept when the editor closes.
-    const fs::path kept = KeepUnsaved(session, outputs, static_cast<std::size_t>(saved));
-    session.SetUnsavedAudioFolder(session.EditorWorkFolder());
-    text += kept.empty()
-                ? "\r\n\r\nThe editor's work folder is kept: " + session.EditorWorkFolder().string()
-                : "\r\n\r\nThe narration that was not saved is kept in " + kept.string();
+    const Kept kept = KeepUnsaved(session, outputs, static_cast<std::size_t>(saved));
+    const std::string folder = session.EditorWorkFolder().string();
+    if (kept.needed > 0) {
+      session.SetUnsavedAudioFolder(session.EditorWorkFolder());
+      text +=
+          kept.written == kept.needed
+              ? "\r\n\r\nThe narration that was not saved is kept in " + folder
+              : "\r\n\r\nThe narration that was not saved could not all be copied into " + folder;
+    }
   }
   Message(session, text);
   return plx::Failure{reason};
