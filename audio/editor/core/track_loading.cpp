@@ -235,11 +235,13 @@ plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::
   std::int32_t WorkChn = Source.WavFmtChannel() == 2 ? 0 : 1;
   std::int32_t at = 1;
   if (Target.WavWaveINos() == 0) {
+    // An empty document takes the source's format as a step of this
+    // command, so the undo store (the deletion that emptied it) stays.
     Source.WaveCollectData(1, n, WorkChn, left, right);
-    Target.StorageReset();
-    Target.WavFmtFreq(Source.WavFmtFreq());
-    Target.WavFmtBits(Source.WavFmtBits());
-    Target.WavFmtChannel(Source.WavFmtChannel());
+    if (Target.WavFmtFreq() != Source.WavFmtFreq() || Target.WavFmtBits() != Source.WavFmtBits() ||
+        Target.WavFmtChannel() != Source.WavFmtChannel())
+      Target.WaveDataChangeFmt(Source.WavFmtChannel(), Source.WavFmtBits(), Source.WavFmtFreq(),
+                               UndoName);
   } else {
     if (Target.WavFmtChannel() == Source.WavFmtChannel()) {
       Source.WaveCollectData(1, n, WorkChn, left, right);

@@ -42,7 +42,7 @@ void FitDocumentToDuration(FileMemoClass& Document, float Seconds);
 
 // Inserts the whole Source into Target at Position (raised to 1; at or
 // beyond the end it is appended), as one undo step named UndoName: an empty
-// Target takes Source's format; a mono Source goes into both channels of a
+// Target takes Source's format (its undo store stays); a mono Source goes into both channels of a
 // stereo Target; a stereo Source makes a mono Target stereo first.
 plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::int32_t Position,
                              const std::string& UndoName = "");

@@ -76,6 +76,28 @@ TEST_F(InsertTest, TheCursorAndTheSlideStartArePositionsToo) {
   EXPECT_EQ(s->Document().WavWaveINos(), 2200);
 }
 
+TEST_F(InsertTest, InsertingIntoAnEmptiedDocumentKeepsWhatUndoCanBringBack) {
+  auto s = Opened({1000});
+  const auto original = Channel(s->Document(), 1);
+  SelectAll(*s);
+  ASSERT_TRUE(Delete(*s));
+  ASSERT_EQ(s->Document().WavWaveINos(), 0);
+  const auto stereo = Tone(300, 22050, 500, 2);
+  const fs::path file = WriteWave("in.wav", 2, 22050, 16, stereo);
+  s->CursorPos = 0;
+  const InsertResult r = InsertAudioFile(
+      *s, file.string(), [](const InsertPositionChoice& c) { return std::optional(c.chosen); });
+  ASSERT_TRUE(r.inserted);
+  EXPECT_EQ(r.position, 1);
+  EXPECT_EQ(s->Document().WavFmtChannel(), 2);
+  EXPECT_EQ(s->Document().WavWaveINos(), 300);
+  Undo(*s);
+  EXPECT_EQ(s->Document().WavWaveINos(), 0);
+  Undo(*s);
+  EXPECT_EQ(s->Document().WavFmtChannel(), 1);
+  EXPECT_EQ(Channel(s->Document(), 1), original);
+}
+
 TEST_F(InsertTest, TheFileDialogRefusesWhatCannotBeInserted) {
   auto s = Opened({100});
   WriteAll(narration() / "notes.raw", "x");
