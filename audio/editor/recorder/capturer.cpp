@@ -53,7 +53,7 @@ void Capturer::Run() {
       break;
     }
     if (r.frames == 0) break;  // interrupted: the owner stops us
-    Push(period, r.frames);
+    Push(period, r.frames, r.lostBefore);
     if (hook_) hook_();
   }
   {
@@ -64,10 +64,21 @@ void Capturer::Run() {
   if (hook_) hook_();
 }
 
-void Capturer::Push(const std::vector<std::int16_t>& samples, std::int64_t frames) {
+void Capturer::LoseLocked(std::int64_t frames) {
+  if (frames <= 0) return;
+  if (!gaps_.empty() && gaps_.back().at + gaps_.back().frames == timeline_)
+    gaps_.back().frames += frames;
+  else
+    gaps_.push_back(Gap{timeline_, frames});
+  timeline_ += frames;
+}
+
+void Capturer::Push(const std::vector<std::int16_t>& samples, std::int64_t frames,
+                    std::int64_t lostBefore) {
   const std::size_t ch = static_cast<std::size_t>(format_.channels);
   {
     std::lock_guard lock(mutex_);
+    LoseLocked(lostBefore);
     const std::int64_t kept = std::min(frames, capacity_ - held_);
     for (std::int64_t i = 0; i < kept; ++i) {
       const std::size_t to = static_cast<std::size_t>((head_ + held_ + i) % capacity_) * ch;
@@ -75,14 +86,8 @@ void Capturer::Push(const std::vector<std::int16_t>& samples, std::int64_t frame
                   ch, ring_.begin() + static_cast<std::ptrdiff_t>(to));
     }
     held_ += kept;
-    if (kept < frames) {
-      const std::int64_t at = timeline_ + kept;
-      if (!gaps_.empty() && gaps_.back().at + gaps_.back().frames == at)
-        gaps_.back().frames += frames - kept;
-      else
-        gaps_.push_back(Gap{at, frames - kept});
-    }
-    timeline_ += frames;
+    timeline_ += kept;
+    LoseLocked(frames - kept);
     newest_ = std::chrono::steady_clock::now();
   }
   changed_.notify_all();

@@ -74,7 +74,9 @@ class Capturer {
 
  private:
   void Run();
-  void Push(const std::vector<std::int16_t>& samples, std::int64_t frames);
+  // Records lost frames at the end of the timeline (under the lock).
+  void LoseLocked(std::int64_t frames);
+  void Push(const std::vector<std::int16_t>& samples, std::int64_t frames, std::int64_t lostBefore);
 
   struct Gap {
     std::int64_t at = 0;  // timeline position of the first lost frame
