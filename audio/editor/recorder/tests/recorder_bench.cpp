@@ -1,7 +1,8 @@
 // Record-to-view latency: from the moment a period of sound comes from the
-// device to the moment the model has the level and length the view reads.
-// The view's thread here waits for the capture thread's call, as the dialog
-// does through its posted call, and runs Tick.
+// device (the test source, 20 ms periods in real time) to the moment the
+// model has the level and length the view reads. Once with a thread that
+// waits for the capture thread's call and runs Tick, once through the real
+// dialog and Qt's event loop (offscreen), as the editor runs it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +11,10 @@
 #include <fstream>
 #include <mutex>
 
+#include <QApplication>
+
 #include "audio/editor/recorder/file_capture.h"
+#include "audio/editor/recorder/qt/record_dialog.h"
 #include "audio/editor/recorder/recorder_model.h"
 #include "audio/store/wav_format.h"
 #include "platform/base/paths.h"
@@ -89,6 +93,53 @@ void BM_RecordToViewLatency(benchmark::State& state) {
 }
 // A period every 20 ms: 100 periods are 2 s of recording.
 BENCHMARK(BM_RecordToViewLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_RecordToViewLatencyThroughTheDialog(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "audio_recorder_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  const RecordFormat f{2, 44100, 16};
+  plx::TempDir dir("recorder-bench");
+  plx::ScriptedPrompter prompter;
+  RecorderSetup setup;
+  setup.format = f;
+  setup.source = std::make_unique<FileCapture>(ToneFile(dir.path(), f, 30.0));
+  setup.prompter = &prompter;
+  int n = 0;
+  setup.newRecordFileName = [&] {
+    return (dir.path() / ("tm" + std::to_string(++n) + ".wav")).string();
+  };
+  RecordDialog dialog(std::move(setup));
+  if (!dialog.FormInitilize()) {
+    state.SkipWithError("the test source did not open");
+    return;
+  }
+  dialog.show();
+  RecorderModel& model = dialog.Model();
+  model.Start_Btn_Click();
+  double worst = 0, sum = 0;
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    const std::int64_t before = model.FramesRecorded();
+    while (model.FramesRecorded() == before)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
+    state.SetIterationTime(ms / 1000.0);
+    worst = std::max(worst, ms);
+    sum += ms;
+    ++count;
+  }
+  model.Start_Btn_Click();
+  model.Cancel_Btn_Click();
+  state.counters["mean_ms"] = count ? sum / count : 0;
+  state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_RecordToViewLatencyThroughTheDialog)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace recorder
