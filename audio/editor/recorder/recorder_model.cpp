@@ -124,7 +124,7 @@ void RecorderModel::Start_Btn_Click() {
     Message("There is no folder to record into.");
     return;
   }
-  plx::Result<RecordFile> file = RecordFile::Create(name, format_);
+  plx::Result<RecordFile> file = RecordFile::Create(name, format_, setup_.maxFileBytes);
   if (!file) {
     Message(file.Reason());
     return;
@@ -187,26 +187,26 @@ bool RecorderModel::HandleTaken(Taken taken) {
   std::int32_t peakL = -1, peakR = -1;
   plx::Status written;
   for (CapturePiece& piece : taken.pieces) {
-    if (!written) break;
+    const std::int64_t before = file_.Frames();
     if (piece.silence > 0) {
       written = file_.AppendSilence(piece.silence);
-      if (!written) break;
-      lost_.push_back(LostStretch{frames_recorded_, piece.silence});
-      lost_frames_ += piece.silence;
-      frames_recorded_ += piece.silence;
-      continue;
+      if (const std::int64_t n = file_.Frames() - before; n > 0) {
+        lost_.push_back(LostStretch{before, n});
+        lost_frames_ += n;
+      }
+    } else {
+      written = file_.Append(piece.samples);
+      const std::size_t frames = static_cast<std::size_t>(file_.Frames() - before);
+      for (std::size_t i = 0; i < frames; ++i) {
+        peakL = std::max<std::int32_t>(peakL,
+                                       std::abs(static_cast<std::int32_t>(piece.samples[i * ch])));
+        if (ch == 2)
+          peakR = std::max<std::int32_t>(
+              peakR, std::abs(static_cast<std::int32_t>(piece.samples[i * ch + 1])));
+      }
     }
-    written = file_.Append(piece.samples);
+    frames_recorded_ = file_.Frames();
     if (!written) break;
-    const std::size_t frames = piece.samples.size() / static_cast<std::size_t>(ch);
-    for (std::size_t i = 0; i < frames; ++i) {
-      peakL =
-          std::max<std::int32_t>(peakL, std::abs(static_cast<std::int32_t>(piece.samples[i * ch])));
-      if (ch == 2)
-        peakR = std::max<std::int32_t>(
-            peakR, std::abs(static_cast<std::int32_t>(piece.samples[i * ch + 1])));
-    }
-    frames_recorded_ += static_cast<std::int64_t>(frames);
   }
   view_.Dur_Lbl = SecondsText(frames_recorded_, format_.rate);
   if (peakL >= 0) view_.LevelLeft = std::min(peakL, format_.MaxSample());

@@ -50,6 +50,9 @@ struct RecorderSetup {
   std::string pathValue;
   // Seconds of sound the capture ring holds while the view does not take it.
   double ringSeconds = Capturer::kDefaultRingSeconds;
+  // The most sample data the recording file takes (a WAV file's limit);
+  // at that size the recording stops and says so.
+  std::int64_t maxFileBytes = RecordFile::kMaxDataBytes;
 };
 
 // What the dialog shows (control names as the dialog's).

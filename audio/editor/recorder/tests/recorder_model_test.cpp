@@ -425,6 +425,33 @@ TEST_F(RecorderModelTest, FramesTheDeviceDroppedAreSilenceInTheirPlace) {
   }
 }
 
+TEST_F(RecorderModelTest, AFullRecordingFileStopsTheRecordingAndKeepsWhatFits) {
+  const Tone tone{{1, 22050, 16}, 2.0};
+  RecorderSetup setup =
+      Setup(tone.format, std::make_unique<FileCapture>(tone.Write(dir_.path() / "tone.wav")));
+  setup.maxFileBytes = 22050 * 3 / 10 * 2;  // 0.3 s
+  RecorderModel model(std::move(setup));
+  ASSERT_TRUE(model.FormInitilize());
+  model.Start_Btn_Click();
+  while (model.Recording()) {
+    ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
+    model.Tick();
+  }
+  EXPECT_EQ(
+      Messages(),
+      std::vector<std::string>{
+          "The recording file is full: a recording holds at most 0.3 seconds in this format."});
+  EXPECT_EQ(model.View().Rec_Stat_Lbl, "Recording Done");
+  EXPECT_EQ(model.FramesRecorded(), 22050 * 3 / 10);
+  model.Done_Btn_Click();
+  ASSERT_TRUE(model.OkClicked());
+  const Recorded r = ReadRecorded(model.RecordFileName());
+  ASSERT_TRUE(r.check.ok) << r.check.error;
+  EXPECT_EQ(r.check.layout.frames, 22050 * 3 / 10);
+  const std::vector<std::int16_t> want = tone.Samples();
+  EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), want.begin()));
+}
+
 TEST_F(RecorderModelTest, TheSourceButtonStartsTheVolumeControlOnItsInputPage) {
   const fs::path bin = dir_.path() / "bin";
   fs::create_directories(bin);
