@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include <QApplication>
@@ -42,19 +43,56 @@ std::filesystem::path ToneFile(const std::filesystem::path& dir, RecordFormat f,
   return file;
 }
 
+// A recording of 30 s of tone from the test source into a folder of its own.
+class BenchRecording {
+ public:
+  RecorderSetup Setup() {
+    const RecordFormat f{2, 44100, 16};
+    RecorderSetup setup;
+    setup.format = f;
+    setup.source = std::make_unique<FileCapture>(ToneFile(dir_.path(), f, 30.0));
+    setup.prompter = &prompter_;
+    setup.newRecordFileName = [this] {
+      return (dir_.path() / ("tm" + std::to_string(++names_) + ".wav")).string();
+    };
+    return setup;
+  }
+
+  // Runs the benchmark's iterations: each waits for the next period to reach
+  // the model (waitForTick) and counts the latency the model measured.
+  void Measure(benchmark::State& state, RecorderModel& model,
+               const std::function<void()>& waitForTick) {
+    if (!model.FormInitilize()) {
+      state.SkipWithError("the test source did not open");
+      return;
+    }
+    model.Start_Btn_Click();
+    double worst = 0, sum = 0;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+      waitForTick();
+      benchmark::DoNotOptimize(model.View().Dur_Lbl);
+      const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
+      state.SetIterationTime(ms / 1000.0);
+      worst = std::max(worst, ms);
+      sum += ms;
+      ++count;
+    }
+    model.Start_Btn_Click();
+    model.Cancel_Btn_Click();
+    state.counters["mean_ms"] = count ? sum / count : 0;
+    state.counters["worst_ms"] = worst;
+  }
+
+ private:
+  plx::TempDir dir_{"recorder-bench"};
+  plx::ScriptedPrompter prompter_;
+  int names_ = 0;
+};
+
 void BM_RecordToViewLatency(benchmark::State& state) {
-  const RecordFormat f{2, 44100, 16};
-  plx::TempDir dir("recorder-bench");
-  plx::ScriptedPrompter prompter;
-  RecorderSetup setup;
-  setup.format = f;
-  setup.source = std::make_unique<FileCapture>(ToneFile(dir.path(), f, 30.0));
-  setup.prompter = &prompter;
-  int n = 0;
-  setup.newRecordFileName = [&] {
-    return (dir.path() / ("tm" + std::to_string(++n) + ".wav")).string();
-  };
-  RecorderModel model(std::move(setup));
+  BenchRecording recording;
+  RecorderModel model(recording.Setup());
   std::mutex mutex;
   std::condition_variable ready;
   bool pending = false;
@@ -65,31 +103,14 @@ void BM_RecordToViewLatency(benchmark::State& state) {
     }
     ready.notify_one();
   });
-  if (!model.FormInitilize()) {
-    state.SkipWithError("the test source did not open");
-    return;
-  }
-  model.Start_Btn_Click();
-  double worst = 0, sum = 0;
-  std::int64_t count = 0;
-  for (auto _ : state) {
+  recording.Measure(state, model, [&] {
     {
       std::unique_lock lock(mutex);
       ready.wait(lock, [&] { return pending; });
       pending = false;
     }
     model.Tick();
-    benchmark::DoNotOptimize(model.View().Dur_Lbl);
-    const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
-    state.SetIterationTime(ms / 1000.0);
-    worst = std::max(worst, ms);
-    sum += ms;
-    ++count;
-  }
-  model.Start_Btn_Click();
-  model.Cancel_Btn_Click();
-  state.counters["mean_ms"] = count ? sum / count : 0;
-  state.counters["worst_ms"] = worst;
+  });
 }
 // A period every 20 ms: 100 periods are 2 s of recording.
 BENCHMARK(BM_RecordToViewLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
@@ -100,41 +121,17 @@ void BM_RecordToViewLatencyThroughTheDialog(benchmark::State& state) {
   static char name[] = "audio_recorder_bench";
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
-  const RecordFormat f{2, 44100, 16};
-  plx::TempDir dir("recorder-bench");
-  plx::ScriptedPrompter prompter;
-  RecorderSetup setup;
-  setup.format = f;
-  setup.source = std::make_unique<FileCapture>(ToneFile(dir.path(), f, 30.0));
-  setup.prompter = &prompter;
-  int n = 0;
-  setup.newRecordFileName = [&] {
-    return (dir.path() / ("tm" + std::to_string(++n) + ".wav")).string();
-  };
-  RecordDialog dialog(std::move(setup));
-  if (!dialog.FormInitilize()) {
-    state.SkipWithError("the test source did not open");
-    return;
-  }
+  BenchRecording recording;
+  RecordDialog dialog(recording.Setup());
   dialog.show();
   RecorderModel& model = dialog.Model();
-  model.Start_Btn_Click();
-  double worst = 0, sum = 0;
-  std::int64_t count = 0;
-  for (auto _ : state) {
+  recording.Measure(state, model, [&] {
+    // The dialog's thread runs its event loop; the capture thread's posted
+    // call makes it Tick.
     const std::int64_t before = model.FramesRecorded();
     while (model.FramesRecorded() == before)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
-    state.SetIterationTime(ms / 1000.0);
-    worst = std::max(worst, ms);
-    sum += ms;
-    ++count;
-  }
-  model.Start_Btn_Click();
-  model.Cancel_Btn_Click();
-  state.counters["mean_ms"] = count ? sum / count : 0;
-  state.counters["worst_ms"] = worst;
+  });
 }
 BENCHMARK(BM_RecordToViewLatencyThroughTheDialog)
     ->UseManualTime()
