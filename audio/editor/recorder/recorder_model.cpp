@@ -162,7 +162,8 @@ void RecorderModel::StopRecording() {
   recording_ = false;
   if (capturer_) {
     capturer_->Stop();
-    // What the ring still holds belongs to the recording.
+    // What the ring still holds belongs to the recording (a fault found now
+    // was already told, or is told by the caller).
     HandleTaken(capturer_->Take());
   }
   view_.DoneEnabled = view_.CancelEnabled = view_.SourceEnabled = true;
@@ -173,16 +174,20 @@ void RecorderModel::StopRecording() {
 
 void RecorderModel::Tick() {
   if (!recording_ || !capturer_) return;
-  if (!HandleTaken(capturer_->Take())) {
-    if (recording_) StopRecording();
+  const std::string fault = HandleTaken(capturer_->Take());
+  if (fault.empty()) {
+    Changed();
     return;
   }
-  Changed();
+  // Stopped before the message: its box runs the event loop, and the
+  // recording must not go on behind it.
+  StopRecording();
+  Message(fault);
 }
 
-bool RecorderModel::HandleTaken(Taken taken) {
-  // After a failed write the file takes nothing more (the message was shown).
-  if (file_failed_) return false;
+std::string RecorderModel::HandleTaken(Taken taken) {
+  // After a failed write the file takes nothing more (the fault was told).
+  if (file_failed_) return {};
   const int ch = format_.channels;
   std::int32_t peakL = -1, peakR = -1;
   plx::Status written;
@@ -216,17 +221,13 @@ bool RecorderModel::HandleTaken(Taken taken) {
     last_latency_ = std::chrono::steady_clock::now() - taken.newestCapturedAt;
   if (!written) {
     file_failed_ = true;
-    Changed();
-    Message(written.Reason());
-    return false;
+    return written.Reason();
   }
   if (!taken.failure.Ok() && !failure_reported_) {
     failure_reported_ = true;
-    Changed();
-    Message(std::string(kRecordingFailed) + "\n" + StartFaultText(taken.failure));
-    return false;
+    return std::string(kRecordingFailed) + "\n" + StartFaultText(taken.failure);
   }
-  return true;
+  return {};
 }
 
 void RecorderModel::UpdateLostText() {

@@ -134,9 +134,9 @@ class RecorderModel {
   void Changed();
   void Message(const std::string& text);
   void StopRecording();
-  // Writes what the capture thread delivered; false when the recording had
-  // to stop (a message was shown).
-  bool HandleTaken(Taken taken);
+  // Writes what the capture thread delivered; the message for the user
+  // when the recording has to stop ("" when it goes on).
+  std::string HandleTaken(Taken taken);
   void UpdateLostText();
 
   RecorderSetup setup_;
