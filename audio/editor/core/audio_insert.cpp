@@ -47,8 +47,10 @@ InsertPositionChoice PrepareInsertPosition(const EditorSession& session, InsertW
 std::int32_t InsertPositionFor(const EditorSession& session, InsertWhere where) {
   const EditorState& state = session.State();
   switch (where) {
-    case InsertWhere::Cursor: return session.CursorPos;
-    case InsertWhere::SlideStart: return SlideStartPos(state, session.CurrentSlide);
+    case InsertWhere::Cursor:
+      return session.CursorPos;
+    case InsertWhere::SlideStart:
+      return SlideStartPos(state, session.CurrentSlide);
     case InsertWhere::SlideEnd: {
       const std::int32_t end = SlideEndPos(state, session.Document(), session.CurrentSlide);
       return end > 1 ? end - 1 : end;
@@ -95,8 +97,7 @@ InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName
                              const InsertPositionAsker& askPosition, InsertWhere preferred) {
   if (!FileExists(FileName)) return {};
   try {
-    const std::optional<InsertWhere> where =
-        askPosition(PrepareInsertPosition(session, preferred));
+    const std::optional<InsertWhere> where = askPosition(PrepareInsertPosition(session, preferred));
     if (!where) return {};
     const std::int32_t P = InsertPositionFor(session, *where);
     const ProjectValues& project = session.Project();

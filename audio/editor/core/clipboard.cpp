@@ -110,8 +110,7 @@ plx::Result<BlockList> ReadClipChannel(EditorSession& session, const fs::path& f
   for (const BlockListEntry& e : *entries) {
     if (e.Kind == 5) continue;
     if (e.Kind != 3 || !IsWorkFolderBlockFile(fs::path(e.FileName), session.TempRootFolder()))
-      return plx::Failure{"the clip names a file outside the editors' work folders: " +
-                          e.FileName};
+      return plx::Failure{"the clip names a file outside the editors' work folders: " + e.FileName};
   }
   return BlockListFromEntries(session.Store(), *entries, true);
 }
@@ -187,8 +186,9 @@ bool CopyToClipboard(EditorSession& session, std::int32_t ChannelMode, std::int3
     clip.ClipPointerNo = NewClipNumber();
     clip.Own = true;
     const std::string text = std::string(kClipTag) + "," + channels + "," + length + "," +
-                             std::to_string(Bits) + "," + std::to_string(Freq) + ",ClipPointer:" +
-                             std::to_string(clip.ClipPointerNo) + "," + folder.string();
+                             std::to_string(Bits) + "," + std::to_string(Freq) +
+                             ",ClipPointer:" + std::to_string(clip.ClipPointerNo) + "," +
+                             folder.string();
     session.Clipboard().Clear();
     session.Clipboard().SetText(text);
     return true;
@@ -198,8 +198,8 @@ bool CopyToClipboard(EditorSession& session, std::int32_t ChannelMode, std::int3
   }
 }
 
-bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left,
-                        BlockCarrBuffClass& Right, std::int32_t ChannelMode) {
+bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left, BlockCarrBuffClass& Right,
+                        std::int32_t ChannelMode) {
   ProgressScope progress(session.Progress(), kLoadingColour);
   Left.BuffBlocksPutFresh({});
   Right.BuffBlocksPutFresh({});
@@ -256,8 +256,10 @@ bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left,
       clip.Own = false;
     }
     if (c == 1) {
-      if (ChannelMode == 0 || ChannelMode == 1) Left.BuffBlocksPutFresh(clip.left->BuffBlocksGetCopy());
-      if (ChannelMode == 0 || ChannelMode == 2) Right.BuffBlocksPutFresh(clip.left->BuffBlocksGetCopy());
+      if (ChannelMode == 0 || ChannelMode == 1)
+        Left.BuffBlocksPutFresh(clip.left->BuffBlocksGetCopy());
+      if (ChannelMode == 0 || ChannelMode == 2)
+        Right.BuffBlocksPutFresh(clip.left->BuffBlocksGetCopy());
     } else {
       if (!clip.right) return reject();
       Left.BuffBlocksPutFresh(clip.left->BuffBlocksGetCopy());

@@ -67,8 +67,8 @@ bool CopyToClipboard(EditorSession& session, std::int32_t ChannelMode, std::int3
 // (ChannelMode as the paste's WorkChn). False after a message when there is
 // no valid clip, the rate differs and the author declines, or a file could
 // not be read or is refused.
-bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left,
-                        BlockCarrBuffClass& Right, std::int32_t ChannelMode);
+bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left, BlockCarrBuffClass& Right,
+                        std::int32_t ChannelMode);
 
 // At close: clears the clipboard when it still holds this editor's clip and
 // releases the clip buffers.

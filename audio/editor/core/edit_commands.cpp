@@ -37,8 +37,8 @@ bool CopyRange(EditorSession& session, const SelectionRange& range, bool& failed
   FileMemoClass& doc = session.Document();
   BlockCarrBuffClass left(session.Store()), right(session.Store());
   doc.WaveCollectData(range.from, range.to, range.channelMode, left, right);
-  failed = !CopyToClipboard(session, range.channelMode, doc.WavFmtBits(), doc.WavFmtFreq(), left,
-                            right);
+  failed =
+      !CopyToClipboard(session, range.channelMode, doc.WavFmtBits(), doc.WavFmtFreq(), left, right);
   return !failed;
 }
 
@@ -58,17 +58,17 @@ bool Cut(EditorSession& session) {
   if (!range) return false;
   bool failed = false;
   if (!CopyRange(session, *range, failed)) return false;
-  return Reported(session, session.Document().WaveDataDelete(
-                               range->from, range->channelMode, range->to - range->from + 1,
-                               "Cut", true));
+  return Reported(session,
+                  session.Document().WaveDataDelete(range->from, range->channelMode,
+                                                    range->to - range->from + 1, "Cut", true));
 }
 
 bool Delete(EditorSession& session) {
   const auto range = Selected(session, SelectionKind::Range);
   if (!range) return false;
-  return Reported(session, session.Document().WaveDataDelete(range->from, range->channelMode,
-                                                             range->to - range->from + 1,
-                                                             "Delete", true));
+  return Reported(session,
+                  session.Document().WaveDataDelete(range->from, range->channelMode,
+                                                    range->to - range->from + 1, "Delete", true));
 }
 
 bool Paste(EditorSession& session) {
@@ -76,9 +76,9 @@ bool Paste(EditorSession& session) {
   if (!point) return false;
   BlockCarrBuffClass left(session.Store()), right(session.Store());
   if (!PasteFromClipboard(session, left, right, point->channelMode)) return false;
-  return Reported(session, session.Document().WaveDataInsert(point->from, point->channelMode,
-                                                             std::move(left), std::move(right),
-                                                             "Paste", true));
+  return Reported(
+      session, session.Document().WaveDataInsert(point->from, point->channelMode, std::move(left),
+                                                 std::move(right), "Paste", true));
 }
 
 void SelectAll(EditorSession& session) {
@@ -128,8 +128,7 @@ bool InsertSilenceSeconds(EditorSession& session, std::int32_t Seconds) {
   }
   BlockCarrBuffClass left(session.Store()), right(session.Store());
   if (sel->channelMode == 0 || sel->channelMode == 1) left.ReDimSize(static_cast<std::int32_t>(n));
-  if (sel->channelMode == 0 || sel->channelMode == 2)
-    right.ReDimSize(static_cast<std::int32_t>(n));
+  if (sel->channelMode == 0 || sel->channelMode == 2) right.ReDimSize(static_cast<std::int32_t>(n));
   return Reported(session, doc.WaveDataInsert(sel->from, sel->channelMode, std::move(left),
                                               std::move(right), "Insert Silence", true));
 }

@@ -1,7 +1,7 @@
 // The Edit and Insert menus' commands on the editor's document. Each reads
 // the selection from the session's state and answers true when it changed
-// the document (the window then redraws); Copy answers whether it copied. Commands whose selection does not
-// fit do nothing (Insert Silence says so).
+// the document (the window then redraws); Copy answers whether it copied. Commands whose selection
+// does not fit do nothing (Insert Silence says so).
 #pragma once
 
 #include <cstdint>

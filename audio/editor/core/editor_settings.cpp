@@ -24,8 +24,7 @@ std::string EditorSettings::Read(std::string_view section, std::string_view key,
   return plx::LeftU16(value, kValueChars);
 }
 
-bool EditorSettings::Write(std::string_view section, std::string_view key,
-                           std::string_view value) {
+bool EditorSettings::Write(std::string_view section, std::string_view key, std::string_view value) {
   return store_->SaveSetting(kEditorSettingsApp, SectionOrGeneral(section), key, value);
 }
 

@@ -191,9 +191,9 @@ bool DynamicBalance(EditorSession& session, const DynamicBalanceParams& params) 
   return RunEffect(session, "Dynamic Compress/Expand", false, 0.5f,
                    [&](BlockCarrBuffClass& list, float share) {
                      BlockCarrBuffClass result(session.Store());
-                     DynamicBalanceChannel(list, doc.WavFmtFreq(), doc.WavFmtBits(),
-                                           params.SampDur, params.TargetVol, params.CutOffVol,
-                                           result, session.Progress(), share);
+                     DynamicBalanceChannel(list, doc.WavFmtFreq(), doc.WavFmtBits(), params.SampDur,
+                                           params.TargetVol, params.CutOffVol, result,
+                                           session.Progress(), share);
                      list = std::move(result);
                    });
 }
@@ -205,7 +205,8 @@ void DynamicBalanceChannel(BlockCarrBuffClass& Source, std::int32_t Freq, std::i
   Result.BuffBlocksPutFresh({});
   if (n == 0) return;
   const Limits limits = LimitsFor(Bits);
-  const double windowed = plx::RoundHalfEven(static_cast<double>(static_cast<float>(Freq) * SampDur));
+  const double windowed =
+      plx::RoundHalfEven(static_cast<double>(static_cast<float>(Freq) * SampDur));
   const std::int32_t W =
       static_cast<std::int32_t>(std::clamp(windowed, 1.0, static_cast<double>(n)));
   const auto half = static_cast<std::int32_t>(plx::RoundHalfEven(W / 2.0));

@@ -15,8 +15,7 @@ std::int32_t SlideStartPos(const EditorState& state, std::int32_t SlideNo) {
   return state.SlideTable[static_cast<std::size_t>(SlideNo - 1)].StartPos;
 }
 
-std::int32_t SlideEndPos(const EditorState& state, const FileMemoClass& doc,
-                         std::int32_t SlideNo) {
+std::int32_t SlideEndPos(const EditorState& state, const FileMemoClass& doc, std::int32_t SlideNo) {
   const std::int32_t count = SlideEntryCount(state);
   if (SlideNo < 1 || SlideNo > count) return 0;
   if (SlideNo == count) return doc.WavWaveINos() + 1;
@@ -58,12 +57,45 @@ std::optional<double> MarkerTimeInSlide(const EditorState& state, const FileMemo
   return static_cast<double>(m.Position - SlideStartPos(state, m.SlideNo)) / doc.WavFmtFreq();
 }
 
+StripHit HitTestStrip(const EditorState& state,
+                      const std::function<std::int32_t(std::int32_t)>& pixelOf, std::int32_t X,
+                      std::int32_t Y, bool shift) {
+  StripHit found;
+  const auto markers = static_cast<std::int32_t>(state.MarkerTable.size());
+  if (Y >= 9 && Y <= 29) {
+    for (std::int32_t k = 0; k < markers; ++k) {
+      const std::int32_t i = shift ? k : markers - 1 - k;
+      const MarkerRec& m = state.MarkerTable[static_cast<std::size_t>(i)];
+      const std::int32_t x = pixelOf(m.Position);
+      if (x - 2 <= X && X <= x + 1) {
+        found.hit = true;
+        found.marker = i;
+        found.slide = m.SlideNo;
+        return found;
+      }
+    }
+  }
+  if (Y >= 2 && Y <= 27) {
+    const std::int32_t count = SlideEntryCount(state);
+    for (std::int32_t k = 0; k + 2 <= count; ++k) {
+      const std::int32_t entry = shift ? 2 + k : count - k;
+      const std::int32_t x = pixelOf(SlideStartPos(state, entry));
+      if (x - 3 <= X && X <= x + 2) {
+        found.hit = true;
+        found.slide = entry;
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
 DragLimits BoundaryDragLimits(const EditorState& state, const FileMemoClass& doc,
                               std::int32_t Entry) {
   DragLimits limits;
   limits.low = Entry <= 1 ? 0 : SlideStartPos(state, Entry - 1);
-  limits.high = Entry == SlideEntryCount(state) ? doc.WavWaveINos()
-                                                : SlideStartPos(state, Entry + 1);
+  limits.high =
+      Entry == SlideEntryCount(state) ? doc.WavWaveINos() : SlideStartPos(state, Entry + 1);
   return limits;
 }
 
@@ -144,9 +176,8 @@ bool AddMarker(EditorSession& session, std::int32_t Kind, std::int32_t Position)
   m.Position = Position;
   m.SlideNo = slide;
   state.MarkerTable.push_back(m);
-  session.Document().MarkerOneChanged(
-      1, static_cast<std::int32_t>(state.MarkerTable.size()) - 1,
-      Kind == kClickMarker ? "Add Click" : "Add Auto", true);
+  session.Document().MarkerOneChanged(1, static_cast<std::int32_t>(state.MarkerTable.size()) - 1,
+                                      Kind == kClickMarker ? "Add Click" : "Add Auto", true);
   SortMarkers(state);
   state.WaveChanged = true;
   return true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,21 @@ std::vector<std::int32_t> MarkerRunningNumbers(const EditorState& state);
 // slide is not in the table or the document has no rate.
 std::optional<double> MarkerTimeInSlide(const EditorState& state, const FileMemoClass& doc,
                                         std::int32_t Marker);
+
+// What lies under the mouse on the marker strip (30 pixels high): a marker
+// (its glyph from y 9 to 29, x from its pixel - 2 to + 1) before a slide
+// boundary (y 2 to 27, x from its pixel - 3 to + 2; the first slide's start is
+// never hit, the closing entry is). Markers are searched from the last to the
+// first, boundaries from the closing entry down, both the other way round
+// while Shift is held. pixelOf gives a position's x on the strip.
+struct StripHit {
+  bool hit = false;
+  std::int32_t slide = 0;    // the marker's slide, or the entry whose start it is
+  std::int32_t marker = -1;  // the marker's index; -1 for a boundary
+};
+StripHit HitTestStrip(const EditorState& state,
+                      const std::function<std::int32_t(std::int32_t)>& pixelOf, std::int32_t X,
+                      std::int32_t Y, bool shift);
 
 // Where a dragged item may be dropped, both ends included.
 struct DragLimits {

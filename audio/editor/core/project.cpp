@@ -64,21 +64,26 @@ enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16 };
 
 Encoding EncodingOf(std::string_view bytes) {
   if (plx::StartsWith(bytes, "\xEF\xBB\xBF")) return Encoding::Utf8Bom;
-  if (plx::StartsWith(bytes, "\xFF\xFE") || plx::StartsWith(bytes, "\xFE\xFF")) return Encoding::Utf16;
+  if (plx::StartsWith(bytes, "\xFF\xFE") || plx::StartsWith(bytes, "\xFE\xFF"))
+    return Encoding::Utf16;
   return ReadsAsUtf8(bytes) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
 std::string Decode(std::string_view bytes) {
-  return plx::DecodeTextBytes(bytes, EncodingOf(bytes) == Encoding::Utf8 ? plx::NoBomAs::Utf8
-                                                                          : plx::NoBomAs::Ansi);
+  return plx::DecodeTextBytes(
+      bytes, EncodingOf(bytes) == Encoding::Utf8 ? plx::NoBomAs::Utf8 : plx::NoBomAs::Ansi);
 }
 
 std::string Encode(std::string_view text, Encoding encoding) {
   switch (encoding) {
-    case Encoding::Utf16: return plx::EncodeTextBytes(text, plx::TextEncoding::Utf16LE);
-    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + plx::EncodeTextBytes(text, plx::TextEncoding::Utf8);
-    case Encoding::Utf8: return plx::EncodeTextBytes(text, plx::TextEncoding::Utf8);
-    case Encoding::Ansi: break;
+    case Encoding::Utf16:
+      return plx::EncodeTextBytes(text, plx::TextEncoding::Utf16LE);
+    case Encoding::Utf8Bom:
+      return "\xEF\xBB\xBF" + plx::EncodeTextBytes(text, plx::TextEncoding::Utf8);
+    case Encoding::Utf8:
+      return plx::EncodeTextBytes(text, plx::TextEncoding::Utf8);
+    case Encoding::Ansi:
+      break;
   }
   return plx::EncodeTextBytes(text, plx::TextEncoding::Ansi);
 }
@@ -89,9 +94,7 @@ std::string Value(const tsy::IniText& ini, std::string_view section, std::string
   return plx::LeftU16(v ? *v : std::string(defaultValue), kValueChars);
 }
 
-std::int32_t WholeNumber(std::string_view text) {
-  return plx::CLng(ReadProjectNumber(text));
-}
+std::int32_t WholeNumber(std::string_view text) { return plx::CLng(ReadProjectNumber(text)); }
 
 void Message(EditorSession& session, const std::string& text) {
   plx::MessageBoxRequest r;
@@ -183,32 +186,37 @@ plx::Status WriteTrack(EditorSession& session, std::int32_t slide, const SlideRe
                         " lies outside the narration folder " +
                         session.Project().TargetFolder.string()};
   if (out.silent) {
-    if (!DeleteFileIfExists(path->string()))
-      return plx::Failure{"cannot delete " + path->string()};
+    if (!DeleteFileIfExists(path->string())) return plx::Failure{"cannot delete " + path->string()};
     return {};
   }
   const std::string ext = LowerLast4(rec.Track);
   FileMemoClass& doc = session.Document();
-  if (ext == ".mp3") return session.Files().FileWriteMp3Part(doc, out.start, out.end - 1, 0, path->string());
-  if (ext == ".wav") return session.Files().FileWriteWavePart(doc, out.start, out.end - 1, 0, path->string());
+  if (ext == ".mp3")
+    return session.Files().FileWriteMp3Part(doc, out.start, out.end - 1, 0, path->string());
+  if (ext == ".wav")
+    return session.Files().FileWriteWavePart(doc, out.start, out.end - 1, 0, path->string());
   return {};
 }
 
-// Copies the narration of the slides not saved into the work folder, which
-// then stays after the editor closes. The folder, or empty when nothing could
-// be kept.
-fs::path KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs,
-                     std::size_t firstUnsaved) {
+// Copies the narration of the slides not saved (from index firstUnsaved on)
+// into the work folder, which then stays after the editor closes.
+struct Kept {
+  int needed = 0;   // slides with narration that were not saved
+  int written = 0;  // of them, copied into the work folder
+};
+Kept KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs,
+                 std::size_t firstUnsaved) {
+  Kept kept;
   const fs::path folder = session.EditorWorkFolder();
-  bool any = false;
   for (std::size_t k = firstUnsaved; k < outputs.size(); ++k) {
     if (outputs[k].silent) continue;
+    ++kept.needed;
     const fs::path file = folder / ("unsaved-slide-" + std::to_string(k + 1) + ".wav");
-    if (session.Files().FileWriteWavePart(session.Document(), outputs[k].start,
-                                          outputs[k].end - 1, 0, file.string()))
-      any = true;
+    if (session.Files().FileWriteWavePart(session.Document(), outputs[k].start, outputs[k].end - 1,
+                                          0, file.string()))
+      ++kept.written;
   }
-  return any ? folder : fs::path();
+  return kept;
 }
 
 }  // namespace
@@ -248,8 +256,8 @@ double ReadProjectNumber(std::string_view text) {
 std::string FormatProjectTime(double seconds) {
   if (!std::isfinite(seconds)) return "0.0";
   char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds,
-                                       std::chars_format::fixed, 3);
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
   if (ec != std::errc()) return "0.0";
   std::string text(buffer, end);
   while (text.size() > 2 && text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
@@ -345,7 +353,8 @@ bool LoadProject(EditorSession& session, std::string_view ProjectFile) {
     in.title = Value(ini, section, "SlideTitle", "");
     if (in.title.empty()) in.title = "Title" + std::to_string(i);
     in.track = std::string(plx::Trim(Value(ini, section, "SlideTrack", "")));
-    in.duration = std::max(static_cast<float>(ReadProjectNumber(Value(ini, section, "Duration", "0"))), 0.0f);
+    in.duration =
+        std::max(static_cast<float>(ReadProjectNumber(Value(ini, section, "Duration", "0"))), 0.0f);
     if (!std::isfinite(in.duration)) in.duration = 0;
     if (in.track.empty()) continue;
     const std::optional<fs::path> path = TrackPath(project.TargetFolder, in.track);
@@ -391,7 +400,8 @@ bool LoadProject(EditorSession& session, std::string_view ProjectFile) {
     }
     if (wanted > seconds) FitDocumentToDuration(track, static_cast<float>(wanted));
     if (plx::Status s = InsertDocumentAt(doc, track, rec.StartPos); !s) {
-      Message(session, "Error loading the track of slide " + std::to_string(i) + "\r\n" + s.Reason());
+      Message(session,
+              "Error loading the track of slide " + std::to_string(i) + "\r\n" + s.Reason());
       state.SlideTable.clear();
       state.MarkerTable.clear();
       doc.StorageReset();
@@ -433,6 +443,10 @@ plx::Status SaveProject(EditorSession& session) {
   FileMemoClass& doc = session.Document();
   const ProjectValues& project = session.Project();
   const std::int32_t slides = SlideEntryCount(state) - 1;
+  if (project.ProjectFile.empty() || slides < 1) {
+    Message(session, "Error Saving\r\nno narration project is open");
+    return plx::Failure{"no narration project is open"};
+  }
   const std::int32_t rate = doc.WavFmtFreq() > 0 ? doc.WavFmtFreq() : project.WorkFrequency;
 
   std::vector<SlideOutput> outputs(static_cast<std::size_t>(std::max(slides, 0)));
@@ -501,15 +515,31 @@ plx::Status SaveProject(EditorSession& session) {
   if (!tracks) {
     // The narration of the slides not saved stays in the work folder, which
     // is kept when the editor closes.
-    const fs::path kept = KeepUnsaved(session, outputs, static_cast<std::size_t>(saved));
-    session.SetUnsavedAudioFolder(session.EditorWorkFolder());
-    text += kept.empty() ? "\r\n\r\nThe editor's work folder is kept: " +
-                               session.EditorWorkFolder().string()
-                         : "\r\n\r\nThe narration that was not saved is kept in " +
-                               kept.string();
+    const Kept kept = KeepUnsaved(session, outputs, static_cast<std::size_t>(saved));
+    const std::string folder = session.EditorWorkFolder().string();
+    if (kept.needed > 0) {
+      session.SetUnsavedAudioFolder(session.EditorWorkFolder());
+      text +=
+          kept.written == kept.needed
+              ? "\r\n\r\nThe narration that was not saved is kept in " + folder
+              : "\r\n\r\nThe narration that was not saved could not all be copied into " + folder;
+    }
   }
   Message(session, text);
   return plx::Failure{reason};
+}
+
+bool QueryClose(EditorSession& session) {
+  if (!session.WaveChanged()) return true;
+  plx::MessageBoxRequest ask;
+  ask.text = "The current waveform has changed.\r\nDo you wish to to save it?";
+  ask.caption = std::string(kEditorTitle);
+  ask.buttons = plx::MessageButtons::YesNoCancel;
+  ask.icon = plx::MessageIcon::Question;
+  const plx::MessageResult answer = session.Prompter().MessageBox(ask).button;
+  if (answer == plx::MessageResult::Cancel) return false;
+  if (answer == plx::MessageResult::Yes) SaveProject(session);
+  return true;
 }
 
 }  // namespace audio::editor

@@ -60,4 +60,10 @@ bool OpenProject(EditorSession& session, std::string_view ProjectFile);
 // the editor closes); TAEState is not set and WaveChanged stays.
 plx::Status SaveProject(EditorSession& session);
 
+// The window is closing: when the narration changed, asks "The current
+// waveform has changed." / "Do you wish to to save it?" (Yes, No, Cancel);
+// Yes saves first (a failed save does not stop the closing). False for
+// Cancel: the window stays open and nothing else happens.
+bool QueryClose(EditorSession& session);
+
 }  // namespace audio::editor

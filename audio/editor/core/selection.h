@@ -10,9 +10,9 @@
 namespace audio::editor {
 
 enum class SelectionKind : int {
-  Any = 0,         // a point or a range
-  Point = 1,       // a point only
-  Range = 2,       // a range only
+  Any = 0,    // a point or a range
+  Point = 1,  // a point only
+  Range = 2,  // a range only
   PointOrRange = 3,
 };
 

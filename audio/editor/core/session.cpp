@@ -38,8 +38,7 @@ CommandText ParseCommandLine(std::string_view callerCommandLine,
 EditorSession::EditorSession(SessionOptions options)
     : options_(std::move(options)),
       settings_(options_.editorSettings),
-      shared_settings_(options_.sharedSettings ? options_.sharedSettings
-                                               : &plx::DefaultSettings()),
+      shared_settings_(options_.sharedSettings ? options_.sharedSettings : &plx::DefaultSettings()),
       prompter_(options_.prompter ? options_.prompter : &plx::DefaultPrompter()),
       stop_playback_(options_.stopPlayback) {
   if (options_.progress) {
@@ -63,8 +62,8 @@ plx::Result<std::unique_ptr<EditorSession>> EditorSession::Start(SessionOptions 
 
   // InitEditorSettings.
   settings.Write(section::kGeneral, key::kInstalledPath, plx::ProgramDir().string());
-  s->temp_root_ = audio::TempRootFolder(
-      fs::path(settings.Read(section::kGeneral, key::kTmpDir0, "")));
+  s->temp_root_ =
+      audio::TempRootFolder(fs::path(settings.Read(section::kGeneral, key::kTmpDir0, "")));
   std::error_code ec;
   s->temp_root_ = fs::absolute(s->temp_root_, ec).lexically_normal();
   settings.Write(section::kGeneral, key::kFreeHardDisk,

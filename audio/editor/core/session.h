@@ -89,12 +89,12 @@ struct SessionOptions {
   // The system's settings (application "Tessaly Plexivo"), where a save
   // leaves TAEState; nullptr: the default store.
   plx::SettingsStore* sharedSettings = nullptr;
-  plx::Prompter* prompter = nullptr;      // nullptr: the default prompter
-  ProgressShower* progress = nullptr;     // nullptr: a silent one
-  ClipboardText* clipboard = nullptr;     // nullptr: a clipboard of the session's own
-  std::filesystem::path clipFolder;       // empty: ClipFolder()
+  plx::Prompter* prompter = nullptr;            // nullptr: the default prompter
+  ProgressShower* progress = nullptr;           // nullptr: a silent one
+  ClipboardText* clipboard = nullptr;           // nullptr: a clipboard of the session's own
+  std::filesystem::path clipFolder;             // empty: ClipFolder()
   std::optional<std::int64_t> memorySizeToUse;  // empty: from this machine's memory
-  plx::ProcessRunner* runner = nullptr;   // MP3 programs; nullptr: the default runner
+  plx::ProcessRunner* runner = nullptr;         // MP3 programs; nullptr: the default runner
   // Stops playback before a file command reads or writes files (the window
   // hands in its playback client's stop); may be empty.
   std::function<void()> stopPlayback;

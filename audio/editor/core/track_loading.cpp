@@ -133,9 +133,8 @@ std::unique_ptr<FileMemoClass> LoadTrackFile(EditorSession& session, const std::
   return doc;
 }
 
-void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio,
-                    double EndRatio, BlockCarrBuffClass& Dst, ProgressShower& progress,
-                    float Share) {
+void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio, double EndRatio,
+                    BlockCarrBuffClass& Dst, ProgressShower& progress, float Share) {
   const std::int32_t n = Src.WaveINos();
   if (n < 3) {
     CopyList(Src, Dst);
@@ -198,7 +197,9 @@ void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& 
   ProgressShare share(progress, Share, m);
   for (std::int32_t j = 1; j <= static_cast<std::int32_t>(m); ++j) {
     const double x = j / r;
-    const std::int32_t p = x <= 1 ? 1 : x >= n ? n : static_cast<std::int32_t>(plx::RoundHalfEven(x));
+    const std::int32_t p = x <= 1   ? 1
+                           : x >= n ? n
+                                    : static_cast<std::int32_t>(plx::RoundHalfEven(x));
     out.Put(src(p));
     share.At(j);
   }
@@ -206,8 +207,7 @@ void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& 
 }
 
 void FitDocumentToDuration(FileMemoClass& Document, float Seconds) {
-  const double target =
-      plx::RoundHalfEven(static_cast<double>(Seconds) * Document.WavFmtFreq());
+  const double target = plx::RoundHalfEven(static_cast<double>(Seconds) * Document.WavFmtFreq());
   if (target <= 0 || target > std::numeric_limits<std::int32_t>::max()) return;
   const auto t = static_cast<std::int32_t>(target);
   const std::int32_t WorkChn = Document.WavFmtChannel() == 2 ? 0 : 1;
@@ -227,18 +227,21 @@ plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::
                              const std::string& UndoName) {
   const std::int32_t n = Source.WavWaveINos();
   if (n == 0) return {};
-  if (static_cast<std::int64_t>(Target.WavWaveINos()) + n > std::numeric_limits<std::int32_t>::max())
+  if (static_cast<std::int64_t>(Target.WavWaveINos()) + n >
+      std::numeric_limits<std::int32_t>::max())
     return plx::Failure{"the narration would grow beyond the longest document"};
   BlockStore& store = Target.Store();
   BlockCarrBuffClass left(store), right(store);
   std::int32_t WorkChn = Source.WavFmtChannel() == 2 ? 0 : 1;
   std::int32_t at = 1;
   if (Target.WavWaveINos() == 0) {
+    // An empty document takes the source's format as a step of this
+    // command, so the undo store (the deletion that emptied it) stays.
     Source.WaveCollectData(1, n, WorkChn, left, right);
-    Target.StorageReset();
-    Target.WavFmtFreq(Source.WavFmtFreq());
-    Target.WavFmtBits(Source.WavFmtBits());
-    Target.WavFmtChannel(Source.WavFmtChannel());
+    if (Target.WavFmtFreq() != Source.WavFmtFreq() || Target.WavFmtBits() != Source.WavFmtBits() ||
+        Target.WavFmtChannel() != Source.WavFmtChannel())
+      Target.WaveDataChangeFmt(Source.WavFmtChannel(), Source.WavFmtBits(), Source.WavFmtFreq(),
+                               UndoName);
   } else {
     if (Target.WavFmtChannel() == Source.WavFmtChannel()) {
       Source.WaveCollectData(1, n, WorkChn, left, right);
@@ -251,7 +254,8 @@ plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::
       BlockCarrBuffClass old(store), unused(store), none(store);
       Target.WaveCollectData(1, Target.WavWaveINos(), 1, old, unused);
       Target.WaveDataChangeFmt(2, 0, 0, "Stereo");
-      if (plx::Status s = Target.WaveDataInsert(1, 2, std::move(none), std::move(old), "Stereo", true);
+      if (plx::Status s =
+              Target.WaveDataInsert(1, 2, std::move(none), std::move(old), "Stereo", true);
           !s)
         return s;
       Source.WaveCollectData(1, n, 0, left, right);

@@ -30,9 +30,8 @@ std::unique_ptr<FileMemoClass> LoadTrackFile(EditorSession& session, const std::
 // source) moving from StartRatio at the first sample to EndRatio at the
 // last. A channel of fewer than 3 samples is copied. Share: the part of the
 // progress display this call fills.
-void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio,
-                    double EndRatio, BlockCarrBuffClass& Dst, ProgressShower& progress,
-                    float Share);
+void ResampleSpline(BlockCarrBuffClass& Src, std::int32_t Bits, double StartRatio, double EndRatio,
+                    BlockCarrBuffClass& Dst, ProgressShower& progress, float Share);
 // Rates going down, by the nearest source sample.
 void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& Dst,
                      ProgressShower& progress, float Share);
@@ -43,7 +42,7 @@ void FitDocumentToDuration(FileMemoClass& Document, float Seconds);
 
 // Inserts the whole Source into Target at Position (raised to 1; at or
 // beyond the end it is appended), as one undo step named UndoName: an empty
-// Target takes Source's format; a mono Source goes into both channels of a
+// Target takes Source's format (its undo store stays); a mono Source goes into both channels of a
 // stereo Target; a stereo Source makes a mono Target stereo first.
 plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::int32_t Position,
                              const std::string& UndoName = "");

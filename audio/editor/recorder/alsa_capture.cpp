@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/base/trace.h"
 
@@ -143,7 +144,7 @@ DeviceStatus AlsaCapture::Start() {
   if (err >= 0) err = snd_pcm_start(pcm_);
   if (err < 0)
     return DeviceStatus::Fail(FaultOfRun(err), AlsaText("the sound input did not start", err));
-  read_ = 0;
+  read_ = accounted_ = lostPending_ = 0;
   anchor_ = std::chrono::steady_clock::now();
   return {};
 }
@@ -201,7 +202,8 @@ bool AlsaCapture::Wait() {
 ReadResult AlsaCapture::Read(std::vector<std::int16_t>& out) {
   out.clear();
   if (!pcm_)
-    return ReadResult{0, DeviceStatus::Fail(DeviceFault::BadHandle, "the sound input is not open")};
+    return ReadResult::Failed(
+        DeviceStatus::Fail(DeviceFault::BadHandle, "the sound input is not open"));
   const std::size_t bytesPerFrame = static_cast<std::size_t>(format_.BlockAlign());
   raw_.resize(static_cast<std::size_t>(period_) * bytesPerFrame);
   for (;;) {
@@ -215,9 +217,19 @@ ReadResult AlsaCapture::Read(std::vector<std::int16_t>& out) {
     if (n == -EAGAIN) continue;
     if (n < 0) {
       if (!Recover(static_cast<int>(n)))
-        return ReadResult{
-            0, DeviceStatus::Fail(FaultOfRun(static_cast<int>(n)),
-                                  AlsaText("the sound input failed", static_cast<int>(n)))};
+        return ReadResult::Failed(
+            DeviceStatus::Fail(FaultOfRun(static_cast<int>(n)),
+                               AlsaText("the sound input failed", static_cast<int>(n))));
+      if (n == -EPIPE) {
+        // What the device captured while nobody read it is gone: the clock
+        // says how much.
+        const auto elapsed = std::chrono::steady_clock::now() - anchor_;
+        const std::int64_t due =
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * format_.rate /
+            1'000'000;
+        lostPending_ += std::max<std::int64_t>(0, due - accounted_);
+        accounted_ = std::max(accounted_, due);
+      }
       continue;
     }
     if (n == 0) continue;
@@ -231,7 +243,8 @@ ReadResult AlsaCapture::Read(std::vector<std::int16_t>& out) {
       for (std::size_t i = 0; i < samples; ++i)
         out[i] = static_cast<std::int16_t>(raw_[2 * i] | (raw_[2 * i + 1] << 8));
     }
-    return ReadResult{static_cast<std::int64_t>(n), {}};
+    accounted_ += n;
+    return ReadResult::Got(static_cast<std::int64_t>(n), std::exchange(lostPending_, 0));
   }
 }
 

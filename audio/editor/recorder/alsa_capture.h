@@ -51,6 +51,10 @@ class AlsaCapture final : public CaptureSource {
   std::int64_t period_ = 0;
   bool paced_ = false;
   std::int64_t read_ = 0;
+  // Frames of the clock's timeline given out or counted as lost, and the
+  // lost ones not yet reported.
+  std::int64_t accounted_ = 0;
+  std::int64_t lostPending_ = 0;
   std::chrono::steady_clock::time_point anchor_;
   int eventFd_ = -1;
   std::vector<std::uint8_t> raw_;

@@ -48,8 +48,23 @@ struct DeviceStatus {
 struct ReadResult {
   // Frames put into the buffer (0 when interrupted).
   std::int64_t frames = 0;
+  // Frames the device dropped just before these (an overrun it recovered
+  // from), as far as it can tell: the recording gets silence in their place.
+  std::int64_t lostBefore = 0;
   // Set when the device failed and cannot go on.
   DeviceStatus status;
+
+  static ReadResult Got(std::int64_t frames, std::int64_t lostBefore = 0) {
+    ReadResult r;
+    r.frames = frames;
+    r.lostBefore = lostBefore;
+    return r;
+  }
+  static ReadResult Failed(DeviceStatus status) {
+    ReadResult r;
+    r.status = std::move(status);
+    return r;
+  }
 };
 
 class CaptureSource {

@@ -53,7 +53,7 @@ void Capturer::Run() {
       break;
     }
     if (r.frames == 0) break;  // interrupted: the owner stops us
-    Push(period, r.frames);
+    Push(period, r.frames, r.lostBefore);
     if (hook_) hook_();
   }
   {
@@ -64,28 +64,47 @@ void Capturer::Run() {
   if (hook_) hook_();
 }
 
-void Capturer::Push(const std::vector<std::int16_t>& samples, std::int64_t frames) {
-  const std::size_t ch = static_cast<std::size_t>(format_.channels);
+void Capturer::LoseLocked(std::int64_t frames) {
+  if (frames <= 0) return;
+  if (!gaps_.empty() && gaps_.back().at + gaps_.back().frames == timeline_)
+    gaps_.back().frames += frames;
+  else
+    gaps_.push_back(Gap{timeline_, frames});
+  timeline_ += frames;
+}
+
+void Capturer::Push(const std::vector<std::int16_t>& samples, std::int64_t frames,
+                    std::int64_t lostBefore) {
   {
     std::lock_guard lock(mutex_);
+    LoseLocked(lostBefore);
     const std::int64_t kept = std::min(frames, capacity_ - held_);
-    for (std::int64_t i = 0; i < kept; ++i) {
-      const std::size_t to = static_cast<std::size_t>((head_ + held_ + i) % capacity_) * ch;
-      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * ch),
-                  ch, ring_.begin() + static_cast<std::ptrdiff_t>(to));
-    }
+    CopyIntoRing((head_ + held_) % capacity_, samples.data(), kept);
     held_ += kept;
-    if (kept < frames) {
-      const std::int64_t at = timeline_ + kept;
-      if (!gaps_.empty() && gaps_.back().at + gaps_.back().frames == at)
-        gaps_.back().frames += frames - kept;
-      else
-        gaps_.push_back(Gap{at, frames - kept});
-    }
-    timeline_ += frames;
+    timeline_ += kept;
+    LoseLocked(frames - kept);
     newest_ = std::chrono::steady_clock::now();
   }
   changed_.notify_all();
+}
+
+void Capturer::CopyIntoRing(std::int64_t at, const std::int16_t* from, std::int64_t frames) {
+  const std::size_t ch = static_cast<std::size_t>(format_.channels);
+  // At most two runs: to the ring's end, then from its start.
+  const std::int64_t first = std::min(frames, capacity_ - at);
+  std::copy_n(from, static_cast<std::size_t>(first) * ch,
+              ring_.data() + static_cast<std::size_t>(at) * ch);
+  std::copy_n(from + static_cast<std::size_t>(first) * ch,
+              static_cast<std::size_t>(frames - first) * ch, ring_.data());
+}
+
+void Capturer::CopyOutOfRing(std::int64_t at, std::int16_t* to, std::int64_t frames) const {
+  const std::size_t ch = static_cast<std::size_t>(format_.channels);
+  const std::int64_t first = std::min(frames, capacity_ - at);
+  std::copy_n(ring_.data() + static_cast<std::size_t>(at) * ch,
+              static_cast<std::size_t>(first) * ch, to);
+  std::copy_n(ring_.data(), static_cast<std::size_t>(frames - first) * ch,
+              to + static_cast<std::size_t>(first) * ch);
 }
 
 Taken Capturer::Take() {
@@ -96,12 +115,7 @@ Taken Capturer::Take() {
     if (n <= 0) return;
     CapturePiece piece;
     piece.samples.resize(static_cast<std::size_t>(n) * ch);
-    for (std::int64_t i = 0; i < n; ++i) {
-      const std::size_t from = static_cast<std::size_t>((head_ + i) % capacity_) * ch;
-      std::copy_n(
-          ring_.begin() + static_cast<std::ptrdiff_t>(from), ch,
-          piece.samples.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * ch));
-    }
+    CopyOutOfRing(head_, piece.samples.data(), n);
     head_ = (head_ + n) % capacity_;
     held_ -= n;
     takenTimeline_ += n;

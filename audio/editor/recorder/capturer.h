@@ -74,7 +74,12 @@ class Capturer {
 
  private:
   void Run();
-  void Push(const std::vector<std::int16_t>& samples, std::int64_t frames);
+  // Frames into and out of the ring from the frame slot at (under the lock).
+  void CopyIntoRing(std::int64_t at, const std::int16_t* from, std::int64_t frames);
+  void CopyOutOfRing(std::int64_t at, std::int16_t* to, std::int64_t frames) const;
+  // Records lost frames at the end of the timeline (under the lock).
+  void LoseLocked(std::int64_t frames);
+  void Push(const std::vector<std::int16_t>& samples, std::int64_t frames, std::int64_t lostBefore);
 
   struct Gap {
     std::int64_t at = 0;  // timeline position of the first lost frame

@@ -117,8 +117,8 @@ void FileCapture::AppendFrame(std::int64_t position, std::vector<std::int16_t>& 
 ReadResult FileCapture::Read(std::vector<std::int16_t>& out) {
   out.clear();
   if (!started_)
-    return ReadResult{0,
-                      DeviceStatus::Fail(DeviceFault::BadHandle, "the test source is not started")};
+    return ReadResult::Failed(
+        DeviceStatus::Fail(DeviceFault::BadHandle, "the test source is not started"));
   {
     std::unique_lock lock(mutex_);
     if (pacing_ == Pacing::RealTime) {
@@ -136,7 +136,7 @@ ReadResult FileCapture::Read(std::vector<std::int16_t>& out) {
   out.reserve(static_cast<std::size_t>(period_ * format_.channels));
   for (std::int64_t i = 0; i < period_; ++i) AppendFrame(delivered_ + i, out);
   delivered_ += period_;
-  return ReadResult{period_, {}};
+  return ReadResult::Got(period_);
 }
 
 void FileCapture::Interrupt() {

@@ -24,6 +24,7 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       format_(other.format_),
+      maxDataBytes_(other.maxDataBytes_),
       frames_(other.frames_) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
@@ -32,12 +33,14 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     format_ = other.format_;
+    maxDataBytes_ = other.maxDataBytes_;
     frames_ = other.frames_;
   }
   return *this;
 }
 
-plx::Result<RecordFile> RecordFile::Create(const std::string& path, const RecordFormat& format) {
+plx::Result<RecordFile> RecordFile::Create(const std::string& path, const RecordFormat& format,
+                                           std::int64_t maxDataBytes) {
   if (!format.Usable()) return plx::Failure{"a recording has 1 or 2 channels of 8 or 16 bits"};
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return plx::Failure{ErrnoText("cannot make the recording file " + path, errno)};
@@ -45,6 +48,7 @@ plx::Result<RecordFile> RecordFile::Create(const std::string& path, const Record
   file.fd_ = fd;
   file.path_ = path;
   file.format_ = format;
+  file.maxDataBytes_ = std::clamp<std::int64_t>(maxDataBytes, 0, kMaxDataBytes);
   const auto header = audio::PcmWaveHeader(format.channels, format.rate, format.bits, 0);
   if (plx::Status s = file.WriteBytes(header.data(), header.size()); !s) {
     file.Discard();
@@ -54,8 +58,7 @@ plx::Result<RecordFile> RecordFile::Create(const std::string& path, const Record
 }
 
 std::int64_t RecordFile::Room() const {
-  const std::int64_t bytes = static_cast<std::int64_t>(audio::kMaxWaveBytes) - 44;
-  return std::max<std::int64_t>(0, bytes / format_.BlockAlign() - frames_);
+  return std::max<std::int64_t>(0, maxDataBytes_ / format_.BlockAlign() - frames_);
 }
 
 plx::Status RecordFile::WriteBytes(const std::uint8_t* bytes, std::size_t n) {
@@ -73,10 +76,10 @@ plx::Status RecordFile::WriteBytes(const std::uint8_t* bytes, std::size_t n) {
 
 plx::Status RecordFile::Append(std::span<const std::int16_t> samples) {
   if (fd_ < 0) return plx::Failure{"the recording file is not open"};
-  const std::int64_t frames = static_cast<std::int64_t>(samples.size()) / format_.channels;
-  if (frames > Room())
-    return plx::Failure{"the recording file " + path_ +
-                        " has reached the largest size a WAV file has"};
+  const std::size_t ch = static_cast<std::size_t>(format_.channels);
+  const std::int64_t given = static_cast<std::int64_t>(samples.size() / ch);
+  const std::int64_t frames = std::min(given, Room());
+  samples = samples.first(static_cast<std::size_t>(frames) * ch);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(samples.size() * static_cast<std::size_t>(format_.bits / 8));
   for (std::int16_t v : samples) {
@@ -90,6 +93,9 @@ plx::Status RecordFile::Append(std::span<const std::int16_t> samples) {
   }
   if (plx::Status s = WriteBytes(bytes.data(), bytes.size()); !s) return s;
   frames_ += frames;
+  if (frames < given)
+    return plx::Failure{"The recording file is full: a recording holds at most " +
+                        SecondsText(frames_, format_.rate) + " seconds in this format."};
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/editor/recorder/record_format.h"
+#include "audio/store/wav_format.h"
 #include "platform/base/result.h"
 
 namespace recorder {
@@ -24,10 +25,18 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
+  // The most sample data a recording file takes: what a WAV file the
+  // store reads may hold after its header.
+  static constexpr std::int64_t kMaxDataBytes =
+      static_cast<std::int64_t>(audio::kMaxWaveBytes) - 44;
+
   // Makes the file (it must not exist yet) and writes the provisional header.
-  static plx::Result<RecordFile> Create(const std::string& path, const RecordFormat& format);
+  static plx::Result<RecordFile> Create(const std::string& path, const RecordFormat& format,
+                                        std::int64_t maxDataBytes = kMaxDataBytes);
 
   // Interleaved samples as the document holds them (8-bit ones centred).
+  // When they do not all fit, the frames that fit are written and the
+  // answer is a failure that says the file is full.
   plx::Status Append(std::span<const std::int16_t> samples);
   plx::Status AppendSilence(std::int64_t frames);
   // Completes the header (RIFF size = data size + 36, data size = block
@@ -49,6 +58,7 @@ class RecordFile {
   int fd_ = -1;
   std::string path_;
   RecordFormat format_;
+  std::int64_t maxDataBytes_ = kMaxDataBytes;
   std::int64_t frames_ = 0;
 };
 

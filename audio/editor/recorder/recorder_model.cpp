@@ -124,7 +124,7 @@ void RecorderModel::Start_Btn_Click() {
     Message("There is no folder to record into.");
     return;
   }
-  plx::Result<RecordFile> file = RecordFile::Create(name, format_);
+  plx::Result<RecordFile> file = RecordFile::Create(name, format_, setup_.maxFileBytes);
   if (!file) {
     Message(file.Reason());
     return;
@@ -162,7 +162,8 @@ void RecorderModel::StopRecording() {
   recording_ = false;
   if (capturer_) {
     capturer_->Stop();
-    // What the ring still holds belongs to the recording.
+    // What the ring still holds belongs to the recording (a fault found now
+    // was already told, or is told by the caller).
     HandleTaken(capturer_->Take());
   }
   view_.DoneEnabled = view_.CancelEnabled = view_.SourceEnabled = true;
@@ -173,40 +174,44 @@ void RecorderModel::StopRecording() {
 
 void RecorderModel::Tick() {
   if (!recording_ || !capturer_) return;
-  if (!HandleTaken(capturer_->Take())) {
-    if (recording_) StopRecording();
+  const std::string fault = HandleTaken(capturer_->Take());
+  if (fault.empty()) {
+    Changed();
     return;
   }
-  Changed();
+  // Stopped before the message: its box runs the event loop, and the
+  // recording must not go on behind it.
+  StopRecording();
+  Message(fault);
 }
 
-bool RecorderModel::HandleTaken(Taken taken) {
-  // After a failed write the file takes nothing more (the message was shown).
-  if (file_failed_) return false;
+std::string RecorderModel::HandleTaken(Taken taken) {
+  // After a failed write the file takes nothing more (the fault was told).
+  if (file_failed_) return {};
   const int ch = format_.channels;
   std::int32_t peakL = -1, peakR = -1;
   plx::Status written;
   for (CapturePiece& piece : taken.pieces) {
-    if (!written) break;
+    const std::int64_t before = file_.Frames();
     if (piece.silence > 0) {
       written = file_.AppendSilence(piece.silence);
-      if (!written) break;
-      lost_.push_back(LostStretch{frames_recorded_, piece.silence});
-      lost_frames_ += piece.silence;
-      frames_recorded_ += piece.silence;
-      continue;
+      if (const std::int64_t n = file_.Frames() - before; n > 0) {
+        lost_.push_back(LostStretch{before, n});
+        lost_frames_ += n;
+      }
+    } else {
+      written = file_.Append(piece.samples);
+      const std::size_t frames = static_cast<std::size_t>(file_.Frames() - before);
+      for (std::size_t i = 0; i < frames; ++i) {
+        peakL = std::max<std::int32_t>(peakL,
+                                       std::abs(static_cast<std::int32_t>(piece.samples[i * ch])));
+        if (ch == 2)
+          peakR = std::max<std::int32_t>(
+              peakR, std::abs(static_cast<std::int32_t>(piece.samples[i * ch + 1])));
+      }
     }
-    written = file_.Append(piece.samples);
+    frames_recorded_ = file_.Frames();
     if (!written) break;
-    const std::size_t frames = piece.samples.size() / static_cast<std::size_t>(ch);
-    for (std::size_t i = 0; i < frames; ++i) {
-      peakL =
-          std::max<std::int32_t>(peakL, std::abs(static_cast<std::int32_t>(piece.samples[i * ch])));
-      if (ch == 2)
-        peakR = std::max<std::int32_t>(
-            peakR, std::abs(static_cast<std::int32_t>(piece.samples[i * ch + 1])));
-    }
-    frames_recorded_ += static_cast<std::int64_t>(frames);
   }
   view_.Dur_Lbl = SecondsText(frames_recorded_, format_.rate);
   if (peakL >= 0) view_.LevelLeft = std::min(peakL, format_.MaxSample());
@@ -216,17 +221,13 @@ bool RecorderModel::HandleTaken(Taken taken) {
     last_latency_ = std::chrono::steady_clock::now() - taken.newestCapturedAt;
   if (!written) {
     file_failed_ = true;
-    Changed();
-    Message(written.Reason());
-    return false;
+    return written.Reason();
   }
   if (!taken.failure.Ok() && !failure_reported_) {
     failure_reported_ = true;
-    Changed();
-    Message(std::string(kRecordingFailed) + "\n" + StartFaultText(taken.failure));
-    return false;
+    return std::string(kRecordingFailed) + "\n" + StartFaultText(taken.failure);
   }
-  return true;
+  return {};
 }
 
 void RecorderModel::UpdateLostText() {

@@ -50,6 +50,9 @@ struct RecorderSetup {
   std::string pathValue;
   // Seconds of sound the capture ring holds while the view does not take it.
   double ringSeconds = Capturer::kDefaultRingSeconds;
+  // The most sample data the recording file takes (a WAV file's limit);
+  // at that size the recording stops and says so.
+  std::int64_t maxFileBytes = RecordFile::kMaxDataBytes;
 };
 
 // What the dialog shows (control names as the dialog's).
@@ -131,9 +134,9 @@ class RecorderModel {
   void Changed();
   void Message(const std::string& text);
   void StopRecording();
-  // Writes what the capture thread delivered; false when the recording had
-  // to stop (a message was shown).
-  bool HandleTaken(Taken taken);
+  // Writes what the capture thread delivered; the message for the user
+  // when the recording has to stop ("" when it goes on).
+  std::string HandleTaken(Taken taken);
   void UpdateLostText();
 
   RecorderSetup setup_;

@@ -208,7 +208,9 @@ TEST_F(EditCommandsTest, ClipsAreConvertedForTheDocument) {
   prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
   EXPECT_FALSE(Paste(*other));
   ASSERT_GE(Messages().size(), 2u);
-  EXPECT_EQ(Messages()[Messages().size() - 2].rfind("The sampling rate of the audio found in clipboard is different\r\n22050 Hz", 0), 0u);
+  EXPECT_EQ(Messages()[Messages().size() - 2].rfind(
+                "The sampling rate of the audio found in clipboard is different\r\n22050 Hz", 0),
+            0u);
   EXPECT_EQ(Messages().back(), "No Waveform found (or invalid data) in Clipboard");
   EXPECT_EQ(other->Document().WavWaveINos(), 100);
 }

@@ -37,8 +37,8 @@ inline std::vector<std::int16_t> Tone(std::size_t frames, int rate, double hz, i
   v.reserve(frames * static_cast<std::size_t>(channels));
   for (std::size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      v.push_back(static_cast<std::int16_t>(
-          std::lround(amplitude * std::sin(2 * M_PI * hz * (c + 1) * static_cast<double>(i) / rate))));
+      v.push_back(static_cast<std::int16_t>(std::lround(
+          amplitude * std::sin(2 * M_PI * hz * (c + 1) * static_cast<double>(i) / rate))));
   return v;
 }
 
@@ -62,7 +62,8 @@ struct WaveFile {
 inline WaveFile ReadWave(const fs::path& p) {
   const std::string b = ReadAll(p);
   auto u16 = [&](std::size_t i) {
-    return static_cast<int>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8);
+    return static_cast<int>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1])
+                                                                   << 8);
   };
   auto u32 = [&](std::size_t i) {
     return static_cast<std::size_t>(u16(i)) | static_cast<std::size_t>(u16(i + 2)) << 16;
@@ -147,11 +148,12 @@ class EditorTest : public ::testing::Test {
   }
 
   // A project with the given slides; extra lines go into section Project.
-  void WriteProject(const std::vector<SlideKeys>& slides, const std::string& baseFrequency = "22050",
-                    const std::string& baseBits = "16", const std::string& extra = "") const {
-    std::string text = "[Project]\r\nPresentationName=Deck\r\nTargetFolder=" +
-                       narration().string() + "\r\nSlideCount=" + std::to_string(slides.size()) +
-                       "\r\n";
+  void WriteProject(const std::vector<SlideKeys>& slides,
+                    const std::string& baseFrequency = "22050", const std::string& baseBits = "16",
+                    const std::string& extra = "") const {
+    std::string text =
+        "[Project]\r\nPresentationName=Deck\r\nTargetFolder=" + narration().string() +
+        "\r\nSlideCount=" + std::to_string(slides.size()) + "\r\n";
     if (!baseFrequency.empty()) text += "BaseFrequency=" + baseFrequency + "\r\n";
     if (!baseBits.empty()) text += "BaseBits=" + baseBits + "\r\n";
     text += extra;
@@ -174,7 +176,8 @@ class EditorTest : public ::testing::Test {
     std::size_t at = text.find(heading);
     if (at == std::string::npos) return "<no section>";
     const std::size_t end = text.find("\n[", at + 1);
-    const std::string body = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string body =
+        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     const std::size_t k = body.find("\n" + key + "=");
     if (k == std::string::npos) return "<no key>";
     const std::size_t from = k + key.size() + 2;

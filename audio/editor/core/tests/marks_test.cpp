@@ -1,7 +1,7 @@
 // The slide and marker tables: each change one undo step, markers kept in
 // their slide and in order.
-#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/marks.h"
+#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/tests/editor_fixture.h"
 
 namespace audio::editor::testing {
@@ -122,6 +122,32 @@ TEST_F(MarksTest, EditsMoveTheMarksBehindThem) {
   Undo(*s);
   EXPECT_EQ(st.SlideTable[1].StartPos, 1001);
   EXPECT_EQ(st.MarkerTable[0].Position, marker);
+}
+
+TEST_F(MarksTest, TheStripFindsMarkersBeforeBoundariesAndShiftSearchesTheOtherWay) {
+  auto s = Opened({100, 100}, {"0.001", "0"});
+  EditorState& st = s->State();
+  // One sample per pixel from position 1: x = position - 1.
+  auto pixelOf = [](std::int32_t p) { return p - 1; };
+  ASSERT_EQ(Positions(st), (std::vector<std::int32_t>{23, 101}));  // 0.001 s = 22.05 samples
+  // Slide 2's marker sits on slide 2's start: the marker wins on its rows.
+  StripHit hit = HitTestStrip(st, pixelOf, 100, 20, false);
+  EXPECT_TRUE(hit.hit);
+  EXPECT_EQ(hit.marker, 1);
+  EXPECT_EQ(hit.slide, 2);
+  // Above the marker glyph only the boundary is there.
+  hit = HitTestStrip(st, pixelOf, 102, 5, false);
+  EXPECT_TRUE(hit.hit);
+  EXPECT_EQ(hit.marker, -1);
+  EXPECT_EQ(hit.slide, 2);
+  // The closing entry can be hit, the first slide's start cannot.
+  EXPECT_EQ(HitTestStrip(st, pixelOf, 200, 5, false).slide, 3);
+  EXPECT_FALSE(HitTestStrip(st, pixelOf, 0, 5, false).hit);
+  EXPECT_FALSE(HitTestStrip(st, pixelOf, 60, 20, false).hit);
+  // Two markers on one pixel: the later one, or with Shift the earlier one.
+  ASSERT_TRUE(AddMarker(*s, kAutoMarker, 24));
+  EXPECT_EQ(HitTestStrip(st, pixelOf, 22, 20, false).marker, 1);
+  EXPECT_EQ(HitTestStrip(st, pixelOf, 22, 20, true).marker, 0);
 }
 
 }  // namespace

@@ -18,9 +18,8 @@ TEST(ProjectNumbers, AreReadFromTheStartWithAPointWhateverTheLocale) {
     const char* text;
     double value;
   } cases[] = {
-      {"2.5", 2.5},  {" 1 . 5 ", 1.5}, {"3,7", 3},     {"abc", 0},      {"", 0},
-      {"-2", -2},    {"1e1", 10},      {".25s", 0.25}, {"+4.", 4},      {"1.5E", 1.5},
-      {"&H10", 0},   {"7,5", 7},
+      {"2.5", 2.5}, {" 1 . 5 ", 1.5}, {"3,7", 3}, {"abc", 0},    {"", 0},     {"-2", -2},
+      {"1e1", 10},  {".25s", 0.25},   {"+4.", 4}, {"1.5E", 1.5}, {"&H10", 0}, {"7,5", 7},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadProjectNumber(c.text), c.value) << c.text;
 }
@@ -29,9 +28,8 @@ TEST(ProjectNumbers, TimesAreWrittenWithAPointAndOneToThreeDecimals) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{2, "2.0"},       {2.5, "2.5"},     {1.23456, "1.235"}, {1.0004, "1.0"},
-               {2.25, "2.25"},   {0, "0.0"},       {-0.0, "0.0"},      {123.4, "123.4"},
-               {0.0449, "0.045"}};
+  } cases[] = {{2, "2.0"}, {2.5, "2.5"},  {1.23456, "1.235"}, {1.0004, "1.0"},  {2.25, "2.25"},
+               {0, "0.0"}, {-0.0, "0.0"}, {123.4, "123.4"},   {0.0449, "0.045"}};
   for (const Case& c : cases) EXPECT_EQ(FormatProjectTime(c.value), c.text) << c.value;
 }
 
@@ -53,8 +51,7 @@ TEST_F(ProjectTest, SlidesFollowOneAnotherWithTheirTracksDurationsAndMarkers) {
   const auto two = Tone(44100, 22050, 660);  // 2 s
   WriteWave("s1.wav", 1, 22050, 16, one);
   WriteWave("s2.wav", 1, 22050, 16, two);
-  WriteProject({Slide("s1.wav", "3", "1.5,,2", ""),
-                Slide("s2.wav", "1", "*", "0.5"),
+  WriteProject({Slide("s1.wav", "3", "1.5,,2", ""), Slide("s2.wav", "1", "*", "0.5"),
                 Slide("missing.wav", "0.5", "0.25,9")});
   auto s = NewSession();
   ASSERT_TRUE(OpenProject(*s, "\"" + project().string() + "\""));
@@ -62,8 +59,8 @@ TEST_F(ProjectTest, SlidesFollowOneAnotherWithTheirTracksDurationsAndMarkers) {
   const EditorState& st = s->State();
   ASSERT_EQ(SlideEntryCount(st), 4);
   EXPECT_EQ(st.SlideTable[0].StartPos, 1);
-  EXPECT_EQ(st.SlideTable[1].StartPos, 1 + 3 * 22050);      // padded to its duration
-  EXPECT_EQ(st.SlideTable[2].StartPos, 1 + 5 * 22050);      // a track longer than its duration
+  EXPECT_EQ(st.SlideTable[1].StartPos, 1 + 3 * 22050);          // padded to its duration
+  EXPECT_EQ(st.SlideTable[2].StartPos, 1 + 5 * 22050);          // a track longer than its duration
   EXPECT_EQ(st.SlideTable[3].StartPos, 1 + 5 * 22050 + 11025);  // silence of its duration
   EXPECT_EQ(doc.WavWaveINos(), 5 * 22050 + 11025);
   EXPECT_EQ(st.SlideTable[2].Title, "Title3");
@@ -74,9 +71,11 @@ TEST_F(ProjectTest, SlidesFollowOneAnotherWithTheirTracksDurationsAndMarkers) {
 
   std::vector<std::pair<std::int32_t, std::int32_t>> markers;
   for (const MarkerRec& m : st.MarkerTable) markers.emplace_back(m.Kind, m.Position);
-  const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {
-      {1, 1}, {1, 1 + 33075}, {1, 1 + 44100}, {2, 1 + 3 * 22050 + 11025},
-      {1, 1 + 5 * 22050 + 5513}};
+  const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{1, 1},
+                                                                       {1, 1 + 33075},
+                                                                       {1, 1 + 44100},
+                                                                       {2, 1 + 3 * 22050 + 11025},
+                                                                       {1, 1 + 5 * 22050 + 5513}};
   EXPECT_EQ(markers, expected);
   // The marker at 9 s lies outside its slide: told and left out.
   ASSERT_EQ(Messages().size(), 1u);
@@ -90,8 +89,7 @@ TEST_F(ProjectTest, SavingWritesTracksAndTimesAndThenSetsTheFlag) {
   const auto one = Tone(22050, 22050, 440);
   WriteWave("s1.wav", 1, 22050, 16, one);
   WriteWave("s2.WAV", 1, 22050, 16, Tone(22050, 22050, 550));
-  WriteProject({Slide("s1.wav", "2", "0.5,1.0004", "1.25"),
-                Slide("s2.WAV", "", "")});
+  WriteProject({Slide("s1.wav", "2", "0.5,1.0004", "1.25"), Slide("s2.WAV", "", "")});
   auto s = NewSession();
   ASSERT_TRUE(OpenProject(*s, project().string()));
   // Slide 2's narration is deleted: its track file must go.
@@ -144,8 +142,8 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheWorkFolderWithTheUnsavedNarrationAndSetsN
     take.IsTempObject(true);
     ASSERT_TRUE(s->Files().FileLoadWave(take, takeFile.string()));
     take.WaveCollectData(1, take.WavWaveINos(), 1, l, r);
-    ASSERT_TRUE(s->Document().WaveDataReplace(s->State().SlideTable[1].StartPos, 1, l, r,
-                                              "Replace", true));
+    ASSERT_TRUE(
+        s->Document().WaveDataReplace(s->State().SlideTable[1].StartPos, 1, l, r, "Replace", true));
   }
   prompter_.Queue(plx::PromptAnswer::Default());
   const plx::Status saved = SaveProject(*s);
@@ -165,6 +163,26 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheWorkFolderWithTheUnsavedNarrationAndSetsN
   ASSERT_TRUE(fs::is_directory(work));
   const WaveFile kept = ReadWave(work / "unsaved-slide-2.wav");
   EXPECT_EQ(kept.samples, recorded);
+}
+
+TEST_F(ProjectTest, ClosingAsksToSaveChangesOnly) {
+  WriteWave("s1.wav", 1, 22050, 16, Tone(2205, 22050, 440));
+  WriteProject({Slide("s1.wav", "1")});
+  auto s = NewSession();
+  ASSERT_TRUE(OpenProject(*s, project().string()));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_TRUE(s->Document().WaveDataDelete(1, 1, 100, "Delete", true));
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+  EXPECT_FALSE(QueryClose(*s));
+  EXPECT_EQ(Messages().back(), "The current waveform has changed.\r\nDo you wish to to save it?");
+  EXPECT_EQ(ProjectValue("1", "Duration"), "1");
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_EQ(ProjectValue("1", "Duration"), "1");
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
+  EXPECT_TRUE(QueryClose(*s));
+  EXPECT_EQ(ProjectValue("1", "Duration"), "0.995");
 }
 
 TEST_F(ProjectTest, AClosedEditorRemovesItsWorkFolder) {
@@ -189,8 +207,11 @@ TEST_F(ProjectTest, TracksOutsideTheNarrationFolderAreRefused) {
   fs::create_directory_symlink(dir_.path(), narration() / "link");
   struct Case {
     std::string track;
-  } cases[] = {{"../outside.wav"}, {outside.string()}, {"inner/../../outside.wav"},
-               {"..\\outside.wav"}, {"link/outside.wav"}};
+  } cases[] = {{"../outside.wav"},
+               {outside.string()},
+               {"inner/../../outside.wav"},
+               {"..\\outside.wav"},
+               {"link/outside.wav"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.track);
     WriteProject({Slide(c.track, "1"), Slide("", "1")});
@@ -222,9 +243,7 @@ TEST_F(ProjectTest, WithoutABaseRateTheFirstTrackGivesTheFormat) {
   for (const std::string& base : {std::string(""), std::string("0")}) {
     SCOPED_TRACE("BaseFrequency \"" + base + "\"");
     WriteProject({Slide("", "2"),  // no track before the first one that loads
-                  Slide("s2.wav"),
-                  Slide("s3.wav"),
-                  Slide("")},
+                  Slide("s2.wav"), Slide("s3.wav"), Slide("")},
                  base, "");
     auto s = NewSession();
     ASSERT_TRUE(OpenProject(*s, project().string()));
@@ -262,6 +281,9 @@ TEST_F(ProjectTest, OpeningFailsWithTheMessageThatSaysWhy) {
     EXPECT_FALSE(OpenProject(*s, c.file));
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), c.message);
+    // Nothing open: nothing is saved, and the flag stays unset.
+    EXPECT_FALSE(SaveProject(*s));
+    EXPECT_EQ(shared_.GetSetting(plx::names::kApp, "Dynamic", "TAEState", "unset"), "unset");
   }
 }
 

@@ -1,7 +1,7 @@
 // Tracks brought to the project's format and placed in the document, judged
 // by the samples that come out.
-#include "audio/editor/core/tests/editor_fixture.h"
 #include "audio/editor/core/track_loading.h"
+#include "audio/editor/core/tests/editor_fixture.h"
 
 namespace audio::editor::testing {
 namespace {
@@ -46,7 +46,8 @@ TEST_F(TrackLoadingTest, GoingUpByTwoKeepsEverySourceSampleAndFillsBetween) {
   for (std::size_t i = 0; i < source.size(); ++i) EXPECT_EQ(out[2 * i], source[i]) << i;
   // A point between two samples lies between them on a smooth tone.
   for (std::size_t i = 0; i + 1 < source.size(); ++i) {
-    const int lo = std::min(source[i], source[i + 1]) - 200, hi = std::max(source[i], source[i + 1]) + 200;
+    const int lo = std::min(source[i], source[i + 1]) - 200,
+              hi = std::max(source[i], source[i + 1]) + 200;
     EXPECT_GE(out[2 * i + 1], lo);
     EXPECT_LE(out[2 * i + 1], hi);
   }
@@ -82,8 +83,8 @@ TEST_F(TrackLoadingTest, ATrackIsBroughtToTheProjectsDepthAndRate) {
   for (std::size_t i = 0; i < eight.size(); ++i) EXPECT_EQ(out[2 * i], eight[i] * 256) << i;
 
   // A stereo 16-bit track at 44,100 Hz into 8 bits at 22,050 Hz.
-  const std::vector<std::int16_t> sixteen = {32767, -32768, 384, 640,  256, -256,
-                                             -32768, 32767, 512, 768, 0, 0};
+  const std::vector<std::int16_t> sixteen = {32767,  -32768, 384, 640, 256, -256,
+                                             -32768, 32767,  512, 768, 0,   0};
   const fs::path loud = WriteWave("loud.wav", 2, 44100, 16, sixteen);
   auto two = LoadTrackFile(*session_, loud.string(), 22050, 8);
   ASSERT_EQ(two->WavFmtChannel(), 2);
@@ -134,7 +135,8 @@ TEST_F(TrackLoadingTest, InsertingMatchesMonoAndStereo) {
     right.push_back(stereo[i + 1]);
   }
   auto monoDoc = LoadTrackFile(*session_, WriteWave("m.wav", 1, 22050, 16, mono).string(), 0, 0);
-  auto stereoDoc = LoadTrackFile(*session_, WriteWave("s.wav", 2, 22050, 16, stereo).string(), 0, 0);
+  auto stereoDoc =
+      LoadTrackFile(*session_, WriteWave("s.wav", 2, 22050, 16, stereo).string(), 0, 0);
 
   // Into an empty document: it takes the source's format.
   FileMemoClass& doc = session_->Document();

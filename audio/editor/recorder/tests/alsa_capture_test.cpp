@@ -33,6 +33,7 @@ TEST(AlsaCapture, RecordsFromTheNullDeviceAtTheClocksPace) {
     ASSERT_TRUE(source.Open(f).Ok());
     EXPECT_GT(source.PeriodFrames(), 0);
     EXPECT_LE(source.PeriodFrames(), f.rate / 10);
+    EXPECT_TRUE(source.TakesFormat(f).has_value()) << "the open device is asked about the format";
     Capturer capturer(source, f);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(capturer.Start().Ok());

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "audio/editor/recorder/tests/recorder_fixture.h"
+#include "audio/editor/recorder/tests/scripted_source.h"
 #include "platform/base/paths.h"
 #include "platform/process/fake_process.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -213,6 +214,30 @@ TEST_F(RecordDialogTest, WithoutADeviceTheDialogIsNotShown) {
   EXPECT_EQ(prompter_.Questions()[0].text,
             "(Open audio device for recording - failed)\nAudio Device not found");
   EXPECT_EQ(prompter_.Questions()[0].caption, "Timeline Audio Editor");
+}
+
+TEST_F(RecordDialogTest, AFormatTheDeviceDoesNotTakeIsShownInRedAndStillRecords) {
+  auto source = std::make_unique<ScriptedSource>();
+  source->takes = false;
+  RecorderSetup setup;
+  setup.format = {1, 16000, 16};
+  setup.source = std::move(source);
+  setup.newRecordFileName = [this] { return (dir_.path() / "tm1.wav").string(); };
+  setup.prompter = &prompter_;
+  RecordDialog d(std::move(setup));
+  ASSERT_TRUE(d.FormInitilize());
+  d.show();
+  QLabel* support = Find<QLabel>(d, "FmtSup_Lbl");
+  EXPECT_TRUE(support->isVisible());
+  EXPECT_EQ(support->text(), "Format not supported");
+  EXPECT_EQ(support->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_EQ(Text(d, "Fmt_Lbl"), "(Mono,16000 Hz, 16 Bits)");
+  plx::qttest::SaveScreenshot(d, "recorder_format_not_supported");
+  Click(d, "Start_Btn");
+  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
+  Click(d, "Start_Btn");
+  Click(d, "Done_Btn");
+  EXPECT_TRUE(d.OkClicked());
 }
 
 TEST_F(RecordDialogTest, TheSourceButtonStartsTheVolumeControlOrSaysItIsMissing) {

@@ -1,16 +1,21 @@
 // Record-to-view latency: from the moment a period of sound comes from the
-// device to the moment the model has the level and length the view reads.
-// The view's thread here waits for the capture thread's call, as the dialog
-// does through its posted call, and runs Tick.
+// device (the test source, 20 ms periods in real time) to the moment the
+// model has the level and length the view reads. Once with a thread that
+// waits for the capture thread's call and runs Tick, once through the real
+// dialog and Qt's event loop (offscreen), as the editor runs it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
+#include <QApplication>
+
 #include "audio/editor/recorder/file_capture.h"
+#include "audio/editor/recorder/qt/record_dialog.h"
 #include "audio/editor/recorder/recorder_model.h"
 #include "audio/store/wav_format.h"
 #include "platform/base/paths.h"
@@ -38,19 +43,56 @@ std::filesystem::path ToneFile(const std::filesystem::path& dir, RecordFormat f,
   return file;
 }
 
+// A recording of 30 s of tone from the test source into a folder of its own.
+class BenchRecording {
+ public:
+  RecorderSetup Setup() {
+    const RecordFormat f{2, 44100, 16};
+    RecorderSetup setup;
+    setup.format = f;
+    setup.source = std::make_unique<FileCapture>(ToneFile(dir_.path(), f, 30.0));
+    setup.prompter = &prompter_;
+    setup.newRecordFileName = [this] {
+      return (dir_.path() / ("tm" + std::to_string(++names_) + ".wav")).string();
+    };
+    return setup;
+  }
+
+  // Runs the benchmark's iterations: each waits for the next period to reach
+  // the model (waitForTick) and counts the latency the model measured.
+  void Measure(benchmark::State& state, RecorderModel& model,
+               const std::function<void()>& waitForTick) {
+    if (!model.FormInitilize()) {
+      state.SkipWithError("the test source did not open");
+      return;
+    }
+    model.Start_Btn_Click();
+    double worst = 0, sum = 0;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+      waitForTick();
+      benchmark::DoNotOptimize(model.View().Dur_Lbl);
+      const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
+      state.SetIterationTime(ms / 1000.0);
+      worst = std::max(worst, ms);
+      sum += ms;
+      ++count;
+    }
+    model.Start_Btn_Click();
+    model.Cancel_Btn_Click();
+    state.counters["mean_ms"] = count ? sum / count : 0;
+    state.counters["worst_ms"] = worst;
+  }
+
+ private:
+  plx::TempDir dir_{"recorder-bench"};
+  plx::ScriptedPrompter prompter_;
+  int names_ = 0;
+};
+
 void BM_RecordToViewLatency(benchmark::State& state) {
-  const RecordFormat f{2, 44100, 16};
-  plx::TempDir dir("recorder-bench");
-  plx::ScriptedPrompter prompter;
-  RecorderSetup setup;
-  setup.format = f;
-  setup.source = std::make_unique<FileCapture>(ToneFile(dir.path(), f, 30.0));
-  setup.prompter = &prompter;
-  int n = 0;
-  setup.newRecordFileName = [&] {
-    return (dir.path() / ("tm" + std::to_string(++n) + ".wav")).string();
-  };
-  RecorderModel model(std::move(setup));
+  BenchRecording recording;
+  RecorderModel model(recording.Setup());
   std::mutex mutex;
   std::condition_variable ready;
   bool pending = false;
@@ -61,34 +103,40 @@ void BM_RecordToViewLatency(benchmark::State& state) {
     }
     ready.notify_one();
   });
-  if (!model.FormInitilize()) {
-    state.SkipWithError("the test source did not open");
-    return;
-  }
-  model.Start_Btn_Click();
-  double worst = 0, sum = 0;
-  std::int64_t count = 0;
-  for (auto _ : state) {
+  recording.Measure(state, model, [&] {
     {
       std::unique_lock lock(mutex);
       ready.wait(lock, [&] { return pending; });
       pending = false;
     }
     model.Tick();
-    benchmark::DoNotOptimize(model.View().Dur_Lbl);
-    const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
-    state.SetIterationTime(ms / 1000.0);
-    worst = std::max(worst, ms);
-    sum += ms;
-    ++count;
-  }
-  model.Start_Btn_Click();
-  model.Cancel_Btn_Click();
-  state.counters["mean_ms"] = count ? sum / count : 0;
-  state.counters["worst_ms"] = worst;
+  });
 }
 // A period every 20 ms: 100 periods are 2 s of recording.
 BENCHMARK(BM_RecordToViewLatency)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_RecordToViewLatencyThroughTheDialog(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "audio_recorder_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  BenchRecording recording;
+  RecordDialog dialog(recording.Setup());
+  dialog.show();
+  RecorderModel& model = dialog.Model();
+  recording.Measure(state, model, [&] {
+    // The dialog's thread runs its event loop; the capture thread's posted
+    // call makes it Tick.
+    const std::int64_t before = model.FramesRecorded();
+    while (model.FramesRecorded() == before)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  });
+}
+BENCHMARK(BM_RecordToViewLatencyThroughTheDialog)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace recorder

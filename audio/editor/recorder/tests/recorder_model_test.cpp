@@ -396,6 +396,62 @@ TEST_F(RecorderModelTest, ADeviceLostWhileRecordingStopsTheRecordingAndKeepsWhat
     ASSERT_EQ(r.samples[i], static_cast<std::int16_t>(i % 100));
 }
 
+TEST_F(RecorderModelTest, FramesTheDeviceDroppedAreSilenceInTheirPlace) {
+  auto source = std::make_unique<ScriptedSource>();
+  source->dropAtPeriod = 3;
+  source->dropFrames = 1000;
+  RecorderModel model(Setup({1, 22050, 16}, std::move(source)));
+  ASSERT_TRUE(model.FormInitilize());
+  model.Start_Btn_Click();
+  const std::int64_t period = 22050 / 50;
+  while (model.FramesRecorded() < 6 * period + 1000) {
+    ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
+    model.Tick();
+  }
+  model.Start_Btn_Click();
+  model.Done_Btn_Click();
+  ASSERT_EQ(model.Lost().size(), 1u);
+  EXPECT_EQ(model.Lost()[0].position, 3 * period);
+  EXPECT_EQ(model.Lost()[0].frames, 1000);
+  EXPECT_NE(model.View().Lost_Lbl, "");
+  const Recorded r = ReadRecorded(model.RecordFileName());
+  ASSERT_EQ(static_cast<std::int64_t>(r.samples.size()), model.FramesRecorded());
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(r.samples.size()); ++i) {
+    const bool dropped = i >= 3 * period && i < 3 * period + 1000;
+    const std::int64_t ramp = i < 3 * period ? i : i - 1000;
+    ASSERT_EQ(r.samples[static_cast<std::size_t>(i)],
+              dropped ? 0 : static_cast<std::int16_t>(ramp % 100))
+        << "frame " << i;
+  }
+}
+
+TEST_F(RecorderModelTest, AFullRecordingFileStopsTheRecordingAndKeepsWhatFits) {
+  const Tone tone{{1, 22050, 16}, 2.0};
+  RecorderSetup setup =
+      Setup(tone.format, std::make_unique<FileCapture>(tone.Write(dir_.path() / "tone.wav")));
+  setup.maxFileBytes = 22050 * 3 / 10 * 2;  // 0.3 s
+  RecorderModel model(std::move(setup));
+  ASSERT_TRUE(model.FormInitilize());
+  model.Start_Btn_Click();
+  while (model.Recording()) {
+    ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
+    model.Tick();
+  }
+  EXPECT_EQ(
+      Messages(),
+      std::vector<std::string>{
+          "The recording file is full: a recording holds at most 0.3 seconds in this format."});
+  EXPECT_EQ(model.View().Rec_Stat_Lbl, "Recording Done");
+  EXPECT_EQ(model.FramesRecorded(), 22050 * 3 / 10);
+  model.Done_Btn_Click();
+  ASSERT_TRUE(model.OkClicked());
+  const Recorded r = ReadRecorded(model.RecordFileName());
+  ASSERT_TRUE(r.check.ok) << r.check.error;
+  EXPECT_EQ(r.check.layout.frames, 22050 * 3 / 10);
+  const std::vector<std::int16_t> want = tone.Samples();
+  EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), want.begin()));
+}
+
 TEST_F(RecorderModelTest, TheSourceButtonStartsTheVolumeControlOnItsInputPage) {
   const fs::path bin = dir_.path() / "bin";
   fs::create_directories(bin);

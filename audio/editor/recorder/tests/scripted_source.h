@@ -21,6 +21,9 @@ class ScriptedSource final : public CaptureSource {
   std::int64_t failAfterPeriods = -1;
   DeviceStatus readFault =
       DeviceStatus::Fail(DeviceFault::BadHandle, "the microphone was unplugged");
+  // Before this period (0-based) the device reports dropFrames as dropped.
+  std::int64_t dropAtPeriod = -1;
+  std::int64_t dropFrames = 0;
   int opened = 0, closed = 0;
 
   std::string Name() const override { return "scripted"; }
@@ -44,12 +47,12 @@ class ScriptedSource final : public CaptureSource {
       interrupted_ = false;
       return {};
     }
-    if (failAfterPeriods >= 0 && periods_ >= failAfterPeriods) return ReadResult{0, readFault};
+    if (failAfterPeriods >= 0 && periods_ >= failAfterPeriods) return ReadResult::Failed(readFault);
     const std::int64_t n = PeriodFrames();
     for (std::int64_t i = 0; i < n * format_.channels; ++i)
       out.push_back(static_cast<std::int16_t>((periods_ * n * format_.channels + i) % 100));
     ++periods_;
-    return ReadResult{n, {}};
+    return ReadResult::Got(n, periods_ - 1 == dropAtPeriod ? dropFrames : 0);
   }
   void Interrupt() override {
     {
