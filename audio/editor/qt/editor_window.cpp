@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PlayDll/client/play_client.h"
 #include "audio/editor/core/audio_insert.h"
 #include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/effects.h"
@@ -989,6 +990,10 @@ bool WaveEditorWindow::InsertFile(const std::string& FileName) {
     return AskInsertPosition(this, choice);
   });
   if (!r.inserted) return false;
+  // The inserted file's samples are read where they lie: the server may read
+  // that folder from now on.
+  if (playdll::PlayDllClass* dll = playback_.Client())
+    dll->AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
   const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
   if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) session_->State().ViewLength += r.length;
   return true;
