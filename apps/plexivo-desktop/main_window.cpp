@@ -3,18 +3,25 @@
 #include "apps/plexivo-desktop/menu_texts.h"
 #include "localres/client.h"
 
+#include <poll.h>
+
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSocketNotifier>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "audio/editor/caller/caller.h"
 #include "authoring/core/classes/public_classes.h"
+#include "authoring/narration/editor_session.h"
 #include "authoring/type_library.h"
 #include "engine/slidemovie/total_timing.h"
 #include "engine/support/folders.h"
@@ -92,6 +99,31 @@ bool SelectionIs(ppt::DocumentWindow* w, std::string_view tag) {
   }
 }
 
+// The command that runs the narration editor (no dialog of the host answers it).
+constexpr std::string_view kNarrationEditorCommand = "narration editor";
+
+// Waits for the narration editor with the window's event loop running.
+class EventLoopWait final : public audioeditor::EditorWait {
+ public:
+  void UntilReadable(int fd) override {
+    {
+      QEventLoop loop;
+      QSocketNotifier ended(fd, QSocketNotifier::Read);
+      QObject::connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    // The loop may have been left because the program is ending: wait without it.
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+};
+
+struct ClosedFlag final : audioeditor::CallerEvents {
+  void IsClosed() override { closed = true; }
+  bool closed = false;
+};
+
 // The narration encode (true) or decode run of the class "PLX7.cEncodeAudio".
 plx::HRESULT EncodeNarration(const std::string& narration, bool encode) {
   std::shared_ptr<authoring::IEncodeAudio> run;
@@ -128,6 +160,7 @@ MainWindow::MainWindow(authoring::Host& host)
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
   BuildMenus();
+  statusBar();  // says when the narration editor has the deck
   UpdateTitle();
   resize(1100, 720);
 }
@@ -176,12 +209,11 @@ void MainWindow::BuildMenus() {
     if (!presentation_ || presentation_->Path().empty()) return {};
     return tsy::GetAudioPath(presentation_.get()).string();
   };
-  constexpr const char* kNoNarrationEditor = "The narration editor is not available yet.";
   const fs::path headers = host_.Library().AddInFolder() / "header";
   const std::string small = (headers / "smallheader.swf").string();
   const std::string large = (headers / "templatex.swf").string();
   const std::vector<Command> commands = {
-      {"&Record Narration...", {}, {}, kNoNarrationEditor},
+      {"&Record Narration...", kNarrationEditorCommand, [this] { return RunNarrationEditor(); }},
       {"Pre&view Show...", {}, {}},
       {"&Publish...", dialog::kPublish,
        [=, this] {
@@ -197,7 +229,7 @@ void MainWindow::BuildMenus() {
        [=] { return Create<cAttachments>(kAttachmentsClass)->ShowAttachmentsDialog(small); }},
       {"Player T&emplates...", dialog::kTemplateEditor,
        [] { return Create<cTemplateEditor>(kTemplateEditorClass)->ShowTemplateEditor(); }},
-      {"Edit &Timings...", {}, {}, kNoNarrationEditor},
+      {"Edit &Timings...", kNarrationEditorCommand, [this] { return RunNarrationEditor(); }},
       {"Slide &Properties...", dialog::kSlideProperties,
        [this] {
          return Create<cSlideProperties>(kSlidePropertiesClass)
@@ -273,7 +305,10 @@ void MainWindow::UpdateCommands() {
         dialog != authoring::dialog::kAbout && dialog != authoring::dialog::kTemplateEditor;
     // An edit command needs its object selected.
     const std::string marker = a->property("marker").toString().toStdString();
-    a->setEnabled(!dialog.empty() && host_.HasDialog(dialog) && (!needsDeck || presentation_) &&
+    // The narration editor is a program of its own: it tells the author
+    // itself when it is missing.
+    const bool answered = dialog == kNarrationEditorCommand || host_.HasDialog(dialog);
+    a->setEnabled(!dialog.empty() && answered && (!needsDeck || presentation_) &&
                   (marker.empty() || SelectionIs(window_.get(), marker)));
   }
 }
@@ -492,7 +527,63 @@ bool MainWindow::AskToSave() {
   }
 }
 
+plx::HRESULT MainWindow::RunNarrationEditor() {
+  if (!presentation_ || editorOpen_) return plx::S_FALSE;
+  narration::EditorSession session(*presentation_, {&host_.Settings(), nullptr});
+  const plx::Result<fs::path> project = session.Prepare();
+  if (!project) {
+    Tell(project.Reason());
+    return plx::E_FAIL;
+  }
+  std::shared_ptr<audioeditor::CallerClass> caller;
+  if (const plx::HRESULT hr = plx::CreateObject(audioeditor::kCallerProgId, caller);
+      plx::FAILED(hr)) {
+    Tell("The narration editor cannot be started here.");
+    return hr;
+  }
+  caller->SetProgram(narrationEditor_);
+  EventLoopWait wait;
+  caller->SetWait(&wait);
+  auto closed = std::make_shared<ClosedFlag>();
+  caller->Events().Advise(closed);
+  std::string commandLine = project->string();
+  SetEditorOpen(true);
+  const plx::HRESULT hr = caller->StartWithCommandLine(commandLine);
+  SetEditorOpen(false);
+  // Taken back even when the editor ended badly: what it saved is not lost.
+  const narration::ReadBackResult back = session.ReadBack();
+  plx::Trace("Narration editor: closed " + std::to_string(closed->closed) + ", saved " +
+             std::to_string(back.saved) + ", slides " + std::to_string(back.slidesTaken));
+  std::string message;
+  if (plx::FAILED(hr))
+    message = "The narration editor could not be used: " + caller->LastError() + ".";
+  if (!back.problems.empty()) {
+    if (!message.empty()) message += "\n\n";
+    message += "Some narration was not taken back:";
+    for (const std::string& line : back.problems) message += "\n" + line;
+  }
+  if (!message.empty()) Tell(message);
+  return hr;
+}
+
+void MainWindow::SetEditorOpen(bool open) {
+  editorOpen_ = open;
+  // The deck takes no input while the editor has it; the window still paints.
+  menuBar()->setEnabled(!open);
+  if (centralWidget()) centralWidget()->setEnabled(!open);
+  if (open) {
+    statusBar()->showMessage("The narration editor is open.");
+  } else {
+    statusBar()->clearMessage();
+  }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (editorOpen_) {
+    Tell("Close the narration editor first: the presentation waits for its narration.");
+    event->ignore();
+    return;
+  }
   if (AskToSave()) {
     if (notes_) notes_->CloseFromProgram();
     event->accept();

@@ -13,6 +13,7 @@
 #include "apps/plexivo-desktop/slide_view.h"
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
+#include "platform/com/hresult.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
 
@@ -55,6 +56,15 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   // The notes window (nullptr until View > Slide Notes first opened it).
   authoring::NotesWindow* Notes() const { return notes_.get(); }
 
+  // The narration editor program ("Record Narration...", "Edit Timings...");
+  // empty (the default): plexivo-audio-editor beside this program, else on
+  // the PATH.
+  void SetNarrationEditorProgram(std::filesystem::path program) {
+    narrationEditor_ = std::move(program);
+  }
+  // True while the narration editor runs (the deck takes no input then).
+  bool NarrationEditorOpen() const { return editorOpen_; }
+
   // authoring::MainWindow
   void Activate() override;
   void LockUpdates(bool locked) override;
@@ -71,6 +81,10 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   void UpdateNotes();
   std::string NotesText() const;
   bool AskToSave();  // false: the author cancelled
+  // Writes the deck's narration project, runs the editor on it and takes
+  // back what the author saved there.
+  plx::HRESULT RunNarrationEditor();
+  void SetEditorOpen(bool open);
   void Tell(const std::string& text);
 
   authoring::Host& host_;
@@ -83,6 +97,8 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   std::map<std::int32_t, QIcon> thumbnailCache_;  // by slide id
   std::unique_ptr<authoring::NotesWindow> notes_;
   bool drawing_ = false;
+  std::filesystem::path narrationEditor_;
+  bool editorOpen_ = false;
 };
 
 }  // namespace desktop

@@ -133,6 +133,10 @@ std::optional<std::string> ReadFileBytes(const fs::path& path, std::uint64_t max
 
 // Folder of the running program (from /proc/self/exe).
 fs::path ProgramDir();
+// The first executable regular file of that name in the folders of $PATH
+// (absolute entries only: a relative one would depend on the current
+// folder); nullopt when there is none.
+std::optional<fs::path> FindProgramOnPath(std::string_view name);
 // File name of the running program without its extension.
 std::string ProgramName();
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+
 #include <fstream>
 #include <map>
 
@@ -617,6 +621,97 @@ TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {
             "Do you want to save the changes you made to deck.pptx?");
   f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
   EXPECT_TRUE(w.close());
+}
+
+// The narration editor's two commands run the editor program on the deck's
+// narration project, the window answering but taking no input meanwhile, and
+// take back what the author saved. The program is a stand-in that edits
+// nothing and ends when told; the test leaves the project file as the editor
+// leaves it after a save.
+TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
+  for (const char* command : {"&Record Narration...", "Edit &Timings..."}) {
+    Fixture f;
+    const fs::path record = f.dir.path() / "editor";
+    fs::create_directories(record);
+    setenv("CALLER_STANDIN_DIR", record.c_str(), 1);
+    MainWindow w(f.host);
+    w.SetNarrationEditorProgram(CALLER_STANDIN_PROGRAM);
+    w.show();
+    QAction* action = w.CommandAction(command);
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->isEnabled()) << "no presentation yet";
+    ASSERT_TRUE(w.Open(f.deck));
+    ASSERT_TRUE(action->isEnabled()) << command;
+    EXPECT_FALSE(action->toolTip().contains("not available")) << command;
+    const fs::path project = f.dir.path() / "deck" / "narration.ini";
+
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+      // While the editor is open the window paints and answers, but the deck
+      // takes no input and the window does not close.
+      QTRY_VERIFY_WITH_TIMEOUT(fs::exists(record / "ready"), 30000);
+      EXPECT_TRUE(w.NarrationEditorOpen());
+      EXPECT_FALSE(w.menuBar()->isEnabled());
+      EXPECT_FALSE(w.SlidePane()->isEnabled());
+      EXPECT_FALSE(w.Thumbnails()->isEnabled());
+      EXPECT_EQ(w.statusBar()->currentMessage(), "The narration editor is open.");
+      plx::qttest::SaveScreenshot(w, "desktop_narration_editor_open");
+      EXPECT_FALSE(w.close());
+      ASSERT_FALSE(f.prompter.Questions().empty());
+      EXPECT_EQ(f.prompter.Questions().back().text,
+                "Close the narration editor first: the presentation waits for its narration.");
+      // The author saves in the editor and closes it.
+      std::string edited =
+          plx::ReadFileBytes(fs::path(std::getenv("PLX_SOURCE_DIR")) /
+                             "authoring/narration/tests/fixtures/edited_project.ini")
+              .value_or("");
+      ASSERT_FALSE(edited.empty());
+      ASSERT_TRUE(plx::WriteFileAtomic(project, edited));
+      f.settings.SaveSetting(plx::names::kApp, "Dynamic", "TAEState", "1");
+      checked = true;
+      ::kill(std::stoi(plx::ReadFileBytes(record / "pid").value_or("0")), SIGUSR1);
+    });
+    action->trigger();
+    unsetenv("CALLER_STANDIN_DIR");
+    EXPECT_TRUE(checked);
+    // The editor was started with the project's path as its one argument.
+    EXPECT_EQ(plx::ReadFileBytes(record / "argv"),
+              std::string(CALLER_STANDIN_PROGRAM) + "\n" + project.string() + "\n");
+    EXPECT_FALSE(w.NarrationEditorOpen());
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.SlidePane()->isEnabled());
+    // What the author saved is in the deck, which asks to be saved.
+    ppt::Slide& one = *w.Presentation()->Slides().Item(1);
+    EXPECT_EQ(authoring::GetTag(one, "ELAPSEDTIME"), "3.2");
+    EXPECT_EQ(authoring::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
+    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "1/4.5");
+    EXPECT_TRUE(w.windowTitle().contains("*")) << command;
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+    const std::size_t asked = f.prompter.Questions().size();
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+    EXPECT_EQ(f.prompter.Questions().back().text,
+              "Do you want to save the changes you made to deck.pptx?");
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    EXPECT_TRUE(w.close());
+  }
+}
+
+TEST(Desktop, AMissingNarrationEditorIsNamedInAMessage) {
+  Fixture f;
+  MainWindow w(f.host);
+  const fs::path missing = f.dir.path() / "bin" / "plexivo-audio-editor";
+  w.SetNarrationEditorProgram(missing);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  w.CommandAction("&Record Narration...")->trigger();
+  ASSERT_EQ(f.prompter.Questions().size(), 1u);
+  EXPECT_EQ(f.prompter.Questions()[0].text,
+            "The narration editor could not be used: the narration editor " + missing.string() +
+                " is missing or cannot be run.");
+  EXPECT_FALSE(w.NarrationEditorOpen());
+  EXPECT_TRUE(w.menuBar()->isEnabled());
+  EXPECT_FALSE(w.windowTitle().contains("*")) << "nothing changed";
 }
 
 TEST(Desktop, BadDecksGiveAMessageAndLeaveTheWindowUsable) {

@@ -241,13 +241,13 @@ TEST(NarrationDialogs, TheEncodeWindowShowsItsProgressAndItsResultUntilClosed) {
   EXPECT_TRUE(fs::exists(f.Track(1, ".mp3")));
 }
 
-TEST(NarrationDialogs, TheMenuDecodesAndKeepsTheNarrationEditorOff) {
+TEST(NarrationDialogs, TheMenuDecodesAndOffersTheNarrationEditor) {
   Desktop f(1);
   for (const char* text : {"&Record Narration...", "Edit &Timings..."}) {
     QAction* a = f.window->CommandAction(text);
     ASSERT_NE(a, nullptr) << text;
-    EXPECT_FALSE(a->isEnabled()) << text;
-    EXPECT_EQ(a->toolTip(), "The narration editor is not available yet.") << text;
+    EXPECT_TRUE(a->isEnabled()) << text;
+    EXPECT_FALSE(a->toolTip().contains("not available")) << text;
   }
   MakeMp3(f.Track(1, ".mp3"), 0.4);
   QAction* decode = f.window->CommandAction("&Decode Narration");

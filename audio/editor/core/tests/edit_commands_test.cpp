@@ -1,0 +1,253 @@
+// The edit commands and the clipboard between editors, judged by the samples
+// the document holds afterwards.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/editor/core/clipboard.h"
+#include "audio/editor/core/edit_commands.h"
+#include "audio/editor/core/marks.h"
+#include "audio/editor/core/tests/editor_fixture.h"
+#include "audio/store/block_list_array.h"
+
+namespace audio::editor::testing {
+namespace {
+
+class EditCommandsTest : public EditorTest {
+ public:
+  static void Select(EditorSession& s, std::int32_t from, std::int32_t to) {
+    s.State().SelStartPos = from;
+    s.State().SelEndPos = to;
+  }
+  fs::path ClipFile(const char* name) const { return dir_.path() / "clip" / name; }
+};
+
+// Little-endian 32-bit integers as a clip file holds them.
+std::string ArrayBytes(const std::vector<std::int32_t>& array) {
+  std::string out;
+  for (std::int32_t v : array) audio::testing::PutLe(out, static_cast<std::uint32_t>(v), 4);
+  return out;
+}
+
+// A one-block list naming a file, as the clip file's array.
+std::vector<std::int32_t> OneBlockArray(const std::string& file, std::int32_t count,
+                                        std::int32_t kind) {
+  std::vector<std::int32_t> a = {0, 1};
+  const std::vector<std::int32_t> name = StringToLongArray(file);
+  a.insert(a.end(), name.begin(), name.end());
+  a.insert(a.end(), {count, kind, 1, 1, 1, 16});
+  a[0] = static_cast<std::int32_t>(a.size()) - 1;
+  return a;
+}
+
+TEST_F(EditCommandsTest, CutAndPasteInOneEditorNeedNoFile) {
+  auto s = Opened({1000});
+  const auto original = Channel(s->Document(), 1);
+  Select(*s, 101, 300);
+  ASSERT_TRUE(Cut(*s));
+  EXPECT_EQ(s->Document().WavWaveINos(), 800);
+  EXPECT_EQ(UndoCaption(*s), "Undo [Cut]");
+  // The clip files are in the clip folder, not beside the program.
+  EXPECT_TRUE(fs::exists(ClipFile("InfoLeft.dat")));
+  EXPECT_TRUE(fs::exists(ClipFile("InfoRight.dat")));
+  EXPECT_FALSE(fs::exists(plx::ProgramDir() / "InfoLeft.dat"));
+  fs::remove(ClipFile("InfoLeft.dat"));
+  fs::remove(ClipFile("InfoRight.dat"));
+  Select(*s, 701, 701);
+  ASSERT_TRUE(Paste(*s));
+  auto expected = Slice(original, 0, 100);
+  const auto tail = Slice(original, 300, 700);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  const auto cut = Slice(original, 100, 200);
+  expected.insert(expected.begin() + 700, cut.begin(), cut.end());
+  EXPECT_EQ(Channel(s->Document(), 1), expected);
+  Undo(*s);
+  Undo(*s);
+  EXPECT_EQ(Channel(s->Document(), 1), original);
+  EXPECT_EQ(s->CursorPos, 0);
+}
+
+TEST_F(EditCommandsTest, CommandsWhoseSelectionDoesNotFitDoNothing) {
+  auto s = Opened({1000});
+  Select(*s, 10, 10);
+  EXPECT_FALSE(Copy(*s));
+  EXPECT_FALSE(Cut(*s));
+  EXPECT_FALSE(Delete(*s));
+  EXPECT_FALSE(clipboard_.Text());
+  Select(*s, 10, 20);
+  clipboard_.SetText("something else");
+  EXPECT_FALSE(Paste(*s));
+  EXPECT_TRUE(Messages().empty());
+  Select(*s, 0, 0);
+  EXPECT_FALSE(InsertSilence(*s));
+  EXPECT_EQ(Messages().back(), "No position selection found to insert silence.");
+  SelectAll(*s);
+  EXPECT_EQ(s->State().SelStartPos, 1);
+  EXPECT_EQ(s->State().SelEndPos, 1000);
+}
+
+TEST_F(EditCommandsTest, AClipCrossesToAnotherEditorAndOutlivesIt) {
+  auto a = Opened({1000});
+  const auto source = Channel(a->Document(), 1);
+  Select(*a, 201, 400);
+  ASSERT_TRUE(Copy(*a));
+  const std::string text = *clipboard_.Text();
+  EXPECT_EQ(text.rfind("DravenkoWaveEditorClip,1,200,16,22050,ClipPointer:", 0), 0u) << text;
+  EXPECT_NE(text.find("," + (dir_.path() / "clip").string()), std::string::npos);
+
+  auto b = Opened({500});
+  Select(*b, 1, 1);
+  ASSERT_TRUE(Paste(*b));
+  EXPECT_EQ(Slice(Channel(b->Document(), 1), 0, 200), Slice(source, 200, 200));
+  // A closes and takes its block files with it; B holds the clip in memory.
+  a->Close();
+  a.reset();
+  EXPECT_FALSE(clipboard_.Text()) << "the closing editor clears its own clip";
+  clipboard_.SetText(text);
+  Select(*b, 701, 701);
+  ASSERT_TRUE(Paste(*b));
+  EXPECT_EQ(Slice(Channel(b->Document(), 1), 700, 200), Slice(source, 200, 200));
+  // B's close leaves a clip that is not its own on the clipboard.
+  b->Close();
+  EXPECT_EQ(*clipboard_.Text(), text);
+}
+
+TEST_F(EditCommandsTest, AClipNamingFilesOutsideAWorkFolderIsRefused) {
+  auto a = Opened({1000});
+  Select(*a, 1, 100);
+  ASSERT_TRUE(Copy(*a));
+  const std::string text = *clipboard_.Text();
+  // The real clip names a block file in A's work folder.
+  plx::Result<std::vector<BlockListEntry>> real = ParseBlockListArray([&] {
+    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
+    std::vector<std::int32_t> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+  }());
+  ASSERT_TRUE(real);
+  ASSERT_EQ(real->size(), 1u);
+  EXPECT_EQ(fs::path(real->front().FileName).parent_path(), a->EditorWorkFolder());
+
+  // The same samples in a file elsewhere, and the project's own track.
+  const fs::path elsewhere = dir_.path() / "tm1.tmp";
+  fs::copy_file(real->front().FileName, elsewhere);
+  const fs::path fakeWork = dir_.path() / "fmABCDEF";
+  fs::create_directories(fakeWork);
+  fs::copy_file(real->front().FileName, fakeWork / "tm1.tmp");
+  fs::create_symlink(elsewhere, a->EditorWorkFolder() / "tm999.tmp");
+  struct Case {
+    std::string file;
+    std::int32_t kind;
+  } cases[] = {{elsewhere.string(), 3},
+               {(fakeWork / "tm1.tmp").string(), 3},  // a work folder's name, not under the root
+               {(a->EditorWorkFolder() / ".." / ".." / "tm1.tmp").string(), 3},
+               {(a->EditorWorkFolder() / "tm999.tmp").string(), 3},  // a link in a work folder
+               {(narration() / "t1.wav").string(), 4}};
+  auto b = Opened({500});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteAll(ClipFile("InfoLeft.dat"), ArrayBytes(OneBlockArray(c.file, 100, c.kind)));
+    // Another clip number: B has to read the files.
+    clipboard_.SetText("DravenkoWaveEditorClip,1,100,16,22050,ClipPointer:16000001," +
+                       (dir_.path() / "clip").string());
+    Select(*b, 1, 1);
+    EXPECT_FALSE(Paste(*b));
+    EXPECT_EQ(b->Document().WavWaveINos(), 500);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("outside the editors' work folders"), std::string::npos)
+        << Messages().back();
+  }
+  // Clip files are read only from this user's clip folder.
+  const fs::path otherFolder = dir_.path() / "other";
+  fs::create_directories(otherFolder);
+  fs::copy_file(ClipFile("InfoRight.dat"), otherFolder / "InfoLeft.dat");
+  clipboard_.SetText("DravenkoWaveEditorClip,1,100,16,22050,ClipPointer:5," + otherFolder.string());
+  EXPECT_FALSE(Paste(*b));
+  EXPECT_EQ(b->Document().WavWaveINos(), 500);
+  // The genuine clip still pastes.
+  clipboard_.SetText(text);
+  WriteAll(ClipFile("InfoLeft.dat"), ArrayBytes(OneBlockArray(real->front().FileName, 100, 3)));
+  EXPECT_TRUE(Paste(*b));
+  EXPECT_EQ(b->Document().WavWaveINos(), 600);
+}
+
+TEST_F(EditCommandsTest, ClipsAreConvertedForTheDocument) {
+  // A mono clip into a stereo document fills both channels.
+  auto mono = Opened({300});
+  const auto source = Channel(mono->Document(), 1);
+  Select(*mono, 1, 100);
+  ASSERT_TRUE(Copy(*mono));
+  WriteWave("st.wav", 2, 22050, 16, Tone(200, 22050, 300, 2));
+  WriteProject({Slide("st.wav")});
+  auto stereo = NewSession();
+  ASSERT_TRUE(OpenProject(*stereo, project().string()));
+  Select(*stereo, 1, 1);
+  ASSERT_TRUE(Paste(*stereo));
+  EXPECT_EQ(Slice(Channel(stereo->Document(), 1), 0, 100), Slice(source, 0, 100));
+  EXPECT_EQ(Slice(Channel(stereo->Document(), 2), 0, 100), Slice(source, 0, 100));
+
+  // An 8-bit clip into a 16-bit document is widened.
+  WriteWave("e.wav", 1, 22050, 8, {-128, 0, 127, 5});
+  WriteProject({Slide("e.wav")}, "22050", "8");
+  auto eight = NewSession();
+  ASSERT_TRUE(OpenProject(*eight, project().string()));
+  Select(*eight, 1, 4);
+  ASSERT_TRUE(Copy(*eight));
+  Select(*mono, 1, 1);
+  ASSERT_TRUE(Paste(*mono));
+  EXPECT_EQ(Slice(Channel(mono->Document(), 1), 0, 4),
+            (std::vector<std::int16_t>{-32768, 0, 32512, 1280}));
+
+  // Another rate asks first; No refuses the paste.
+  WriteWave("r.wav", 1, 11025, 16, Tone(100, 11025, 300));
+  WriteProject({Slide("r.wav")}, "11025");
+  auto other = NewSession();
+  ASSERT_TRUE(OpenProject(*other, project().string()));
+  Select(*other, 1, 1);
+  prompter_.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+  EXPECT_FALSE(Paste(*other));
+  ASSERT_GE(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[Messages().size() - 2].rfind(
+                "The sampling rate of the audio found in clipboard is different\r\n22050 Hz", 0),
+            0u);
+  EXPECT_EQ(Messages().back(), "No Waveform found (or invalid data) in Clipboard");
+  EXPECT_EQ(other->Document().WavWaveINos(), 100);
+}
+
+TEST_F(EditCommandsTest, InsertSilenceAsksForWholeSecondsAndRemembersTheAnswer) {
+  auto s = Opened({22050});
+  Select(*s, 101, 200);
+  prompter_.Queue(plx::PromptAnswer::Text("0.4"));
+  prompter_.Queue(plx::PromptAnswer::Text("2.5"));
+  ASSERT_TRUE(InsertSilence(*s));
+  EXPECT_EQ(s->Document().WavWaveINos(), 22050 + 2 * 22050);
+  EXPECT_EQ(settings_.GetSetting(kEditorSettingsApp, "General", "SilceDur"), "2.5");
+  const auto samples = Channel(s->Document(), 1);
+  EXPECT_EQ(Slice(samples, 100, 44100), std::vector<std::int16_t>(44100, 0));
+  ASSERT_EQ(prompter_.Questions().size(), 2u);
+  EXPECT_EQ(prompter_.Questions()[1].defaultText, "1");
+  EXPECT_EQ(UndoCaption(*s), "Undo [Insert Silence]");
+  prompter_.Queue(plx::PromptAnswer::Text("3.5"));
+  ASSERT_TRUE(InsertSilence(*s));
+  EXPECT_EQ(prompter_.Questions().back().defaultText, "2.5");
+  EXPECT_EQ(s->Document().WavWaveINos(), 22050 + 6 * 22050);
+  prompter_.Queue(plx::PromptAnswer::Cancel());
+  EXPECT_FALSE(InsertSilence(*s));
+}
+
+TEST(ClipFolder, IsTheUsersRuntimeFolder) {
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  plx::TempDir runtime("runtime");
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(ClipFolder(), runtime.path() / "tessaly-plexivo");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const fs::path fallback = ClipFolder();
+  EXPECT_EQ(fallback.filename(), "tessaly-plexivo-" + std::to_string(::getuid()));
+  EXPECT_NE(fallback.parent_path(), plx::ProgramDir());
+  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace audio::editor::testing

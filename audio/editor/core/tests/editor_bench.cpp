@@ -1,0 +1,121 @@
+// A 28-slide, 30-minute stereo 44.1 kHz narration project: opened (every
+// track read, the slide and marker tables built) and closed with its work
+// folder removed. The tracks are made once in the benchmark's own temporary
+// folder and removed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/editor/core/project.h"
+#include "audio/editor/core/session.h"
+#include "audio/store/wav_format.h"
+#include "platform/base/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSlides = 28;
+constexpr std::int32_t kRate = 44100;
+constexpr std::int64_t kFrames = 30LL * 60 * kRate;  // thirty minutes in all
+
+class QuietPrompter final : public plx::Prompter {
+ public:
+  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& r) override {
+    std::fprintf(stderr, "message: %s\n", r.text.c_str());
+    return {plx::MessageResult::OK, false};
+  }
+  std::optional<std::string> InputBox(const plx::InputBoxRequest&) override { return {}; }
+  std::vector<fs::path> OpenFile(const plx::FileDialogRequest&) override { return {}; }
+  std::optional<fs::path> SaveFile(const plx::FileDialogRequest&) override { return {}; }
+  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest&) override { return {}; }
+};
+
+// The project, made once for every benchmark of the run.
+struct Project {
+  Project() : root("audio-editor-bench") {
+    const fs::path narration = root.path() / "narration";
+    fs::create_directories(narration);
+    fs::create_directories(root.path() / "work");
+    std::string ini = "[Project]\r\nPresentationName=Bench\r\nTargetFolder=" + narration.string() +
+                      "\r\nSlideCount=" + std::to_string(kSlides) +
+                      "\r\nBaseFrequency=44100\r\nBaseBits=16\r\n";
+    std::uint32_t x = 12345;
+    std::vector<std::int16_t> piece(2 * (1 << 18));
+    for (int i = 1; i <= kSlides; ++i) {
+      const std::int64_t frames = kFrames / kSlides + (i <= kFrames % kSlides ? 1 : 0);
+      const std::string name = "slide" + std::to_string(i) + ".wav";
+      const fs::path file = narration / name;
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const auto header =
+          audio::PcmWaveHeader(2, kRate, 16, static_cast<std::uint32_t>(frames * 4));
+      bool ok = ::write(fd, header.data(), header.size()) == 44;
+      for (std::int64_t f = 0; f < frames && ok; f += 1 << 18) {
+        const std::int64_t n = std::min<std::int64_t>(1 << 18, frames - f);
+        for (std::int64_t k = 0; k < 2 * n; ++k) {
+          x = x * 1664525u + 1013904223u;
+          piece[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(x >> 16);
+        }
+        ok = ::write(fd, piece.data(), static_cast<std::size_t>(n * 4)) == n * 4;
+      }
+      ::close(fd);
+      if (!ok) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      ini += "[" + std::to_string(i) + "]\r\nSlideTitle=Slide " + std::to_string(i) +
+             "\r\nSlideTrack=" + name + "\r\nDuration=" + std::to_string(frames / kRate) +
+             "\r\nClickMarkerTimes=1.5,10.25,30\r\nAutoMarkerTimes=5.0\r\n";
+    }
+    file = root.path() / "project.ini";
+    if (!plx::WriteFileAtomic(file, ini)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    settings.SaveSetting(audio::editor::kEditorSettingsApp, "General", "TmpDir0",
+                         (root.path() / "work").string());
+  }
+
+  plx::TempDir root;
+  fs::path file;
+  plx::MemorySettingsStore settings;
+  plx::MemorySettingsStore shared;
+  QuietPrompter prompter;
+};
+
+Project& TheProject() {
+  static Project project;
+  return project;
+}
+
+void BM_OpenAndCloseProject(benchmark::State& state) {
+  Project& p = TheProject();
+  audio::editor::SessionOptions options;
+  options.editorSettings = &p.settings;
+  options.sharedSettings = &p.shared;
+  options.prompter = &p.prompter;
+  options.clipFolder = p.root.path() / "clip";
+  std::int64_t samples = 0;
+  for (auto _ : state) {
+    auto session = audio::editor::EditorSession::Start(options);
+    if (!session || !audio::editor::OpenProject(**session, p.file.string())) {
+      state.SkipWithError("the project did not open");
+      break;
+    }
+    samples = (*session)->Document().WavWaveINos();
+    const fs::path work = (*session)->EditorWorkFolder();
+    (*session)->Close();
+    session->reset();
+    if (fs::exists(work)) {
+      state.SkipWithError("the work folder stayed");
+      break;
+    }
+  }
+  state.counters["minutes"] = static_cast<double>(samples) / kRate / 60;
+  state.counters["slides"] = kSlides;
+}
+BENCHMARK(BM_OpenAndCloseProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "audio/editor/qt/dialogs.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "audio/editor/core/editor_settings.h"
+#include "audio/store/block_store.h"
+#include "platform/ui/prompter.h"
+
+namespace audio::editor {
+namespace {
+
+// "OK"/"Cancel" buttons under a dialog's content, with their control names.
+void AddButtons(QDialog& d, QVBoxLayout* column, const char* okText) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* ok = new QPushButton(okText, &d);
+  ok->setObjectName("OkBtn");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", &d);
+  cancel->setObjectName("CancelBtn");
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  column->addLayout(row);
+  QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> AskChangeVolume(QWidget* parent, EditorSettings& settings) {
+  QDialog d(parent);
+  d.setObjectName("VolumeChgFrm");
+  d.setWindowTitle(" Change Volume:");
+  auto* column = new QVBoxLayout(&d);
+  auto* slider = new QSlider(Qt::Horizontal, &d);
+  slider->setObjectName("VolSlider");
+  slider->setRange(0, 200);
+  column->addWidget(slider);
+  auto* ends = new QHBoxLayout;
+  for (const char* t : {"0%\n(decrease)", "100%\n(no change)", "200%\n (increase)"}) {
+    auto* l = new QLabel(t, &d);
+    l->setAlignment(Qt::AlignCenter);
+    ends->addWidget(l);
+  }
+  column->addLayout(ends);
+  auto* value = new QLabel(&d);
+  value->setObjectName("DispVolLbl1");
+  auto* meaning = new QLabel(&d);
+  meaning->setObjectName("DispVolLbl2");
+  column->addWidget(value);
+  column->addWidget(meaning);
+  auto update = [&](int v) {
+    const VolumeLabels l = ChangeVolumeLabels(v);
+    slider->setToolTip(QString::number(v));
+    value->setText(QString::fromStdString(l.value));
+    meaning->setText(QString::fromStdString(l.meaning));
+  };
+  QObject::connect(slider, &QSlider::valueChanged, &d, update);
+  slider->setValue(ChangeVolumePreset(settings));
+  update(slider->value());
+  AddButtons(d, column, "Ok");
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  ConfirmChangeVolume(settings, slider->value());
+  return slider->value();
+}
+
+std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSettings& settings,
+                                                      plx::Prompter& prompter) {
+  QDialog d(parent);
+  d.setObjectName("DynCompFrm");
+  d.setWindowTitle("Enter Dynamic Compress / Expand Parameters:");
+  auto* column = new QVBoxLayout(&d);
+  const DynamicBalanceTexts start = DynamicBalanceDialogTexts(settings);
+  struct Box {
+    const char* name;
+    const char* label;
+    const char* range;
+    const char* explanation;
+    std::string text;
+  };
+  const Box boxes[] = {
+      {"SampDurTxt", "Sampling Duration (Seconds) :", "Permissible range: 0.1 to 4.0",
+       "Average volume for this much of audio samples will be checked to adjust a sample at the center that region.",
+       start.sampDur},
+      {"TargetVolTxt", "Target Volume (%) :", "Permissible range 10 to 200",
+       "This will be the final volume. Enter a value lower than 100 to reduce, more than 100 to increase.",
+       start.targetVol},
+      {"CutOffVolTxt", "Cut off Volume (%) :", "Permissible range 0 to 10",
+       "If the original volume is below this value, it will not be changed. Use it to avoid processing silent "
+       "regions so that, the noise is not amplified.",
+       start.cutOffVol},
+  };
+  std::vector<QLineEdit*> edits;
+  for (const Box& b : boxes) {
+    auto* group = new QGroupBox(&d);
+    auto* form = new QFormLayout(group);
+    auto* edit = new QLineEdit(QString::fromStdString(b.text), group);
+    edit->setObjectName(b.name);
+    form->addRow(b.label, edit);
+    form->addRow(new QLabel(b.range, group));
+    auto* explanation = new QLabel(b.explanation, group);
+    explanation->setWordWrap(true);
+    form->addRow(explanation);
+    column->addWidget(group);
+    edits.push_back(edit);
+  }
+  AddButtons(d, column, "OK");
+  for (;;) {
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const DynamicBalanceTexts texts{edits[0]->text().toStdString(), edits[1]->text().toStdString(),
+                                    edits[2]->text().toStdString()};
+    plx::Result<DynamicBalanceParams> checked = CheckDynamicBalance(texts);
+    if (checked) {
+      StoreDynamicBalance(settings, texts);
+      return *checked;
+    }
+    plx::MessageBoxRequest r;
+    r.text = checked.Reason();
+    r.caption = std::string(audio::kEditorTitle);
+    r.icon = plx::MessageIcon::Exclamation;
+    prompter.MessageBox(r);
+  }
+}
+
+std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositionChoice& choice) {
+  QDialog d(parent);
+  d.setObjectName("InsertPosFrm");
+  d.setWindowTitle(" Choose Insert Position");
+  auto* column = new QVBoxLayout(&d);
+  const char* captions[] = {"Cursor Position", "Start of Current Slide", "End of Current Slide"};
+  QRadioButton* options[3];
+  for (int i = 0; i < 3; ++i) {
+    options[i] = new QRadioButton(captions[i], &d);
+    options[i]->setObjectName(QString("InsertPosOpn%1").arg(i));
+    column->addWidget(options[i]);
+  }
+  options[0]->setEnabled(choice.cursorEnabled);
+  options[static_cast<int>(choice.chosen)]->setChecked(true);
+  AddButtons(d, column, "OK");
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  for (int i = 0; i < 3; ++i)
+    if (options[i]->isChecked()) return static_cast<InsertWhere>(i);
+  return std::nullopt;
+}
+
+}  // namespace audio::editor

@@ -1,0 +1,220 @@
+#include "audio/editor/qt/editor_program.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <memory>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "PlayDll/client/play_client.h"
+#include "audio/editor/core/edit_commands.h"
+#include "audio/editor/core/editor_settings.h"
+#include "audio/editor/core/project.h"
+#include "audio/editor/core/session.h"
+#include "audio/editor/qt/editor_window.h"
+#include "audio/editor/qt/robot.h"
+#include "audio/editor/recorder/capture_source.h"
+#include "audio/editor/recorder/qt/record_dialog.h"
+#include "audio/editor/recorder/record_format.h"
+#include "platform/base/trace.h"
+#include "platform/ui/qt/qt_prompter.h"
+
+namespace audio::editor {
+namespace {
+
+// The server's messages (a status report, "S2", is not shown).
+class ServerMessages final : public playdll::PlayDllEvents {
+ public:
+  explicit ServerMessages(plx::Prompter& prompter) : prompter_(&prompter) {}
+  void MsgBoxOb(const std::string& Msg, const std::string& Ttl) override {
+    if (Msg == "S2") return;
+    plx::MessageBoxRequest r;
+    r.text = Msg;
+    r.caption = Ttl;
+    prompter_->MessageBox(r);
+  }
+
+ private:
+  plx::Prompter* prompter_;
+};
+
+// The playback client as the editor makes it; nullptr when the server could
+// not be started or refused the client (every play then says so).
+std::unique_ptr<playdll::PlayDllClass> StartPlayback(EditorSession& session, ServerMessages& messages) {
+  plx::Result<std::unique_ptr<playdll::PlayDllClass>> made = playdll::PlayDllClass::Create();
+  if (!made) {
+    plx::Trace("Main: the playback server could not be started: " + made.Reason());
+    return nullptr;
+  }
+  std::unique_ptr<playdll::PlayDllClass> dll = std::move(*made);
+  dll->Advise(&messages);
+  dll->MemorySizeToUse(static_cast<std::int32_t>(std::min<std::int64_t>(session.MemorySizeToUse(), INT32_MAX)));
+  bool ok = false;
+  dll->SetConfig(0, ok);
+  if (!ok) return nullptr;
+  dll->AppTmpDir(session.EditorWorkFolder().string());
+  dll->LoopPlayON(session.LoopOn());
+  return dll;
+}
+
+bool RecordAndInsert(WaveEditorWindow& window, EditorSession& session) {
+  const bool blinking = window.BlinkMarkerTimer().isActive();
+  window.BlinkMarkerTimer().stop();
+  const audio::EditorState& st = session.State();
+  recorder::RecorderSetup setup;
+  setup.format = recorder::RecordFormatOf(st.CurFmtChannel, st.CurFmtFreq, st.CurFmtBits);
+  plx::Result<std::unique_ptr<recorder::CaptureSource>> source = recorder::MakeCaptureSourceFromEnvironment();
+  if (source) setup.source = std::move(*source);
+  setup.newRecordFileName = [&session] { return session.Store().NewTempFileName("wav"); };
+  setup.prompter = &session.Prompter();
+  bool inserted = false;
+  {
+    recorder::RecordDialog dialog(std::move(setup), &window);
+    if (dialog.FormInitilize()) dialog.exec();
+    if (dialog.OkClicked()) inserted = window.InsertFile(dialog.RecordFileName());
+  }
+  if (blinking) window.BlinkMarkerTimer().start();
+  return inserted;
+}
+
+// SIGTERM and SIGINT (the desktop letting go of a running editor) end the
+// run through the event loop, so the closing sequence removes the work
+// folder; no question is asked then.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> CatchTermination(std::function<void()> onSignal) {
+  if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    return nullptr;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    onSignal();
+  });
+  return notifier;
+}
+
+}  // namespace
+
+int RunEditorProgram(const std::vector<std::string>& arguments) {
+  plx::SetTraceProgramName("TessalyAudio");
+  const CommandText command = ParseCommandLine("", arguments);
+  plx::Trace("Main: Command line is " + command.text);
+  if (command.kind == CommandText::Kind::Embedding) return 0;
+
+  plx::QtPrompter prompter;
+  plx::SetDefaultPrompter(&prompter);
+  ForwardingProgress progress;
+  SessionOptions options;
+  options.prompter = &prompter;
+  options.progress = &progress;
+  std::unique_ptr<playdll::PlayDllClass> dll;
+  options.stopPlayback = [&dll] {
+    std::int32_t state = 0;
+    if (dll && !plx::FAILED(dll->PlayRunningDx7State(state)) && state != 0) dll->StopPlay();
+  };
+  plx::Result<std::unique_ptr<EditorSession>> started = EditorSession::Start(std::move(options));
+  if (!started) {
+    plx::SetDefaultPrompter(nullptr);
+    return 2;
+  }
+  EditorSession& session = **started;
+  ServerMessages messages(prompter);
+  dll = StartPlayback(session, messages);
+
+  int code = 0;
+  {
+    WaveEditorWindow window(session);
+    prompter.SetMainWindow(&window);
+    progress.SetTarget(&window.Progress());
+    PlaybackControl& playback = window.Playback();
+    playback.SetClient(dll.get());
+    playback.loopStored = [&session](bool on) {
+      session.Settings().Write(section::kSetting, key::kLoopOn, on ? "1" : "0");
+    };
+    playback.SetLoop(session.LoopOn());
+    window.SetLoopONOFF();
+    std::unique_ptr<QSocketNotifier> events;
+    if (dll) {
+      events = std::make_unique<QSocketNotifier>(dll->EventFd(), QSocketNotifier::Read);
+      QObject::connect(events.get(), &QSocketNotifier::activated, &window, [&dll] {
+        if (dll) dll->DispatchEvents();
+      });
+    }
+
+    if (!OpenProject(session, command.text)) {
+      code = 1;
+    } else {
+      if (dll) dll->AllowTrackFolder(session.Project().TargetFolder.string());
+      EditorCommands commands;
+      commands.save = [&session] {
+        session.StopPlayback();
+        SaveProject(session);
+        return false;
+      };
+      commands.insertRecording = [&window, &session] { return RecordAndInsert(window, session); };
+      bool closing = false, terminated = false;
+      commands.queryUnload = [&] {
+        if (closing) return true;
+        if (session.WaveChanged() && !terminated) {
+          plx::MessageBoxRequest r;
+          r.text = "The current waveform has changed.\r\nDo you wish to to save it?";
+          r.caption = std::string(audio::kEditorTitle);
+          r.buttons = plx::MessageButtons::YesNoCancel;
+          r.icon = plx::MessageIcon::Question;
+          const plx::MessageResult answer = prompter.MessageBox(r).button;
+          if (answer == plx::MessageResult::Cancel) return false;
+          if (answer == plx::MessageResult::Yes) {
+            session.StopPlayback();
+            SaveProject(session);
+          }
+        }
+        closing = true;
+        playback.PlayControl(kPlayStopAndDrop);
+        playback.ReleasePlayingFiles(false);
+        if (playback.SoundEngine() != 0) playback.SoundDriverSwitch(false);
+        return true;
+      };
+      window.SetCommands(std::move(commands));
+      window.show();
+      window.UpdateSlideCombo();
+      window.Refresh_Wave_View();
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      playback.SoundDriverSwitch(true);
+      QApplication::restoreOverrideCursor();
+      std::unique_ptr<QSocketNotifier> termination = CatchTermination([&] {
+        plx::Trace("Main: ended by a signal");
+        terminated = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        window.close();
+      });
+      StartRobotFromEnvironment(window);
+      QApplication::exec();
+    }
+    playback.SetClient(nullptr);
+    events.reset();
+    progress.SetTarget(nullptr);
+    prompter.SetMainWindow(nullptr);
+  }
+  if (dll) dll->Release();
+  dll.reset();
+  session.Close();
+  if (!session.UnsavedAudioFolder().empty())
+    plx::Trace("Main: the unsaved narration stays in " + session.UnsavedAudioFolder().string());
+  plx::SetDefaultPrompter(nullptr);
+  return code;
+}
+
+}  // namespace audio::editor

@@ -1,0 +1,1039 @@
+#include "audio/editor/qt/editor_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "PlayDll/client/play_client.h"
+#include "audio/editor/core/audio_insert.h"
+#include "audio/editor/core/edit_commands.h"
+#include "audio/editor/core/effects.h"
+#include "audio/editor/core/project.h"
+#include "audio/editor/core/session.h"
+#include "audio/editor/qt/dialogs.h"
+#include "audio/store/block_store.h"
+#include "audio/store/wave_document.h"
+#include "platform/base/trace.h"
+#include "platform/ui/prompter.h"
+
+namespace audio::editor {
+namespace {
+
+const QColor kWaveBack(255, 255, 255);
+const QColor kStripBack(235, 233, 237);
+const QColor kRulerText(0, 0, 192);
+const QColor kGrid(192, 192, 192);
+const QColor kSample(0, 0, 100);
+const QColor kSampleSelected(0, 0, 255);
+const QColor kBand(64, 64, 0);
+const QColor kPlayMark(255, 0, 255);
+const QColor kMouseLine(224, 224, 224);
+const QColor kSlideBand(51, 94, 168);
+const QColor kBoundary(255, 0, 0);
+const QColor kClick(80, 80, 255);
+const QColor kAuto(0, 128, 0);
+const QColor kLight(224, 224, 224);
+const QColor kShadow(128, 128, 128);
+const QColor kLabelText(0, 0, 192);
+
+constexpr int kRulerHeight = 14;
+constexpr int kStripHeight = 30;
+constexpr int kBottomHeight = 21;
+
+QColor MarkColour(int kind) { return kind == 0 ? kBoundary : kind == 1 ? kClick : kAuto; }
+
+QFont SmallFont() {
+  QFont f = QApplication::font();
+  f.setPointSizeF(8.25);
+  return f;
+}
+
+// A 16 x 16 toolbar picture drawn in code.
+QIcon DrawnIcon(const QString& key) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(30, 30, 30), 1));
+  p.setBrush(QColor(40, 90, 170));
+  if (key == "PlayNew" || key == "PlaySlid" || key == "Continue") {
+    QPolygon tri;
+    tri << QPoint(4, 2) << QPoint(13, 8) << QPoint(4, 14);
+    p.drawPolygon(tri);
+    if (key == "PlaySlid") p.fillRect(1, 2, 2, 12, QColor(200, 0, 0));
+  } else if (key == "Pause") {
+    p.drawRect(3, 2, 3, 12);
+    p.drawRect(10, 2, 3, 12);
+  } else if (key == "Stop") {
+    p.drawRect(3, 3, 10, 10);
+  } else if (key == "Record") {
+    p.setBrush(QColor(210, 0, 0));
+    p.drawEllipse(3, 3, 10, 10);
+  } else if (key == "Loop") {
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(2, 3, 12, 10, 30 * 16, 300 * 16);
+  } else {
+    p.setBrush(Qt::NoBrush);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    static const std::map<QString, QString> letters = {
+        {"Open", "O"},   {"Save", "S"},   {"Undo", "U"},     {"Cut", "X"},     {"Copy", "C"},
+        {"Paste", "P"},  {"Delete", "D"}, {"ZoomIn", "+"},  {"ZoomOut", "-"}, {"ZoomSel", "[]"},
+        {"ZoomSlid", "S"}, {"ZoomAll", "A"}};
+    auto it = letters.find(key);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, it == letters.end() ? key.left(1) : it->second);
+  }
+  return QIcon(pm);
+}
+
+}  // namespace
+
+// ---- Drawing ------------------------------------------------------------------------
+
+QImage RenderWaveImage(WaveViewModel& view, WaveSummary& summary, int channel, QSize size) {
+  QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  img.fill(kWaveBack);
+  audio::FileMemoClass& doc = view.Document();
+  const int w = size.width(), h = size.height();
+  if (doc.WavWaveINos() < 1 || w < 1 || h < 1) return img;
+  QPainter p(&img);
+  const double mid = view.WaveMidY;
+  p.setPen(kGrid);
+  for (double y : {mid, 0.5 * mid, 1.5 * mid}) p.drawLine(QLineF(0, y, view.ViewPixelWidth, y));
+  // The selection band.
+  const std::int32_t selS = view.SelStartPos(), selE = view.SelEndPos();
+  const std::int32_t vs = view.ViewStartPos(), ve = view.ViewEnd();
+  if (selS != 0 && !((selS < vs || selS > ve) && (selE < vs || selE > ve) && !(selS <= vs && selE >= ve))) {
+    const double a = std::max(selS, vs), b = std::min(selE, ve);
+    p.fillRect(QRectF(QPointF(view.XOf(a), 0), QPointF(view.XOf(b), h)), kBand);
+  }
+  // The waveform: each column from its smallest to its largest sample.
+  const std::vector<ColumnPeak> peaks =
+      summary.Columns(doc, channel, vs, view.ViewLength(), view.PixelPerSample, w);
+  std::vector<QLine> plain, selected;
+  plain.reserve(peaks.size());
+  const double scale = view.AmpScale;
+  for (int x = 0; x < static_cast<int>(peaks.size()); ++x) {
+    const ColumnPeak& c = peaks[static_cast<std::size_t>(x)];
+    if (!c.any) continue;
+    const int y1 = static_cast<int>(std::lround(mid - c.hi * scale));
+    const int y2 = static_cast<int>(std::lround(mid - c.lo * scale));
+    const double pos = vs + x / view.PixelPerSample;
+    const bool inSel = selS != 0 && pos >= selS - 0.5 && pos <= selE + 0.5;
+    (inSel ? selected : plain).push_back(QLine(x, y1, x, y2));
+  }
+  p.setPen(kSample);
+  p.drawLines(plain.data(), static_cast<int>(plain.size()));
+  p.setPen(kSampleSelected);
+  p.drawLines(selected.data(), static_cast<int>(selected.size()));
+  // The lines of the slide boundaries and markers.
+  auto line = [&](std::int32_t pos, const QColor& colour) {
+    const int x = view.PixelOf(pos);
+    if (x < 0 || x > w) return;
+    p.setPen(colour);
+    p.drawLine(x, 0, x, h);
+  };
+  for (std::int32_t i = 1; i <= view.SlideEntryCount(); ++i) line(view.StartPos(i), kBoundary);
+  for (const audio::MarkerRec& m : view.State().MarkerTable)
+    if (m.Kind == 1 || m.Kind == 2) line(m.Position, MarkColour(m.Kind));
+  return img;
+}
+
+// ---- WaveView -------------------------------------------------------------------------
+
+WaveView::WaveView(WaveEditorWindow& window, int channel) : window_(&window), channel_(channel) {
+  setObjectName(QString("Wave_Pic%1").arg(channel));
+  setCursor(Qt::CrossCursor);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumHeight(20);
+}
+
+void WaveView::SetImage(QImage image) {
+  clean_ = std::move(image);
+  bandLeft_ = 0;
+  bandRight_ = -1;
+  update();
+}
+
+void WaveView::SetBand(int left, int right) {
+  bandLeft_ = left;
+  bandRight_ = right;
+  update();
+}
+
+void WaveView::SetCursorMark(int x, bool dark) {
+  if (x == cursorX_ && dark == cursorDark_) return;
+  cursorX_ = x;
+  cursorDark_ = dark;
+  update();
+}
+
+void WaveView::SetPlayMark(int x) {
+  if (x == playX_) return;
+  playX_ = x;
+  update();
+}
+
+void WaveView::SetMouseLine(int x) {
+  if (x == mouseX_) return;
+  mouseX_ = x;
+  update();
+}
+
+void WaveView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kWaveBack);
+  p.drawImage(0, 0, clean_);
+  if (bandRight_ > bandLeft_ && !clean_.isNull()) {
+    QImage band = clean_.copy(bandLeft_, 0, bandRight_ - bandLeft_, clean_.height());
+    band.invertPixels();
+    p.drawImage(bandLeft_, 0, band);
+  }
+  if (mouseX_ >= 0) {
+    p.setPen(kMouseLine);
+    p.drawLine(mouseX_, 0, mouseX_, height());
+  }
+  if (cursorX_ >= 0) {
+    p.setPen(cursorDark_ ? QColor(0, 0, 0) : QColor(255, 255, 255));
+    p.drawLine(cursorX_, 0, cursorX_, height());
+  }
+  if (playX_ >= 0) {
+    p.setPen(kPlayMark);
+    p.drawLine(playX_, 0, playX_, height());
+  }
+}
+
+void WaveView::resizeEvent(QResizeEvent*) {
+  if (channel_ == 1 || isVisible()) window_->Refresh_Wave_View();
+}
+
+void WaveView::mousePressEvent(QMouseEvent* e) { window_->WaveMouseDown(e->position().x()); }
+void WaveView::mouseMoveEvent(QMouseEvent* e) { window_->WaveMouseMove(e->position().x()); }
+void WaveView::mouseReleaseEvent(QMouseEvent* e) { window_->WaveMouseUp(e->position().x()); }
+
+// The space bar on a wave view or the strip: pause or continue, else play.
+static bool SpaceToPlay(WaveEditorWindow& window, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Space || e->modifiers() != Qt::NoModifier) return false;
+  window.WaveKeySpace();
+  return true;
+}
+
+void WaveView::keyPressEvent(QKeyEvent* e) {
+  if (!SpaceToPlay(*window_, e)) QWidget::keyPressEvent(e);
+}
+
+void WaveView::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  plx::Trace("Wav_Pic_KeyUp:", static_cast<int>(e->modifiers()), "-", e->key());
+  const bool shiftOnly = (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+                         !(e->modifiers() & Qt::KeypadModifier);
+  int digit = 0;
+  switch (e->key()) {
+    case Qt::Key_1: case Qt::Key_Exclam: digit = 1; break;
+    case Qt::Key_2: case Qt::Key_At: digit = 2; break;
+    case Qt::Key_3: case Qt::Key_NumberSign: digit = 3; break;
+    case Qt::Key_4: case Qt::Key_Dollar: digit = 4; break;
+    case Qt::Key_5: case Qt::Key_Percent: digit = 5; break;
+    default: break;
+  }
+  if (digit) window_->WaveKeyUp(shiftOnly, digit);
+}
+
+// ---- RulerView --------------------------------------------------------------------------
+
+RulerView::RulerView(WaveEditorWindow& window) : window_(&window) {
+  setObjectName("ScalePic");
+  setFixedHeight(kRulerHeight);
+}
+
+void RulerView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kStripBack);
+  p.setPen(kRulerText);
+  p.setFont(SmallFont());
+  WaveViewModel& v = window_->View();
+  if (v.N() < 1) return;
+  const int w = window_->WavePic(1)->width();
+  const std::vector<RulerTick> ticks = v.Ruler(w);
+  for (const RulerTick& t : ticks) {
+    if (t.line) p.drawLine(QLineF(t.x, 0, t.x, height()));
+    p.drawText(QPointF(t.x + 3, height() - 3), QString::fromStdString(t.text));
+  }
+}
+
+// ---- MarkerStripView ------------------------------------------------------------------------
+
+MarkerStripView::MarkerStripView(WaveEditorWindow& window) : window_(&window) {
+  setObjectName("MarkerDrawPic");
+  setFixedHeight(kStripHeight);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void MarkerStripView::SetPicture(StripPicture picture) {
+  picture_ = std::move(picture);
+  update();
+}
+
+void MarkerStripView::SetHighlightDark(bool dark) {
+  highlightYellow_ = !dark;
+  update();
+}
+
+void MarkerStripView::SetPicked(int x, int width) {
+  pickedX_ = x;
+  pickedWidth_ = width;
+  update();
+}
+
+void MarkerStripView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kStripBack);
+  p.setFont(SmallFont());
+  if (picture_.bandRight >= picture_.bandLeft)
+    p.fillRect(QRect(QPoint(picture_.bandLeft, 0), QPoint(picture_.bandRight, height())), kSlideBand);
+  for (const Glyph& g : picture_.glyphs) {
+    const int x = g.x;
+    const QColor face = MarkColour(g.kind);
+    const QColor text = g.onCurrent ? kLight : kLabelText;
+    if (g.kind == 0) {
+      p.fillRect(QRect(QPoint(x - 2, 2), QPoint(x + 3, 27)), face);
+      p.setPen(kLight);
+      p.drawLine(x - 2, 2, x - 2, 28);
+      p.drawLine(x - 2, 2, x + 4, 2);
+      p.setPen(kShadow);
+      p.drawLine(x + 3, 3, x + 3, 27);
+      p.drawLine(x - 1, 27, x + 4, 27);
+      if (!g.label.empty()) {
+        p.setPen(text);
+        p.drawText(QPointF(x + 5, 11), QString::fromStdString(g.label));
+      }
+    } else {
+      p.fillRect(QRect(QPoint(x - 1, 9), QPoint(x + 2, 29)), face);
+      p.setPen(kLight);
+      p.drawLine(x - 1, 9, x - 1, 30);
+      p.drawLine(x - 1, 9, x + 3, 9);
+      p.setPen(kShadow);
+      p.drawLine(x + 2, 10, x + 2, 29);
+      p.drawLine(x, 29, x + 3, 29);
+      p.setPen(text);
+      p.drawText(QPointF(x + 4, 22), QString::fromStdString(g.label));
+    }
+  }
+  if (picture_.highlightX >= 0) {
+    p.setPen(highlightYellow_ ? QColor(255, 255, 0) : QColor(0, 0, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(picture_.highlightX, 9, 4 - 1, 21 - 1);
+  }
+  if (pickedX_ >= 0) {
+    p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    const bool boundary = pickedWidth_ == 7;
+    p.drawRect(pickedX_, boundary ? 2 : 9, pickedWidth_ - 1, (boundary ? 26 : 21) - 1);
+  }
+}
+
+void MarkerStripView::mousePressEvent(QMouseEvent* e) {
+  window_->StripMouseDown(e->position().x(), e->position().y(), e->button(),
+                          e->modifiers() & Qt::ShiftModifier, e->globalPosition().toPoint());
+}
+
+void MarkerStripView::mouseMoveEvent(QMouseEvent* e) {
+  window_->StripMouseMove(e->position().x(), e->position().y(), e->modifiers() & Qt::ShiftModifier);
+}
+
+void MarkerStripView::mouseReleaseEvent(QMouseEvent* e) { window_->StripMouseUp(e->position().x()); }
+
+void MarkerStripView::keyPressEvent(QKeyEvent* e) {
+  if (!SpaceToPlay(*window_, e)) QWidget::keyPressEvent(e);
+}
+
+// ---- ProgressPanel ---------------------------------------------------------------------------
+
+ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName("ProgDisplayPic");
+  setFixedSize(260, 46);
+  setAutoFillBackground(true);
+  hide();
+}
+
+void ProgressPanel::SetVisible(bool visible) {
+  setVisible(visible);
+  if (visible) {
+    raise();
+    repaint();
+  }
+}
+
+void ProgressPanel::SetCurrentProgress(float value) {
+  value_ = value;
+  if (isVisible()) repaint();
+}
+
+void ProgressPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  p.setPen(Qt::black);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  QFont bold = font();
+  bold.setBold(true);
+  p.setFont(bold);
+  p.drawText(QPoint(8, 16), "Current Progress:");
+  const QRect bar(8, 22, width() - 16, 16);
+  p.fillRect(bar, Qt::white);
+  p.setFont(font());
+  if (value_ != 0) {
+    const QColor c(colour_ & 0xFF, (colour_ >> 8) & 0xFF, (colour_ >> 16) & 0xFF);
+    p.fillRect(QRect(bar.left(), bar.top(), static_cast<int>(std::lround(value_ * bar.width())), bar.height()), c);
+  } else {
+    p.drawText(bar.adjusted(2, 0, 0, 0), Qt::AlignVCenter, "Processing... Please wait...");
+  }
+}
+
+// ---- The window ---------------------------------------------------------------------------------
+
+// ---- ForwardingProgress --------------------------------------------------------------------
+
+audio::ProgressShower& Shown(audio::ProgressShower* target, audio::SilentProgress& kept) {
+  return target ? *target : kept;
+}
+void ForwardingProgress::SetVisible(bool visible) { Shown(target_, kept_).SetVisible(visible); }
+bool ForwardingProgress::IsVisible() const { return target_ ? target_->IsVisible() : kept_.IsVisible(); }
+void ForwardingProgress::SetBarColor(std::uint32_t colour) { Shown(target_, kept_).SetBarColor(colour); }
+std::uint32_t ForwardingProgress::BarColor() const { return target_ ? target_->BarColor() : kept_.BarColor(); }
+void ForwardingProgress::SetCurrentProgress(float value) { Shown(target_, kept_).SetCurrentProgress(value); }
+float ForwardingProgress::CurrentProgress() const {
+  return target_ ? target_->CurrentProgress() : kept_.CurrentProgress();
+}
+
+WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
+    : QMainWindow(parent),
+      session_(&session),
+      doc_(&session.Document()),
+      prompter_(&session.Prompter()),
+      view_(session),
+      strip_(view_),
+      playback_(view_, session.Prompter()) {
+  audio::FileMemoClass& doc = *doc_;
+  setObjectName("WaveEditor_Frm");
+  setWindowTitle(QString::fromUtf8(audio::kEditorTitle.data(), static_cast<int>(audio::kEditorTitle.size())));
+  setMinimumSize(400, 300);
+  resize(800, 500);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* top = new QFrame(central);
+  top->setObjectName("TopFrame");
+  top->setFixedHeight(37);
+  BuildToolbars(top);
+  column->addWidget(top);
+  ruler_ = new RulerView(*this);
+  column->addWidget(ruler_);
+  strip_view_ = new MarkerStripView(*this);
+  column->addWidget(strip_view_);
+  wave_[0] = new WaveView(*this, 1);
+  wave_[1] = new WaveView(*this, 2);
+  column->addWidget(wave_[0], 1);
+  column->addWidget(wave_[1], 1);
+  wave_[1]->hide();
+  scroll_ = new QScrollBar(Qt::Horizontal, central);
+  scroll_->setObjectName("HScroll");
+  scroll_->setRange(0, kScrollMaximum);
+  scroll_->setSingleStep(kScrollSmallChange);
+  scroll_->setFixedHeight(14);
+  column->addWidget(scroll_);
+  auto* bottom = new QFrame(central);
+  bottom->setObjectName("BotFrame");
+  bottom->setFixedHeight(kBottomHeight);
+  BuildBottomBar(bottom);
+  column->addWidget(bottom);
+  setCentralWidget(central);
+  progress_ = new ProgressPanel(central);
+  BuildMenus();
+  BindCoreCommands();
+
+  connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (scrollBeingSet_) return;
+    view_.FromScroll(value);
+    Refresh_Wave_View();
+  });
+
+  blinkCursorTimer_.setInterval(300);
+  connect(&blinkCursorTimer_, &QTimer::timeout, this, [this] {
+    cursorBlink_ = !cursorBlink_;
+    for (WaveView* w : wave_) w->SetCursorMark(w->CursorMarkX(), !cursorBlink_);
+  });
+  blinkMarkerTimer_.setInterval(479);
+  connect(&blinkMarkerTimer_, &QTimer::timeout, this, [this] {
+    if (strip_view_->Picture().highlightX < 0) return;
+    markerBlink_ = !markerBlink_;
+    strip_view_->SetHighlightDark(!markerBlink_);
+  });
+  mouseMoveWaitTimer_.setInterval(70);
+  mouseMoveWaitTimer_.setSingleShot(true);
+  connect(&mouseMoveWaitTimer_, &QTimer::timeout, this, [this] { view_.SettleDone(); });
+  playPosTimer_.setInterval(40);
+  connect(&playPosTimer_, &QTimer::timeout, this, [this] {
+    playback_.Poll();
+    ApplyPlayButtons();
+    PlayCursorPositioning();
+  });
+
+  if (audio::EditorState* st = doc.Editor()) {
+    st->undoMenu = [this](const std::string& caption, bool enabled) {
+      if (QAction* a = Action("Undo_Mnu")) {
+        a->setText(QString::fromStdString(caption));
+        a->setEnabled(enabled);
+      }
+      if (QAction* b = Action("Undo")) b->setEnabled(enabled);
+    };
+  }
+  Action("Undo_Mnu")->setEnabled(false);
+  Action("Undo")->setEnabled(false);
+  ApplyPlayButtons();
+}
+
+WaveEditorWindow::~WaveEditorWindow() {
+  if (audio::EditorState* st = doc_->Editor()) st->undoMenu = nullptr;
+}
+
+QAction* WaveEditorWindow::MakeAction(const QString& name, const QString& text, const QKeySequence& key) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(name);
+  if (!key.isEmpty()) a->setShortcut(key);
+  return a;
+}
+
+QAction* WaveEditorWindow::Action(const QString& name) const { return findChild<QAction*>(name); }
+QLabel* WaveEditorWindow::Label(const QString& name) const { return findChild<QLabel*>(name); }
+
+void WaveEditorWindow::BuildToolbars(QWidget* top) {
+  auto* row = new QHBoxLayout(top);
+  row->setContentsMargins(8, 4, 4, 4);
+  row->setSpacing(8);
+  auto toolbar = [&](const QString& name, const std::vector<std::pair<QString, QString>>& buttons) {
+    auto* bar = new QToolBar(top);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(16, 16));
+    for (const auto& [key, tip] : buttons) {
+      QAction* a = MakeAction(key, tip);
+      a->setIcon(DrawnIcon(key));
+      a->setToolTip(tip);
+      bar->addAction(a);
+    }
+    row->addWidget(bar);
+    return bar;
+  };
+  toolbar("FileToolbar", {{"Open", "Insert audio file"}, {"Save", "Save"}});
+  toolbar("EditToolbar", {{"Undo", "Undo"}, {"Cut", "Cut"}, {"Copy", "Copy"}, {"Paste", "Paste"}, {"Delete", "Delete"}});
+  toolbar("PlayToolbar", {{"PlayNew", "Play"}, {"PlaySlid", "Play Slide"}, {"Pause", "Pause/Continue"},
+                          {"Stop", "Stop"}, {"Loop", "Loop"}, {"Record", "Record"}});
+  toolbar("ViewToolbar", {{"ZoomIn", "Zoom In (Shift+1)"}, {"ZoomOut", "Zoom Out (Shift+2)"},
+                          {"ZoomSel", "View Selection (Shift+3)"}, {"ZoomSlid", "View Current Slide (Shift+4)"},
+                          {"ZoomAll", "View All (Shift+5)"}});
+  auto* slideLabel = new QLabel("Slide:", top);
+  slideLabel->setObjectName("Label2_4");
+  row->addWidget(slideLabel);
+  slideCombo_ = new QComboBox(top);
+  slideCombo_->setObjectName("SlideCombo");
+  slideCombo_->setMinimumWidth(120);
+  row->addWidget(slideCombo_, 1);
+  connect(slideCombo_, &QComboBox::activated, this, [this](int index) { ChooseSlide(index); });
+
+  Action("Loop")->setCheckable(true);
+  connect(Action("Open"), &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
+  connect(Action("Save"), &QAction::triggered, this, [this] { RunCommand(commands_.save); });
+  connect(Action("Undo"), &QAction::triggered, this, [this] { RunCommand(core_["Undo"]); });
+  connect(Action("Cut"), &QAction::triggered, this, [this] { RunCommand(core_["Cut"]); });
+  connect(Action("Copy"), &QAction::triggered, this, [this] { RunCommand(core_["Copy"]); });
+  connect(Action("Paste"), &QAction::triggered, this, [this] { RunCommand(core_["Paste"]); });
+  connect(Action("Delete"), &QAction::triggered, this, [this] { RunCommand(core_["Delete"]); });
+  connect(Action("PlayNew"), &QAction::triggered, this, [this] {
+    playback_.PlayNewClick();
+    ApplyPlayButtons();
+  });
+  connect(Action("PlaySlid"), &QAction::triggered, this, [this] {
+    playback_.PlaySlideClick();
+    ApplyPlayButtons();
+  });
+  connect(Action("Pause"), &QAction::triggered, this, [this] {
+    playback_.PauseClick();
+    ApplyPlayButtons();
+  });
+  connect(Action("Stop"), &QAction::triggered, this, [this] {
+    playback_.StopClick();
+    ApplyPlayButtons();
+  });
+  connect(Action("Loop"), &QAction::triggered, this, [this](bool on) {
+    playback_.SetLoop(on);
+    SetLoopONOFF();
+  });
+  connect(Action("Record"), &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
+  const std::vector<std::pair<QString, int>> zooms = {
+      {"ZoomIn", kZoomIn}, {"ZoomOut", kZoomOut}, {"ZoomAll", kZoomAll}, {"ZoomSel", kZoomSelection}, {"ZoomSlid", kZoomSlide}};
+  for (const auto& [key, mode] : zooms)
+    connect(Action(key), &QAction::triggered, this, [this, mode = mode] { ZoomCommand(mode); });
+}
+
+void WaveEditorWindow::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("File_Mnu");
+  QAction* imp = MakeAction("FileImport_Mnu", "&Import");
+  QAction* save = MakeAction("FileSave_Mnu", "&Save", QKeySequence("Ctrl+S"));
+  QAction* exitA = MakeAction("FileExit_Mnu", "E&xit");
+  file->addAction(imp);
+  file->addAction(save);
+  file->addSeparator();
+  file->addAction(exitA);
+  connect(imp, &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
+  connect(save, &QAction::triggered, this, [this] { RunCommand(commands_.save); });
+  connect(exitA, &QAction::triggered, this, [this] { close(); });
+
+  QMenu* edit = bar->addMenu("&Edit");
+  edit->setObjectName("Edit_Mnu");
+  struct Item {
+    const char* name;
+    const char* text;
+    const char* key;
+    const char* command;  // the core command's key in core_
+  };
+  const Item editItems[] = {
+      {"Undo_Mnu", "&Undo", "Ctrl+Z", "Undo"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"EditCut_Mnu", "Cu&t", "Ctrl+X", "Cut"},
+      {"EditCopy_Mnu", "&Copy", "Ctrl+C", "Copy"},
+      {"EditPaste_Mnu", "&Paste", "Ctrl+V", "Paste"},
+      {nullptr, nullptr, nullptr, nullptr},
+      {"EditDelete_Mnu", "&Delete", "Shift+Del", "Delete"},
+  };
+  for (const Item& it : editItems) {
+    if (!it.name) {
+      edit->addSeparator();
+      continue;
+    }
+    QAction* a = MakeAction(it.name, it.text, QKeySequence(it.key));
+    edit->addAction(a);
+    const QString command = it.command;
+    connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
+  }
+  QAction* all = MakeAction("EditSelectAll_Mnu", "&Select All", QKeySequence("Ctrl+A"));
+  edit->addAction(all);
+  connect(all, &QAction::triggered, this, [this] {
+    view_.SelectAll();
+    Refresh_Wave_View();
+  });
+
+  QMenu* volume = bar->addMenu("&Volume");
+  volume->setObjectName("Volume_Mnu");
+  const Item volumeItems[] = {
+      {"VolumeMaximize_Mnu", "&Maximize", "", "VolumeMaximize_Mnu"},
+      {"VolumeChange_Mnu", "&Change", "", "VolumeChange_Mnu"},
+      {"VolumeDynamicBal_Mnu", "&Dynamic Balance", "", "VolumeDynamicBal_Mnu"},
+  };
+  for (const Item& it : volumeItems) {
+    QAction* a = MakeAction(it.name, it.text);
+    volume->addAction(a);
+    const QString command = it.command;
+    connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
+  }
+
+  QMenu* viewMenu = bar->addMenu("&View");
+  viewMenu->setObjectName("View_Mnu");
+  const std::pair<int, const char*> zoomItems[] = {{1, "&Zoom In"}, {2, "Zoom &Out"}, {3, nullptr},
+                                                   {4, "&Selection"}, {5, "Sli&de"}, {6, "&All"}};
+  for (const auto& [index, text] : zoomItems) {
+    if (!text) {
+      viewMenu->addSeparator();
+      continue;
+    }
+    QAction* a = MakeAction(QString("ViewZoom_Mnu%1").arg(index), text);
+    viewMenu->addAction(a);
+    connect(a, &QAction::triggered, this,
+            [this, index = index] { ZoomCommand(WaveViewModel::ZoomModeForMenuIndex(index)); });
+  }
+  viewMenu->addSeparator();
+  for (int index : {1, 2}) {
+    QAction* a = MakeAction(QString("EditNextMarker_Mnu%1").arg(index), index == 1 ? "&Next Marker" : "&Previous Marker");
+    viewMenu->addAction(a);
+    connect(a, &QAction::triggered, this, [this, index] {
+      if (strip_.NextMarker(index)) RefreshDrawMarkers();
+    });
+  }
+
+  QMenu* insert = bar->addMenu("&Insert");
+  insert->setObjectName("Insert_Mnu");
+  QAction* silence = MakeAction("InsertSilence_Mnu", "&Silence", QKeySequence("Ctrl+L"));
+  QAction* recording = MakeAction("InsertRecording_Mnu", "&Recording", QKeySequence("Ctrl+R"));
+  insert->addAction(silence);
+  insert->addAction(recording);
+  connect(silence, &QAction::triggered, this, [this] { RunCommand(core_["InsertSilence_Mnu"]); });
+  connect(recording, &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
+
+  markerPop_ = new QMenu(this);
+  markerPop_->setObjectName("MarkerPopMnu");
+  QAction* del = MakeAction("MarkerPopDeleteMnu", "Delete");
+  markerPop_->addAction(del);
+  connect(del, &QAction::triggered, this, [this] {
+    if (strip_.DeletePopupMarker()) Refresh_Wave_View();
+  });
+  markerPop2_ = new QMenu(this);
+  markerPop2_->setObjectName("MarkerPop2Mnu");
+  for (int kind : {1, 2}) {
+    QAction* a = MakeAction(QString("MarkerPop2AddMnu%1").arg(kind), kind == 1 ? "Add Click" : "Add Auto");
+    markerPop2_->addAction(a);
+    connect(a, &QAction::triggered, this, [this, kind] {
+      if (strip_.AddMarker(kind)) Refresh_Wave_View();
+    });
+  }
+}
+
+void WaveEditorWindow::BuildBottomBar(QWidget* bottom) {
+  auto* row = new QHBoxLayout(bottom);
+  row->setContentsMargins(8, 1, 4, 1);
+  row->setSpacing(4);
+  auto label = [&](const QString& name, const QString& text, const QString& tip, bool bordered, int width) {
+    auto* l = new QLabel(text, bottom);
+    l->setObjectName(name);
+    l->setToolTip(tip);
+    l->setFont(SmallFont());
+    if (bordered) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    if (width) l->setFixedWidth(width);
+    row->addWidget(l);
+  };
+  label("Label2_0", "Slide:", "", false, 0);
+  label("DispSlideNoLbl", "00/00", "This Slide Number", true, 40);
+  label("DispSlideDurLbl", "00:00:00.000", "This Slide Duration", true, 62);
+  label("Label2_1", "Total:", "", false, 0);
+  label("DispTotDurLbl", "00:00:00.000", "Total Audio Duration", true, 62);
+  label("Label2_2", "Selection:", "", false, 0);
+  label("SelectLbl1", "00:00:00.000", "Select From", true, 58);
+  label("SelectLbl2", "00:00:00.000", "Select To", true, 58);
+  label("SelectLbl0", "00:00:00.000", "Selected Total", true, 58);
+  label("Label2_5", "Marker:", "", false, 0);
+  label("DispMarkTypLbl", "Click", "", true, 32);
+  label("DispMarkPosLbl", "00:00:00.000", "", true, 62);
+  label("Label2_3", "Play:", "", false, 0);
+  label("PlayPosLbl", "00", "Play Position", true, 62);
+  row->addStretch(1);
+}
+
+// ---- Redraw -------------------------------------------------------------------------------------
+
+void WaveEditorWindow::Refresh_Wave_View() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  const bool stereo = doc_->WavFmtChannel() >= 2;
+  if (wave_[1]->isVisible() != stereo && isVisible()) wave_[1]->setVisible(stereo);
+  if (!isVisible()) wave_[1]->setVisible(stereo);
+  WaveView* first = wave_[0];
+  view_.Normalise(first->width(), first->height());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  first->SetImage(RenderWaveImage(view_, summary_, 1, first->size()));
+  if (stereo) wave_[1]->SetImage(RenderWaveImage(view_, summary_, 2, wave_[1]->size()));
+  RefreshDrawMarkers();
+  RefreshScrollScale();
+  PositionCursorMark();
+  UpdateLabels(false);
+  for (WaveView* w : wave_) {
+    w->SetMouseLine(-20);
+    w->SetPlayMark(-20);
+  }
+  QApplication::restoreOverrideCursor();
+  refreshing_ = false;
+}
+
+void WaveEditorWindow::RefreshDrawScale() { ruler_->update(); }
+
+void WaveEditorWindow::RefreshDrawMarkers() {
+  StripPicture pic = strip_.Picture(strip_view_->width());
+  if (pic.highlightX >= 0) {
+    if (!blinkMarkerTimer_.isActive()) blinkMarkerTimer_.start();
+  } else {
+    blinkMarkerTimer_.stop();
+  }
+  if (!pic.markerKind.empty() || strip_.MarkerCount() > 0) {
+    Label("DispMarkTypLbl")->setText(QString::fromStdString(pic.markerKind));
+    Label("DispMarkPosLbl")->setText(QString::fromStdString(pic.markerTime));
+  }
+  strip_view_->SetPicture(std::move(pic));
+  RefreshDrawScale();
+  const TimeLabels l = view_.Labels(false);
+  Label("DispSlideNoLbl")->setText(QString::fromStdString(l.slideNo));
+  Label("DispSlideDurLbl")->setText(QString::fromStdString(l.slideDuration));
+}
+
+void WaveEditorWindow::RefreshScrollScale() {
+  const ScrollState s = view_.RefreshScrollScale();
+  scrollBeingSet_ = true;
+  scroll_->setEnabled(s.enabled);
+  scroll_->setPageStep(s.largeChange);
+  scroll_->setValue(s.value);
+  scrollBeingSet_ = false;
+}
+
+void WaveEditorWindow::PositionCursorMark() {
+  const int x = view_.PixelOf(view_.CursorPos);
+  if (view_.CursorPos == 0 || x < 1 || x > view_.ViewPixelWidth) {
+    for (WaveView* w : wave_) w->SetCursorMark(-20, true);
+    blinkCursorTimer_.stop();
+  } else {
+    for (WaveView* w : wave_) w->SetCursorMark(x, true);
+    if (!blinkCursorTimer_.isActive()) blinkCursorTimer_.start();
+  }
+}
+
+void WaveEditorWindow::UpdateLabels(bool dragging) {
+  const TimeLabels l = view_.Labels(dragging);
+  Label("SelectLbl1")->setText(QString::fromStdString(l.selectFrom));
+  Label("SelectLbl2")->setText(QString::fromStdString(l.selectTo));
+  Label("SelectLbl0")->setText(QString::fromStdString(l.selectTotal));
+  if (!dragging) {
+    Label("DispTotDurLbl")->setText(QString::fromStdString(l.total));
+    Label("DispSlideNoLbl")->setText(QString::fromStdString(l.slideNo));
+    Label("DispSlideDurLbl")->setText(QString::fromStdString(l.slideDuration));
+  }
+}
+
+void WaveEditorWindow::UpdateSlideCombo() {
+  slideComboFilling_ = true;
+  slideCombo_->clear();
+  const std::int32_t entries = view_.SlideEntryCount();
+  if (entries != 0) {
+    for (std::int32_t i = 1; i <= entries - 1; ++i)
+      slideCombo_->addItem(QString::number(i) + ". " + QString::fromStdString(view_.State().SlideTable[static_cast<std::size_t>(i - 1)].Title));
+    if (view_.CurrentSlide < 1 || view_.CurrentSlide > entries - 1) view_.CurrentSlide = 1;
+    slideCombo_->setCurrentIndex(view_.CurrentSlide - 1);
+  }
+  slideComboFilling_ = false;
+}
+
+void WaveEditorWindow::ChooseSlide(int index) {
+  if (slideComboFilling_) return;
+  if (slideCombo_->currentIndex() != index) slideCombo_->setCurrentIndex(index);
+  if (view_.ChooseSlide(index + 1)) {
+    Refresh_Wave_View();
+  } else {
+    RefreshDrawMarkers();
+  }
+}
+
+void WaveEditorWindow::PlayCursorPositioning() {
+  const PlayMark m = playback_.Mark();
+  for (WaveView* w : wave_) w->SetPlayMark(m.x);
+  Label("PlayPosLbl")->setText(QString::fromStdString(m.label));
+}
+
+void WaveEditorWindow::SetLoopONOFF() { Action("Loop")->setChecked(playback_.Loop()); }
+
+void WaveEditorWindow::ApplyPlayButtons() {
+  const PlayButtons& b = playback_.Buttons();
+  Action("PlayNew")->setEnabled(b.playNew);
+  Action("PlaySlid")->setEnabled(b.playSlid);
+  Action("Record")->setEnabled(b.record);
+  Action("Pause")->setEnabled(b.pause);
+  Action("Pause")->setIcon(DrawnIcon(b.pauseShowsContinue ? "Continue" : "Pause"));
+  Action("Stop")->setEnabled(b.stop);
+  if (b.pollTimer && !playPosTimer_.isActive()) playPosTimer_.start();
+  if (!b.pollTimer) playPosTimer_.stop();
+}
+
+// ---- Handlers ------------------------------------------------------------------------------------
+
+void WaveEditorWindow::WaveMouseDown(double x) {
+  if (view_.N() < 1) return;
+  if (view_.Press(x)) mouseMoveWaitTimer_.start();
+  PositionCursorMark();
+  if (std::int32_t slide = view_.TakeFollowedSlide()) ChooseSlide(slide - 1);
+}
+
+void WaveEditorWindow::WaveMouseMove(double x) {
+  const WaveMove m = view_.Move(x);
+  if (m.mouseLineX >= 0)
+    for (WaveView* w : wave_) w->SetMouseLine(m.mouseLineX);
+  for (WaveView* w : wave_) w->setCursor(m.nearEdge ? Qt::SizeHorCursor : Qt::CrossCursor);
+  if (m.dragging) {
+    for (WaveView* w : wave_) w->SetBand(m.bandLeft, m.bandRight);
+    UpdateLabels(true);
+  }
+}
+
+void WaveEditorWindow::WaveMouseUp(double x) {
+  mouseMoveWaitTimer_.stop();
+  if (view_.Release(x)) Refresh_Wave_View();
+}
+
+void WaveEditorWindow::WaveKeySpace() {
+  if (Action("Pause")->isEnabled())
+    Action("Pause")->trigger();
+  else
+    Action("PlayNew")->trigger();
+}
+
+void WaveEditorWindow::WaveKeyUp(bool shiftOnly, int digit) {
+  const int index = WaveViewModel::ZoomMenuIndexForKey(shiftOnly, digit);
+  if (index) Action(QString("ViewZoom_Mnu%1").arg(index))->trigger();
+}
+
+void WaveEditorWindow::ZoomCommand(int mode) {
+  std::string message;
+  if (view_.ZoomView(mode, &message)) Refresh_Wave_View();
+  if (!message.empty()) ShowMessage(message, std::string(audio::kEditorTitle), 0x30);
+}
+
+void WaveEditorWindow::StripMouseDown(double x, double y, Qt::MouseButton button, bool shift, QPoint global) {
+  const StripAction a =
+      strip_.Press(x, y, button == Qt::LeftButton, button == Qt::RightButton, shift);
+  switch (a) {
+    case StripAction::ChooseSlide:
+      ChooseSlide(strip_.ChosenSlide() - 1);
+      break;
+    case StripAction::Dragging: {
+      const int px = strip_.Drag(x);
+      const int width = strip_.DraggingBoundary() ? 7 : 5;
+      strip_view_->SetPicked(px - width / 2, width);
+      break;
+    }
+    case StripAction::MarkerMenu:
+      markerPop_->popup(global);
+      break;
+    case StripAction::AddMenu:
+      markerPop2_->popup(global);
+      break;
+    case StripAction::None:
+      break;
+  }
+}
+
+void WaveEditorWindow::StripMouseMove(double x, double y, bool shift) {
+  const std::int32_t p = strip_.PositionOfPixel(x);
+  const int px = view_.PixelOf(p);
+  if (px >= 1 && px <= view_.ViewPixelWidth)
+    for (WaveView* w : wave_) w->SetMouseLine(px);
+  if (strip_.Dragging()) {
+    const int dx = strip_.Drag(x);
+    const int width = strip_.DraggingBoundary() ? 7 : 5;
+    strip_view_->SetPicked(dx - width / 2, width);
+  }
+  switch (strip_.Hover(x, y, shift)) {
+    case StripPointer::Marker: strip_view_->setCursor(Qt::PointingHandCursor); break;
+    case StripPointer::Boundary: strip_view_->setCursor(Qt::SizeHorCursor); break;
+    case StripPointer::Default: strip_view_->setCursor(Qt::ArrowCursor); break;
+  }
+}
+
+void WaveEditorWindow::StripMouseUp(double x) {
+  bool stripOnly = false;
+  const bool changed = strip_.Release(x, &stripOnly);
+  strip_view_->SetPicked(-1, 0);
+  if (changed)
+    Refresh_Wave_View();
+  else if (stripOnly)
+    RefreshDrawMarkers();
+}
+
+void WaveEditorWindow::BindCoreCommands() {
+  EditorSession& s = *session_;
+  core_["Undo"] = [this, &s] {
+    view_.ViewWholeWave = false;
+    Undo(s);
+    return true;
+  };
+  core_["Cut"] = [&s] { return Cut(s); };
+  core_["Copy"] = [&s] {
+    Copy(s);
+    return false;
+  };
+  core_["Paste"] = [&s] { return Paste(s); };
+  core_["Delete"] = [&s] { return Delete(s); };
+  core_["InsertSilence_Mnu"] = [&s] { return InsertSilence(s); };
+  core_["Open"] = [this, &s] {
+    s.StopPlayback();
+    const std::optional<std::string> file = AskAudioFileToInsert(s);
+    return file && InsertFile(*file);
+  };
+  core_["VolumeMaximize_Mnu"] = [&s] { return Maximize(s); };
+  core_["VolumeChange_Mnu"] = [this, &s] {
+    const std::optional<std::int32_t> percent = AskChangeVolume(this, s.Settings());
+    return percent && ChangeVolume(s, *percent);
+  };
+  core_["VolumeDynamicBal_Mnu"] = [this, &s] {
+    if (!view_.SelStartPos() || view_.SelStartPos() == view_.SelEndPos()) return false;
+    const std::optional<DynamicBalanceParams> params = AskDynamicBalance(this, s.Settings(), s.Prompter());
+    return params && DynamicBalance(s, *params);
+  };
+}
+
+bool WaveEditorWindow::InsertFile(const std::string& FileName) {
+  const InsertResult r = InsertAudioFile(*session_, FileName, [this](const InsertPositionChoice& choice) {
+    return AskInsertPosition(this, choice);
+  });
+  if (!r.inserted) return false;
+  // The inserted file's samples are read where they lie: the server may read
+  // that folder from now on.
+  if (playdll::PlayDllClass* dll = playback_.Client())
+    dll->AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
+  const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
+  if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) session_->State().ViewLength += r.length;
+  return true;
+}
+
+void WaveEditorWindow::RunCommand(const std::function<bool()>& command) {
+  if (!command) return;
+  if (command()) Refresh_Wave_View();
+}
+
+void WaveEditorWindow::ShowMessage(const std::string& text, const std::string& title, int icon) {
+  plx::MessageBoxRequest r;
+  r.text = text;
+  r.caption = title;
+  r.icon = static_cast<plx::MessageIcon>(icon);
+  prompter_->MessageBox(r);
+}
+
+void WaveEditorWindow::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  const int waveTop = wave_[0]->geometry().top();
+  const int waveHeight = scroll_->geometry().top() - waveTop;
+  progress_->move((centralWidget()->width() - progress_->width()) / 2,
+                  waveTop + std::max(0, (waveHeight - progress_->height()) / 2));
+}
+
+void WaveEditorWindow::closeEvent(QCloseEvent* e) {
+  if (closingDone_) {
+    e->accept();
+    return;
+  }
+  if (commands_.queryUnload && !commands_.queryUnload()) {
+    e->ignore();
+    return;
+  }
+  closingDone_ = true;
+  blinkCursorTimer_.stop();
+  blinkMarkerTimer_.stop();
+  playPosTimer_.stop();
+  e->accept();
+}
+
+}  // namespace audio::editor

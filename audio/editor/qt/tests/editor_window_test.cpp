@@ -1,0 +1,243 @@
+// The editor window driven with QTest (offscreen): every state it reaches is
+// kept as a screenshot in <build>/test-screens/.
+#include "audio/editor/qt/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <fstream>
+
+#include "audio/editor/qt/robot.h"
+#include "audio/editor/qt/tests/editor_fixture.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
+
+namespace audio::editor {
+namespace {
+
+using testing::DocSpec;
+using testing::EditorDocument;
+
+struct Window {
+  EditorDocument d;
+  WaveEditorWindow w;
+  explicit Window(DocSpec spec = DocSpec{2, 8000, {2.0, 3.0, 1.5}}) : d(spec), w(d.Session()) {
+    w.resize(820, 520);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.UpdateSlideCombo();
+    w.Refresh_Wave_View();
+  }
+  QString Text(const char* label) { return w.Label(label)->text(); }
+  QPoint At(std::int32_t position, int y = 30) {
+    return QPoint(w.View().PixelOf(position), y);
+  }
+  // Pixel colour of a wave view's clean image.
+  QColor Pixel(int view, int x, int y) { return QColor(w.WavePic(view)->Image().pixel(x, y)); }
+};
+
+int CountColumnsWith(const QImage& img, QColor colour) {
+  int n = 0;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if (QColor(img.pixel(x, y)) == colour) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+TEST(EditorWindow, ShowsAStereoDocumentWholeWithItsSlides) {
+  Window t;
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_whole");
+  EXPECT_EQ(t.w.windowTitle(), "Timeline Audio Editor");
+  EXPECT_TRUE(t.w.WavePic(2)->isVisible());
+  EXPECT_EQ(t.w.SlideCombo()->count(), 3);
+  EXPECT_EQ(t.w.SlideCombo()->itemText(1), "2. Title2");
+  EXPECT_EQ(t.Text("DispTotDurLbl"), "06.50");
+  EXPECT_EQ(t.Text("DispSlideNoLbl"), "1/3");
+  EXPECT_EQ(t.Text("DispSlideDurLbl"), "02");
+  EXPECT_FALSE(t.w.HScroll()->isEnabled());
+  // The waveform fills the views: samples drawn in most columns, slide 3's
+  // louder tone reaching further from the middle than slide 1's.
+  const QImage& left = t.w.WavePic(1)->Image();
+  EXPECT_GT(CountColumnsWith(left, QColor(0, 0, 100)), left.width() * 8 / 10);
+  auto reach = [&](std::int32_t p) {
+    const int x = t.w.View().PixelOf(p);
+    int top = left.height();
+    for (int y = 0; y < left.height(); ++y)
+      if (QColor(left.pixel(x, y)) == QColor(0, 0, 100)) {
+        top = y;
+        break;
+      }
+    return left.height() / 2 - top;
+  };
+  EXPECT_GT(reach(t.d.SlideStart(3) + 4000), reach(t.d.SlideStart(1) + 4000) + 10);
+  // The slide boundaries are red lines through the views.
+  EXPECT_EQ(t.Pixel(1, t.w.View().PixelOf(t.d.SlideStart(2)), 3), QColor(255, 0, 0));
+}
+
+TEST(EditorWindow, AClickPlacesTheCursorAndADragSelects) {
+  Window t;
+  QWidget* view = t.w.WavePic(1);
+  const std::int32_t p = t.d.SlideStart(2) + 8000;
+  QTest::mouseClick(view, Qt::LeftButton, {}, t.At(p));
+  EXPECT_EQ(t.w.View().SelStartPos(), t.w.View().SelEndPos());
+  EXPECT_EQ(t.w.View().CursorPos, t.w.View().SelStartPos());
+  EXPECT_EQ(t.w.View().CurrentSlide, 2) << "the click followed the slide";
+  EXPECT_EQ(t.w.SlideCombo()->currentIndex(), 1);
+  EXPECT_EQ(t.Text("SelectLbl1"), t.Text("SelectLbl2"));
+  EXPECT_EQ(t.w.WavePic(1)->CursorMarkX(), t.w.View().PixelOf(t.w.View().CursorPos));
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_cursor");
+
+  // Drag from 1 s into slide 1 to 2 s into slide 2, after the click settled.
+  const std::int32_t a = 8000, b = t.d.SlideStart(2) + 16000;
+  QTest::mousePress(view, Qt::LeftButton, {}, t.At(a));
+  QTRY_VERIFY_WITH_TIMEOUT(!t.w.View().ClickSettling(), 5000);
+  QTest::mouseMove(view, t.At((a + b) / 2));
+  QTest::mouseMove(view, t.At(b));
+  EXPECT_EQ(t.Text("SelectLbl1"), "01");
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_dragging");
+  QTest::mouseRelease(view, Qt::LeftButton, {}, t.At(b));
+  EXPECT_NEAR(t.w.View().SelStartPos(), a, 1 / t.w.View().PixelPerSample);
+  EXPECT_NEAR(t.w.View().SelEndPos(), b, 1 / t.w.View().PixelPerSample);
+  EXPECT_EQ(t.Text("SelectLbl1"), "01");
+  EXPECT_EQ(t.Text("SelectLbl2"), "04");
+  EXPECT_EQ(t.Text("SelectLbl0"), "03");
+  // The band is drawn in the selection colour, and selected samples brighter.
+  const int mid = t.w.View().PixelOf((a + b) / 2);
+  EXPECT_EQ(t.Pixel(1, mid, 2), QColor(64, 64, 0));
+  EXPECT_GT(CountColumnsWith(t.w.WavePic(1)->Image(), QColor(0, 0, 255)), 100);
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_selection");
+}
+
+TEST(EditorWindow, ZoomKeysScrollBarAndSlideList) {
+  Window t;
+  QWidget* view = t.w.WavePic(1);
+  view->setFocus();
+  const std::int32_t n = t.w.View().N();
+  QTest::keyClick(view, Qt::Key_1, Qt::ShiftModifier);
+  EXPECT_EQ(t.w.View().ViewLength(), static_cast<std::int32_t>(std::lround(n * 0.6)));
+  EXPECT_TRUE(t.w.HScroll()->isEnabled());
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_zoomed");
+  // The scroll bar's end puts the view's end at the document's end.
+  t.w.HScroll()->setValue(t.w.HScroll()->maximum());
+  EXPECT_EQ(t.w.View().ViewEnd(), n);
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_scrolled");
+  // Shift+3 without a selection says so.
+  QTest::keyClick(view, Qt::Key_3, Qt::ShiftModifier);
+  ASSERT_FALSE(t.d.Prompter().Questions().empty());
+  EXPECT_EQ(t.d.Prompter().Questions().back().text, "No selection found");
+  // Shift+5 shows everything again; the keypad's digits do nothing.
+  QTest::keyClick(view, Qt::Key_5, Qt::ShiftModifier);
+  EXPECT_EQ(t.w.View().ViewLength(), n);
+  QTest::keyClick(view, Qt::Key_1, Qt::ShiftModifier | Qt::KeypadModifier);
+  EXPECT_EQ(t.w.View().ViewLength(), n);
+  // Choosing slide 3 from a view of slide 1 shows exactly slide 3.
+  t.w.View().ViewWholeWave = false;
+  t.d.State().ViewStartPos = 1;
+  t.d.State().ViewLength = 8000;
+  t.w.Refresh_Wave_View();
+  t.w.ChooseSlide(2);
+  EXPECT_EQ(t.w.View().ViewStartPos(), t.d.SlideStart(3));
+  EXPECT_EQ(t.Text("DispSlideNoLbl"), "3/3");
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_slide3");
+}
+
+TEST(EditorWindow, ABoundaryIsDraggedOnTheStripAndAMarkerAddedFromItsMenu) {
+  Window t;
+  t.d.AddMarker(1, 2, 1.0);
+  t.w.Refresh_Wave_View();
+  QWidget* strip = t.w.MarkerDrawPic();
+  const std::int32_t start2 = t.d.SlideStart(2);
+  const std::int32_t to = start2 + 4000;  // half a second later
+  QTest::mouseMove(strip, t.At(start2, 15));
+  QTest::mousePress(strip, Qt::LeftButton, {}, t.At(start2, 15));
+  QTest::mouseMove(strip, t.At(to, 15));
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_boundary_drag");
+  QTest::mouseRelease(strip, Qt::LeftButton, {}, t.At(to, 15));
+  EXPECT_NEAR(t.d.SlideStart(2), to, 1 / t.w.View().PixelPerSample);
+  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Slide Drag]");
+  EXPECT_TRUE(t.w.Action("Undo_Mnu")->isEnabled());
+  EXPECT_EQ(t.Text("DispSlideDurLbl").left(2), "02");
+  // A right click in slide 3 and "Add Click".
+  const std::int32_t at = t.d.SlideStart(3) + 2000;
+  QTest::mouseClick(strip, Qt::RightButton, {}, t.At(at, 15));
+  QTRY_VERIFY_WITH_TIMEOUT(t.w.MarkerPop2Mnu()->isVisible(), 5000);
+  t.w.Action("MarkerPop2AddMnu1")->trigger();
+  t.w.MarkerPop2Mnu()->hide();
+  ASSERT_EQ(t.w.Strip().MarkerCount(), 2);
+  EXPECT_EQ(t.w.Strip().Marker(2).SlideNo, 3);
+  EXPECT_EQ(t.w.Strip().Marker(2).Kind, 1);
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_click_marker");
+  // Next Marker selects it; the bar shows its kind and time in its slide.
+  t.w.Action("EditNextMarker_Mnu1")->trigger();
+  EXPECT_EQ(t.Text("DispMarkTypLbl"), "Click");
+  EXPECT_EQ(t.Text("DispMarkPosLbl"), "00.25");
+  EXPECT_TRUE(t.w.BlinkMarkerTimer().isActive());
+}
+
+TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
+  Window t(DocSpec{1, 8000, {1.0}});
+  EXPECT_FALSE(t.w.WavePic(2)->isVisible());
+  t.w.resize(200, 100);
+  QApplication::processEvents();
+  EXPECT_GE(t.w.width(), 400);
+  EXPECT_GE(t.w.height(), 300);
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_mono_small");
+}
+
+std::string WriteScript(const std::filesystem::path& dir, const std::string& text) {
+  const std::filesystem::path file = dir / "robot.txt";
+  std::ofstream(file) << text;
+  return file.string();
+}
+
+TEST(EditorRobot, RunsItsStepsWithTheMouseOnTheRealWidgets) {
+  Window t;
+  t.d.AddMarker(1, 3, 1.0);
+  t.w.Refresh_Wave_View();
+  const std::int32_t start2 = t.d.SlideStart(2);
+  EditorRobot robot(t.w, WriteScript(t.d.Root(),
+                                     "# a script\n"
+                                     "expect-slides 3\n"
+                                     "drag-boundary 2 -0.5\n"
+                                     "select-slide 3\n"
+                                     "add-marker auto 0.25\n"
+                                     "cursor-at-slide-start 2\n"));
+  ASSERT_TRUE(robot.Ok());
+  robot.Start();
+  QTRY_VERIFY_WITH_TIMEOUT(robot.Finished(), 30000);
+  EXPECT_FALSE(robot.Failed());
+  // The mouse places to the pixel: within 2 ms of what was asked.
+  EXPECT_NEAR(t.d.SlideStart(2), start2 - 4000, 16);
+  ASSERT_EQ(t.w.Strip().MarkerCount(), 2);
+  EXPECT_EQ(t.w.Strip().Marker(1).Kind, 2);
+  EXPECT_NEAR(t.w.Strip().Marker(1).Position, t.d.SlideStart(3) + 2000, 16);
+  EXPECT_EQ(t.w.View().CursorPos, t.d.SlideStart(2));
+  EXPECT_EQ(t.w.View().CurrentSlide, 2);
+  EXPECT_EQ(t.w.View().ViewLength(), t.w.View().N()) << "the whole document shown again";
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_robot");
+}
+
+TEST(EditorRobot, AStepThatFailsEndsTheScriptAndAScriptNotUnderstoodIsRefused) {
+  Window t;
+  EditorRobot robot(t.w, WriteScript(t.d.Root(), "expect-slides 5\nselect-slide 2\n"));
+  ASSERT_TRUE(robot.Ok());
+  robot.Start();
+  QTRY_VERIFY_WITH_TIMEOUT(robot.Finished(), 30000);
+  EXPECT_TRUE(robot.Failed());
+  EXPECT_EQ(t.w.View().CurrentSlide, 1) << "the step after the failure never ran";
+  EditorRobot bad(t.w, WriteScript(t.d.Root(), "fly-away 3\n"));
+  EXPECT_FALSE(bad.Ok());
+  EditorRobot missing(t.w, (t.d.Root() / "none.txt").string());
+  EXPECT_FALSE(missing.Ok());
+}
+
+}  // namespace
+}  // namespace audio::editor

@@ -1,0 +1,215 @@
+#include "audio/editor/recorder/qt/record_dialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace recorder {
+
+namespace {
+
+const QColor kInactive(192, 192, 192);
+const QColor kLevel(0, 128, 0);
+
+// The hourglass pointer for the length of a scope.
+class BusyPointer {
+ public:
+  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+LevelBox::LevelBox(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(28, 120);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void LevelBox::SetLevel(std::int32_t level, std::int32_t max) {
+  if (level == level_ && max == max_) return;
+  level_ = level;
+  max_ = max > 0 ? max : 1;
+  update();
+}
+
+void LevelBox::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  update();
+}
+
+void LevelBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), active_ ? QColor(Qt::white) : kInactive);
+  p.setPen(Qt::darkGray);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (level_ <= 0) return;
+  const int h = static_cast<int>(std::lround(static_cast<double>(height()) * level_ / max_));
+  p.fillRect(QRect(1, height() - h, width() - 2, h), kLevel);
+}
+
+RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
+    : QDialog(parent), model_(std::move(setup)) {
+  setWindowTitle(" Record Sound");
+  setObjectName("Recd_Frm");
+  QFont font("Tahoma");
+  font.setPointSize(9);
+  setFont(font);
+
+  left_ = new LevelBox(this);
+  left_->setObjectName("RecShowLPic");
+  right_ = new LevelBox(this);
+  right_->setObjectName("RecShowRPic");
+  right_->SetActive(false);
+  auto label = [this](const char* name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    return l;
+  };
+  QLabel* lName = label("Label1_1", "L");
+  QLabel* rName = label("Label1_0", "R");
+  QLabel* fmtName = label("Label1_2", "Recording Format:");
+  QLabel* durName = label("Label2", "Recorded Duration:");
+  fmt_ = label("Fmt_Lbl", "Stereo, 00000 Hz, 0 Bits");
+  fmt_sup_ = label("FmtSup_Lbl", "Support for this format?");
+  dur_ = label("Dur_Lbl", "0.0");
+  stat_ = label("Rec_Stat_Lbl", "Ready To Record");
+  lost_ = label("Lost_Lbl", "");
+  lost_->setWordWrap(true);
+  lost_->setStyleSheet("color: rgb(192, 0, 0);");
+  QFont big = stat_->font();
+  big.setBold(true);
+  stat_->setFont(big);
+
+  auto button = [this](const char* name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  source_ = button("RecSrcBtn", "Recording Source && Volume");
+  start_ = button("Start_Btn", "Start");
+  cancel_ = button("Cancel_Btn", "Cancel");
+  done_ = button("Done_Btn", "Done");
+
+  auto* meters = new QGridLayout;
+  meters->addWidget(left_, 0, 0, Qt::AlignHCenter);
+  meters->addWidget(right_, 0, 1, Qt::AlignHCenter);
+  meters->addWidget(lName, 1, 0, Qt::AlignHCenter);
+  meters->addWidget(rName, 1, 1, Qt::AlignHCenter);
+
+  auto* info = new QVBoxLayout;
+  info->addWidget(fmtName);
+  info->addWidget(fmt_);
+  info->addWidget(fmt_sup_);
+  info->addSpacing(8);
+  auto* durRow = new QHBoxLayout;
+  durRow->addWidget(durName);
+  durRow->addWidget(dur_);
+  durRow->addStretch();
+  info->addLayout(durRow);
+  info->addWidget(stat_);
+  info->addWidget(lost_);
+  info->addStretch();
+  info->addWidget(source_);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(meters);
+  top->addSpacing(12);
+  top->addLayout(info, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(start_);
+  buttons->addStretch();
+  buttons->addWidget(done_);
+  buttons->addWidget(cancel_);
+
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(top);
+  root->addLayout(buttons);
+  setMinimumWidth(380);
+
+  connect(start_, &QPushButton::clicked, this, [this] {
+    if (model_.View().StartTag == "1") {
+      BusyPointer busy;
+      model_.Start_Btn_Click();
+    } else {
+      model_.Start_Btn_Click();
+    }
+  });
+  connect(done_, &QPushButton::clicked, this, [this] {
+    BusyPointer busy;
+    model_.Done_Btn_Click();
+  });
+  connect(cancel_, &QPushButton::clicked, this, [this] { model_.Cancel_Btn_Click(); });
+  connect(source_, &QPushButton::clicked, this, [this] {
+    BusyPointer busy;
+    model_.RecSrcBtn_Click();
+  });
+
+  model_.OnChanged([this] { Refresh(); });
+  model_.OnDataReady([this] { ScheduleTick(); });
+  Refresh();
+}
+
+RecordDialog::~RecordDialog() {
+  // The capture thread ends before anything it might post to goes away.
+  model_.OnChanged({});
+  model_.QueryUnload();
+}
+
+bool RecordDialog::FormInitilize() {
+  const bool ok = model_.FormInitilize();
+  Refresh();
+  return ok;
+}
+
+void RecordDialog::ScheduleTick() {
+  // Called on the capture thread: one pending call at a time is enough, as
+  // each Tick takes everything the ring holds.
+  if (tick_pending_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        tick_pending_ = false;
+        model_.Tick();
+      },
+      Qt::QueuedConnection);
+}
+
+void RecordDialog::reject() {
+  // The close box or Escape: a recording in progress is stopped and dropped.
+  model_.CloseRequested();
+  if (isVisible()) QDialog::done(QDialog::Rejected);
+}
+
+void RecordDialog::Refresh() {
+  const RecorderView& v = model_.View();
+  fmt_->setText(Text(v.Fmt_Lbl));
+  fmt_sup_->setText(Text(v.FmtSup_Lbl));
+  fmt_sup_->setVisible(v.FmtSupVisible);
+  fmt_sup_->setStyleSheet(v.FmtSupWarning ? "color: rgb(255, 0, 0);" : "");
+  dur_->setText(Text(v.Dur_Lbl));
+  stat_->setText(Text(v.Rec_Stat_Lbl));
+  lost_->setText(Text(v.Lost_Lbl));
+  lost_->setVisible(!v.Lost_Lbl.empty());
+  start_->setText(Text(v.Start_Btn));
+  start_->setEnabled(v.StartEnabled);
+  done_->setEnabled(v.DoneEnabled);
+  cancel_->setEnabled(v.CancelEnabled);
+  source_->setEnabled(v.SourceEnabled);
+  right_->SetActive(v.RightActive);
+  left_->SetLevel(v.LevelLeft, v.LevelMax);
+  right_->SetLevel(v.LevelRight, v.LevelMax);
+  if (v.Hidden && isVisible())
+    QDialog::done(model_.OkClicked() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+}  // namespace recorder
