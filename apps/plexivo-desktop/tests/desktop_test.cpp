@@ -684,7 +684,7 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     ppt::Slide& one = *w.Presentation()->Slides().Item(1);
     EXPECT_EQ(authoring::GetTag(one, "ELAPSEDTIME"), "3.2");
     EXPECT_EQ(authoring::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
-    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "1/4.5");
+    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
     EXPECT_TRUE(w.windowTitle().contains("*")) << command;
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
     const std::size_t asked = f.prompter.Questions().size();

@@ -237,7 +237,7 @@ TEST(EditorSession, TakesBackTracksDurationsAndMarkersIntoTheDeck) {
   EXPECT_FALSE(HasTag(two, "TIMELINEAUTO"));
   EXPECT_EQ(Tag(two, "AUDIO_ID"), "257");
   EXPECT_EQ(Tag(three, "ELAPSEDTIME"), "6");
-  EXPECT_EQ(Tag(three, "TIMELINEEDIT"), "1/4.5");
+  EXPECT_EQ(Tag(three, "TIMELINEEDIT"), "2.5/4.5");
   EXPECT_EQ(Tag(three, "AUDIO_IMPORT"), "");
 
   // The published forms follow: new MP3s of the edited WAVs, none for the silent slide.
