@@ -328,6 +328,8 @@ void MainWindow::Tell(const std::string& text) {
 }
 
 bool MainWindow::Open(const fs::path& file) {
+  // The narration editor works on the open deck until it closes.
+  if (editorOpen_) return false;
   ppt::PresentationPtr opened;
   try {
     opened = app_->PresentationsOpen(fs::absolute(file));

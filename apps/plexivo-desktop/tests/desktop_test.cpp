@@ -660,6 +660,17 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
       ASSERT_FALSE(f.prompter.Questions().empty());
       EXPECT_EQ(f.prompter.Questions().back().text,
                 "Close the narration editor first: the presentation waits for its narration.");
+      // Nor do the File menu's keys reach it: no other deck, no save.
+      const std::size_t asked = f.prompter.Questions().size();
+      const auto written = fs::last_write_time(f.deck);
+      const ppt::PresentationPtr open = w.Presentation();
+      w.activateWindow();
+      QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+      QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+      EXPECT_EQ(f.prompter.Questions().size(), asked);
+      EXPECT_EQ(fs::last_write_time(f.deck), written);
+      EXPECT_EQ(w.Presentation(), open);
       // The author saves in the editor and closes it.
       std::string edited =
           plx::ReadFileBytes(fs::path(std::getenv("PLX_SOURCE_DIR")) /
@@ -686,8 +697,14 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     EXPECT_EQ(authoring::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
     EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
     EXPECT_TRUE(w.windowTitle().contains("*")) << command;
+    // The File menu's keys work again (Open asks to save the changes first).
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
-    const std::size_t asked = f.prompter.Questions().size();
+    std::size_t asked = f.prompter.Questions().size();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+    asked = f.prompter.Questions().size();
     EXPECT_FALSE(w.close());
     ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
     EXPECT_EQ(f.prompter.Questions().back().text,
