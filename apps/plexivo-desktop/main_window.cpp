@@ -562,7 +562,7 @@ plx::HRESULT MainWindow::RunNarrationEditor() {
     message = "The narration editor could not be used: " + caller->LastError() + ".";
   if (!back.problems.empty()) {
     if (!message.empty()) message += "\n\n";
-    message += "Some narration was not taken back:";
+    message += "Taking back the narration:";
     for (const std::string& line : back.problems) message += "\n" + line;
   }
   if (!message.empty()) Tell(message);
