@@ -14,8 +14,7 @@
 
 #include "PlayDll/server_main.h"
 #include "platform/base/paths.h"
-
-extern char** environ;
+#include "platform/process/spawn.h"
 
 namespace playdll {
 
@@ -47,9 +46,6 @@ plx::Result<std::unique_ptr<PlayDllClass>> PlayDllClass::Create(const PlayClient
   std::vector<std::string> args{program.string()};
   if (!options.sink.empty()) args.push_back("--sink=" + options.sink);
   if (!options.engines.empty()) args.push_back("--engines=" + options.engines);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
 
   // The server gets its end of the channel on descriptor 3, nothing on its
   // input and output, the caller's error stream for its diagnostics, and no
@@ -60,24 +56,14 @@ plx::Result<std::unique_ptr<PlayDllClass>> PlayDllClass::Create(const PlayClient
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, child, kChannelFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kChannelFd + 1);
-  // Signals as a new program has them, whatever the editor blocks or ignores.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const plx::Result<pid_t> spawned = plx::SpawnChild(program, std::move(args), &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(child);
-  if (err != 0) {
+  if (!spawned) {
     ::close(sv[0]);
-    return plx::Failure{"cannot start " + program.string() + ": " + std::strerror(err)};
+    return plx::Failure{spawned.Reason()};
   }
+  const pid_t pid = *spawned;
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   return std::unique_ptr<PlayDllClass>(new PlayDllClass(sv[0], pid, pidfd));
 }

@@ -328,6 +328,8 @@ void MainWindow::Tell(const std::string& text) {
 }
 
 bool MainWindow::Open(const fs::path& file) {
+  // The narration editor works on the open deck until it closes.
+  if (editorOpen_) return false;
   ppt::PresentationPtr opened;
   try {
     opened = app_->PresentationsOpen(fs::absolute(file));
@@ -560,7 +562,7 @@ plx::HRESULT MainWindow::RunNarrationEditor() {
     message = "The narration editor could not be used: " + caller->LastError() + ".";
   if (!back.problems.empty()) {
     if (!message.empty()) message += "\n\n";
-    message += "Some narration was not taken back:";
+    message += "Taking back the narration:";
     for (const std::string& line : back.problems) message += "\n" + line;
   }
   if (!message.empty()) Tell(message);

@@ -33,7 +33,8 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   explicit MainWindow(authoring::Host& host);
   ~MainWindow() override;
 
-  // Opens a presentation; false (the author told why) when it cannot be read.
+  // Opens a presentation; false (the author told why) when it cannot be read,
+  // and while the narration editor has the open one.
   bool Open(const std::filesystem::path& file);
   // Saves to the presentation's file, or to another; false (the author told
   // why) when it failed: the old file and the unsaved mark stay.

@@ -140,10 +140,10 @@ plx::Result<fs::path> EditorSession::Prepare() {
     } else {
       s.duration = tsy::GetTotalTiming(state, *slide).Duration;
     }
-    std::string clicks = authoring::GetTag(*slide, kTimelineEditTag);
-    if (clicks.empty()) clicks = authoring::GetTag(*slide, kTimelineTag);
+    std::string clicks = authoring::GetTag(*slide, plx::names::tag::kTimelineEdit);
+    if (clicks.empty()) clicks = authoring::GetTag(*slide, plx::names::tag::kTimeline);
     s.clickTimes = TagTimes(clicks);
-    s.autoTimes = TagTimes(authoring::GetTag(*slide, kAutoMarkersTag));
+    s.autoTimes = TagTimes(authoring::GetTag(*slide, plx::names::tag::kTimelineAuto));
     project_.slides.push_back(std::move(s));
     slideIds_.push_back(id);
     before_.push_back(StateOf(track));
@@ -158,7 +158,8 @@ plx::Result<fs::path> EditorSession::Prepare() {
   if (const plx::Status s = plx::WriteFileAtomic(file_, written_); !s)
     return plx::Failure{"The narration project " + file_.string() +
                         " could not be written: " + s.Reason()};
-  settings.SaveSetting(plx::names::kApp, plx::names::section::kDynamic, kEditorStateKey, "0");
+  settings.SaveSetting(plx::names::kApp, plx::names::section::kDynamic,
+                       plx::names::key::kEditorState, "0");
   plx::Trace("Narration editor: project written to " + file_.string());
   return file_;
 }
@@ -168,8 +169,8 @@ ReadBackResult EditorSession::ReadBack() {
   if (file_.empty()) return result;
   plx::SettingsStore& settings = services_.settings ? *services_.settings : plx::DefaultSettings();
   const std::optional<std::string> text = plx::ReadFileBytes(file_, kMaxProjectBytes);
-  const bool flagged =
-      settings.GetSetting(plx::names::kApp, plx::names::section::kDynamic, kEditorStateKey) == "1";
+  const bool flagged = settings.GetSetting(plx::names::kApp, plx::names::section::kDynamic,
+                                           plx::names::key::kEditorState) == "1";
   if (!text) {
     if (flagged)
       result.problems.push_back("The narration project " + file_.string() +
@@ -198,9 +199,9 @@ ReadBackResult EditorSession::ReadBack() {
       continue;
     }
     if (r.duration) PutTag(*slide, kElapsedTimeTag, tsy::TimeText(*r.duration));
-    PutTag(*slide, kTimelineEditTag, TagText(r.clickTimes));
-    if (r.clickTimes.empty()) PutTag(*slide, kTimelineTag, "");
-    PutTag(*slide, kAutoMarkersTag, TagText(r.autoTimes));
+    PutTag(*slide, plx::names::tag::kTimelineEdit, TagText(r.clickTimes));
+    if (r.clickTimes.empty()) PutTag(*slide, plx::names::tag::kTimeline, "");
+    PutTag(*slide, plx::names::tag::kTimelineAuto, TagText(r.autoTimes));
     TakeTrack(*slide, i, result);
     ++result.slidesTaken;
   }

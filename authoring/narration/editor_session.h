@@ -44,12 +44,6 @@
 namespace narration {
 
 inline constexpr std::string_view kProjectFileName = "narration.ini";
-// The slide's Auto marker times, "/"-joined seconds (kept for the editor).
-inline constexpr std::string_view kAutoMarkersTag = "TIMELINEAUTO";
-inline constexpr std::string_view kTimelineEditTag = "TIMELINEEDIT";
-inline constexpr std::string_view kTimelineTag = "TIMELINE";
-// Settings value ("Dynamic") the editor sets to "1" after a save.
-inline constexpr std::string_view kEditorStateKey = "TAEState";
 
 // The base format of a project without WAV tracks to take it from.
 inline constexpr int kDefaultBaseFrequency = 22050;

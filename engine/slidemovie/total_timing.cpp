@@ -23,8 +23,8 @@ namespace {
 
 constexpr std::string_view kMouseClickDelay = "MouseClickDelay";
 constexpr float kDefaultClickDelay = 5;
-constexpr std::string_view kTimelineEditTag = "TIMELINEEDIT";
-constexpr std::string_view kTimelineTag = "TIMELINE";
+constexpr std::string_view kTimelineEditTag = plx::names::tag::kTimelineEdit;
+constexpr std::string_view kTimelineTag = plx::names::tag::kTimeline;
 constexpr std::string_view kTimingTag = "TIMING";
 // A legacy step that waits for a mouse click.
 constexpr std::string_view kOnClickStep = "1000";

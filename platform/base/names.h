@@ -30,6 +30,8 @@ inline constexpr std::string_view kPublishTitle = "PublishTitle";
 inline constexpr std::string_view kLastPublishedFolder = "LastPublishedFolder";
 inline constexpr std::string_view kLastPublishedType = "LastPublishedType";
 inline constexpr std::string_view kLastUsedTemplate = "LastUsedTemplate";
+// Section "Dynamic": "1" once the narration editor saved its project.
+inline constexpr std::string_view kEditorState = "TAEState";
 // Blanks per navigation level before a title in the slide grid (default "4").
 inline constexpr std::string_view kIndentLevelSpace = "IndentLevelSpace";
 // The slide grid's window: outer size in twips, "2" maximised, the Group By view.
@@ -78,6 +80,12 @@ inline constexpr std::string_view kRepositoryPassword = "Password";
 // ---- Presentation tags -------------------------------------------------------------
 namespace tag {
 inline constexpr std::string_view kPublishTitle = "PUBLISH_TITLE";
+// Slide: the times of its animation steps, "/"-joined seconds from the
+// slide's start: the Click markers as the narration editor left them (read
+// first), the clicks recorded while rehearsing, and the editor's Auto markers.
+inline constexpr std::string_view kTimelineEdit = "TIMELINEEDIT";
+inline constexpr std::string_view kTimeline = "TIMELINE";
+inline constexpr std::string_view kTimelineAuto = "TIMELINEAUTO";
 inline constexpr std::string_view kTessalyTemplate = "TESSALY_TEMPLATE";
 inline constexpr std::string_view kLmsPublish = "LMS_PUBLISH";
 inline constexpr std::string_view kLastPublished = "LastPublished";

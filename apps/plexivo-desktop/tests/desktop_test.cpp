@@ -33,6 +33,7 @@
 #include "engine/templates/scan.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
+#include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -660,6 +661,17 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
       ASSERT_FALSE(f.prompter.Questions().empty());
       EXPECT_EQ(f.prompter.Questions().back().text,
                 "Close the narration editor first: the presentation waits for its narration.");
+      // Nor do the File menu's keys reach it: no other deck, no save.
+      const std::size_t asked = f.prompter.Questions().size();
+      const auto written = fs::last_write_time(f.deck);
+      const ppt::PresentationPtr open = w.Presentation();
+      w.activateWindow();
+      QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+      QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+      EXPECT_EQ(f.prompter.Questions().size(), asked);
+      EXPECT_EQ(fs::last_write_time(f.deck), written);
+      EXPECT_EQ(w.Presentation(), open);
       // The author saves in the editor and closes it.
       std::string edited =
           plx::ReadFileBytes(fs::path(std::getenv("PLX_SOURCE_DIR")) /
@@ -684,10 +696,16 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     ppt::Slide& one = *w.Presentation()->Slides().Item(1);
     EXPECT_EQ(authoring::GetTag(one, "ELAPSEDTIME"), "3.2");
     EXPECT_EQ(authoring::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
-    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "1/4.5");
+    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
     EXPECT_TRUE(w.windowTitle().contains("*")) << command;
+    // The File menu's keys work again (Open asks to save the changes first).
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
-    const std::size_t asked = f.prompter.Questions().size();
+    std::size_t asked = f.prompter.Questions().size();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+    asked = f.prompter.Questions().size();
     EXPECT_FALSE(w.close());
     ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
     EXPECT_EQ(f.prompter.Questions().back().text,
@@ -695,6 +713,40 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
     EXPECT_TRUE(w.close());
   }
+}
+
+// A track the editor's project names otherwise than it was written is not
+// followed; the author is told in one message, the other slides are taken.
+TEST(Desktop, WhatTheEditorLeftThatCannotBeTakenIsNamedInOneMessage) {
+  Fixture f;
+  const fs::path record = f.dir.path() / "editor";
+  fs::create_directories(record);
+  setenv("CALLER_STANDIN_DIR", record.c_str(), 1);
+  MainWindow w(f.host);
+  w.SetNarrationEditorProgram(CALLER_STANDIN_PROGRAM);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  QTimer::singleShot(0, &w, [&] {
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(record / "ready"), 30000);
+    std::string edited = plx::ReadFileBytes(fs::path(std::getenv("PLX_SOURCE_DIR")) /
+                                            "authoring/narration/tests/fixtures/edited_project.ini")
+                             .value_or("");
+    edited = plx::ReplaceAll(edited, "SlideTrack=track256.wav", "SlideTrack=../../deck.pptx");
+    ASSERT_TRUE(plx::WriteFileAtomic(f.dir.path() / "deck" / "narration.ini", edited));
+    f.settings.SaveSetting(plx::names::kApp, "Dynamic", "TAEState", "1");
+    ::kill(std::stoi(plx::ReadFileBytes(record / "pid").value_or("0")), SIGUSR1);
+  });
+  w.CommandAction("Edit &Timings...")->trigger();
+  unsetenv("CALLER_STANDIN_DIR");
+  ASSERT_EQ(f.prompter.Questions().size(), 1u);
+  EXPECT_EQ(f.prompter.Questions()[0].text,
+            "Taking back the narration:\nSlide 1: the narration editor named the track "
+            "\"../../deck.pptx\" instead of \"track256.wav\"; the slide's narration was left "
+            "as it was.");
+  EXPECT_TRUE(fs::exists(f.deck));
+  EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(1), "ELAPSEDTIME"), "");
+  EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(2), "ELAPSEDTIME"), "4");
+  EXPECT_TRUE(w.windowTitle().contains("*"));
 }
 
 TEST(Desktop, AMissingNarrationEditorIsNamedInAMessage) {

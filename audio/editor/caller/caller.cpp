@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +14,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
-
-extern char** environ;
+#include "platform/process/spawn.h"
 
 namespace audioeditor {
 
@@ -101,40 +99,23 @@ plx::HRESULT CallerClass::Start(std::string_view projectFile) {
                 "the narration editor " + program.string() + " is missing or cannot be run");
   }
 
-  std::vector<std::string> args{program.string(), std::string(projectFile)};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // No input; our output streams for its diagnostics; no other descriptor of
-  // ours; signals as a new program has them, whatever this process blocks.
+  // No input; our output streams for its diagnostics; no other descriptor of ours.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  const plx::Result<pid_t> pid =
+      plx::SpawnChild(program, {program.string(), std::string(projectFile)}, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0)
-    return Fail(kEditorUnavailable, "the narration editor " + program.string() +
-                                        " cannot be started: " + std::strerror(err));
-  pid_ = pid;
-  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (!pid) return Fail(kEditorUnavailable, "the narration editor " + pid.Reason());
+  pid_ = *pid;
+  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   if (pidfd_ < 0) {
     const std::string why = std::strerror(errno);
     EndEditor();
     return Fail(kEditorUnavailable, "the narration editor cannot be watched: " + why);
   }
-  plx::Trace("CallerClass: started " + program.string() + " (" + std::to_string(pid) + ")");
+  plx::Trace("CallerClass: started " + program.string() + " (" + std::to_string(pid_) + ")");
   return plx::S_OK;
 }
 

@@ -162,6 +162,25 @@ TEST(EditorSession, ASlideWithOnlyAnMp3NamesItAndANewDeckHasABaseFormat) {
   EXPECT_EQ(p.baseBits, 16);
 }
 
+// Tracks stored in another letter case are named as stored; a copied slide
+// (AUDIO_ID naming the slide it was copied from) gets its tracks under its
+// own id first, so the editor edits the copy's narration, not the original's.
+TEST(EditorSession, TracksAreNamedAsStoredAndACopiedSlideGetsItsOwn) {
+  SessionWorld w(2);
+  MakeWav(w.narration / "Track256.WAV", 1.5, 440, 22050);
+  w.Slide(2).Tags().Add("AUDIO_ID", "256");
+  EditorSession session = w.Session();
+  ASSERT_TRUE(session.Prepare());
+  const NarrationProject& p = session.Project();
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_EQ(p.slides[0].track, "Track256.WAV");
+  EXPECT_EQ(p.slides[1].track, "track257.wav");
+  EXPECT_TRUE(fs::exists(w.narration / "track257.wav"));
+  EXPECT_EQ(p.slides[1].duration, 1.5);
+  EXPECT_EQ(Tag(w.Slide(2), "AUDIO_ID"), "257");
+  EXPECT_TRUE(fs::exists(w.narration / "Track256.WAV"));  // the original's stays
+}
+
 TEST(EditorSession, ADeckNeverSavedHasNoProjectFolder) {
   plx::MemorySettingsStore settings;
   auto app = ppt::Application::Create();
@@ -237,7 +256,7 @@ TEST(EditorSession, TakesBackTracksDurationsAndMarkersIntoTheDeck) {
   EXPECT_FALSE(HasTag(two, "TIMELINEAUTO"));
   EXPECT_EQ(Tag(two, "AUDIO_ID"), "257");
   EXPECT_EQ(Tag(three, "ELAPSEDTIME"), "6");
-  EXPECT_EQ(Tag(three, "TIMELINEEDIT"), "1/4.5");
+  EXPECT_EQ(Tag(three, "TIMELINEEDIT"), "2.5/4.5");
   EXPECT_EQ(Tag(three, "AUDIO_IMPORT"), "");
 
   // The published forms follow: new MP3s of the edited WAVs, none for the silent slide.
