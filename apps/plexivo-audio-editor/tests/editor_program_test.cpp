@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "PlayDll/tests/tone_document.h"
 #include "platform/base/paths.h"
 #include "platform/base/textfile.h"
 #include "platform/process/process.h"
@@ -15,24 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // A mono 16-bit WAV of a tone.
 void Tone(const fs::path& file, double seconds, double hz, int rate = 8000) {
-  std::string data;
-  for (int i = 0; i < static_cast<int>(seconds * rate); ++i)
-    PutLe(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(5000 * std::sin(2 * std::numbers::pi * hz * i / rate))), 2);
-  std::string h = "RIFF";
-  PutLe(h, static_cast<std::uint32_t>(36 + data.size()), 4);
-  h += "WAVEfmt ";
-  for (auto [v, n] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {static_cast<unsigned>(rate), 4},
-                      {static_cast<unsigned>(rate * 2), 4}, {2u, 2}, {16u, 2}})
-    PutLe(h, v, n);
-  h += "data";
-  PutLe(h, static_cast<std::uint32_t>(data.size()), 4);
-  std::ofstream(file, std::ios::binary) << h << data;
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(5000 * std::sin(2 * std::numbers::pi * hz * i / rate));
+  std::ofstream(file, std::ios::binary) << playdll::testing::WaveFile(1, rate, samples);
 }
 
 // Three slides of 2 s each, the project file naming them, and the folders

@@ -27,6 +27,7 @@
 #include <numbers>
 #include <regex>
 
+#include "PlayDll/tests/tone_document.h"
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
 #include "platform/ppt/tags.h"
@@ -57,30 +58,12 @@ constexpr double kMoved = 1.5;     // slide 2's start, later
 constexpr double kClickAt = 1.0;   // into slide 3
 constexpr double kRecorded = 2.0;  // at slide 1's start
 
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 void WriteTone(const fs::path& file, double seconds, double hz) {
   const auto n = static_cast<std::size_t>(std::lround(seconds * kRate));
-  std::string data;
+  std::vector<std::int16_t> samples(n);
   for (std::size_t i = 0; i < n; ++i)
-    PutLe(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(
-                    std::lround(9000 * std::sin(2 * std::numbers::pi * hz * i / kRate)))),
-          2);
-  std::string out = "RIFF";
-  PutLe(out, static_cast<std::uint32_t>(36 + data.size()), 4);
-  out += "WAVEfmt ";
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 1, 2);
-  PutLe(out, kRate, 4);
-  PutLe(out, kRate * 2, 4);
-  PutLe(out, 2, 2);
-  PutLe(out, 16, 2);
-  out += "data";
-  PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
-  std::ofstream(file, std::ios::binary) << out << data;
+    samples[i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * hz * i / kRate)));
+  std::ofstream(file, std::ios::binary) << playdll::testing::WaveFile(1, kRate, samples);
 }
 
 // The samples of a WAV or MP3 as mono 16-bit at kRate (sox decodes).

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <fstream>
 
@@ -20,6 +21,7 @@
 namespace audio::editor {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::DocSpec;
 using testing::EditorDocument;
 
@@ -190,6 +192,61 @@ TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
   EXPECT_GE(t.w.width(), 400);
   EXPECT_GE(t.w.height(), 300);
   plx::qttest::SaveScreenshot(t.w, "audio_editor_mono_small");
+}
+
+TEST(EditorWindow, AFileIsInsertedWhereTheAuthorChoseAndTheViewGrowsByIt) {
+  Window t(DocSpec{1, 8000, {2.0, 2.0, 2.0}});
+  t.w.View().ViewWholeWave = false;
+  t.d.State().ViewStartPos = t.d.SlideStart(2) - 1000;
+  t.d.State().ViewLength = 8000;
+  t.w.Refresh_Wave_View();
+  t.w.ChooseSlide(1);
+  const fs::path file = t.d.Root() / "insert.wav";
+  testing::WriteWave(file, 1, 8000, testing::Tone(1, 8000, 1.0, 1000, 9000));
+  const std::int32_t before = t.w.View().N(), start2 = t.d.SlideStart(2), start3 = t.d.SlideStart(3);
+  plx::qttest::AnswerNextModal([](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName(), "InsertPosFrm");
+    EXPECT_EQ(dialog->windowTitle(), " Choose Insert Position");
+    EXPECT_FALSE(dialog->findChild<QWidget*>("InsertPosOpn0")->isEnabled()) << "no cursor yet";
+    plx::qttest::SaveScreenshot(*dialog, "audio_editor_insert_position");
+    QTest::mouseClick(dialog->findChild<QWidget*>("InsertPosOpn1"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("OkBtn"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(t.w.InsertFile(file.string()));
+  t.w.Refresh_Wave_View();
+  EXPECT_EQ(t.w.View().N(), before + 8000);
+  EXPECT_EQ(t.d.SlideStart(2), start2) << "inserted at slide 2's start, into slide 2";
+  EXPECT_EQ(t.d.SlideStart(3), start3 + 8000);
+  EXPECT_EQ(t.w.View().ViewLength(), 16000) << "the view shows the inserted second too";
+  EXPECT_EQ(t.Text("DispSlideDurLbl"), "03");
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_inserted");
+}
+
+TEST(EditorWindow, ChangeVolumeScalesTheSelectionAsOneUndoStep) {
+  Window t(DocSpec{1, 8000, {2.0}});
+  t.d.State().SelStartPos = 4001;
+  t.d.State().SelEndPos = 8000;
+  t.w.Refresh_Wave_View();
+  const std::vector<std::int16_t> before = t.d.Samples(1);
+  plx::qttest::AnswerNextModal([](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName(), "VolumeChgFrm");
+    auto* slider = dialog->findChild<QSlider*>("VolSlider");
+    EXPECT_EQ(slider->value(), 150) << "the preset";
+    slider->setValue(50);
+    EXPECT_EQ(dialog->findChild<QLabel*>("DispVolLbl2")->text(), "(Decrease volume by 50%)");
+    plx::qttest::SaveScreenshot(*dialog, "audio_editor_change_volume");
+    QTest::mouseClick(dialog->findChild<QWidget*>("OkBtn"), Qt::LeftButton);
+  });
+  t.w.Action("VolumeChange_Mnu")->trigger();
+  const std::vector<std::int16_t> after = t.d.Samples(1);
+  EXPECT_EQ(after[100], before[100]) << "outside the selection";
+  for (std::size_t i : {4100u, 5000u, 7999u - 1})
+    EXPECT_NEAR(after[i], before[i] / 2.0, 1.0) << i;
+  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Change Volume]");
+  t.w.Action("Undo_Mnu")->trigger();
+  EXPECT_EQ(t.d.Samples(1), before);
+  EXPECT_EQ(t.w.View().CursorPos, 0) << "undo takes the cursor away";
+  plx::qttest::SaveScreenshot(t.w, "audio_editor_volume_undone");
 }
 
 std::string WriteScript(const std::filesystem::path& dir, const std::string& text) {
