@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 GEN  := -G Ninja
 
-.PHONY: deps test fuzz demo bench release clean
+.PHONY: deps test stress fuzz demo bench release clean
 
 deps:
 	scripts/install-deps
@@ -12,6 +12,11 @@ test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Test
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The whole suite three times in a row under a load on every core; each run's
+# tests, failures, seconds and load.
+stress: deps
+	scripts/stress-test -n 3 -j $(JOBS)
 
 # The fuzz targets under libFuzzer (clang), each for PLX_FUZZ_SECONDS.
 fuzz: deps

@@ -127,6 +127,7 @@ const emit = (i, kind, ...values) => {
   if (i !== current || (kind !== 'trace' && kind !== 'fscommand')) return;
   const text = kind === 'trace' ? values[0] : (values[0] + ' ' + (values[1] ?? '')).trimEnd();
   heard.push({ kind, text, command: kind === 'fscommand' ? values[0] : null, when: Date.now() });
+  note(`${kind} ${text}`);
   // A movie's run may also end at a trace line.
   if (kind === 'trace' && !movies[i].serve.length && movies[i].finishOn && values[0] === movies[i].finishOn)
     finished = true;

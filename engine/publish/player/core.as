@@ -761,6 +761,14 @@ function tsyQuizRule(slides, current, target, done) {
 }
 
 // A title cut to `max` characters with an ellipsis.
+// A title as a one-line label holds it: no label of the player shows more
+// than a few hundred characters on a line, and a field that holds a whole
+// 100 kB title is laid out on every frame it is drawn (the player crawls).
+var tsyMostOnALine = 256;
+function tsyOneLine(text) {
+  return text.length <= tsyMostOnALine ? text : text.substring(0, tsyMostOnALine);
+}
+
 function tsyShorten(text, max) {
   if (text.length <= max) {
     return text;

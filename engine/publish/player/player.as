@@ -635,7 +635,7 @@ function tsyDrawOutline(c, w, h) {
       };
     }
     x += 14;
-    var title = slide.title;
+    var title = tsyOneLine(slide.title);
     var shown = P.wrap ? tsyShorten(title, P.wrapMax) : title;
     if (P.slideNumbers) {
       shown = (node.slide + 1) + ". " + shown;
@@ -716,7 +716,7 @@ function tsyDrawThumbs(c, w, h) {
     holder._xscale = tw / 140 * 100;
     holder._yscale = th / 105 * 100;
     holder._visible = true;
-    var caption = (P.slideNumbers ? (s + 1) + ". " : "") + tsySlides[s].title;
+    var caption = (P.slideNumbers ? (s + 1) + ". " : "") + tsyOneLine(tsySlides[s].title);
     tsyLabel(row, "caption", 3, 4, th + 5, rw - 8, 16, caption, C.textColor1, 10, current, "center");
     row.slide = s;
     row.onRelease = function() {
@@ -771,7 +771,8 @@ function tsyDrawSearch(c, w, h) {
     var s = hits[i];
     tsyRect(row, 0, 0, rw, rh, s == tsyCurrent ? C.outlineHighlightColor : C.backgroundColor1);
     tsyRect(row, 0, rh - 1, rw, 1, C.outlineSeperatorColor);
-    tsyLabel(row, "title", 2, 4, 2, rw - 8, 18, (s + 1) + ". " + tsySlides[s].title, C.textColor1, 11);
+    tsyLabel(row, "title", 2, 4, 2, rw - 8, 18, (s + 1) + ". " + tsyOneLine(tsySlides[s].title), C.textColor1,
+             11);
     row.slide = s;
     row.onRelease = function() {
       tsyLog("result " + (this.slide + 1));

@@ -388,11 +388,12 @@ class PublishedInRuffle : public ::testing::Test {
           << "&AICC_URL=\" + encodeURIComponent(\"" << hacp->Url() << "\"));</script>";
     std::vector<e2e::Movie> movies = {PlayerOf(published[0], 90), PlayerOf(published[1], 20),
                                       PlayerOf(published[2], 120)};
-    // The button's slide: a click on it while the slide plays.
-    movies[1].clicks = {{2.0, static_cast<int>(300 * 0.8), static_cast<int>(250 * 0.8)}};
-    movies[1].finishOn = "";
+    // The button's slide: a click on it once the slide plays; the run ends
+    // when slide 2 starts.
+    movies[1].clicks = {
+        {0.5, static_cast<int>(300 * 0.8), static_cast<int>(250 * 0.8), "", "player: start 1"}};
+    movies[1].finishOn = "player: start 2";
     movies[1].snapOn = "";
-    movies[1].runSeconds = 5;
     // The LMS packages in a real SCORM run-time (scorm-again) in the browser.
     for (int k = 3; k <= 5; ++k) {
       e2e::Movie page;

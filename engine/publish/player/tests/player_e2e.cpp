@@ -578,6 +578,16 @@ const bool kRegistered = [] {
     c.movie.screenshotsAt = {0.8};
     Cases().push_back(c);
   }
+  {  // A title of 100 kB (a deck's title tag from elsewhere): its entry holds a line of it.
+    Case c;
+    c.name = "long-title";
+    c.deck = Deck(2, 1);
+    while (c.deck.slides[0].title.size() < 100 * 1024) c.deck.slides[0].title += "Long title ";
+    c.templ = DefaultTemplate();
+    c.movie.finishOn = "player: start 2";
+    c.movie.runSeconds = kDeadline;
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
   {  // The default template of the data folder, with a colour scheme from the host.
     Case c;
     c.name = "preview";
@@ -1141,6 +1151,21 @@ TEST_F(PlayerInRuffle, ToolsOpenTheirWindowsAndExitBookmarkAndSendALink) {
   ExpectColour(r, 2, 300, 120, 0xf4f4f4, "the end's notice over the slide");
   // The slide sits below the tools' strip.
   ExpectColour(r, 0, 300, 80, 0xc00000, "slide 1 below the strip");
+}
+
+// The entry shows the start of a 100 kB title, not the whole of it: a text
+// field holding it all is laid out on every frame, and the player slowed to a
+// frame a second. Both slides play.
+TEST_F(PlayerInRuffle, AHundredKilobyteTitleShowsItsFirstLine) {
+  const auto& r = R("long-title");
+  ASSERT_TRUE(r.loaded) << r.error;
+  ASSERT_TRUE(r.waited.empty()) << r.waited;
+  const auto shown = std::find_if(r.traces.begin(), r.traces.end(),
+                                  [](const std::string& t) { return t.starts_with("player: shown 1. "); });
+  ASSERT_NE(shown, r.traces.end());
+  EXPECT_TRUE(shown->starts_with("player: shown 1. Long title Long title")) << shown->substr(0, 80);
+  EXPECT_LE(shown->size(), 300u);
+  EXPECT_THAT(r.traces, Contains("player: start 2"));
 }
 
 TEST_F(PlayerInRuffle, TheBookmarkedSlideIsOfferedWhenThePresentationOpensAgain) {

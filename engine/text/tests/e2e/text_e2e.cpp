@@ -357,14 +357,18 @@ class TextInPlayer : public ::testing::Test {
     movies.push_back(snap(WriteMovie(*deck_, 5, "moved", [](rendivex::IConversionModule& w) {
       w.Animate("Pairparagraph2", 1, 0, 1600, 0, 1, 1);
     })));
-    // The link clicked, then beside it.
+    // The link clicked once the movie stopped at its text, then beside it; the
+    // pointer rests a moment after, so what a wrong click sent has come.
     e2e::Movie clicks = snap(movies[4].swfPath);
     clicks.finishOn = {};
-    clicks.runSeconds = 5;
+    clicks.waitFor = {"url"};
     auto link = deck_->Slides()(5)->Shapes()(1)->TextFrame()->TextRange().Characters(7, 8);
     const int cx = static_cast<int>((link.BoundLeft() + link.BoundWidth() / 2) * kPixelsPerPoint);
     const int cy = static_cast<int>((link.BoundTop() + link.BoundHeight() / 2) * kPixelsPerPoint);
-    clicks.clicks = {{2.0, cx, cy}, {2.5, cx, cy + 60}, {3.0, 20, 420}};
+    clicks.clicks = {{0.3, cx, cy, "", "done"},
+                     {0.5, cx, cy + 60},
+                     {0.5, 20, 420},
+                     {.atSeconds = 0.5, .x = 20, .y = 420, .hover = true}};
     movies.push_back(clicks);
     // The sample presentation's text slides.
     pptx::InstallFileHandler(*app_);
