@@ -582,6 +582,7 @@ const bool kRegistered = [] {
     Case c;
     c.name = "long-title";
     c.deck = Deck(2, 1);
+    c.deck.slides[0].title.clear();
     while (c.deck.slides[0].title.size() < 100 * 1024) c.deck.slides[0].title += "Long title ";
     c.templ = DefaultTemplate();
     c.movie.finishOn = "player: start 2";
