@@ -50,11 +50,11 @@ std::string TagText(const std::vector<double>& times) {
 // Sets the tag when its value differs; an empty value removes it.
 void PutTag(ppt::Slide& slide, std::string_view name, const std::string& value) {
   bool found = false;
-  const std::string now = authoring::GetTag(slide, name, &found);
+  const std::string now = ppt::GetTag(slide, name, &found);
   if (value.empty()) {
     if (found) slide.Tags().Delete(name);
   } else if (!found || now != value) {
-    authoring::SetTag(slide, name, value);
+    ppt::SetTag(slide, name, value);
   }
 }
 
@@ -129,7 +129,7 @@ plx::Result<fs::path> EditorSession::Prepare() {
     // A copied slide's tracks are carried to its own id first.
     tsy::CarryTracksToSlideID(*slide, folder);
     ProjectSlide s;
-    s.title = authoring::GetSlideNavTitle(*slide);
+    s.title = ppt::GetSlideNavTitle(*slide);
     const std::optional<fs::path> wav = tsy::FindTrack(folder, id, "wav");
     const std::optional<fs::path> mp3 = tsy::FindTrack(folder, id, "mp3");
     const fs::path track = wav ? *wav : mp3 ? *mp3 : folder / tsy::TrackName(id, "wav");
@@ -140,10 +140,10 @@ plx::Result<fs::path> EditorSession::Prepare() {
     } else {
       s.duration = tsy::GetTotalTiming(state, *slide).Duration;
     }
-    std::string clicks = authoring::GetTag(*slide, plx::names::tag::kTimelineEdit);
-    if (clicks.empty()) clicks = authoring::GetTag(*slide, plx::names::tag::kTimeline);
+    std::string clicks = ppt::GetTag(*slide, plx::names::tag::kTimelineEdit);
+    if (clicks.empty()) clicks = ppt::GetTag(*slide, plx::names::tag::kTimeline);
     s.clickTimes = TagTimes(clicks);
-    s.autoTimes = TagTimes(authoring::GetTag(*slide, plx::names::tag::kTimelineAuto));
+    s.autoTimes = TagTimes(ppt::GetTag(*slide, plx::names::tag::kTimelineAuto));
     project_.slides.push_back(std::move(s));
     slideIds_.push_back(id);
     before_.push_back(StateOf(track));

@@ -150,9 +150,9 @@ class NarrationEditorEndToEnd : public ::testing::Test {
       const std::string id = std::to_string(slide.SlideID());
       const fs::path track = narration / ("track" + id + ".wav");
       WriteTone(track, kTrackSeconds, kHz[i - 1]);
-      authoring::SetTag(slide, "AUDIO_ID", id);
-      authoring::SetTag(slide, "AUDIO_IMPORT", track.string());
-      authoring::SetTag(slide, "ELAPSEDTIME", "4.0");
+      ppt::SetTag(slide, "AUDIO_ID", id);
+      ppt::SetTag(slide, "AUDIO_IMPORT", track.string());
+      ppt::SetTag(slide, "ELAPSEDTIME", "4.0");
       tracks[i - 1] = track;
     }
     p->Save();
@@ -210,8 +210,8 @@ class NarrationEditorEndToEnd : public ::testing::Test {
     ppt::PresentationPtr p = w.Presentation();
     for (int i = 1; i <= 3; ++i) {
       ppt::Slide& slide = *p->Slides().Item(i);
-      elapsed[i - 1] = authoring::GetTag(slide, "ELAPSEDTIME");
-      clicks[i - 1] = authoring::GetTag(slide, "TIMELINEEDIT");
+      elapsed[i - 1] = ppt::GetTag(slide, "ELAPSEDTIME");
+      clicks[i - 1] = ppt::GetTag(slide, "TIMELINEEDIT");
     }
     if (!w.Save()) failure = "the deck was not saved";
     w.close();

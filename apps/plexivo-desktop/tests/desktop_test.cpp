@@ -694,9 +694,9 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     EXPECT_TRUE(w.SlidePane()->isEnabled());
     // What the author saved is in the deck, which asks to be saved.
     ppt::Slide& one = *w.Presentation()->Slides().Item(1);
-    EXPECT_EQ(authoring::GetTag(one, "ELAPSEDTIME"), "3.2");
-    EXPECT_EQ(authoring::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
-    EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
+    EXPECT_EQ(ppt::GetTag(one, "ELAPSEDTIME"), "3.2");
+    EXPECT_EQ(ppt::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
+    EXPECT_EQ(ppt::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
     EXPECT_TRUE(w.windowTitle().contains("*")) << command;
     // The File menu's keys work again (Open asks to save the changes first).
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
@@ -744,8 +744,8 @@ TEST(Desktop, WhatTheEditorLeftThatCannotBeTakenIsNamedInOneMessage) {
             "\"../../deck.pptx\" instead of \"track256.wav\"; the slide's narration was left "
             "as it was.");
   EXPECT_TRUE(fs::exists(f.deck));
-  EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(1), "ELAPSEDTIME"), "");
-  EXPECT_EQ(authoring::GetTag(*w.Presentation()->Slides().Item(2), "ELAPSEDTIME"), "4");
+  EXPECT_EQ(ppt::GetTag(*w.Presentation()->Slides().Item(1), "ELAPSEDTIME"), "");
+  EXPECT_EQ(ppt::GetTag(*w.Presentation()->Slides().Item(2), "ELAPSEDTIME"), "4");
   EXPECT_TRUE(w.windowTitle().contains("*"));
 }
 

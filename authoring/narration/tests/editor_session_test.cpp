@@ -36,7 +36,7 @@ std::string Lame() {
 }
 
 std::string Tag(ppt::Slide& slide, std::string_view name, bool* found = nullptr) {
-  return authoring::GetTag(slide, name, found);
+  return ppt::GetTag(slide, name, found);
 }
 
 bool HasTag(ppt::Slide& slide, std::string_view name) {

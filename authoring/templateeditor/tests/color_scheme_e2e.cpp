@@ -93,7 +93,11 @@ TEST(SchemeLanding, ASchemeMadeInTheDialogColoursThePublishedPage) {
   TemplateEditorModel editor(s);
   editor.LoadTemplates("Corporate Communications");
 
-  AuthorAtTheDialog author({&settings, &prompter, s.library, nullptr});
+  ColorSchemeDialogServices schemeServices;
+  schemeServices.settings = &settings;
+  schemeServices.prompter = &prompter;
+  schemeServices.library = s.library;
+  AuthorAtTheDialog author(schemeServices);
   ColorPageModel page(editor, author, &settings);
   // Not over the template's own scheme: a new one.
   prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
