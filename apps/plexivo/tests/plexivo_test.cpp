@@ -312,6 +312,15 @@ struct LongPublish {
   }
 };
 
+// Two slides, the first a shape of thousands of paragraphs: a step that runs
+// long between the run's checks.
+void LongStepDeck(ppt::PresentationBuilder& b) {
+  std::string text;
+  for (int i = 1; i <= 4000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
+  b.Slide().TextBox(50, 50, 600, 400, text);
+  b.Slide().Rect(100, 100, 200, 120);
+}
+
 TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
   Plexivo p;
   LongPublish run(p);
@@ -334,15 +343,7 @@ TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
 // temporary folders removed, nothing published.
 TEST(PlexivoProgram, TermDuringALongStepEndsTheRunAndCleansUp) {
   Plexivo p;
-  LongPublish run(
-      p,
-      [](ppt::PresentationBuilder& b) {
-        std::string text;
-        for (int i = 1; i <= 4000; ++i) text += (i > 1 ? "\r" : "") + std::to_string(i);
-        b.Slide().TextBox(50, 50, 600, 400, text);
-        b.Slide().Rect(100, 100, 200, 120);
-      },
-      "Publishing slide 1 of 2.");
+  LongPublish run(p, LongStepDeck, "Publishing slide 1 of 2.");
   ASSERT_GT(run.pid, 0);
   ASSERT_THAT(run.text, HasSubstr("Publishing slide 1 of 2.")) << run.text;
   ::kill(run.pid, SIGTERM);
@@ -356,11 +357,13 @@ TEST(PlexivoProgram, TermDuringALongStepEndsTheRunAndCleansUp) {
 
 TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   Plexivo p;
-  LongPublish run(p);
+  // Inside a step that runs long, so the run cannot wind down by itself
+  // before the second signal comes, however busy the machine.
+  LongPublish run(p, LongStepDeck, "Publishing slide 1 of 2.");
   ASSERT_GT(run.pid, 0);
-  ASSERT_THAT(run.text, HasSubstr("Publishing slide 2 of 60.")) << run.text;
+  ASSERT_THAT(run.text, HasSubstr("Publishing slide 1 of 2.")) << run.text;
   // Signals sent together arrive as one: the second comes once the first was
-  // taken, while the run still winds down, and again until it has ended.
+  // taken, while the run is still in its long step, and again until it has ended.
   ::kill(run.pid, SIGINT);
   std::atomic<bool> ended{false};
   std::thread again([&ended, pid = run.pid] {
@@ -377,7 +380,7 @@ TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   ASSERT_TRUE(WIFEXITED(status)) << run.text;
   EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
   EXPECT_THAT(run.text, HasSubstr("plexivo: stopped\n"));
-  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
+  EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 2 of 2.")));
   EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long" / "player.html"));
   // Ended at once, and still without leaving its staging behind.
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
