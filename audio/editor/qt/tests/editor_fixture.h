@@ -47,7 +47,7 @@ inline std::vector<std::int16_t> Tone(int channels, int rate, double seconds, do
   return s;
 }
 
-struct DocSpec {
+struct DocShape {
   int channels = 2;
   int rate = 8000;
   std::vector<double> slideSeconds = {2.0, 3.0, 1.5};
@@ -55,7 +55,7 @@ struct DocSpec {
 
 class EditorDocument {
  public:
-  explicit EditorDocument(const DocSpec& spec = {}) : spec_(spec), root_("taeditor") {
+  explicit EditorDocument(const DocShape& shape = {}) : shape_(shape), root_("taeditor") {
     tracks_ = root_.path() / "narration";
     fs::create_directories(tracks_);
     editorSettings_.SaveSetting("TessalyAudio", "General", "TmpDir0", root_.path().string());
@@ -73,10 +73,10 @@ class EditorDocument {
     audio::EditorState& state_ = session_->State();
     audio::OpenSaveClass files(*store_);
     std::int32_t total = 0;
-    for (std::size_t i = 0; i < spec.slideSeconds.size(); ++i) {
+    for (std::size_t i = 0; i < shape.slideSeconds.size(); ++i) {
       const fs::path track = tracks_ / ("track" + std::to_string(i + 1) + ".wav");
-      WriteWave(track, spec.channels, spec.rate,
-                Tone(spec.channels, spec.rate, spec.slideSeconds[i], 200.0 * (i + 1), 6000 + 3000 * static_cast<int>(i)));
+      WriteWave(track, shape.channels, shape.rate,
+                Tone(shape.channels, shape.rate, shape.slideSeconds[i], 200.0 * (i + 1), 6000 + 3000 * static_cast<int>(i)));
       audio::FileMemoClass part(*store_);
       part.IsTempObject(true);
       if (!files.FileLoadWave(part, track.string())) throw std::runtime_error("load failed");
@@ -86,9 +86,9 @@ class EditorDocument {
         doc_->WavFmtBits(part.WavFmtBits());
       }
       audio::BlockCarrBuffClass l(*store_), r(*store_);
-      part.WaveCollectData(1, part.WavWaveINos(), spec.channels == 2 ? 0 : 1, l, r);
+      part.WaveCollectData(1, part.WavWaveINos(), shape.channels == 2 ? 0 : 1, l, r);
       doc_->IsTempObject(true);
-      if (!doc_->WaveDataInsert(total + 1, spec.channels == 2 ? 0 : 1, std::move(l), std::move(r), "Load", true))
+      if (!doc_->WaveDataInsert(total + 1, shape.channels == 2 ? 0 : 1, std::move(l), std::move(r), "Load", true))
         throw std::runtime_error("insert failed");
       doc_->IsTempObject(false);
       state_.SlideTable.push_back({"Title" + std::to_string(i + 1), track.filename().string(), total + 1});
@@ -106,7 +106,7 @@ class EditorDocument {
   plx::MemorySettingsStore& SharedSettings() { return sharedSettings_; }
   audio::BlockStore& Store() { return *store_; }
   plx::ScriptedPrompter& Prompter() { return prompter_; }
-  int Rate() const { return spec_.rate; }
+  int Rate() const { return shape_.rate; }
   const fs::path& Root() const { return root_.path(); }
   const fs::path& WorkFolder() const { return session_->EditorWorkFolder(); }
   const fs::path& Tracks() const { return tracks_; }
@@ -118,7 +118,7 @@ class EditorDocument {
     audio::MarkerRec m;
     m.Kind = kind;
     m.SlideNo = slide;
-    m.Position = SlideStart(slide) + static_cast<std::int32_t>(std::lround(secondsIntoSlide * spec_.rate));
+    m.Position = SlideStart(slide) + static_cast<std::int32_t>(std::lround(secondsIntoSlide * shape_.rate));
     State().MarkerTable.push_back(m);
   }
 
@@ -130,7 +130,7 @@ class EditorDocument {
   }
 
  private:
-  DocSpec spec_;
+  DocShape shape_;
   plx::TempDir root_;
   fs::path tracks_;
   plx::ScriptedPrompter prompter_;

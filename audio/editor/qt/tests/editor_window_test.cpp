@@ -22,13 +22,13 @@ namespace audio::editor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DocSpec;
+using testing::DocShape;
 using testing::EditorDocument;
 
 struct Window {
   EditorDocument d;
   WaveEditorWindow w;
-  explicit Window(DocSpec spec = DocSpec{2, 8000, {2.0, 3.0, 1.5}}) : d(spec), w(d.Session()) {
+  explicit Window(DocShape shape = DocShape{2, 8000, {2.0, 3.0, 1.5}}) : d(shape), w(d.Session()) {
     w.resize(820, 520);
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -185,7 +185,7 @@ TEST(EditorWindow, ABoundaryIsDraggedOnTheStripAndAMarkerAddedFromItsMenu) {
 }
 
 TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
-  Window t(DocSpec{1, 8000, {1.0}});
+  Window t(DocShape{1, 8000, {1.0}});
   EXPECT_FALSE(t.w.WavePic(2)->isVisible());
   t.w.resize(200, 100);
   QApplication::processEvents();
@@ -195,7 +195,7 @@ TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
 }
 
 TEST(EditorWindow, AFileIsInsertedWhereTheAuthorChoseAndTheViewGrowsByIt) {
-  Window t(DocSpec{1, 8000, {2.0, 2.0, 2.0}});
+  Window t(DocShape{1, 8000, {2.0, 2.0, 2.0}});
   t.w.View().ViewWholeWave = false;
   t.d.State().ViewStartPos = t.d.SlideStart(2) - 1000;
   t.d.State().ViewLength = 8000;
@@ -223,7 +223,7 @@ TEST(EditorWindow, AFileIsInsertedWhereTheAuthorChoseAndTheViewGrowsByIt) {
 }
 
 TEST(EditorWindow, ChangeVolumeScalesTheSelectionAsOneUndoStep) {
-  Window t(DocSpec{1, 8000, {2.0}});
+  Window t(DocShape{1, 8000, {2.0}});
   t.d.State().SelStartPos = 4001;
   t.d.State().SelEndPos = 8000;
   t.w.Refresh_Wave_View();

@@ -10,12 +10,12 @@
 namespace audio::editor {
 namespace {
 
-using testing::DocSpec;
+using testing::DocShape;
 using testing::EditorDocument;
 
 // Three slides of 2, 3 and 1.5 seconds at 8 kHz over 601 pixels.
 struct Strip {
-  EditorDocument d{DocSpec{2, 8000, {2.0, 3.0, 1.5}}};
+  EditorDocument d{DocShape{2, 8000, {2.0, 3.0, 1.5}}};
   WaveViewModel v{d.Session()};
   MarkerStripModel s{v};
   Strip() { v.Normalise(601, 200); }

@@ -14,13 +14,13 @@
 namespace audio::editor {
 namespace {
 
-using testing::DocSpec;
+using testing::DocShape;
 using testing::EditorDocument;
 
 using playdll::testing::ReadRaw;
 
 struct Played {
-  EditorDocument d{DocSpec{1, 8000, {1.0, 1.0, 0.5}}};
+  EditorDocument d{DocShape{1, 8000, {1.0, 1.0, 0.5}}};
   WaveViewModel v{d.Session()};
   PlaybackControl play{v, d.Prompter()};
   std::filesystem::path sink = d.Root() / "sink.raw";
@@ -98,7 +98,7 @@ TEST(Playback, ARangeTooShortIsRefusedAndTheCursorAtTheEndPlaysNothing) {
 }
 
 TEST(Playback, WithoutAServerEveryCommandSaysTheDriverIsOff) {
-  EditorDocument d(DocSpec{1, 8000, {1.0}});
+  EditorDocument d(DocShape{1, 8000, {1.0}});
   WaveViewModel v(d.Session());
   PlaybackControl play(v, d.Prompter());
   play.SoundDriverSwitch(true);

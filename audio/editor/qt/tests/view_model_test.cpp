@@ -7,7 +7,7 @@
 namespace audio::editor {
 namespace {
 
-using testing::DocSpec;
+using testing::DocShape;
 using testing::EditorDocument;
 
 TEST(TimeText, IsWrittenAsTheLabelsShowIt) {
@@ -22,7 +22,7 @@ TEST(TimeText, IsWrittenAsTheLabelsShowIt) {
 struct Long {
   EditorDocument d;
   WaveViewModel v{d.Session()};
-  explicit Long(double seconds = 10.0) : d(DocSpec{1, 44100, {seconds}}) { v.Normalise(801, 201); }
+  explicit Long(double seconds = 10.0) : d(DocShape{1, 44100, {seconds}}) { v.Normalise(801, 201); }
 };
 
 TEST(WaveViewModel, ZoomsInToTheMiddleAndBackOut) {
@@ -204,7 +204,7 @@ TEST(WaveViewModel, SelectionRangeKinds) {
 }
 
 TEST(WaveViewModel, AClickFollowsTheSlideAndTheSlideListMovesTheView) {
-  EditorDocument d(DocSpec{2, 8000, {2.0, 3.0, 1.5}});
+  EditorDocument d(DocShape{2, 8000, {2.0, 3.0, 1.5}});
   WaveViewModel v(d.Session());
   v.Normalise(601, 200);
   v.Press(v.XOf(d.SlideStart(2) + 100));

@@ -10,7 +10,7 @@
 namespace audio::editor {
 namespace {
 
-using testing::DocSpec;
+using testing::DocShape;
 using testing::EditorDocument;
 
 // The peaks of every column, computed from the samples one by one.
@@ -51,7 +51,7 @@ void ExpectClose(const std::vector<ColumnPeak>& got, const std::vector<ColumnPea
 }
 
 TEST(WaveSummary, ColumnsHoldTheSmallestAndLargestSampleOfEveryBlockKind) {
-  EditorDocument d(DocSpec{2, 8000, {4.0, 3.0, 2.0}});
+  EditorDocument d(DocShape{2, 8000, {4.0, 3.0, 2.0}});
   audio::FileMemoClass& doc = d.Doc();
   // Silence in the middle of slide 2, and a louder stretch held in memory.
   audio::BlockCarrBuffClass quietL(d.Store()), quietR(d.Store());
@@ -86,7 +86,7 @@ TEST(WaveSummary, ColumnsHoldTheSmallestAndLargestSampleOfEveryBlockKind) {
 }
 
 TEST(WaveSummary, ZoomedInViewsAreReadSampleBySample) {
-  EditorDocument d(DocSpec{1, 8000, {1.0}});
+  EditorDocument d(DocShape{1, 8000, {1.0}});
   const std::vector<std::int16_t> s = d.Samples(1);
   WaveSummary summary;
   const int width = 400;
@@ -103,7 +103,7 @@ TEST(WaveSummary, ZoomedInViewsAreReadSampleBySample) {
 }
 
 TEST(WaveSummary, AnEditRecomputesOnlyTheBlocksItSplit) {
-  EditorDocument d(DocSpec{1, 8000, {3.0, 3.0, 3.0}});
+  EditorDocument d(DocShape{1, 8000, {3.0, 3.0, 3.0}});
   audio::FileMemoClass& doc = d.Doc();
   WaveSummary summary;
   const int width = 100;
