@@ -27,18 +27,6 @@ constexpr int kSlides = 28;
 constexpr std::int32_t kRate = 44100;
 constexpr std::int64_t kFrames = 30LL * 60 * kRate;  // thirty minutes in all
 
-class QuietPrompter final : public plx::Prompter {
- public:
-  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& r) override {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return {plx::MessageResult::OK, false};
-  }
-  std::optional<std::string> InputBox(const plx::InputBoxRequest&) override { return {}; }
-  std::vector<fs::path> OpenFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> SaveFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest&) override { return {}; }
-};
-
 // The project, made once for every benchmark of the run.
 struct Project {
   Project() : root("audio-editor-bench") {
@@ -82,7 +70,7 @@ struct Project {
   fs::path file;
   plx::MemorySettingsStore settings;
   plx::MemorySettingsStore shared;
-  QuietPrompter prompter;
+  plx::HeadlessPrompter prompter{std::string{}};  // answers by its policy, prints each question
 };
 
 Project& TheProject() {
