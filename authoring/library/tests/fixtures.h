@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/library/library_common.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -60,10 +61,7 @@ inline void WriteFile(const fs::path& p, std::string_view bytes) {
   (void)plx::WriteFileAtomic(p, bytes);
 }
 
-struct World {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct World : authoring::testing::AuthorWorld {
   FaultyFiles files;
   Services services{&settings, &prompter, &files, {}, {}};
   fs::path logos = dir.path() / "Logos";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ppt/tags.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/narration/track_import.h"
 #include "engine/support/folders.h"
 #include "platform/base/paths.h"
@@ -79,22 +80,15 @@ class TestConversions : public AudioConversions {
 };
 
 // A deck of n slides saved as deck.pptx, its narration folder made.
-struct World {
-  plx::TempDir dir{"narration"};
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct World : authoring::testing::DeckWorld {
   TestConversions conversions;
-  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
-  ppt::PresentationPtr deck;
   fs::path file, narration, sources;
 
-  explicit World(int slides) {
-    pptx::InstallFileHandler(*app);
+  explicit World(int slides) : DeckWorld("narration") {
     ppt::PresentationBuilder b(*app);
     for (int i = 0; i < slides; ++i) b.Slide();
-    deck = b.Build();
     file = dir.path() / "deck.pptx";
-    deck->SaveAs(file);
+    UseDeck(b.Build(), file);
     narration = tsy::GetAudioPath(deck.get());
     sources = dir.path() / "sources";
     fs::create_directories(sources);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/publish/ftp_model.h"
 #include "authoring/publish/lms_model.h"
 #include "authoring/publish/publish_model.h"
@@ -155,15 +156,13 @@ class SatellitesDouble final : public SatelliteDialogs {
   plx::Prompter& prompter_;
 };
 
-struct DialogWorld {
+struct DialogWorld : authoring::testing::DeckWorld {
   DialogWorld() {
     setenv("PLX_DATA_DIR", PLX_DATA_BUILD_DIR, 1);
     if (const char* home = std::getenv("HOME")) oldHome = home;
     setenv("HOME", (root.path() / "home").c_str(), 1);
     fs::create_directories(root.path() / "home");
     setenv("XDG_DOCUMENTS_DIR", (root.path() / "home" / "Documents").c_str(), 1);
-    app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
     library.settings = &settings;
     library.addInFolder = [] { return fs::path(PLX_DATA_BUILD_DIR); };
     library.userRoot = [this] { return root.path() / "library"; };
@@ -183,10 +182,7 @@ struct DialogWorld {
     return Use(b.Build(), name);
   }
   ppt::Presentation& Use(ppt::PresentationPtr p, const std::string& name = "deck.pptx") {
-    deck = std::move(p);
-    fs::create_directories(root.path() / "deck");
-    deck->SaveAs(root.path() / "deck" / name);
-    return *deck;
+    return UseDeck(std::move(p), root.path() / "deck" / name);
   }
   // The deck as saved, read back from its file.
   ppt::PresentationPtr Reread() {
@@ -243,13 +239,9 @@ struct DialogWorld {
     return m;
   }
 
-  plx::TempDir root;
+  const plx::TempDir& root = dir;
   std::string oldHome;
-  std::shared_ptr<ppt::Application> app;
-  ppt::PresentationPtr deck;
-  plx::MemorySettingsStore settings;
   plx::MemorySecretStore secrets;
-  plx::ScriptedPrompter prompter;
   LibraryServices library;
   PropertyDialogsDouble properties{settings};
   SatellitesDouble satellites{app, settings, secrets, prompter};

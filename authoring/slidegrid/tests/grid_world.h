@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/slidegrid/model.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -39,12 +40,7 @@ inline void WriteCard(const fs::path& library, const std::string& folder, const 
       << "</GUID>\r\n</PresenterInfo>\r\n";
 }
 
-struct GridWorld {
-  plx::TempDir dir;
-  std::shared_ptr<ppt::Application> app = ppt::Application::Create();
-  ppt::PresentationPtr deck;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct GridWorld : authoring::testing::DeckWorld {
   fs::path presenters = dir.path() / "Presenters";
   fs::path playlists = dir.path() / "Playlists";
 
@@ -62,7 +58,7 @@ struct GridWorld {
       if (!s.noShapes && s.title.empty() && s.objects.empty()) b.Rect(50, 100, 100, 80);
       for (const auto& [name, value] : s.tags) b.slide().Tags().Add(name, value);
     }
-    deck = b.Build();
+    UseDeck(b.Build());
   }
   void Deck(int count) { Deck(std::vector<SlideSpec>(static_cast<std::size_t>(count))); }
 

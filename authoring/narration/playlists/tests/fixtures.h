@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/narration/playlists/playlists_page_model.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -47,10 +48,7 @@ inline void Tone(const fs::path& file, double seconds, int hz, int rate = 44100)
   fs::remove(wav);
 }
 
-struct Library {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Library : authoring::testing::AuthorWorld {
   fs::path library = dir.path() / "Playlists";
   std::vector<std::string> names;  // answers of the name prompt, in order
   std::vector<bool> importing;     // the "please wait" frame shown and hidden
