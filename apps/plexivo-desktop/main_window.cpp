@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -34,6 +35,7 @@
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/render.h"
 #include "platform/ppt/tags.h"
+#include "platform/ui/qt/strings.h"
 
 namespace desktop {
 
@@ -41,7 +43,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using plx::qt::Q;
+
+// A caption of the window's, in the user's language.
+std::string Translated(const char* text) {
+  return QCoreApplication::translate("MainWindow", text).toStdString();
+}
 
 constexpr int kThumbWidth = 160;
 constexpr int kHiddenRole = Qt::UserRole + 1;  // the item's slide is hidden
@@ -74,9 +81,9 @@ std::string TotalDuration(ppt::Presentation& p, plx::SettingsStore& settings) {
 std::string HiddenNote(ppt::Slide& slide) {
   std::string note;
   try {
-    if (slide.SlideShowTransition().Hidden) note = "Hidden in the slide show";
+    if (slide.SlideShowTransition().Hidden) note = Translated("Hidden in the slide show");
     if (ppt::GetTag(slide, plx::names::tag::kHideSlide) == "1")
-      note += std::string(note.empty() ? "" : "; ") + "Hidden in the player";
+      note += std::string(note.empty() ? "" : "; ") + Translated("Hidden in the player");
   } catch (const std::exception& e) {
     plx::Trace("Hidden slide: ", e.what());
   }
@@ -170,32 +177,33 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("&Open...", QKeySequence::Open, this, [this] {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
     if (!AskToSave()) return;
     plx::FileDialogRequest r;
-    r.title = "Open Presentation";
-    r.filters = plx::ParseFileFilters("Presentations (*.pptx)|*.pptx|All Files (*.*)|*.*");
+    r.title = tr("Open Presentation").toStdString();
+    r.filters = plx::ParseFileFilters(
+        tr("Presentations (*.pptx)|*.pptx|All Files (*.*)|*.*").toStdString());
     const auto chosen = host_.Prompter().OpenFile(r);
     if (!chosen.empty()) Open(chosen.front());
   });
-  file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); });
-  file->addAction("Save &As...", QKeySequence::SaveAs, this, [this] {
+  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
+  file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] {
     if (!presentation_) return;
     plx::FileDialogRequest r;
-    r.title = "Save As";
+    r.title = tr("Save As").toStdString();
     r.initialName = presentation_->Name();
-    r.filters = plx::ParseFileFilters("Presentations (*.pptx)|*.pptx");
+    r.filters = plx::ParseFileFilters(tr("Presentations (*.pptx)|*.pptx").toStdString());
     if (auto target = host_.Prompter().SaveFile(r)) SaveAs(*target);
   });
   file->addSeparator();
-  file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
-  QMenu* view = menuBar()->addMenu("&View");
-  view->addAction("Slide &Notes", this, [this] { ShowNotes(); });
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->addAction(tr("Slide &Notes"), this, [this] { ShowNotes(); });
 
   using namespace authoring;
-  commands_ = menuBar()->addMenu("&Tessaly Plexivo");
+  commands_ = menuBar()->addMenu(tr("&Tessaly Plexivo"));
   struct Command {
     const char* text;
     std::string_view dialog;  // empty: nothing here answers the command yet
@@ -280,8 +288,8 @@ void MainWindow::BuildMenus() {
     a->setProperty("command", QString(c.text));
     a->setData(Q(c.dialog));
     if (*c.tip) {
-      a->setToolTip(c.tip);
-      a->setStatusTip(c.tip);
+      a->setToolTip(tr(c.tip));
+      a->setStatusTip(tr(c.tip));
     }
     a->setProperty("marker", Q(c.marker));
     if (!c.run) continue;
@@ -333,7 +341,9 @@ bool MainWindow::Open(const fs::path& file) {
   try {
     opened = app_->PresentationsOpen(fs::absolute(file));
   } catch (const std::exception& e) {
-    Tell("The presentation " + file.string() + " could not be opened: " + e.what());
+    Tell(tr("The presentation %1 could not be opened: %2")
+             .arg(Q(file.string()), Q(e.what()))
+             .toStdString());
     return false;
   }
   if (presentation_) {
@@ -355,14 +365,14 @@ bool MainWindow::Save() {
   if (!presentation_) return false;
   if (presentation_->FullName().empty() || presentation_->Path().empty()) {
     plx::FileDialogRequest r;
-    r.title = "Save As";
+    r.title = tr("Save As").toStdString();
     if (auto target = host_.Prompter().SaveFile(r)) return SaveAs(*target);
     return false;
   }
   try {
     presentation_->Save();
   } catch (const std::exception& e) {
-    Tell("The presentation was not saved: " + std::string(e.what()));
+    Tell(tr("The presentation was not saved: %1").arg(Q(e.what())).toStdString());
     UpdateTitle();  // the unsaved mark stays
     return false;
   }
@@ -375,7 +385,7 @@ bool MainWindow::SaveAs(const fs::path& file) {
   try {
     presentation_->SaveAs(fs::absolute(file));
   } catch (const std::exception& e) {
-    Tell("The presentation was not saved: " + std::string(e.what()));
+    Tell(tr("The presentation was not saved: %1").arg(Q(e.what())).toStdString());
     UpdateTitle();  // the unsaved mark stays
     return false;
   }
@@ -425,7 +435,7 @@ void MainWindow::Refresh() {
       auto* item = new QListWidgetItem(QString::number(i), thumbnails_);
       // A hidden slide is marked as such, with the reason as its tip.
       if (const std::string hidden = HiddenNote(*slide); !hidden.empty()) {
-        item->setText(QString::number(i) + "\n(hidden)");
+        item->setText(QString::number(i) + "\n" + tr("(hidden)"));
         item->setToolTip(Q(hidden));
         item->setData(kHiddenRole, true);
         item->setForeground(QColor(128, 128, 128));
@@ -506,7 +516,7 @@ void MainWindow::UpdateNotes() {
 }
 
 void MainWindow::UpdateTitle() {
-  std::string title = "Tessaly Plexivo";
+  std::string title = tr("Tessaly Plexivo").toStdString();
   if (presentation_) {
     title = presentation_->Name() + (presentation_->Saved() ? "" : " *") + " - " + title;
   }
@@ -516,7 +526,9 @@ void MainWindow::UpdateTitle() {
 bool MainWindow::AskToSave() {
   if (!presentation_ || presentation_->Saved()) return true;
   plx::MessageBoxRequest r;
-  r.text = "Do you want to save the changes you made to " + presentation_->Name() + "?";
+  r.text = tr("Do you want to save the changes you made to %1?")
+               .arg(Q(presentation_->Name()))
+               .toStdString();
   r.buttons = plx::MessageButtons::YesNoCancel;
   r.icon = plx::MessageIcon::Exclamation;
   switch (host_.Prompter().MessageBox(r).button) {
@@ -540,7 +552,7 @@ plx::HRESULT MainWindow::RunNarrationEditor() {
   std::shared_ptr<audioeditor::CallerClass> caller;
   if (const plx::HRESULT hr = plx::CreateObject(audioeditor::kCallerProgId, caller);
       plx::FAILED(hr)) {
-    Tell("The narration editor cannot be started here.");
+    Tell(tr("The narration editor cannot be started here.").toStdString());
     return hr;
   }
   caller->SetProgram(narrationEditor_);
@@ -558,10 +570,11 @@ plx::HRESULT MainWindow::RunNarrationEditor() {
              std::to_string(back.saved) + ", slides " + std::to_string(back.slidesTaken));
   std::string message;
   if (plx::FAILED(hr))
-    message = "The narration editor could not be used: " + caller->LastError() + ".";
+    message =
+        tr("The narration editor could not be used: %1.").arg(Q(caller->LastError())).toStdString();
   if (!back.problems.empty()) {
     if (!message.empty()) message += "\n\n";
-    message += "Taking back the narration:";
+    message += tr("Taking back the narration:").toStdString();
     for (const std::string& line : back.problems) message += "\n" + line;
   }
   if (!message.empty()) Tell(message);
@@ -574,7 +587,7 @@ void MainWindow::SetEditorOpen(bool open) {
   menuBar()->setEnabled(!open);
   if (centralWidget()) centralWidget()->setEnabled(!open);
   if (open) {
-    statusBar()->showMessage("The narration editor is open.");
+    statusBar()->showMessage(tr("The narration editor is open."));
   } else {
     statusBar()->clearMessage();
   }
@@ -582,7 +595,8 @@ void MainWindow::SetEditorOpen(bool open) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (editorOpen_) {
-    Tell("Close the narration editor first: the presentation waits for its narration.");
+    Tell(tr("Close the narration editor first: the presentation waits for its narration.")
+             .toStdString());
     event->ignore();
     return;
   }

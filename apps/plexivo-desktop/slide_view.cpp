@@ -194,7 +194,7 @@ void SlideView::paintEvent(QPaintEvent*) {
   if (!window_ || r.isEmpty()) return;
   if (!hiddenNote_.empty()) {
     // A hidden slide says so in its top left corner.
-    const QString text = "Hidden slide";
+    const QString text = tr("Hidden slide");
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);

@@ -1,5 +1,5 @@
 // The template editor's Colors page: the scheme list of the editor's model
-// (cmbPresets), the frame around the player in the shown scheme's page
+// (schemeBox), the frame around the player in the shown scheme's page
 // background, and "Edit Color Schemes...", which hands the shown scheme to
 // the colour-scheme dialog and makes what it confirms the template's scheme.
 // Plain C++ over the editor's model, the settings and a dialog opener.
@@ -16,7 +16,7 @@ namespace authoring {
 
 // What the page hands the colour-scheme dialog and what comes back.
 struct SchemeDialogRequest {
-  bool large = false;     // frmColorSchemesBig
+  bool large = false;     // largeSchemesDialog
   std::string schemeXML;  // gColorSchemeXML in
 };
 struct SchemeDialogResult {

@@ -1,4 +1,4 @@
-// The "Color Schemes" dialog's model (frmColorSchemes and its large layout):
+// The "Color Schemes" dialog's model (schemesDialog and its large layout):
 // the list of schemes (Default, the template's own, the library's), the
 // player shell that shows the chosen one, the colour panel's edits, saving
 // changed schemes under a name, "New...", OK and Cancel. Plain C++ over the

@@ -91,7 +91,7 @@ class TemplateEditorModel {
   // does not exist shows none). A value past 16 bits switches to no page: -1.
   int StartPage() const;
 
-  // ---- The template list (cmbProfiles) -------------------------------------
+  // ---- The template list (profileBox) -------------------------------------
   void LoadTemplates(std::string_view caption);
   const std::vector<ProfileEntry>& Profiles() const { return profiles_; }
   int SelectedIndex() const { return selected_; }
@@ -118,7 +118,7 @@ class TemplateEditorModel {
   // The save question: 6 saved, 7 not saved, 2 cancel, 0 nothing to save.
   int SaveChangesToLastProfile(bool noPrompt);
 
-  // ---- The colour-scheme list (cmbPresets) --------------------------------
+  // ---- The colour-scheme list (schemeBox) --------------------------------
   void LoadPresets(std::string_view caption);
   const std::vector<std::string>& Presets() const { return presets_; }
   int PresetIndex() const { return presetIndex_; }
@@ -129,7 +129,7 @@ class TemplateEditorModel {
   // The colour-scheme library (GetColorSchemeLibrary).
   ColorSchemeLibrary SchemeLibrary() const;
 
-  // ---- The number boxes (txtTooltipDelay, txtWrapTextMaxChars) ------------
+  // ---- The number boxes (tooltipDelayEdit, wrapLengthEdit) ------------
   // The text the box shows. The template holds the last whole number the box
   // accepted, so a save never writes what is being typed.
   const std::string& NumberText(tsy::templates::TextBox box) const;
@@ -141,7 +141,7 @@ class TemplateEditorModel {
   // least 1, else the author is told why and false comes back (the focus
   // stays). An accepted number is what the box shows from then on.
   bool LeaveNumberBox(tsy::templates::TextBox box);
-  // lstDisplay is about to lose the focus: false, with the message, while no
+  // viewModeList is about to lose the focus: false, with the message, while no
   // view is ticked.
   bool LeaveDisplayList();
 

@@ -213,7 +213,7 @@ TEST(Desktop, TheViewAndTheNotesFollowTheSlideInView) {
   w.Thumbnails()->setCurrentRow(1);
   notes->trigger();
   ASSERT_NE(w.Notes(), nullptr);
-  auto* text = w.Notes()->findChild<QPlainTextEdit*>("txtNotes");
+  auto* text = w.Notes()->findChild<QPlainTextEdit*>("notesEdit");
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->toPlainText().startsWith("Point at the connector"))
       << text->toPlainText().toStdString();

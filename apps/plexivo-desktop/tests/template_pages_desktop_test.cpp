@@ -80,14 +80,14 @@ TEST(DesktopTemplatePages, ATemplateChangedOnEveryPageIsSavedAndReadsBack) {
     ASSERT_EQ(w->windowTitle(), "Player Template Builder: Sales");
     QApplication::setActiveWindow(w);
     // Layout: the logo panel, the long titles wrapped at 25 characters.
-    Child<QCheckBox>(w, "chkPanels0")->click();
-    Child<QRadioButton>(w, "optLongTitles0")->click();
-    auto* wrap = Child<QLineEdit>(w, "txtWrapTextMaxChars");
+    Child<QCheckBox>(w, "logoPanelBox")->click();
+    Child<QRadioButton>(w, "wrapTitlesOption")->click();
+    auto* wrap = Child<QLineEdit>(w, "wrapLengthEdit");
     wrap->selectAll();
     QTest::keyClicks(wrap, "25");
     // Navigation: restricted.
     QTest::mouseClick(w->Frame()->PageButton(1), Qt::LeftButton);
-    Child<QRadioButton>(w, "OptNav1")->click();
+    Child<QRadioButton>(w, "restrictedNavigationOption")->click();
     // Text Labels: the bio button and the exit button's text.
     QTest::mouseClick(w->Frame()->PageButton(2), Qt::LeftButton);
     auto* page = qobject_cast<authoring::TextLabelsPage*>(w->PageWidget(2));
@@ -107,8 +107,8 @@ TEST(DesktopTemplatePages, ATemplateChangedOnEveryPageIsSavedAndReadsBack) {
     // Other: looping, scaled to the browser window.
     otherPage = PageOf(*w, "Other");
     QTest::mouseClick(w->Frame()->PageButton(otherPage), Qt::LeftButton);
-    Child<QCheckBox>(w, "chkLoop")->click();
-    auto* scale = Child<QComboBox>(w, "cmbScale");
+    Child<QCheckBox>(w, "loopBox")->click();
+    auto* scale = Child<QComboBox>(w, "scaleBox");
     scale->setCurrentIndex(0);
     emit scale->activated(0);
     ASSERT_TRUE(w->windowTitle().endsWith('*'));

@@ -100,24 +100,24 @@ AboutDialog::AboutDialog(Host& host, QWidget* owner)
       host_(host),
       agent_(std::filesystem::path(GetSpecialFolderPath(kFolderCommonProgramFiles)) / "libexec" /
              "tessaly-plexivo" / "update-agent") {
-  setWindowTitle("About");
+  setWindowTitle(tr("About"));
   setFixedSize(6315 / kTwipsPerPixel, 4065 / kTwipsPerPixel);
   Paint(*this);
   auto* layout = new QVBoxLayout(this);
   auto* main = new QLabel(this);
-  main->setObjectName("lblMain");
+  main->setObjectName("versionLabel");
   main->setTextFormat(Qt::PlainText);
   main->setWordWrap(true);
   main->setText(Q(host.gVersionText));
   layout->addWidget(main, 1);
   auto* eula = new LinkLabel(
-      "View License Agreement",
+      tr("View License Agreement"),
       [this] {
         LicenceDialog viewer(this);
         viewer.exec();
       },
       this);
-  eula->setObjectName("lblEULA");
+  eula->setObjectName("licenceLink");
   layout->addWidget(eula);
   auto* url = new LinkLabel(
       Q(plx::names::kMakerWebHost),
@@ -126,14 +126,14 @@ AboutDialog::AboutDialog(Host& host, QWidget* owner)
         QDesktopServices::openUrl(QUrl(Q(plx::names::kMakerWebAddress)));
       },
       this);
-  url->setObjectName("lblURL");
+  url->setObjectName("webAddressLink");
   layout->addWidget(url);
   auto* buttons = new QHBoxLayout;
-  auto* update = new QPushButton("Check for updates...", this);
-  update->setObjectName("cmdUpdate");
+  auto* update = new QPushButton(tr("Check for updates..."), this);
+  update->setObjectName("updateButton");
   connect(update, &QPushButton::clicked, this, [this] { LaunchUpdateService(); });
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("cmdOK");
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(update);
@@ -141,8 +141,8 @@ AboutDialog::AboutDialog(Host& host, QWidget* owner)
   buttons->addWidget(ok);
   layout->addLayout(buttons);
   // The trace switch: out of sight, reached only by its access key.
-  auto* trace = new QPushButton("T", this);
-  trace->setObjectName("cmdTrace");
+  auto* trace = new QPushButton(tr("T"), this);
+  trace->setObjectName("traceButton");
   trace->setGeometry(6780 / kTwipsPerPixel, 0, 20, 20);
   connect(trace, &QPushButton::clicked, this, [this] { ToggleTrace(); });
   // Its access key works wherever the focus is, though the button is out of sight.
@@ -153,10 +153,12 @@ AboutDialog::AboutDialog(Host& host, QWidget* owner)
 void AboutDialog::ToggleTrace() {
   if (Option(host_, plx::names::key::kTrace, "0") != "0") {
     SaveOption(host_, plx::names::key::kTrace, "0");
-    Message(host_, "Tessaly Plexivo publish engine log turned off.", plx::MessageIcon::Information);
+    Message(host_, tr("Tessaly Plexivo publish engine log turned off.").toStdString(),
+            plx::MessageIcon::Information);
   } else {
     SaveOption(host_, plx::names::key::kTrace, "1");
-    Message(host_, "Tessaly Plexivo publish engine log turned on.", plx::MessageIcon::Information);
+    Message(host_, tr("Tessaly Plexivo publish engine log turned on.").toStdString(),
+            plx::MessageIcon::Information);
   }
 }
 
@@ -165,7 +167,8 @@ void AboutDialog::LaunchUpdateService() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(agent, ec)) {
     // No agent is no fault: this build comes without an update service.
-    Message(host_, std::string(kNoUpdateService), plx::MessageIcon::Information);
+    Message(host_, tr(std::string(kNoUpdateService).c_str()).toStdString(),
+            plx::MessageIcon::Information);
     return;
   }
   const std::string guid =
@@ -176,30 +179,30 @@ void AboutDialog::LaunchUpdateService() {
 }
 
 LicenceDialog::LicenceDialog(QWidget* owner) : QDialog(owner) {
-  setWindowTitle("EULA");
+  setWindowTitle(tr("EULA"));
   setFixedSize(7815 / kTwipsPerPixel, 7140 / kTwipsPerPixel);
   Paint(*this);
   auto* text = new QPlainTextEdit(this);
-  text->setObjectName("UniText1");
+  text->setObjectName("licenceText");
   text->setReadOnly(true);
   text->setPlainText(Q(kLicence));
   text->setGeometry(60 / kTwipsPerPixel, 60 / kTwipsPerPixel, 7635 / kTwipsPerPixel,
                     6435 / kTwipsPerPixel);
   text->moveCursor(QTextCursor::Start);
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("OKButton");
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName("okButton");
   ok->setGeometry(6480 / kTwipsPerPixel, 6660 / kTwipsPerPixel, 1200 / kTwipsPerPixel,
                   375 / kTwipsPerPixel);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 NotesWindow::NotesWindow(Host& host, QWidget* owner) : QDialog(owner, Qt::Tool), host_(host) {
-  setWindowTitle("Slide notes");
+  setWindowTitle(tr("Slide notes"));
   QFont f("Tahoma");
   f.setPointSize(8);
   setFont(f);
   text_ = new QPlainTextEdit(this);
-  text_->setObjectName("txtNotes");
+  text_->setObjectName("notesEdit");
   text_->setReadOnly(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -20,7 +20,7 @@ using plx::qt::Q;
 
 ProgressWindow::ProgressWindow(QWidget* owner)
     : QDialog(owner), message_(new QLabel(this)), bar_(new QProgressBar(this)) {
-  setWindowTitle("Initializing");
+  setWindowTitle(tr("Initializing"));
   setModal(false);
   message_->setObjectName("lblMsg");
   message_->setTextFormat(Qt::PlainText);

@@ -26,26 +26,26 @@ ColorPage::ColorPage(TemplateEditorWindow& window, ColorSchemeDialogServices ser
       window_(window),
       services_(std::move(services)),
       presets_(new QComboBox(this)),
-      schemes_(new QPushButton("Edit Color &Schemes...", this)),
+      schemes_(new QPushButton(tr("Edit Color &Schemes..."), this)),
       frame_(new QFrame(this)),
       background_(new QWidget(frame_)) {
   setObjectName("ColorsPage");
   model_ = std::make_unique<ColorPageModel>(window.Model(), *this, services_.settings);
-  auto* heading = new QLabel("Color Schemes", this);
+  auto* heading = new QLabel(tr("Color Schemes"), this);
   QFont bold = heading->font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.3);
   heading->setFont(bold);
-  auto* label = new QLabel("&Color scheme:", this);
-  label->setObjectName("lblSelCS");
+  auto* label = new QLabel(tr("&Color scheme:"), this);
+  label->setObjectName("schemeLabel");
   label->setBuddy(presets_);
-  presets_->setObjectName("cmbPresets");
+  presets_->setObjectName("schemeBox");
   presets_->setMinimumWidth(220);
-  schemes_->setObjectName("cmdSchemes");
+  schemes_->setObjectName("editSchemesButton");
   schemes_->setAutoDefault(false);
-  frame_->setObjectName("FrameCS");
+  frame_->setObjectName("schemeFrame");
   frame_->setFrameShape(QFrame::StyledPanel);
-  background_->setObjectName("pictBG");
+  background_->setObjectName("schemeBackground");
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(presets_, 1);

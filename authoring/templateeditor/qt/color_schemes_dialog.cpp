@@ -36,23 +36,23 @@ ColorSchemesDialog::ColorSchemesDialog(ColorSchemeDialogServices services, const
                                        QWidget* parent)
     : QDialog(parent),
       large_(options.large),
-      label_(new QLabel("Select a color scheme:", this)),
+      label_(new QLabel(tr("Select a color scheme:"), this)),
       presets_(new QComboBox(this)),
-      new_(new QPushButton("New...", this)),
-      ok_(new QPushButton("OK", this)),
-      cancel_(new QPushButton("Cancel", this)),
+      new_(new QPushButton(tr("New..."), this)),
+      ok_(new QPushButton(tr("OK"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)),
       frame_(new QFrame(this)),
       background_(new QWidget(frame_)),
       preview_(new PreviewPane(background_)),
       panelArea_(new QScrollArea(frame_)),
       panel_(new ColorPanel) {
   const Layout& l = large_ ? kLarge : kNormal;
-  setObjectName(large_ ? "frmColorSchemesBig" : "frmColorSchemes");
-  setWindowTitle("Color Schemes");
+  setObjectName(large_ ? "largeSchemesDialog" : "schemesDialog");
+  setWindowTitle(tr("Color Schemes"));
   setFont(QFont("Tahoma", 8));
   setFixedSize(l.client);
   Paint(this, kFace);
-  label_->setObjectName("lblSelCS");
+  label_->setObjectName("schemeLabel");
   label_->move(8, 12);
   // The caption fits left of the list even where Tahoma is not installed.
   QFont caption = label_->font();
@@ -60,11 +60,11 @@ ColorSchemesDialog::ColorSchemesDialog(ColorSchemeDialogServices services, const
     caption.setPointSizeF(caption.pointSizeF() - 0.25);
   label_->setFont(caption);
   label_->adjustSize();
-  presets_->setObjectName("cmbPresets");
+  presets_->setObjectName("schemeBox");
   presets_->setGeometry(116, 8, l.comboWidth, 22);
-  new_->setObjectName("cmdNew");
-  ok_->setObjectName("OKButton");
-  cancel_->setObjectName("CancelButton");
+  new_->setObjectName("newButton");
+  ok_->setObjectName("okButton");
+  cancel_->setObjectName("cancelButton");
   int left = l.buttonsLeft;
   for (QPushButton* b : {new_, ok_, cancel_}) {
     b->setGeometry(left, 6, 80, 25);
@@ -72,11 +72,11 @@ ColorSchemesDialog::ColorSchemesDialog(ColorSchemeDialogServices services, const
     Paint(b, kFace);
     left += b == new_ ? 104 : 84;
   }
-  frame_->setObjectName("FrameCS");
+  frame_->setObjectName("schemeFrame");
   frame_->setGeometry(4, 36, l.frame.width(), l.frame.height());
   frame_->setFrameShape(QFrame::StyledPanel);
   Paint(frame_, kFace);
-  background_->setObjectName("pictBG");
+  background_->setObjectName("schemeBackground");
   Paint(background_, Qt::black);
   auto* around = new QHBoxLayout(background_);
   around->setContentsMargins(8, 8, 8, 8);

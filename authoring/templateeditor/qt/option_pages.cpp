@@ -225,38 +225,38 @@ LayoutPage::LayoutPage(TemplateEditorModel& model, std::function<void()> changed
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 4, 12, 12);
 
-  layout->addWidget(Heading("View Modes"));
-  QListWidget* display = AddCheckList(List::Display, "lstDisplay");
+  layout->addWidget(Heading(tr("View Modes")));
+  QListWidget* display = AddCheckList(List::Display, "viewModeList");
   display->setFixedSize(200, 64);
   display->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   WatchLeave(display, [this] { return model_.LeaveDisplayList(); });
-  QPushButton* startView =
-      AddButton("Set As Starting View", "cmdDisplayDefault", [this] { T().PressDisplayDefault(); });
+  QPushButton* startView = AddButton(tr("Set As Starting View"), "startingViewButton",
+                                     [this] { T().PressDisplayDefault(); });
   auto* views = Row({display, startView});
   views->setAlignment(startView, Qt::AlignTop);
   layout->addLayout(views);
 
-  layout->addWidget(Heading("Panels"));
-  layout->addWidget(AddCheck("Display lo&go panel", Check::Panel0, "chkPanels0"));
-  layout->addWidget(AddCheck("Display &presenter panel", Check::Panel1, "chkPanels1"));
-  layout->addWidget(AddCheck("Display &navigation panel", Check::Panel5, "chkPanels5"));
+  layout->addWidget(Heading(tr("Panels")));
+  layout->addWidget(AddCheck(tr("Display lo&go panel"), Check::Panel0, "logoPanelBox"));
+  layout->addWidget(AddCheck(tr("Display &presenter panel"), Check::Panel1, "presenterPanelBox"));
+  layout->addWidget(AddCheck(tr("Display &navigation panel"), Check::Panel5, "navigationPanelBox"));
 
-  layout->addWidget(Heading("Navigation Tabs"));
-  QListWidget* tabs = AddCheckList(List::Tabs, "lstTabs");
+  layout->addWidget(Heading(tr("Navigation Tabs")));
+  QListWidget* tabs = AddCheckList(List::Tabs, "tabList");
   tabs->setFixedSize(200, 80);
   tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPushButton* up =
-      AddButton(QString::fromUtf8("\u25B2"), "cmdMoveUp", [this] { T().MoveTab(true); });
+      AddButton(QString::fromUtf8("\u25B2"), "tabUpButton", [this] { T().MoveTab(true); });
   QPushButton* down =
-      AddButton(QString::fromUtf8("\u25BC"), "cmdMoveDown", [this] { T().MoveTab(false); });
+      AddButton(QString::fromUtf8("\u25BC"), "tabDownButton", [this] { T().MoveTab(false); });
   QPushButton* makeDefault =
-      AddButton("Set As Starting Tab", "cmdMakeDefault", [this] { T().PressMakeDefault(); });
+      AddButton(tr("Set As Starting Tab"), "startingTabButton", [this] { T().PressMakeDefault(); });
   for (QPushButton* b : {up, down}) b->setFixedWidth(28);
   auto* tabButtons = new QVBoxLayout;
   tabButtons->addWidget(up);
   tabButtons->addWidget(down);
   tabButtons->addWidget(makeDefault);
-  tabButtons->addWidget(Text("Set order of tabs", this));
+  tabButtons->addWidget(Text(tr("Set order of tabs"), this));
   tabButtons->addStretch(1);
   auto* tabRow = new QHBoxLayout;
   tabRow->addWidget(tabs);
@@ -268,38 +268,39 @@ LayoutPage::LayoutPage(TemplateEditorModel& model, std::function<void()> changed
   };
   AddRead(readButtons);
 
-  layout->addWidget(Heading("Toolbar Menu"));
-  layout->addWidget(AddCheck("Enable &attachments tool", Check::Toolbars0, "chkToolbars0"));
-  layout->addWidget(AddCheck("Enable &bookmark tool", Check::Toolbars1, "chkToolbars1"));
-  layout->addWidget(AddCheck("Enable send &link tool", Check::Toolbars2, "chkToolbars2"));
-  layout->addWidget(AddCheck("Enable e&xit tool", Check::Toolbars3, "chkToolbars3"));
-
-  layout->addWidget(Heading("Player Controls"));
-  layout->addWidget(AddCheck("Display &volume control", Check::PControls0, "ChkPControls0"));
+  layout->addWidget(Heading(tr("Toolbar Menu")));
   layout->addWidget(
-      AddCheck("Display &forward/back/pause controller", Check::PControls1, "ChkPControls1"));
-  layout->addWidget(AddCheck("Display &seekbar", Check::PControls2, "ChkPControls2"));
-  layout->addWidget(
-      AddCheck("Allow user to seek within seekbar", Check::PControls3, "ChkPControls3"));
+      AddCheck(tr("Enable &attachments tool"), Check::Toolbars0, "attachmentsToolBox"));
+  layout->addWidget(AddCheck(tr("Enable &bookmark tool"), Check::Toolbars1, "bookmarkToolBox"));
+  layout->addWidget(AddCheck(tr("Enable send &link tool"), Check::Toolbars2, "sendLinkToolBox"));
+  layout->addWidget(AddCheck(tr("Enable e&xit tool"), Check::Toolbars3, "exitToolBox"));
 
-  layout->addWidget(Heading("Slide Titles"));
-  layout->addWidget(Text("For long slide titles:", this));
+  layout->addWidget(Heading(tr("Player Controls")));
+  layout->addWidget(AddCheck(tr("Display &volume control"), Check::PControls0, "volumeControlBox"));
+  layout->addWidget(
+      AddCheck(tr("Display &forward/back/pause controller"), Check::PControls1, "controllerBox"));
+  layout->addWidget(AddCheck(tr("Display &seekbar"), Check::PControls2, "seekbarBox"));
+  layout->addWidget(
+      AddCheck(tr("Allow user to seek within seekbar"), Check::PControls3, "seekWithinBox"));
+
+  layout->addWidget(Heading(tr("Slide Titles")));
+  layout->addWidget(Text(tr("For long slide titles:"), this));
   auto longTitles = [this] { return T().Selected(Options::LongTitles); };
-  QLineEdit* wrap = AddNumberBox(TextBox::WrapTextMaxChars, "txtWrapTextMaxChars");
-  QLineEdit* delay = AddNumberBox(TextBox::TooltipDelay, "txtTooltipDelay");
+  QLineEdit* wrap = AddNumberBox(TextBox::WrapTextMaxChars, "wrapLengthEdit");
+  QLineEdit* delay = AddNumberBox(TextBox::TooltipDelay, "tooltipDelayEdit");
   // The caption's blank gap holds the number box: option, box, the rest.
   auto choose = [this](int index, QLineEdit* box) {
     T().SelectOption(Options::LongTitles, index);
     if (window()->isVisible()) QTimer::singleShot(0, box, [box] { box->setFocus(); });
   };
-  QRadioButton* wrapOption = AddOption("Wrap title up to a maximum of", "optLongTitles0", 0,
+  QRadioButton* wrapOption = AddOption(tr("Wrap title up to a maximum of"), "wrapTitlesOption", 0,
                                        longTitles, [choose, wrap] { choose(0, wrap); });
-  QRadioButton* tipOption = AddOption("Display tooltip after", "optLongTitles1", 1, longTitles,
-                                      [choose, delay] { choose(1, delay); });
-  layout->addLayout(Row({wrapOption, wrap, Text("characters", this)}));
-  layout->addLayout(Row({tipOption, delay, Text("seconds", this)}));
-  layout->addWidget(AddCheck("Display slide numbers in &navigation tabs", Check::ShowSlideNumber,
-                             "chkShowSlideNumber"));
+  QRadioButton* tipOption = AddOption(tr("Display tooltip after"), "tooltipTitlesOption", 1,
+                                      longTitles, [choose, delay] { choose(1, delay); });
+  layout->addLayout(Row({wrapOption, wrap, Text(tr("characters"), this)}));
+  layout->addLayout(Row({tipOption, delay, Text(tr("seconds"), this)}));
+  layout->addWidget(AddCheck(tr("Display slide numbers in &navigation tabs"),
+                             Check::ShowSlideNumber, "slideNumbersBox"));
   layout->addStretch(1);
 }
 
@@ -312,44 +313,48 @@ NavigationPage::NavigationPage(TemplateEditorModel& model, std::function<void()>
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 4, 12, 12);
   // An option group whose hidden list holds the choice.
-  auto group = [this, layout](Options options, Combo holder, const char* prefix,
+  auto group = [this, layout](Options options, Combo holder,
+                              const std::array<const char*, 3>& names,
                               const std::array<const char*, 3>& captions, QLabel* label) {
     if (label) layout->addWidget(label);
     QRadioButton* first = nullptr;
     for (int i = 0; i < 3; ++i) {
-      const QByteArray name = QByteArray(prefix) + QByteArray::number(i);
+      const auto at = static_cast<std::size_t>(i);
       QRadioButton* option = AddOption(
-          captions[static_cast<std::size_t>(i)], name.constData(), i,
-          [this, holder] { return T().ComboIndex(holder); },
+          tr(captions[at]), names[at], i, [this, holder] { return T().ComboIndex(holder); },
           [this, options, i] { T().SelectOption(options, i); });
       if (!first) first = option;
       layout->addWidget(option);
     }
     if (label) label->setBuddy(first);
   };
-  layout->addWidget(Heading("Navigation Restrictions"));
-  group(Options::Nav, Combo::Flow, "OptNav",
-        {"Locked - user cannot change slides",
-         "Restricted - user can view only current and previous slides",
-         "Free - user can view slides in any order"},
-        Text("User navigation is:", this));
-  layout->addWidget(Heading("Level Expansion Settings"));
-  group(Options::Expand, Combo::ExpandMode, "optExpand",
-        {"Expand level when the user is inside level", "Expand level when the user reaches heading",
-         "Don't automatically expand level "},
-        Text("E&xpand behavior:", this));
-  group(Options::Lock, Combo::LockedMode, "OptLock",
-        {"The level cannot be expanded until the user is inside the level",
-         "The level cannot be expanded until the user reaches the heading",
-         "Levels can be expanded any time"},
-        Text("Expand &restrictions:", this));
-  layout->addWidget(Heading("Miscellaneous"));
+  layout->addWidget(Heading(tr("Navigation Restrictions")));
+  group(Options::Nav, Combo::Flow,
+        {"lockedNavigationOption", "restrictedNavigationOption", "freeNavigationOption"},
+        {QT_TR_NOOP("Locked - user cannot change slides"),
+         QT_TR_NOOP("Restricted - user can view only current and previous slides"),
+         QT_TR_NOOP("Free - user can view slides in any order")},
+        Text(tr("User navigation is:"), this));
+  layout->addWidget(Heading(tr("Level Expansion Settings")));
+  group(Options::Expand, Combo::ExpandMode,
+        {"expandInsideOption", "expandAtHeadingOption", "expandNeverOption"},
+        {QT_TR_NOOP("Expand level when the user is inside level"),
+         QT_TR_NOOP("Expand level when the user reaches heading"),
+         QT_TR_NOOP("Don't automatically expand level ")},
+        Text(tr("E&xpand behavior:"), this));
+  group(Options::Lock, Combo::LockedMode,
+        {"lockUntilInsideOption", "lockUntilHeadingOption", "lockNeverOption"},
+        {QT_TR_NOOP("The level cannot be expanded until the user is inside the level"),
+         QT_TR_NOOP("The level cannot be expanded until the user reaches the heading"),
+         QT_TR_NOOP("Levels can be expanded any time")},
+        Text(tr("Expand &restrictions:"), this));
+  layout->addWidget(Heading(tr("Miscellaneous")));
   layout->addWidget(
-      AddCheck("Enable &keyboard shortcuts", Check::EnableShortcuts, "chkEnableShortcuts"));
-  layout->addWidget(AddCheck("Automatically &scroll navigation to keep up with presentation",
-                             Check::AutoScroll, "chkAutoScroll"));
+      AddCheck(tr("Enable &keyboard shortcuts"), Check::EnableShortcuts, "shortcutsBox"));
+  layout->addWidget(AddCheck(tr("Automatically &scroll navigation to keep up with presentation"),
+                             Check::AutoScroll, "autoScrollBox"));
   layout->addWidget(
-      AddCheck("&Prompt to resume on presentation restart", Check::Resume, "chkResume"));
+      AddCheck(tr("&Prompt to resume on presentation restart"), Check::Resume, "resumePromptBox"));
   layout->addStretch(1);
 }
 
@@ -360,32 +365,32 @@ OtherPage::OtherPage(TemplateEditorModel& model, std::function<void()> changed, 
   setObjectName("OtherPage");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 4, 12, 12);
-  layout->addWidget(Heading("Browser Window Settings"));
-  QComboBox* size = AddCombo(Combo::BrowserSize,
-                             {"Display at user's current browser size",
-                              "Resize browser to optimal size", "Resize browser to fill screen"},
-                             "cmbBrowserSize");
-  QComboBox* scale =
-      AddCombo(Combo::Scale,
-               {"Scale presentation to fill browser window", "Lock presentation at optimal size"},
-               "cmbScale");
-  layout->addLayout(Row({Text("&Browser size:", this, size), size}));
-  layout->addLayout(Row({Text("Presentation &size:", this, scale), scale}));
-  layout->addWidget(AddCheck("Launch presentation in new window (creates launch page) ",
-                             Check::Launch, "chkLaunch"));
-  layout->addWidget(AddCheck("Allow user to &resize browser", Check::Resize, "chkResize"));
+  layout->addWidget(Heading(tr("Browser Window Settings")));
+  QComboBox* size =
+      AddCombo(Combo::BrowserSize,
+               {tr("Display at user's current browser size"), tr("Resize browser to optimal size"),
+                tr("Resize browser to fill screen")},
+               "browserSizeBox");
+  QComboBox* scale = AddCombo(
+      Combo::Scale,
+      {tr("Scale presentation to fill browser window"), tr("Lock presentation at optimal size")},
+      "scaleBox");
+  layout->addLayout(Row({Text(tr("&Browser size:"), this, size), size}));
+  layout->addLayout(Row({Text(tr("Presentation &size:"), this, scale), scale}));
+  layout->addWidget(AddCheck(tr("Launch presentation in new window (creates launch page) "),
+                             Check::Launch, "newWindowBox"));
+  layout->addWidget(AddCheck(tr("Allow user to &resize browser"), Check::Resize, "resizeBox"));
+  layout->addWidget(AddCheck(tr("Display window with no browser controls"), Check::NoCtrls,
+                             "noBrowserControlsBox"));
+  layout->addWidget(Heading(tr("Other")));
   layout->addWidget(
-      AddCheck("Display window with no browser controls", Check::NoCtrls, "chkNoCtrls"));
-  layout->addWidget(Heading("Other"));
+      AddCheck(tr("Display &elapsed and total presentation time"), Check::ShowTime, "showTimeBox"));
+  layout->addWidget(AddCheck(tr("&Loop presentation"), Check::Loop, "loopBox"));
+  layout->addWidget(AddCheck(tr("Display powered-by logo"), Check::PanelPoweredBy, "poweredByBox"));
   layout->addWidget(
-      AddCheck("Display &elapsed and total presentation time", Check::ShowTime, "chkShowTime"));
-  layout->addWidget(AddCheck("&Loop presentation", Check::Loop, "chkLoop"));
-  layout->addWidget(
-      AddCheck("Display powered-by logo", Check::PanelPoweredBy, "chkPanelPoweredBy"));
-  layout->addWidget(
-      AddCheck("Show slide &notes button at bottom", Check::PanelSlideNotes, "chkPanelSlideNotes"));
-  layout->addWidget(AddCheck("Open slide notes when presentation &starts", Check::NotesAutoOpen,
-                             "chkNotesAutoOpen"));
+      AddCheck(tr("Show slide &notes button at bottom"), Check::PanelSlideNotes, "notesButtonBox"));
+  layout->addWidget(AddCheck(tr("Open slide notes when presentation &starts"), Check::NotesAutoOpen,
+                             "notesOpenBox"));
   layout->addStretch(1);
 }
 

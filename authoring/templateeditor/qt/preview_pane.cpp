@@ -22,7 +22,7 @@ PreviewPane::PreviewPane(QWidget* parent)
   placeholder_->setAlignment(Qt::AlignCenter);
   placeholder_->setWordWrap(true);
   placeholder_->setFrameShape(QFrame::StyledPanel);
-  placeholder_->setText("Player preview");
+  placeholder_->setText(tr("Player preview"));
   layout->addWidget(placeholder_);
   layout->addWidget(view_);
   // The view is on screen from the start: a page that is not shown does not
@@ -34,7 +34,7 @@ PreviewPane::PreviewPane(QWidget* parent)
   });
   connect(view_, &plx::FlashView::Failed, this, [this](const QString& why) {
     view_->hide();
-    placeholder_->setText(QString("Player preview\n%1").arg(why));
+    placeholder_->setText(tr("Player preview\n%1").arg(why));
     placeholder_->show();
     if (onPlayerEvent) onPlayerEvent(PlayerEvent::CannotPlay);
   });
@@ -47,7 +47,7 @@ void PreviewPane::LoadPlayer(const std::filesystem::path& movie) {
   movie_ = movie;
   ++loads_;
   placeholder_->setText(
-      QString("Player preview\n%1").arg(QString::fromStdString(movie.filename().string())));
+      tr("Player preview\n%1").arg(QString::fromStdString(movie.filename().string())));
   placeholder_->hide();
   view_->show();
   // A view that is not on screen does not start its page: the player starts
@@ -81,7 +81,6 @@ void PreviewPane::SetColorXML(const std::string& xml) {
 }
 
 void PreviewPane::ReColorize() {
-  ++recolorings_;
   view_->CallLabel("ReColorize");
 }
 

@@ -38,7 +38,6 @@ class PreviewPane : public QWidget, public PlayerPreview {
   // What the pane was last asked (tests).
   const std::filesystem::path& Movie() const { return movie_; }
   const std::string& ColorXML() const { return colorXML_; }
-  int Recolorings() const { return recolorings_; }
   int PlayerLoads() const { return loads_; }
   plx::FlashView* View() const { return view_; }
 
@@ -52,7 +51,6 @@ class PreviewPane : public QWidget, public PlayerPreview {
   plx::FlashView* view_;
   std::filesystem::path movie_;
   std::string colorXML_;
-  int recolorings_ = 0;
   int loads_ = 0;
   bool loadPending_ = false;  // asked while hidden: the player starts when shown
 };

@@ -54,10 +54,10 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
       profiles_(new QComboBox(this)),
       file_(new QToolButton(this)),
       fileMenu_(new QMenu(this)),
-      previewButton_(new QPushButton("&Preview...", this)),
-      close_(new QPushButton("Close", this)) {
+      previewButton_(new QPushButton(tr("&Preview..."), this)),
+      close_(new QPushButton(tr("Close"), this)) {
   setObjectName("frmPlayerTemplate");
-  setWindowTitle("Player template:");
+  setWindowTitle(tr("Player template:"));
   services.preview = preview_;
   ColorSchemeDialogServices schemeServices;  // the editor's own, without a player
   static_cast<DialogServices&>(schemeServices) = services;
@@ -65,15 +65,15 @@ TemplateEditorWindow::TemplateEditorWindow(TemplateEditorServices services, QWid
   model_ = std::make_unique<TemplateEditorModel>(std::move(services));
 
   frame_->setObjectName("PageFrame");
-  profiles_->setObjectName("cmbProfiles");
-  profiles_->setToolTip("Active player template");
+  profiles_->setObjectName("profileBox");
+  profiles_->setToolTip(tr("Active player template"));
   profiles_->setMinimumWidth(260);
-  file_->setObjectName("cmdFile");
-  file_->setText("File...");
+  file_->setObjectName("fileButton");
+  file_->setText(tr("File..."));
   file_->setPopupMode(QToolButton::InstantPopup);
   file_->setMenu(fileMenu_);
-  previewButton_->setObjectName("cmdPreview");
-  close_->setObjectName("cmdOK");
+  previewButton_->setObjectName("previewButton");
+  close_->setObjectName("closeButton");
   close_->setAutoDefault(false);
   previewButton_->setAutoDefault(false);
 
@@ -161,8 +161,9 @@ int TemplateEditorWindow::AddPage(const QString& title, QWidget* page) {
   options.header = title.toUpper();
   if (rank < static_cast<int>(kPages.size())) {
     const PageText& text = kPages[static_cast<std::size_t>(rank)];
-    options.header = text.header;
-    options.description = text.description;
+    options.label = tr(text.label);
+    options.header = tr(text.header);
+    options.description = tr(text.description);
     options.scroll = text.scroll;
   }
   frame_->AddPage(options, page, at);
@@ -210,19 +211,19 @@ void TemplateEditorWindow::Refresh() {
 void TemplateEditorWindow::BuildFileMenu() {
   fileMenu_->clear();
   const TemplateEditorModel::FileMenuState state = model_->FileMenu();
-  fileMenu_->addAction("New...", this, [this] { model_->New(); });
-  QMenu* existing = fileMenu_->addMenu("New from existing");
+  fileMenu_->addAction(tr("New..."), this, [this] { model_->New(); });
+  QMenu* existing = fileMenu_->addMenu(tr("New from existing"));
   if (state.fromExisting.empty()) {
-    existing->addAction("No templates are available")->setEnabled(false);
+    existing->addAction(tr("No templates are available"))->setEnabled(false);
   }
   for (std::size_t i = 0; i < state.fromExisting.size(); ++i) {
     existing->addAction(Q(state.fromExisting[i]), this, [this, i] { model_->NewFromExisting(i); });
   }
   fileMenu_->addSeparator();
-  fileMenu_->addAction("&Save", this, [this] { model_->Save(); })->setEnabled(state.save);
-  fileMenu_->addAction("Save &As...", this, [this] { model_->SaveAs(); });
+  fileMenu_->addAction(tr("&Save"), this, [this] { model_->Save(); })->setEnabled(state.save);
+  fileMenu_->addAction(tr("Save &As..."), this, [this] { model_->SaveAs(); });
   fileMenu_->addSeparator();
-  fileMenu_->addAction("Delete", this, [this] { model_->Delete(); })->setEnabled(state.del);
+  fileMenu_->addAction(tr("Delete"), this, [this] { model_->Delete(); })->setEnabled(state.del);
 }
 
 TemplateEditorServices HostTemplateEditorServices(Host& host) {

@@ -102,8 +102,8 @@ QVariant CustomTextTable::data(const QModelIndex& index, int role) const {
 QVariant CustomTextTable::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {
-    if (section == 1) return QStringLiteral("Buttons/Messages");
-    if (section == 2) return QStringLiteral("Custom text");
+    if (section == 1) return tr("Buttons/Messages");
+    if (section == 2) return tr("Custom text");
     return QString();
   }
   if (role == Qt::FontRole) {
@@ -138,7 +138,7 @@ CustomTextDelegate::CustomTextDelegate(QTableView* view, CustomTextTable* table)
 QWidget* CustomTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                           const QModelIndex& index) const {
   auto* editor = new QLineEdit(parent);
-  editor->setObjectName("txtInput");
+  editor->setObjectName("cellEditor");
   // Texts longer than Qt's default limit of 32,767 characters stay whole.
   editor->setMaxLength(std::numeric_limits<int>::max());
   editor->setFrame(false);
@@ -236,9 +236,9 @@ TextLabelsPage::TextLabelsPage(TemplateEditorModel& model, const plx::SettingsSt
   setObjectName("TextLabelsPage");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
-  auto* heading = new QLabel("Click a cell to enter custom text.", this);
+  auto* heading = new QLabel(tr("Click a cell to enter custom text."), this);
   layout->addWidget(heading);
-  grid_->setObjectName("FlexG");
+  grid_->setObjectName("labelGrid");
   grid_->setModel(table_);
   grid_->setItemDelegate(delegate_);
   grid_->verticalHeader()->hide();

@@ -34,7 +34,6 @@ class CustomTextTable : public QAbstractTableModel {
   // The author left a cell editor without typing: still a change of the page.
   void Touch();
   const CustomTextRows& Rows() const { return rows_; }
-  QString ValueFont() const { return valueFont_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -81,8 +81,8 @@ TEST_F(ColorWidgets, BothLayoutsPlaceTheirControlsAsTheFormsDo) {
     int newLeft;
     QRect frame;
   } rows[] = {
-      {false, "frmColorSchemes", {743, 532}, 345, 468, {4, 36, 733, 493}},
-      {true, "frmColorSchemesBig", {1002, 698}, 601, 724, {4, 36, 995, 661}},
+      {false, "schemesDialog", {743, 532}, 345, 468, {4, 36, 733, 493}},
+      {true, "largeSchemesDialog", {1002, 698}, 601, 724, {4, 36, 995, 661}},
   };
   for (const auto& r : rows) {
     ColorSchemesDialog::Options options;
@@ -99,7 +99,7 @@ TEST_F(ColorWidgets, BothLayoutsPlaceTheirControlsAsTheFormsDo) {
     EXPECT_EQ(d.NewButton()->geometry(), QRect(r.newLeft, 6, 80, 25));
     EXPECT_EQ(d.OkButton()->geometry(), QRect(r.newLeft + 104, 6, 80, 25));
     EXPECT_EQ(d.CancelButton()->geometry(), QRect(r.newLeft + 188, 6, 80, 25));
-    EXPECT_EQ(d.findChild<QFrame*>("FrameCS")->geometry(), r.frame);
+    EXPECT_EQ(d.findChild<QFrame*>("schemeFrame")->geometry(), r.frame);
     EXPECT_EQ(Window(&d), QColor(233, 233, 233));
     EXPECT_EQ(Items(d.Presets()),
               (QStringList{"Default", "Scheme currently assigned to template: charcoal", "charcoal",
@@ -184,7 +184,7 @@ TEST_F(ColorWidgets, TheColorsPageFramesThePlayerAndOpensTheDialogForTheScreen) 
   auto* page = w.findChild<ColorPage*>("ColorsPage");
   ASSERT_NE(page, nullptr);
   w.ShowPage(0);
-  EXPECT_EQ(page->findChild<QLabel*>("lblSelCS")->text(), "&Color scheme:");
+  EXPECT_EQ(page->findChild<QLabel*>("schemeLabel")->text(), "&Color scheme:");
   EXPECT_EQ(page->SchemesButton()->text(), "Edit Color &Schemes...");
   EXPECT_EQ(Items(page->Presets()),
             (QStringList{"Default", "Assigned: Default", "charcoal", "mocha bean"}));
@@ -201,9 +201,8 @@ TEST_F(ColorWidgets, TheColorsPageFramesThePlayerAndOpensTheDialogForTheScreen) 
   const struct {
     int width, height;
     const char* dialog;
-  } screens[] = {{800, 600, "frmColorSchemes"},
-                 {1024, 600, "frmColorSchemes"},
-                 {1024, 768, "frmColorSchemesBig"}};
+  } screens[] = {
+      {800, 600, "schemesDialog"}, {1024, 600, "schemesDialog"}, {1024, 768, "largeSchemesDialog"}};
   for (const auto& s : screens) {
     page->screenSize = [&s] { return ColorSchemeDialogOpener::ScreenSize{s.width, s.height}; };
     QString opened;

@@ -183,8 +183,8 @@ TEST_F(EditorPages, OptionsFollowTheModelsRules) {
   Show(w);
   tsy::templates::TemplateModel& t = w.Model().Template();
   ASSERT_EQ(w.windowTitle(), "Player Template Builder: Mine");
-  auto* seekbar = Find<QCheckBox>(w, "ChkPControls2");
-  auto* seeking = Find<QCheckBox>(w, "ChkPControls3");
+  auto* seekbar = Find<QCheckBox>(w, "seekbarBox");
+  auto* seeking = Find<QCheckBox>(w, "seekWithinBox");
   EXPECT_EQ(seekbar->text(), "Display &seekbar");
   seekbar->setChecked(true);
   if (!t.Ticked(Check::PControls2)) seekbar->click();
@@ -197,10 +197,10 @@ TEST_F(EditorPages, OptionsFollowTheModelsRules) {
   EXPECT_EQ(w.windowTitle(), "Player Template Builder: Mine*");
 
   // The long titles: the option chooses which number box is open.
-  auto* wrapOption = Find<QRadioButton>(w, "optLongTitles0");
-  auto* tipOption = Find<QRadioButton>(w, "optLongTitles1");
-  auto* wrap = Find<QLineEdit>(w, "txtWrapTextMaxChars");
-  auto* delay = Find<QLineEdit>(w, "txtTooltipDelay");
+  auto* wrapOption = Find<QRadioButton>(w, "wrapTitlesOption");
+  auto* tipOption = Find<QRadioButton>(w, "tooltipTitlesOption");
+  auto* wrap = Find<QLineEdit>(w, "wrapLengthEdit");
+  auto* delay = Find<QLineEdit>(w, "tooltipDelayEdit");
   tipOption->click();
   EXPECT_TRUE(tipOption->isChecked());
   EXPECT_FALSE(wrapOption->isChecked());
@@ -213,25 +213,25 @@ TEST_F(EditorPages, OptionsFollowTheModelsRules) {
 
   // Views and panels: unticking Standard (with Slide only offered) moves the
   // starting view and clears the side-bar panels.
-  auto* display = Find<QListWidget>(w, "lstDisplay");
-  auto* navPanel = Find<QCheckBox>(w, "chkPanels5");
+  auto* display = Find<QListWidget>(w, "viewModeList");
+  auto* navPanel = Find<QCheckBox>(w, "navigationPanelBox");
   display->item(2)->setCheckState(Qt::Checked);
   display->item(1)->setCheckState(Qt::Unchecked);
   ASSERT_EQ(display->item(1)->checkState(), Qt::Unchecked);
   display->setCurrentRow(0);
-  Find<QPushButton>(w, "cmdDisplayDefault")->click();
+  Find<QPushButton>(w, "startingViewButton")->click();
   EXPECT_EQ(display->item(0)->text(), "Standard view (Starting view)");
   display->item(0)->setCheckState(Qt::Unchecked);
   EXPECT_FALSE(t.Ticked(Check::Modes0));
   EXPECT_EQ(t.GetDefaultMode(), 3);
   EXPECT_FALSE(navPanel->isChecked());
-  EXPECT_FALSE(Find<QListWidget>(w, "lstTabs")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(w, "cmdMoveUp")->isEnabled());
+  EXPECT_FALSE(Find<QListWidget>(w, "tabList")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(w, "tabUpButton")->isEnabled());
   // Ticking the navigation panel brings the Standard view back.
   navPanel->click();
   EXPECT_TRUE(t.Ticked(Check::Modes0));
   EXPECT_EQ(display->item(0)->checkState(), Qt::Checked);
-  EXPECT_TRUE(Find<QListWidget>(w, "lstTabs")->isEnabled());
+  EXPECT_TRUE(Find<QListWidget>(w, "tabList")->isEnabled());
   // The only view left cannot go: the model says why.
   display->item(2)->setCheckState(Qt::Unchecked);
   prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
@@ -242,42 +242,42 @@ TEST_F(EditorPages, OptionsFollowTheModelsRules) {
   EXPECT_EQ(prompter_.Questions().back().text, "You need to select at least one display mode.");
 
   // Tabs move with their ticks.
-  auto* tabs = Find<QListWidget>(w, "lstTabs");
+  auto* tabs = Find<QListWidget>(w, "tabList");
   ASSERT_EQ(tabs->count(), 4);
   const QString second = tabs->item(1)->text();
   tabs->setCurrentRow(1);
-  Find<QPushButton>(w, "cmdMoveUp")->click();
+  Find<QPushButton>(w, "tabUpButton")->click();
   EXPECT_EQ(tabs->item(0)->text(), second);
   EXPECT_EQ(tabs->currentRow(), 0);
 
   // Navigation: an option sets its hidden list.
   QTest::mouseClick(w.Frame()->PageButton(kNavigation), Qt::LeftButton);
-  Find<QRadioButton>(w, "OptNav0")->click();
+  Find<QRadioButton>(w, "lockedNavigationOption")->click();
   EXPECT_EQ(t.ComboIndex(tsy::templates::Combo::Flow), 0);
-  EXPECT_TRUE(Find<QRadioButton>(w, "OptNav0")->isChecked());
-  EXPECT_FALSE(Find<QRadioButton>(w, "OptNav2")->isChecked());
-  Find<QRadioButton>(w, "OptLock1")->click();
+  EXPECT_TRUE(Find<QRadioButton>(w, "lockedNavigationOption")->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>(w, "freeNavigationOption")->isChecked());
+  Find<QRadioButton>(w, "lockUntilHeadingOption")->click();
   EXPECT_EQ(t.ComboIndex(tsy::templates::Combo::LockedMode), 1);
   plx::qttest::SaveScreenshot(w, "template_editor_page_navigation_options");
 
   // Other: the launch box rules its two boxes; the lists write their index.
   QTest::mouseClick(w.Frame()->PageButton(PageOf(w, "Other")), Qt::LeftButton);
-  auto* launch = Find<QCheckBox>(w, "chkLaunch");
-  auto* noCtrls = Find<QCheckBox>(w, "chkNoCtrls");
-  auto* resize = Find<QCheckBox>(w, "chkResize");
+  auto* launch = Find<QCheckBox>(w, "newWindowBox");
+  auto* noCtrls = Find<QCheckBox>(w, "noBrowserControlsBox");
+  auto* resize = Find<QCheckBox>(w, "resizeBox");
   if (launch->isChecked()) launch->click();
   EXPECT_FALSE(noCtrls->isEnabled());
   EXPECT_FALSE(resize->isEnabled());
   launch->click();
   EXPECT_TRUE(noCtrls->isEnabled());
   EXPECT_TRUE(resize->isEnabled());
-  auto* size = Find<QComboBox>(w, "cmbBrowserSize");
+  auto* size = Find<QComboBox>(w, "browserSizeBox");
   ASSERT_EQ(size->count(), 3);
   size->setCurrentIndex(2);
   emit size->activated(2);
   EXPECT_EQ(t.ComboIndex(tsy::templates::Combo::BrowserSize), 2);
-  EXPECT_EQ(Find<QCheckBox>(w, "chkLoop")->text(), "&Loop presentation");
-  EXPECT_EQ(Find<QCheckBox>(w, "chkPanelPoweredBy")->text(), "Display powered-by logo");
+  EXPECT_EQ(Find<QCheckBox>(w, "loopBox")->text(), "&Loop presentation");
+  EXPECT_EQ(Find<QCheckBox>(w, "poweredByBox")->text(), "Display powered-by logo");
   plx::qttest::SaveScreenshot(w, "template_editor_page_other");
   // Another template opened: the pages show it, not what was set here.
   w.Model().SelectByName("Corporate Communications");
@@ -290,8 +290,8 @@ TEST_F(EditorPages, ZeroThenTabGivesOneMessageAndTheFocusStays) {
   TemplateEditorWindow w(Services());
   w.resize(900, 700);
   Show(w);
-  Find<QRadioButton>(w, "optLongTitles0")->click();
-  auto* wrap = Find<QLineEdit>(w, "txtWrapTextMaxChars");
+  Find<QRadioButton>(w, "wrapTitlesOption")->click();
+  auto* wrap = Find<QLineEdit>(w, "wrapLengthEdit");
   wrap->setFocus();
   QApplication::processEvents();
   ASSERT_TRUE(wrap->hasFocus());
@@ -478,14 +478,14 @@ TEST_F(EditorPages, TheViewAndTabListsShowEveryEntryWhole) {
   Set("LastTemplatePage", "0");
   TemplateEditorWindow w(Services());
   Show(w);
-  auto* tabs = Find<QListWidget>(w, "lstTabs");
+  auto* tabs = Find<QListWidget>(w, "tabList");
   for (int i = 0; i < tabs->count(); ++i) {
     if (tabs->item(i)->text().startsWith("Thumbnails")) {
       tabs->setCurrentRow(i);
-      QTest::mouseClick(Find<QPushButton>(w, "cmdMakeDefault"), Qt::LeftButton);
+      QTest::mouseClick(Find<QPushButton>(w, "startingTabButton"), Qt::LeftButton);
     }
   }
-  for (const char* name : {"lstDisplay", "lstTabs"}) {
+  for (const char* name : {"viewModeList", "tabList"}) {
     auto* list = Find<QListWidget>(w, name);
     const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
     bool marked = false;
@@ -525,7 +525,7 @@ TEST_F(EditorPages, TheColorsPagePreviewFollowsUnsavedLayoutAndLabelChanges) {
   EXPECT_EQ(w.Preview().PlayerLoads(), loads);
 
   QTest::mouseClick(w.Frame()->PageButton(kLayout), Qt::LeftButton);
-  auto* seekbar = Find<QCheckBox>(w, "ChkPControls2");
+  auto* seekbar = Find<QCheckBox>(w, "seekbarBox");
   const bool before = seekbar->isChecked();
   seekbar->click();
   ASSERT_EQ(w.windowTitle(), "Player Template Builder: Mine*");

@@ -54,10 +54,10 @@ TEST(AboutDialog, ShowsTheVersionAsPlainTextAndAltTTogglesTheTraceLog) {
     about.show();
     about.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
-    auto* main = about.findChild<QLabel*>("lblMain");
+    auto* main = about.findChild<QLabel*>("versionLabel");
     EXPECT_EQ(main->text(), "Version <b>5.0</b> & more");
     EXPECT_EQ(main->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(about.rect().intersects(about.findChild<QPushButton*>("cmdTrace")->geometry()))
+    EXPECT_FALSE(about.rect().intersects(about.findChild<QPushButton*>("traceButton")->geometry()))
         << "the switch lies outside the visible area";
     QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &about,
                        QKeySequence("Alt+T"));
