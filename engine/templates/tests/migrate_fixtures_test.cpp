@@ -44,8 +44,21 @@ struct Fixture {
   Expected expected;
 };
 
-constexpr Expected kFull = {true,  true, true, true,  true, true,     false,   true,
-                            false, true, true, false, true, "cfc6b4", "slides"};
+constexpr Expected kFull = {.logo = true,
+                            .info = true,
+                            .outline = true,
+                            .hideNumbers = true,
+                            .outlineTab = true,
+                            .slidesTab = true,
+                            .searchTab = false,
+                            .m1 = true,
+                            .m2 = false,
+                            .m3 = true,
+                            .sendLink = true,
+                            .bookmark = false,
+                            .attachments = true,
+                            .color = "cfc6b4",
+                            .defaultTab = "slides"};
 
 std::vector<Fixture> Fixtures16() {
   auto with = [](Expected e, auto change) {
