@@ -125,8 +125,30 @@ TEST_F(ConnectorsTest, StraightLineWithShadowTheWorkedExample) {
   line.Shadow() = {true, 3, 3, {kShadowColor}};
   EXPECT_EQ(DrawStraightConnector(module_, line, 1600, 800, 0), 2) << "the next free depth";
   const std::vector<LineCall> expected = {
-      {"line0", -752, -352, 848, 448, 0, kShadowColor, 32, 18, 82, -1, 2},
-      {"line0", -800, -400, 800, 400, 1, kLineColor, 32, 18, 82, -1, 2},
+      {.name = "line0",
+       .x1 = -752,
+       .y1 = -352,
+       .x2 = 848,
+       .y2 = 448,
+       .depth = 0,
+       .color = kShadowColor,
+       .width = 32,
+       .style = 18,
+       .arrowWidth = 82,
+       .arrowStart = -1,
+       .arrowEnd = 2},
+      {.name = "line0",
+       .x1 = -800,
+       .y1 = -400,
+       .x2 = 800,
+       .y2 = 400,
+       .depth = 1,
+       .color = kLineColor,
+       .width = 32,
+       .style = 18,
+       .arrowWidth = 82,
+       .arrowStart = -1,
+       .arrowEnd = 2},
   };
   EXPECT_EQ(module_.lines, expected);
   EXPECT_EQ(module_.log().calls.size(), 2u);
@@ -363,7 +385,18 @@ TEST_F(ConnectorsTest, ElbowEdgeWidthsAndHeights) {
   // H = 0: one segment carrying both arrowheads.
   EXPECT_EQ(DrawElbowConnector(module_, elbow, 1600, 0, 3), 4);
   ASSERT_EQ(module_.lines.size(), 1u);
-  EXPECT_EQ(module_.lines[0], (LineCall{"line3", -800, 0, 800, 0, 3, kLineColor, 12, 7, 60, 2, 3}));
+  EXPECT_EQ(module_.lines[0], (LineCall{.name = "line3",
+                                        .x1 = -800,
+                                        .y1 = 0,
+                                        .x2 = 800,
+                                        .y2 = 0,
+                                        .depth = 3,
+                                        .color = kLineColor,
+                                        .width = 12,
+                                        .style = 7,
+                                        .arrowWidth = 60,
+                                        .arrowStart = 2,
+                                        .arrowEnd = 3}));
 
   // W = 1601: the half unit rounds to even on both sides.
   module_.lines.clear();

@@ -16,10 +16,16 @@ struct Flags {
 };
 
 Flags Read(TemplateButtonStates& s) {
-  return {s.EnableShortcuts,        s.IsInfoPanelEnabled(),    s.IsOutlinePanelEnabled(),
-          s.HideSlideNumbers,       s.EnableOutlineTab,        s.EnableThumbnailsTab,
-          s.EnableSearchTab,        s.IsDisplayMode1Enabled(), s.IsDisplayMode2Enabled(),
-          s.IsDisplayMode3Enabled()};
+  return {.shortcuts = s.EnableShortcuts,
+          .info = s.IsInfoPanelEnabled(),
+          .outline = s.IsOutlinePanelEnabled(),
+          .hideNumbers = s.HideSlideNumbers,
+          .outlineTab = s.EnableOutlineTab,
+          .slidesTab = s.EnableThumbnailsTab,
+          .searchTab = s.EnableSearchTab,
+          .m1 = s.IsDisplayMode1Enabled(),
+          .m2 = s.IsDisplayMode2Enabled(),
+          .m3 = s.IsDisplayMode3Enabled()};
 }
 
 TEST(TemplateButtonStates, EmptyTextGivesTheDefaultsAndKeepsLogoAndModules) {

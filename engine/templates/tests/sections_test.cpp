@@ -136,8 +136,17 @@ std::vector<Row> Rows() {
        "<activated>false</activated></slidenotes>"},
       {"player bar",
        [] {
-         return GetPlayerBarXML(
-             {"S", "of", "C", "P", "Pa", "Se", "Click", false, true, true, false});
+         return GetPlayerBarXML({.slide = "S",
+                                 .of = "of",
+                                 .complete = "C",
+                                 .playing = "P",
+                                 .paused = "Pa",
+                                 .seeking = "Se",
+                                 .clickToAdvance = "Click",
+                                 .audioControl = false,
+                                 .playControl = true,
+                                 .seekBar = true,
+                                 .seekingAllowed = false});
        },
        "<playerbar><settings><enableaudiocontrol>false</enableaudiocontrol>"
        "<enableplaycontrol>true</enableplaycontrol><enableseekbar>true</enableseekbar>"
@@ -155,7 +164,16 @@ std::vector<Row> Rows() {
            "<btnsubmit>ok</btnsubmit></messages></item>"},
       {"send-link module",
        [] {
-         return GetForwardModuleXML({false, "t", "l", "mt", "in", "fp", "fs", "no", "ok", "ty"});
+         return GetForwardModuleXML({.enabled = false,
+                                     .title = "t",
+                                     .labelText = "l",
+                                     .msgTitle = "mt",
+                                     .introText = "in",
+                                     .forwardPresentation = "fp",
+                                     .forwardSlide = "fs",
+                                     .btnCancel = "no",
+                                     .btnSubmit = "ok",
+                                     .thankYou = "ty"});
        },
        "<item><id> 5000 </id><enabled>false</enabled><title>t</title>" + kAuthor +
            "<file>mod_forward.swf</file><labeltext>l</labeltext><messages><title>mt</title>"
@@ -166,7 +184,16 @@ std::vector<Row> Rows() {
            "</messages></item>"},
       {"bookmark module",
        [] {
-         return GetBookmarkModuleXML({true, "t", "l", "mt", "in", "r1", "r2", "no", "ok", "ty"});
+         return GetBookmarkModuleXML({.enabled = true,
+                                      .title = "t",
+                                      .labelText = "l",
+                                      .msgTitle = "mt",
+                                      .introText = "in",
+                                      .radio1Text = "r1",
+                                      .radio2Text = "r2",
+                                      .btnCancel = "no",
+                                      .btnSubmit = "ok",
+                                      .thankYou = "ty"});
        },
        "<item><id> 4000 </id><enabled>true</enabled><title>t</title>" + kAuthor +
            "<file>mod_bookmark.swf</file><labeltext>l</labeltext><messages><title>mt</title>"
