@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "authoring/wizards/flash_wizard.h"
@@ -28,25 +29,27 @@ inline constexpr std::string_view kNoQuizMovieMessage =
     " is not a Tessaly Examora quiz package with its quiz movie (assessment.swf), so it "
     "cannot be published. Please choose a package published by Tessaly Examora.";
 
-class EXWizModel {
+class QuizWizardModel {
  public:
   // The set-up: the lists (the slides of the moment), in edit mode the
   // prefill from the slide in view and the move on to page 2.
-  explicit EXWizModel(WizardServices services);
+  explicit QuizWizardModel(WizardServices services);
 
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const QuizChoice& Choice() const { return choice_; }
-  // The plain values the view writes as the author types (the three text boxes).
-  QuizChoice& Fields() { return choice_; }
+  // The three text boxes as the author types them.
+  void SetPackage(std::string path) { choice_.package = std::move(path); }
+  void SetPassUrl(std::string url) { choice_.passUrl = std::move(url); }
+  void SetFailUrl(std::string url) { choice_.failUrl = std::move(url); }
   bool EditMode() const { return services_.editMode; }
 
-  // The finish actions' entries (both lists), cmbTrap's and cmbAdvanceMode's.
+  // The finish actions' entries (both lists), trapList's and advanceModeList's.
   const std::vector<std::string>& ActionEntries() const { return actions_; }
   static const std::vector<std::string>& TrapEntries();
   static const std::vector<std::string>& AdvanceEntries();
 
-  // Click on cmbPassAction / cmbFailAction: an index outside the list changes nothing.
+  // Click on passActionList / failActionList: an index outside the list changes nothing.
   void ChoosePassAction(int index);
   void ChooseFailAction(int index);
   void ChooseTrap(int index);
@@ -59,8 +62,8 @@ class EXWizModel {
   // Next (Finish on page 5).
   NextStep Next();
   void Back() { frame_.Back(); }
-  // The box that takes the focus after a refusal ("txtURL" with its text
-  // selected, "txtPassAction", "txtFailAction"); "" for none.
+  // The box that takes the focus after a refusal ("packageEdit" with its text
+  // selected, "passUrlEdit", "failUrlEdit"); "" for none.
   const std::string& Focus() const { return focus_; }
 
   // The quiz's title read from the package (empty in edit mode).

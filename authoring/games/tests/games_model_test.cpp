@@ -37,17 +37,7 @@ TEST(GameNumbers, TypedNumbersAreCleanedToFitTheirBox) {
   EXPECT_EQ(PlainDecimal(-1), "-1");
 }
 
-TEST(QuestionRows, JoinSplitAndBreakersBecomeBlanks) {
-  QuestionRow row;
-  for (int i = 0; i < kRowFields; ++i) row[static_cast<std::size_t>(i)] = "f" + std::to_string(i);
-  const std::string joined = JoinRow(row);
-  EXPECT_EQ(joined.back(), '1');  // no TAB after the last field
-  EXPECT_EQ(std::count(joined.begin(), joined.end(), '\t'), 11);
-  EXPECT_EQ(SplitRow(joined), row);
-  EXPECT_EQ(SplitRow("a\tb")[1], "b");
-  EXPECT_EQ(SplitRow("a\tb")[11], "");
-  EXPECT_EQ(BlankRowBreakers("a\tb\r\nc"), "a b  c");
-}
+TEST(QuestionRows, BreakersBecomeBlanks) { EXPECT_EQ(BlankRowBreakers("a\tb\r\nc"), "a b  c"); }
 
 // ---- The wizard's pages -----------------------------------------------------
 

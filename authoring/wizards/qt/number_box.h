@@ -1,11 +1,14 @@
-// The wizards' number boxes: the author types at most four characters; a
-// longer value set by the dialog (a measured 12000) is shown whole and can be
-// shortened, since the limit is a validator's, not a maximum length.
+// The wizards' number boxes: the author types at most kNumberBoxTypedChars
+// characters; a longer value set by the dialog (a measured 12000) is shown
+// whole and can be shortened, since the limit is a validator's, not a maximum
+// length.
 #pragma once
 
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
+
+#include "authoring/wizards/slide_objects.h"
 
 namespace authoring::wizards {
 
@@ -28,7 +31,7 @@ class TypedLengthValidator : public QValidator {
 inline QLineEdit* NumberBox(const char* name, QWidget* parent) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
-  box->setValidator(new TypedLengthValidator(box, 4));
+  box->setValidator(new TypedLengthValidator(box, kNumberBoxTypedChars));
   box->setFixedWidth(44);
   return box;
 }

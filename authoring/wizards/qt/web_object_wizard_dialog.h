@@ -1,5 +1,5 @@
 // The web object wizard's Qt dialog ("Insert Web Object"): the shared wizard
-// frame with the five pages of WOWizModel, bound to the model.
+// frame with the five pages of WebObjectWizardModel, bound to the model.
 #pragma once
 
 #include <QCheckBox>
@@ -19,7 +19,7 @@ namespace authoring::wizards {
 class WebObjectWizardDialog : public WizardDialog {
   Q_OBJECT
  public:
-  WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
+  WebObjectWizardDialog(WebObjectWizardModel& model, const HeaderSetupRequest& header,
                         QWidget* owner = nullptr);
   void Refresh();
 
@@ -31,7 +31,7 @@ class WebObjectWizardDialog : public WizardDialog {
   QWidget* ReadyPage();
   void Next();
 
-  WOWizModel& model_;
+  WebObjectWizardModel& model_;
   bool refreshing_ = false;
   QLineEdit* url_ = nullptr;
   QLabel* link_ = nullptr;
