@@ -10,6 +10,11 @@ namespace authoring::games {
 
 namespace {
 
+// The number boxes: as many characters as their fields hold.
+constexpr NumberBox kPassingScoreBox{.maxChars = GameWizard::kPassingScoreField.maxLength,
+                                     .upper = 100};
+constexpr NumberBox kTimeLimitBox{.maxChars = GameWizard::kTimeLimitField.maxLength};
+
 bool IsTypeName(std::string_view title) {
   for (const std::string_view name : kGameTypeNames)
     if (title == name) return true;
@@ -66,8 +71,6 @@ void GameWizard::TypeChange() {
   if (title_.empty() || IsTypeName(title_)) title_ = std::string(TypeName(type_));
   frame_.SetWizMessage();  // the step count follows the type
 }
-
-void GameWizard::SetTitle(std::string_view text) { title_ = BlankRowBreakers(text); }
 
 void GameWizard::CleanPassingScore() {
   passingScore_ = CleanNumberText(passingScore_, kPassingScoreBox);

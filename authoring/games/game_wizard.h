@@ -18,11 +18,11 @@
 
 #include "authoring/core/dialog_services.h"
 #include "authoring/games/game_tags.h"
-#include "authoring/games/number_text.h"
 #include "authoring/games/question_editor.h"
 #include "authoring/games/question_list.h"
 #include "authoring/wizards/wizard_frame.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 
 namespace authoring::games {
@@ -52,9 +52,18 @@ class GameWizard {
   GameWizard(const GameWizard&) = delete;
   GameWizard& operator=(const GameWizard&) = delete;
 
-  // The number boxes of page 0: what each holds (the view's limit too).
-  static constexpr NumberBox kPassingScoreBox{.maxChars = 3, .upper = 100};
-  static constexpr NumberBox kTimeLimitBox{.maxChars = 5};
+  // The text fields of pages 0 and 3: TAB, CR and LF typed become blanks;
+  // the number boxes hold 3 and 5 characters.
+  static constexpr plx::ui::TextRule kTitleField{"titleEdit", "Learning game title:", 0,
+                                                 BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassingScoreField{"passingScoreEdit", "Passing score:", 3,
+                                                        BlankRowBreakers};
+  static constexpr plx::ui::TextRule kTimeLimitField{
+      "timeLimitEdit", "Default question time limit :", 5, BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassFeedbackField{"passFeedbackEdit", "Pass Feedback", 0,
+                                                        BlankRowBreakers};
+  static constexpr plx::ui::TextRule kFailFeedbackField{"failFeedbackEdit", "Fail Feedback", 0,
+                                                        BlankRowBreakers};
 
   // ---- Page 0 -------------------------------------------------------------
   GameType Type() const { return type_; }
@@ -62,11 +71,11 @@ class GameWizard {
   void SelectType(GameType type);
   bool TypeEnabled() const { return typeEnabled_; }
   const std::string& Title() const { return title_; }
-  void SetTitle(std::string_view text);
+  void SetTitle(std::string_view text) { title_ = kTitleField.Apply(text); }
   const std::string& PassingScore() const { return passingScore_; }
-  void SetPassingScore(std::string_view text) { passingScore_ = BlankRowBreakers(text); }
+  void SetPassingScore(std::string_view text) { passingScore_ = kPassingScoreField.Apply(text); }
   const std::string& TimeLimit() const { return timeLimit_; }
-  void SetTimeLimit(std::string_view text) { timeLimit_ = BlankRowBreakers(text); }
+  void SetTimeLimit(std::string_view text) { timeLimit_ = kTimeLimitField.Apply(text); }
   // The boxes left (their Validate): each becomes the absolute value of its
   // number, the passing score at most 100.
   void CleanPassingScore();
@@ -102,9 +111,9 @@ class GameWizard {
 
   // ---- Page 3 -------------------------------------------------------------
   const std::string& PassFeedback() const { return passFeedback_; }
-  void SetPassFeedback(std::string_view text) { passFeedback_ = BlankRowBreakers(text); }
+  void SetPassFeedback(std::string_view text) { passFeedback_ = kPassFeedbackField.Apply(text); }
   const std::string& FailFeedback() const { return failFeedback_; }
-  void SetFailFeedback(std::string_view text) { failFeedback_ = BlankRowBreakers(text); }
+  void SetFailFeedback(std::string_view text) { failFeedback_ = kFailFeedbackField.Apply(text); }
 
   // ---- Page 4 and the frame -------------------------------------------------
   std::string_view FinishMessage() const;  // lblFinishMsg

@@ -187,11 +187,11 @@ void QuizWizardModel::Refuse(std::string_view text, std::string focus) {
   focus_ = std::move(focus);
 }
 
-bool QuizWizardModel::CheckUrl(int action, const std::string& url, const char* focus) {
+bool QuizWizardModel::CheckUrl(int action, const std::string& url, std::string_view focus) {
   if (plx::ToLowerAscii(actions_[static_cast<std::size_t>(action)]) != "goes to url") return true;
   const std::string bare = plx::RemoveChar(url, " ");
   if (!bare.empty() && !plx::EqualsNoCase(bare, "http://")) return true;
-  Refuse(kNoUrlMessage, focus);
+  Refuse(kNoUrlMessage, std::string(focus));
   return false;
 }
 
@@ -201,13 +201,14 @@ NextStep QuizWizardModel::Next() {
     case 1:
       choice_.package = std::string(plx::Trim(choice_.package));
       if (choice_.package.empty()) {
-        Refuse(kNoPackageMessage, "packageEdit");
+        Refuse(kNoPackageMessage, std::string(kPackageField.name));
         return NextStep::kStayed;
       }
       if (!services_.editMode) {
         // A package without its movie would publish an empty slide.
         if (!HasQuizMovie(choice_.package)) {
-          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage), "packageEdit");
+          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage),
+                 std::string(kPackageField.name));
           return NextStep::kStayed;
         }
         ReadPackage();
@@ -215,11 +216,13 @@ NextStep QuizWizardModel::Next() {
       frame_.GoTo(2);
       return NextStep::kMoved;
     case 2:
-      if (!CheckUrl(choice_.passAction, choice_.passUrl, "passUrlEdit")) return NextStep::kStayed;
+      if (!CheckUrl(choice_.passAction, choice_.passUrl, kPassUrlField.name))
+        return NextStep::kStayed;
       frame_.GoTo(3);
       return NextStep::kMoved;
     case 3:
-      if (!CheckUrl(choice_.failAction, choice_.failUrl, "failUrlEdit")) return NextStep::kStayed;
+      if (!CheckUrl(choice_.failAction, choice_.failUrl, kFailUrlField.name))
+        return NextStep::kStayed;
       frame_.GoTo(4);
       return NextStep::kMoved;
     case 4:

@@ -15,6 +15,7 @@
 #include "authoring/wizards/quiz_insertion.h"
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -38,7 +39,12 @@ class QuizWizardModel {
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const QuizChoice& Choice() const { return choice_; }
-  // The three text boxes as the author types them.
+  // The three text boxes: their names (where a refusal sends the focus) and
+  // captions, and the text as the author types it.
+  static constexpr plx::ui::TextRule kPackageField{"packageEdit",
+                                                   "Select the Examora quiz package: (*.EXZ) "};
+  static constexpr plx::ui::TextRule kPassUrlField{"passUrlEdit", "Specify URL:"};
+  static constexpr plx::ui::TextRule kFailUrlField{"failUrlEdit", "Specify URL:"};
   void SetPackage(std::string path) { choice_.package = std::move(path); }
   void SetPassUrl(std::string url) { choice_.passUrl = std::move(url); }
   void SetFailUrl(std::string url) { choice_.failUrl = std::move(url); }
@@ -62,8 +68,8 @@ class QuizWizardModel {
   // Next (Finish on page 5).
   NextStep Next();
   void Back() { frame_.Back(); }
-  // The box that takes the focus after a refusal ("packageEdit" with its text
-  // selected, "passUrlEdit", "failUrlEdit"); "" for none.
+  // The box that takes the focus after a refusal (the package's, with its
+  // text selected, or a URL box: the field's name); "" for none.
   const std::string& Focus() const { return focus_; }
 
   // The quiz's title read from the package (empty in edit mode).
@@ -75,7 +81,7 @@ class QuizWizardModel {
   HeaderTexts Header(int page) const;
   void Prefill();
   void ReadPackage();
-  bool CheckUrl(int action, const std::string& url, const char* focus);
+  bool CheckUrl(int action, const std::string& url, std::string_view focus);
   void Refuse(std::string_view text, std::string focus);
 
   WizardServices services_;

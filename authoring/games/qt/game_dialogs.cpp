@@ -237,24 +237,34 @@ QWidget* GameWizardDialog::TypePage(const Host&) {
   description_ = Label({});
   description_->setObjectName("typeDescription");
   description_->setWordWrap(true);
-  titleEdit_ = Edit(page, "titleEdit");
-  passingScore_ = Edit(page, "passingScoreEdit", GameWizard::kPassingScoreBox.maxChars);
+  titleEdit_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kTitleField, [this] { return wizard_.Title(); },
+      [this](std::string t) { wizard_.SetTitle(t); });
+  passingScore_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kPassingScoreField,
+      [this] { return wizard_.PassingScore(); },
+      [this](std::string t) { wizard_.SetPassingScore(t); });
   passingScore_->setFixedWidth(60);
-  timeLimit_ = Edit(page, "timeLimitEdit", GameWizard::kTimeLimitBox.maxChars);
+  timeLimit_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kTimeLimitField, [this] { return wizard_.TimeLimit(); },
+      [this](std::string t) { wizard_.SetTimeLimit(t); });
   timeLimit_->setFixedWidth(60);
-  audioEffects_ = new QCheckBox(tr("Play audio effects"));
-  audioEffects_->setObjectName("audioEffectsBox");
-  requireCompletion_ = new QCheckBox(tr("Require completion"));
-  requireCompletion_->setObjectName("requireCompletionBox");
+  audioEffects_ = binder_.Bind(
+      new QCheckBox(tr("Play audio effects")), "audioEffectsBox",
+      [this] { return wizard_.AudioEffects(); }, [this](bool on) { wizard_.SetAudioEffects(on); });
+  requireCompletion_ = binder_.Bind(
+      new QCheckBox(tr("Require completion")), "requireCompletionBox",
+      [this] { return wizard_.RequireCompletion(); },
+      [this](bool on) { wizard_.SetRequireCompletion(on); });
   g->addWidget(Label(tr("Learning game type:")), 0, 0);
   g->addWidget(typeList_, 0, 1, 1, 2);
   g->addWidget(picture_, 1, 0);
   g->addWidget(description_, 1, 1, 1, 2);
-  g->addWidget(Label(tr("Learning game title:")), 2, 0);
+  g->addWidget(Label(binder_.Caption(GameWizard::kTitleField)), 2, 0);
   g->addWidget(titleEdit_, 2, 1, 1, 2);
-  g->addWidget(Label(tr("Passing score:")), 3, 0);
+  g->addWidget(Label(binder_.Caption(GameWizard::kPassingScoreField)), 3, 0);
   g->addWidget(passingScore_, 3, 1);
-  g->addWidget(Label(tr("Default question time limit :")), 4, 0);
+  g->addWidget(Label(binder_.Caption(GameWizard::kTimeLimitField)), 4, 0);
   g->addWidget(timeLimit_, 4, 1);
   g->addWidget(Label(tr("seconds")), 4, 2);
   g->addWidget(audioEffects_, 5, 0, 1, 3);
@@ -262,21 +272,9 @@ QWidget* GameWizardDialog::TypePage(const Host&) {
   g->setRowStretch(7, 1);
   connect(typeList_, &QComboBox::activated, this,
           [this](int i) { wizard_.SelectType(static_cast<GameType>(i)); });
-  connect(titleEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetTitle(S(t));
-    Put(titleEdit_, wizard_.Title());
-  });
-  connect(passingScore_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { wizard_.SetPassingScore(S(t)); });
   connect(passingScore_, &QLineEdit::editingFinished, this,
           [this] { wizard_.CleanPassingScore(); });
-  connect(timeLimit_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { wizard_.SetTimeLimit(S(t)); });
   connect(timeLimit_, &QLineEdit::editingFinished, this, [this] { wizard_.CleanTimeLimit(); });
-  connect(audioEffects_, &QCheckBox::toggled, this,
-          [this](bool on) { wizard_.SetAudioEffects(on); });
-  connect(requireCompletion_, &QCheckBox::toggled, this,
-          [this](bool on) { wizard_.SetRequireCompletion(on); });
   return page;
 }
 
@@ -358,21 +356,19 @@ QWidget* GameWizardDialog::QuestionsPage() {
 QWidget* GameWizardDialog::FeedbackPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  passFeedback_ = Edit(page, "passFeedbackEdit");
-  failFeedback_ = Edit(page, "failFeedbackEdit");
-  v->addWidget(Label(tr("Pass Feedback")));
+  passFeedback_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kPassFeedbackField,
+      [this] { return wizard_.PassFeedback(); },
+      [this](std::string t) { wizard_.SetPassFeedback(t); });
+  failFeedback_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kFailFeedbackField,
+      [this] { return wizard_.FailFeedback(); },
+      [this](std::string t) { wizard_.SetFailFeedback(t); });
+  v->addWidget(Label(binder_.Caption(GameWizard::kPassFeedbackField)));
   v->addWidget(passFeedback_);
-  v->addWidget(Label(tr("Fail Feedback")));
+  v->addWidget(Label(binder_.Caption(GameWizard::kFailFeedbackField)));
   v->addWidget(failFeedback_);
   v->addStretch(1);
-  connect(passFeedback_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetPassFeedback(S(t));
-    Put(passFeedback_, wizard_.PassFeedback());
-  });
-  connect(failFeedback_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetFailFeedback(S(t));
-    Put(failFeedback_, wizard_.FailFeedback());
-  });
   return page;
 }
 
@@ -392,12 +388,10 @@ void GameWizardDialog::Sync() {
   Pages()->setCurrentIndex(wizard_.CurrentPage());
   SetHeader(wizard_.Header());
   {
-    const QSignalBlocker a(typeList_), b(audioEffects_), c(requireCompletion_),
-        d(showInstructions_), e(hideInstructions_), f(customMessage_);
+    const QSignalBlocker a(typeList_), d(showInstructions_), e(hideInstructions_),
+        f(customMessage_);
     typeList_->setCurrentIndex(static_cast<int>(wizard_.Type()));
     typeList_->setEnabled(wizard_.TypeEnabled());
-    audioEffects_->setChecked(wizard_.AudioEffects());
-    requireCompletion_->setChecked(wizard_.RequireCompletion());
     showInstructions_->setChecked(wizard_.ShowInstructions());
     hideInstructions_->setChecked(!wizard_.ShowInstructions());
     customMessage_->setChecked(wizard_.CustomMessage());
@@ -407,11 +401,7 @@ void GameWizardDialog::Sync() {
       (pictures_ / kTypePictures[static_cast<int>(wizard_.Type())]).string()));
   picture_->setPixmap(picture.isNull() ? QPixmap()
                                        : picture.scaled(picture_->size(), Qt::KeepAspectRatio));
-  Put(titleEdit_, wizard_.Title());
-  Put(passingScore_, wizard_.PassingScore());
-  Put(timeLimit_, wizard_.TimeLimit());
-  Put(passFeedback_, wizard_.PassFeedback());
-  Put(failFeedback_, wizard_.FailFeedback());
+  binder_.Refresh();
   if (customText_->toPlainText() != Q(wizard_.CustomText()))
     customText_->setPlainText(Q(wizard_.CustomText()));
   customText_->setEnabled(wizard_.CustomTextEnabled());

@@ -21,6 +21,7 @@
 #include "authoring/core/host.h"
 #include "authoring/games/show_interaction.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::games {
 
@@ -81,6 +82,8 @@ class GameWizardDialog : public wizards::WizardDialog {
   void Ended();
 
   GameWizard& wizard_;
+  // The page 0 and feedback fields: an edit sets the model and shows them again.
+  plx::qt::FormBinder binder_{this, [this] { binder_.Refresh(); }};
   std::filesystem::path pictures_;
   bool syncing_ = false;
   QComboBox* typeList_ = nullptr;

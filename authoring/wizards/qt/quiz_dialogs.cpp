@@ -122,10 +122,11 @@ QuizWizardDialog::QuizWizardDialog(QuizWizardModel& model, Options options, QWid
 
   auto* package = new QWidget;
   auto* p1 = new QVBoxLayout(package);
-  p1->addWidget(Label(tr("Select the Examora quiz package: (*.EXZ) "), "packageCaption", package));
+  p1->addWidget(Label(binder_.Caption(QuizWizardModel::kPackageField), "packageCaption", package));
   auto* row = new QHBoxLayout;
-  packageEdit = new QLineEdit(package);
-  packageEdit->setObjectName("packageEdit");
+  packageEdit = binder_.Bind(
+      new QLineEdit(package), QuizWizardModel::kPackageField,
+      [this] { return model_.Choice().package; }, [this](std::string t) { model_.SetPackage(t); });
   browseButton = new QPushButton(tr("Browse..."), package);
   browseButton->setObjectName("browseButton");
   row->addWidget(packageEdit, 1);
@@ -135,25 +136,29 @@ QuizWizardDialog::QuizWizardDialog(QuizWizardModel& model, Options options, QWid
   AddPage(package);
 
   auto side = [this](const char* caption, const char* labelName, const char* listName,
-                     const char* urlLabel, const char* urlName, QComboBox*& list, QLabel*& label,
-                     QLineEdit*& url) {
+                     const char* urlLabel, const plx::ui::TextRule& urlField, QComboBox*& list,
+                     QLabel*& label, QLineEdit*& url, plx::qt::FormBinder::GetText get,
+                     plx::qt::FormBinder::SetText set) {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->addWidget(Label(tr(caption), labelName, page));
     list = List(model_.ActionEntries(), listName, page);
     v->addWidget(list);
-    label = Label(tr("Specify URL:"), urlLabel, page);
-    url = new QLineEdit(page);
-    url->setObjectName(urlName);
+    label = Label(binder_.Caption(urlField), urlLabel, page);
+    url = binder_.Bind(new QLineEdit(page), urlField, std::move(get), std::move(set));
     v->addWidget(label);
     v->addWidget(url);
     v->addStretch(1);
     AddPage(page);
   };
-  side(QT_TR_NOOP("When user passes, 'Finish' button: "), "passActionCaption", "passActionList",
-       "passUrlLabel", "passUrlEdit", passActionList, passUrlLabel, passUrlEdit);
-  side(QT_TR_NOOP("When user fails, 'Finish' button: "), "failActionCaption", "failActionList",
-       "failUrlLabel", "failUrlEdit", failActionList, failUrlLabel, failUrlEdit);
+  side(
+      QT_TR_NOOP("When user passes, 'Finish' button: "), "passActionCaption", "passActionList",
+      "passUrlLabel", QuizWizardModel::kPassUrlField, passActionList, passUrlLabel, passUrlEdit,
+      [this] { return model_.Choice().passUrl; }, [this](std::string t) { model_.SetPassUrl(t); });
+  side(
+      QT_TR_NOOP("When user fails, 'Finish' button: "), "failActionCaption", "failActionList",
+      "failUrlLabel", QuizWizardModel::kFailUrlField, failActionList, failUrlLabel, failUrlEdit,
+      [this] { return model_.Choice().failUrl; }, [this](std::string t) { model_.SetFailUrl(t); });
 
   auto* trap = new QWidget;
   auto* p4 = new QVBoxLayout(trap);
@@ -175,12 +180,6 @@ QuizWizardDialog::QuizWizardDialog(QuizWizardModel& model, Options options, QWid
   p5->addStretch(1);
   AddPage(finish);
 
-  connect(packageEdit, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetPackage(S(t)); });
-  connect(passUrlEdit, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetPassUrl(S(t)); });
-  connect(failUrlEdit, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetFailUrl(S(t)); });
   connect(passActionList, &QComboBox::currentIndexChanged, this, [this](int i) {
     model_.ChoosePassAction(i);
     Refresh();
@@ -203,9 +202,7 @@ QuizWizardDialog::QuizWizardDialog(QuizWizardModel& model, Options options, QWid
 void QuizWizardDialog::Refresh() {
   const QuizChoice& c = model_.Choice();
   const QSignalBlocker b1(passActionList), b2(failActionList), b3(trapList), b4(advanceModeList);
-  if (packageEdit->text() != Q(c.package)) packageEdit->setText(Q(c.package));
-  if (passUrlEdit->text() != Q(c.passUrl)) passUrlEdit->setText(Q(c.passUrl));
-  if (failUrlEdit->text() != Q(c.failUrl)) failUrlEdit->setText(Q(c.failUrl));
+  binder_.Refresh();
   passActionList->setCurrentIndex(c.passAction);
   failActionList->setCurrentIndex(c.failAction);
   trapList->setCurrentIndex(c.trap);
@@ -226,12 +223,12 @@ void QuizWizardDialog::Next() {
     return;
   }
   const std::string& focus = model_.Focus();
-  if (focus == "packageEdit") {
+  if (focus == QuizWizardModel::kPackageField.name) {
     packageEdit->setFocus();
     packageEdit->selectAll();
-  } else if (focus == "passUrlEdit") {
+  } else if (focus == QuizWizardModel::kPassUrlField.name) {
     passUrlEdit->setFocus();
-  } else if (focus == "failUrlEdit") {
+  } else if (focus == QuizWizardModel::kFailUrlField.name) {
     failUrlEdit->setFocus();
   }
 }

@@ -14,6 +14,7 @@
 #include "authoring/wizards/qt/wizard_dialog.h"
 #include "authoring/wizards/quiz_entry.h"
 #include "authoring/wizards/quiz_wizard.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -56,6 +57,8 @@ class QuizWizardDialog : public WizardDialog {
   void Next();
   void Refresh();
   QuizWizardModel& model_;
+  // The package and URL boxes: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
 };
 
 // Registers the quiz command (dialog::kQuizWizard).
