@@ -140,7 +140,6 @@ class GameWizard {
 
   // Edit: fills the wizard from a game slide's tags and keeps the slide.
   void Load(const StoredGame& game, std::int32_t slideId);
-  std::int32_t SlideId() const { return slideId_; }
   // The game as Finish writes it.
   GameSettings Game() const;
 

@@ -172,6 +172,20 @@ TEST(GameWizard, HeaderInstructionsAndFinishTextsSayNewOrEdit) {
             "Click the Finish button to update the learning game in your presentation.");
 }
 
+TEST(GameWizard, TypedFieldsKeepTheirBoxesLimitsAndLoseRowBreakers) {
+  WizardWorld f;
+  f.w().SetPassingScore("1234");  // the box holds three characters
+  EXPECT_EQ(f.w().PassingScore(), "123");
+  f.w().SetTimeLimit("1234567");  // and five
+  EXPECT_EQ(f.w().TimeLimit(), "12345");
+  f.w().SetTitle("Rivers\tand\r\nlakes");
+  EXPECT_EQ(f.w().Title(), "Rivers and  lakes");
+  f.w().SetPassFeedback("Well\ndone");
+  EXPECT_EQ(f.w().PassFeedback(), "Well done");
+  f.w().SetFailFeedback(std::string(300, 'x'));  // no limit
+  EXPECT_EQ(f.w().FailFeedback().size(), 300u);
+}
+
 TEST(GameWizard, PageChecksWarnAndCorrectTheNumbers) {
   WizardWorld f;
   f.w().SetTitle("   ");
