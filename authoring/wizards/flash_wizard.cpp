@@ -240,17 +240,17 @@ bool FlashWizardModel::CheckMovie() {
                     fs::is_regular_file(fs::symlink_status(path, ec));
   const std::string name = file ? GetFileNameFromPath(path) : std::string();
   if (!file || name.empty()) {
-    Refuse(kInvalidFile, kFlashWizardTitle, "movieEdit");
+    Refuse(kInvalidFile, kFlashWizardTitle, std::string(kMovieField.name));
     return false;
   }
   const std::string extension = LastLower(name, 4);
   if (choice_.display == FlashDisplay::kPresenterPanel) {
     if (extension != ".swf" && extension != ".flv") {
-      Refuse(kSwfOrFlv, kFlashWizardTitle, "movieEdit");
+      Refuse(kSwfOrFlv, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
   } else if (extension != ".swf") {
-    Refuse(kSwfOnly, kFlashWizardTitle, "movieEdit");
+    Refuse(kSwfOnly, kFlashWizardTitle, std::string(kMovieField.name));
     return false;
   }
   return true;
@@ -264,7 +264,7 @@ bool FlashWizardModel::MeasureMovie() {
   // read) goes on at 0 x 0, for the author to give its size on page 3.
   if (kind == "swf") {
     if (!tsy::HasSwfSignatureFile(choice_.movie)) {
-      Refuse(kUnreadableSwf, kFlashWizardTitle, "movieEdit");
+      Refuse(kUnreadableSwf, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
     tsy::cSWFHeader header;
@@ -280,7 +280,7 @@ bool FlashWizardModel::MeasureMovie() {
     }
   } else if (kind == "flv") {
     if (!vidsift::IsFlvFile(choice_.movie)) {
-      Refuse(kUnreadableFlv, kFlashWizardTitle, "movieEdit");
+      Refuse(kUnreadableFlv, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
     vidsift::Vidsift reader;
@@ -315,11 +315,13 @@ bool FlashWizardModel::CheckSizes() {
   if (!layout_.windowFrame) {
     const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
     if (!(w > 0)) {
-      Refuse("Please enter a movie width greater than 0 pixels.", title, "movieWidthEdit");
+      Refuse("Please enter a movie width greater than 0 pixels.", title,
+             std::string(kMovieWidthField.name));
       return false;
     }
     if (!(h > 0)) {
-      Refuse("Please enter a movie height greater than 0 pixels.", title, "movieHeightEdit");
+      Refuse("Please enter a movie height greater than 0 pixels.", title,
+             std::string(kMovieHeightField.name));
       return false;
     }
     if (w > 720 || h > 540) {
@@ -341,21 +343,23 @@ bool FlashWizardModel::CheckSizes() {
   if (choice_.windowSize != kCustomWindow) return true;
   const double w = plx::Val(choice_.windowWidth), h = plx::Val(choice_.windowHeight);
   if (!(w > 0)) {
-    Refuse("Please enter a window width greater than 0 pixels.", title, "windowWidthEdit");
+    Refuse("Please enter a window width greater than 0 pixels.", title,
+           std::string(kWindowWidthField.name));
     return false;
   }
   if (w > 1600) {
     Refuse("Movies with width greater than 1600 pixels cannot be displayed.", title,
-           "windowWidthEdit");
+           std::string(kWindowWidthField.name));
     return false;
   }
   if (!(h > 0)) {
-    Refuse("Please enter a window height greater than 0 pixels.", title, "windowHeightEdit");
+    Refuse("Please enter a window height greater than 0 pixels.", title,
+           std::string(kWindowHeightField.name));
     return false;
   }
   if (h > 1200) {
     Refuse("Movies with height greater than 1200 pixels cannot be displayed.", title,
-           "windowHeightEdit");
+           std::string(kWindowHeightField.name));
     return false;
   }
   return true;

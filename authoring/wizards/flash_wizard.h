@@ -11,6 +11,7 @@
 
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -87,6 +88,16 @@ class FlashWizardModel {
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const FlashMovieChoice& Choice() const { return choice_; }
+  // The text boxes: their names (where a refusal sends the focus) and
+  // captions; the number boxes take at most kNumberBoxTypedChars typed.
+  static constexpr plx::ui::TextRule kMovieField{"movieEdit", "Select the Flash movie:"};
+  static constexpr plx::ui::TextRule kMovieWidthField{"movieWidthEdit", "Width:"};
+  static constexpr plx::ui::TextRule kMovieHeightField{"movieHeightEdit", "Height:"};
+  static constexpr plx::ui::TextRule kWindowWidthField{"windowWidthEdit", ""};
+  static constexpr plx::ui::TextRule kWindowHeightField{"windowHeightEdit", ""};
+  static constexpr plx::ui::TextRule kBufferField{"bufferEdit", ""};
+  static constexpr plx::ui::TextRule kTimingField{"timingEdit", ""};
+
   // The plain values as the author types them (path, sizes, check boxes).
   void SetMovie(std::string path) { choice_.movie = std::move(path); }
   void SetWidth(std::string text) { choice_.width = std::move(text); }
@@ -127,9 +138,8 @@ class FlashWizardModel {
   NextStep Next();
   void Back() { frame_.Back(); }
 
-  // After a refusal: the box that takes the focus ("movieEdit" with its text
-  // selected, "windowWidthEdit", "windowHeightEdit", "movieWidthEdit", "movieHeightEdit"); "" for
-  // none.
+  // After a refusal: the name of the box that takes the focus (the movie's
+  // with its text selected, or a size box); "" for none.
   const std::string& Focus() const { return focus_; }
 
  private:

@@ -167,17 +167,18 @@ bool WebObjectWizardModel::CheckAddress() {
   choice_.url = std::string(plx::Trim(choice_.url));
   const std::string& url = choice_.url;
   if (url.empty() || IsScriptAddress(url) || plx::HasControlCharacters(url)) {
-    Refuse(kEnterWebAddress, "urlEdit");
+    Refuse(kEnterWebAddress, std::string(kUrlField.name));
     return false;
   }
   if (tsy::IsLocalFolderAddress(url)) {
     const std::filesystem::path folder = tsy::TagPath(url);
     if (!tsy::IsPlainFolder(folder)) {
-      Refuse("Folder does not exist.", "urlEdit");
+      Refuse("Folder does not exist.", std::string(kUrlField.name));
       return false;
     }
     if (!tsy::IsPlainFile(folder / "index.html") && !tsy::IsPlainFile(folder / "index.htm")) {
-      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.", "urlEdit");
+      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.",
+             std::string(kUrlField.name));
       return false;
     }
     return true;
@@ -208,7 +209,7 @@ bool WebObjectWizardModel::CheckSize() {
   const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
   const bool player = choice_.display == kInPlayer;
   if (!(w > 0)) {
-    Refuse("A Web object must have a width greater than 0 pixels.", "widthEdit");
+    Refuse("A Web object must have a width greater than 0 pixels.", std::string(kWidthField.name));
     return false;
   }
   if (w > (player ? 720 : 1600)) {
@@ -216,11 +217,12 @@ bool WebObjectWizardModel::CheckSize() {
                     "Tessaly Player.  For widths greater than 720 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have width greater than 1600 pixels.",
-           "widthEdit");
+           std::string(kWidthField.name));
     return false;
   }
   if (!(h > 0)) {
-    Refuse("A Web object must have a height greater than 0 pixels.", "heightEdit");
+    Refuse("A Web object must have a height greater than 0 pixels.",
+           std::string(kHeightField.name));
     return false;
   }
   if (h > (player ? 540 : 1200)) {
@@ -228,7 +230,7 @@ bool WebObjectWizardModel::CheckSize() {
                     "Tessaly Player.  For heights greater than 540 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have height greater than 1200 pixels.",
-           "heightEdit");
+           std::string(kHeightField.name));
     return false;
   }
   return true;

@@ -17,6 +17,7 @@
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -70,6 +71,13 @@ class WebObjectWizardModel {
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const WebObjectChoice& Choice() const { return choice_; }
+  // The text boxes: their names (where a refusal sends the focus) and
+  // captions; the number boxes take at most kNumberBoxTypedChars typed.
+  static constexpr plx::ui::TextRule kUrlField{"urlEdit", "Web address:"};
+  static constexpr plx::ui::TextRule kWidthField{"widthEdit", ""};
+  static constexpr plx::ui::TextRule kHeightField{"heightEdit", ""};
+  static constexpr plx::ui::TextRule kTimingField{"timingEdit", "Show web object after: "};
+
   // The plain values as the author types them (address, size, timing, check boxes).
   void SetUrl(std::string url) { choice_.url = std::move(url); }
   void SetWidth(std::string text) { choice_.width = std::move(text); }

@@ -81,10 +81,11 @@ QWidget* FlashWizardDialog::DisplayPage() {
 QWidget* FlashWizardDialog::MoviePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText(tr("Select the Flash movie:"), page));
+  l->addWidget(WizardText(binder_.Caption(FlashWizardModel::kMovieField), page));
   auto* row = new QHBoxLayout;
-  movie_ = new QLineEdit(page);
-  movie_->setObjectName("movieEdit");
+  movie_ = binder_.Bind(
+      new QLineEdit(page), FlashWizardModel::kMovieField, [this] { return model_.Choice().movie; },
+      [this](std::string t) { model_.SetMovie(std::move(t)); });
   auto* browse = new QPushButton(tr("Browse..."), page);
   browse->setObjectName("browseButton");
   row->addWidget(movie_, 1);
@@ -94,8 +95,6 @@ QWidget* FlashWizardDialog::MoviePage() {
   title_->setObjectName("titleEdit");
   title_->hide();
   l->addStretch(1);
-  connect(movie_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetMovie(S(t)); });
   connect(browse, &QPushButton::clicked, this, [this] {
     model_.Browse();
     Refresh();
@@ -113,11 +112,12 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   auto* mg = new QGridLayout(movieFrame_);
   mg->addWidget(WizardText(tr("Specify the height and width of the movie in pixels."), movieFrame_),
                 0, 0, 1, 4);
-  width_ = NumberBox("movieWidthEdit", movieFrame_);
-  height_ = NumberBox("movieHeightEdit", movieFrame_);
-  mg->addWidget(new QLabel(tr("Width:"), movieFrame_), 1, 0);
+  width_ = NumberBox(FlashWizardModel::kMovieWidthField, movieFrame_);
+  height_ = NumberBox(FlashWizardModel::kMovieHeightField, movieFrame_);
+  mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieWidthField), movieFrame_), 1, 0);
   mg->addWidget(width_, 1, 1);
-  mg->addWidget(new QLabel(tr("Height:"), movieFrame_), 1, 2);
+  mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieHeightField), movieFrame_), 1,
+                2);
   mg->addWidget(height_, 1, 3);
   // An edited movie keeps its size on the slide; this gives the movie's own.
   movieSize_ = new QPushButton(tr("Use the movie's own size"), movieFrame_);
@@ -144,8 +144,8 @@ QWidget* FlashWizardDialog::PropertiesPage() {
     sizes->addButton(windowSize_[i], i + 1);
     wg->addWidget(windowSize_[i], 1 + i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  hres_ = NumberBox("windowWidthEdit", windowFrame_);
-  vres_ = NumberBox("windowHeightEdit", windowFrame_);
+  hres_ = NumberBox(FlashWizardModel::kWindowWidthField, windowFrame_);
+  vres_ = NumberBox(FlashWizardModel::kWindowHeightField, windowFrame_);
   auto* custom = new QHBoxLayout;
   custom->addWidget(hres_);
   custom->addWidget(new QLabel(tr("x"), windowFrame_));
@@ -184,7 +184,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
     return line;
   };
   bufferLine_ = lineWithBox("bufferLine", bufferBefore_, bufferAfter_);
-  buffer_ = NumberBox("bufferEdit", bufferLine_);
+  buffer_ = NumberBox(FlashWizardModel::kBufferField, bufferLine_);
   static_cast<QHBoxLayout*>(bufferLine_->layout())->insertWidget(1, buffer_);
   l->addWidget(bufferLine_);
 
@@ -206,7 +206,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   const auto [before, after] = AroundGap(kDelayCaption);
   delayBefore->setText(before);
   delayAfter->setText(after);
-  timing_ = NumberBox("timingEdit", page);
+  timing_ = NumberBox(FlashWizardModel::kTimingField, page);
   l->addWidget(delayLine_);
 
   seek_ = new QCheckBox(tr("Allow player to control inserted Flash movie"), page);
@@ -266,7 +266,7 @@ void FlashWizardDialog::Refresh() {
   const FlashPageLayout& layout = model_.Layout();
   display_[static_cast<int>(c.display)]->setChecked(true);
   display_[1]->setEnabled(model_.PanelEnabled());
-  ShowText(movie_, Q(c.movie));
+  binder_.Refresh();
   ShowText(title_, Q(c.title));
   ShowText(width_, Q(c.width));
   ShowText(height_, Q(c.height));

@@ -15,6 +15,7 @@
 #include "authoring/core/host.h"
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -38,6 +39,8 @@ class FlashWizardDialog : public WizardDialog {
 
   FlashWizardModel& model_;
   bool refreshing_ = false;
+  // The address box and the fields' captions: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
   std::array<QRadioButton*, 3> display_{};  // inSlideOption, presenterPanelOption, newWindowOption
   QLineEdit* movie_ = nullptr;
   QLineEdit* title_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include "authoring/wizards/slide_objects.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -28,9 +29,10 @@ class TypedLengthValidator : public QValidator {
   qsizetype shown_ = 0;
 };
 
-inline QLineEdit* NumberBox(const char* name, QWidget* parent) {
+inline QLineEdit* NumberBox(const plx::ui::TextRule& field, QWidget* parent) {
   auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
+  box->setObjectName(
+      QString::fromUtf8(field.name.data(), static_cast<qsizetype>(field.name.size())));
   box->setValidator(new TypedLengthValidator(box, kNumberBoxTypedChars));
   box->setFixedWidth(44);
   return box;

@@ -48,9 +48,10 @@ QWidget* WebObjectWizardDialog::WelcomePage() {
 QWidget* WebObjectWizardDialog::AddressPage() {
   auto* page = new QWidget;
   auto* g = new QGridLayout(page);
-  g->addWidget(new QLabel(tr("Web address:"), page), 0, 0, 1, 3);
-  url_ = new QLineEdit(page);
-  url_->setObjectName("urlEdit");
+  g->addWidget(new QLabel(binder_.Caption(WebObjectWizardModel::kUrlField), page), 0, 0, 1, 3);
+  url_ = binder_.Bind(
+      new QLineEdit(page), WebObjectWizardModel::kUrlField, [this] { return model_.Choice().url; },
+      [this](std::string t) { model_.SetUrl(std::move(t)); });
   auto* browse = new QPushButton(tr("Browse..."), page);
   browse->setObjectName("browseButton");
   g->addWidget(url_, 1, 0, 1, 2);
@@ -68,7 +69,6 @@ QWidget* WebObjectWizardDialog::AddressPage() {
   g->addWidget(new QLabel(tr("Display:"), page), 3, 0);
   g->addWidget(location_, 3, 1, 1, 2);
   g->setRowStretch(4, 1);
-  connect(url_, &QLineEdit::textEdited, this, [this](const QString& t) { model_.SetUrl(S(t)); });
   connect(browse, &QPushButton::clicked, this, [this] {
     model_.SetUrl(S(url_->text()));
     model_.Browse();
@@ -95,8 +95,8 @@ QWidget* WebObjectWizardDialog::SizePage() {
     group->addButton(sizes_[i], i + 1);
     g->addWidget(sizes_[i], i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  width_ = NumberBox("widthEdit", frame);
-  height_ = NumberBox("heightEdit", frame);
+  width_ = NumberBox(WebObjectWizardModel::kWidthField, frame);
+  height_ = NumberBox(WebObjectWizardModel::kHeightField, frame);
   auto* custom = new QHBoxLayout;
   custom->addWidget(width_);
   custom->addWidget(new QLabel(tr("x"), frame));
@@ -106,8 +106,8 @@ QWidget* WebObjectWizardDialog::SizePage() {
   g->addWidget(WizardText(tr("Specify the window size in pixels."), frame), 3, 0, 1, 4);
   l->addWidget(frame);
   auto* timingRow = new QHBoxLayout;
-  timing_ = NumberBox("timingEdit", page);
-  timingRow->addWidget(new QLabel(tr("Show web object after: "), page));
+  timing_ = NumberBox(WebObjectWizardModel::kTimingField, page);
+  timingRow->addWidget(new QLabel(binder_.Caption(WebObjectWizardModel::kTimingField), page));
   timingRow->addWidget(timing_);
   timingRow->addWidget(new QLabel(tr("seconds"), page));
   timingRow->addStretch(1);
@@ -173,7 +173,7 @@ QWidget* WebObjectWizardDialog::ReadyPage() {
 void WebObjectWizardDialog::Refresh() {
   refreshing_ = true;
   const WebObjectChoice& c = model_.Choice();
-  ShowText(url_, Q(c.url));
+  binder_.Refresh();
   link_->setVisible(model_.RepositoryEnabled());
   browse_->setVisible(model_.RepositoryEnabled());
   browse_->setCurrentIndex(model_.BrowseSource());

@@ -13,6 +13,7 @@
 #include "authoring/core/host.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
 #include "authoring/wizards/web_object_wizard.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -33,6 +34,8 @@ class WebObjectWizardDialog : public WizardDialog {
 
   WebObjectWizardModel& model_;
   bool refreshing_ = false;
+  // The address box and the fields' captions: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
   QLineEdit* url_ = nullptr;
   QLabel* link_ = nullptr;
   QComboBox* browse_ = nullptr;
