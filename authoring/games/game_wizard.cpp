@@ -10,8 +10,10 @@ namespace authoring::games {
 
 namespace {
 
-constexpr NumberBox kPassingScoreBox{.maxChars = 3, .upper = 100};
-constexpr NumberBox kTimeLimitBox{.maxChars = 5};
+// The number boxes: as many characters as their fields hold.
+constexpr NumberBox kPassingScoreBox{.maxChars = GameWizard::kPassingScoreField.maxLength,
+                                     .upper = 100};
+constexpr NumberBox kTimeLimitBox{.maxChars = GameWizard::kTimeLimitField.maxLength};
 
 bool IsTypeName(std::string_view title) {
   for (const std::string_view name : kGameTypeNames)
@@ -21,14 +23,25 @@ bool IsTypeName(std::string_view title) {
 
 }  // namespace
 
-GameWizard::GameWizard(Services services) : services_(std::move(services)) {
+GameWizard::GameWizard(Services services) : services_(std::move(services)), frame_(Flow()) {
   TypeChange();  // the type list selects "Choices" at creation
   list_.Select(1);
+  frame_.Open(0);
   UpdatePageInfo();
 }
 
-plx::Prompter& GameWizard::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
+// Pages 0 to 4, Back disabled on page 0; Back from the finish page skips the
+// feedback page of a game without one.
+wizards::WizardFlow GameWizard::Flow() {
+  wizards::WizardFlow flow;
+  flow.lastPage = kLastWizardPage;
+  flow.firstStepPage = 0;
+  flow.previousPage = [this](int page) {
+    if (page == kLastWizardPage) return type_ == GameType::kChoices ? 3 : 2;
+    return page - 1;
+  };
+  flow.header = [this](int page) { return PageHeader(page); };
+  return flow;
 }
 
 std::string_view GameWizard::Description(GameType type) {
@@ -56,10 +69,8 @@ void GameWizard::SelectType(GameType type) {
 void GameWizard::TypeChange() {
   if (typeEnabled_) timeLimit_ = type_ == GameType::kChoices ? "30" : "60";
   if (title_.empty() || IsTypeName(title_)) title_ = std::string(TypeName(type_));
-  header_.steps = type_ == GameType::kChoices ? "1 of 4" : "1 of 3";
+  frame_.SetWizMessage();  // the step count follows the type
 }
-
-void GameWizard::SetTitle(std::string_view text) { title_ = BlankRowBreakers(text); }
 
 void GameWizard::CleanPassingScore() {
   passingScore_ = CleanNumberText(passingScore_, kPassingScoreBox);
@@ -118,55 +129,62 @@ std::string_view GameWizard::FinishMessage() const {
   return "Click the Finish button to update the learning game in your presentation.";
 }
 
-void GameWizard::UpdatePageInfo() {
-  const bool choices = type_ == GameType::kChoices;
-  header_.title = std::string(kWizardTitle);
-  header_.hideSteps = false;
-  switch (page_) {
+wizards::HeaderTexts GameWizard::PageHeader(int page) const {
+  // The feedback page is the fourth step of four; only Choices has it.
+  const int steps = type_ == GameType::kChoices || page == 3 ? 4 : 3;
+  wizards::HeaderTexts header;
+  header.title = std::string(kWizardTitle);
+  switch (page) {
     case 0:
-      header_.instructions =
+      header.instructions =
           "Choose a learning game type and enter information about the learning game.";
-      header_.steps = choices ? "1 of 4" : "1 of 3";
       break;
     case 1:
-      header_.instructions =
+      header.instructions =
           "Choose whether to display instructions.  You may also display a custom message before "
           "the learning game.";
-      header_.steps = choices ? "2 of 4" : "2 of 3";
-      backEnabled_ = true;
       break;
     case 2:
-      header_.instructions =
+      header.instructions =
           "Click the \u2018Add\u2019 button to enter new questions.  You can enter as many "
           "questions as you like.";
-      header_.steps = choices ? "3 of 4" : "3 of 3";
-      if (typeEnabled_)
-        finishEnabled_ = false;
-      else
-        backEnabled_ = true;
       break;
     case 3:
-      header_.instructions = "Please provide feedback to be displayed for this learning game.";
-      header_.steps = "4 of 4";
-      nextEnabled_ = true;
+      header.instructions = "Please provide feedback to be displayed for this learning game.";
       break;
     default:
-      header_.instructions =
+      header.instructions =
           isNew_ ? "Congratulations! You have successfully created a learning game."
                  : "Congratulations! You have successfully updated the learning game.";
-      header_.steps = "FINISH";
-      backEnabled_ = true;
+      header.steps = "FINISH";
+      return header;
+  }
+  header.steps = wizards::StepText(page + 1, steps);
+  return header;
+}
+
+// The page's header and the states of Next and Finish (Back is the frame's).
+void GameWizard::UpdatePageInfo() {
+  switch (frame_.CurrentPage()) {
+    case 2:
+      if (typeEnabled_) finishEnabled_ = false;
+      break;
+    case 3:
+      nextEnabled_ = true;
+      break;
+    case kLastWizardPage:
       nextEnabled_ = false;
       finishEnabled_ = true;
       break;
+    default:
+      break;
   }
+  frame_.SetWizMessage();
   Changed();
 }
 
-void GameWizard::ShowPage(int page) {
-  if (page_ == kLastWizardPage && page != kLastWizardPage) nextEnabled_ = true;
-  page_ = page;
-  if (page_ == 0) backEnabled_ = false;
+void GameWizard::LeavingPage(int page) {
+  if (frame_.CurrentPage() == kLastWizardPage && page != kLastWizardPage) nextEnabled_ = true;
 }
 
 void GameWizard::Warn(std::string_view text) {
@@ -199,22 +217,22 @@ bool GameWizard::CheckQuestions() {
 void GameWizard::Next() {
   CleanPassingScore();
   CleanTimeLimit();
-  switch (page_) {
+  switch (frame_.CurrentPage()) {
     case 0:
       if (!CheckTitle()) return Changed();
-      ShowPage(1);
+      frame_.GoTo(1);
       break;
     case 1:
-      ShowPage(2);
+      frame_.GoTo(2);
       break;
     case 2:
       if (!CheckQuestions()) return Changed();
-      ShowPage(type_ == GameType::kChoices ? 3 : 4);
+      frame_.GoTo(type_ == GameType::kChoices ? 3 : kLastWizardPage);
       break;
     case 3:
       if (passFeedback_.empty()) passFeedback_ = " ";
       if (failFeedback_.empty()) failFeedback_ = " ";
-      ShowPage(4);
+      frame_.GoTo(kLastWizardPage);
       break;
     default:
       break;
@@ -223,16 +241,11 @@ void GameWizard::Next() {
 }
 
 void GameWizard::Back() {
-  if (page_ < 1) return;
+  if (frame_.CurrentPage() < 1) return;
   CleanPassingScore();
   CleanTimeLimit();
-  if (page_ == 1) {
-    ShowPage(0);
-  } else if (page_ == kLastWizardPage) {
-    ShowPage(type_ == GameType::kChoices ? 3 : 2);
-  } else {
-    ShowPage(page_ - 1);
-  }
+  LeavingPage(-1);
+  frame_.Back();
   UpdatePageInfo();
 }
 
@@ -267,12 +280,14 @@ bool GameWizard::Finish() {
   CleanPassingScore();
   CleanTimeLimit();
   if (!CheckTitle()) {
-    ShowPage(0);
+    LeavingPage(0);
+    frame_.ReturnTo(0);
     UpdatePageInfo();
     return false;
   }
   if (!CheckQuestions()) {
-    ShowPage(2);
+    LeavingPage(2);
+    frame_.ReturnTo(2);
     UpdatePageInfo();
     return false;
   }

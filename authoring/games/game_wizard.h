@@ -1,8 +1,8 @@
 // The learning-game wizard ("Interactions"): the author's game in five pages
 // (0 type, title and numbers; 1 instructions; 2 questions; 3 feedback, Choices
-// only; 4 finish), with the wizard's own page flow, checks, header texts and
-// its four buttons. Plain C++: the Qt dialog shows what it holds and calls
-// its handlers; the question editors reach it by reference.
+// only; 4 finish) on the wizards' frame (pages, Back, header texts), with its
+// own checks and its Next and Finish buttons' states. Plain C++: the Qt dialog shows what it holds
+// and calls its handlers; the question editors reach it by reference.
 //
 // The same model serves a new game and the editing of a game slide (Load),
 // which it keeps by SlideID. Finish checks the title and the questions from
@@ -16,11 +16,13 @@
 #include <string_view>
 #include <utility>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/games/game_tags.h"
 #include "authoring/games/question_editor.h"
 #include "authoring/games/question_list.h"
 #include "authoring/wizards/wizard_frame.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 
 namespace authoring::games {
@@ -41,12 +43,27 @@ inline constexpr std::string_view kWizardTitle = "Learning Games Wizard";
 
 class GameWizard {
  public:
-  struct Services {
-    std::shared_ptr<ppt::Application> app{};  // Finish writes into its active presentation
-    plx::Prompter* prompter = nullptr;        // nullptr: plx::DefaultPrompter()
-    EditorShower* editors = nullptr;          // nullptr: Add and Edit open nothing
+  // app: Finish writes into its active presentation.
+  struct Services : DialogServices {
+    EditorShower* editors = nullptr;  // nullptr: Add and Edit open nothing
   };
   explicit GameWizard(Services services);
+  // The frame's flow refers to the wizard.
+  GameWizard(const GameWizard&) = delete;
+  GameWizard& operator=(const GameWizard&) = delete;
+
+  // The text fields of pages 0 and 3: TAB, CR and LF typed become blanks;
+  // the number boxes hold 3 and 5 characters.
+  static constexpr plx::ui::TextRule kTitleField{"titleEdit", "Learning game title:", 0,
+                                                 BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassingScoreField{"passingScoreEdit", "Passing score:", 3,
+                                                        BlankRowBreakers};
+  static constexpr plx::ui::TextRule kTimeLimitField{
+      "timeLimitEdit", "Default question time limit :", 5, BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassFeedbackField{"passFeedbackEdit", "Pass Feedback", 0,
+                                                        BlankRowBreakers};
+  static constexpr plx::ui::TextRule kFailFeedbackField{"failFeedbackEdit", "Fail Feedback", 0,
+                                                        BlankRowBreakers};
 
   // ---- Page 0 -------------------------------------------------------------
   GameType Type() const { return type_; }
@@ -54,11 +71,11 @@ class GameWizard {
   void SelectType(GameType type);
   bool TypeEnabled() const { return typeEnabled_; }
   const std::string& Title() const { return title_; }
-  void SetTitle(std::string_view text);
+  void SetTitle(std::string_view text) { title_ = kTitleField.Apply(text); }
   const std::string& PassingScore() const { return passingScore_; }
-  void SetPassingScore(std::string_view text) { passingScore_ = BlankRowBreakers(text); }
+  void SetPassingScore(std::string_view text) { passingScore_ = kPassingScoreField.Apply(text); }
   const std::string& TimeLimit() const { return timeLimit_; }
-  void SetTimeLimit(std::string_view text) { timeLimit_ = BlankRowBreakers(text); }
+  void SetTimeLimit(std::string_view text) { timeLimit_ = kTimeLimitField.Apply(text); }
   // The boxes left (their Validate): each becomes the absolute value of its
   // number, the passing score at most 100.
   void CleanPassingScore();
@@ -94,17 +111,17 @@ class GameWizard {
 
   // ---- Page 3 -------------------------------------------------------------
   const std::string& PassFeedback() const { return passFeedback_; }
-  void SetPassFeedback(std::string_view text) { passFeedback_ = BlankRowBreakers(text); }
+  void SetPassFeedback(std::string_view text) { passFeedback_ = kPassFeedbackField.Apply(text); }
   const std::string& FailFeedback() const { return failFeedback_; }
-  void SetFailFeedback(std::string_view text) { failFeedback_ = BlankRowBreakers(text); }
+  void SetFailFeedback(std::string_view text) { failFeedback_ = kFailFeedbackField.Apply(text); }
 
   // ---- Page 4 and the frame -------------------------------------------------
   std::string_view FinishMessage() const;  // lblFinishMsg
-  int CurrentPage() const { return page_; }
-  bool BackEnabled() const { return backEnabled_; }
+  int CurrentPage() const { return frame_.CurrentPage(); }
+  bool BackEnabled() const { return frame_.BackEnabled(); }
   bool NextEnabled() const { return nextEnabled_; }
   bool FinishEnabled() const { return finishEnabled_; }
-  const wizards::HeaderTexts& Header() const { return header_; }
+  const wizards::HeaderTexts& Header() const { return frame_.Header(); }
   WizardField Focus() const { return focus_; }
   // The focus a check asked for, once (the view moves it, then it is none).
   WizardField TakeFocus() { return std::exchange(focus_, WizardField::kNone); }
@@ -123,7 +140,6 @@ class GameWizard {
 
   // Edit: fills the wizard from a game slide's tags and keeps the slide.
   void Load(const StoredGame& game, std::int32_t slideId);
-  std::int32_t SlideId() const { return slideId_; }
   // The game as Finish writes it.
   GameSettings Game() const;
 
@@ -131,10 +147,13 @@ class GameWizard {
   std::function<void()> changed;
 
  private:
-  plx::Prompter& Prompter() const;
+  plx::Prompter& Prompter() const { return services_.Prompter(); }
+  wizards::WizardFlow Flow();
+  wizards::HeaderTexts PageHeader(int page) const;
   void TypeChange();
   void UpdatePageInfo();
-  void ShowPage(int page);
+  // Next is enabled again once the finish page is left.
+  void LeavingPage(int page);
   void Warn(std::string_view text);
   bool CheckTitle();
   bool CheckQuestions();
@@ -157,11 +176,9 @@ class GameWizard {
   QuestionList list_;
   std::string passFeedback_{kDefaultPassFeedback};
   std::string failFeedback_{kDefaultFailFeedback};
-  int page_ = 0;
-  bool backEnabled_ = false;
+  wizards::WizardFrame frame_;
   bool nextEnabled_ = true;
   bool finishEnabled_ = false;
-  wizards::HeaderTexts header_;
   WizardField focus_ = WizardField::kNone;
   bool closed_ = false;
   std::int32_t slideId_ = 0;  // the game slide Finish rebuilds; 0 for a new game

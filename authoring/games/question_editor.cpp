@@ -32,7 +32,7 @@ void QuestionEditor::SetAnswer(int k, std::string_view text) {
   answers_[Index(k)] = BlankRowBreakers(text);
 }
 
-void QuestionEditor::CleanTime() { time_ = CleanNumberText(time_, {.maxChars = 5}); }
+void QuestionEditor::CleanTime() { time_ = CleanNumberText(time_, kTimeBox); }
 
 bool QuestionEditor::Blank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;

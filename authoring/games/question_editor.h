@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "authoring/games/number_text.h"
 #include "authoring/games/question_row.h"
 #include "platform/ui/prompter.h"
 
@@ -43,6 +44,9 @@ inline EditorField AnswerField(int k) {
 
 class QuestionEditor {
  public:
+  // The time limit box: what it holds (the view's limit too).
+  static constexpr NumberBox kTimeBox{.maxChars = 5};
+
   QuestionEditor(GameWizard& wizard, plx::Prompter& prompter);
   virtual ~QuestionEditor() = default;
   QuestionEditor(const QuestionEditor&) = delete;

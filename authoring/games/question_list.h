@@ -32,7 +32,6 @@ class QuestionList {
   std::string Cell(int row, int column) const;
   // The list holds only its placeholder row.
   bool IsEmpty() const;
-  int QuestionCount() const { return IsEmpty() ? 0 : RowCount(); }
   // The questions in order (none for the placeholder row).
   std::vector<QuestionRow> Questions() const;
 
@@ -46,7 +45,6 @@ class QuestionList {
 
   // What the editors and the edit loading do to the grid.
   void AppendRow(const QuestionRow& row);
-  void AppendRow(std::string_view tabJoined) { AppendRow(SplitRow(tabJoined)); }
   void SetCell(int row, int column, std::string text);
   // Drops the placeholder row when questions follow it (after Add, after loading).
   bool DropPlaceholderRow();

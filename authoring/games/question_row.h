@@ -37,12 +37,6 @@ inline std::string_view TypeName(GameType type) {
   return kGameTypeNames[static_cast<std::size_t>(type)];
 }
 
-// The fields joined by one TAB each, without one at the end.
-std::string JoinRow(const QuestionRow& row);
-// A TAB-joined text split into fields; missing fields are empty, fields
-// beyond the twelfth are dropped.
-QuestionRow SplitRow(std::string_view text);
-
 // A row has no escape for TAB, and a line break in a field would split the
 // lines the engine writes: TAB, CR and LF typed or pasted become one blank.
 std::string BlankRowBreakers(std::string_view text);

@@ -1,5 +1,7 @@
 #include "authoring/games/show_interaction.h"
 
+#include <utility>
+
 #include "authoring/core/active_document.h"
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
@@ -55,8 +57,12 @@ bool ShowInteraction(Host& host, GameDialogs& dialogs) {
   }
   if (!page->Confirmed()) return true;
 
-  GameWizard wizard(
-      {.app = host.gPPTApp, .prompter = &host.Prompter(), .editors = dialogs.Editors()});
+  GameWizard::Services services;
+  services.app = host.gPPTApp;
+  services.settings = &host.Settings();
+  services.prompter = &host.Prompter();
+  services.editors = dialogs.Editors();
+  GameWizard wizard(std::move(services));
   if (!page->Edit()) {
     plx::Trace("Insert interaction");
     dialogs.ShowWizard(wizard);

@@ -72,7 +72,7 @@ std::string WholeNumberText(std::string_view typed) {
   return plx::NumberToText(std::floor(plx::Val(typed)));
 }
 
-FlashWizModel::FlashWizModel(WizardServices services)
+FlashWizardModel::FlashWizardModel(WizardServices services)
     : services_(std::move(services)), frame_([this] {
         WizardFlow flow;
         flow.header = [this](int page) { return Header(page); };
@@ -85,7 +85,7 @@ FlashWizModel::FlashWizModel(WizardServices services)
   frame_.Open(services_.editMode ? 1 : 0);
 }
 
-HeaderTexts FlashWizModel::Header(int page) const {
+HeaderTexts FlashWizardModel::Header(int page) const {
   HeaderTexts t;
   t.title = std::string(kFlashWizardTitle);
   switch (page) {
@@ -118,7 +118,7 @@ HeaderTexts FlashWizModel::Header(int page) const {
   return t;
 }
 
-void FlashWizModel::ChooseDisplay(FlashDisplay display) {
+void FlashWizardModel::ChooseDisplay(FlashDisplay display) {
   choice_.display = display;
   if (display == FlashDisplay::kSlideArea) {
     ChoosePlaySetting(choice_.playSetting);
@@ -128,21 +128,25 @@ void FlashWizModel::ChooseDisplay(FlashDisplay display) {
   layout_ = LayoutOfFlashPage(display, choice_.playSetting);
 }
 
-void FlashWizModel::ChoosePlaySetting(int index) {
+void FlashWizardModel::ChoosePlaySetting(int index) {
   if (index != 0 && index != 1) return;
   choice_.playSetting = index;
   if (choice_.display == FlashDisplay::kSlideArea)
     layout_ = LayoutOfFlashPage(FlashDisplay::kSlideArea, index);
 }
 
-void FlashWizModel::SetBuffer(std::string_view typed) { choice_.buffer = WholeNumberText(typed); }
-void FlashWizModel::SetTiming(std::string_view typed) { choice_.timing = WholeNumberText(typed); }
+void FlashWizardModel::SetBuffer(std::string_view typed) {
+  choice_.buffer = WholeNumberText(typed);
+}
+void FlashWizardModel::SetTiming(std::string_view typed) {
+  choice_.timing = WholeNumberText(typed);
+}
 
-void FlashWizModel::ChooseWindowSize(int option) {
+void FlashWizardModel::ChooseWindowSize(int option) {
   if (option >= kFullScreen && option <= kCustomWindow) choice_.windowSize = option;
 }
 
-void FlashWizModel::Browse() {
+void FlashWizardModel::Browse() {
   OpenDialogRequest r;
   r.title = "Open";
   r.filter = choice_.display == FlashDisplay::kPresenterPanel
@@ -152,7 +156,7 @@ void FlashWizModel::Browse() {
   choice_.movie = chosen.empty() ? std::string() : chosen.front().string();
 }
 
-void FlashWizModel::Prefill() {
+void FlashWizardModel::Prefill() {
   if (!services_.app) return;
   edited_ = MarkedSelection(*services_.app, "OVERRIDE_SWF");
   if (edited_) {
@@ -203,7 +207,7 @@ void FlashWizModel::Prefill() {
   }
 }
 
-void FlashWizModel::PanelRule() {
+void FlashWizardModel::PanelRule() {
   if (choice_.display == FlashDisplay::kPresenterPanel || !services_.app) return;
   auto slide = ActiveSlide(*services_.app);
   if (!slide) return;
@@ -220,7 +224,7 @@ void FlashWizModel::PanelRule() {
   }
 }
 
-void FlashWizModel::Refuse(std::string_view text, std::string_view caption, std::string focus) {
+void FlashWizardModel::Refuse(std::string_view text, std::string_view caption, std::string focus) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.caption = std::string(caption);
@@ -229,30 +233,30 @@ void FlashWizModel::Refuse(std::string_view text, std::string_view caption, std:
   focus_ = std::move(focus);
 }
 
-bool FlashWizModel::CheckMovie() {
+bool FlashWizardModel::CheckMovie() {
   const std::string path(plx::Trim(choice_.movie));
   std::error_code ec;
   const bool file = !path.empty() && !plx::HasControlCharacters(path) &&
                     fs::is_regular_file(fs::symlink_status(path, ec));
   const std::string name = file ? GetFileNameFromPath(path) : std::string();
   if (!file || name.empty()) {
-    Refuse(kInvalidFile, kFlashWizardTitle, "txtMovie");
+    Refuse(kInvalidFile, kFlashWizardTitle, std::string(kMovieField.name));
     return false;
   }
   const std::string extension = LastLower(name, 4);
   if (choice_.display == FlashDisplay::kPresenterPanel) {
     if (extension != ".swf" && extension != ".flv") {
-      Refuse(kSwfOrFlv, kFlashWizardTitle, "txtMovie");
+      Refuse(kSwfOrFlv, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
   } else if (extension != ".swf") {
-    Refuse(kSwfOnly, kFlashWizardTitle, "txtMovie");
+    Refuse(kSwfOnly, kFlashWizardTitle, std::string(kMovieField.name));
     return false;
   }
   return true;
 }
 
-bool FlashWizModel::MeasureMovie() {
+bool FlashWizardModel::MeasureMovie() {
   choice_.movie = std::string(plx::Trim(choice_.movie));
   const std::string kind = LastLower(choice_.movie, 3);
   // A file that is no movie at all is refused; a movie whose size cannot be
@@ -260,7 +264,7 @@ bool FlashWizModel::MeasureMovie() {
   // read) goes on at 0 x 0, for the author to give its size on page 3.
   if (kind == "swf") {
     if (!tsy::HasSwfSignatureFile(choice_.movie)) {
-      Refuse(kUnreadableSwf, kFlashWizardTitle, "txtMovie");
+      Refuse(kUnreadableSwf, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
     tsy::cSWFHeader header;
@@ -276,7 +280,7 @@ bool FlashWizModel::MeasureMovie() {
     }
   } else if (kind == "flv") {
     if (!vidsift::IsFlvFile(choice_.movie)) {
-      Refuse(kUnreadableFlv, kFlashWizardTitle, "txtMovie");
+      Refuse(kUnreadableFlv, kFlashWizardTitle, std::string(kMovieField.name));
       return false;
     }
     vidsift::Vidsift reader;
@@ -290,32 +294,34 @@ bool FlashWizModel::MeasureMovie() {
   return true;
 }
 
-void FlashWizModel::UseMovieSize() {
+void FlashWizardModel::UseMovieSize() {
   if (!HasMovieSize()) return;
   choice_.width = movieWidth_;
   choice_.height = movieHeight_;
 }
 
-std::string FlashWizModel::Caption() const {
+std::string FlashWizardModel::Caption() const {
   return edited_ ? "Edit Flash Movie" : "Insert Flash Movie";
 }
 
-std::string FlashWizModel::ReadyText() const {
+std::string FlashWizardModel::ReadyText() const {
   const std::string verb = edited_ ? "update" : "insert";
   return "This wizard has collected all the information required to " + verb +
          " the Flash movie.\r\n\r\nClick on Finish to " + verb + " the Flash movie.";
 }
 
-bool FlashWizModel::CheckSizes() {
+bool FlashWizardModel::CheckSizes() {
   const std::string_view title = plx::kDefaultCaption;
   if (!layout_.windowFrame) {
     const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
     if (!(w > 0)) {
-      Refuse("Please enter a movie width greater than 0 pixels.", title, "txtWidth");
+      Refuse("Please enter a movie width greater than 0 pixels.", title,
+             std::string(kMovieWidthField.name));
       return false;
     }
     if (!(h > 0)) {
-      Refuse("Please enter a movie height greater than 0 pixels.", title, "txtHeight");
+      Refuse("Please enter a movie height greater than 0 pixels.", title,
+             std::string(kMovieHeightField.name));
       return false;
     }
     if (w > 720 || h > 540) {
@@ -337,25 +343,29 @@ bool FlashWizModel::CheckSizes() {
   if (choice_.windowSize != kCustomWindow) return true;
   const double w = plx::Val(choice_.windowWidth), h = plx::Val(choice_.windowHeight);
   if (!(w > 0)) {
-    Refuse("Please enter a window width greater than 0 pixels.", title, "txtHRes");
+    Refuse("Please enter a window width greater than 0 pixels.", title,
+           std::string(kWindowWidthField.name));
     return false;
   }
   if (w > 1600) {
-    Refuse("Movies with width greater than 1600 pixels cannot be displayed.", title, "txtHRes");
+    Refuse("Movies with width greater than 1600 pixels cannot be displayed.", title,
+           std::string(kWindowWidthField.name));
     return false;
   }
   if (!(h > 0)) {
-    Refuse("Please enter a window height greater than 0 pixels.", title, "txtVRes");
+    Refuse("Please enter a window height greater than 0 pixels.", title,
+           std::string(kWindowHeightField.name));
     return false;
   }
   if (h > 1200) {
-    Refuse("Movies with height greater than 1200 pixels cannot be displayed.", title, "txtVRes");
+    Refuse("Movies with height greater than 1200 pixels cannot be displayed.", title,
+           std::string(kWindowHeightField.name));
     return false;
   }
   return true;
 }
 
-NextStep FlashWizModel::Next() {
+NextStep FlashWizardModel::Next() {
   focus_.clear();
   switch (frame_.CurrentPage()) {
     case 2:

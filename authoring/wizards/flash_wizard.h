@@ -7,13 +7,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
-// The display options of page 1: optAP, optPP, optNW.
+// The display options of page 1: inSlideOption, presenterPanelOption, newWindowOption.
 enum class FlashDisplay { kSlideArea, kPresenterPanel, kNewWindow };
 
 // The window size options: "Full screen", "640 x 480", "800 x 600",
@@ -24,35 +26,35 @@ inline constexpr int kCustomWindow = 5;
 // The wizard's controls' values, as the insertion reads them at Finish.
 struct FlashMovieChoice {
   FlashDisplay display = FlashDisplay::kSlideArea;
-  std::string movie;                 // txtMovie
-  std::string title;                 // txtTitle (carried through edit mode)
-  std::string width = "640";         // txtWidth: the movie's size
-  std::string height = "480";        // txtHeight
+  std::string movie;                 // movieEdit
+  std::string title;                 // titleEdit (carried through edit mode)
+  std::string width = "640";         // movieWidthEdit: the movie's size
+  std::string height = "480";        // movieHeightEdit
   int windowSize = kFullScreen;      // 1 to 5
-  std::string windowWidth = "320";   // txtHRes: the window's size
-  std::string windowHeight = "240";  // txtVRes
+  std::string windowWidth = "320";   // windowWidthEdit: the window's size
+  std::string windowHeight = "240";  // windowHeightEdit
   int playSetting = 0;               // 0 in sync ("movieloader"), 1 after the slide began
-  std::string buffer = "5";          // txtBuffer
-  std::string timing = "0";          // txtTiming
+  std::string buffer = "5";          // bufferEdit
+  std::string timing = "0";          // timingEdit
   bool userAdvance = false;          // optPlaybackMode(1) rather than (0)
-  bool playerSeek = true;            // chkPlayerSeek
-  bool manual = true;                // chkManual
+  bool playerSeek = true;            // playerSeekBox
+  bool manual = true;                // manualAdvanceBox
 };
 
 // What page 3 shows for a display and play setting.
 struct FlashPageLayout {
-  bool windowFrame = false;    // FrameWindowSize
-  bool movieFrame = true;      // FrameMovieSize
-  bool playSetting = true;     // lblSync and cmbFlashPlaySettings
+  bool windowFrame = false;    // windowSizeFrame
+  bool movieFrame = true;      // movieSizeFrame
+  bool playSetting = true;     // syncLabel and playSettingList
   bool bufferLabel = true;     // Label(8)
-  bool bufferBox = true;       // txtBuffer
+  bool bufferBox = true;       // bufferEdit
   bool advanceOptions = true;  // optPlaybackMode(0) and (1)
-  bool delayLabel = false;     // lblDelay
-  bool timingBox = false;      // txtTiming
-  bool playerSeek = false;     // chkPlayerSeek
-  bool manual = false;         // chkManual
+  bool delayLabel = false;     // delayLine
+  bool timingBox = false;      // timingEdit
+  bool playerSeek = false;     // playerSeekBox
+  bool manual = false;         // manualAdvanceBox
   std::string bufferCaption;   // Label(8)'s caption
-  std::string manualCaption;   // chkManual's caption
+  std::string manualCaption;   // manualAdvanceBox's caption
   bool operator==(const FlashPageLayout&) const = default;
 };
 
@@ -77,17 +79,34 @@ std::string WholeNumberText(std::string_view typed);
 // What a page's Next did.
 enum class NextStep { kMoved, kStayed, kFinished };
 
-class FlashWizModel {
+class FlashWizardModel {
  public:
   // The set-up: lists, the edit-mode prefill from the selected movie, the
   // presenter-panel rule, the first page.
-  explicit FlashWizModel(WizardServices services);
+  explicit FlashWizardModel(WizardServices services);
 
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const FlashMovieChoice& Choice() const { return choice_; }
-  // The plain values the view writes as the author types (path, sizes, check boxes).
-  FlashMovieChoice& Fields() { return choice_; }
+  // The text boxes: their names (where a refusal sends the focus) and
+  // captions; the number boxes take at most kNumberBoxTypedChars typed.
+  static constexpr plx::ui::TextRule kMovieField{"movieEdit", "Select the Flash movie:"};
+  static constexpr plx::ui::TextRule kMovieWidthField{"movieWidthEdit", "Width:"};
+  static constexpr plx::ui::TextRule kMovieHeightField{"movieHeightEdit", "Height:"};
+  static constexpr plx::ui::TextRule kWindowWidthField{"windowWidthEdit", ""};
+  static constexpr plx::ui::TextRule kWindowHeightField{"windowHeightEdit", ""};
+  static constexpr plx::ui::TextRule kBufferField{"bufferEdit", ""};
+  static constexpr plx::ui::TextRule kTimingField{"timingEdit", ""};
+
+  // The plain values as the author types them (path, sizes, check boxes).
+  void SetMovie(std::string path) { choice_.movie = std::move(path); }
+  void SetWidth(std::string text) { choice_.width = std::move(text); }
+  void SetHeight(std::string text) { choice_.height = std::move(text); }
+  void SetWindowWidth(std::string text) { choice_.windowWidth = std::move(text); }
+  void SetWindowHeight(std::string text) { choice_.windowHeight = std::move(text); }
+  void SetUserAdvance(bool on) { choice_.userAdvance = on; }
+  void SetPlayerSeek(bool on) { choice_.playerSeek = on; }
+  void SetManual(bool on) { choice_.manual = on; }
   const FlashPageLayout& Layout() const { return layout_; }
   bool PanelEnabled() const { return panelEnabled_; }
   // The movie being edited (nullptr: a new movie is inserted).
@@ -104,11 +123,11 @@ class FlashWizModel {
   bool HasMovieSize() const { return !movieWidth_.empty(); }
   void UseMovieSize();
 
-  // The display options' Click: page 3 laid out; the presenter panel checks chkManual.
+  // The display options' Click: page 3 laid out; the presenter panel checks manualAdvanceBox.
   void ChooseDisplay(FlashDisplay display);
   // The play-setting list's Click (0 or 1; another index changes nothing).
   void ChoosePlaySetting(int index);
-  // Change of txtBuffer and txtTiming: the box rewritten as a whole number.
+  // Change of bufferEdit and timingEdit: the box rewritten as a whole number.
   void SetBuffer(std::string_view typed);
   void SetTiming(std::string_view typed);
   void ChooseWindowSize(int option);
@@ -119,8 +138,8 @@ class FlashWizModel {
   NextStep Next();
   void Back() { frame_.Back(); }
 
-  // After a refusal: the box that takes the focus ("txtMovie" with its text
-  // selected, "txtHRes", "txtVRes", "txtWidth", "txtHeight"); "" for none.
+  // After a refusal: the name of the box that takes the focus (the movie's
+  // with its text selected, or a size box); "" for none.
   const std::string& Focus() const { return focus_; }
 
  private:

@@ -26,7 +26,7 @@ std::vector<QuizSlideEntry> ListQuizSlides(ppt::Presentation& deck) {
   return out;
 }
 
-EXInteractModel::EXInteractModel(WizardServices services) : services_(std::move(services)) {
+QuizStartModel::QuizStartModel(WizardServices services) : services_(std::move(services)) {
   try {
     if (services_.app) entries_ = ListQuizSlides(*services_.app->ActivePresentation());
   } catch (const std::exception& e) {
@@ -36,23 +36,23 @@ EXInteractModel::EXInteractModel(WizardServices services) : services_(std::move(
   // The list starts enabled; only the option buttons' clicks change it.
 }
 
-HeaderTexts EXInteractModel::Header() const {
+HeaderTexts QuizStartModel::Header() const {
   return SinglePageHeader("Insert Examora Quiz Wizard", std::string(kQuizStartInstructions));
 }
 
-void EXInteractModel::Choose(QuizStartChoice choice) {
+void QuizStartModel::Choose(QuizStartChoice choice) {
   if (choice == QuizStartChoice::kEdit && !EditOffered()) return;
   choice_ = choice;
   if (choice == QuizStartChoice::kEdit) listEnabled_ = true;
   if (choice == QuizStartChoice::kInsert) listEnabled_ = false;
 }
 
-void EXInteractModel::Select(int entry) {
+void QuizStartModel::Select(int entry) {
   if (entry >= 0 && entry < static_cast<int>(entries_.size())) selected_ = entry;
 }
 
-bool EXInteractModel::Accept(const std::function<bool(bool)>& showWizard,
-                             plx::ProcessRunner& runner) {
+bool QuizStartModel::Accept(const std::function<bool(bool)>& showWizard,
+                            plx::ProcessRunner& runner) {
   switch (choice_) {
     case QuizStartChoice::kInsert:
       return showWizard(false);

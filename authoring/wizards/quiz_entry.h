@@ -41,9 +41,9 @@ std::vector<QuizSlideEntry> ListQuizSlides(ppt::Presentation& deck);
 
 enum class QuizStartChoice { kInsert, kCreate, kEdit };
 
-class EXInteractModel {
+class QuizStartModel {
  public:
-  explicit EXInteractModel(WizardServices services);
+  explicit QuizStartModel(WizardServices services);
 
   HeaderTexts Header() const;
   const std::vector<QuizSlideEntry>& Entries() const { return entries_; }

@@ -65,9 +65,9 @@ ppt::SlidePtr AddQuizSlide(ppt::Application& app) {
 // drawing removed. A failed picture leaves the master's look.
 void PaintPlaceholder(ppt::Slide& slide, const std::string& package) {
   const plx::Status put = PutPlaceholderPicture(
-      slide, {{"Tessaly Examora Quiz Placeholder - " + GetFileNameFromPath(package, "", true) +
-                   "\r\n",
-               48}});
+      slide,
+      {{"Tessaly Examora Quiz Placeholder - " + GetFileNameFromPath(package, "", true) + "\r\n",
+        48}});
   if (!put) plx::Trace("Quiz slide: " + put.Reason());
 }
 

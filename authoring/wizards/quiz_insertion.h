@@ -19,13 +19,13 @@ inline constexpr int kQuizActionFirstSlide = 4;
 
 // The wizard's choices as Finish reads them.
 struct QuizChoice {
-  std::string package;              // txtURL
-  int passAction = 0;               // cmbPassAction's index
-  std::string passUrl = "http://";  // txtPassAction
+  std::string package;              // packageEdit
+  int passAction = 0;               // passActionList's index
+  std::string passUrl = "http://";  // passUrlEdit
   int failAction = 0;
   std::string failUrl = "http://";
-  int trap = 0;         // cmbTrap: 0 required, 1 may leave
-  int advanceMode = 0;  // cmbAdvanceMode
+  int trap = 0;         // trapList: 0 required, 1 may leave
+  int advanceMode = 0;  // advanceModeList
   bool operator==(const QuizChoice&) const = default;
 };
 

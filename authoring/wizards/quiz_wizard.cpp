@@ -25,19 +25,19 @@ std::optional<int> StoredIndex(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-const std::vector<std::string>& EXWizModel::TrapEntries() {
+const std::vector<std::string>& QuizWizardModel::TrapEntries() {
   static const std::vector<std::string> kEntries = {"Require the user to complete the quiz",
                                                     "User can leave quiz at any time"};
   return kEntries;
 }
 
-const std::vector<std::string>& EXWizModel::AdvanceEntries() {
+const std::vector<std::string>& QuizWizardModel::AdvanceEntries() {
   static const std::vector<std::string> kEntries = {"At any time", "After attempting the quiz",
                                                     "After passing the quiz"};
   return kEntries;
 }
 
-EXWizModel::EXWizModel(WizardServices services)
+QuizWizardModel::QuizWizardModel(WizardServices services)
     : services_(std::move(services)), frame_([this] {
         WizardFlow flow;
         flow.lastPage = 5;
@@ -68,7 +68,7 @@ EXWizModel::EXWizModel(WizardServices services)
   frame_.PageChange();
 }
 
-HeaderTexts EXWizModel::Header(int page) const {
+HeaderTexts QuizWizardModel::Header(int page) const {
   HeaderTexts t;
   const bool edit = services_.editMode;
   t.title = std::string(edit ? kQuizEditWizardTitle : kQuizWizardTitle);
@@ -98,27 +98,27 @@ HeaderTexts EXWizModel::Header(int page) const {
   return t;
 }
 
-void EXWizModel::ChoosePassAction(int index) {
+void QuizWizardModel::ChoosePassAction(int index) {
   if (index < 0 || index >= static_cast<int>(actions_.size())) return;
   choice_.passAction = index;
   passUrlEnabled_ = plx::ToLowerAscii(actions_[static_cast<std::size_t>(index)]) == "goes to url";
 }
 
-void EXWizModel::ChooseFailAction(int index) {
+void QuizWizardModel::ChooseFailAction(int index) {
   if (index < 0 || index >= static_cast<int>(actions_.size())) return;
   choice_.failAction = index;
   failUrlEnabled_ = plx::ToLowerAscii(actions_[static_cast<std::size_t>(index)]) == "goes to url";
 }
 
-void EXWizModel::ChooseTrap(int index) {
+void QuizWizardModel::ChooseTrap(int index) {
   if (index >= 0 && index < static_cast<int>(TrapEntries().size())) choice_.trap = index;
 }
 
-void EXWizModel::ChooseAdvanceMode(int index) {
+void QuizWizardModel::ChooseAdvanceMode(int index) {
   if (index >= 0 && index < static_cast<int>(AdvanceEntries().size())) choice_.advanceMode = index;
 }
 
-void EXWizModel::Prefill() {
+void QuizWizardModel::Prefill() {
   if (!services_.app) return;
   slide_ = ActiveSlide(*services_.app);
   if (!slide_) return;
@@ -151,7 +151,7 @@ void EXWizModel::Prefill() {
     ChooseAdvanceMode(*i);
 }
 
-void EXWizModel::Browse() {
+void QuizWizardModel::Browse() {
   OpenDialogRequest r;
   r.title = "Insert Tessaly Examora Quiz";
   r.filter = "Tessaly Examora Package (*.exz)|*.exz";
@@ -161,7 +161,7 @@ void EXWizModel::Browse() {
   if (!chosen.empty()) choice_.package = chosen.front().string();
 }
 
-void EXWizModel::ReadPackage() {
+void QuizWizardModel::ReadPackage() {
   const QuizPackageInfo info = ReadQuizPackage(choice_.package);
   if (!info.read) return;
   title_ = info.title;
@@ -179,7 +179,7 @@ void EXWizModel::ReadPackage() {
   }
 }
 
-void EXWizModel::Refuse(std::string_view text, std::string focus) {
+void QuizWizardModel::Refuse(std::string_view text, std::string focus) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.icon = plx::MessageIcon::Exclamation;
@@ -187,27 +187,28 @@ void EXWizModel::Refuse(std::string_view text, std::string focus) {
   focus_ = std::move(focus);
 }
 
-bool EXWizModel::CheckUrl(int action, const std::string& url, const char* focus) {
+bool QuizWizardModel::CheckUrl(int action, const std::string& url, std::string_view focus) {
   if (plx::ToLowerAscii(actions_[static_cast<std::size_t>(action)]) != "goes to url") return true;
   const std::string bare = plx::RemoveChar(url, " ");
   if (!bare.empty() && !plx::EqualsNoCase(bare, "http://")) return true;
-  Refuse(kNoUrlMessage, focus);
+  Refuse(kNoUrlMessage, std::string(focus));
   return false;
 }
 
-NextStep EXWizModel::Next() {
+NextStep QuizWizardModel::Next() {
   focus_.clear();
   switch (frame_.CurrentPage()) {
     case 1:
       choice_.package = std::string(plx::Trim(choice_.package));
       if (choice_.package.empty()) {
-        Refuse(kNoPackageMessage, "txtURL");
+        Refuse(kNoPackageMessage, std::string(kPackageField.name));
         return NextStep::kStayed;
       }
       if (!services_.editMode) {
         // A package without its movie would publish an empty slide.
         if (!HasQuizMovie(choice_.package)) {
-          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage), "txtURL");
+          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage),
+                 std::string(kPackageField.name));
           return NextStep::kStayed;
         }
         ReadPackage();
@@ -215,11 +216,13 @@ NextStep EXWizModel::Next() {
       frame_.GoTo(2);
       return NextStep::kMoved;
     case 2:
-      if (!CheckUrl(choice_.passAction, choice_.passUrl, "txtPassAction")) return NextStep::kStayed;
+      if (!CheckUrl(choice_.passAction, choice_.passUrl, kPassUrlField.name))
+        return NextStep::kStayed;
       frame_.GoTo(3);
       return NextStep::kMoved;
     case 3:
-      if (!CheckUrl(choice_.failAction, choice_.failUrl, "txtFailAction")) return NextStep::kStayed;
+      if (!CheckUrl(choice_.failAction, choice_.failUrl, kFailUrlField.name))
+        return NextStep::kStayed;
       frame_.GoTo(4);
       return NextStep::kMoved;
     case 4:

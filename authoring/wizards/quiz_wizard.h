@@ -8,12 +8,14 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/quiz_insertion.h"
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -28,25 +30,32 @@ inline constexpr std::string_view kNoQuizMovieMessage =
     " is not a Tessaly Examora quiz package with its quiz movie (assessment.swf), so it "
     "cannot be published. Please choose a package published by Tessaly Examora.";
 
-class EXWizModel {
+class QuizWizardModel {
  public:
   // The set-up: the lists (the slides of the moment), in edit mode the
   // prefill from the slide in view and the move on to page 2.
-  explicit EXWizModel(WizardServices services);
+  explicit QuizWizardModel(WizardServices services);
 
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const QuizChoice& Choice() const { return choice_; }
-  // The plain values the view writes as the author types (the three text boxes).
-  QuizChoice& Fields() { return choice_; }
+  // The three text boxes: their names (where a refusal sends the focus) and
+  // captions, and the text as the author types it.
+  static constexpr plx::ui::TextRule kPackageField{"packageEdit",
+                                                   "Select the Examora quiz package: (*.EXZ) "};
+  static constexpr plx::ui::TextRule kPassUrlField{"passUrlEdit", "Specify URL:"};
+  static constexpr plx::ui::TextRule kFailUrlField{"failUrlEdit", "Specify URL:"};
+  void SetPackage(std::string path) { choice_.package = std::move(path); }
+  void SetPassUrl(std::string url) { choice_.passUrl = std::move(url); }
+  void SetFailUrl(std::string url) { choice_.failUrl = std::move(url); }
   bool EditMode() const { return services_.editMode; }
 
-  // The finish actions' entries (both lists), cmbTrap's and cmbAdvanceMode's.
+  // The finish actions' entries (both lists), trapList's and advanceModeList's.
   const std::vector<std::string>& ActionEntries() const { return actions_; }
   static const std::vector<std::string>& TrapEntries();
   static const std::vector<std::string>& AdvanceEntries();
 
-  // Click on cmbPassAction / cmbFailAction: an index outside the list changes nothing.
+  // Click on passActionList / failActionList: an index outside the list changes nothing.
   void ChoosePassAction(int index);
   void ChooseFailAction(int index);
   void ChooseTrap(int index);
@@ -59,8 +68,8 @@ class EXWizModel {
   // Next (Finish on page 5).
   NextStep Next();
   void Back() { frame_.Back(); }
-  // The box that takes the focus after a refusal ("txtURL" with its text
-  // selected, "txtPassAction", "txtFailAction"); "" for none.
+  // The box that takes the focus after a refusal (the package's, with its
+  // text selected, or a URL box: the field's name); "" for none.
   const std::string& Focus() const { return focus_; }
 
   // The quiz's title read from the package (empty in edit mode).
@@ -72,7 +81,7 @@ class EXWizModel {
   HeaderTexts Header(int page) const;
   void Prefill();
   void ReadPackage();
-  bool CheckUrl(int action, const std::string& url, const char* focus);
+  bool CheckUrl(int action, const std::string& url, std::string_view focus);
   void Refuse(std::string_view text, std::string focus);
 
   WizardServices services_;

@@ -32,6 +32,11 @@ struct WizardServices : DialogServices {
 
 WizardServices ServicesFromHost(const Host& host);
 
+// The wizards' number boxes (sizes, buffer, timing): the author types at most
+// this many characters; a longer value the wizard sets itself (a measured
+// 12000) is shown whole and can be shortened.
+inline constexpr int kNumberBoxTypedChars = 4;
+
 inline constexpr std::string_view kNoSlideMessage =
     "Unable to get reference to the active slide. Please ensure that a slide is selected and "
     "then repeat this operation.";

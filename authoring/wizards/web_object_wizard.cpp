@@ -47,7 +47,7 @@ std::string NormaliseWebAddress(std::string_view address) {
   return "http://" + std::string(address);
 }
 
-WOWizModel::WOWizModel(WizardServices services, RepositoryAccess repository)
+WebObjectWizardModel::WebObjectWizardModel(WizardServices services, RepositoryAccess repository)
     : services_(std::move(services)), repository_(std::move(repository)), frame_([this] {
         WizardFlow flow;
         flow.header = [this](int page) { return Header(page); };
@@ -71,14 +71,14 @@ WOWizModel::WOWizModel(WizardServices services, RepositoryAccess repository)
   frame_.Open(services_.editMode ? 1 : 0);
 }
 
-void WOWizModel::ChooseBrowseSource(int index) {
+void WebObjectWizardModel::ChooseBrowseSource(int index) {
   if (index < 0 || index >= static_cast<int>(sources_.size())) return;
   source_ = index;
   services_.Settings().SaveSetting(plx::names::kApp, plx::names::section::kOptions, kSourceSetting,
                                    std::to_string(index));
 }
 
-HeaderTexts WOWizModel::Header(int page) const {
+HeaderTexts WebObjectWizardModel::Header(int page) const {
   const bool window = choice_.display == kInNewWindow;
   const int steps = window ? 3 : 2;
   HeaderTexts t;
@@ -110,29 +110,29 @@ HeaderTexts WOWizModel::Header(int page) const {
   return t;
 }
 
-std::string WOWizModel::Caption() const {
+std::string WebObjectWizardModel::Caption() const {
   return edited_ ? "Edit Web Object" : "Insert Web Object";
 }
 
-std::string WOWizModel::ReadyText() const {
+std::string WebObjectWizardModel::ReadyText() const {
   const std::string verb = edited_ ? "update" : "insert";
   return "This wizard has collected all the information required to " + verb +
          " the Web object.\r\n\r\nClick on Finish to " + verb + " the Web object.";
 }
 
-void WOWizModel::ChooseDisplay(int display) {
+void WebObjectWizardModel::ChooseDisplay(int display) {
   if (display != kInPlayer && display != kInNewWindow) return;
   choice_.display = display;
   frame_.SetWizMessage();
 }
 
-void WOWizModel::ChooseSize(int option) {
+void WebObjectWizardModel::ChooseSize(int option) {
   if (option < 1 || option > kCustomSize) return;
   choice_.sizeOption = option;
   if (option == 3) thirdMeantWindow_ = choice_.display == kInNewWindow;
 }
 
-void WOWizModel::Prefill() {
+void WebObjectWizardModel::Prefill() {
   if (!services_.app) return;
   edited_ = MarkedSelection(*services_.app, "OVERRIDE_WO");
   // Without an object to edit every tag reads as empty.
@@ -155,7 +155,7 @@ void WOWizModel::Prefill() {
   choice_.scaleMode = mode == "1" ? 1 : mode == "2" ? 2 : 0;
 }
 
-void WOWizModel::Refuse(std::string_view text, std::string focus) {
+void WebObjectWizardModel::Refuse(std::string_view text, std::string focus) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.icon = plx::MessageIcon::Exclamation;
@@ -163,21 +163,22 @@ void WOWizModel::Refuse(std::string_view text, std::string focus) {
   focus_ = std::move(focus);
 }
 
-bool WOWizModel::CheckAddress() {
+bool WebObjectWizardModel::CheckAddress() {
   choice_.url = std::string(plx::Trim(choice_.url));
   const std::string& url = choice_.url;
   if (url.empty() || IsScriptAddress(url) || plx::HasControlCharacters(url)) {
-    Refuse(kEnterWebAddress, "txtURL");
+    Refuse(kEnterWebAddress, std::string(kUrlField.name));
     return false;
   }
   if (tsy::IsLocalFolderAddress(url)) {
     const std::filesystem::path folder = tsy::TagPath(url);
     if (!tsy::IsPlainFolder(folder)) {
-      Refuse("Folder does not exist.", "txtURL");
+      Refuse("Folder does not exist.", std::string(kUrlField.name));
       return false;
     }
     if (!tsy::IsPlainFile(folder / "index.html") && !tsy::IsPlainFile(folder / "index.htm")) {
-      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.", "txtURL");
+      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.",
+             std::string(kUrlField.name));
       return false;
     }
     return true;
@@ -190,7 +191,7 @@ bool WOWizModel::CheckAddress() {
   return true;
 }
 
-void WOWizModel::CarryPresetsOver() {
+void WebObjectWizardModel::CarryPresetsOver() {
   if (choice_.display != kInPlayer) return;
   if (choice_.sizeOption == 4) {
     choice_.sizeOption = kCustomSize;
@@ -203,12 +204,12 @@ void WOWizModel::CarryPresetsOver() {
   }
 }
 
-bool WOWizModel::CheckSize() {
+bool WebObjectWizardModel::CheckSize() {
   if (choice_.sizeOption != kCustomSize) return true;
   const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
   const bool player = choice_.display == kInPlayer;
   if (!(w > 0)) {
-    Refuse("A Web object must have a width greater than 0 pixels.", "txtWOWidth");
+    Refuse("A Web object must have a width greater than 0 pixels.", std::string(kWidthField.name));
     return false;
   }
   if (w > (player ? 720 : 1600)) {
@@ -216,11 +217,12 @@ bool WOWizModel::CheckSize() {
                     "Tessaly Player.  For widths greater than 720 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have width greater than 1600 pixels.",
-           "txtWOWidth");
+           std::string(kWidthField.name));
     return false;
   }
   if (!(h > 0)) {
-    Refuse("A Web object must have a height greater than 0 pixels.", "txtWOHeight");
+    Refuse("A Web object must have a height greater than 0 pixels.",
+           std::string(kHeightField.name));
     return false;
   }
   if (h > (player ? 540 : 1200)) {
@@ -228,13 +230,13 @@ bool WOWizModel::CheckSize() {
                     "Tessaly Player.  For heights greater than 540 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have height greater than 1200 pixels.",
-           "txtWOHeight");
+           std::string(kHeightField.name));
     return false;
   }
   return true;
 }
 
-void WOWizModel::Browse() {
+void WebObjectWizardModel::Browse() {
   if (source_ == 1) {
     const std::string user = services_.Settings().GetSetting(
         plx::names::kApp, plx::names::section::kOptions, "Username", "");
@@ -255,7 +257,7 @@ void WOWizModel::Browse() {
   if (!folder.empty()) choice_.url = folder;
 }
 
-NextStep WOWizModel::Next() {
+NextStep WebObjectWizardModel::Next() {
   focus_.clear();
   switch (frame_.CurrentPage()) {
     case 1:

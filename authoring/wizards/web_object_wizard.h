@@ -11,32 +11,34 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
-// cmbLocation's entries.
+// displayList's entries.
 inline constexpr int kInPlayer = 0;
 inline constexpr int kInNewWindow = 1;
 inline constexpr int kCustomSize = 5;  // OButton5, "Custom:"
 
 // The wizard's controls' values, as the insertion reads them at Finish.
 struct WebObjectChoice {
-  std::string url = "http://";  // txtURL
-  int display = kInPlayer;      // cmbLocation
+  std::string url = "http://";  // urlEdit
+  int display = kInPlayer;      // displayList
   int sizeOption = 1;           // OButton1 to OButton5
-  std::string width = "320";    // txtWOWidth
-  std::string height = "240";   // txtWOHeight
-  std::string timing = "0";     // txtTiming
-  bool manual = true;           // chkManual
+  std::string width = "320";    // widthEdit
+  std::string height = "240";   // heightEdit
+  std::string timing = "0";     // timingEdit
+  bool manual = true;           // manualAdvanceBox
   // CheckBox1 to CheckBox6: menu bar, status bar, address bar, tool bar,
   // resizable window, scroll bar.
   std::array<bool, 6> bars{};
-  int scaleMode = 0;  // cmbMode
+  int scaleMode = 0;  // scaleModeList
 };
 
 inline constexpr std::string_view kWebObjectWizardTitle = "Web Object Wizard";
@@ -62,28 +64,44 @@ struct RepositoryAccess {
   std::function<std::string(const std::string& user, const std::string& password)> choose;
 };
 
-class WOWizModel {
+class WebObjectWizardModel {
  public:
-  explicit WOWizModel(WizardServices services, RepositoryAccess repository = {});
+  explicit WebObjectWizardModel(WizardServices services, RepositoryAccess repository = {});
 
   WizardFrame& Frame() { return frame_; }
   const WizardFrame& Frame() const { return frame_; }
   const WebObjectChoice& Choice() const { return choice_; }
-  WebObjectChoice& Fields() { return choice_; }
+  // The text boxes: their names (where a refusal sends the focus) and
+  // captions; the number boxes take at most kNumberBoxTypedChars typed.
+  static constexpr plx::ui::TextRule kUrlField{"urlEdit", "Web address:"};
+  static constexpr plx::ui::TextRule kWidthField{"widthEdit", ""};
+  static constexpr plx::ui::TextRule kHeightField{"heightEdit", ""};
+  static constexpr plx::ui::TextRule kTimingField{"timingEdit", "Show web object after: "};
+
+  // The plain values as the author types them (address, size, timing, check boxes).
+  void SetUrl(std::string url) { choice_.url = std::move(url); }
+  void SetWidth(std::string text) { choice_.width = std::move(text); }
+  void SetHeight(std::string text) { choice_.height = std::move(text); }
+  void SetTiming(std::string text) { choice_.timing = std::move(text); }
+  void SetManual(bool on) { choice_.manual = on; }
+  // Browser bar 0 to 5 (menu, status, address, tool bar, resizable, scroll bar).
+  void SetBar(std::size_t bar, bool on) {
+    if (bar < choice_.bars.size()) choice_.bars[bar] = on;
+  }
   const ppt::ShapePtr& Edited() const { return edited_; }
   // The window caption: "Edit Web Object" while an object is edited, else
   // "Insert Web Object"; and the ready page's text to match.
   std::string Caption() const;
   std::string ReadyText() const;
 
-  // cmbBrowse: its entries ("Local folders", and "Repository" when the
+  // sourceList: its entries ("Local folders", and "Repository" when the
   // repository is enabled), whether it is shown, the selected source.
   const std::vector<std::string>& BrowseSources() const { return sources_; }
   bool RepositoryEnabled() const { return sources_.size() > 1; }
   int BrowseSource() const { return source_; }
   // Selects a source and stores it as LastWOLinkTypeState.
   void ChooseBrowseSource(int index);
-  // cmbLocation: the display, and the header's step count at once.
+  // displayList: the display, and the header's step count at once.
   void ChooseDisplay(int display);
   // An option button of the window size.
   void ChooseSize(int option);

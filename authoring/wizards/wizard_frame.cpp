@@ -59,6 +59,13 @@ void WizardFrame::GoTo(int page) {
   PageChange();
 }
 
+void WizardFrame::ReturnTo(int page) {
+  if (page < 0 || page > flow_.lastPage) return;
+  page_ = page;
+  if (page_ <= flow_.firstStepPage) backEnabled_ = false;
+  PageChange();
+}
+
 void WizardFrame::Back() {
   if (!backEnabled_) return;
   const int previous = flow_.previousPage ? flow_.previousPage(page_) : page_ - 1;

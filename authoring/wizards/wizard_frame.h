@@ -73,6 +73,10 @@ class WizardFrame {
   void Advance();
   // Shows another page (a wizard that moves on by itself), then PageChange.
   void GoTo(int page);
+  // Sends the author back to a page from anywhere (a check that failed there):
+  // as after Back, Back is disabled on the first step page or before it;
+  // then PageChange.
+  void ReturnTo(int page);
   // Back: the previous page of the flow; Back is disabled when that is the
   // first step page; then PageChange. Nothing while Back is disabled.
   void Back();

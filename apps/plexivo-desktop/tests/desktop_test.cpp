@@ -522,7 +522,7 @@ TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
     ASSERT_NE(d, nullptr);
     d->NextButton()->click();
     d->NextButton()->click();
-    d->findChild<QLineEdit*>("txtMovie")->setText(QString::fromStdString(movie.string()));
+    d->findChild<QLineEdit*>("movieEdit")->setText(QString::fromStdString(movie.string()));
     d->NextButton()->click();  // measured: 320 x 240
     d->NextButton()->click();
     d->NextButton()->click();  // Finish

@@ -114,8 +114,8 @@ struct Desktop {
       started = true;
       if (!startShot.empty()) plx::qttest::SaveScreenshot(*start, startShot);
       if (editEntry >= 0) {
-        Click(start, "optEdit");
-        Child<QComboBox>(start, "cmbInteract")->setCurrentIndex(editEntry);
+        Click(start, "editGameOption");
+        Child<QComboBox>(start, "gameList")->setCurrentIndex(editEntry);
       }
       plx::qttest::AnswerNextModal([&](QWidget* ww) {
         auto* d = qobject_cast<GameWizardDialog*>(ww);
@@ -124,7 +124,7 @@ struct Desktop {
         act(*d);
         if (d->isVisible()) d->close();
       });
-      Click(start, "cmdOK");
+      Click(start, "okButton");
     });
     Run();
     EXPECT_TRUE(started);
@@ -139,11 +139,11 @@ struct Desktop {
       opened = true;
       fill(e);
       if (!shot.empty()) plx::qttest::SaveScreenshot(*e, shot);
-      Click(e, "cmdOK");
+      Click(e, "doneButton");
       EXPECT_FALSE(e->isVisible());
       if (e->isVisible()) static_cast<QDialog*>(e)->reject();
     });
-    Click(&d, "cmdNew");
+    Click(&d, "addButton");
     EXPECT_TRUE(opened);
   }
 
@@ -157,6 +157,6 @@ struct Desktop {
   std::vector<std::shared_ptr<ppt::Application>> apps;
 };
 
-inline void Next(GameWizardDialog& d) { Click(&d, "cmdNext"); }
+inline void Next(GameWizardDialog& d) { Click(&d, "nextButton"); }
 
 }  // namespace authoring::games::testing

@@ -14,13 +14,13 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "platform/ppt/tags.h"
-#include "authoring/games/game_tags.h"
 #include "apps/plexivo-desktop/tests/games_desktop.h"
+#include "authoring/games/game_tags.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/constants.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/ui/scripted_prompter.h"
@@ -46,20 +46,26 @@ TEST(GameDialogs, EachTypeIsAddedThroughTheDialogsAndEditedAgain) {
         EXPECT_EQ(d.windowTitle(), "Interactions");
         ASSERT_NE(d.Banner(), nullptr);
         EXPECT_EQ(d.Banner()->Variable("vTitle"), "Learning Games Wizard");
-        EXPECT_FALSE(Child<QPushButton>(&d, "cmdBack")->isEnabled());
+        EXPECT_FALSE(Child<QPushButton>(&d, "backButton")->isEnabled());
         EXPECT_FALSE(d.FinishButton()->isEnabled());
+        // The frame's row with the wizard's own captions, Finish after Next.
+        EXPECT_EQ(d.CancelButton()->text(), "Cancel");
+        EXPECT_EQ(d.BackButton()->text(), "< Back");
+        EXPECT_EQ(d.NextButton()->text(), "Next >");
+        EXPECT_EQ(d.FinishButton()->text(), "Finish");
+        EXPECT_FALSE(d.NextButton()->isDefault());
         plx::qttest::SaveScreenshot(d, "games_wizard_page0");
-        const QImage choices = Child<QLabel>(&d, "Image1")->pixmap().toImage();
+        const QImage choices = Child<QLabel>(&d, "typePicture")->pixmap().toImage();
         EXPECT_FALSE(choices.isNull());
-        auto* type = Child<QComboBox>(&d, "cmbInteract");
+        auto* type = Child<QComboBox>(&d, "typeList");
         type->setCurrentIndex(1);
         emit type->activated(1);
-        EXPECT_NE(Child<QLabel>(&d, "Image1")->pixmap().toImage(),
+        EXPECT_NE(Child<QLabel>(&d, "typePicture")->pixmap().toImage(),
                   choices);  // the type's own picture
-        EXPECT_EQ(Child<QLineEdit>(&d, "txtITitle")->text(), "Word Quiz");
-        EXPECT_EQ(Child<QLineEdit>(&d, "txtTimeLimit")->text(), "60");
+        EXPECT_EQ(Child<QLineEdit>(&d, "titleEdit")->text(), "Word Quiz");
+        EXPECT_EQ(Child<QLineEdit>(&d, "timeLimitEdit")->text(), "60");
         EXPECT_EQ(d.Banner()->Variable("vSTEPs"), "1 of 3");
-        Type(&d, "txtITitle", "Capitals <b> & é");
+        Type(&d, "titleEdit", "Capitals <b> & é");
         Next(d);
         plx::qttest::SaveScreenshot(d, "games_wizard_page1");
         Next(d);
@@ -70,18 +76,18 @@ TEST(GameDialogs, EachTypeIsAddedThroughTheDialogsAndEditedAgain) {
             d,
             [](QWidget* e) {
               EXPECT_EQ(e->windowTitle(), "Word Quiz Interaction");
-              EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "1");
-              Type(e, "txtQ", "Capital of France?");
-              Type(e, "txtA", "Paris");
+              EXPECT_EQ(Child<QLabel>(e, "numberLabel")->text(), "1");
+              Type(e, "questionEdit", "Capital of France?");
+              Type(e, "answerEdit", "Paris");
             },
             "games_editor_wordquiz");
         EXPECT_EQ(d.Grid()->model()->data(d.Grid()->model()->index(0, 1)).toString(),
                   "Capital of France?");
-        EXPECT_FALSE(Child<QComboBox>(&d, "cmbInteract")->isEnabled());
+        EXPECT_FALSE(Child<QComboBox>(&d, "typeList")->isEnabled());
         Next(d);
         EXPECT_EQ(d.Pages()->currentIndex(), 4);
         plx::qttest::SaveScreenshot(d, "games_wizard_page4");
-        Click(&d, "cmdOK");
+        Click(&d, "finishButton");
         EXPECT_FALSE(d.isVisible());
       },
       "games_start_page");
@@ -89,39 +95,39 @@ TEST(GameDialogs, EachTypeIsAddedThroughTheDialogsAndEditedAgain) {
 
   // A Choices game with a true/false question after the Word Quiz.
   f.Visit(-1, [&](GameWizardDialog& d) {
-    Type(&d, "txtITitle", "Facts");
+    Type(&d, "titleEdit", "Facts");
     Next(d);
     Next(d);
     Desktop::AddThrough(
         d,
         [](QWidget* e) {
           EXPECT_EQ(e->windowTitle(), "Multiple Choice Interaction");
-          Click(e, "optQType2");
-          EXPECT_EQ(Child<QLineEdit>(e, "txtAns1")->text(), "True");
-          EXPECT_FALSE(Child<QLineEdit>(e, "txtAns3")->isVisible());
-          Type(e, "txtQ", "Water is wet");
-          Click(e, "optAns1");
+          Click(e, "trueFalseOption");
+          EXPECT_EQ(Child<QLineEdit>(e, "answerEdit1")->text(), "True");
+          EXPECT_FALSE(Child<QLineEdit>(e, "answerEdit3")->isVisible());
+          Type(e, "questionEdit", "Water is wet");
+          Click(e, "correctOption1");
         },
         "games_editor_choices");
     Desktop::AddThrough(d, [](QWidget* e) {
-      Type(e, "txtQ", "Pick two");
-      Type(e, "txtAns1", "one");
-      Type(e, "txtAns2", "two");
-      EXPECT_FALSE(Child<QRadioButton>(e, "optAns3")->isEnabled());
-      Type(e, "txtAns3", "three");
-      EXPECT_TRUE(Child<QRadioButton>(e, "optAns3")->isEnabled());
-      Click(e, "optAns2");
+      Type(e, "questionEdit", "Pick two");
+      Type(e, "answerEdit1", "one");
+      Type(e, "answerEdit2", "two");
+      EXPECT_FALSE(Child<QRadioButton>(e, "correctOption3")->isEnabled());
+      Type(e, "answerEdit3", "three");
+      EXPECT_TRUE(Child<QRadioButton>(e, "correctOption3")->isEnabled());
+      Click(e, "correctOption2");
     });
     Next(d);
     plx::qttest::SaveScreenshot(d, "games_wizard_page3");
     Next(d);
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
 
   // A Sequence at the end.
   f.window->GotoSlide(5);
   f.Visit(-1, [&](GameWizardDialog& d) {
-    auto* type = Child<QComboBox>(&d, "cmbInteract");
+    auto* type = Child<QComboBox>(&d, "typeList");
     type->setCurrentIndex(2);
     emit type->activated(2);
     Next(d);
@@ -129,37 +135,37 @@ TEST(GameDialogs, EachTypeIsAddedThroughTheDialogsAndEditedAgain) {
     Desktop::AddThrough(
         d,
         [](QWidget* e) {
-          Type(e, "txtQ", "Count up");
-          Type(e, "txtAns1", "1");
-          Type(e, "txtAns2", "2");
-          Type(e, "txtAns3", "3");
+          Type(e, "questionEdit", "Count up");
+          Type(e, "answerEdit1", "1");
+          Type(e, "answerEdit2", "2");
+          Type(e, "answerEdit3", "3");
         },
         "games_editor_sequence");
     Next(d);
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
 
   // Edit the Word Quiz: add a question, move it up, remove the first.
   f.window->GotoSlide(1);
   f.Visit(0, [&](GameWizardDialog& d) {
-    EXPECT_FALSE(Child<QComboBox>(&d, "cmbInteract")->isEnabled());
-    EXPECT_EQ(Child<QComboBox>(&d, "cmbInteract")->currentText(), "Word Quiz");
+    EXPECT_FALSE(Child<QComboBox>(&d, "typeList")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(&d, "typeList")->currentText(), "Word Quiz");
     Next(d);
     Next(d);
     Desktop::AddThrough(d, [](QWidget* e) {
-      EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "2");
-      Type(e, "txtQ", "Capital of Peru?");
-      Type(e, "txtA", "Lima");
+      EXPECT_EQ(Child<QLabel>(e, "numberLabel")->text(), "2");
+      Type(e, "questionEdit", "Capital of Peru?");
+      Type(e, "answerEdit", "Lima");
     });
-    Click(&d, "cmdUp");
+    Click(&d, "upButton");
     EXPECT_EQ(d.Grid()->selectionModel()->currentIndex().row(), 0);
     d.Grid()->selectRow(1);
-    Click(&d, "cmdDel");
+    Click(&d, "removeButton");
     plx::qttest::SaveScreenshot(d, "games_wizard_edit_page2");
     Next(d);
-    EXPECT_EQ(Child<QLabel>(&d, "lblFinishMsg")->text(),
+    EXPECT_EQ(Child<QLabel>(&d, "finishMessageLabel")->text(),
               "Click the Finish button to update the learning game in your presentation.");
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
 
   auto saved = f.Saved();
@@ -187,26 +193,26 @@ TEST(GameDialogs, TwoGamesOfOneTitleAndCancelAskedBothWays) {
   for (int i = 0; i < 2; ++i) {
     f.window->GotoSlide(1);
     f.Visit(-1, [&](GameWizardDialog& d) {
-      Type(&d, "txtITitle", "Same");
+      Type(&d, "titleEdit", "Same");
       Next(d);
       Next(d);
       Desktop::AddThrough(d, [](QWidget* e) {
-        Type(e, "txtQ", "Q");
-        Type(e, "txtAns1", "a");
-        Type(e, "txtAns2", "b");
-        Click(e, "optAns1");
+        Type(e, "questionEdit", "Q");
+        Type(e, "answerEdit1", "a");
+        Type(e, "answerEdit2", "b");
+        Click(e, "correctOption1");
       });
       Next(d);
       Next(d);
-      Click(&d, "cmdOK");
+      Click(&d, "finishButton");
     });
   }
   bool listed = false;
   f.Visit(1, [&](GameWizardDialog& d) {
     listed = true;
-    EXPECT_EQ(Child<QLineEdit>(&d, "txtITitle")->text(), "Same");
+    EXPECT_EQ(Child<QLineEdit>(&d, "titleEdit")->text(), "Same");
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
-    Click(&d, "cmdCancel");
+    Click(&d, "cancelButton");
     EXPECT_TRUE(d.isVisible());
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -239,13 +245,13 @@ TEST(GameDialogs, EscapeAsksTheCancelQuestionOnEveryPage) {
         EXPECT_TRUE(d.isVisible());
       }
       if (page < 4) {
-        if (page == 1) Type(&d, "txtITitle", "Escaping");
+        if (page == 1) Type(&d, "titleEdit", "Escaping");
         if (page == 2 && d.Page(2)->findChild<QTableView*>()) {
           Desktop::AddThrough(d, [](QWidget* e) {
-            Type(e, "txtQ", "Q");
-            Type(e, "txtAns1", "a");
-            Type(e, "txtAns2", "b");
-            Click(e, "optAns1");
+            Type(e, "questionEdit", "Q");
+            Type(e, "answerEdit1", "a");
+            Type(e, "answerEdit2", "b");
+            Click(e, "correctOption1");
           });
         }
         Next(d);
@@ -282,20 +288,20 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
       ASSERT_NE(editor->Banner(), nullptr);
       EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Add Question");
       for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), QString::number(i));
-        if (i == 1) Click(e, "optQType2");
-        if (i == 2) Click(e, "optQType1");
-        Type(e, "txtQ", QString("Q%1").arg(i));
+        EXPECT_EQ(Child<QLabel>(e, "numberLabel")->text(), QString::number(i));
+        if (i == 1) Click(e, "trueFalseOption");
+        if (i == 2) Click(e, "multipleChoiceOption");
+        Type(e, "questionEdit", QString("Q%1").arg(i));
         if (i > 1) {
-          Type(e, "txtAns1", "a");
-          Type(e, "txtAns2", "b");
+          Type(e, "answerEdit1", "a");
+          Type(e, "answerEdit2", "b");
         }
-        Click(e, "optAns1");
-        Click(e, i < 5 ? "cmdNext" : "cmdOK");
+        Click(e, "correctOption1");
+        Click(e, i < 5 ? "nextQuestionButton" : "doneButton");
       }
       if (e->isVisible()) static_cast<QDialog*>(e)->reject();
     });
-    Click(&d, "cmdNew");
+    Click(&d, "addButton");
     ASSERT_TRUE(opened);
     QTableView* grid = d.Grid();
     ASSERT_EQ(GridQuestions(grid), (QStringList{"Q1", "Q2", "Q3", "Q4", "Q5"}));
@@ -306,7 +312,7 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     // Rows 2 to 3 selected by the mouse, then Up: 2, 3, 1, 4, 5 with rows 1 to 2 selected.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, RowCentre(grid, 2));
-    Click(&d, "cmdUp");
+    Click(&d, "upButton");
     EXPECT_EQ(GridQuestions(grid), (QStringList{"Q2", "Q3", "Q1", "Q4", "Q5"}));
     EXPECT_EQ(grid->model()->data(grid->model()->index(0, 0)).toString(), "1");
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
@@ -322,13 +328,13 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
       ASSERT_NE(editor, nullptr);
       ASSERT_NE(editor->Banner(), nullptr);
       EXPECT_EQ(editor->Banner()->Variable("vTitle"), "Update Question");
-      EXPECT_FALSE(Child<QPushButton>(e, "cmdNext")->isVisible());
-      EXPECT_TRUE(Child<QRadioButton>(e, "optQType2")->isChecked());
-      EXPECT_TRUE(Child<QRadioButton>(e, "optAns1")->isChecked());
-      EXPECT_EQ(Child<QLabel>(e, "lblNo")->text(), "3");
+      EXPECT_FALSE(Child<QPushButton>(e, "nextQuestionButton")->isVisible());
+      EXPECT_TRUE(Child<QRadioButton>(e, "trueFalseOption")->isChecked());
+      EXPECT_TRUE(Child<QRadioButton>(e, "correctOption1")->isChecked());
+      EXPECT_EQ(Child<QLabel>(e, "numberLabel")->text(), "3");
       plx::qttest::SaveScreenshot(*e, "games_editor_rewrite");
-      Click(e, "optAns2");
-      Click(e, "cmdOK");
+      Click(e, "correctOption2");
+      Click(e, "doneButton");
       if (e->isVisible()) static_cast<QDialog*>(e)->reject();
     });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, 2));
@@ -336,7 +342,7 @@ TEST(GameDialogs, GridSelectionMovesTheBlockAndADoubleClickEditsTheRow) {
     EXPECT_TRUE(edited);
     Next(d);
     Next(d);
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
   auto saved = f.Saved();
   const ppt::Slide& game = *saved->Slides().Item(2);
@@ -351,10 +357,10 @@ TEST(GameDialogs, StartPageListIsUsableOnlyForEditAndCancelShowsNoWizard) {
   bool shown = false;
   plx::qttest::AnswerNextModal([&](QWidget* w) {
     shown = true;
-    EXPECT_FALSE(Child<QRadioButton>(w, "optEdit")->isEnabled());
-    EXPECT_TRUE(Child<QRadioButton>(w, "optNew")->isChecked());
-    EXPECT_FALSE(Child<QComboBox>(w, "cmbInteract")->isEnabled());
-    Click(w, "cmdCancel");
+    EXPECT_FALSE(Child<QRadioButton>(w, "editGameOption")->isEnabled());
+    EXPECT_TRUE(Child<QRadioButton>(w, "newGameOption")->isChecked());
+    EXPECT_FALSE(Child<QComboBox>(w, "gameList")->isEnabled());
+    Click(w, "cancelButton");
   });
   f.Run();
   EXPECT_TRUE(shown);

@@ -30,38 +30,38 @@ TEST(GamesPublish, GamesAddedFromTheMenuArePublishedAsTheirTagsHoldThem) {
   Desktop f;
   f.window->GotoSlide(1);
   f.Visit(-1, [&](GameWizardDialog& d) {
-    Type(&d, "txtITitle", "Facts <b> & \xC3\xA9");
+    Type(&d, "titleEdit", "Facts <b> & \xC3\xA9");
     Next(d);
     Next(d);
     Desktop::AddThrough(d, [](QWidget* e) {
-      Click(e, "optQType2");
-      Type(e, "txtQ", "Water is wet");
-      Click(e, "optAns1");
+      Click(e, "trueFalseOption");
+      Type(e, "questionEdit", "Water is wet");
+      Click(e, "correctOption1");
     });
     Desktop::AddThrough(d, [](QWidget* e) {
-      Type(e, "txtQ", "Pick <two>");
-      Type(e, "txtAns1", "one");
-      Type(e, "txtAns2", "two & more");
-      Click(e, "optAns2");
+      Type(e, "questionEdit", "Pick <two>");
+      Type(e, "answerEdit1", "one");
+      Type(e, "answerEdit2", "two & more");
+      Click(e, "correctOption2");
     });
     Next(d);
     Next(d);
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
   f.window->GotoSlide(3);
   f.Visit(-1, [&](GameWizardDialog& d) {
-    auto* type = Child<QComboBox>(&d, "cmbInteract");
+    auto* type = Child<QComboBox>(&d, "typeList");
     type->setCurrentIndex(1);
     emit type->activated(1);
     Next(d);
     Next(d);
     Desktop::AddThrough(d, [](QWidget* e) {
-      Type(e, "txtQ", "Capital of Peru?");
-      Type(e, "txtA", "Lima");
-      Type(e, "txtTimeLimit", "20");
+      Type(e, "questionEdit", "Capital of Peru?");
+      Type(e, "answerEdit", "Lima");
+      Type(e, "timeLimitEdit", "20");
     });
     Next(d);
-    Click(&d, "cmdOK");
+    Click(&d, "finishButton");
   });
   ASSERT_TRUE(f.window->Save());
 

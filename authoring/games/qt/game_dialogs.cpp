@@ -34,6 +34,19 @@ wizards::WizardDialog::Options Large(const Host& host, QString name, QString cap
           .buttons = false};
 }
 
+// The wizard's frame: the large header and the button row Cancel, Back,
+// Next and Finish.
+wizards::WizardDialog::Options WizardOptions(const Host& host) {
+  wizards::WizardDialog::Options options =
+      Large(host, "Interactions",
+            QCoreApplication::translate("authoring::games::GameWizardDialog", "Interactions"));
+  options.buttons = true;
+  options.finishButton = true;
+  options.backCaption = QT_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "< Back");
+  options.nextCaption = QT_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "Next >");
+  return options;
+}
+
 // Sets a line edit's text only when it differs (the cursor stays put while typing).
 void Put(QLineEdit* edit, const std::string& text) {
   const QString value = Q(text);
@@ -100,8 +113,8 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  if (section == 0) return QStringLiteral("No.");
-  if (section == 1) return QStringLiteral("Question");
+  if (section == 0) return tr("No.");
+  if (section == 1) return tr("Question");
   return {};
 }
 
@@ -114,7 +127,7 @@ void QuestionTableModel::Reset() {
 
 GameStartDialog::GameStartDialog(GameStartPage& page, const Host& host, QWidget* owner)
     : WizardDialog({.objectName = "Interact",
-                    .caption = "Interactions",
+                    .caption = tr("Interactions"),
                     .size = WizardBanner::Size::kSmall,
                     .header = {.movie = host.gSmallHeader, .screenDpi = GetScreenDPI()},
                     .buttons = false},
@@ -123,31 +136,31 @@ GameStartDialog::GameStartDialog(GameStartPage& page, const Host& host, QWidget*
   SetHeader(GameStartPage::Header());
   auto* body = new QWidget;
   auto* v = new QVBoxLayout(body);
-  optNew_ = new QRadioButton("Add a new learning game slide");
-  optNew_->setObjectName("optNew");
-  optEdit_ = new QRadioButton("Edit an existing learning game slide");
-  optEdit_->setObjectName("optEdit");
+  newOption_ = new QRadioButton(tr("Add a new learning game slide"));
+  newOption_->setObjectName("newGameOption");
+  editOption_ = new QRadioButton(tr("Edit an existing learning game slide"));
+  editOption_->setObjectName("editGameOption");
   list_ = new QComboBox;
-  list_->setObjectName("cmbInteract");
+  list_->setObjectName("gameList");
   for (const std::string& title : page_.Titles()) list_->addItem(Q(title));
-  v->addWidget(optNew_);
-  v->addWidget(optEdit_);
+  v->addWidget(newOption_);
+  v->addWidget(editOption_);
   v->addWidget(list_);
   v->addStretch(1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* ok = Button(this, "cmdOK", "OK");
+  auto* ok = Button(this, "okButton", tr("OK"));
   ok->setDefault(true);
-  auto* cancel = Button(this, "cmdCancel", "Cancel");
+  auto* cancel = Button(this, "cancelButton", tr("Cancel"));
   row->addWidget(ok);
   row->addWidget(cancel);
   v->addLayout(row);
   AddPage(body);
-  connect(optNew_, &QRadioButton::toggled, this, [this](bool on) {
+  connect(newOption_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) page_.SetEdit(false);
     Sync();
   });
-  connect(optEdit_, &QRadioButton::toggled, this, [this](bool on) {
+  connect(editOption_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) page_.SetEdit(true);
     Sync();
   });
@@ -162,10 +175,10 @@ GameStartDialog::GameStartDialog(GameStartPage& page, const Host& host, QWidget*
 }
 
 void GameStartDialog::Sync() {
-  const QSignalBlocker a(optNew_), b(optEdit_), c(list_);
-  optNew_->setChecked(!page_.Edit());
-  optEdit_->setChecked(page_.Edit());
-  optEdit_->setEnabled(page_.EditEnabled());
+  const QSignalBlocker a(newOption_), b(editOption_), c(list_);
+  newOption_->setChecked(!page_.Edit());
+  editOption_->setChecked(page_.Edit());
+  editOption_->setEnabled(page_.EditEnabled());
   list_->setEnabled(page_.ListEnabled());
   list_->setCurrentIndex(page_.Selected());
 }
@@ -178,35 +191,19 @@ void GameStartDialog::reject() {
 // ---- The wizard -----------------------------------------------------------------
 
 GameWizardDialog::GameWizardDialog(GameWizard& wizard, const Host& host, QWidget* owner)
-    : WizardDialog(Large(host, "Interactions", "Interactions"), owner),
-      wizard_(wizard),
-      pictures_(host.gAddinFolder) {
+    : WizardDialog(WizardOptions(host), owner), wizard_(wizard), pictures_(host.gAddinFolder) {
   AddPage(TypePage(host));
   AddPage(InstructionsPage());
   AddPage(QuestionsPage());
   AddPage(FeedbackPage());
   AddPage(FinishPage());
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(8, 0, 8, 0);
-  cancel_ = Button(this, "cmdCancel", "Cancel");
-  back_ = Button(this, "cmdBack", "< Back");
-  next_ = Button(this, "cmdNext", "Next >");
-  finish_ = Button(this, "cmdOK", "Finish");
-  row->addWidget(cancel_);
-  row->addStretch(1);
-  row->addWidget(back_);
-  row->addWidget(next_);
-  row->addWidget(finish_);
-  static_cast<QVBoxLayout*>(layout())->addLayout(row);
-  connect(cancel_, &QPushButton::clicked, this, [this] {
-    if (wizard_.Cancel()) Ended();
-  });
-  connect(back_, &QPushButton::clicked, this, [this] { wizard_.Back(); });
-  connect(next_, &QPushButton::clicked, this, [this] {
+  // Cancel asks (reject); Back, Next and Finish are the wizard's own.
+  connect(BackButton(), &QPushButton::clicked, this, [this] { wizard_.Back(); });
+  connect(this, &WizardDialog::NextClicked, this, [this] {
     wizard_.Next();
     ApplyFocus();
   });
-  connect(finish_, &QPushButton::clicked, this, [this] {
+  connect(FinishButton(), &QPushButton::clicked, this, [this] {
     if (wizard_.Finish())
       Ended();
     else
@@ -231,83 +228,83 @@ GameWizardDialog::~GameWizardDialog() {
 QWidget* GameWizardDialog::TypePage(const Host&) {
   auto* page = new QWidget;
   auto* g = new QGridLayout(page);
-  type_ = new QComboBox;
-  type_->setObjectName("cmbInteract");
-  for (const std::string_view name : kGameTypeNames) type_->addItem(Q(name));
+  typeList_ = new QComboBox;
+  typeList_->setObjectName("typeList");
+  for (const std::string_view name : kGameTypeNames) typeList_->addItem(Q(name));
   picture_ = new QLabel;
-  picture_->setObjectName("Image1");
+  picture_->setObjectName("typePicture");
   picture_->setFixedSize(96, 72);
   description_ = Label({});
-  description_->setObjectName("Label2");
+  description_->setObjectName("typeDescription");
   description_->setWordWrap(true);
-  title_ = Edit(page, "txtITitle");
-  score_ = Edit(page, "txtPassingScore", 3);
-  score_->setFixedWidth(60);
-  time_ = Edit(page, "txtTimeLimit", 5);
-  time_->setFixedWidth(60);
-  audio_ = new QCheckBox("Play audio effects");
-  audio_->setObjectName("chkAudioEffects");
-  complete_ = new QCheckBox("Require completion");
-  complete_->setObjectName("chkComplete");
-  g->addWidget(Label("Learning game type:"), 0, 0);
-  g->addWidget(type_, 0, 1, 1, 2);
+  titleEdit_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kTitleField, [this] { return wizard_.Title(); },
+      [this](std::string t) { wizard_.SetTitle(t); });
+  passingScore_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kPassingScoreField,
+      [this] { return wizard_.PassingScore(); },
+      [this](std::string t) { wizard_.SetPassingScore(t); });
+  passingScore_->setFixedWidth(60);
+  timeLimit_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kTimeLimitField, [this] { return wizard_.TimeLimit(); },
+      [this](std::string t) { wizard_.SetTimeLimit(t); });
+  timeLimit_->setFixedWidth(60);
+  audioEffects_ = binder_.Bind(
+      new QCheckBox(tr("Play audio effects")), "audioEffectsBox",
+      [this] { return wizard_.AudioEffects(); }, [this](bool on) { wizard_.SetAudioEffects(on); });
+  requireCompletion_ = binder_.Bind(
+      new QCheckBox(tr("Require completion")), "requireCompletionBox",
+      [this] { return wizard_.RequireCompletion(); },
+      [this](bool on) { wizard_.SetRequireCompletion(on); });
+  g->addWidget(Label(tr("Learning game type:")), 0, 0);
+  g->addWidget(typeList_, 0, 1, 1, 2);
   g->addWidget(picture_, 1, 0);
   g->addWidget(description_, 1, 1, 1, 2);
-  g->addWidget(Label("Learning game title:"), 2, 0);
-  g->addWidget(title_, 2, 1, 1, 2);
-  g->addWidget(Label("Passing score:"), 3, 0);
-  g->addWidget(score_, 3, 1);
-  g->addWidget(Label("Default question time limit :"), 4, 0);
-  g->addWidget(time_, 4, 1);
-  g->addWidget(Label("seconds"), 4, 2);
-  g->addWidget(audio_, 5, 0, 1, 3);
-  g->addWidget(complete_, 6, 0, 1, 3);
+  g->addWidget(Label(binder_.Caption(GameWizard::kTitleField)), 2, 0);
+  g->addWidget(titleEdit_, 2, 1, 1, 2);
+  g->addWidget(Label(binder_.Caption(GameWizard::kPassingScoreField)), 3, 0);
+  g->addWidget(passingScore_, 3, 1);
+  g->addWidget(Label(binder_.Caption(GameWizard::kTimeLimitField)), 4, 0);
+  g->addWidget(timeLimit_, 4, 1);
+  g->addWidget(Label(tr("seconds")), 4, 2);
+  g->addWidget(audioEffects_, 5, 0, 1, 3);
+  g->addWidget(requireCompletion_, 6, 0, 1, 3);
   g->setRowStretch(7, 1);
-  connect(type_, &QComboBox::activated, this,
+  connect(typeList_, &QComboBox::activated, this,
           [this](int i) { wizard_.SelectType(static_cast<GameType>(i)); });
-  connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetTitle(S(t));
-    Put(title_, wizard_.Title());
-  });
-  connect(score_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { wizard_.SetPassingScore(S(t)); });
-  connect(score_, &QLineEdit::editingFinished, this, [this] { wizard_.CleanPassingScore(); });
-  connect(time_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { wizard_.SetTimeLimit(S(t)); });
-  connect(time_, &QLineEdit::editingFinished, this, [this] { wizard_.CleanTimeLimit(); });
-  connect(audio_, &QCheckBox::toggled, this, [this](bool on) { wizard_.SetAudioEffects(on); });
-  connect(complete_, &QCheckBox::toggled, this,
-          [this](bool on) { wizard_.SetRequireCompletion(on); });
+  connect(passingScore_, &QLineEdit::editingFinished, this,
+          [this] { wizard_.CleanPassingScore(); });
+  connect(timeLimit_, &QLineEdit::editingFinished, this, [this] { wizard_.CleanTimeLimit(); });
   return page;
 }
 
 QWidget* GameWizardDialog::InstructionsPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  auto* frame = new QGroupBox("Instructions");
-  frame->setObjectName("frameInst");
+  auto* frame = new QGroupBox(tr("Instructions"));
+  frame->setObjectName("instructionsFrame");
   auto* f = new QVBoxLayout(frame);
-  instA_ = new QRadioButton("Display instructions");
-  instA_->setObjectName("optInstA");
-  instB_ = new QRadioButton("Don't display instructions");
-  instB_->setObjectName("optInstB");
-  addInst_ = new QCheckBox("Display custom message before the learning game. ");
-  addInst_->setObjectName("chkAddInst");
-  inst_ = new QPlainTextEdit;
-  inst_->setObjectName("txtInst");
-  f->addWidget(instA_);
-  f->addWidget(instB_);
+  showInstructions_ = new QRadioButton(tr("Display instructions"));
+  showInstructions_->setObjectName("showInstructionsOption");
+  hideInstructions_ = new QRadioButton(tr("Don't display instructions"));
+  hideInstructions_->setObjectName("hideInstructionsOption");
+  customMessage_ = new QCheckBox(tr("Display custom message before the learning game. "));
+  customMessage_->setObjectName("customMessageBox");
+  customText_ = new QPlainTextEdit;
+  customText_->setObjectName("customMessageEdit");
+  f->addWidget(showInstructions_);
+  f->addWidget(hideInstructions_);
   v->addWidget(frame);
-  v->addWidget(addInst_);
-  v->addWidget(inst_, 1);
-  connect(instA_, &QRadioButton::toggled, this,
+  v->addWidget(customMessage_);
+  v->addWidget(customText_, 1);
+  connect(showInstructions_, &QRadioButton::toggled, this,
           [this](bool on) { wizard_.SetShowInstructions(on); });
-  connect(addInst_, &QCheckBox::clicked, this, [this](bool on) {
+  connect(customMessage_, &QCheckBox::clicked, this, [this](bool on) {
     wizard_.SetCustomMessage(on);
     ApplyFocus();
   });
-  connect(inst_, &QPlainTextEdit::textChanged, this, [this] {
-    if (!syncing_) wizard_.SetCustomText(S(inst_->toPlainText()));
+  connect(customText_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!syncing_) wizard_.SetCustomText(S(customText_->toPlainText()));
   });
   return page;
 }
@@ -316,9 +313,9 @@ QWidget* GameWizardDialog::QuestionsPage() {
   auto* page = new QWidget;
   auto* h = new QHBoxLayout(page);
   auto* left = new QVBoxLayout;
-  left->addWidget(Label("Click on 'Add...' to enter a new question."));
+  left->addWidget(Label(tr("Click on 'Add...' to enter a new question.")));
   grid_ = new QTableView;
-  grid_->setObjectName("QList");
+  grid_->setObjectName("questionGrid");
   table_ = new QuestionTableModel(wizard_.List(), grid_);
   grid_->setModel(table_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -331,17 +328,17 @@ QWidget* GameWizardDialog::QuestionsPage() {
   left->addWidget(grid_, 1);
   h->addLayout(left, 1);
   auto* buttons = new QVBoxLayout;
-  add_ = Button(page, "cmdNew", "Add...");
-  auto* edit = Button(page, "cmdModify", "Edit...");
-  auto* remove = Button(page, "cmdDel", "Remove");
-  auto* up = Button(page, "cmdUp", "&Up");
-  auto* down = Button(page, "cmdDown", "&Down");
-  auto* top = Button(page, "cmdTop", "&Top");
-  auto* bottom = Button(page, "cmdBottom", "&Bottom");
-  for (QPushButton* b : {add_, edit, remove, up, down, top, bottom}) buttons->addWidget(b);
+  addButton_ = Button(page, "addButton", tr("Add..."));
+  auto* edit = Button(page, "editButton", tr("Edit..."));
+  auto* remove = Button(page, "removeButton", tr("Remove"));
+  auto* up = Button(page, "upButton", tr("&Up"));
+  auto* down = Button(page, "downButton", tr("&Down"));
+  auto* top = Button(page, "topButton", tr("&Top"));
+  auto* bottom = Button(page, "bottomButton", tr("&Bottom"));
+  for (QPushButton* b : {addButton_, edit, remove, up, down, top, bottom}) buttons->addWidget(b);
   buttons->addStretch(1);
   h->addLayout(buttons);
-  connect(add_, &QPushButton::clicked, this, [this] { wizard_.AddQuestion(); });
+  connect(addButton_, &QPushButton::clicked, this, [this] { wizard_.AddQuestion(); });
   connect(edit, &QPushButton::clicked, this, [this] { wizard_.EditQuestion(); });
   connect(grid_, &QTableView::doubleClicked, this, [this] { wizard_.EditQuestion(); });
   connect(remove, &QPushButton::clicked, this, [this] { wizard_.RemoveQuestion(); });
@@ -359,21 +356,19 @@ QWidget* GameWizardDialog::QuestionsPage() {
 QWidget* GameWizardDialog::FeedbackPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  pass_ = Edit(page, "txtPass");
-  fail_ = Edit(page, "txtFail");
-  v->addWidget(Label("Pass Feedback"));
-  v->addWidget(pass_);
-  v->addWidget(Label("Fail Feedback"));
-  v->addWidget(fail_);
+  passFeedback_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kPassFeedbackField,
+      [this] { return wizard_.PassFeedback(); },
+      [this](std::string t) { wizard_.SetPassFeedback(t); });
+  failFeedback_ = binder_.Bind(
+      new QLineEdit(page), GameWizard::kFailFeedbackField,
+      [this] { return wizard_.FailFeedback(); },
+      [this](std::string t) { wizard_.SetFailFeedback(t); });
+  v->addWidget(Label(binder_.Caption(GameWizard::kPassFeedbackField)));
+  v->addWidget(passFeedback_);
+  v->addWidget(Label(binder_.Caption(GameWizard::kFailFeedbackField)));
+  v->addWidget(failFeedback_);
   v->addStretch(1);
-  connect(pass_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetPassFeedback(S(t));
-    Put(pass_, wizard_.PassFeedback());
-  });
-  connect(fail_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    wizard_.SetFailFeedback(S(t));
-    Put(fail_, wizard_.FailFeedback());
-  });
   return page;
 }
 
@@ -381,7 +376,7 @@ QWidget* GameWizardDialog::FinishPage() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   finishMessage_ = Label({});
-  finishMessage_->setObjectName("lblFinishMsg");
+  finishMessage_->setObjectName("finishMessageLabel");
   finishMessage_->setWordWrap(true);
   v->addWidget(finishMessage_);
   v->addStretch(1);
@@ -393,31 +388,27 @@ void GameWizardDialog::Sync() {
   Pages()->setCurrentIndex(wizard_.CurrentPage());
   SetHeader(wizard_.Header());
   {
-    const QSignalBlocker a(type_), b(audio_), c(complete_), d(instA_), e(instB_), f(addInst_);
-    type_->setCurrentIndex(static_cast<int>(wizard_.Type()));
-    type_->setEnabled(wizard_.TypeEnabled());
-    audio_->setChecked(wizard_.AudioEffects());
-    complete_->setChecked(wizard_.RequireCompletion());
-    instA_->setChecked(wizard_.ShowInstructions());
-    instB_->setChecked(!wizard_.ShowInstructions());
-    addInst_->setChecked(wizard_.CustomMessage());
+    const QSignalBlocker a(typeList_), d(showInstructions_), e(hideInstructions_),
+        f(customMessage_);
+    typeList_->setCurrentIndex(static_cast<int>(wizard_.Type()));
+    typeList_->setEnabled(wizard_.TypeEnabled());
+    showInstructions_->setChecked(wizard_.ShowInstructions());
+    hideInstructions_->setChecked(!wizard_.ShowInstructions());
+    customMessage_->setChecked(wizard_.CustomMessage());
   }
   description_->setText(Q(GameWizard::Description(wizard_.Type())));
   const QPixmap picture(QString::fromStdString(
       (pictures_ / kTypePictures[static_cast<int>(wizard_.Type())]).string()));
   picture_->setPixmap(picture.isNull() ? QPixmap()
                                        : picture.scaled(picture_->size(), Qt::KeepAspectRatio));
-  Put(title_, wizard_.Title());
-  Put(score_, wizard_.PassingScore());
-  Put(time_, wizard_.TimeLimit());
-  Put(pass_, wizard_.PassFeedback());
-  Put(fail_, wizard_.FailFeedback());
-  if (inst_->toPlainText() != Q(wizard_.CustomText())) inst_->setPlainText(Q(wizard_.CustomText()));
-  inst_->setEnabled(wizard_.CustomTextEnabled());
+  binder_.Refresh();
+  if (customText_->toPlainText() != Q(wizard_.CustomText()))
+    customText_->setPlainText(Q(wizard_.CustomText()));
+  customText_->setEnabled(wizard_.CustomTextEnabled());
   finishMessage_->setText(Q(wizard_.FinishMessage()));
-  back_->setEnabled(wizard_.BackEnabled());
-  next_->setEnabled(wizard_.NextEnabled());
-  finish_->setEnabled(wizard_.FinishEnabled());
+  BackButton()->setEnabled(wizard_.BackEnabled());
+  NextButton()->setEnabled(wizard_.NextEnabled());
+  FinishButton()->setEnabled(wizard_.FinishEnabled());
   syncing_ = false;
   SyncGrid();
 }
@@ -454,19 +445,19 @@ void GameWizardDialog::GridSelectionChanged() {
 void GameWizardDialog::ApplyFocus() {
   switch (wizard_.TakeFocus()) {
     case WizardField::kTitle:
-      title_->setFocus();
+      titleEdit_->setFocus();
       break;
     case WizardField::kPassingScore:
-      score_->setFocus();
+      passingScore_->setFocus();
       break;
     case WizardField::kTimeLimit:
-      time_->setFocus();
+      timeLimit_->setFocus();
       break;
     case WizardField::kCustomText:
-      inst_->setFocus();
+      customText_->setFocus();
       break;
     case WizardField::kAddButton:
-      add_->setFocus();
+      addButton_->setFocus();
       break;
     case WizardField::kNone:
       break;
@@ -477,7 +468,7 @@ void GameWizardDialog::Ended() { QDialog::accept(); }
 
 void GameWizardDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    cancel_->click();  // Esc is the Cancel button, with its question
+    CancelButton()->click();  // Esc is the Cancel button, with its question
     return;
   }
   WizardDialog::keyPressEvent(event);
@@ -489,9 +480,10 @@ void GameWizardDialog::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+// Cancel and Esc: the wizard asks before it ends.
 void GameWizardDialog::reject() {
   if (wizard_.Closed()) return QDialog::reject();
-  cancel_->click();
+  if (wizard_.Cancel()) Ended();
 }
 
 // ---- The question editors ---------------------------------------------------------
@@ -501,7 +493,7 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
                          editor.Type() == GameType::kChoices    ? "frmMultiple"
                          : editor.Type() == GameType::kWordQuiz ? "frmHangman"
                                                                 : "frmSurvey",
-                         Q(editor.Caption())),
+                         tr(std::string(editor.Caption()).c_str())),
                    owner),
       editor_(editor),
       choices_(dynamic_cast<ChoicesEditor*>(&editor)) {
@@ -512,21 +504,21 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
   int r = 0;
   auto* numberRow = new QHBoxLayout;
   numberRow->addStretch(1);
-  auto* qno = Label("Question no.:");
-  qno->setObjectName("lblQno");
+  auto* qno = Label(tr("Question no.:"));
+  qno->setObjectName("numberCaption");
   number_ = Label({});
-  number_->setObjectName("lblNo");
+  number_->setObjectName("numberLabel");
   numberRow->addWidget(qno);
   numberRow->addWidget(number_);
   g->addLayout(numberRow, r++, 0, 1, 3);
   if (choices_) {
-    auto* frame = new QGroupBox("Question type");
-    frame->setObjectName("FrameType");
+    auto* frame = new QGroupBox(tr("Question type"));
+    frame->setObjectName("questionTypeFrame");
     auto* f = new QHBoxLayout(frame);
-    multiple_ = new QRadioButton("Multiple choice");
-    multiple_->setObjectName("optQType1");
-    trueFalse_ = new QRadioButton("True/False");
-    trueFalse_->setObjectName("optQType2");
+    multiple_ = new QRadioButton(tr("Multiple choice"));
+    multiple_->setObjectName("multipleChoiceOption");
+    trueFalse_ = new QRadioButton(tr("True/False"));
+    trueFalse_->setObjectName("trueFalseOption");
     f->addWidget(multiple_);
     f->addWidget(trueFalse_);
     g->addWidget(frame, r++, 0, 1, 3);
@@ -535,8 +527,8 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
       Sync();
     });
   }
-  g->addWidget(Label("Enter the question here:"), r++, 0, 1, 3);
-  question_ = Edit(body, "txtQ");
+  g->addWidget(Label(tr("Enter the question here:")), r++, 0, 1, 3);
+  question_ = Edit(body, "questionEdit");
   g->addWidget(question_, r++, 0, 1, 3);
   connect(question_, &QLineEdit::textEdited, this, [this](const QString& t) {
     editor_.SetQuestion(S(t));
@@ -544,22 +536,22 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
   });
   const int count = editor.AnswerCount();
   if (editor.Type() == GameType::kWordQuiz) {
-    g->addWidget(Label("Enter the answer here:"), r++, 0, 1, 3);
+    g->addWidget(Label(tr("Enter the answer here:")), r++, 0, 1, 3);
   } else if (choices_) {
-    g->addWidget(Label("Enter the answers and select the correct one:"), r++, 0, 1, 3);
+    g->addWidget(Label(tr("Enter the answers and select the correct one:")), r++, 0, 1, 3);
   } else {
-    g->addWidget(Label("Enter correct sequence here:"), r++, 0, 1, 3);
+    g->addWidget(Label(tr("Enter correct sequence here:")), r++, 0, 1, 3);
   }
   auto* group = new QButtonGroup(this);
   group->setExclusive(false);  // the model keeps at most one selected
   for (int k = 1; k <= count; ++k) {
     const std::string name =
-        editor.Type() == GameType::kWordQuiz ? "txtA" : "txtAns" + std::to_string(k);
+        editor.Type() == GameType::kWordQuiz ? "answerEdit" : "answerEdit" + std::to_string(k);
     QLineEdit* answer = Edit(body, name.c_str());
     answers_[static_cast<std::size_t>(k - 1)] = answer;
     if (choices_) {
-      auto* correct = new QRadioButton("Correct");
-      correct->setObjectName(QString("optAns%1").arg(k));
+      auto* correct = new QRadioButton(tr("Correct"));
+      correct->setObjectName(QString("correctOption%1").arg(k));
       correct->setAutoExclusive(false);
       group->addButton(correct, k);
       correct_[static_cast<std::size_t>(k - 1)] = correct;
@@ -569,8 +561,8 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
         Sync();
       });
     } else if (editor.Type() == GameType::kSequence) {
-      auto* lbl = Label(QString("%1.").arg(k));
-      lbl->setObjectName(QString("lbl%1").arg(k));
+      auto* lbl = Label(tr("%1.").arg(k));
+      lbl->setObjectName(QString("orderLabel%1").arg(k));
       g->addWidget(lbl, r, 0);
     }
     g->addWidget(answer, r++, 1, 1, 2);
@@ -581,26 +573,27 @@ QuestionEditorDialog::QuestionEditorDialog(QuestionEditor& editor, const Host& h
     });
   }
   auto* timeRow = new QHBoxLayout;
-  auto* timeLabel = Label("Question time limit:");
-  timeLabel->setObjectName("Label3");
-  time_ = Edit(body, "txtTimeLimit", 5);
-  time_->setFixedWidth(60);
-  auto* seconds = Label("seconds");
-  seconds->setObjectName("Label4");
+  auto* timeLabel = Label(tr("Question time limit:"));
+  timeLabel->setObjectName("timeLimitCaption");
+  timeLimit_ = Edit(body, "timeLimitEdit", QuestionEditor::kTimeBox.maxChars);
+  timeLimit_->setFixedWidth(60);
+  auto* seconds = Label(tr("seconds"));
+  seconds->setObjectName("secondsLabel");
   timeRow->addWidget(timeLabel);
-  timeRow->addWidget(time_);
+  timeRow->addWidget(timeLimit_);
   timeRow->addWidget(seconds);
   timeRow->addStretch(1);
   g->addLayout(timeRow, r++, 0, 1, 3);
-  connect(time_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.SetTime(S(t)); });
-  connect(time_, &QLineEdit::editingFinished, this, [this] {
+  connect(timeLimit_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { editor_.SetTime(S(t)); });
+  connect(timeLimit_, &QLineEdit::editingFinished, this, [this] {
     editor_.CleanTime();
-    Put(time_, editor_.Time());
+    Put(timeLimit_, editor_.Time());
   });
   auto* buttons = new QHBoxLayout;
-  nextQuestion_ = Button(body, "cmdNext", "Next Question");
-  auto* done = Button(body, "cmdOK", "Done");
-  auto* cancel = Button(body, "cmdCancel", "Cancel");
+  nextQuestion_ = Button(body, "nextQuestionButton", tr("Next Question"));
+  auto* done = Button(body, "doneButton", tr("Done"));
+  auto* cancel = Button(body, "cancelButton", tr("Cancel"));
   buttons->addStretch(1);
   buttons->addWidget(nextQuestion_);
   buttons->addWidget(done);
@@ -644,13 +637,13 @@ void QuestionEditorDialog::Sync() {
     multiple_->setChecked(!choices_->TrueFalse());
     trueFalse_->setChecked(choices_->TrueFalse());
   }
-  Put(time_, editor_.Time());
+  Put(timeLimit_, editor_.Time());
   nextQuestion_->setVisible(editor_.AddMode());
 }
 
 QLineEdit* QuestionEditorDialog::Field(EditorField field) const {
   if (field == EditorField::kQuestion) return question_;
-  if (field == EditorField::kTime) return time_;
+  if (field == EditorField::kTime) return timeLimit_;
   const int k = static_cast<int>(field) - static_cast<int>(EditorField::kAnswer1) + 1;
   if (k >= 1 && k <= editor_.AnswerCount()) return answers_[static_cast<std::size_t>(k - 1)];
   return nullptr;

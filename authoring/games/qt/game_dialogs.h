@@ -1,6 +1,6 @@
 // The learning games' Qt dialogs, each on the wizards' frame and bound to its
 // model: the start page ("Interact", small header), the wizard
-// ("Interactions", large header, its own four buttons, the question grid as
+// ("Interactions", large header, the frame's row with Finish, the question grid as
 // a table view over the question list) and the question editors (one dialog
 // for the three types, large header). They show what the models hold and
 // call their handlers; every rule is the models'.
@@ -21,6 +21,7 @@
 #include "authoring/core/host.h"
 #include "authoring/games/show_interaction.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::games {
 
@@ -51,8 +52,8 @@ class GameStartDialog : public wizards::WizardDialog {
  private:
   void Sync();
   GameStartPage& page_;
-  QRadioButton* optNew_;
-  QRadioButton* optEdit_;
+  QRadioButton* newOption_;
+  QRadioButton* editOption_;
   QComboBox* list_;
 };
 
@@ -62,7 +63,6 @@ class GameWizardDialog : public wizards::WizardDialog {
   GameWizardDialog(GameWizard& wizard, const Host& host, QWidget* owner = nullptr);
   ~GameWizardDialog() override;
   QTableView* Grid() const { return grid_; }
-  QPushButton* FinishButton() const { return finish_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -82,30 +82,28 @@ class GameWizardDialog : public wizards::WizardDialog {
   void Ended();
 
   GameWizard& wizard_;
+  // The page 0 and feedback fields: an edit sets the model and shows them again.
+  plx::qt::FormBinder binder_{this, [this] { binder_.Refresh(); }};
   std::filesystem::path pictures_;
   bool syncing_ = false;
-  QComboBox* type_ = nullptr;
+  QComboBox* typeList_ = nullptr;
   QLabel* picture_ = nullptr;
   QLabel* description_ = nullptr;
-  QLineEdit* title_ = nullptr;
-  QLineEdit* score_ = nullptr;
-  QLineEdit* time_ = nullptr;
-  QCheckBox* audio_ = nullptr;
-  QCheckBox* complete_ = nullptr;
-  QRadioButton* instA_ = nullptr;
-  QRadioButton* instB_ = nullptr;
-  QCheckBox* addInst_ = nullptr;
-  QPlainTextEdit* inst_ = nullptr;
+  QLineEdit* titleEdit_ = nullptr;
+  QLineEdit* passingScore_ = nullptr;
+  QLineEdit* timeLimit_ = nullptr;
+  QCheckBox* audioEffects_ = nullptr;
+  QCheckBox* requireCompletion_ = nullptr;
+  QRadioButton* showInstructions_ = nullptr;
+  QRadioButton* hideInstructions_ = nullptr;
+  QCheckBox* customMessage_ = nullptr;
+  QPlainTextEdit* customText_ = nullptr;
   QTableView* grid_ = nullptr;
   QuestionTableModel* table_ = nullptr;
-  QPushButton* add_ = nullptr;
-  QLineEdit* pass_ = nullptr;
-  QLineEdit* fail_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QLineEdit* passFeedback_ = nullptr;
+  QLineEdit* failFeedback_ = nullptr;
   QLabel* finishMessage_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  QPushButton* back_ = nullptr;
-  QPushButton* next_ = nullptr;
-  QPushButton* finish_ = nullptr;
 };
 
 class QuestionEditorDialog : public wizards::WizardDialog {
@@ -130,7 +128,7 @@ class QuestionEditorDialog : public wizards::WizardDialog {
   std::array<QRadioButton*, 5> correct_{};
   QRadioButton* multiple_ = nullptr;
   QRadioButton* trueFalse_ = nullptr;
-  QLineEdit* time_ = nullptr;
+  QLineEdit* timeLimit_ = nullptr;
   QPushButton* nextQuestion_ = nullptr;
 };
 

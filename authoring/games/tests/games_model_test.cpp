@@ -37,17 +37,7 @@ TEST(GameNumbers, TypedNumbersAreCleanedToFitTheirBox) {
   EXPECT_EQ(PlainDecimal(-1), "-1");
 }
 
-TEST(QuestionRows, JoinSplitAndBreakersBecomeBlanks) {
-  QuestionRow row;
-  for (int i = 0; i < kRowFields; ++i) row[static_cast<std::size_t>(i)] = "f" + std::to_string(i);
-  const std::string joined = JoinRow(row);
-  EXPECT_EQ(joined.back(), '1');  // no TAB after the last field
-  EXPECT_EQ(std::count(joined.begin(), joined.end(), '\t'), 11);
-  EXPECT_EQ(SplitRow(joined), row);
-  EXPECT_EQ(SplitRow("a\tb")[1], "b");
-  EXPECT_EQ(SplitRow("a\tb")[11], "");
-  EXPECT_EQ(BlankRowBreakers("a\tb\r\nc"), "a b  c");
-}
+TEST(QuestionRows, BreakersBecomeBlanks) { EXPECT_EQ(BlankRowBreakers("a\tb\r\nc"), "a b  c"); }
 
 // ---- The wizard's pages -----------------------------------------------------
 
@@ -180,6 +170,20 @@ TEST(GameWizard, HeaderInstructionsAndFinishTextsSayNewOrEdit) {
   EXPECT_FALSE(edit.w().IsNew());
   EXPECT_EQ(edit.w().FinishMessage(),
             "Click the Finish button to update the learning game in your presentation.");
+}
+
+TEST(GameWizard, TypedFieldsKeepTheirBoxesLimitsAndLoseRowBreakers) {
+  WizardWorld f;
+  f.w().SetPassingScore("1234");  // the box holds three characters
+  EXPECT_EQ(f.w().PassingScore(), "123");
+  f.w().SetTimeLimit("1234567");  // and five
+  EXPECT_EQ(f.w().TimeLimit(), "12345");
+  f.w().SetTitle("Rivers\tand\r\nlakes");
+  EXPECT_EQ(f.w().Title(), "Rivers and  lakes");
+  f.w().SetPassFeedback("Well\ndone");
+  EXPECT_EQ(f.w().PassFeedback(), "Well done");
+  f.w().SetFailFeedback(std::string(300, 'x'));  // no limit
+  EXPECT_EQ(f.w().FailFeedback().size(), 300u);
 }
 
 TEST(GameWizard, PageChecksWarnAndCorrectTheNumbers) {

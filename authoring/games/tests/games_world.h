@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "authoring/games/game_wizard.h"
@@ -55,8 +56,11 @@ struct WizardWorld {
   std::unique_ptr<GameWizard> wizard;
 
   explicit WizardWorld(std::shared_ptr<ppt::Application> a = nullptr) : app(std::move(a)) {
-    wizard = std::make_unique<GameWizard>(
-        GameWizard::Services{.app = app, .prompter = &prompter, .editors = &editors});
+    GameWizard::Services services;
+    services.app = app;
+    services.prompter = &prompter;
+    services.editors = &editors;
+    wizard = std::make_unique<GameWizard>(std::move(services));
   }
   GameWizard& w() { return *wizard; }
   // Adds questions of the wizard's type through the editor, one visit each.

@@ -34,10 +34,10 @@ QRadioButton* Radio(const char* name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-FlashWizardDialog::FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequest& header,
+FlashWizardDialog::FlashWizardDialog(FlashWizardModel& model, const HeaderSetupRequest& header,
                                      QWidget* owner)
     : WizardDialog({.objectName = "FlashWiz",
-                    .caption = Q(model.Caption()),
+                    .caption = tr(model.Caption().c_str()),
                     .size = WizardBanner::Size::kSmall,
                     .header = header},
                    owner),
@@ -47,22 +47,23 @@ FlashWizardDialog::FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequ
   AddPage(MoviePage());
   AddPage(PropertiesPage());
   AddPage(ReadyPage());
-  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
+  Attach(
+      model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 QWidget* FlashWizardDialog::WelcomePage() {
   return WizardWelcomePage(
-      "This wizard guides you through the steps of inserting a Flash movie into "
-      "your presentation.\r\n\r\nClick Next to continue.");
+      tr("This wizard guides you through the steps of inserting a Flash movie into "
+         "your presentation.\r\n\r\nClick Next to continue."));
 }
 
 QWidget* FlashWizardDialog::DisplayPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText("Select the display options for the Flash movie:", page));
-  display_ = {Radio("optAP", "Display in slide", page),
-              Radio("optPP", "Display in presenter panel", page),
-              Radio("optNW", "Display in new browser window", page)};
+  l->addWidget(WizardText(tr("Select the display options for the Flash movie:"), page));
+  display_ = {Radio("inSlideOption", tr("Display in slide"), page),
+              Radio("presenterPanelOption", tr("Display in presenter panel"), page),
+              Radio("newWindowOption", tr("Display in new browser window"), page)};
   auto* group = new QButtonGroup(page);
   for (int i = 0; i < 3; ++i) {
     group->addButton(display_[i], i);
@@ -80,21 +81,20 @@ QWidget* FlashWizardDialog::DisplayPage() {
 QWidget* FlashWizardDialog::MoviePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText("Select the Flash movie:", page));
+  l->addWidget(WizardText(binder_.Caption(FlashWizardModel::kMovieField), page));
   auto* row = new QHBoxLayout;
-  movie_ = new QLineEdit(page);
-  movie_->setObjectName("txtMovie");
-  auto* browse = new QPushButton("Browse...", page);
-  browse->setObjectName("cmdBrw");
+  movie_ = binder_.Bind(
+      new QLineEdit(page), FlashWizardModel::kMovieField, [this] { return model_.Choice().movie; },
+      [this](std::string t) { model_.SetMovie(std::move(t)); });
+  auto* browse = new QPushButton(tr("Browse..."), page);
+  browse->setObjectName("browseButton");
   row->addWidget(movie_, 1);
   row->addWidget(browse);
   l->addLayout(row);
   title_ = new QLineEdit(page);
-  title_->setObjectName("txtTitle");
+  title_->setObjectName("titleEdit");
   title_->hide();
   l->addStretch(1);
-  connect(movie_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().movie = S(t); });
   connect(browse, &QPushButton::clicked, this, [this] {
     model_.Browse();
     Refresh();
@@ -107,20 +107,21 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   auto* l = new QVBoxLayout(page);
   l->setSpacing(4);
 
-  movieFrame_ = new QGroupBox("Movie size", page);
-  movieFrame_->setObjectName("FrameMovieSize");
+  movieFrame_ = new QGroupBox(tr("Movie size"), page);
+  movieFrame_->setObjectName("movieSizeFrame");
   auto* mg = new QGridLayout(movieFrame_);
-  mg->addWidget(WizardText("Specify the height and width of the movie in pixels.", movieFrame_), 0, 0, 1,
-                4);
-  width_ = NumberBox("txtWidth", movieFrame_);
-  height_ = NumberBox("txtHeight", movieFrame_);
-  mg->addWidget(new QLabel("Width:", movieFrame_), 1, 0);
+  mg->addWidget(WizardText(tr("Specify the height and width of the movie in pixels."), movieFrame_),
+                0, 0, 1, 4);
+  width_ = NumberBox(FlashWizardModel::kMovieWidthField, movieFrame_);
+  height_ = NumberBox(FlashWizardModel::kMovieHeightField, movieFrame_);
+  mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieWidthField), movieFrame_), 1, 0);
   mg->addWidget(width_, 1, 1);
-  mg->addWidget(new QLabel("Height:", movieFrame_), 1, 2);
+  mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieHeightField), movieFrame_), 1,
+                2);
   mg->addWidget(height_, 1, 3);
   // An edited movie keeps its size on the slide; this gives the movie's own.
-  movieSize_ = new QPushButton("Use the movie's own size", movieFrame_);
-  movieSize_->setObjectName("cmdMovieSize");
+  movieSize_ = new QPushButton(tr("Use the movie's own size"), movieFrame_);
+  movieSize_->setObjectName("movieSizeButton");
   movieSize_->setAutoDefault(false);
   mg->addWidget(movieSize_, 2, 0, 1, 4, Qt::AlignLeft);
   connect(movieSize_, &QPushButton::clicked, this, [this] {
@@ -129,25 +130,25 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   });
   l->addWidget(movieFrame_);
 
-  windowFrame_ = new QGroupBox("Window size", page);
-  windowFrame_->setObjectName("FrameWindowSize");
+  windowFrame_ = new QGroupBox(tr("Window size"), page);
+  windowFrame_->setObjectName("windowSizeFrame");
   auto* wg = new QGridLayout(windowFrame_);
-  wg->addWidget(WizardText("Specify the window size in pixels.", windowFrame_), 0, 0, 1, 4);
-  windowSize_ = {Radio("OptionButtonA", "Full screen", windowFrame_),
-                 Radio("optionButtonB", "640 x 480", windowFrame_),
-                 Radio("optionButtonC", "800 x 600", windowFrame_),
-                 Radio("optionButtonD", "1024 x 768", windowFrame_),
-                 Radio("optionButtonE", "Custom:", windowFrame_)};
+  wg->addWidget(WizardText(tr("Specify the window size in pixels."), windowFrame_), 0, 0, 1, 4);
+  windowSize_ = {Radio("fullScreenOption", tr("Full screen"), windowFrame_),
+                 Radio("size640Option", tr("640 x 480"), windowFrame_),
+                 Radio("size800Option", tr("800 x 600"), windowFrame_),
+                 Radio("size1024Option", tr("1024 x 768"), windowFrame_),
+                 Radio("customSizeOption", tr("Custom:"), windowFrame_)};
   auto* sizes = new QButtonGroup(windowFrame_);
   for (int i = 0; i < 5; ++i) {
     sizes->addButton(windowSize_[i], i + 1);
     wg->addWidget(windowSize_[i], 1 + i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  hres_ = NumberBox("txtHRes", windowFrame_);
-  vres_ = NumberBox("txtVRes", windowFrame_);
+  hres_ = NumberBox(FlashWizardModel::kWindowWidthField, windowFrame_);
+  vres_ = NumberBox(FlashWizardModel::kWindowHeightField, windowFrame_);
   auto* custom = new QHBoxLayout;
   custom->addWidget(hres_);
-  custom->addWidget(new QLabel("x", windowFrame_));
+  custom->addWidget(new QLabel(tr("x"), windowFrame_));
   custom->addWidget(vres_);
   custom->addStretch(1);
   wg->addLayout(custom, 3, 1, 1, 3);
@@ -157,12 +158,12 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   });
 
   auto* syncRow = new QHBoxLayout;
-  sync_ = new QLabel("Synchronization:", page);
-  sync_->setObjectName("lblSync");
+  sync_ = new QLabel(tr("Synchronization:"), page);
+  sync_->setObjectName("syncLabel");
   playSettings_ = new QComboBox(page);
-  playSettings_->setObjectName("cmbFlashPlaySettings");
+  playSettings_->setObjectName("playSettingList");
   playSettings_->addItems(
-      {"Play Flash movie and slide in sync", "Play Flash movie after slide has begun"});
+      {tr("Play Flash movie and slide in sync"), tr("Play Flash movie after slide has begun")});
   syncRow->addWidget(sync_);
   syncRow->addWidget(playSettings_, 1);
   l->addLayout(syncRow);
@@ -182,54 +183,54 @@ QWidget* FlashWizardDialog::PropertiesPage() {
     row->addWidget(after, 1);
     return line;
   };
-  bufferLine_ = lineWithBox("Label8", bufferBefore_, bufferAfter_);
-  buffer_ = NumberBox("txtBuffer", bufferLine_);
+  bufferLine_ = lineWithBox("bufferLine", bufferBefore_, bufferAfter_);
+  buffer_ = NumberBox(FlashWizardModel::kBufferField, bufferLine_);
   static_cast<QHBoxLayout*>(bufferLine_->layout())->insertWidget(1, buffer_);
   l->addWidget(bufferLine_);
 
   playback_ = {
-      Radio("optPlaybackMode0", "Move to next slide automatically when movie finishes", page),
-      Radio("optPlaybackMode1", "Move to next slide when user clicks next", page)};
+      Radio("autoAdvanceOption", tr("Move to next slide automatically when movie finishes"), page),
+      Radio("userAdvanceOption", tr("Move to next slide when user clicks next"), page)};
   auto* playback = new QButtonGroup(page);
   for (int i = 0; i < 2; ++i) {
     playback->addButton(playback_[i], i);
     l->addWidget(playback_[i]);
   }
   connect(playback, &QButtonGroup::idClicked, this, [this](int id) {
-    if (!refreshing_) model_.Fields().userAdvance = id == 1;
+    if (!refreshing_) model_.SetUserAdvance(id == 1);
   });
 
   QLabel* delayBefore = nullptr;
   QLabel* delayAfter = nullptr;
-  delayLine_ = lineWithBox("lblDelay", delayBefore, delayAfter);
+  delayLine_ = lineWithBox("delayLine", delayBefore, delayAfter);
   const auto [before, after] = AroundGap(kDelayCaption);
   delayBefore->setText(before);
   delayAfter->setText(after);
-  timing_ = NumberBox("txtTiming", page);
+  timing_ = NumberBox(FlashWizardModel::kTimingField, page);
   l->addWidget(delayLine_);
 
-  seek_ = new QCheckBox("Allow player to control inserted Flash movie", page);
-  seek_->setObjectName("chkPlayerSeek");
+  seek_ = new QCheckBox(tr("Allow player to control inserted Flash movie"), page);
+  seek_->setObjectName("playerSeekBox");
   manual_ = new QCheckBox(page);
-  manual_->setObjectName("chkManual");
+  manual_->setObjectName("manualAdvanceBox");
   l->addWidget(seek_);
   l->addWidget(manual_);
   l->addStretch(1);
   connect(seek_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.Fields().playerSeek = on;
+    if (!refreshing_) model_.SetPlayerSeek(on);
   });
   connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.Fields().manual = on;
+    if (!refreshing_) model_.SetManual(on);
   });
 
-  const auto number = [this](QLineEdit* box, std::string FlashMovieChoice::*field) {
-    connect(box, &QLineEdit::textEdited, this,
-            [this, field](const QString& t) { model_.Fields().*field = S(t); });
-  };
-  number(width_, &FlashMovieChoice::width);
-  number(height_, &FlashMovieChoice::height);
-  number(hres_, &FlashMovieChoice::windowWidth);
-  number(vres_, &FlashMovieChoice::windowHeight);
+  connect(width_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.SetWidth(S(t)); });
+  connect(height_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.SetHeight(S(t)); });
+  connect(hres_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.SetWindowWidth(S(t)); });
+  connect(vres_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { model_.SetWindowHeight(S(t)); });
   // The buffer and timing boxes keep the whole number of what is typed.
   connect(buffer_, &QLineEdit::textEdited, this, [this](const QString& t) {
     model_.SetBuffer(S(t));
@@ -245,7 +246,7 @@ QWidget* FlashWizardDialog::PropertiesPage() {
 QWidget* FlashWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText(Q(model_.ReadyText()), page, "Label11"));
+  l->addWidget(WizardText(Q(model_.ReadyText()), page, "readyText"));
   l->addStretch(1);
   return page;
 }
@@ -265,7 +266,7 @@ void FlashWizardDialog::Refresh() {
   const FlashPageLayout& layout = model_.Layout();
   display_[static_cast<int>(c.display)]->setChecked(true);
   display_[1]->setEnabled(model_.PanelEnabled());
-  ShowText(movie_, Q(c.movie));
+  binder_.Refresh();
   ShowText(title_, Q(c.title));
   ShowText(width_, Q(c.width));
   ShowText(height_, Q(c.height));
@@ -278,7 +279,7 @@ void FlashWizardDialog::Refresh() {
   playback_[c.userAdvance ? 1 : 0]->setChecked(true);
   seek_->setChecked(c.playerSeek);
   manual_->setChecked(c.manual);
-  manual_->setText(Q(layout.manualCaption));
+  manual_->setText(tr(layout.manualCaption.c_str()));
   const auto [before, after] = AroundGap(layout.bufferCaption);
   bufferBefore_->setText(before);
   bufferAfter_->setText(after);
@@ -300,7 +301,7 @@ void FlashWizardDialog::Refresh() {
 }
 
 void FlashWizardDialog::Next() {
-  model_.Fields().movie = S(movie_->text());
+  model_.SetMovie(S(movie_->text()));
   const NextStep step = model_.Next();
   Refresh();
   AfterNext(step == NextStep::kFinished, model_.Focus());
@@ -310,7 +311,7 @@ void RegisterFlashWizard(Host& host) {
   host.RegisterDialog(dialog::kFlashWizard, [](Host& h) {
     WizardServices services = ServicesFromHost(h);
     if (!services.app) return false;
-    FlashWizModel model(services);
+    FlashWizardModel model(services);
     FlashWizardDialog d(model, {.movie = h.gSmallHeader, .screenDpi = GetScreenDPI()},
                         GetPPTWnd(h));
     d.exec();

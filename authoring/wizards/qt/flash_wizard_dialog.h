@@ -1,5 +1,5 @@
 // The Flash movie wizard's Qt dialog ("Insert Flash Movie"): the shared
-// wizard frame with the five pages of FlashWizModel, bound to the model.
+// wizard frame with the five pages of FlashWizardModel, bound to the model.
 #pragma once
 
 #include <QButtonGroup>
@@ -15,13 +15,14 @@
 #include "authoring/core/host.h"
 #include "authoring/wizards/flash_wizard.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
 class FlashWizardDialog : public WizardDialog {
   Q_OBJECT
  public:
-  FlashWizardDialog(FlashWizModel& model, const HeaderSetupRequest& header,
+  FlashWizardDialog(FlashWizardModel& model, const HeaderSetupRequest& header,
                     QWidget* owner = nullptr);
 
   // Shows the model's values and page-3 layout.
@@ -36,13 +37,15 @@ class FlashWizardDialog : public WizardDialog {
   void Next();
   void PlaceTimingBox();
 
-  FlashWizModel& model_;
+  FlashWizardModel& model_;
   bool refreshing_ = false;
-  std::array<QRadioButton*, 3> display_{};  // optAP, optPP, optNW
+  // The address box and the fields' captions: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
+  std::array<QRadioButton*, 3> display_{};  // inSlideOption, presenterPanelOption, newWindowOption
   QLineEdit* movie_ = nullptr;
   QLineEdit* title_ = nullptr;
   QGroupBox* movieFrame_ = nullptr;
-  QPushButton* movieSize_ = nullptr;  // cmdMovieSize: the movie's own size (editing)
+  QPushButton* movieSize_ = nullptr;  // movieSizeButton: the movie's own size (editing)
   QGroupBox* windowFrame_ = nullptr;
   QLineEdit* width_ = nullptr;
   QLineEdit* height_ = nullptr;
@@ -56,7 +59,7 @@ class FlashWizardDialog : public WizardDialog {
   QLabel* bufferAfter_ = nullptr;
   QLineEdit* buffer_ = nullptr;
   std::array<QRadioButton*, 2> playback_{};
-  QWidget* delayLine_ = nullptr;  // lblDelay with the timing box in its gap
+  QWidget* delayLine_ = nullptr;  // delayLine with the timing box in its gap
   QLineEdit* timing_ = nullptr;
   QCheckBox* seek_ = nullptr;
   QCheckBox* manual_ = nullptr;

@@ -1,11 +1,15 @@
-// The wizards' number boxes: the author types at most four characters; a
-// longer value set by the dialog (a measured 12000) is shown whole and can be
-// shortened, since the limit is a validator's, not a maximum length.
+// The wizards' number boxes: the author types at most kNumberBoxTypedChars
+// characters; a longer value set by the dialog (a measured 12000) is shown
+// whole and can be shortened, since the limit is a validator's, not a maximum
+// length.
 #pragma once
 
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
+
+#include "authoring/wizards/slide_objects.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -25,10 +29,11 @@ class TypedLengthValidator : public QValidator {
   qsizetype shown_ = 0;
 };
 
-inline QLineEdit* NumberBox(const char* name, QWidget* parent) {
+inline QLineEdit* NumberBox(const plx::ui::TextRule& field, QWidget* parent) {
   auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
-  box->setValidator(new TypedLengthValidator(box, 4));
+  box->setObjectName(
+      QString::fromUtf8(field.name.data(), static_cast<qsizetype>(field.name.size())));
+  box->setValidator(new TypedLengthValidator(box, kNumberBoxTypedChars));
   box->setFixedWidth(44);
   return box;
 }

@@ -37,40 +37,43 @@ constexpr int kShortStartPagePixels = kShortStartPageTwips / 15;
 
 }  // namespace
 
-QuizStartDialog::QuizStartDialog(EXInteractModel& model, Options options, QWidget* owner)
-    : WizardDialog([&] {
-        options.buttons = false;
-        return options;
-      }(), owner),
+QuizStartDialog::QuizStartDialog(QuizStartModel& model, Options options, QWidget* owner)
+    : WizardDialog(
+          [&] {
+            options.buttons = false;
+            return options;
+          }(),
+          owner),
       model_(model) {
   auto* page = new QWidget;
   auto* rows = new QVBoxLayout(page);
   rows->setContentsMargins(16, 8, 16, 8);
-  optNew = new QRadioButton("Insert published Examora quiz ", page);
-  optNew->setObjectName("optNew");
-  optCreate = new QRadioButton("Create new Tessaly Examora quiz", page);
-  optCreate->setObjectName("optCreate");
-  optEdit = new QRadioButton("Edit settings for inserted Examora quiz", page);
-  optEdit->setObjectName("optEdit");
-  cmbInteract = new QComboBox(page);
-  cmbInteract->setObjectName("cmbInteract");
-  for (const auto& e : model_.Entries()) cmbInteract->addItem(Q(e.name));
-  chkChoice_ = new QCheckBox(page);
-  chkChoice_->setObjectName("chkChoice");
-  chkChoice_->setVisible(false);
+  insertOption = new QRadioButton(tr("Insert published Examora quiz "), page);
+  insertOption->setObjectName("insertOption");
+  createOption = new QRadioButton(tr("Create new Tessaly Examora quiz"), page);
+  createOption->setObjectName("createOption");
+  editOption = new QRadioButton(tr("Edit settings for inserted Examora quiz"), page);
+  editOption->setObjectName("editOption");
+  quizList = new QComboBox(page);
+  quizList->setObjectName("quizList");
+  for (const auto& e : model_.Entries()) quizList->addItem(Q(e.name));
+  chosen_ = new QCheckBox(page);
+  chosen_->setObjectName("chosenBox");
+  chosen_->setVisible(false);
   auto* buttons = new QVBoxLayout;
-  cmdOK = new QPushButton("OK", page);
-  cmdOK->setObjectName("cmdOK");
-  cmdOK->setDefault(true);
-  cmdCancel = new QPushButton("Cancel", page);
-  cmdCancel->setObjectName("cmdCancel");
-  for (auto* b : {cmdOK, cmdCancel}) {
+  okButton = new QPushButton(tr("OK"), page);
+  okButton->setObjectName("okButton");
+  okButton->setDefault(true);
+  cancelButton = new QPushButton(tr("Cancel"), page);
+  cancelButton->setObjectName("cancelButton");
+  for (auto* b : {okButton, cancelButton}) {
     b->setFixedSize(80, 25);
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
   auto* choices = new QVBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{optNew, optCreate, optEdit, cmbInteract})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{insertOption, createOption, editOption, quizList})
     choices->addWidget(w);
   choices->addStretch(1);
   auto* columns = new QHBoxLayout;
@@ -79,31 +82,31 @@ QuizStartDialog::QuizStartDialog(EXInteractModel& model, Options options, QWidge
   rows->addLayout(columns);
   AddPage(page);
 
-  optNew->setChecked(true);
+  insertOption->setChecked(true);
   if (model_.EditOffered()) {
-    cmbInteract->setCurrentIndex(model_.Selected());
+    quizList->setCurrentIndex(model_.Selected());
   } else {
-    optEdit->setEnabled(false);
-    optEdit->setVisible(false);
-    cmbInteract->setEnabled(false);
-    cmbInteract->setVisible(false);
+    editOption->setEnabled(false);
+    editOption->setVisible(false);
+    quizList->setEnabled(false);
+    quizList->setVisible(false);
   }
   auto bind = [this](QRadioButton* option, QuizStartChoice choice) {
     connect(option, &QRadioButton::clicked, this, [this, choice] {
       model_.Choose(choice);
-      cmbInteract->setEnabled(model_.ListEnabled() && model_.EditOffered());
+      quizList->setEnabled(model_.ListEnabled() && model_.EditOffered());
     });
   };
-  bind(optNew, QuizStartChoice::kInsert);
-  bind(optCreate, QuizStartChoice::kCreate);
-  bind(optEdit, QuizStartChoice::kEdit);
-  connect(cmbInteract, &QComboBox::currentIndexChanged, this, [this](int i) { model_.Select(i); });
-  connect(cmdOK, &QPushButton::clicked, this, [this] {
-    chkChoice_->setChecked(true);
+  bind(insertOption, QuizStartChoice::kInsert);
+  bind(createOption, QuizStartChoice::kCreate);
+  bind(editOption, QuizStartChoice::kEdit);
+  connect(quizList, &QComboBox::currentIndexChanged, this, [this](int i) { model_.Select(i); });
+  connect(okButton, &QPushButton::clicked, this, [this] {
+    chosen_->setChecked(true);
     accept();
   });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] {
-    chkChoice_->setChecked(false);
+  connect(cancelButton, &QPushButton::clicked, this, [this] {
+    chosen_->setChecked(false);
     reject();
   });
   SetHeader(model_.Header());
@@ -113,103 +116,103 @@ QuizStartDialog::QuizStartDialog(EXInteractModel& model, Options options, QWidge
   }
 }
 
-QuizWizardDialog::QuizWizardDialog(EXWizModel& model, Options options, QWidget* owner)
+QuizWizardDialog::QuizWizardDialog(QuizWizardModel& model, Options options, QWidget* owner)
     : WizardDialog(options, owner), model_(model) {
   AddPage(new QWidget);  // frame 0: never shown
 
   auto* package = new QWidget;
   auto* p1 = new QVBoxLayout(package);
-  p1->addWidget(Label("Select the Examora quiz package: (*.EXZ) ", "Label1", package));
+  p1->addWidget(Label(binder_.Caption(QuizWizardModel::kPackageField), "packageCaption", package));
   auto* row = new QHBoxLayout;
-  txtURL = new QLineEdit(package);
-  txtURL->setObjectName("txtURL");
-  cmdBrw = new QPushButton("Browse...", package);
-  cmdBrw->setObjectName("cmdBrw");
-  row->addWidget(txtURL, 1);
-  row->addWidget(cmdBrw);
+  packageEdit = binder_.Bind(
+      new QLineEdit(package), QuizWizardModel::kPackageField,
+      [this] { return model_.Choice().package; }, [this](std::string t) { model_.SetPackage(t); });
+  browseButton = new QPushButton(tr("Browse..."), package);
+  browseButton->setObjectName("browseButton");
+  row->addWidget(packageEdit, 1);
+  row->addWidget(browseButton);
   p1->addLayout(row);
   p1->addStretch(1);
   AddPage(package);
 
   auto side = [this](const char* caption, const char* labelName, const char* listName,
-                     const char* urlLabel, const char* urlName, QComboBox*& list, QLabel*& label,
-                     QLineEdit*& url) {
+                     const char* urlLabel, const plx::ui::TextRule& urlField, QComboBox*& list,
+                     QLabel*& label, QLineEdit*& url, plx::qt::FormBinder::GetText get,
+                     plx::qt::FormBinder::SetText set) {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    v->addWidget(Label(caption, labelName, page));
+    v->addWidget(Label(tr(caption), labelName, page));
     list = List(model_.ActionEntries(), listName, page);
     v->addWidget(list);
-    label = Label("Specify URL:", urlLabel, page);
-    url = new QLineEdit(page);
-    url->setObjectName(urlName);
+    label = Label(binder_.Caption(urlField), urlLabel, page);
+    url = binder_.Bind(new QLineEdit(page), urlField, std::move(get), std::move(set));
     v->addWidget(label);
     v->addWidget(url);
     v->addStretch(1);
     AddPage(page);
   };
-  side("When user passes, 'Finish' button: ", "Label3", "cmbPassAction", "lblPassAction",
-       "txtPassAction", cmbPassAction, lblPassAction, txtPassAction);
-  side("When user fails, 'Finish' button: ", "Label5", "cmbFailAction", "lblFailAction",
-       "txtFailAction", cmbFailAction, lblFailAction, txtFailAction);
+  side(
+      QT_TR_NOOP("When user passes, 'Finish' button: "), "passActionCaption", "passActionList",
+      "passUrlLabel", QuizWizardModel::kPassUrlField, passActionList, passUrlLabel, passUrlEdit,
+      [this] { return model_.Choice().passUrl; }, [this](std::string t) { model_.SetPassUrl(t); });
+  side(
+      QT_TR_NOOP("When user fails, 'Finish' button: "), "failActionCaption", "failActionList",
+      "failUrlLabel", QuizWizardModel::kFailUrlField, failActionList, failUrlLabel, failUrlEdit,
+      [this] { return model_.Choice().failUrl; }, [this](std::string t) { model_.SetFailUrl(t); });
 
   auto* trap = new QWidget;
   auto* p4 = new QVBoxLayout(trap);
-  p4->addWidget(Label("Once the user has started the quiz: ", "Label2", trap));
-  cmbTrap = List(EXWizModel::TrapEntries(), "cmbTrap", trap);
-  p4->addWidget(cmbTrap);
-  p4->addWidget(Label("The user may view slides after the quiz:", "lblAdvanceMode", trap));
-  cmbAdvanceMode = List(EXWizModel::AdvanceEntries(), "cmbAdvanceMode", trap);
-  p4->addWidget(cmbAdvanceMode);
+  p4->addWidget(Label(tr("Once the user has started the quiz: "), "trapCaption", trap));
+  trapList = List(QuizWizardModel::TrapEntries(), "trapList", trap);
+  p4->addWidget(trapList);
+  p4->addWidget(Label(tr("The user may view slides after the quiz:"), "advanceModeCaption", trap));
+  advanceModeList = List(QuizWizardModel::AdvanceEntries(), "advanceModeList", trap);
+  p4->addWidget(advanceModeList);
   p4->addStretch(1);
   AddPage(trap);
 
   auto* finish = new QWidget;
   auto* p5 = new QVBoxLayout(finish);
-  p5->addWidget(Label("This wizard has collected all the information required to insert the "
-                      "Examora quiz. \r\n\r\nClick on Finish to insert the Tessaly Examora quiz.",
-                      "Label11", finish));
+  p5->addWidget(
+      Label(tr("This wizard has collected all the information required to insert the "
+               "Examora quiz. \r\n\r\nClick on Finish to insert the Tessaly Examora quiz."),
+            "readyText", finish));
   p5->addStretch(1);
   AddPage(finish);
 
-  connect(txtURL, &QLineEdit::textEdited, this, [this](const QString& t) { model_.Fields().package = S(t); });
-  connect(txtPassAction, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().passUrl = S(t); });
-  connect(txtFailAction, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().failUrl = S(t); });
-  connect(cmbPassAction, &QComboBox::currentIndexChanged, this, [this](int i) {
+  connect(passActionList, &QComboBox::currentIndexChanged, this, [this](int i) {
     model_.ChoosePassAction(i);
     Refresh();
   });
-  connect(cmbFailAction, &QComboBox::currentIndexChanged, this, [this](int i) {
+  connect(failActionList, &QComboBox::currentIndexChanged, this, [this](int i) {
     model_.ChooseFailAction(i);
     Refresh();
   });
-  connect(cmbTrap, &QComboBox::currentIndexChanged, this, [this](int i) { model_.ChooseTrap(i); });
-  connect(cmbAdvanceMode, &QComboBox::currentIndexChanged, this,
+  connect(trapList, &QComboBox::currentIndexChanged, this, [this](int i) { model_.ChooseTrap(i); });
+  connect(advanceModeList, &QComboBox::currentIndexChanged, this,
           [this](int i) { model_.ChooseAdvanceMode(i); });
-  connect(cmdBrw, &QPushButton::clicked, this, [this] {
+  connect(browseButton, &QPushButton::clicked, this, [this] {
     model_.Browse();
     Refresh();
   });
-  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
+  Attach(
+      model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 void QuizWizardDialog::Refresh() {
   const QuizChoice& c = model_.Choice();
-  const QSignalBlocker b1(cmbPassAction), b2(cmbFailAction), b3(cmbTrap), b4(cmbAdvanceMode);
-  if (txtURL->text() != Q(c.package)) txtURL->setText(Q(c.package));
-  if (txtPassAction->text() != Q(c.passUrl)) txtPassAction->setText(Q(c.passUrl));
-  if (txtFailAction->text() != Q(c.failUrl)) txtFailAction->setText(Q(c.failUrl));
-  cmbPassAction->setCurrentIndex(c.passAction);
-  cmbFailAction->setCurrentIndex(c.failAction);
-  cmbTrap->setCurrentIndex(c.trap);
-  cmbAdvanceMode->setCurrentIndex(c.advanceMode);
-  lblPassAction->setEnabled(model_.PassUrlEnabled());
-  txtPassAction->setEnabled(model_.PassUrlEnabled());
-  lblFailAction->setEnabled(model_.FailUrlEnabled());
-  txtFailAction->setEnabled(model_.FailUrlEnabled());
-  txtURL->setReadOnly(model_.EditMode());
-  cmdBrw->setEnabled(!model_.EditMode());
+  const QSignalBlocker b1(passActionList), b2(failActionList), b3(trapList), b4(advanceModeList);
+  binder_.Refresh();
+  passActionList->setCurrentIndex(c.passAction);
+  failActionList->setCurrentIndex(c.failAction);
+  trapList->setCurrentIndex(c.trap);
+  advanceModeList->setCurrentIndex(c.advanceMode);
+  passUrlLabel->setEnabled(model_.PassUrlEnabled());
+  passUrlEdit->setEnabled(model_.PassUrlEnabled());
+  failUrlLabel->setEnabled(model_.FailUrlEnabled());
+  failUrlEdit->setEnabled(model_.FailUrlEnabled());
+  packageEdit->setReadOnly(model_.EditMode());
+  browseButton->setEnabled(!model_.EditMode());
 }
 
 void QuizWizardDialog::Next() {
@@ -220,13 +223,13 @@ void QuizWizardDialog::Next() {
     return;
   }
   const std::string& focus = model_.Focus();
-  if (focus == "txtURL") {
-    txtURL->setFocus();
-    txtURL->selectAll();
-  } else if (focus == "txtPassAction") {
-    txtPassAction->setFocus();
-  } else if (focus == "txtFailAction") {
-    txtFailAction->setFocus();
+  if (focus == QuizWizardModel::kPackageField.name) {
+    packageEdit->setFocus();
+    packageEdit->selectAll();
+  } else if (focus == QuizWizardModel::kPassUrlField.name) {
+    passUrlEdit->setFocus();
+  } else if (focus == QuizWizardModel::kFailUrlField.name) {
+    failUrlEdit->setFocus();
   }
 }
 
@@ -237,10 +240,14 @@ void RegisterQuizWizard(Host& host) {
     services.editMode = false;
     QWidget* owner = GetPPTWnd(h);
     if (!owner) owner = QApplication::activeWindow();
-    EXInteractModel start(services);
+    QuizStartModel start(services);
     bool chosen = false;
     {
-      QuizStartDialog page(start, SmallWizardOptions(h, "EXInteract", Q(kQuizStartCaption)), owner);
+      QuizStartDialog page(
+          start,
+          SmallWizardOptions(h, "EXInteract",
+                             QuizStartDialog::tr(std::string(kQuizStartCaption).c_str())),
+          owner);
       page.exec();
       chosen = page.Chosen();
     }
@@ -249,8 +256,12 @@ void RegisterQuizWizard(Host& host) {
         WizardServices wizard = services;
         wizard.editMode = editMode;
         h.gWizardEditMode = editMode;
-        EXWizModel model(wizard);
-        QuizWizardDialog d(model, SmallWizardOptions(h, "EXWiz", Q(kQuizWizardCaption)), owner);
+        QuizWizardModel model(wizard);
+        QuizWizardDialog d(
+            model,
+            SmallWizardOptions(h, "EXWiz",
+                               QuizWizardDialog::tr(std::string(kQuizWizardCaption).c_str())),
+            owner);
         d.exec();
         h.gWizardEditMode = false;
         return true;

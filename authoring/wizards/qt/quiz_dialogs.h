@@ -14,48 +14,51 @@
 #include "authoring/wizards/qt/wizard_dialog.h"
 #include "authoring/wizards/quiz_entry.h"
 #include "authoring/wizards/quiz_wizard.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
 class QuizStartDialog : public WizardDialog {
   Q_OBJECT
  public:
-  QuizStartDialog(EXInteractModel& model, Options options, QWidget* owner = nullptr);
-  // chkChoice: OK was pressed (Cancel, Esc and the close box leave it clear).
-  bool Chosen() const { return chkChoice_->isChecked(); }
+  QuizStartDialog(QuizStartModel& model, Options options, QWidget* owner = nullptr);
+  // chosenBox: OK was pressed (Cancel, Esc and the close box leave it clear).
+  bool Chosen() const { return chosen_->isChecked(); }
 
-  QRadioButton* optNew;
-  QRadioButton* optCreate;
-  QRadioButton* optEdit;
-  QComboBox* cmbInteract;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
+  QRadioButton* insertOption;
+  QRadioButton* createOption;
+  QRadioButton* editOption;
+  QComboBox* quizList;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
 
  private:
-  EXInteractModel& model_;
-  QCheckBox* chkChoice_;
+  QuizStartModel& model_;
+  QCheckBox* chosen_;
 };
 
 class QuizWizardDialog : public WizardDialog {
   Q_OBJECT
  public:
-  QuizWizardDialog(EXWizModel& model, Options options, QWidget* owner = nullptr);
+  QuizWizardDialog(QuizWizardModel& model, Options options, QWidget* owner = nullptr);
 
-  QLineEdit* txtURL;
-  QPushButton* cmdBrw;
-  QComboBox* cmbPassAction;
-  QLabel* lblPassAction;
-  QLineEdit* txtPassAction;
-  QComboBox* cmbFailAction;
-  QLabel* lblFailAction;
-  QLineEdit* txtFailAction;
-  QComboBox* cmbTrap;
-  QComboBox* cmbAdvanceMode;
+  QLineEdit* packageEdit;
+  QPushButton* browseButton;
+  QComboBox* passActionList;
+  QLabel* passUrlLabel;
+  QLineEdit* passUrlEdit;
+  QComboBox* failActionList;
+  QLabel* failUrlLabel;
+  QLineEdit* failUrlEdit;
+  QComboBox* trapList;
+  QComboBox* advanceModeList;
 
  private:
   void Next();
   void Refresh();
-  EXWizModel& model_;
+  QuizWizardModel& model_;
+  // The package and URL boxes: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
 };
 
 // Registers the quiz command (dialog::kQuizWizard).

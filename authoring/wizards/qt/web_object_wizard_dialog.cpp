@@ -22,10 +22,10 @@ using plx::qt::S;
 
 }  // namespace
 
-WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
-                                             QWidget* owner)
+WebObjectWizardDialog::WebObjectWizardDialog(WebObjectWizardModel& model,
+                                             const HeaderSetupRequest& header, QWidget* owner)
     : WizardDialog({.objectName = "WOWiz",
-                    .caption = Q(model.Caption()),
+                    .caption = tr(model.Caption().c_str()),
                     .size = WizardBanner::Size::kSmall,
                     .header = header},
                    owner),
@@ -35,42 +35,42 @@ WebObjectWizardDialog::WebObjectWizardDialog(WOWizModel& model, const HeaderSetu
   AddPage(SizePage());
   AddPage(BrowserPage());
   AddPage(ReadyPage());
-  Attach(model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
+  Attach(
+      model_.Frame(), [this] { Refresh(); }, [this] { Next(); });
 }
 
 QWidget* WebObjectWizardDialog::WelcomePage() {
   return WizardWelcomePage(
-      "This wizard guides you through the steps of inserting a web object into "
-      "your presentation.\r\n\r\nClick Next to continue.");
+      tr("This wizard guides you through the steps of inserting a web object into "
+         "your presentation.\r\n\r\nClick Next to continue."));
 }
 
 QWidget* WebObjectWizardDialog::AddressPage() {
   auto* page = new QWidget;
   auto* g = new QGridLayout(page);
-  g->addWidget(new QLabel("Web address:", page), 0, 0, 1, 3);
-  url_ = new QLineEdit(page);
-  url_->setObjectName("txtURL");
-  auto* browse = new QPushButton("Browse...", page);
-  browse->setObjectName("cmdBrw");
+  g->addWidget(new QLabel(binder_.Caption(WebObjectWizardModel::kUrlField), page), 0, 0, 1, 3);
+  url_ = binder_.Bind(
+      new QLineEdit(page), WebObjectWizardModel::kUrlField, [this] { return model_.Choice().url; },
+      [this](std::string t) { model_.SetUrl(std::move(t)); });
+  auto* browse = new QPushButton(tr("Browse..."), page);
+  browse->setObjectName("browseButton");
   g->addWidget(url_, 1, 0, 1, 2);
   g->addWidget(browse, 1, 2);
-  link_ = new QLabel("Location:", page);
-  link_->setObjectName("lblLink");
+  link_ = new QLabel(tr("Location:"), page);
+  link_->setObjectName("sourceLabel");
   browse_ = new QComboBox(page);
-  browse_->setObjectName("cmbBrowse");
+  browse_->setObjectName("sourceList");
   for (const std::string& source : model_.BrowseSources()) browse_->addItem(Q(source));
   g->addWidget(link_, 2, 0);
   g->addWidget(browse_, 2, 1, 1, 2);
   location_ = new QComboBox(page);
-  location_->setObjectName("cmbLocation");
-  location_->addItems({"In Tessaly player", "In new browser window"});
-  g->addWidget(new QLabel("Display:", page), 3, 0);
+  location_->setObjectName("displayList");
+  location_->addItems({tr("In Tessaly player"), tr("In new browser window")});
+  g->addWidget(new QLabel(tr("Display:"), page), 3, 0);
   g->addWidget(location_, 3, 1, 1, 2);
   g->setRowStretch(4, 1);
-  connect(url_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().url = S(t); });
   connect(browse, &QPushButton::clicked, this, [this] {
-    model_.Fields().url = S(url_->text());
+    model_.SetUrl(S(url_->text()));
     model_.Browse();
     Refresh();
   });
@@ -85,48 +85,48 @@ QWidget* WebObjectWizardDialog::AddressPage() {
 QWidget* WebObjectWizardDialog::SizePage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  auto* frame = new QGroupBox("Window size", page);
-  frame->setObjectName("FrameWindowSize");
+  auto* frame = new QGroupBox(tr("Window size"), page);
+  frame->setObjectName("windowSizeFrame");
   auto* g = new QGridLayout(frame);
   auto* group = new QButtonGroup(frame);
   for (int i = 0; i < 5; ++i) {
     sizes_[i] = new QRadioButton(frame);
-    sizes_[i]->setObjectName(QString("OButton%1").arg(i + 1));
+    sizes_[i]->setObjectName(QString("sizeOption%1").arg(i + 1));
     group->addButton(sizes_[i], i + 1);
     g->addWidget(sizes_[i], i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  width_ = NumberBox("txtWOWidth", frame);
-  height_ = NumberBox("txtWOHeight", frame);
+  width_ = NumberBox(WebObjectWizardModel::kWidthField, frame);
+  height_ = NumberBox(WebObjectWizardModel::kHeightField, frame);
   auto* custom = new QHBoxLayout;
   custom->addWidget(width_);
-  custom->addWidget(new QLabel("x", frame));
+  custom->addWidget(new QLabel(tr("x"), frame));
   custom->addWidget(height_);
   custom->addStretch(1);
   g->addLayout(custom, 2, 1, 1, 3);
-  g->addWidget(WizardText("Specify the window size in pixels.", frame), 3, 0, 1, 4);
+  g->addWidget(WizardText(tr("Specify the window size in pixels."), frame), 3, 0, 1, 4);
   l->addWidget(frame);
   auto* timingRow = new QHBoxLayout;
-  timing_ = NumberBox("txtTiming", page);
-  timingRow->addWidget(new QLabel("Show web object after: ", page));
+  timing_ = NumberBox(WebObjectWizardModel::kTimingField, page);
+  timingRow->addWidget(new QLabel(binder_.Caption(WebObjectWizardModel::kTimingField), page));
   timingRow->addWidget(timing_);
-  timingRow->addWidget(new QLabel("seconds", page));
+  timingRow->addWidget(new QLabel(tr("seconds"), page));
   timingRow->addStretch(1);
   l->addLayout(timingRow);
-  manual_ = new QCheckBox("Set this slide's navigation to advance by user", page);
-  manual_->setObjectName("chkManual");
+  manual_ = new QCheckBox(tr("Set this slide's navigation to advance by user"), page);
+  manual_->setObjectName("manualAdvanceBox");
   l->addWidget(manual_);
   l->addStretch(1);
   connect(group, &QButtonGroup::idClicked, this, [this](int id) {
     if (!refreshing_) model_.ChooseSize(id);
   });
   connect(width_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().width = S(t); });
+          [this](const QString& t) { model_.SetWidth(S(t)); });
   connect(height_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().height = S(t); });
+          [this](const QString& t) { model_.SetHeight(S(t)); });
   connect(timing_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.Fields().timing = S(t); });
+          [this](const QString& t) { model_.SetTiming(S(t)); });
   connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.Fields().manual = on;
+    if (!refreshing_) model_.SetManual(on);
   });
   return page;
 }
@@ -134,27 +134,28 @@ QWidget* WebObjectWizardDialog::SizePage() {
 QWidget* WebObjectWizardDialog::BrowserPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  auto* frame = new QGroupBox("Specify the browser window settings:", page);
-  frame->setObjectName("FrameBrowserOption");
+  auto* frame = new QGroupBox(tr("Specify the browser window settings:"), page);
+  frame->setObjectName("browserOptionsFrame");
   auto* g = new QGridLayout(frame);
-  const char* captions[] = {"Show menu bar", "Show status bar",  "Show address bar",
-                            "Show tool bar", "Resizable window", "Show scroll bar"};
+  const char* captions[] = {QT_TR_NOOP("Show menu bar"),    QT_TR_NOOP("Show status bar"),
+                            QT_TR_NOOP("Show address bar"), QT_TR_NOOP("Show tool bar"),
+                            QT_TR_NOOP("Resizable window"), QT_TR_NOOP("Show scroll bar")};
   for (int i = 0; i < 6; ++i) {
-    bars_[i] = new QCheckBox(captions[i], frame);
-    bars_[i]->setObjectName(QString("CheckBox%1").arg(i + 1));
+    bars_[i] = new QCheckBox(tr(captions[i]), frame);
+    bars_[i]->setObjectName(QString("browserBarBox%1").arg(i + 1));
     g->addWidget(bars_[i], i / 2, i % 2);
     connect(bars_[i], &QCheckBox::toggled, this, [this, i](bool on) {
-      if (!refreshing_) model_.Fields().bars[i] = on;
+      if (!refreshing_) model_.SetBar(static_cast<std::size_t>(i), on);
     });
   }
   l->addWidget(frame);
   // The scale mode is kept for objects in the player; no page shows it.
-  resize_ = new QGroupBox("Adjust for 800 x 600 screens", page);
-  resize_->setObjectName("FrameResize");
+  resize_ = new QGroupBox(tr("Adjust for 800 x 600 screens"), page);
+  resize_->setObjectName("resizeFrame");
   mode_ = new QComboBox(resize_);
-  mode_->setObjectName("cmbMode");
-  mode_->addItems({"Retain relative position and window size", "Retain relative position only",
-                   "Retain relative window size only"});
+  mode_->setObjectName("scaleModeList");
+  mode_->addItems({tr("Retain relative position and window size"),
+                   tr("Retain relative position only"), tr("Retain relative window size only")});
   (new QVBoxLayout(resize_))->addWidget(mode_);
   resize_->hide();
   l->addStretch(1);
@@ -164,7 +165,7 @@ QWidget* WebObjectWizardDialog::BrowserPage() {
 QWidget* WebObjectWizardDialog::ReadyPage() {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText(Q(model_.ReadyText()), page, "Label11"));
+  l->addWidget(WizardText(Q(model_.ReadyText()), page, "readyText"));
   l->addStretch(1);
   return page;
 }
@@ -172,7 +173,7 @@ QWidget* WebObjectWizardDialog::ReadyPage() {
 void WebObjectWizardDialog::Refresh() {
   refreshing_ = true;
   const WebObjectChoice& c = model_.Choice();
-  ShowText(url_, Q(c.url));
+  binder_.Refresh();
   link_->setVisible(model_.RepositoryEnabled());
   browse_->setVisible(model_.RepositoryEnabled());
   browse_->setCurrentIndex(model_.BrowseSource());
@@ -193,7 +194,7 @@ void WebObjectWizardDialog::Refresh() {
 }
 
 void WebObjectWizardDialog::Next() {
-  model_.Fields().url = S(url_->text());
+  model_.SetUrl(S(url_->text()));
   const NextStep step = model_.Next();
   Refresh();
   AfterNext(step == NextStep::kFinished, model_.Focus());
@@ -217,7 +218,7 @@ void RegisterWebObjectWizard(Host& host) {
     WizardServices services = ServicesFromHost(h);
     if (!services.app) return false;
     QPointer<QWidget> owner = GetPPTWnd(h);
-    WOWizModel model(services, ScreenRepositoryAccess(h.Prompter(), owner));
+    WebObjectWizardModel model(services, ScreenRepositoryAccess(h.Prompter(), owner));
     WebObjectWizardDialog d(model, {.movie = h.gSmallHeader, .screenDpi = GetScreenDPI()}, owner);
     d.exec();
     return true;

@@ -1,5 +1,5 @@
 // The web object wizard's Qt dialog ("Insert Web Object"): the shared wizard
-// frame with the five pages of WOWizModel, bound to the model.
+// frame with the five pages of WebObjectWizardModel, bound to the model.
 #pragma once
 
 #include <QCheckBox>
@@ -13,13 +13,14 @@
 #include "authoring/core/host.h"
 #include "authoring/wizards/qt/wizard_dialog.h"
 #include "authoring/wizards/web_object_wizard.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
 class WebObjectWizardDialog : public WizardDialog {
   Q_OBJECT
  public:
-  WebObjectWizardDialog(WOWizModel& model, const HeaderSetupRequest& header,
+  WebObjectWizardDialog(WebObjectWizardModel& model, const HeaderSetupRequest& header,
                         QWidget* owner = nullptr);
   void Refresh();
 
@@ -31,8 +32,10 @@ class WebObjectWizardDialog : public WizardDialog {
   QWidget* ReadyPage();
   void Next();
 
-  WOWizModel& model_;
+  WebObjectWizardModel& model_;
   bool refreshing_ = false;
+  // The address box and the fields' captions: an edit only sets the model.
+  plx::qt::FormBinder binder_{this, nullptr};
   QLineEdit* url_ = nullptr;
   QLabel* link_ = nullptr;
   QComboBox* browse_ = nullptr;

@@ -40,17 +40,17 @@ WizardDialog::WizardDialog(const Options& options, QWidget* owner)
   const int headerWidth = options.size == WizardBanner::Size::kSmall ? 365 : 469;
   if (header_.load) {
     banner_ = new WizardBanner(options.size, this);
-    banner_->setObjectName("ShockwaveFlash");
+    banner_->setObjectName("header");
     banner_->setProperty("scaleMode", Q(header_.scaleMode));
     outer->addWidget(banner_);
   } else {
     // The header area stays empty.
     auto* empty = new QWidget(this);
-    empty->setObjectName("ShockwaveFlash");
+    empty->setObjectName("header");
     empty->setFixedSize(headerWidth, 121);
     outer->addWidget(empty);
   }
-  pages_->setObjectName("picPage");
+  pages_->setObjectName("pageStack");
   // As wide as the header: the pages' texts wrap within it.
   pages_->setFixedWidth(headerWidth);
   outer->addWidget(pages_, 1);
@@ -66,12 +66,15 @@ WizardDialog::WizardDialog(const Options& options, QWidget* owner)
       row->addWidget(b);
       return b;
     };
-    cancel_ = button("cmdCancel", "Cancel");
+    cancel_ = button("cancelButton", tr("Cancel"));
     row->addStretch(1);
-    back_ = button("cmdBack", "< &Back");
-    next_ = button("cmdNext", "&Next >");
+    back_ = button("backButton", tr(options.backCaption));
+    next_ = button("nextButton", tr(options.nextCaption));
     back_->setEnabled(false);
-    next_->setDefault(true);
+    if (options.finishButton)
+      finish_ = button("finishButton", tr("Finish"));
+    else
+      next_->setDefault(true);
     outer->addLayout(row);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(next_, &QPushButton::clicked, this, &WizardDialog::NextClicked);
@@ -89,7 +92,7 @@ QLabel* WizardText(const QString& text, QWidget* parent, const char* name) {
 QWidget* WizardWelcomePage(const QString& text) {
   auto* page = new QWidget;
   auto* l = new QVBoxLayout(page);
-  l->addWidget(WizardText(text, page, "Label0"));
+  l->addWidget(WizardText(text, page, "welcomeText"));
   l->addStretch(1);
   return page;
 }
@@ -140,7 +143,7 @@ void WizardDialog::AfterNext(bool finished, const std::string& focus) {
 
 void WizardDialog::Show(const WizardFrame& frame) {
   if (frame.CurrentPage() < pages_->count()) pages_->setCurrentIndex(frame.CurrentPage());
-  if (next_) next_->setText(Q(frame.NextCaption()));
+  if (next_) next_->setText(tr(frame.NextCaption().c_str()));
   if (back_) back_->setEnabled(frame.BackEnabled());
   SetHeader(frame.Header());
 }

@@ -1,7 +1,8 @@
 // The Qt frame of the slide-object wizards and their single-page dialogs: the
 // header across the top (WizardBanner, left empty when the header movie is
 // missing), the pages in a stack below it, one shown at a time, and the
-// button row Cancel, "< &Back", Next. It binds to a WizardFrame: the page
+// button row Cancel, "< &Back", Next (and Finish where a wizard has its own).
+// It binds to a WizardFrame: the page
 // shown, Next's caption, Back's state and the header follow the model.
 #pragma once
 
@@ -24,7 +25,7 @@ inline constexpr QRgb kWizardBackground = 0xFFE9E9E9;
 
 // A wizard page's text: plain text that wraps, named when `name` is given.
 QLabel* WizardText(const QString& text, QWidget* parent, const char* name = nullptr);
-// A welcome page: its text ("Label0") over the rest of the page.
+// A welcome page: its text ("welcomeText") over the rest of the page.
 QWidget* WizardWelcomePage(const QString& text);
 
 class WizardDialog : public QDialog {
@@ -36,11 +37,17 @@ class WizardDialog : public QDialog {
     WizardBanner::Size size = WizardBanner::Size::kSmall;
     HeaderSetupRequest header{};  // the header movie and how it is set up
     bool buttons = true;          // the Cancel, Back and Next row
+    // A Finish button after Next ("finishButton"), for a wizard that finishes from
+    // any page; Next is then no default button.
+    bool finishButton = false;
+    // Back's and Next's untranslated captions.
+    const char* backCaption = QT_TR_NOOP("< &Back");
+    const char* nextCaption = QT_TR_NOOP("&Next >");
   };
 
   explicit WizardDialog(const Options& options, QWidget* owner = nullptr);
 
-  // Adds a page panel (picPage(index)) and returns its index.
+  // Adds a page panel (in the page stack) and returns its index.
   int AddPage(QWidget* page);
   QWidget* Page(int index) const;
   QStackedWidget* Pages() const { return pages_; }
@@ -53,6 +60,7 @@ class WizardDialog : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
   QPushButton* BackButton() const { return back_; }
   QPushButton* NextButton() const { return next_; }
+  QPushButton* FinishButton() const { return finish_; }
 
   // Follows the frame from now on: page shown, Next's caption, Back's state
   // and header; Back runs the frame's Back. Next is the wizard's: it emits
@@ -79,6 +87,7 @@ class WizardDialog : public QDialog {
   QPushButton* cancel_ = nullptr;
   QPushButton* back_ = nullptr;
   QPushButton* next_ = nullptr;
+  QPushButton* finish_ = nullptr;
 };
 
 // The dialogs' owner window and screen resolution from the host.

@@ -20,8 +20,8 @@ using plx::PromptAnswer;
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
 // A model on page 2 with the display chosen.
-std::unique_ptr<FlashWizModel> OnMoviePage(WizardWorld& w, FlashDisplay display) {
-  auto m = std::make_unique<FlashWizModel>(w.Services());
+std::unique_ptr<FlashWizardModel> OnMoviePage(WizardWorld& w, FlashDisplay display) {
+  auto m = std::make_unique<FlashWizardModel>(w.Services());
   m->Next();
   m->ChooseDisplay(display);
   m->Next();
@@ -32,7 +32,7 @@ std::unique_ptr<FlashWizModel> OnMoviePage(WizardWorld& w, FlashDisplay display)
 TEST(FlashWizard, FlowAndHeaderOfANewMovie) {
   WizardWorld w;
   w.Deck();
-  FlashWizModel m(w.Services());
+  FlashWizardModel m(w.Services());
   struct Step {
     int page;
     std::string steps, instructions, next;
@@ -56,7 +56,7 @@ TEST(FlashWizard, FlowAndHeaderOfANewMovie) {
     EXPECT_EQ(m.Frame().Header().instructions, s.instructions);
     EXPECT_EQ(m.Frame().NextCaption(), s.next);
     EXPECT_EQ(m.Frame().BackEnabled(), s.back);
-    if (s.page == 2) m.Fields().movie = movie.string();
+    if (s.page == 2) m.SetMovie(movie.string());
     if (s.page < 4) {
       EXPECT_EQ(m.Next(), NextStep::kMoved);
     }
@@ -78,7 +78,7 @@ TEST(FlashWizard, PageThreeInstructionFollowsTheDisplay) {
   };
   for (const auto& [display, text] : cases) {
     auto m = OnMoviePage(w, display);
-    m->Fields().movie = w.Swf("a.swf", 2000, 2000).string();
+    m->SetMovie(w.Swf("a.swf", 2000, 2000).string());
     ASSERT_EQ(m->Next(), NextStep::kMoved);
     EXPECT_EQ(m->Frame().Header().instructions, text);
   }
@@ -137,7 +137,7 @@ TEST(FlashWizard, MovieChecksRefuseWhatIsNoMovieFile) {
   };
   for (const Case& c : cases) {
     auto m = OnMoviePage(w, c.display);
-    m->Fields().movie = c.path;
+    m->SetMovie(c.path);
     const std::size_t asked = w.Messages().size();
     const NextStep step = m->Next();
     if (c.message.empty()) {
@@ -150,7 +150,7 @@ TEST(FlashWizard, MovieChecksRefuseWhatIsNoMovieFile) {
     ASSERT_EQ(w.Messages().size(), asked + 1) << c.path;
     EXPECT_EQ(w.Messages().back(), c.message) << c.path;
     EXPECT_EQ(w.prompter.Questions().back().caption, "Flash Movie Wizard");
-    EXPECT_EQ(m->Focus(), "txtMovie");
+    EXPECT_EQ(m->Focus(), "movieEdit");
   }
 }
 
@@ -159,7 +159,7 @@ TEST(FlashWizard, LeavingTheMoviePageMeasuresTheMovie) {
   w.Deck();
   // A new movie for a new window: its own size, "Custom:" preselected.
   auto m = OnMoviePage(w, FlashDisplay::kNewWindow);
-  m->Fields().movie = "  " + w.Swf("big.swf", 6410, 4800).string() + " ";
+  m->SetMovie("  " + w.Swf("big.swf", 6410, 4800).string() + " ");
   ASSERT_EQ(m->Next(), NextStep::kMoved);
   EXPECT_EQ(m->Choice().movie, (w.Root() / "movies" / "big.swf").string());
   EXPECT_EQ(m->Choice().width, "320.5");
@@ -168,7 +168,7 @@ TEST(FlashWizard, LeavingTheMoviePageMeasuresTheMovie) {
   EXPECT_EQ(m->Choice().windowWidth, "320.5");
   // A panel video gives its picture size to the window boxes only.
   auto v = OnMoviePage(w, FlashDisplay::kPresenterPanel);
-  v->Fields().movie = w.Flv("clip.FLV").string();
+  v->SetMovie(w.Flv("clip.FLV").string());
   ASSERT_EQ(v->Next(), NextStep::kMoved);
   EXPECT_EQ(v->Choice().windowWidth, "320");
   EXPECT_EQ(v->Choice().windowHeight, "240");
@@ -183,25 +183,25 @@ TEST(FlashWizard, CompressedMoviesAreMeasuredAndUnknownSizesGoOnAtZero) {
   w.Deck();
   WriteBytes(w.Root() / "movies" / "lzma.swf", tsy::testing::ZwsFromFws(SwfBytes(6400, 4800)));
   auto z = OnMoviePage(w, FlashDisplay::kSlideArea);
-  z->Fields().movie = (w.Root() / "movies" / "lzma.swf").string();
+  z->SetMovie((w.Root() / "movies" / "lzma.swf").string());
   ASSERT_EQ(z->Next(), NextStep::kMoved);
   EXPECT_EQ(z->Choice().width, "320");
   EXPECT_EQ(z->Choice().height, "240");
 
   WriteBytes(w.Root() / "movies" / "cut.swf", SwfBytes(6400, 4800).substr(0, 9));
   auto cut = OnMoviePage(w, FlashDisplay::kSlideArea);
-  cut->Fields().movie = (w.Root() / "movies" / "cut.swf").string();
+  cut->SetMovie((w.Root() / "movies" / "cut.swf").string());
   ASSERT_EQ(cut->Next(), NextStep::kMoved);
   EXPECT_EQ(cut->Choice().width, "0");
   EXPECT_EQ(cut->Choice().height, "0");
   EXPECT_EQ(cut->Next(), NextStep::kStayed) << "page 3 asks for a size";
-  EXPECT_EQ(cut->Focus(), "txtWidth");
+  EXPECT_EQ(cut->Focus(), "movieWidthEdit");
 
   // A Flash video without a picture size (sound only).
   std::string flv = FlvBytes(false);
   auto v = OnMoviePage(w, FlashDisplay::kPresenterPanel);
   WriteBytes(w.Root() / "movies" / "audio.flv", flv);
-  v->Fields().movie = (w.Root() / "movies" / "audio.flv").string();
+  v->SetMovie((w.Root() / "movies" / "audio.flv").string());
   ASSERT_EQ(v->Next(), NextStep::kMoved);
   EXPECT_EQ(v->Choice().windowWidth, "0");
   EXPECT_EQ(v->Choice().windowHeight, "0");
@@ -226,29 +226,29 @@ TEST(FlashWizard, SizeChecksOnLeavingPageThree) {
       {FlashDisplay::kSlideArea, "720", "541", MessageResult::Yes, "", "", true},
       {FlashDisplay::kPresenterPanel, "800", "600", MessageResult::No, "", "", false},
       {FlashDisplay::kSlideArea, "0", "540", std::nullopt,
-       "Please enter a movie width greater than 0 pixels.", "txtWidth", false},
+       "Please enter a movie width greater than 0 pixels.", "movieWidthEdit", false},
       {FlashDisplay::kSlideArea, "320", "-5", std::nullopt,
-       "Please enter a movie height greater than 0 pixels.", "txtHeight", false},
+       "Please enter a movie height greater than 0 pixels.", "movieHeightEdit", false},
       {FlashDisplay::kSlideArea, "abc", "240", std::nullopt,
-       "Please enter a movie width greater than 0 pixels.", "txtWidth", false},
+       "Please enter a movie width greater than 0 pixels.", "movieWidthEdit", false},
       {FlashDisplay::kNewWindow, "1600", "1200", std::nullopt, "", "", true},
-      {FlashDisplay::kNewWindow, "1601", "1200", std::nullopt, kWide, "txtHRes", false},
-      {FlashDisplay::kNewWindow, "1600", "1201", std::nullopt, kHigh, "txtVRes", false},
+      {FlashDisplay::kNewWindow, "1601", "1200", std::nullopt, kWide, "windowWidthEdit", false},
+      {FlashDisplay::kNewWindow, "1600", "1201", std::nullopt, kHigh, "windowHeightEdit", false},
       {FlashDisplay::kNewWindow, "0", "100", std::nullopt,
-       "Please enter a window width greater than 0 pixels.", "txtHRes", false},
+       "Please enter a window width greater than 0 pixels.", "windowWidthEdit", false},
       {FlashDisplay::kNewWindow, "100", "", std::nullopt,
-       "Please enter a window height greater than 0 pixels.", "txtVRes", false},
+       "Please enter a window height greater than 0 pixels.", "windowHeightEdit", false},
   };
   for (const Case& c : cases) {
     auto m = OnMoviePage(w, c.display);
-    m->Fields().movie = w.Swf("m.swf", 2000, 2000).string();
+    m->SetMovie(w.Swf("m.swf", 2000, 2000).string());
     ASSERT_EQ(m->Next(), NextStep::kMoved);
     if (c.display == FlashDisplay::kNewWindow) {
-      m->Fields().windowWidth = c.width;
-      m->Fields().windowHeight = c.height;
+      m->SetWindowWidth(c.width);
+      m->SetWindowHeight(c.height);
     } else {
-      m->Fields().width = c.width;
-      m->Fields().height = c.height;
+      m->SetWidth(c.width);
+      m->SetHeight(c.height);
     }
     if (c.answer) w.prompter.Queue(PromptAnswer::Button(*c.answer));
     const std::size_t asked = w.Messages().size();
@@ -277,7 +277,7 @@ TEST(FlashWizard, NumberBoxesKeepTheWholeNumberRoundedDown) {
       {"7", "7"},   {" 5 ", "5"},   {"12x", "12"}, {"1e40", "1E+40"}};
   WizardWorld w;
   w.Deck();
-  FlashWizModel m(w.Services());
+  FlashWizardModel m(w.Services());
   for (const auto& [typed, kept] : cases) {
     m.SetBuffer(typed);
     m.SetTiming(typed);
@@ -289,7 +289,7 @@ TEST(FlashWizard, NumberBoxesKeepTheWholeNumberRoundedDown) {
 TEST(FlashWizard, PageThreeLayoutFollowsDisplayAndPlaySetting) {
   WizardWorld w;
   w.Deck();
-  FlashWizModel m(w.Services());
+  FlashWizardModel m(w.Services());
   EXPECT_EQ(m.Layout(), LayoutOfFlashPage(FlashDisplay::kSlideArea, 0));
   EXPECT_TRUE(m.Layout().advanceOptions);
   EXPECT_TRUE(m.Layout().bufferBox);
@@ -299,7 +299,7 @@ TEST(FlashWizard, PageThreeLayoutFollowsDisplayAndPlaySetting) {
   EXPECT_FALSE(m.Layout().bufferBox);
   m.ChoosePlaySetting(7);  // no such entry: nothing changes
   EXPECT_EQ(m.Choice().playSetting, 1);
-  m.Fields().manual = false;
+  m.SetManual(false);
   m.ChooseDisplay(FlashDisplay::kPresenterPanel);
   EXPECT_TRUE(m.Choice().manual);  // checked again whenever the panel is chosen
   EXPECT_EQ(m.Layout().manualCaption, "Move to next slide automatically when movie finishes");
@@ -316,8 +316,8 @@ TEST(FlashWizard, PageThreeLayoutFollowsDisplayAndPlaySetting) {
 TEST(FlashWizard, BrowseFilterFollowsTheDisplayAndCancelEmptiesThePath) {
   WizardWorld w;
   w.Deck();
-  FlashWizModel m(w.Services());
-  m.Fields().movie = "old.swf";
+  FlashWizardModel m(w.Services());
+  m.SetMovie("old.swf");
   w.prompter.Queue(PromptAnswer::Path(w.Root() / "x.swf"));
   m.Browse();
   EXPECT_EQ(m.Choice().movie, (w.Root() / "x.swf").string());
@@ -339,12 +339,12 @@ TEST(FlashWizard, APanelMovieOnTheSlideDisablesThePanelUnlessItIsEdited) {
   auto panel = w.SlideAt(1).Shapes().AddShape(ppt::msoShapeRectangle, 0, 0, 36, 36);
   SetTag(*panel, "OVERRIDE_SWF", "YES");
   SetTag(*panel, "TSY_PLAYER", "PANEL");
-  EXPECT_FALSE(FlashWizModel(w.Services()).PanelEnabled());
+  EXPECT_FALSE(FlashWizardModel(w.Services()).PanelEnabled());
   w.Show(2);
-  EXPECT_TRUE(FlashWizModel(w.Services()).PanelEnabled());
+  EXPECT_TRUE(FlashWizardModel(w.Services()).PanelEnabled());
   w.Show(1);
   w.Select(panel);
-  FlashWizModel edit(w.Services(true));
+  FlashWizardModel edit(w.Services(true));
   EXPECT_TRUE(edit.PanelEnabled());
   EXPECT_EQ(edit.Choice().display, FlashDisplay::kPresenterPanel);
   EXPECT_EQ(edit.Frame().CurrentPage(), 1);
@@ -407,129 +407,129 @@ TEST(FlashInsertion, ShapeTagsSlideTagAndCopyByDisplay) {
   fullScreen.windowSize = kFullScreen;
   fullScreen.manual = false;
   const Case cases[] = {
-      {"slide area in sync",
-       slideArea,
-       false,
-       ppt::msoOLEControlObject,
-       "ShockwaveFlash.ShockwaveFlash.1",
-       200,
-       150,
-       320,
-       240,
-       {{"OVERRIDE_SWF", "YES"},
-        {"CONTAINER", "movieloader"},
-        {"LOADER_BUFFER", "5"},
-        {"TSY_PLAYER", "YES"},
-        {"SWF_MOVIE_PATH", swf},
-        {"TESSALY_TITLE_TAG", ""},
-        {"TESSALY_LAYER_TIMING", "0"},
-        {"TESSALY_PLAYER_SEEK", "1"}},
-       "0",
-       1},
-      {"slide area after the slide began",
-       afterBegun,
-       false,
-       ppt::msoOLEControlObject,
-       "ShockwaveFlash.ShockwaveFlash.1",
-       200,
-       150,
-       320,
-       240,
-       {{"OVERRIDE_SWF", "YES"},
-        {"CONTAINER", "inplayer"},
-        {"LOADER_BUFFER", "5"},
-        {"TSY_PLAYER", "YES"},
-        {"SWF_MOVIE_PATH", swf},
-        {"TESSALY_TITLE_TAG", ""},
-        {"TESSALY_LAYER_TIMING", "3"},
-        {"TESSALY_PLAYER_SEEK", "0"}},
-       "0",
-       1},
-      {"panel video",
-       panelFlv,
-       true,
-       ppt::msoPicture,
-       "",
-       0,
-       0,
-       36,
-       36,
-       {{"WINDOW_SIZE_HEIGHT", "240"},
-        {"WINDOW_SIZE_WIDTH", "320"},
-        {"OVERRIDE_SWF", "YES"},
-        {"CONTAINER", "inplayer"},
-        {"LOADER_BUFFER", ""},
-        {"TSY_PLAYER", "PANEL"},
-        {"SWF_MOVIE_PATH", flv},
-        {"TESSALY_TITLE_TAG", ""},
-        {"TESSALY_LAYER_TIMING", "0"},
-        {"TESSALY_PLAYER_SEEK", "1"}},
-       "1",
-       0},
-      {"panel video without flash.png",
-       panelFlv,
-       false,
-       ppt::msoAutoShape,
-       "",
-       0,
-       0,
-       36,
-       36,
-       {},
-       "1",
-       0},
-      {"panel movie",
-       panelSwf,
-       false,
-       ppt::msoOLEControlObject,
-       "ShockwaveFlash.ShockwaveFlash.1",
-       0,
-       0,
-       320,
-       240,
-       {},
-       "0",
-       1},
-      {"new window 1024 x 768 with flash.png",
-       window1024,
-       true,
-       ppt::msoPicture,
-       "",
-       678,
-       498,
-       36,
-       36,
-       {{"WINDOW_SIZE_WIDTH", "1024"},
-        {"WINDOW_SIZE_HEIGHT", "768"},
-        {"OVERRIDE_SWF", "YES"},
-        {"TSY_PLAYER", "NO"},
-        {"SWF_MOVIE_PATH", swf},
-        {"TESSALY_TITLE_TAG", ""},
-        {"WINDOW_SIZE", "4"},
-        {"TESSALY_LAYER_TIMING", "0"},
-        {"TESSALY_PLAYER_SEEK", "1"}},
-       "1",
-       0},
-      {"new window full screen without flash.png",
-       fullScreen,
-       false,
-       ppt::msoAutoShape,
-       "",
-       50,
-       50,
-       620,
-       440,
-       {{"WINDOW_SIZE_WIDTH", "0"},
-        {"WINDOW_SIZE_HEIGHT", "0"},
-        {"OVERRIDE_SWF", "YES"},
-        {"TSY_PLAYER", "NO"},
-        {"SWF_MOVIE_PATH", swf},
-        {"TESSALY_TITLE_TAG", ""},
-        {"WINDOW_SIZE", "1"},
-        {"TESSALY_LAYER_TIMING", "0"},
-        {"TESSALY_PLAYER_SEEK", "1"}},
-       "0",
-       0},
+      {.name = "slide area in sync",
+       .choice = slideArea,
+       .picture = false,
+       .type = ppt::msoOLEControlObject,
+       .progId = "ShockwaveFlash.ShockwaveFlash.1",
+       .left = 200,
+       .top = 150,
+       .width = 320,
+       .height = 240,
+       .tags = {{"OVERRIDE_SWF", "YES"},
+                {"CONTAINER", "movieloader"},
+                {"LOADER_BUFFER", "5"},
+                {"TSY_PLAYER", "YES"},
+                {"SWF_MOVIE_PATH", swf},
+                {"TESSALY_TITLE_TAG", ""},
+                {"TESSALY_LAYER_TIMING", "0"},
+                {"TESSALY_PLAYER_SEEK", "1"}},
+       .pause = "0",
+       .shows = 1},
+      {.name = "slide area after the slide began",
+       .choice = afterBegun,
+       .picture = false,
+       .type = ppt::msoOLEControlObject,
+       .progId = "ShockwaveFlash.ShockwaveFlash.1",
+       .left = 200,
+       .top = 150,
+       .width = 320,
+       .height = 240,
+       .tags = {{"OVERRIDE_SWF", "YES"},
+                {"CONTAINER", "inplayer"},
+                {"LOADER_BUFFER", "5"},
+                {"TSY_PLAYER", "YES"},
+                {"SWF_MOVIE_PATH", swf},
+                {"TESSALY_TITLE_TAG", ""},
+                {"TESSALY_LAYER_TIMING", "3"},
+                {"TESSALY_PLAYER_SEEK", "0"}},
+       .pause = "0",
+       .shows = 1},
+      {.name = "panel video",
+       .choice = panelFlv,
+       .picture = true,
+       .type = ppt::msoPicture,
+       .progId = "",
+       .left = 0,
+       .top = 0,
+       .width = 36,
+       .height = 36,
+       .tags = {{"WINDOW_SIZE_HEIGHT", "240"},
+                {"WINDOW_SIZE_WIDTH", "320"},
+                {"OVERRIDE_SWF", "YES"},
+                {"CONTAINER", "inplayer"},
+                {"LOADER_BUFFER", ""},
+                {"TSY_PLAYER", "PANEL"},
+                {"SWF_MOVIE_PATH", flv},
+                {"TESSALY_TITLE_TAG", ""},
+                {"TESSALY_LAYER_TIMING", "0"},
+                {"TESSALY_PLAYER_SEEK", "1"}},
+       .pause = "1",
+       .shows = 0},
+      {.name = "panel video without flash.png",
+       .choice = panelFlv,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .progId = "",
+       .left = 0,
+       .top = 0,
+       .width = 36,
+       .height = 36,
+       .tags = {},
+       .pause = "1",
+       .shows = 0},
+      {.name = "panel movie",
+       .choice = panelSwf,
+       .picture = false,
+       .type = ppt::msoOLEControlObject,
+       .progId = "ShockwaveFlash.ShockwaveFlash.1",
+       .left = 0,
+       .top = 0,
+       .width = 320,
+       .height = 240,
+       .tags = {},
+       .pause = "0",
+       .shows = 1},
+      {.name = "new window 1024 x 768 with flash.png",
+       .choice = window1024,
+       .picture = true,
+       .type = ppt::msoPicture,
+       .progId = "",
+       .left = 678,
+       .top = 498,
+       .width = 36,
+       .height = 36,
+       .tags = {{"WINDOW_SIZE_WIDTH", "1024"},
+                {"WINDOW_SIZE_HEIGHT", "768"},
+                {"OVERRIDE_SWF", "YES"},
+                {"TSY_PLAYER", "NO"},
+                {"SWF_MOVIE_PATH", swf},
+                {"TESSALY_TITLE_TAG", ""},
+                {"WINDOW_SIZE", "4"},
+                {"TESSALY_LAYER_TIMING", "0"},
+                {"TESSALY_PLAYER_SEEK", "1"}},
+       .pause = "1",
+       .shows = 0},
+      {.name = "new window full screen without flash.png",
+       .choice = fullScreen,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .progId = "",
+       .left = 50,
+       .top = 50,
+       .width = 620,
+       .height = 440,
+       .tags = {{"WINDOW_SIZE_WIDTH", "0"},
+                {"WINDOW_SIZE_HEIGHT", "0"},
+                {"OVERRIDE_SWF", "YES"},
+                {"TSY_PLAYER", "NO"},
+                {"SWF_MOVIE_PATH", swf},
+                {"TESSALY_TITLE_TAG", ""},
+                {"WINDOW_SIZE", "1"},
+                {"TESSALY_LAYER_TIMING", "0"},
+                {"TESSALY_PLAYER_SEEK", "1"}},
+       .pause = "0",
+       .shows = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -618,7 +618,7 @@ TEST(FlashInsertion, AFailedAddKeepsTheEditedMovieAndTheSlideTag) {
   const Tags before = TagsOf(*old.shape);
   const int count = w.SlideAt(1).Shapes().Count();
   w.Select(old.shape);
-  FlashWizModel m(w.Services(true));
+  FlashWizardModel m(w.Services(true));
   ASSERT_EQ(m.Edited(), old.shape);
   m.ChooseDisplay(FlashDisplay::kSlideArea);
   m.Next();
@@ -641,10 +641,10 @@ TEST(FlashInsertion, EditModeLeavesAPlainShapeAndInsertsANewMovie) {
   w.Deck();
   auto plain = w.SlideAt(1).Shapes().Item(1);
   w.Select(plain);
-  FlashWizModel m(w.Services(true));
+  FlashWizardModel m(w.Services(true));
   EXPECT_EQ(m.Edited(), nullptr);
   EXPECT_EQ(m.Choice().playSetting, 1);  // an absent CONTAINER
-  m.Fields().movie = w.Swf("m.swf", 2000, 2000).string();
+  m.SetMovie(w.Swf("m.swf", 2000, 2000).string());
   m.Next();
   m.Next();
   m.Next();
@@ -747,7 +747,7 @@ TEST(FlashInsertion, EditingTheSlideAreaControlResizesItInPlace) {
   first.shape->SetLeft(10);
   first.shape->SetWidth(100);
   w.Select(first.shape);
-  FlashWizModel m(w.Services(true));
+  FlashWizardModel m(w.Services(true));
   EXPECT_EQ(m.Choice().width, "100");
   m.Next();
   m.Next();  // page 2: the size on the slide stays, the movie's own is known
@@ -778,7 +778,7 @@ TEST(FlashInsertion, EditingKeepsACustomSizeUnlessTheMoviesOwnIsAsked) {
   first.shape->SetWidth(150);
   first.shape->SetHeight(110);
   w.Select(first.shape);
-  FlashWizModel m(w.Services(true));
+  FlashWizardModel m(w.Services(true));
   EXPECT_EQ(m.Caption(), "Edit Flash Movie");
   EXPECT_NE(m.ReadyText().find("Click on Finish to update the Flash movie."), std::string::npos);
   m.Next();
@@ -792,11 +792,11 @@ TEST(FlashInsertion, EditingKeepsACustomSizeUnlessTheMoviesOwnIsAsked) {
   EXPECT_DOUBLE_EQ(first.shape->Width(), 150);
   EXPECT_DOUBLE_EQ(first.shape->Height(), 110);
 
-  FlashWizModel fresh(w.Services());
+  FlashWizardModel fresh(w.Services());
   EXPECT_EQ(fresh.Caption(), "Insert Flash Movie");
   fresh.Next();
   fresh.Next();
-  fresh.Fields().movie = c.movie;
+  fresh.SetMovie(c.movie);
   fresh.Next();
   EXPECT_EQ(fresh.Choice().width, "320");
   EXPECT_EQ(fresh.Choice().height, "240");
@@ -877,7 +877,7 @@ TEST(FlashInsertion, EditPrefillReadsTheTagsBack) {
     for (const auto& [name, value] : c.tags) SetTag(*shape, name, value);
     SetTag(w.SlideAt(1), "TESSALY_SLIDE_PAUSE", c.pause);
     w.Select(shape);
-    FlashWizModel m(w.Services(true));
+    FlashWizardModel m(w.Services(true));
     EXPECT_EQ(m.Frame().CurrentPage(), 1);
     c.check(m.Choice());
   }
@@ -907,7 +907,7 @@ TEST(FlashInsertion, InsertSaveReopenEditUnchangedKeepsTagsAndBox) {
   reread->Parent()->ActiveWindow()->Selection().SelectShapes({saved}, true);
   WizardServices s = w.Services(true);
   s.app = reread->Parent()->shared_from_this();
-  FlashWizModel m(s);
+  FlashWizardModel m(s);
   ASSERT_EQ(m.Edited(), saved);
   while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);
   EXPECT_EQ(m.Next(), NextStep::kFinished);
@@ -943,7 +943,7 @@ TEST(FlashInsertion, ASlideAreaControlSavedReopenedAndEditedStaysInPlace) {
   reread->Parent()->ActiveWindow()->Selection().SelectShapes({saved}, true);
   WizardServices s = w.Services(true);
   s.app = reread->Parent()->shared_from_this();
-  FlashWizModel m(s);
+  FlashWizardModel m(s);
   ASSERT_EQ(m.Edited(), saved);
   EXPECT_EQ(m.Choice().buffer, "7");
   while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);

@@ -35,9 +35,9 @@ inline void WriteQuizPackage(const fs::path& file, const std::string& title,
 // The quiz slide inserted through every page of the wizard after the slide
 // in view; choose changes the wizard's choices on page 2.
 inline ppt::SlidePtr InsertQuiz(WizardWorld& w, const fs::path& package,
-                                const std::function<void(EXWizModel&)>& choose = {}) {
-  EXWizModel m(w.Services());
-  m.Fields().package = package.string();
+                                const std::function<void(QuizWizardModel&)>& choose = {}) {
+  QuizWizardModel m(w.Services());
+  m.SetPackage(package.string());
   EXPECT_EQ(m.Next(), NextStep::kMoved);
   if (choose) choose(m);
   while (m.Frame().CurrentPage() < 5) EXPECT_EQ(m.Next(), NextStep::kMoved);

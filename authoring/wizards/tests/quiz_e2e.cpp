@@ -59,16 +59,10 @@ TEST(QuizInBrowser, TheQuizPlaysInItsPlace) {
     if (t.starts_with("player: start") || t.starts_with("player: finish") ||
         t.starts_with("player: placeholder") || t.starts_with("player: quiz "))
       seen.push_back(t.starts_with("player: quiz data/quiz_") ? "player: quiz movie" : t);
-  const std::vector<std::string> expected = {"player: start 1",
-                                             "player: finish 1",
-                                             "player: start 2",
-                                             "player: finish 2",
-                                             "player: quiz movie",
-                                             "player: start 3",
-                                             "player: quiz 3 passed",
-                                             "player: finish 3",
-                                             "player: start 4",
-                                             "player: finish 4"};
+  const std::vector<std::string> expected = {
+      "player: start 1",    "player: finish 1", "player: start 2",       "player: finish 2",
+      "player: quiz movie", "player: start 3",  "player: quiz 3 passed", "player: finish 3",
+      "player: start 4",    "player: finish 4"};
   EXPECT_THAT(seen, ElementsAreArray(expected)) << ::testing::PrintToString(r.traces);
   EXPECT_THAT(r.fscommands,
               Contains(std::pair<std::string, std::string>("tsyPresentationEnd", "4")));

@@ -20,7 +20,7 @@ TEST(QuizPublish, TheSavedQuizSlideIsPublishedInItsPlace) {
   const fs::path package = w.Root() / "quizzes" / "week.exz";
   WriteQuizPackage(package, "Week &amp; day");
   w.Show(2);
-  const ppt::SlidePtr slide = InsertQuiz(w, package, [](EXWizModel& m) {
+  const ppt::SlidePtr slide = InsertQuiz(w, package, [](QuizWizardModel& m) {
     m.ChooseFailAction(5);  // "Goes to 2. …"
     m.ChooseAdvanceMode(2);
   });

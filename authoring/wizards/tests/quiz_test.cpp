@@ -199,7 +199,7 @@ TEST(QuizWizard, FlowAndHeaderOfANewQuiz) {
   const fs::path package = w.Root() / "quizzes" / "week.exz";
   WriteZip(package,
            {{"examora.xml", QuizXml("Week", kUrlAction, kCloseAction)}, {"assessment.swf", "FWS"}});
-  EXWizModel m(w.Services());
+  QuizWizardModel m(w.Services());
   ASSERT_EQ(m.ActionEntries().size(), 7u);
   EXPECT_EQ(m.ActionEntries()[4], "Goes to 1. Slide 1");
   struct Step {
@@ -212,7 +212,7 @@ TEST(QuizWizard, FlowAndHeaderOfANewQuiz) {
                         {3, "3 of 4", "&Next >", true},
                         {4, "4 of 4", "&Next >", true},
                         {5, "FINISH", "Finish", true}};
-  m.Fields().package = "  " + package.string() + "  ";
+  m.SetPackage("  " + package.string() + "  ");
   for (const auto& s : steps) {
     SCOPED_TRACE(s.page);
     EXPECT_EQ(m.Frame().CurrentPage(), s.page);
@@ -243,11 +243,11 @@ TEST(QuizWizard, FlowAndHeaderOfANewQuiz) {
 TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
   WizardWorld w;
   w.Deck(2);
-  EXWizModel m(w.Services());
+  QuizWizardModel m(w.Services());
   for (const char* blank : {"", "   "}) {
-    m.Fields().package = blank;
+    m.SetPackage(blank);
     EXPECT_EQ(m.Next(), NextStep::kStayed);
-    EXPECT_EQ(m.Focus(), "txtURL");
+    EXPECT_EQ(m.Focus(), "packageEdit");
   }
   // A package the publish could not show (none there, no zip, no quiz movie)
   // is refused with its path; one with its movie moves on.
@@ -257,14 +257,14 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
   WriteBytes(w.Root() / "plain.exz", "PK but no archive");
   std::vector<std::string> refused;
   for (const fs::path& bad : {w.Root() / "nowhere.exz", w.Root() / "plain.exz", noMovie}) {
-    m.Fields().package = bad.string();
+    m.SetPackage(bad.string());
     EXPECT_EQ(m.Next(), NextStep::kStayed) << bad;
-    EXPECT_EQ(m.Focus(), "txtURL");
+    EXPECT_EQ(m.Focus(), "packageEdit");
     refused.push_back("The file " + bad.string() + std::string(kNoQuizMovieMessage));
   }
   const fs::path good = w.Root() / "good.exz";
   WriteZip(good, {{"assessment.swf", "FWS"}});
-  m.Fields().package = good.string();
+  m.SetPackage(good.string());
   EXPECT_EQ(m.Next(), NextStep::kMoved);
   EXPECT_EQ(m.QuizTitle(), "") << "no examora.xml: nothing read";
   struct Case {
@@ -277,10 +277,10 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     m.ChoosePassAction(kQuizActionUrl);
-    m.Fields().passUrl = c.url;
+    m.SetPassUrl(c.url);
     EXPECT_EQ(m.Next() == NextStep::kMoved, c.accepted);
     if (!c.accepted) {
-      EXPECT_EQ(m.Focus(), "txtPassAction");
+      EXPECT_EQ(m.Focus(), "passUrlEdit");
     }
     if (c.accepted) m.Back();
     // Any other action takes any text.
@@ -288,10 +288,10 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
     EXPECT_FALSE(m.PassUrlEnabled());
     EXPECT_EQ(m.Next(), NextStep::kMoved);
     m.ChooseFailAction(kQuizActionUrl);
-    m.Fields().failUrl = c.url;
+    m.SetFailUrl(c.url);
     EXPECT_EQ(m.Next() == NextStep::kMoved, c.accepted);
     if (!c.accepted) {
-      EXPECT_EQ(m.Focus(), "txtFailAction");
+      EXPECT_EQ(m.Focus(), "failUrlEdit");
     }
     m.Back();
     if (c.accepted) m.Back();
@@ -309,9 +309,9 @@ TEST(QuizWizard, PageChecksRefuseWhatCannotWork) {
 
 // A quiz slide inserted through the wizard after the slide in view.
 ppt::SlidePtr InsertThroughWizard(WizardWorld& w, const fs::path& package,
-                                  const std::function<void(EXWizModel&)>& choose = {}) {
-  EXWizModel m(w.Services());
-  m.Fields().package = package.string();
+                                  const std::function<void(QuizWizardModel&)>& choose = {}) {
+  QuizWizardModel m(w.Services());
+  m.SetPackage(package.string());
   m.Next();
   if (choose) choose(m);
   while (m.Frame().CurrentPage() < 5) EXPECT_EQ(m.Next(), NextStep::kMoved);
@@ -388,7 +388,7 @@ TEST(QuizWizard, EditPrefillFromTheSlidesTags) {
       SetTag(quiz, tag, value);
     }
     w.Show(3);
-    EXWizModel m(w.Services(true));
+    QuizWizardModel m(w.Services(true));
     EXPECT_EQ(m.Frame().CurrentPage(), 2);
     EXPECT_FALSE(m.Frame().BackEnabled());
     EXPECT_EQ(m.Frame().Header().steps, "1 of 3");
@@ -413,9 +413,9 @@ TEST(QuizInsertion, QuizSlideAfterTheSlideInViewReadBackFromTheFile) {
   w.Show(2);
   const std::int32_t firstId = w.SlideAt(1).SlideID();
   const auto before = plx::RunTempDir();
-  auto slide = InsertThroughWizard(w, package, [](EXWizModel& m) {
+  auto slide = InsertThroughWizard(w, package, [](QuizWizardModel& m) {
     m.ChooseFailAction(4);  // "Goes to 1. …"
-    m.Fields().failUrl = "  elsewhere.example ";
+    m.SetFailUrl("  elsewhere.example ");
   });
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->SlideIndex(), 3);
@@ -502,7 +502,7 @@ TEST(QuizInsertion, EditRebuildsTheSlideKeepingItsTitleAndTheCopysBytes) {
   ASSERT_TRUE(bytes);
   SetTag(*slide, "EXZ_URL", copy.string());
   w.Show(slide->SlideIndex());
-  EXWizModel m(w.Services(true));
+  QuizWizardModel m(w.Services(true));
   m.ChoosePassAction(5);  // "Goes to 2. …"
   m.ChooseTrap(1);
   while (m.Frame().CurrentPage() < 5) ASSERT_EQ(m.Next(), NextStep::kMoved);
@@ -538,7 +538,7 @@ TEST_F(QuizEntry, ListsQuizSlidesAndEditsTheChosenOne) {
   w_.Deck(4);
   SetTag(w_.SlideAt(2), "EXZ_URL", "/a/week.exz");
   SetTag(w_.SlideAt(4), "EXZ_URL", "/b/week.exz");  // the same name, told apart by place
-  EXInteractModel m(w_.Services());
+  QuizStartModel m(w_.Services());
   EXPECT_EQ(m.Entries(), (std::vector<QuizSlideEntry>{{"week.exz", 2}, {"week.exz", 4}}));
   EXPECT_TRUE(m.EditOffered());
   EXPECT_EQ(m.Selected(), 0);
@@ -563,7 +563,7 @@ TEST_F(QuizEntry, ListsQuizSlidesAndEditsTheChosenOne) {
 
 TEST_F(QuizEntry, WithoutQuizSlidesOnlyInsertAndCreateAreOffered) {
   w_.Deck(2);
-  EXInteractModel m(w_.Services());
+  QuizStartModel m(w_.Services());
   EXPECT_FALSE(m.EditOffered());
   m.Choose(QuizStartChoice::kEdit);
   EXPECT_EQ(m.Choice(), QuizStartChoice::kInsert);
@@ -592,7 +592,7 @@ TEST_F(QuizEntry, CreateStartsTheRegisteredProgramByItsArgumentVector) {
     SCOPED_TRACE(c.command);
     Register(c.command);
     plx::FakeProcessRunner runner;
-    EXInteractModel m(w_.Services());
+    QuizStartModel m(w_.Services());
     m.Choose(QuizStartChoice::kCreate);
     EXPECT_TRUE(m.Accept(
         [](bool) {

@@ -30,7 +30,7 @@ fs::path Site(WizardWorld& w, const std::string& name, const std::string& index 
 TEST(WebObjectWizard, FlowAndHeaderFollowTheDisplay) {
   WizardWorld w;
   w.Deck();
-  WOWizModel m(w.Services());
+  WebObjectWizardModel m(w.Services());
   EXPECT_EQ(m.Frame().Header().title, "Web Object Wizard");
   EXPECT_EQ(m.Frame().Header().steps, "START");
   EXPECT_EQ(m.Frame().Header().instructions, "Welcome to the Web Object Wizard.");
@@ -103,9 +103,9 @@ TEST(WebObjectWizard, AddressChecks) {
       {htm.string(), "", htm.string()},
   };
   for (const Case& c : cases) {
-    WOWizModel m(w.Services());
+    WebObjectWizardModel m(w.Services());
     m.Next();
-    m.Fields().url = c.typed;
+    m.SetUrl(c.typed);
     const std::size_t asked = w.Messages().size();
     const NextStep step = m.Next();
     EXPECT_EQ(m.Choice().url, c.kept) << c.typed;
@@ -118,7 +118,7 @@ TEST(WebObjectWizard, AddressChecks) {
     ASSERT_EQ(w.Messages().size(), asked + 1) << c.typed;
     EXPECT_EQ(w.Messages().back(), c.message);
     EXPECT_EQ(w.prompter.Questions().back().caption, "Tessaly Plexivo");
-    EXPECT_EQ(m.Focus(), "txtURL");
+    EXPECT_EQ(m.Focus(), "urlEdit");
   }
 }
 
@@ -141,26 +141,26 @@ TEST(WebObjectWizard, CustomSizeChecks) {
   };
   const Case cases[] = {
       {kInPlayer, kCustomSize, "720", "540", "", ""},
-      {kInPlayer, kCustomSize, "721", "540", kPlayerWide, "txtWOWidth"},
-      {kInPlayer, kCustomSize, "720", "541", kPlayerHigh, "txtWOHeight"},
-      {kInPlayer, kCustomSize, "0", "240", kNoWidth, "txtWOWidth"},
-      {kInPlayer, kCustomSize, "abc", "240", kNoWidth, "txtWOWidth"},
-      {kInPlayer, kCustomSize, "320", "-1", kNoHeight, "txtWOHeight"},
+      {kInPlayer, kCustomSize, "721", "540", kPlayerWide, "widthEdit"},
+      {kInPlayer, kCustomSize, "720", "541", kPlayerHigh, "heightEdit"},
+      {kInPlayer, kCustomSize, "0", "240", kNoWidth, "widthEdit"},
+      {kInPlayer, kCustomSize, "abc", "240", kNoWidth, "widthEdit"},
+      {kInPlayer, kCustomSize, "320", "-1", kNoHeight, "heightEdit"},
       {kInPlayer, 2, "9999", "0", "", ""},  // the presets are not checked
       {kInNewWindow, kCustomSize, "1600", "1200", "", ""},
       {kInNewWindow, kCustomSize, "1601", "1200",
-       "A Web object cannot have width greater than 1600 pixels.", "txtWOWidth"},
+       "A Web object cannot have width greater than 1600 pixels.", "widthEdit"},
       {kInNewWindow, kCustomSize, "1600", "1201",
-       "A Web object cannot have height greater than 1200 pixels.", "txtWOHeight"},
+       "A Web object cannot have height greater than 1200 pixels.", "heightEdit"},
   };
   for (const Case& c : cases) {
-    WOWizModel m(w.Services());
+    WebObjectWizardModel m(w.Services());
     m.Next();
     m.ChooseDisplay(c.display);
     m.Next();
     m.ChooseSize(c.option);
-    m.Fields().width = c.width;
-    m.Fields().height = c.height;
+    m.SetWidth(c.width);
+    m.SetHeight(c.height);
     const std::size_t asked = w.Messages().size();
     const NextStep step = m.Next();
     if (c.message.empty()) {
@@ -179,7 +179,7 @@ TEST(WebObjectWizard, APresetThePlayerLacksBecomesCustom) {
   WizardWorld w;
   w.Deck();
   // A new object: 1024 x 768 chosen for a window, then the player.
-  WOWizModel m(w.Services());
+  WebObjectWizardModel m(w.Services());
   m.Next();
   m.ChooseDisplay(kInNewWindow);
   m.Next();
@@ -192,7 +192,7 @@ TEST(WebObjectWizard, APresetThePlayerLacksBecomesCustom) {
   EXPECT_EQ(m.Choice().height, "768");
   EXPECT_EQ(m.Next(), NextStep::kStayed);  // refused by the width check
   // The third option means 800 x 600 only when it was chosen for a window.
-  WOWizModel third(w.Services());
+  WebObjectWizardModel third(w.Services());
   third.Next();
   third.ChooseDisplay(kInNewWindow);
   third.Next();
@@ -202,7 +202,7 @@ TEST(WebObjectWizard, APresetThePlayerLacksBecomesCustom) {
   third.Next();
   EXPECT_EQ(third.Choice().sizeOption, kCustomSize);
   EXPECT_EQ(third.Choice().width, "800");
-  WOWizModel player(w.Services());
+  WebObjectWizardModel player(w.Services());
   player.Next();
   player.Next();
   player.ChooseSize(3);
@@ -216,7 +216,7 @@ TEST(WebObjectWizard, BrowseSourcesAndTheirSetting) {
     WizardWorld w;
     w.Deck();
     w.Set("LastWOLinkTypeState", "1");
-    WOWizModel m(w.Services());
+    WebObjectWizardModel m(w.Services());
     EXPECT_FALSE(m.RepositoryEnabled());
     EXPECT_EQ(m.BrowseSources(), std::vector<std::string>{"Local folders"});
     EXPECT_EQ(m.BrowseSource(), 0);
@@ -246,14 +246,14 @@ TEST(WebObjectWizard, BrowseSourcesAndTheirSetting) {
       return accept;
     };
     access.choose = [](const std::string&, const std::string&) { return std::string("DOC-7"); };
-    WOWizModel m(w.Services(), access);
+    WebObjectWizardModel m(w.Services(), access);
     EXPECT_TRUE(m.RepositoryEnabled());
     EXPECT_EQ(m.BrowseSource(), 1);
     m.Browse();
     EXPECT_EQ(m.Choice().url, "repository://DOC-7");
     EXPECT_EQ(logins, std::vector<std::string>{"ann:s3cret"});
     accept = false;
-    m.Fields().url = "http://kept";
+    m.SetUrl("http://kept");
     m.Browse();
     EXPECT_EQ(m.Choice().url, "http://kept");
     EXPECT_EQ(w.Messages().back(),
@@ -270,7 +270,7 @@ TEST(WebObjectWizard, AStoredSourceThatIsNoEntryStartsOnLocalFolders) {
     w.Deck();
     w.Set("EnableServerPLX7", "1");
     w.Set("LastWOLinkTypeState", stored);
-    WOWizModel m(w.Services());
+    WebObjectWizardModel m(w.Services());
     const int expected = stored == " 1 " ? 1 : 0;
     EXPECT_EQ(m.BrowseSource(), expected) << stored;
     EXPECT_EQ(w.Setting("LastWOLinkTypeState"), std::to_string(expected)) << stored;
@@ -331,7 +331,7 @@ TEST(WebObjectWizard, EditPrefillReadsTheTagsBack) {
     for (const auto& [name, value] : c.tags) SetTag(*shape, name, value);
     SetTag(w.SlideAt(1), "TESSALY_SLIDE_PAUSE", c.pause);
     w.Select(shape);
-    WOWizModel m(w.Services(true));
+    WebObjectWizardModel m(w.Services(true));
     EXPECT_EQ(m.Edited(), shape);
     EXPECT_EQ(m.Frame().CurrentPage(), 1);
     EXPECT_FALSE(m.Frame().BackEnabled());
@@ -354,17 +354,72 @@ TEST(WebObjectInsertion, PlaceholderBySizeDisplayAndPicture) {
     std::string lastLine;  // of the description ("" none)
   };
   const Case cases[] = {
-      {"player full slide", 720, kInPlayer, 1, false, ppt::msoAutoShape, 0, 0, 720, 540,
-       "Window size:720 X 540"},
-      {"player full slide, wide slide", 960, kInPlayer, 1, false, ppt::msoAutoShape, 120, 0, 720,
-       540, "Window size:720 X 540"},
-      {"player 320x240", 720, kInPlayer, 3, false, ppt::msoAutoShape, 200, 150, 320, 240,
-       "Window size:320 X 240"},
-      {"window full screen", 720, kInNewWindow, 1, false, ppt::msoAutoShape, 50, 50, 620, 440,
-       "Window size:720 X 540"},
-      {"window with picture", 720, kInNewWindow, 2, true, ppt::msoPicture, 678, 498, 36, 36, ""},
-      {"player with picture", 720, kInPlayer, 2, true, ppt::msoGroup, 40, 30, 640, 480,
-       "Window size:640 X 480"},
+      {.name = "player full slide",
+       .slideWidth = 720,
+       .display = kInPlayer,
+       .option = 1,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .left = 0,
+       .top = 0,
+       .width = 720,
+       .height = 540,
+       .lastLine = "Window size:720 X 540"},
+      {.name = "player full slide, wide slide",
+       .slideWidth = 960,
+       .display = kInPlayer,
+       .option = 1,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .left = 120,
+       .top = 0,
+       .width = 720,
+       .height = 540,
+       .lastLine = "Window size:720 X 540"},
+      {.name = "player 320x240",
+       .slideWidth = 720,
+       .display = kInPlayer,
+       .option = 3,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .left = 200,
+       .top = 150,
+       .width = 320,
+       .height = 240,
+       .lastLine = "Window size:320 X 240"},
+      {.name = "window full screen",
+       .slideWidth = 720,
+       .display = kInNewWindow,
+       .option = 1,
+       .picture = false,
+       .type = ppt::msoAutoShape,
+       .left = 50,
+       .top = 50,
+       .width = 620,
+       .height = 440,
+       .lastLine = "Window size:720 X 540"},
+      {.name = "window with picture",
+       .slideWidth = 720,
+       .display = kInNewWindow,
+       .option = 2,
+       .picture = true,
+       .type = ppt::msoPicture,
+       .left = 678,
+       .top = 498,
+       .width = 36,
+       .height = 36,
+       .lastLine = ""},
+      {.name = "player with picture",
+       .slideWidth = 720,
+       .display = kInPlayer,
+       .option = 2,
+       .picture = true,
+       .type = ppt::msoGroup,
+       .left = 40,
+       .top = 30,
+       .width = 640,
+       .height = 480,
+       .lastLine = "Window size:640 X 480"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,11 +548,11 @@ TEST(WebObjectInsertion, EditReplacesOnlyAMarkedObjectAndOnlyOnceTheNewOneExists
   // The corner picture selected: its group is edited.
   w.Select(group->GroupItems().Item(2));
   {
-    WOWizModel m(w.Services(true));
+    WebObjectWizardModel m(w.Services(true));
     EXPECT_EQ(m.Edited(), group);
     // A failing placeholder keeps the object, its tags and the slide tag.
     SetTag(w.SlideAt(1), "TESSALY_SLIDE_PAUSE", "0");
-    m.Fields().manual = true;
+    m.SetManual(true);
     m.Next();
     m.Next();
     ASSERT_EQ(m.Frame().CurrentPage(), 4);
@@ -510,8 +565,8 @@ TEST(WebObjectInsertion, EditReplacesOnlyAMarkedObjectAndOnlyOnceTheNewOneExists
   }
   // Finishing again replaces it.
   w.Select(group);
-  WOWizModel again(w.Services(true));
-  again.Fields().url = "http://example.org";
+  WebObjectWizardModel again(w.Services(true));
+  again.SetUrl("http://example.org");
   while (again.Frame().CurrentPage() < 4) ASSERT_EQ(again.Next(), NextStep::kMoved);
   EXPECT_EQ(again.Next(), NextStep::kFinished);
   EXPECT_NE(Last(w.SlideAt(1)), group);
@@ -523,10 +578,10 @@ TEST(WebObjectInsertion, EditReplacesOnlyAMarkedObjectAndOnlyOnceTheNewOneExists
   // A plain shape is never edited: a new object, the shape kept.
   ppt::ShapePtr plain = w.SlideAt(1).Shapes().Item(1);
   w.Select(plain);
-  WOWizModel insert(w.Services(true));
+  WebObjectWizardModel insert(w.Services(true));
   EXPECT_EQ(insert.Edited(), nullptr);
   EXPECT_EQ(insert.Choice().url, "");
-  insert.Fields().url = "http://x";
+  insert.SetUrl("http://x");
   while (insert.Frame().CurrentPage() < 4) ASSERT_EQ(insert.Next(), NextStep::kMoved);
   insert.Next();
   EXPECT_EQ(w.SlideAt(1).Shapes().Count(), 3);
@@ -556,7 +611,7 @@ TEST(WebObjectInsertion, InsertSaveReopenEditUnchangedKeepsTagsAndBox) {
   reread->Parent()->ActiveWindow()->Selection().SelectShapes({saved}, true);
   WizardServices s = w.Services(true);
   s.app = reread->Parent()->shared_from_this();
-  WOWizModel m(s);
+  WebObjectWizardModel m(s);
   ASSERT_EQ(m.Edited(), saved);
   while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);
   EXPECT_EQ(m.Next(), NextStep::kFinished);

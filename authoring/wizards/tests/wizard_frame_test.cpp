@@ -91,6 +91,25 @@ TEST(WizardFrame, OwnCaptionsSkippedPagesAndFirstStepPageByMode) {
   EXPECT_EQ(f.CurrentPage(), 5);
 }
 
+TEST(WizardFrame, ReturnToAPageDisablesBackOnlyOnTheFirstStepPage) {
+  WizardFrame f(FivePages());
+  f.Open(1);
+  f.GoTo(4);
+  ASSERT_TRUE(f.BackEnabled());
+  f.ReturnTo(2);  // a check on page 2 failed
+  EXPECT_EQ(f.CurrentPage(), 2);
+  EXPECT_TRUE(f.BackEnabled());
+  EXPECT_EQ(f.NextCaption(), "Next >");
+  EXPECT_EQ(f.Header().instructions, "page 2");
+  f.GoTo(4);
+  f.ReturnTo(1);  // unlike GoTo, the first step page disables Back
+  EXPECT_EQ(f.CurrentPage(), 1);
+  EXPECT_FALSE(f.BackEnabled());
+  EXPECT_EQ(f.Header().steps, "1 of 3");
+  f.ReturnTo(7);  // no such page
+  EXPECT_EQ(f.CurrentPage(), 1);
+}
+
 TEST(WizardFrame, HeaderVariablesOfStepAndSinglePages) {
   using V = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(HeaderVariables({.title = "T", .instructions = "I", .steps = "2 of 4"}),

@@ -40,17 +40,17 @@ TEST(WizardsInRuffle, APublishedSlideShowsItsWebObjectAndPlays) {
   WriteBytes(root / "site" / "index.html", "<html><body>local site</body></html>");
   w.app->ActiveWindow()->View().GotoSlide(1);
   {
-    FlashWizModel m(s);
+    FlashWizardModel m(s);
     m.Next();
     m.Next();
-    m.Fields().movie = swf.string();
+    m.SetMovie(swf.string());
     while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kFinished);
   }
   {
-    WOWizModel m(s);
+    WebObjectWizardModel m(s);
     m.Next();
-    m.Fields().url = (root / "site").string();
+    m.SetUrl((root / "site").string());
     while (m.Frame().CurrentPage() < 4) ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kFinished);
   }

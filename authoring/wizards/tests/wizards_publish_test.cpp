@@ -64,11 +64,11 @@ TEST(WizardsPublish, MoviesAndWebObjectsReachTheDescriptionAndTheCopies) {
   // Slide 1: a movie in the slide area, loaded in step with the slide.
   window.View().GotoSlide(1);
   {
-    FlashWizModel m(ServicesOf(w, addin));
+    FlashWizardModel m(ServicesOf(w, addin));
     m.Next();
     m.ChooseDisplay(FlashDisplay::kSlideArea);
     m.Next();
-    m.Fields().movie = swf.string();
+    m.SetMovie(swf.string());
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     m.SetBuffer("3");
     ASSERT_EQ(m.Next(), NextStep::kMoved);
@@ -77,32 +77,32 @@ TEST(WizardsPublish, MoviesAndWebObjectsReachTheDescriptionAndTheCopies) {
   // Slide 2: a video in the presenter panel and a local site in the player.
   window.View().GotoSlide(2);
   {
-    FlashWizModel m(ServicesOf(w, addin));
+    FlashWizardModel m(ServicesOf(w, addin));
     m.Next();
     m.ChooseDisplay(FlashDisplay::kPresenterPanel);
     m.Next();
-    m.Fields().movie = flv.string();
+    m.SetMovie(flv.string());
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kFinished);
   }
   {
-    WOWizModel m(ServicesOf(w, addin));
+    WebObjectWizardModel m(ServicesOf(w, addin));
     m.Next();
-    m.Fields().url = (root / "site").string();
+    m.SetUrl((root / "site").string());
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     m.ChooseSize(kCustomSize);
-    m.Fields().width = "400";
-    m.Fields().height = "300";
+    m.SetWidth("400");
+    m.SetHeight("300");
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kFinished);
   }
   // Slide 3: a web address in a new window, 800 x 600.
   window.View().GotoSlide(3);
   {
-    WOWizModel m(ServicesOf(w, addin));
+    WebObjectWizardModel m(ServicesOf(w, addin));
     m.Next();
-    m.Fields().url = "example.com/page";
+    m.SetUrl("example.com/page");
     m.ChooseDisplay(kInNewWindow);
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     m.ChooseSize(3);
@@ -161,11 +161,11 @@ TEST(WizardsPublish, TwoMoviesOfOneNamePublishEachItsOwnCopy) {
   auto& window = *w.app->ActiveWindow();
   for (int slide : {1, 2}) {
     window.View().GotoSlide(slide);
-    FlashWizModel m(ServicesOf(w, addin));
+    FlashWizardModel m(ServicesOf(w, addin));
     m.Next();
     m.ChooseDisplay(FlashDisplay::kSlideArea);
     m.Next();
-    m.Fields().movie = (slide == 1 ? a : b).string();
+    m.SetMovie((slide == 1 ? a : b).string());
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kMoved);
     ASSERT_EQ(m.Next(), NextStep::kFinished);

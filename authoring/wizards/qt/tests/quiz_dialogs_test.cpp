@@ -23,9 +23,10 @@ using plx::PromptAnswer;
 // A package holding an examora.xml whose title is given, and its quiz movie.
 fs::path Package(const fs::path& file, const std::string& title) {
   fs::create_directories(file.parent_path());
-  const std::string xml = "<assessment title=\"" + title +
-                          "\" ident=\"A1001\">\r\n<pass actiontype=\"url\"><![CDATA[http://well.example]]>"
-                          "</pass>\r\n<fail actiontype=\"close\"></fail>\r\n";
+  const std::string xml =
+      "<assessment title=\"" + title +
+      "\" ident=\"A1001\">\r\n<pass actiontype=\"url\"><![CDATA[http://well.example]]>"
+      "</pass>\r\n<fail actiontype=\"close\"></fail>\r\n";
   int error = 0;
   zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(za, nullptr);
@@ -69,9 +70,9 @@ TEST(QuizDialogs, StartPageWithoutQuizSlidesAndEsc) {
     seen = true;
     EXPECT_EQ(d->objectName(), "EXInteract");
     EXPECT_EQ(d->windowTitle(), "Insert Tessaly Examora Quiz");
-    EXPECT_FALSE(Find<QRadioButton>(d, "optEdit")->isVisibleTo(d));
-    EXPECT_FALSE(Find<QComboBox>(d, "cmbInteract")->isVisibleTo(d));
-    EXPECT_TRUE(Find<QRadioButton>(d, "optNew")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>(d, "editOption")->isVisibleTo(d));
+    EXPECT_FALSE(Find<QComboBox>(d, "quizList")->isVisibleTo(d));
+    EXPECT_TRUE(Find<QRadioButton>(d, "insertOption")->isChecked());
     EXPECT_GE(d->height(), kShortStartPageTwips / 15);
     auto* banner = static_cast<WizardDialog*>(d)->Banner();
     ASSERT_NE(banner, nullptr);
@@ -100,16 +101,16 @@ TEST(QuizDialogs, APackageWithoutItsMovieIsRefusedOnItsPage) {
   zip_close(za);
   q.w.prompter.Queue(PromptAnswer::Default());  // the refusal's message
   plx::qttest::AnswerNextModal([&](QWidget* start) {
-    Click(start, "optNew");
+    Click(start, "insertOption");
     plx::qttest::AnswerNextModal([&](QWidget* d) {
       auto* wizard = static_cast<WizardDialog*>(d);
-      QTest::keyClicks(Find<QLineEdit>(d, "txtURL"), QString::fromStdString(package.string()));
-      Click(d, "cmdNext");
+      QTest::keyClicks(Find<QLineEdit>(d, "packageEdit"), QString::fromStdString(package.string()));
+      Click(d, "nextButton");
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1) << "stays on the package page";
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_package_without_movie");
       static_cast<QDialog*>(d)->reject();
     });
-    Click(start, "cmdOK");
+    Click(start, "okButton");
   });
   EXPECT_TRUE(q.host.OpenDialog(dialog::kQuizWizard));
   ASSERT_EQ(q.w.prompter.Questions().size(), 1u);
@@ -126,7 +127,7 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
   q.w.prompter.Queue(PromptAnswer::Default());      // the refusal's message
   q.w.prompter.Queue(PromptAnswer::Path(package));  // Browse
   plx::qttest::AnswerNextModal([&](QWidget* start) {
-    Click(start, "optNew");
+    Click(start, "insertOption");
     plx::qttest::AnswerNextModal([&](QWidget* d) {
       EXPECT_EQ(d->objectName(), "EXWiz");
       EXPECT_EQ(d->windowTitle(), "Tessaly Examora Wizard");
@@ -140,30 +141,30 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
                 banner->TitleRect().width());
       EXPECT_FALSE(banner->TitleRect().intersects(banner->StepsRect()));
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_page1");
-      Click(d, "cmdNext");  // no package yet: refused, stays
+      Click(d, "nextButton");  // no package yet: refused, stays
       EXPECT_EQ(wizard->Pages()->currentIndex(), 1);
-      Click(d, "cmdBrw");
-      EXPECT_EQ(Find<QLineEdit>(d, "txtURL")->text().toStdString(), package.string());
+      Click(d, "browseButton");
+      EXPECT_EQ(Find<QLineEdit>(d, "packageEdit")->text().toStdString(), package.string());
       for (int page = 2; page <= 5; ++page) {
-        Click(d, "cmdNext");
+        Click(d, "nextButton");
         EXPECT_EQ(wizard->Pages()->currentIndex(), page);
         if (page == 2) {
-          EXPECT_EQ(Find<QComboBox>(d, "cmbPassAction")->currentIndex(), 1);
-          EXPECT_TRUE(Find<QLineEdit>(d, "txtPassAction")->isEnabled());
-          EXPECT_EQ(Find<QLineEdit>(d, "txtPassAction")->text(), "http://well.example");
+          EXPECT_EQ(Find<QComboBox>(d, "passActionList")->currentIndex(), 1);
+          EXPECT_TRUE(Find<QLineEdit>(d, "passUrlEdit")->isEnabled());
+          EXPECT_EQ(Find<QLineEdit>(d, "passUrlEdit")->text(), "http://well.example");
         }
         if (page == 3) {
-          EXPECT_FALSE(Find<QLineEdit>(d, "txtFailAction")->isEnabled());
+          EXPECT_FALSE(Find<QLineEdit>(d, "failUrlEdit")->isEnabled());
         }
-        if (page == 4) Find<QComboBox>(d, "cmbAdvanceMode")->setCurrentIndex(2);
+        if (page == 4) Find<QComboBox>(d, "advanceModeList")->setCurrentIndex(2);
         plx::qttest::SaveScreenshot(*d, "quiz_wizard_page" + std::to_string(page));
       }
       EXPECT_EQ(wizard->NextButton()->text(), "Finish");
       EXPECT_EQ(wizard->Banner()->Variable("vSTEPs"), "FINISH");
-      Click(d, "cmdNext");
+      Click(d, "nextButton");
       if (d->isVisible()) static_cast<QDialog*>(d)->reject();
     });
-    Click(start, "cmdOK");
+    Click(start, "okButton");
   });
   EXPECT_TRUE(q.host.OpenDialog(dialog::kQuizWizard));
   ASSERT_EQ(q.w.deck->Slides().Count(), 4);
@@ -176,24 +177,25 @@ TEST(QuizDialogs, InsertThroughEveryPageThenEditTheQuiz) {
   // Edit: the start page lists it; the wizard opens on page 2 with the package fixed.
   q.w.Show(4);
   plx::qttest::AnswerNextModal([&](QWidget* start) {
-    EXPECT_TRUE(Find<QRadioButton>(start, "optEdit")->isVisibleTo(start));
-    EXPECT_EQ(Find<QComboBox>(start, "cmbInteract")->currentText(), "week.exz");
+    EXPECT_TRUE(Find<QRadioButton>(start, "editOption")->isVisibleTo(start));
+    EXPECT_EQ(Find<QComboBox>(start, "quizList")->currentText(), "week.exz");
     plx::qttest::SaveScreenshot(*start, "quiz_start_page");
-    Click(start, "optEdit");
+    Click(start, "editOption");
     plx::qttest::AnswerNextModal([&](QWidget* d) {
       auto* wizard = static_cast<WizardDialog*>(d);
       EXPECT_EQ(wizard->Pages()->currentIndex(), 2);
       EXPECT_FALSE(wizard->BackButton()->isEnabled());
       EXPECT_EQ(wizard->Banner()->Variable("vSTEPs"), "1 of 3");
-      EXPECT_EQ(wizard->Banner()->Variable("vTitle"), "Edit Examora Quiz Wizard");  // an edit says so
-      EXPECT_EQ(Find<QComboBox>(d, "cmbPassAction")->currentIndex(), 1);
+      EXPECT_EQ(wizard->Banner()->Variable("vTitle"),
+                "Edit Examora Quiz Wizard");  // an edit says so
+      EXPECT_EQ(Find<QComboBox>(d, "passActionList")->currentIndex(), 1);
       plx::qttest::SaveScreenshot(*d, "quiz_wizard_edit_page2");
-      Find<QComboBox>(d, "cmbPassAction")->setCurrentIndex(2);
-      for (int page = 3; page <= 5; ++page) Click(d, "cmdNext");
-      Click(d, "cmdNext");
+      Find<QComboBox>(d, "passActionList")->setCurrentIndex(2);
+      for (int page = 3; page <= 5; ++page) Click(d, "nextButton");
+      Click(d, "nextButton");
       if (d->isVisible()) static_cast<QDialog*>(d)->reject();
     });
-    Click(start, "cmdOK");
+    Click(start, "okButton");
   });
   EXPECT_TRUE(q.host.OpenDialog(dialog::kQuizWizard));
   EXPECT_EQ(q.w.deck->Slides().Count(), 4);

@@ -58,7 +58,7 @@ TEST(FlashWizardDialog, InsertsAMovieForANewWindowPageByPage) {
   WizardWorld w;
   w.Deck();
   const fs::path swf = w.Swf("intro.swf", 8000, 6000);
-  FlashWizModel model(w.Services());
+  FlashWizardModel model(w.Services());
   FlashWizardDialog d(model, Header(w));
   d.show();
   ASSERT_NE(d.Banner(), nullptr);
@@ -68,21 +68,21 @@ TEST(FlashWizardDialog, InsertsAMovieForANewWindowPageByPage) {
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.Pages()->currentIndex(), 1);
   EXPECT_FALSE(d.BackButton()->isEnabled());
-  Click(d, "optNW");
+  Click(d, "newWindowOption");
   plx::qttest::SaveScreenshot(d, "flash_wizard_1_display");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
-  Type(d, "txtMovie", QString::fromStdString(swf.string()));
+  Type(d, "movieEdit", QString::fromStdString(swf.string()));
   plx::qttest::SaveScreenshot(d, "flash_wizard_2_movie");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   ASSERT_EQ(d.Pages()->currentIndex(), 3);
-  EXPECT_TRUE(Child<QWidget>(d, "FrameWindowSize")->isVisible());
-  EXPECT_FALSE(Child<QWidget>(d, "FrameMovieSize")->isVisible());
-  EXPECT_TRUE(Child<QRadioButton>(d, "optionButtonE")->isChecked());
-  EXPECT_EQ(Child<QLineEdit>(d, "txtHRes")->text(), "400");
+  EXPECT_TRUE(Child<QWidget>(d, "windowSizeFrame")->isVisible());
+  EXPECT_FALSE(Child<QWidget>(d, "movieSizeFrame")->isVisible());
+  EXPECT_TRUE(Child<QRadioButton>(d, "customSizeOption")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(d, "windowWidthEdit")->text(), "400");
   EXPECT_EQ(d.Banner()->Variable("vInstructions"),
             "Select properties for the new browser window and the Flash movie.");
-  Paste(d, "txtTiming", "2.5");
-  EXPECT_EQ(Child<QLineEdit>(d, "txtTiming")->text(), "2");
+  Paste(d, "timingEdit", "2.5");
+  EXPECT_EQ(Child<QLineEdit>(d, "timingEdit")->text(), "2");
   plx::qttest::SaveScreenshot(d, "flash_wizard_3_window");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.NextButton()->text(), "Finish");
@@ -103,27 +103,27 @@ TEST(FlashWizardDialog, InsertsAMovieForANewWindowPageByPage) {
 TEST(FlashWizardDialog, RefusalsKeepThePageAndFocusTheBox) {
   WizardWorld w;
   w.Deck();
-  FlashWizModel model(w.Services());
+  FlashWizardModel model(w.Services());
   FlashWizardDialog d(model, Header(w));
   d.show();
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
-  Type(d, "txtMovie", "/no/such/movie.swf");
+  Type(d, "movieEdit", "/no/such/movie.swf");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.Pages()->currentIndex(), 2);
   EXPECT_EQ(w.Messages().back(), "Please provide a valid filename");
-  EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "txtMovie"));
-  EXPECT_EQ(Child<QLineEdit>(d, "txtMovie")->selectedText(), "/no/such/movie.swf");
+  EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "movieEdit"));
+  EXPECT_EQ(Child<QLineEdit>(d, "movieEdit")->selectedText(), "/no/such/movie.swf");
   // A scripted file dialog fills the path; a large movie keeps its whole size.
   const fs::path big = w.Swf("big.swf", 240000, 20000);
   w.prompter.Queue(plx::PromptAnswer::Path(big));
-  Click(d, "cmdBrw");
-  EXPECT_EQ(Child<QLineEdit>(d, "txtMovie")->text(), QString::fromStdString(big.string()));
+  Click(d, "browseButton");
+  EXPECT_EQ(Child<QLineEdit>(d, "movieEdit")->text(), QString::fromStdString(big.string()));
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   ASSERT_EQ(d.Pages()->currentIndex(), 3);
-  QLineEdit* width = Child<QLineEdit>(d, "txtWidth");
+  QLineEdit* width = Child<QLineEdit>(d, "movieWidthEdit");
   EXPECT_EQ(width->text(), "12000");
-  Type(d, "txtWidth", "98765");
+  Type(d, "movieWidthEdit", "98765");
   EXPECT_EQ(width->text(), "9876");  // four typed characters
   plx::qttest::SaveScreenshot(d, "flash_wizard_3_slide_area");
   w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
@@ -145,14 +145,14 @@ TEST(FlashWizardDialog, EditModeOpensOnTheDisplayPageWithoutHeader) {
             InsertOutcome::kInserted);
   ppt::ShapePtr movie = w.SlideAt(1).Shapes().Item(2);
   w.Select(movie);
-  FlashWizModel model(w.Services(true));
+  FlashWizardModel model(w.Services(true));
   FlashWizardDialog d(model, {.movie = w.Root() / "missing.swf", .screenDpi = 96});
   d.show();
   EXPECT_EQ(d.Banner(), nullptr);
   EXPECT_EQ(d.Pages()->currentIndex(), 1);
   EXPECT_FALSE(d.BackButton()->isEnabled());
-  EXPECT_TRUE(Child<QRadioButton>(d, "optPP")->isChecked());
-  EXPECT_TRUE(Child<QRadioButton>(d, "optPP")->isEnabled());
+  EXPECT_TRUE(Child<QRadioButton>(d, "presenterPanelOption")->isChecked());
+  EXPECT_TRUE(Child<QRadioButton>(d, "presenterPanelOption")->isEnabled());
   plx::qttest::SaveScreenshot(d, "flash_wizard_edit_no_header");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_TRUE(d.BackButton()->isEnabled());
@@ -177,25 +177,25 @@ TEST(FlashWizardDialog, EditingKeepsTheSlideSizeAndOffersTheMoviesOwn) {
   movie->SetWidth(150);
   movie->SetHeight(110);
   w.Select(movie);
-  FlashWizModel model(w.Services(true));
+  FlashWizardModel model(w.Services(true));
   FlashWizardDialog d(model, Header(w));
   d.show();
   EXPECT_EQ(d.windowTitle(), "Edit Flash Movie");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   ASSERT_EQ(d.Pages()->currentIndex(), 3);
-  EXPECT_EQ(Child<QLineEdit>(d, "txtWidth")->text(), "150");
-  EXPECT_EQ(Child<QLineEdit>(d, "txtHeight")->text(), "110");
-  QPushButton* own = Child<QPushButton>(d, "cmdMovieSize");
+  EXPECT_EQ(Child<QLineEdit>(d, "movieWidthEdit")->text(), "150");
+  EXPECT_EQ(Child<QLineEdit>(d, "movieHeightEdit")->text(), "110");
+  QPushButton* own = Child<QPushButton>(d, "movieSizeButton");
   EXPECT_TRUE(own->isVisible());
   EXPECT_TRUE(own->isEnabled());
   plx::qttest::SaveScreenshot(d, "flash_wizard_edit_keeps_size");
   QTest::mouseClick(own, Qt::LeftButton);
-  EXPECT_EQ(Child<QLineEdit>(d, "txtWidth")->text(), "320");
-  EXPECT_EQ(Child<QLineEdit>(d, "txtHeight")->text(), "240");
+  EXPECT_EQ(Child<QLineEdit>(d, "movieWidthEdit")->text(), "320");
+  EXPECT_EQ(Child<QLineEdit>(d, "movieHeightEdit")->text(), "240");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_NE(
-      Child<QLabel>(d, "Label11")->text().indexOf("Click on Finish to update the Flash movie."),
+      Child<QLabel>(d, "readyText")->text().indexOf("Click on Finish to update the Flash movie."),
       -1);
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -206,30 +206,30 @@ TEST(WebObjectWizardDialog, InsertsALocalSiteInThePlayer) {
   WizardWorld w;
   w.Deck();
   WriteBytes(w.Root() / "site" / "index.htm", "<html>site</html>");
-  WOWizModel model(w.Services());
+  WebObjectWizardModel model(w.Services());
   WebObjectWizardDialog d(model, Header(w));
   d.show();
   EXPECT_EQ(d.windowTitle(), "Insert Web Object");
   plx::qttest::SaveScreenshot(d, "web_object_wizard_0_welcome");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
-  EXPECT_FALSE(Child<QComboBox>(d, "cmbBrowse")->isVisible());
-  EXPECT_EQ(Child<QLineEdit>(d, "txtURL")->text(), "http://");
+  EXPECT_FALSE(Child<QComboBox>(d, "sourceList")->isVisible());
+  EXPECT_EQ(Child<QLineEdit>(d, "urlEdit")->text(), "http://");
   w.prompter.Queue(plx::PromptAnswer::Path(w.Root() / "site"));
-  Click(d, "cmdBrw");
-  EXPECT_EQ(Child<QLineEdit>(d, "txtURL")->text(),
+  Click(d, "browseButton");
+  EXPECT_EQ(Child<QLineEdit>(d, "urlEdit")->text(),
             QString::fromStdString((w.Root() / "site").string()));
   plx::qttest::SaveScreenshot(d, "web_object_wizard_1_address");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   ASSERT_EQ(d.Pages()->currentIndex(), 2);
-  EXPECT_EQ(Child<QRadioButton>(d, "OButton1")->text(), "Full Slide");
-  EXPECT_FALSE(Child<QRadioButton>(d, "OButton4")->isVisible());
-  Click(d, "OButton5");
-  Type(d, "txtWOWidth", "721");
+  EXPECT_EQ(Child<QRadioButton>(d, "sizeOption1")->text(), "Full Slide");
+  EXPECT_FALSE(Child<QRadioButton>(d, "sizeOption4")->isVisible());
+  Click(d, "sizeOption5");
+  Type(d, "widthEdit", "721");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.Pages()->currentIndex(), 2);
-  EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "txtWOWidth"));
-  Type(d, "txtWOWidth", "400");
-  Type(d, "txtWOHeight", "300");
+  EXPECT_EQ(d.focusWidget(), Child<QLineEdit>(d, "widthEdit"));
+  Type(d, "widthEdit", "400");
+  Type(d, "heightEdit", "300");
   plx::qttest::SaveScreenshot(d, "web_object_wizard_2_size");
   QTest::mouseClick(d.NextButton(), Qt::LeftButton);
   EXPECT_EQ(d.Pages()->currentIndex(), 4);
@@ -251,25 +251,25 @@ TEST(WebObjectWizardDialog, NewWindowShowsTheBrowserPageAndEditPrefills) {
   w.Set("EnableServerPLX7", "1");
   w.Picture("web object.png");
   {
-    WOWizModel model(w.Services(), RepositoryAccess{});
+    WebObjectWizardModel model(w.Services(), RepositoryAccess{});
     WebObjectWizardDialog d(model, Header(w));
     d.show();
     QTest::mouseClick(d.NextButton(), Qt::LeftButton);
-    EXPECT_TRUE(Child<QComboBox>(d, "cmbBrowse")->isVisible());
-    EXPECT_TRUE(Child<QLabel>(d, "lblLink")->isVisible());
-    Type(d, "txtURL", "www.example.com");
-    QComboBox* location = Child<QComboBox>(d, "cmbLocation");
+    EXPECT_TRUE(Child<QComboBox>(d, "sourceList")->isVisible());
+    EXPECT_TRUE(Child<QLabel>(d, "sourceLabel")->isVisible());
+    Type(d, "urlEdit", "www.example.com");
+    QComboBox* location = Child<QComboBox>(d, "displayList");
     location->setCurrentIndex(1);
     emit location->activated(1);
     EXPECT_EQ(d.Banner()->Variable("vSTEPs"), "1 of 3");
     QTest::mouseClick(d.NextButton(), Qt::LeftButton);
-    EXPECT_EQ(Child<QRadioButton>(d, "OButton4")->text(), "1024 x 768");
-    Click(d, "OButton4");
+    EXPECT_EQ(Child<QRadioButton>(d, "sizeOption4")->text(), "1024 x 768");
+    Click(d, "sizeOption4");
     QTest::mouseClick(d.NextButton(), Qt::LeftButton);
     ASSERT_EQ(d.Pages()->currentIndex(), 3);
-    EXPECT_FALSE(Child<QWidget>(d, "FrameResize")->isVisible());
-    Click(d, "CheckBox1");
-    Click(d, "CheckBox5");
+    EXPECT_FALSE(Child<QWidget>(d, "resizeFrame")->isVisible());
+    Click(d, "browserBarBox1");
+    Click(d, "browserBarBox5");
     plx::qttest::SaveScreenshot(d, "web_object_wizard_3_browser");
     QTest::mouseClick(d.NextButton(), Qt::LeftButton);
     QTest::mouseClick(d.NextButton(), Qt::LeftButton);
@@ -282,16 +282,16 @@ TEST(WebObjectWizardDialog, NewWindowShowsTheBrowserPageAndEditPrefills) {
   EXPECT_EQ(GetTag(*placeholder, "WORESIZE"), "-1");
   EXPECT_EQ(GetTag(*placeholder, "WOSIZE"), "4");
   w.Select(placeholder);
-  WOWizModel model(w.Services(true));
+  WebObjectWizardModel model(w.Services(true));
   WebObjectWizardDialog d(model, Header(w));
   d.show();
   EXPECT_EQ(d.Pages()->currentIndex(), 1);
-  EXPECT_EQ(Child<QLineEdit>(d, "txtURL")->text(), "http://www.example.com");
-  EXPECT_EQ(Child<QComboBox>(d, "cmbLocation")->currentIndex(), 1);
+  EXPECT_EQ(Child<QLineEdit>(d, "urlEdit")->text(), "http://www.example.com");
+  EXPECT_EQ(Child<QComboBox>(d, "displayList")->currentIndex(), 1);
   plx::qttest::SaveScreenshot(d, "web_object_wizard_edit");
   // An edit says so: its caption and its ready page.
   EXPECT_EQ(d.windowTitle(), "Edit Web Object");
-  EXPECT_EQ(Child<QLabel>(d, "Label11")->text(),
+  EXPECT_EQ(Child<QLabel>(d, "readyText")->text(),
             "This wizard has collected all the information required to update the Web "
             "object.\r\n\r\nClick on Finish to update the Web object.");
   QTest::keyClick(&d, Qt::Key_Escape);
