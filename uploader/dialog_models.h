@@ -18,7 +18,13 @@ namespace uploader {
 class EditAccountModel {
  public:
   EditAccountModel(SavedAccount preset, plx::Prompter& prompter);
-  std::string server, user, password;  // the three edits
+  // The three edits.
+  const std::string& Server() const { return server_; }
+  const std::string& User() const { return user_; }
+  const std::string& Password() const { return password_; }
+  void SetServer(std::string text) { server_ = std::move(text); }
+  void SetUser(std::string text) { user_ = std::move(text); }
+  void SetPassword(std::string text) { password_ = std::move(text); }
   // OK: an empty server address, or one that cannot be used (plain http://
   // to another computer, a scheme other than https://), is refused with a
   // message and the dialog stays open (false). An address without a scheme
@@ -28,6 +34,7 @@ class EditAccountModel {
   SavedAccount account;
 
  private:
+  std::string server_, user_, password_;
   plx::Prompter& prompter_;
 };
 

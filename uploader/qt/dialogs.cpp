@@ -41,13 +41,13 @@ class Units {
   double x_ = 1.5, y_ = 1.6;
 };
 
-QLabel* Label(QWidget* parent, const char* text, const Units& u, int x, int y, int w, int h) {
+QLabel* Label(QWidget* parent, const QString& text, const Units& u, int x, int y, int w, int h) {
   auto* l = new QLabel(text, parent);
   u.Place(l, x, y, w, h);
   return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text, const Units& u, int x,
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const Units& u, int x,
                     int y, int w, int h) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
@@ -114,33 +114,33 @@ QIcon FolderIcon(bool open) {
 
 AccountDialog::AccountDialog(EditAccountModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CEditAccount");
-  setWindowTitle("Account Information");
+  setObjectName("accountDialog");
+  setWindowTitle(tr("Account Information"));
   const Units u(*this);
   setFixedSize(u.Size(321, 82));
-  Label(this, "Server URL:", u, 14, 10, 40, 8);
-  server_ = Edit(this, "txtServer", u, 55, 7, 184, 14);
-  Label(this, "Username:", u, 14, 28, 36, 8);
-  user_ = Edit(this, "txtUser", u, 55, 25, 184, 14);
-  Label(this, "Password:", u, 14, 45, 34, 8);
-  password_ = Edit(this, "txtPassword", u, 55, 43, 140, 14);
+  Label(this, tr("Server URL:"), u, 14, 10, 40, 8);
+  server_ = Edit(this, "serverEdit", u, 55, 7, 184, 14);
+  Label(this, tr("Username:"), u, 14, 28, 36, 8);
+  user_ = Edit(this, "userEdit", u, 55, 25, 184, 14);
+  Label(this, tr("Password:"), u, 14, 45, 34, 8);
+  password_ = Edit(this, "passwordEdit", u, 55, 43, 140, 14);
   password_->setEchoMode(QLineEdit::Password);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 264, 7, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 264, 7, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 264, 24, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 264, 24, 50, 14);
   connect(ok, &QPushButton::clicked, this, &AccountDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  server_->setText(Q(model_.server));
-  user_->setText(Q(model_.user));
-  password_->setText(Q(model_.password));
+  server_->setText(Q(model_.Server()));
+  user_->setText(Q(model_.User()));
+  password_->setText(Q(model_.Password()));
 }
 
 void AccountDialog::accept() {
-  model_.server = S(server_->text());
-  model_.user = S(user_->text());
-  model_.password = S(password_->text());
+  model_.SetServer(S(server_->text()));
+  model_.SetUser(S(user_->text()));
+  model_.SetPassword(S(password_->text()));
   const bool ok = model_.Ok();
-  server_->setText(Q(model_.server));
+  server_->setText(Q(model_.Server()));
   if (ok) QDialog::accept();
 }
 
@@ -148,19 +148,19 @@ void AccountDialog::accept() {
 
 AccountsDialog::AccountsDialog(EditAccountsModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CEditAccounts");
-  setWindowTitle("Manage Accounts");
+  setObjectName("accountsDialog");
+  setWindowTitle(tr("Manage Accounts"));
   const Units u(*this);
   setFixedSize(u.Size(260, 153));
   list_ = new QListWidget(this);
-  list_->setObjectName("lstAccounts");
+  list_->setObjectName("accountList");
   u.Place(list_, 7, 6, 188, 140);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 203, 6, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 203, 6, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 203, 24, 50, 14);
-  QPushButton* add = Button(this, "cmdAdd", "Add...", u, 203, 59, 50, 14);
-  QPushButton* edit = Button(this, "cmdEdit", "Edit...", u, 203, 77, 50, 14);
-  QPushButton* remove = Button(this, "cmdDelete", "Delete", u, 203, 95, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 203, 24, 50, 14);
+  QPushButton* add = Button(this, "addButton", tr("Add..."), u, 203, 59, 50, 14);
+  QPushButton* edit = Button(this, "editButton", tr("Edit..."), u, 203, 77, 50, 14);
+  QPushButton* remove = Button(this, "deleteButton", tr("Delete"), u, 203, 95, 50, 14);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(add, &QPushButton::clicked, this, [this] {
@@ -200,19 +200,19 @@ void AccountsDialog::Refresh() {
 
 FolderBrowserDialog::FolderBrowserDialog(FolderBrowserModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CFolderBrowser");
-  setWindowTitle("Upload Content");
+  setObjectName("folderBrowserDialog");
+  setWindowTitle(tr("Upload Content"));
   const Units u(*this);
   setFixedSize(u.Size(240, 166));
-  Label(this, "Upload your content to the selected folder:", u, 6, 7, 170, 8);
+  Label(this, tr("Upload your content to the selected folder:"), u, 6, 7, 170, 8);
   tree_ = new QTreeWidget(this);
-  tree_->setObjectName("tvwFolders");
+  tree_->setObjectName("folderTree");
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
   u.Place(tree_, 5, 17, 170, 144);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 183, 17, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 183, 17, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 183, 34, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 183, 34, 50, 14);
   connect(ok, &QPushButton::clicked, this, &FolderBrowserDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
@@ -311,8 +311,8 @@ class MainDialog::Ui final : public UiThread {
 
 MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidget* owner)
     : QDialog(owner) {
-  setObjectName("CTessalyLumentideUploaderDlg");
-  setWindowTitle("Upload Content");
+  setObjectName("uploaderDialog");
+  setWindowTitle(tr("Upload Content"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   const Units u(*this);
   setFixedSize(u.Size(317, 180));
@@ -323,15 +323,15 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   white.setColor(QPalette::Window, Qt::white);
   banner->setPalette(white);
   u.Place(banner, 0, 0, 317, 41);
-  title_ = Label(this, "Upload Content", u, 7, 4, 303, 16);
-  title_->setObjectName("lblTitle");
+  title_ = Label(this, tr("Upload Content"), u, 7, 4, 303, 16);
+  title_->setObjectName("titleLabel");
   QFont titleFont("Trebuchet MS");
   titleFont.setPixelSize(16);
   titleFont.setBold(true);
   title_->setFont(titleFont);
-  subtitle_ = Label(this, "Enter your account information and click 'ok' to begin uploading.", u, 7,
-                    22, 303, 15);
-  subtitle_->setObjectName("lblSubtitle");
+  subtitle_ = Label(this, tr("Enter your account information and click 'ok' to begin uploading."),
+                    u, 7, 22, 303, 15);
+  subtitle_->setObjectName("subtitleLabel");
   for (QLabel* l : {title_, subtitle_}) {
     l->setAutoFillBackground(true);
     l->setPalette(white);
@@ -341,28 +341,28 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   line->setFrameShadow(QFrame::Sunken);
   u.Place(line, 0, 41, 320, 1);
 
-  serverLabel_ = Label(this, "Server URL:", u, 14, 70, 40, 8);
+  serverLabel_ = Label(this, tr("Server URL:"), u, 14, 70, 40, 8);
   servers_ = new QComboBox(this);
-  servers_->setObjectName("cmbServer");
+  servers_->setObjectName("serverBox");
   u.Place(servers_, 55, 68, 183, 14);
   warning_ = new QLabel(this);
-  warning_->setObjectName("icoWarning");
+  warning_->setObjectName("warningIcon");
   u.Place(warning_, 233 + 8, 64, 20, 20);
   const QRect icon = u.Rect(0, 0, 20, 20);
   warning_->setPixmap(style()
                           ->standardIcon(QStyle::SP_MessageBoxWarning)
                           .pixmap(std::min(icon.width(), icon.height())));
-  Label(this, "Username:", u, 14, 88, 36, 8);
-  user_ = Edit(this, "txtUser", u, 55, 85, 184, 14);
-  Label(this, "Password:", u, 14, 105, 34, 8);
-  password_ = Edit(this, "txtPassword", u, 55, 103, 140, 14);
+  Label(this, tr("Username:"), u, 14, 88, 36, 8);
+  user_ = Edit(this, "userEdit", u, 55, 85, 184, 14);
+  Label(this, tr("Password:"), u, 14, 105, 34, 8);
+  password_ = Edit(this, "passwordEdit", u, 55, 103, 140, 14);
   password_->setEchoMode(QLineEdit::Password);
-  publishToLabel_ = Label(this, "Publish To:", u, 14, 122, 36, 8);
+  publishToLabel_ = Label(this, tr("Publish To:"), u, 14, 122, 36, 8);
   publishTo_ = new QComboBox(this);
-  publishTo_->setObjectName("cmbPublishTo");
+  publishTo_->setObjectName("publishToBox");
   u.Place(publishTo_, 55, 120, 138, 14);
-  manage_ = Label(this, "Manage Accounts", u, 14, 138, 70, 8);
-  manage_->setObjectName("lblManageAccounts");
+  manage_ = Label(this, tr("Manage Accounts"), u, 14, 138, 70, 8);
+  manage_->setObjectName("manageAccountsLink");
   QFont link = manage_->font();
   link.setUnderline(true);
   manage_->setFont(link);
@@ -372,18 +372,18 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   manage_->setCursor(Qt::PointingHandCursor);
   manage_->setFocusPolicy(Qt::TabFocus);
   manage_->installEventFilter(this);
-  ok_ = Button(this, "cmdOK", "OK", u, 263, 67, 50, 16);
+  ok_ = Button(this, "okButton", tr("OK"), u, 263, 67, 50, 16);
   ok_->setDefault(true);
-  cancel_ = Button(this, "cmdCancel", "Cancel", u, 263, 86, 50, 16);
+  cancel_ = Button(this, "cancelButton", tr("Cancel"), u, 263, 86, 50, 16);
   progress_ = new QProgressBar(this);
-  progress_->setObjectName("prgUpload");
+  progress_->setObjectName("uploadProgressBar");
   progress_->setTextVisible(false);
   u.Place(progress_, 7, 151, 304, 14);
-  status_ = Label(this, "", u, 7, 168, 303, 10);
-  status_->setObjectName("lblStatus");
+  status_ = Label(this, QString(), u, 7, 168, 303, 10);
+  status_->setObjectName("statusLabel");
 
   ui_ = std::make_unique<Ui>(*this);
-  plx::Prompter& prompter = services.prompter ? *services.prompter : plx::DefaultPrompter();
+  plx::Prompter& prompter = services.Prompter();
   dialogs_ = std::make_unique<Dialogs>(*this, *services.client, prompter);
   services.dialogs = dialogs_.get();
   services.ui = ui_.get();
@@ -440,10 +440,10 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainDialog::Focus(std::string_view control) {
-  QWidget* w = control == "cmdOK"               ? static_cast<QWidget*>(ok_)
-               : control == "txtPassword"       ? static_cast<QWidget*>(password_)
-               : control == "lblManageAccounts" ? static_cast<QWidget*>(manage_)
-                                                : nullptr;
+  QWidget* w = control == "okButton"             ? static_cast<QWidget*>(ok_)
+               : control == "passwordEdit"       ? static_cast<QWidget*>(password_)
+               : control == "manageAccountsLink" ? static_cast<QWidget*>(manage_)
+                                                 : nullptr;
   if (w) w->setFocus();
 }
 

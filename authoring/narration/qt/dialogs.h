@@ -23,7 +23,7 @@
 #include "authoring/narration/import_order_model.h"
 #include "platform/ui/progress.h"
 
-namespace narration {
+namespace authoring::narration {
 
 // Labels and bars of a dialog as a progress sink, by their names; DoEvents
 // lets the window repaint.
@@ -148,4 +148,4 @@ class EncodeAudioDialog : public QDialog {
 // Registers frmImportAudio and frmEncodeAudio with the host.
 void RegisterNarrationDialogs(authoring::Host& host);
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -20,7 +20,7 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
 
-namespace narration::testing {
+namespace authoring::narration::testing {
 
 namespace fs = std::filesystem;
 
@@ -115,4 +115,4 @@ struct World {
   std::vector<std::shared_ptr<ppt::Application>> keep;
 };
 
-}  // namespace narration::testing
+}  // namespace authoring::narration::testing

@@ -18,16 +18,16 @@
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/playlists_page_model.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
-// TrackTitle: "Playlist name". OK checks the name (the prompt stays open on a
+// The playlist name prompt, "Playlist name". OK checks the name (the prompt stays open on a
 // refusal), Cancel and Esc leave it unconfirmed, Enter presses OK.
 class PlaylistNameDialog : public QDialog {
   Q_OBJECT
  public:
   PlaylistNameDialog(plx::Prompter& prompter, const std::string& preset, QWidget* owner);
   QLineEdit* Box() const { return box_; }
-  // chkChoice: the name confirmed, else nothing.
+  // The name confirmed, else nothing.
   std::optional<std::string> Choice() const;
 
   void accept() override;  // OK
@@ -55,7 +55,7 @@ class PlaylistsPage : public QWidget {
   void Refresh();
 
  private:
-  QPushButton* Button(const char* text, const char* name,
+  QPushButton* Button(const QString& text, const char* name,
                       std::function<void(PlaylistsPageModel&)> command);
   void GridSelected();
 
@@ -70,4 +70,4 @@ class PlaylistsPage : public QWidget {
   bool refreshing_ = false;
 };
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists
