@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "authoring/core/dialog_services.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 #include "uploader/accounts.h"
 #include "uploader/command_line.h"
@@ -110,8 +111,10 @@ class UploaderModel {
   // account selected; with no account yet, the account dialog first.
   void Init();
   void SelectServer(int index);
-  void SetUser(std::string text) { state_.user = std::move(text); }
-  void SetPassword(std::string text) { state_.password = std::move(text); }
+  static constexpr plx::ui::TextRule kUser{"userEdit", "Username:"};
+  static constexpr plx::ui::TextRule kPassword{"passwordEdit", "Password:"};
+  void SetUser(std::string text) { state_.user = kUser.Apply(text); }
+  void SetPassword(std::string text) { state_.password = kPassword.Apply(text); }
   // The user name edit lost the focus: the server's kind and, for an online
   // server, its customers are looked up again.
   void UserFocusLost() { OnServerChanged(); }

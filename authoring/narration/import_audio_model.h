@@ -35,7 +35,7 @@ struct ImportAudioServices : authoring::DialogServices {
 // What the spread hands the order dialog and gets back.
 struct OrderRequest {
   std::string caption;      // "Confirm narration import order"
-  std::string startNumber;  // txtStartNumber
+  std::string startNumber;  // the first line's slide number
   std::vector<std::string> lines;
 };
 

@@ -23,7 +23,7 @@ class ImportOrderModel {
     bool selected = false;
   };
 
-  // txtStartNumber: the number of the first line's slide (its leading number counts).
+  // The number of the first line's slide (its leading number counts).
   void SetStartNumber(std::string text) { startNumber_ = std::move(text); }
   void AddLine(std::string text) { lines_.push_back({std::move(text), false}); }
 

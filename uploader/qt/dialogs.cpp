@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/ui/qt/form_fields.h"
 #include "platform/ui/qt/strings.h"
 
 namespace uploader {
@@ -55,15 +56,10 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
   return b;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, const Units& u, int x, int y, int w, int h) {
+QLineEdit* Edit(QWidget* parent, const Units& u, int x, int y, int w, int h) {
   auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
   u.Place(e, x, y, w, h);
   return e;
-}
-
-void SetTextIfDifferent(QLineEdit* e, const std::string& text) {
-  if (e->text() != Q(text)) e->setText(Q(text));
 }
 
 void FillCombo(QComboBox* combo, const std::vector<std::string>& items, int index) {
@@ -118,29 +114,30 @@ AccountDialog::AccountDialog(EditAccountModel& model, QWidget* owner)
   setWindowTitle(tr("Account Information"));
   const Units u(*this);
   setFixedSize(u.Size(321, 82));
-  Label(this, tr("Server URL:"), u, 14, 10, 40, 8);
-  server_ = Edit(this, "serverEdit", u, 55, 7, 184, 14);
-  Label(this, tr("Username:"), u, 14, 28, 36, 8);
-  user_ = Edit(this, "userEdit", u, 55, 25, 184, 14);
-  Label(this, tr("Password:"), u, 14, 45, 34, 8);
-  password_ = Edit(this, "passwordEdit", u, 55, 43, 140, 14);
+  using M = EditAccountModel;
+  Label(this, binder_.Caption(M::kServer), u, 14, 10, 40, 8);
+  server_ = binder_.Bind(
+      Edit(this, u, 55, 7, 184, 14), M::kServer, [this] { return model_.Server(); },
+      [this](std::string t) { model_.SetServer(std::move(t)); });
+  Label(this, binder_.Caption(M::kUser), u, 14, 28, 36, 8);
+  user_ = binder_.Bind(
+      Edit(this, u, 55, 25, 184, 14), M::kUser, [this] { return model_.User(); },
+      [this](std::string t) { model_.SetUser(std::move(t)); });
+  Label(this, binder_.Caption(M::kPassword), u, 14, 45, 34, 8);
+  password_ = binder_.Bind(
+      Edit(this, u, 55, 43, 140, 14), M::kPassword, [this] { return model_.Password(); },
+      [this](std::string t) { model_.SetPassword(std::move(t)); });
   password_->setEchoMode(QLineEdit::Password);
   QPushButton* ok = Button(this, "okButton", tr("OK"), u, 264, 7, 50, 14);
   ok->setDefault(true);
   QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 264, 24, 50, 14);
   connect(ok, &QPushButton::clicked, this, &AccountDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  server_->setText(Q(model_.Server()));
-  user_->setText(Q(model_.User()));
-  password_->setText(Q(model_.Password()));
 }
 
 void AccountDialog::accept() {
-  model_.SetServer(S(server_->text()));
-  model_.SetUser(S(user_->text()));
-  model_.SetPassword(S(password_->text()));
   const bool ok = model_.Ok();
-  server_->setText(Q(model_.Server()));
+  binder_.Refresh();  // the address as the model keeps it ("https://" put in front)
   if (ok) QDialog::accept();
 }
 
@@ -352,10 +349,10 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   warning_->setPixmap(style()
                           ->standardIcon(QStyle::SP_MessageBoxWarning)
                           .pixmap(std::min(icon.width(), icon.height())));
-  Label(this, tr("Username:"), u, 14, 88, 36, 8);
-  user_ = Edit(this, "userEdit", u, 55, 85, 184, 14);
-  Label(this, tr("Password:"), u, 14, 105, 34, 8);
-  password_ = Edit(this, "passwordEdit", u, 55, 103, 140, 14);
+  Label(this, binder_.Caption(UploaderModel::kUser), u, 14, 88, 36, 8);
+  user_ = Edit(this, u, 55, 85, 184, 14);
+  Label(this, binder_.Caption(UploaderModel::kPassword), u, 14, 105, 34, 8);
+  password_ = Edit(this, u, 55, 103, 140, 14);
   password_->setEchoMode(QLineEdit::Password);
   publishToLabel_ = Label(this, tr("Publish To:"), u, 14, 122, 36, 8);
   publishTo_ = new QComboBox(this);
@@ -402,9 +399,12 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
 
   connect(servers_, &QComboBox::activated, this, [this](int i) { model_->SelectServer(i); });
   connect(publishTo_, &QComboBox::activated, this, [this](int i) { model_->SelectPublishTo(i); });
-  connect(user_, &QLineEdit::textEdited, this, [this](const QString& t) { model_->SetUser(S(t)); });
-  connect(password_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->SetPassword(S(t)); });
+  binder_.Bind(
+      user_, UploaderModel::kUser, [this] { return model_->State().user; },
+      [this](std::string t) { model_->SetUser(std::move(t)); });
+  binder_.Bind(
+      password_, UploaderModel::kPassword, [this] { return model_->State().password; },
+      [this](std::string t) { model_->SetPassword(std::move(t)); });
   user_->installEventFilter(this);
   connect(ok_, &QPushButton::clicked, this, [this] { model_->Ok(); });
   connect(cancel_, &QPushButton::clicked, this, &MainDialog::reject);
@@ -455,8 +455,7 @@ void MainDialog::Refresh() {
   serverLabel_->setVisible(s.serverRowVisible);
   servers_->setVisible(s.serverRowVisible);
   warning_->setVisible(s.warningVisible);
-  SetTextIfDifferent(user_, s.user);
-  SetTextIfDifferent(password_, s.password);
+  binder_.Refresh();
   FillCombo(publishTo_, s.publishTo, s.publishToIndex);
   publishToLabel_->setVisible(s.publishToVisible);
   publishTo_->setVisible(s.publishToVisible);

@@ -20,6 +20,7 @@
 #include "authoring/narration/playlists/track_audio.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 
 namespace authoring::narration::playlists {
@@ -70,7 +71,12 @@ class PlaylistsPageModel {
   void Move(MoveMode mode);
   void Add();  // "Add...": track import
   void ClickLoop(bool ticked);
-  // The volume box: Change (each edit, and text set by code), Validate (left).
+  // The volume box: at most three characters typed; Change (each edit, and
+  // text set by code), Validate (left). TypeVolume is the author's typing:
+  // the box's limit, then Change.
+  static constexpr plx::ui::TextRule kVolume{"volumeEdit", "Volume level relative to narration:",
+                                             3};
+  void TypeVolume(std::string_view typed) { ChangeVolume(kVolume.Apply(typed)); }
   void ChangeVolume(std::string_view text);
   void ValidateVolume();
 

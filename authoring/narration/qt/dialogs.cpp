@@ -69,7 +69,7 @@ void WidgetProgress::OnText(std::string_view label, std::string_view text) {
 ImportOrderDialog::ImportOrderDialog(const OrderRequest& request, QWidget* owner)
     : QDialog(owner), list_(new QListView(this)) {
   setObjectName("importOrderDialog");
-  setWindowTitle(Q(request.caption));
+  setWindowTitle(tr(request.caption.c_str()));
   setFont(QFont("Tahoma", 8));
   PaintGrey(this);
   model_.SetStartNumber(request.startNumber);

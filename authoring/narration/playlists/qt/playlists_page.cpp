@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/paged_frame.h"
+#include "platform/ui/qt/form_fields.h"
 #include "platform/ui/qt/strings.h"
 
 namespace authoring::narration::playlists {
@@ -174,15 +175,15 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   loop_ = new QCheckBox(tr("Loop playlist"), this);
   loop_->setObjectName("loopBox");
   auto* volumeRow = new QHBoxLayout;
-  auto* volumeLabel = new QLabel(tr("Volume level relative to narration:"), this);
+  auto* volumeLabel = new QLabel(volumeBinder_.Caption(PlaylistsPageModel::kVolume), this);
   volumeLabel->setObjectName("volumeLabel");
-  volume_ = new QLineEdit(this);
-  volume_->setObjectName("volumeEdit");
-  volume_->setMaxLength(3);
+  volume_ = volumeBinder_.Bind(
+      new QLineEdit(this), PlaylistsPageModel::kVolume, [this] { return model_.Volume(); },
+      [this](std::string typed) { model_.TypeVolume(typed); });
   volume_->setFixedWidth(40);
   volumeRow->addWidget(volumeLabel);
   volumeRow->addWidget(volume_);
-  volumeRow->addWidget(new QLabel("%", this));
+  volumeRow->addWidget(new QLabel(tr("%"), this));
   volumeRow->addStretch(1);
 
   importing_ = new QFrame(this);
@@ -218,13 +219,9 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
     model_.ClickLoop(on);
     Refresh();
   });
-  connect(volume_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    model_.ChangeVolume(t.toStdString());
-    if (volume_->text() != Q(model_.Volume())) volume_->setText(Q(model_.Volume()));
-  });
   connect(volume_, &QLineEdit::editingFinished, this, [this] {
     model_.ValidateVolume();
-    volume_->setText(Q(model_.Volume()));
+    volumeBinder_.Refresh();
   });
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GridSelected(); });
@@ -284,7 +281,7 @@ void PlaylistsPage::Refresh() {
   down_->setEnabled(e.down);
   bottom_->setEnabled(e.bottom);
   loop_->setChecked(model_.Loop());
-  volume_->setText(Q(model_.Volume()));
+  volumeBinder_.Refresh();
   refreshing_ = false;
 }
 

@@ -17,6 +17,7 @@
 
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/playlists_page_model.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::narration::playlists {
 
@@ -60,6 +61,8 @@ class PlaylistsPage : public QWidget {
   void GridSelected();
 
   PlaylistsPageModel& model_;
+  // The volume box: each edit through the model's rule, shown again at once.
+  plx::qt::FormBinder volumeBinder_{this, [this] { volumeBinder_.Refresh(); }};
   QComboBox* list_;
   QTableView* grid_;
   QAbstractTableModel* table_;

@@ -252,6 +252,20 @@ TEST_F(Page, LoopAndVolumeSaveAsTheBoxIsLeft) {
                   Tracks({"a.mp3"})));
 }
 
+// The box takes three characters of what is typed, then the change rule.
+TEST_F(Page, TypingKeepsThreeCharactersOfTheVolume) {
+  lib_.Playlist("Calm", Tracks({"a.mp3"}));
+  PlaylistsPageModel& p = Open();
+  const struct {
+    const char* typed;
+    const char* changed;
+  } cases[] = {{"1234", "123"}, {"-2500", "25"}, {"99.9", "99"}, {"7", "7"}};
+  for (const auto& c : cases) {
+    p.TypeVolume(c.typed);
+    EXPECT_EQ(p.Volume(), c.changed) << c.typed;
+  }
+}
+
 TEST_F(Page, MovesTakeTheSelectedBlock) {
   lib_.Playlist("Calm", Tracks({"1", "2", "3", "4", "5"}));
   const struct {
