@@ -26,22 +26,22 @@ void Say(plx::Prompter& prompter, const std::string& text, const std::string& ti
 // ---- Account Information ---------------------------------------------------------------
 
 EditAccountModel::EditAccountModel(SavedAccount preset, plx::Prompter& prompter)
-    : server(std::move(preset.server)),
-      user(std::move(preset.user)),
-      password(std::move(preset.password)),
+    : server_(std::move(preset.server)),
+      user_(std::move(preset.user)),
+      password_(std::move(preset.password)),
       prompter_(prompter) {}
 
 bool EditAccountModel::Ok() {
-  if (plx::TrimWhitespace(server).empty()) {
+  if (plx::TrimWhitespace(server_).empty()) {
     Say(prompter_, "Server URL is required", kTitle);
     return false;
   }
-  server = ServerAddress(server);
-  if (const std::string why = plx::soap::AddressRefusal(server); !why.empty()) {
+  server_ = ServerAddress(server_);
+  if (const std::string why = plx::soap::AddressRefusal(server_); !why.empty()) {
     Say(prompter_, "This server address cannot be used: " + why + ".", kTitle);
     return false;
   }
-  account = {server, user, password};
+  account = {server_, user_, password_};
   return true;
 }
 

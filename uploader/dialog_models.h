@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 #include "uploader/accounts.h"
 #include "uploader/hosting_client.h"
@@ -18,7 +19,16 @@ namespace uploader {
 class EditAccountModel {
  public:
   EditAccountModel(SavedAccount preset, plx::Prompter& prompter);
-  std::string server, user, password;  // the three edits
+  // The three edits.
+  static constexpr plx::ui::TextRule kServer{"serverEdit", "Server URL:"};
+  static constexpr plx::ui::TextRule kUser{"userEdit", "Username:"};
+  static constexpr plx::ui::TextRule kPassword{"passwordEdit", "Password:"};
+  const std::string& Server() const { return server_; }
+  const std::string& User() const { return user_; }
+  const std::string& Password() const { return password_; }
+  void SetServer(std::string text) { server_ = kServer.Apply(text); }
+  void SetUser(std::string text) { user_ = kUser.Apply(text); }
+  void SetPassword(std::string text) { password_ = kPassword.Apply(text); }
   // OK: an empty server address, or one that cannot be used (plain http://
   // to another computer, a scheme other than https://), is refused with a
   // message and the dialog stays open (false). An address without a scheme
@@ -28,6 +38,7 @@ class EditAccountModel {
   SavedAccount account;
 
  private:
+  std::string server_, user_, password_;
   plx::Prompter& prompter_;
 };
 

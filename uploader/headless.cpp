@@ -52,7 +52,7 @@ std::optional<std::string> HeadlessDialogs::BrowseFolders(const std::string& ser
 }
 
 int RunHeadless(const CommandLine& commandLine, UploaderServices services, std::ostream& err) {
-  plx::Prompter& prompter = services.prompter ? *services.prompter : plx::DefaultPrompter();
+  plx::Prompter& prompter = services.Prompter();
   EventQueue queue;
   HeadlessDialogs dialogs(*services.client, prompter, err);
   if (!services.ui) services.ui = &queue;

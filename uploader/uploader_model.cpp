@@ -76,10 +76,6 @@ UploaderModel::~UploaderModel() {
   worker_.reset();
 }
 
-plx::Prompter& UploaderModel::Prompter() {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
-}
-
 void UploaderModel::Changed() {
   if (view_.changed) view_.changed();
 }
@@ -93,7 +89,7 @@ void UploaderModel::Message(const std::string& text, const std::string& title) {
   r.text = text;
   r.caption = title;
   r.buttons = plx::MessageButtons::OK;
-  Prompter().MessageBox(r);
+  services_.Prompter().MessageBox(r);
 }
 
 AccountList* UploaderModel::ListInUse() {
@@ -191,12 +187,12 @@ void UploaderModel::OnAccountSelected() {
     state_.user = portal_[i].user;
     state_.password = portal_[i].password;
     Changed();
-    Focus(state_.password.empty() ? "txtPassword" : "cmdOK");
+    Focus(state_.password.empty() ? "passwordEdit" : "okButton");
     if (autoStartPending_) Ok();
   } else if (const int j = FindAccount(online_, text); j >= 0 && !text.empty()) {
     state_.user = online_[j].user;
     Changed();
-    Focus("txtPassword");
+    Focus("passwordEdit");
   }
   OnServerChanged();
 }
@@ -244,13 +240,13 @@ bool UploaderModel::AskOverwrite(const std::string& name) {
   r.caption = "Warning";
   r.buttons = plx::MessageButtons::YesNo;
   r.icon = plx::MessageIcon::Exclamation;
-  return Prompter().MessageBox(r).button == plx::MessageResult::Yes;
+  return services_.Prompter().MessageBox(r).button == plx::MessageResult::Yes;
 }
 
 void UploaderModel::Ok() {
   if (phase_ != Phase::Idle) return;
   phase_ = Phase::Checking;
-  Focus("lblManageAccounts");
+  Focus("manageAccountsLink");
   EnableUploadControls(false);
   auto stop = [&](bool enable) {
     if (enable) EnableUploadControls(true);
@@ -258,8 +254,7 @@ void UploaderModel::Ok() {
   };
   std::error_code ec;
   if (!std::filesystem::is_regular_file(commandLine_.package, ec)) {
-    lastMessage_ = "File to upload was not found.";
-    Message(lastMessage_, kTitle);
+    Message("File to upload was not found.", kTitle);
     return stop(false);
   }
   const std::string name = PackageName(commandLine_.package);
@@ -267,13 +262,11 @@ void UploaderModel::Ok() {
   const std::optional<SavedAccount> account = AccountByText(ServerText());
   const std::string server = account ? account->server : "";
   if (server.empty()) {
-    lastMessage_ = "Server url is required";
-    Message(lastMessage_, "Error");
+    Message("Server url is required", "Error");
     return stop(true);
   }
   if (user.empty() || password.empty()) {
-    lastMessage_ = "Username and password are required";
-    Message(lastMessage_, "Error");
+    Message("Username and password are required", "Error");
     return stop(true);
   }
   const ServerKind kind = services_.client->GetServerType(server);
@@ -288,7 +281,7 @@ void UploaderModel::Ok() {
     const std::optional<std::string> chosen =
         services_.dialogs->BrowseFolders(server, user, password, kind);
     if (!chosen) return stop(true);
-    Focus("lblManageAccounts");
+    Focus("manageAccountsLink");
     folderId = *chosen;
   }
   UploadJob job;
@@ -304,21 +297,19 @@ void UploaderModel::Ok() {
         services_.client->GetDocument(server, {user, password, target}, name, folderId);
     if (!documents.Ok()) {
       const ErrorBox box = ServerError(documents.failure);
-      lastMessage_ = box.text;
       Message(box.text, box.title);
       return stop(true);
     }
     if (!documents.value->empty()) {
       // The folder is not the user's choice here: No goes back to the dialog.
       if (!AskOverwrite(name)) return stop(true);
-      Focus("lblManageAccounts");
+      Focus("manageAccountsLink");
       job.currentDocumentId = documents.value->front().documentId;
     }
   } else {
     const auto documents = services_.client->GetChildDocuments(server, user, password, folderId);
     if (!documents.Ok()) {
       const ErrorBox box = ServerError(documents.failure);
-      lastMessage_ = box.text;
       Message(box.text, box.title);
       return stop(true);
     }
@@ -334,7 +325,7 @@ void UploaderModel::Ok() {
         });
         return;
       }
-      Focus("lblManageAccounts");
+      Focus("manageAccountsLink");
       break;
     }
   }
@@ -376,17 +367,17 @@ void UploaderModel::OnUploadEnded(const UploadOutcome& outcome) {
       OnUploadDone(outcome.documentId);
       return;
     case UploadEnd::Failed:
-      lastMessage_ = "Upload failed\n\n" + outcome.message;
       state_.status = "Upload failed";
       Changed();
-      Message(lastMessage_, kTitle);
+      Message("Upload failed\n\n" + outcome.message, kTitle);
       return End(false);
-    case UploadEnd::Cancelled:
-      lastMessage_ = "The upload was cancelled.";
-      state_.status = lastMessage_;
+    case UploadEnd::Cancelled: {
+      const std::string cancelled = "The upload was cancelled.";
+      state_.status = cancelled;
       Changed();
-      Message(lastMessage_, kTitle);
+      Message(cancelled, kTitle);
       return End(false);
+    }
   }
 }
 
@@ -400,24 +391,19 @@ void UploaderModel::OnUploadDone(const std::string& documentId) {
   state_.status = "Upload successful";
   Changed();
   if (kind == ServerKind::Online) {
-    lastMessage_ = "Upload successful";
-    Message(lastMessage_, kTitle);
+    Message("Upload successful", kTitle);
   } else if (kind == ServerKind::Portal) {
     const auto token =
         services_.client->GetAuthenticationToken(server, state_.user, state_.password);
     if (!token.Ok()) {
       const ErrorBox box = ServerError(token.failure);
-      lastMessage_ = "Upload successful; the uploaded document cannot be opened.\n\n" + box.text;
       Message(box.text, box.title);
     } else {
-      lastMessage_ = "Upload successful";
       // The address holds the sign-in token: it is handed to the browser, never traced.
       const std::string url = TokenLoginUrl(server, *token.value, documentId);
       const bool opened = services_.openUrl ? services_.openUrl(url) : tsy::OpenInBrowser(0, url);
       if (!opened) plx::Trace("Uploader: the browser could not be started");
     }
-  } else {
-    lastMessage_ = "Upload successful";
   }
   SaveAccounts();
   End(true);

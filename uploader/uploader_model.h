@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 #include "uploader/accounts.h"
 #include "uploader/command_line.h"
@@ -43,10 +45,11 @@ class UploaderDialogs {
                                                    ServerKind kind) = 0;
 };
 
-struct UploaderServices {
+// The dialogs' services (the prompter; the uploader has no presentation and
+// no library) and the uploader's own.
+struct UploaderServices : authoring::DialogServices {
   AccountStore* accounts = nullptr;
   const HostingClient* client = nullptr;
-  plx::Prompter* prompter = nullptr;  // nullptr: plx::DefaultPrompter()
   UploaderDialogs* dialogs = nullptr;
   UiThread* ui = nullptr;
   UploadOptions upload;
@@ -61,7 +64,7 @@ struct UploaderView {
   std::function<void(bool accepted)> close;     // the dialog ends (OK or Cancel)
 };
 
-// Control names for focus: "cmdOK", "txtPassword", "lblManageAccounts".
+// Control names for focus: "okButton", "passwordEdit", "manageAccountsLink".
 struct MainState {
   std::vector<std::string> servers;  // the server list
   int serverIndex = -1;
@@ -108,8 +111,10 @@ class UploaderModel {
   // account selected; with no account yet, the account dialog first.
   void Init();
   void SelectServer(int index);
-  void SetUser(std::string text) { state_.user = std::move(text); }
-  void SetPassword(std::string text) { state_.password = std::move(text); }
+  static constexpr plx::ui::TextRule kUser{"userEdit", "Username:"};
+  static constexpr plx::ui::TextRule kPassword{"passwordEdit", "Password:"};
+  void SetUser(std::string text) { state_.user = kUser.Apply(text); }
+  void SetPassword(std::string text) { state_.password = kPassword.Apply(text); }
   // The user name edit lost the focus: the server's kind and, for an online
   // server, its customers are looked up again.
   void UserFocusLost() { OnServerChanged(); }
@@ -127,10 +132,7 @@ class UploaderModel {
   bool Ended() const { return phase_ == Phase::Ended; }
   bool Accepted() const { return accepted_; }
   ServerKind mode() const { return commandLine_.mode; }
-  // The outcome's message for a front end without windows ("" before the end).
-  const std::string& lastMessage() const { return lastMessage_; }
   AccountList& portalAccounts() { return portal_; }
-  AccountList& onlineAccounts() { return online_; }
 
  private:
   AccountList* ListInUse();
@@ -151,7 +153,6 @@ class UploaderModel {
   std::string ServerText() const;
   void Changed();
   void Focus(std::string_view control);
-  plx::Prompter& Prompter();
 
   CommandLine commandLine_;
   UploaderServices services_;
@@ -160,7 +161,6 @@ class UploaderModel {
   Phase phase_ = Phase::Idle;
   bool accepted_ = false;
   bool autoStartPending_ = false;
-  std::string lastMessage_;
   AccountList portal_, online_;
   std::vector<std::int32_t> customerIds_;
   std::unique_ptr<UploadWorker> worker_;

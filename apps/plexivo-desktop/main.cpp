@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   authoring::RegisterTemplateEditorDialog(host);
   authoring::publish::RegisterPublishDialog(host);
   slidegrid::RegisterSlidePropertiesDialog(host);
-  narration::RegisterNarrationDialogs(host);
+  authoring::narration::RegisterNarrationDialogs(host);
   authoring::wizards::RegisterSlideObjectWizards(host);
   authoring::wizards::RegisterQuizWizard(host);
   authoring::games::RegisterInteractionsDialog(host);

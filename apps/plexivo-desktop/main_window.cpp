@@ -543,7 +543,7 @@ bool MainWindow::AskToSave() {
 
 plx::HRESULT MainWindow::RunNarrationEditor() {
   if (!presentation_ || editorOpen_) return plx::S_FALSE;
-  narration::EditorSession session(*presentation_, {&host_.Settings(), nullptr});
+  authoring::narration::EditorSession session(*presentation_, {&host_.Settings(), nullptr});
   const plx::Result<fs::path> project = session.Prepare();
   if (!project) {
     Tell(project.Reason());
@@ -565,7 +565,7 @@ plx::HRESULT MainWindow::RunNarrationEditor() {
   const plx::HRESULT hr = caller->StartWithCommandLine(commandLine);
   SetEditorOpen(false);
   // Taken back even when the editor ended badly: what it saved is not lost.
-  const narration::ReadBackResult back = session.ReadBack();
+  const authoring::narration::ReadBackResult back = session.ReadBack();
   plx::Trace("Narration editor: closed " + std::to_string(closed->closed) + ", saved " +
              std::to_string(back.saved) + ", slides " + std::to_string(back.slidesTaken));
   std::string message;

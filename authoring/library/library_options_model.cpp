@@ -11,8 +11,8 @@ namespace authoring::library {
 
 namespace {
 
-narration::PlaylistsServices PlaylistServices(const Services& services) {
-  narration::PlaylistsServices s;
+narration::playlists::PlaylistsServices PlaylistServices(const Services& services) {
+  narration::playlists::PlaylistsServices s;
   s.settings = &services.Settings();
   s.prompter = &services.Prompter();
   s.presentation = services.presentation;

@@ -60,7 +60,7 @@ class LibraryOptionsModel {
 
   LogoLibraryModel& Logos() { return logos_; }
   PresenterLibraryModel& Presenters() { return presenters_; }
-  narration::PlaylistsPageModel& Playlists() { return playlists_; }
+  narration::playlists::PlaylistsPageModel& Playlists() { return playlists_; }
   OptionPagesModel& Options() { return options_; }
   const LibraryPaths& Paths() const { return paths_; }
   const Services& Svc() const { return services_; }
@@ -71,7 +71,7 @@ class LibraryOptionsModel {
   LibraryPaths paths_;
   LogoLibraryModel logos_;
   PresenterLibraryModel presenters_;
-  narration::PlaylistsPageModel playlists_;
+  narration::playlists::PlaylistsPageModel playlists_;
   OptionPagesModel options_;
   int page_ = 0;
   bool ended_ = false;

@@ -18,7 +18,7 @@
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace fs = std::filesystem;
 
@@ -249,4 +249,4 @@ void EditorSession::TakeTrack(ppt::Slide& slide, std::size_t index, ReadBackResu
                             encoded.Reason() + "); the publish will encode it.");
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -41,7 +41,7 @@
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
 
-namespace narration {
+namespace authoring::narration {
 
 inline constexpr std::string_view kProjectFileName = "narration.ini";
 
@@ -93,4 +93,4 @@ class EditorSession {
   std::vector<TrackState> before_;
 };
 
-}  // namespace narration
+}  // namespace authoring::narration

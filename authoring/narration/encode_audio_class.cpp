@@ -3,7 +3,7 @@
 #include "authoring/type_library.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace {
 
@@ -39,9 +39,10 @@ EncodeRunResult& LastEncodeRun() {
 
 EncodeRunServices RunServicesOf(authoring::Host& host, AudioConversions& conversions) {
   EncodeRunServices s;
-  s.app = host.gPPTApp.get();
+  s.app = host.gPPTApp;
   s.settings = &host.Settings();
   s.prompter = &host.Prompter();
+  s.library = host.library;
   s.conversions = &conversions;
   s.narrationFolder = host.gNarrationPath;
   return s;
@@ -55,4 +56,4 @@ plx::HRESULT cEncodeAudio::ShowAudioDecodeStatus(const std::string& narrationPat
   return ShowRun(narrationPath, etype);
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

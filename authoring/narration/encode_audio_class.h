@@ -12,7 +12,7 @@
 #include "authoring/core/host.h"
 #include "authoring/narration/encode_run.h"
 
-namespace narration {
+namespace authoring::narration {
 
 class cEncodeAudio : public plx::ComObject, public authoring::IEncodeAudio {
  public:
@@ -28,4 +28,4 @@ EncodeRunServices RunServicesOf(authoring::Host& host, AudioConversions& convers
 // here for the class's result).
 EncodeRunResult& LastEncodeRun();
 
-}  // namespace narration
+}  // namespace authoring::narration

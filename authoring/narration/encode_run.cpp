@@ -5,7 +5,7 @@
 #include "platform/base/names.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::optional<std::string> ConvertSlide(bool encode, ppt::Slide& slide, int numb
   if (encode) {
     plx::Trace("Import Audio: encoding WAV to MP3...");
     if (HasTrack(folder, id, ".wav")) {
-      progress.SetText("lblStatus", "Encoding audio for slide " + std::to_string(number) + "...");
+      progress.SetText("statusLabel", "Encoding audio for slide " + std::to_string(number) + "...");
       progress.DoEvents();
       converted = true;
       if (const plx::Status st = s.conversions->Encode(ExistingTrackPath(folder, id, ".wav"),
@@ -34,13 +34,13 @@ std::optional<std::string> ConvertSlide(bool encode, ppt::Slide& slide, int numb
           !st)
         return st.Reason();
     }
-    progress.SetText("lblStatus", "Processing...");
+    progress.SetText("statusLabel", "Processing...");
     progress.DoEvents();
     return std::nullopt;
   }
   if (HasTrack(folder, id, ".mp3") && !HasTrack(folder, id, ".wav")) {
     plx::Trace("Import Audio: Decoding MP3 to WAV...");
-    progress.SetText("lblStatus", "Decoding audio for slide " + std::to_string(number) + "...");
+    progress.SetText("statusLabel", "Decoding audio for slide " + std::to_string(number) + "...");
     progress.DoEvents();
     converted = true;
     if (const plx::Status st = s.conversions->Decode(ExistingTrackPath(folder, id, ".mp3"),
@@ -66,9 +66,7 @@ std::string RunSummary(bool encode, const EncodeRunResult& result) {
 EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
                           plx::ProgressSink& progress) {
   EncodeRunResult result;
-  EncodeRunServices s = services;
-  if (!s.settings) s.settings = &plx::DefaultSettings();
-  if (!s.prompter) s.prompter = &plx::DefaultPrompter();
+  const EncodeRunServices& s = services;
   progress.DoEvents();
   ppt::PresentationPtr presentation;
   try {
@@ -79,11 +77,11 @@ EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
     return result;
   }
   result.ran = true;
-  const EncoderPreset preset = ReadEncoderPreset(*s.settings);
+  const EncoderPreset preset = ReadEncoderPreset(s.Settings());
   ppt::Slides& slides = presentation->Slides();
   const int count = slides.Count();
-  progress.SetMax("progressEncode", count + 2LL);
-  progress.Step("progressEncode");
+  progress.SetMax("progressBar", count + 2LL);
+  progress.Step("progressBar");
   for (int p = 1; p <= count; ++p) {
     try {
       bool converted = false;
@@ -95,25 +93,25 @@ EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
       plx::Trace(std::string("Audio Encode Error: ") + e.what());
       result.failures.push_back({p, e.what()});
     }
-    progress.Step("progressEncode");
+    progress.Step("progressBar");
   }
   // The mark says every WAV master exists: only a decode without failures sets it.
   if (!encode && count > 0 && result.failures.empty())
     result.marked = ppt::SetTag(*presentation, kAudioDecodedTag, "1");
-  progress.SetValue("progressEncode", progress.Max("progressEncode"));
+  progress.SetValue("progressBar", progress.Max("progressBar"));
   if (result.failures.empty()) {
-    progress.SetText("lblStatus", RunSummary(encode, result));
+    progress.SetText("statusLabel", RunSummary(encode, result));
     progress.DoEvents();
     return result;
   }
-  progress.SetText("lblStatus", "Some narration could not be converted.");
+  progress.SetText("statusLabel", "Some narration could not be converted.");
   progress.DoEvents();
   std::string text = encode ? "The narration of these slides was not encoded:"
                             : "The narration of these slides was not decoded:";
   for (const auto& f : result.failures)
     text += "\nSlide " + std::to_string(f.slide) + ": " + f.reason;
-  Tell(*s.prompter, text);
+  Tell(s.Prompter(), text);
   return result;
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

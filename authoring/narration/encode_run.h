@@ -14,18 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/narration/track_import.h"
 #include "platform/ppt/ppt.h"
-#include "platform/settings/settings.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompter.h"
 
-namespace narration {
+namespace authoring::narration {
 
-struct EncodeRunServices {
-  ppt::Application* app = nullptr;
-  plx::SettingsStore* settings = nullptr;
-  plx::Prompter* prompter = nullptr;
+struct EncodeRunServices : authoring::DialogServices {
   AudioConversions* conversions = nullptr;
   std::filesystem::path narrationFolder;
 };
@@ -47,10 +44,10 @@ struct EncodeRunResult {
 std::string RunSummary(bool encode, const EncodeRunResult& result);
 
 // The run on the active presentation; encode true: WAV to MP3, false: MP3 to
-// WAV. Reports to lblStatus and progressEncode; lblStatus ends with the run's
+// WAV. Reports to statusLabel and progressBar; statusLabel ends with the run's
 // summary, or with "Some narration could not be converted." after the
 // message that names the slides.
 EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
                           plx::ProgressSink& progress);
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -12,7 +12,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace fs = std::filesystem;
 
@@ -46,10 +46,7 @@ ShownEntry ShownOf(const SlideRow& row) {
   return {};
 }
 
-ImportAudioModel::ImportAudioModel(ImportAudioServices services) : s_(std::move(services)) {
-  if (!s_.settings) s_.settings = &plx::DefaultSettings();
-  if (!s_.prompter) s_.prompter = &plx::DefaultPrompter();
-}
+ImportAudioModel::ImportAudioModel(ImportAudioServices services) : s_(std::move(services)) {}
 
 bool ImportAudioModel::AskYesNo(const std::string& text) {
   plx::MessageBoxRequest r;
@@ -57,7 +54,7 @@ bool ImportAudioModel::AskYesNo(const std::string& text) {
   r.buttons = plx::MessageButtons::YesNo;
   r.icon = plx::MessageIcon::Question;
   r.caption = std::string(plx::names::kMessageTitle);
-  return s_.prompter->MessageBox(r).button == plx::MessageResult::Yes;
+  return s_.Prompter().MessageBox(r).button == plx::MessageResult::Yes;
 }
 
 void ImportAudioModel::Tell(const std::string& text, plx::MessageIcon icon) {
@@ -65,13 +62,13 @@ void ImportAudioModel::Tell(const std::string& text, plx::MessageIcon icon) {
   r.text = text;
   r.icon = icon;
   r.caption = std::string(plx::names::kMessageTitle);
-  s_.prompter->MessageBox(r);
+  s_.Prompter().MessageBox(r);
 }
 
 bool ImportAudioModel::Open() {
   if (!s_.app) return false;
   try {
-    if (!authoring::CheckDocumentUsable(*s_.app, true, *s_.prompter)) return false;
+    if (!authoring::CheckDocumentUsable(*s_.app, true, s_.Prompter())) return false;
     presentation_ = s_.app->ActivePresentation();
   } catch (const std::exception& e) {
     plx::Trace(std::string("Import Audio: no presentation: ") + e.what());
@@ -116,7 +113,7 @@ std::vector<fs::path> ImportAudioModel::AskForFiles(bool several) {
   r.filter = std::string(kImportFilter);
   r.title = std::string(kImportTitle);
   r.multiSelect = several;
-  return authoring::ShowOpenDialog(r, *s_.prompter, *s_.settings);
+  return authoring::ShowOpenDialog(r, s_.Prompter(), s_.Settings());
 }
 
 void ImportAudioModel::ChooseForCurrentRow() {
@@ -244,15 +241,15 @@ bool ImportAudioModel::Done(plx::ProgressSink& progress) {
          plx::MessageIcon::Exclamation);
     return false;
   }
-  const EncoderPreset preset = ReadEncoderPreset(*s_.settings);
-  progress.SetText("lblStatus", "Processing imported audio. Please wait...");
+  const EncoderPreset preset = ReadEncoderPreset(s_.Settings());
+  progress.SetText("statusLabel", "Processing imported audio. Please wait...");
   progress.DoEvents();
   ppt::Slides& slides = presentation_->Slides();
   const int count = std::min(slides.Count(), RowCount());
-  progress.SetMax("prgImport", 2LL * count);
-  progress.SetValue("prgImport", 0);
+  progress.SetMax("importProgressBar", 2LL * count);
+  progress.SetValue("importProgressBar", 0);
   for (int i = 1; i <= count; ++i) {
-    progress.Step("prgImport");
+    progress.Step("importProgressBar");
     SlideRow& row = rows_[static_cast<std::size_t>(i - 1)];
     // A chosen entry is cut at its first NUL.
     row.entry = row.entry.substr(0, row.entry.find('\0'));
@@ -275,7 +272,7 @@ bool ImportAudioModel::Done(plx::ProgressSink& progress) {
         row.shownWidth = kWidth;
       }
     }
-    progress.Step("prgImport");
+    progress.Step("importProgressBar");
     progress.DoEvents();
   }
   if (failures_.empty()) return true;
@@ -287,4 +284,4 @@ bool ImportAudioModel::Done(plx::ProgressSink& progress) {
   return false;
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

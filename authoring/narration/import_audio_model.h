@@ -17,19 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/narration/track_import.h"
 #include "authoring/narration/tracks.h"
 #include "platform/ppt/ppt.h"
-#include "platform/settings/settings.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompter.h"
 
-namespace narration {
+namespace authoring::narration {
 
-struct ImportAudioServices {
-  ppt::Application* app = nullptr;  // the active presentation's program
-  plx::SettingsStore* settings = nullptr;
-  plx::Prompter* prompter = nullptr;
+// app is the active presentation's program.
+struct ImportAudioServices : authoring::DialogServices {
   AudioConversions* conversions = nullptr;
   std::filesystem::path narrationFolder;  // the engine's narration folder of the presentation
 };
@@ -37,7 +35,7 @@ struct ImportAudioServices {
 // What the spread hands the order dialog and gets back.
 struct OrderRequest {
   std::string caption;      // "Confirm narration import order"
-  std::string startNumber;  // txtStartNumber
+  std::string startNumber;  // the first line's slide number
   std::vector<std::string> lines;
 };
 
@@ -119,4 +117,4 @@ class ImportAudioModel {
   std::vector<Failed> failures_;
 };
 
-}  // namespace narration
+}  // namespace authoring::narration

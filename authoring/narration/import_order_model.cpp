@@ -4,7 +4,7 @@
 
 #include "platform/base/numbers.h"
 
-namespace narration {
+namespace authoring::narration {
 
 std::vector<std::string> ImportOrderModel::Texts() const {
   std::vector<std::string> texts;
@@ -117,4 +117,4 @@ std::string ImportOrderModel::FileNameOf(std::string_view line) {
   return std::string(rest);
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace narration {
+namespace authoring::narration {
 
 class ImportOrderModel {
  public:
@@ -23,9 +23,8 @@ class ImportOrderModel {
     bool selected = false;
   };
 
-  // txtStartNumber: the number of the first line's slide (its leading number counts).
+  // The number of the first line's slide (its leading number counts).
   void SetStartNumber(std::string text) { startNumber_ = std::move(text); }
-  const std::string& StartNumber() const { return startNumber_; }
   void AddLine(std::string text) { lines_.push_back({std::move(text), false}); }
 
   const std::vector<Line>& Lines() const { return lines_; }
@@ -45,9 +44,6 @@ class ImportOrderModel {
   void Remove();
   void RenumberList();
 
-  // The result check box: true after OK, false after Cancel or the close box.
-  bool chkOK = false;
-
   // The file name a line carries: its text after the first ":" and the blank
   // after it.
   static std::string FileNameOf(std::string_view line);
@@ -60,4 +56,4 @@ class ImportOrderModel {
   int current_ = -1;
 };
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -8,7 +8,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace {
 
@@ -96,10 +96,6 @@ std::string ProjectIniText(const NarrationProject& project) {
   return ini.Text();
 }
 
-plx::Status WriteProjectIni(const NarrationProject& project, const std::filesystem::path& file) {
-  return plx::WriteFileAtomic(file, ProjectIniText(project));
-}
-
 std::vector<SlideResult> ReadProjectSlides(std::string_view text, int slideCount) {
   const tsy::IniText ini(text);
   std::vector<SlideResult> slides;
@@ -123,4 +119,4 @@ std::vector<SlideResult> ReadProjectSlides(std::string_view text, int slideCount
   return slides;
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

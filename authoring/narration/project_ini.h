@@ -23,7 +23,7 @@
 
 #include "platform/base/result.h"
 
-namespace narration {
+namespace authoring::narration {
 
 inline constexpr std::string_view kProjectSection = "Project";
 
@@ -50,9 +50,6 @@ std::string ProjectTimeText(double seconds);
 // and names become blanks, so every value reads back as one line.
 std::string ProjectIniText(const NarrationProject& project);
 
-// Writes the text atomically.
-plx::Status WriteProjectIni(const NarrationProject& project, const std::filesystem::path& file);
-
 // What a slide's section holds after the editor saved.
 struct SlideResult {
   int number = 0;  // the section, 1 to the slide count
@@ -68,4 +65,4 @@ struct SlideResult {
 // part is 0, as the editor reads it.
 std::vector<SlideResult> ReadProjectSlides(std::string_view text, int slideCount);
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -13,7 +13,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace fs = std::filesystem;
 
@@ -171,4 +171,4 @@ plx::Result<ImportedTrack> ImportTrack(const TrackImportRequest& request,
   return imported;
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -25,7 +25,7 @@
 #include "platform/base/result.h"
 #include "platform/settings/settings.h"
 
-namespace narration {
+namespace authoring::narration {
 
 // How a WAV is encoded: a narration track in the narration folder (the volume
 // step when "Audio Optimize" asks for it) or a playlist track beside itself.
@@ -100,4 +100,4 @@ struct ImportedTrack {
 plx::Result<ImportedTrack> ImportTrack(const TrackImportRequest& request,
                                        AudioConversions& conversions);
 
-}  // namespace narration
+}  // namespace authoring::narration

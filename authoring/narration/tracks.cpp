@@ -4,7 +4,7 @@
 #include "engine/support/narration_tracks.h"
 #include "platform/base/numbers.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace fs = std::filesystem;
 
@@ -51,4 +51,4 @@ std::string ElapsedTimeText(long long milliseconds) {
   return plx::SingleToText(plx::ToSingle(static_cast<double>(milliseconds) / 1000.0));
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

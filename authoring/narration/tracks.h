@@ -13,7 +13,7 @@
 #include "platform/base/names.h"
 #include "platform/ppt/ppt.h"
 
-namespace narration {
+namespace authoring::narration {
 
 inline constexpr std::string_view kAudioImportTag = "AUDIO_IMPORT";
 inline constexpr std::string_view kElapsedTimeTag = plx::names::tag::kElapsedTime;
@@ -48,4 +48,4 @@ std::string OpeningEntry(ppt::Slide& slide, const std::filesystem::path& narrati
 // decimal point, at most seven significant digits ("12.5", "3.04", "0").
 std::string ElapsedTimeText(long long milliseconds);
 
-}  // namespace narration
+}  // namespace authoring::narration

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/ui/qt/form_fields.h"
 #include "platform/ui/qt/strings.h"
 
 namespace uploader {
@@ -41,13 +42,13 @@ class Units {
   double x_ = 1.5, y_ = 1.6;
 };
 
-QLabel* Label(QWidget* parent, const char* text, const Units& u, int x, int y, int w, int h) {
+QLabel* Label(QWidget* parent, const QString& text, const Units& u, int x, int y, int w, int h) {
   auto* l = new QLabel(text, parent);
   u.Place(l, x, y, w, h);
   return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text, const Units& u, int x,
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const Units& u, int x,
                     int y, int w, int h) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
@@ -55,15 +56,10 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const U
   return b;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, const Units& u, int x, int y, int w, int h) {
+QLineEdit* Edit(QWidget* parent, const Units& u, int x, int y, int w, int h) {
   auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
   u.Place(e, x, y, w, h);
   return e;
-}
-
-void SetTextIfDifferent(QLineEdit* e, const std::string& text) {
-  if (e->text() != Q(text)) e->setText(Q(text));
 }
 
 void FillCombo(QComboBox* combo, const std::vector<std::string>& items, int index) {
@@ -114,33 +110,34 @@ QIcon FolderIcon(bool open) {
 
 AccountDialog::AccountDialog(EditAccountModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CEditAccount");
-  setWindowTitle("Account Information");
+  setObjectName("accountDialog");
+  setWindowTitle(tr("Account Information"));
   const Units u(*this);
   setFixedSize(u.Size(321, 82));
-  Label(this, "Server URL:", u, 14, 10, 40, 8);
-  server_ = Edit(this, "txtServer", u, 55, 7, 184, 14);
-  Label(this, "Username:", u, 14, 28, 36, 8);
-  user_ = Edit(this, "txtUser", u, 55, 25, 184, 14);
-  Label(this, "Password:", u, 14, 45, 34, 8);
-  password_ = Edit(this, "txtPassword", u, 55, 43, 140, 14);
+  using M = EditAccountModel;
+  Label(this, binder_.Caption(M::kServer), u, 14, 10, 40, 8);
+  server_ = binder_.Bind(
+      Edit(this, u, 55, 7, 184, 14), M::kServer, [this] { return model_.Server(); },
+      [this](std::string t) { model_.SetServer(std::move(t)); });
+  Label(this, binder_.Caption(M::kUser), u, 14, 28, 36, 8);
+  user_ = binder_.Bind(
+      Edit(this, u, 55, 25, 184, 14), M::kUser, [this] { return model_.User(); },
+      [this](std::string t) { model_.SetUser(std::move(t)); });
+  Label(this, binder_.Caption(M::kPassword), u, 14, 45, 34, 8);
+  password_ = binder_.Bind(
+      Edit(this, u, 55, 43, 140, 14), M::kPassword, [this] { return model_.Password(); },
+      [this](std::string t) { model_.SetPassword(std::move(t)); });
   password_->setEchoMode(QLineEdit::Password);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 264, 7, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 264, 7, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 264, 24, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 264, 24, 50, 14);
   connect(ok, &QPushButton::clicked, this, &AccountDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  server_->setText(Q(model_.server));
-  user_->setText(Q(model_.user));
-  password_->setText(Q(model_.password));
 }
 
 void AccountDialog::accept() {
-  model_.server = S(server_->text());
-  model_.user = S(user_->text());
-  model_.password = S(password_->text());
   const bool ok = model_.Ok();
-  server_->setText(Q(model_.server));
+  binder_.Refresh();  // the address as the model keeps it ("https://" put in front)
   if (ok) QDialog::accept();
 }
 
@@ -148,19 +145,19 @@ void AccountDialog::accept() {
 
 AccountsDialog::AccountsDialog(EditAccountsModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CEditAccounts");
-  setWindowTitle("Manage Accounts");
+  setObjectName("accountsDialog");
+  setWindowTitle(tr("Manage Accounts"));
   const Units u(*this);
   setFixedSize(u.Size(260, 153));
   list_ = new QListWidget(this);
-  list_->setObjectName("lstAccounts");
+  list_->setObjectName("accountList");
   u.Place(list_, 7, 6, 188, 140);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 203, 6, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 203, 6, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 203, 24, 50, 14);
-  QPushButton* add = Button(this, "cmdAdd", "Add...", u, 203, 59, 50, 14);
-  QPushButton* edit = Button(this, "cmdEdit", "Edit...", u, 203, 77, 50, 14);
-  QPushButton* remove = Button(this, "cmdDelete", "Delete", u, 203, 95, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 203, 24, 50, 14);
+  QPushButton* add = Button(this, "addButton", tr("Add..."), u, 203, 59, 50, 14);
+  QPushButton* edit = Button(this, "editButton", tr("Edit..."), u, 203, 77, 50, 14);
+  QPushButton* remove = Button(this, "deleteButton", tr("Delete"), u, 203, 95, 50, 14);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(add, &QPushButton::clicked, this, [this] {
@@ -200,19 +197,19 @@ void AccountsDialog::Refresh() {
 
 FolderBrowserDialog::FolderBrowserDialog(FolderBrowserModel& model, QWidget* owner)
     : QDialog(owner), model_(model) {
-  setObjectName("CFolderBrowser");
-  setWindowTitle("Upload Content");
+  setObjectName("folderBrowserDialog");
+  setWindowTitle(tr("Upload Content"));
   const Units u(*this);
   setFixedSize(u.Size(240, 166));
-  Label(this, "Upload your content to the selected folder:", u, 6, 7, 170, 8);
+  Label(this, tr("Upload your content to the selected folder:"), u, 6, 7, 170, 8);
   tree_ = new QTreeWidget(this);
-  tree_->setObjectName("tvwFolders");
+  tree_->setObjectName("folderTree");
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
   u.Place(tree_, 5, 17, 170, 144);
-  QPushButton* ok = Button(this, "cmdOK", "OK", u, 183, 17, 50, 14);
+  QPushButton* ok = Button(this, "okButton", tr("OK"), u, 183, 17, 50, 14);
   ok->setDefault(true);
-  QPushButton* cancel = Button(this, "cmdCancel", "Cancel", u, 183, 34, 50, 14);
+  QPushButton* cancel = Button(this, "cancelButton", tr("Cancel"), u, 183, 34, 50, 14);
   connect(ok, &QPushButton::clicked, this, &FolderBrowserDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
@@ -311,8 +308,8 @@ class MainDialog::Ui final : public UiThread {
 
 MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidget* owner)
     : QDialog(owner) {
-  setObjectName("CTessalyLumentideUploaderDlg");
-  setWindowTitle("Upload Content");
+  setObjectName("uploaderDialog");
+  setWindowTitle(tr("Upload Content"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   const Units u(*this);
   setFixedSize(u.Size(317, 180));
@@ -323,15 +320,15 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   white.setColor(QPalette::Window, Qt::white);
   banner->setPalette(white);
   u.Place(banner, 0, 0, 317, 41);
-  title_ = Label(this, "Upload Content", u, 7, 4, 303, 16);
-  title_->setObjectName("lblTitle");
+  title_ = Label(this, tr("Upload Content"), u, 7, 4, 303, 16);
+  title_->setObjectName("titleLabel");
   QFont titleFont("Trebuchet MS");
   titleFont.setPixelSize(16);
   titleFont.setBold(true);
   title_->setFont(titleFont);
-  subtitle_ = Label(this, "Enter your account information and click 'ok' to begin uploading.", u, 7,
-                    22, 303, 15);
-  subtitle_->setObjectName("lblSubtitle");
+  subtitle_ = Label(this, tr("Enter your account information and click 'ok' to begin uploading."),
+                    u, 7, 22, 303, 15);
+  subtitle_->setObjectName("subtitleLabel");
   for (QLabel* l : {title_, subtitle_}) {
     l->setAutoFillBackground(true);
     l->setPalette(white);
@@ -341,28 +338,28 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   line->setFrameShadow(QFrame::Sunken);
   u.Place(line, 0, 41, 320, 1);
 
-  serverLabel_ = Label(this, "Server URL:", u, 14, 70, 40, 8);
+  serverLabel_ = Label(this, tr("Server URL:"), u, 14, 70, 40, 8);
   servers_ = new QComboBox(this);
-  servers_->setObjectName("cmbServer");
+  servers_->setObjectName("serverBox");
   u.Place(servers_, 55, 68, 183, 14);
   warning_ = new QLabel(this);
-  warning_->setObjectName("icoWarning");
+  warning_->setObjectName("warningIcon");
   u.Place(warning_, 233 + 8, 64, 20, 20);
   const QRect icon = u.Rect(0, 0, 20, 20);
   warning_->setPixmap(style()
                           ->standardIcon(QStyle::SP_MessageBoxWarning)
                           .pixmap(std::min(icon.width(), icon.height())));
-  Label(this, "Username:", u, 14, 88, 36, 8);
-  user_ = Edit(this, "txtUser", u, 55, 85, 184, 14);
-  Label(this, "Password:", u, 14, 105, 34, 8);
-  password_ = Edit(this, "txtPassword", u, 55, 103, 140, 14);
+  Label(this, binder_.Caption(UploaderModel::kUser), u, 14, 88, 36, 8);
+  user_ = Edit(this, u, 55, 85, 184, 14);
+  Label(this, binder_.Caption(UploaderModel::kPassword), u, 14, 105, 34, 8);
+  password_ = Edit(this, u, 55, 103, 140, 14);
   password_->setEchoMode(QLineEdit::Password);
-  publishToLabel_ = Label(this, "Publish To:", u, 14, 122, 36, 8);
+  publishToLabel_ = Label(this, tr("Publish To:"), u, 14, 122, 36, 8);
   publishTo_ = new QComboBox(this);
-  publishTo_->setObjectName("cmbPublishTo");
+  publishTo_->setObjectName("publishToBox");
   u.Place(publishTo_, 55, 120, 138, 14);
-  manage_ = Label(this, "Manage Accounts", u, 14, 138, 70, 8);
-  manage_->setObjectName("lblManageAccounts");
+  manage_ = Label(this, tr("Manage Accounts"), u, 14, 138, 70, 8);
+  manage_->setObjectName("manageAccountsLink");
   QFont link = manage_->font();
   link.setUnderline(true);
   manage_->setFont(link);
@@ -372,18 +369,18 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
   manage_->setCursor(Qt::PointingHandCursor);
   manage_->setFocusPolicy(Qt::TabFocus);
   manage_->installEventFilter(this);
-  ok_ = Button(this, "cmdOK", "OK", u, 263, 67, 50, 16);
+  ok_ = Button(this, "okButton", tr("OK"), u, 263, 67, 50, 16);
   ok_->setDefault(true);
-  cancel_ = Button(this, "cmdCancel", "Cancel", u, 263, 86, 50, 16);
+  cancel_ = Button(this, "cancelButton", tr("Cancel"), u, 263, 86, 50, 16);
   progress_ = new QProgressBar(this);
-  progress_->setObjectName("prgUpload");
+  progress_->setObjectName("uploadProgressBar");
   progress_->setTextVisible(false);
   u.Place(progress_, 7, 151, 304, 14);
-  status_ = Label(this, "", u, 7, 168, 303, 10);
-  status_->setObjectName("lblStatus");
+  status_ = Label(this, QString(), u, 7, 168, 303, 10);
+  status_->setObjectName("statusLabel");
 
   ui_ = std::make_unique<Ui>(*this);
-  plx::Prompter& prompter = services.prompter ? *services.prompter : plx::DefaultPrompter();
+  plx::Prompter& prompter = services.Prompter();
   dialogs_ = std::make_unique<Dialogs>(*this, *services.client, prompter);
   services.dialogs = dialogs_.get();
   services.ui = ui_.get();
@@ -402,9 +399,12 @@ MainDialog::MainDialog(CommandLine commandLine, UploaderServices services, QWidg
 
   connect(servers_, &QComboBox::activated, this, [this](int i) { model_->SelectServer(i); });
   connect(publishTo_, &QComboBox::activated, this, [this](int i) { model_->SelectPublishTo(i); });
-  connect(user_, &QLineEdit::textEdited, this, [this](const QString& t) { model_->SetUser(S(t)); });
-  connect(password_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->SetPassword(S(t)); });
+  binder_.Bind(
+      user_, UploaderModel::kUser, [this] { return model_->State().user; },
+      [this](std::string t) { model_->SetUser(std::move(t)); });
+  binder_.Bind(
+      password_, UploaderModel::kPassword, [this] { return model_->State().password; },
+      [this](std::string t) { model_->SetPassword(std::move(t)); });
   user_->installEventFilter(this);
   connect(ok_, &QPushButton::clicked, this, [this] { model_->Ok(); });
   connect(cancel_, &QPushButton::clicked, this, &MainDialog::reject);
@@ -440,10 +440,10 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainDialog::Focus(std::string_view control) {
-  QWidget* w = control == "cmdOK"               ? static_cast<QWidget*>(ok_)
-               : control == "txtPassword"       ? static_cast<QWidget*>(password_)
-               : control == "lblManageAccounts" ? static_cast<QWidget*>(manage_)
-                                                : nullptr;
+  QWidget* w = control == "okButton"             ? static_cast<QWidget*>(ok_)
+               : control == "passwordEdit"       ? static_cast<QWidget*>(password_)
+               : control == "manageAccountsLink" ? static_cast<QWidget*>(manage_)
+                                                 : nullptr;
   if (w) w->setFocus();
 }
 
@@ -455,8 +455,7 @@ void MainDialog::Refresh() {
   serverLabel_->setVisible(s.serverRowVisible);
   servers_->setVisible(s.serverRowVisible);
   warning_->setVisible(s.warningVisible);
-  SetTextIfDifferent(user_, s.user);
-  SetTextIfDifferent(password_, s.password);
+  binder_.Refresh();
   FillCombo(publishTo_, s.publishTo, s.publishToIndex);
   publishToLabel_->setVisible(s.publishToVisible);
   publishTo_->setVisible(s.publishToVisible);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/qt/form_fields.h"
 #include "uploader/dialog_models.h"
 #include "uploader/uploader_model.h"
 
@@ -30,6 +31,7 @@ class AccountDialog : public QDialog {
 
  private:
   EditAccountModel& model_;
+  plx::qt::FormBinder binder_{this, {}};
   QLineEdit* server_;
   QLineEdit* user_;
   QLineEdit* password_;
@@ -94,6 +96,9 @@ class MainDialog : public QDialog {
   std::unique_ptr<UploaderModel> model_;
   bool refreshing_ = false;
   std::optional<bool> closing_;
+  // The user name and password edits; the model says itself when to show
+  // its state again.
+  plx::qt::FormBinder binder_{this, {}};
 
   QLabel* title_;
   QLabel* subtitle_;

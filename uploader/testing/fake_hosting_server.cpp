@@ -640,11 +640,6 @@ std::vector<std::string> FakeHostingServer::Gets() const {
   return impl_->gets;
 }
 
-int FakeHostingServer::BrokenUploads() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->broken;
-}
-
 std::optional<Upload> FakeHostingServer::WaitForUpload(std::size_t count,
                                                        std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(impl_->mutex);

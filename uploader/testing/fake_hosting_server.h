@@ -102,8 +102,6 @@ class FakeHostingServer {
   std::vector<std::string> Operations() const;  // the operations called, in order
   // GET requests: the path, "?Token=" and "&Destination=" with the values decoded.
   std::vector<std::string> Gets() const;
-  // Uploads that ended before their body was complete.
-  int BrokenUploads() const;
 
   // Wait for an event (limit is a safety bound, not a timing).
   std::optional<Upload> WaitForUpload(std::size_t count, std::chrono::milliseconds limit);

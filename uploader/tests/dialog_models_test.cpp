@@ -45,7 +45,7 @@ TEST(EditAccountModel, AddressesGetHttpsAndUnsafeOnesAreRefused) {
     EXPECT_EQ(ok, !c.kept.empty()) << c.typed;
     if (ok) {
       EXPECT_EQ(m.account, (SavedAccount{c.kept, "ann", "pw"})) << c.typed;
-      EXPECT_EQ(m.server, c.kept);
+      EXPECT_EQ(m.Server(), c.kept);
       EXPECT_TRUE(prompter.Questions().empty());
     } else {
       EXPECT_THAT(Said(prompter), ElementsAre(c.said)) << c.typed;

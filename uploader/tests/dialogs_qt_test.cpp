@@ -41,12 +41,12 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
 
 // In the folder browser: the folder chosen by a click on it, then OK.
 void ChooseFolder(QWidget* browser, const QString& name, const std::string& screenshot = "") {
-  auto* tree = Find<QTreeWidget>(browser, "tvwFolders");
+  auto* tree = Find<QTreeWidget>(browser, "folderTree");
   QTreeWidgetItem* item = Node(tree, name);
   ASSERT_NE(item, nullptr) << name.toStdString();
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
   if (!screenshot.empty()) SaveScreenshot(*browser, screenshot);
-  Click(browser, "cmdOK");
+  Click(browser, "okButton");
 }
 
 struct QtWorld : ModelWorld {
@@ -77,20 +77,20 @@ TEST(UploaderDialogs, PortalUploadThroughTheFolderBrowser) {
   d.Init();
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-  auto* servers = Find<QComboBox>(&d, "cmbServer");
+  auto* servers = Find<QComboBox>(&d, "serverBox");
   EXPECT_TRUE(servers->isVisible());
   EXPECT_EQ(servers->count(), 2);
   EXPECT_EQ(servers->currentText().toStdString(), w.Url() + " : alice");
-  EXPECT_EQ(Find<QLineEdit>(&d, "txtUser")->text(), "alice");
-  EXPECT_FALSE(Find<QLabel>(&d, "icoWarning")->isVisible());
-  EXPECT_FALSE(Find<QComboBox>(&d, "cmbPublishTo")->isVisible());
+  EXPECT_EQ(Find<QLineEdit>(&d, "userEdit")->text(), "alice");
+  EXPECT_FALSE(Find<QLabel>(&d, "warningIcon")->isVisible());
+  EXPECT_FALSE(Find<QComboBox>(&d, "publishToBox")->isVisible());
   SaveScreenshot(d, "uploader-main");
 
   bool browsed = false;
   AnswerNextModal([&](QWidget* browser) {
     browsed = true;
     EXPECT_EQ(browser->windowTitle(), "Upload Content");
-    auto* tree = Find<QTreeWidget>(browser, "tvwFolders");
+    auto* tree = Find<QTreeWidget>(browser, "folderTree");
     QTreeWidgetItem* courses = Node(tree, "Courses");
     ASSERT_NE(courses, nullptr);
     // Opening a folder loads its child folders.
@@ -107,7 +107,7 @@ TEST(UploaderDialogs, PortalUploadThroughTheFolderBrowser) {
     courses->setExpanded(true);
     ChooseFolder(browser, "Safety", "uploader-folder-browser");
   });
-  Click(&d, "cmdOK");
+  Click(&d, "okButton");
   EXPECT_TRUE(browsed);
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.Model().Ended(); }, kLimit.count()));
   EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -130,16 +130,16 @@ TEST(UploaderDialogs, CancelDuringTheUploadEndsTheDialog) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   AnswerNextModal([&](QWidget* browser) { ChooseFolder(browser, "Repository"); });
-  Click(&d, "cmdOK");
+  Click(&d, "okButton");
   ASSERT_TRUE(w.server.WaitForUploadBytes(1, kLimit));
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.Model().State().progressValue > 0; }, kLimit.count()));
-  EXPECT_FALSE(Find<QPushButton>(&d, "cmdOK")->isEnabled());
-  EXPECT_FALSE(Find<QLineEdit>(&d, "txtPassword")->isEnabled());
-  EXPECT_TRUE(Find<QPushButton>(&d, "cmdCancel")->isEnabled());
-  EXPECT_THAT(Find<QLabel>(&d, "lblStatus")->text().toStdString(),
+  EXPECT_FALSE(Find<QPushButton>(&d, "okButton")->isEnabled());
+  EXPECT_FALSE(Find<QLineEdit>(&d, "passwordEdit")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(&d, "cancelButton")->isEnabled());
+  EXPECT_THAT(Find<QLabel>(&d, "statusLabel")->text().toStdString(),
               ::testing::StartsWith("Uploading content to server..."));
   SaveScreenshot(d, "uploader-uploading");
-  Click(&d, "cmdCancel");
+  Click(&d, "cancelButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return d.Model().Ended(); }, kLimit.count()));
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_THAT(w.Messages(), ElementsAre("Uploader: The upload was cancelled."));
@@ -153,12 +153,12 @@ TEST(UploaderDialogs, FirstRunAsksForTheAccountThenUploads) {
   MainDialog d(w.Line(ServerKind::Portal), w.QtServices());
   AnswerNextModal([&](QWidget* account) {
     EXPECT_EQ(account->windowTitle(), "Account Information");
-    QTest::keyClicks(Find<QLineEdit>(account, "txtServer"), QString::fromStdString(w.Url()));
-    QTest::keyClicks(Find<QLineEdit>(account, "txtUser"), "alice");
-    QTest::keyClicks(Find<QLineEdit>(account, "txtPassword"), "s3cret");
+    QTest::keyClicks(Find<QLineEdit>(account, "serverEdit"), QString::fromStdString(w.Url()));
+    QTest::keyClicks(Find<QLineEdit>(account, "userEdit"), "alice");
+    QTest::keyClicks(Find<QLineEdit>(account, "passwordEdit"), "s3cret");
     SaveScreenshot(*account, "uploader-account");
     AnswerNextModal([&](QWidget* browser) { ChooseFolder(browser, "Courses"); });
-    Click(account, "cmdOK");
+    Click(account, "okButton");
   });
   d.Init();
   ASSERT_TRUE(
@@ -176,14 +176,14 @@ TEST(UploaderDialogs, TheAccountDialogRefusesAPlainRemoteAddress) {
   AccountDialog d(m);
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-  QTest::keyClicks(Find<QLineEdit>(&d, "txtServer"), "http://portal.example");
-  Click(&d, "cmdOK");
+  QTest::keyClicks(Find<QLineEdit>(&d, "serverEdit"), "http://portal.example");
+  Click(&d, "okButton");
   EXPECT_TRUE(d.isVisible());
   ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_THAT(prompter.Questions()[0].text, ::testing::HasSubstr("cannot be used"));
-  Find<QLineEdit>(&d, "txtServer")->clear();
-  QTest::keyClicks(Find<QLineEdit>(&d, "txtServer"), "portal.example");
-  Click(&d, "cmdOK");
+  Find<QLineEdit>(&d, "serverEdit")->clear();
+  QTest::keyClicks(Find<QLineEdit>(&d, "serverEdit"), "portal.example");
+  Click(&d, "okButton");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(m.account.server, "https://portal.example");
 }
@@ -198,29 +198,29 @@ TEST(UploaderDialogs, ManageAccountsEditsAndDeletesThenSaves) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   AnswerNextModal([&](QWidget* manage) {
-    auto* list = Find<QListWidget>(manage, "lstAccounts");
+    auto* list = Find<QListWidget>(manage, "accountList");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text().toStdString(), w.Url());  // sorted: http before https
     SaveScreenshot(*manage, "uploader-manage-accounts");
     // Delete the ":9" account, then edit ":8" by a double click.
     list->setCurrentRow(2);
-    Click(manage, "cmdDelete");
+    Click(manage, "deleteButton");
     ASSERT_EQ(list->count(), 2);
     AnswerNextModal([&](QWidget* account) {
-      auto* user = Find<QLineEdit>(account, "txtUser");
+      auto* user = Find<QLineEdit>(account, "userEdit");
       user->clear();
       QTest::keyClicks(user, "anna");
-      Click(account, "cmdOK");
+      Click(account, "okButton");
     });
     const QPoint second = list->visualItemRect(list->item(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
-    Click(manage, "cmdOK");
+    Click(manage, "okButton");
   });
-  QTest::mouseClick(Find<QLabel>(&d, "lblManageAccounts"), Qt::LeftButton);
+  QTest::mouseClick(Find<QLabel>(&d, "manageAccountsLink"), Qt::LeftButton);
   EXPECT_EQ(w.accounts.Load(ServerKind::Portal),
             (AccountList{{"https://127.0.0.1:8", "anna", "2"}, {w.Url(), "alice", "s3cret"}}));
-  EXPECT_EQ(Find<QComboBox>(&d, "cmbServer")->count(), 2);
+  EXPECT_EQ(Find<QComboBox>(&d, "serverBox")->count(), 2);
   d.reject();
 }
 
@@ -235,12 +235,12 @@ TEST(UploaderDialogs, AnUnknownServerShowsTheWarningBesideTheServerList) {
   d.Init();
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-  auto* warning = Find<QLabel>(&d, "icoWarning");
+  auto* warning = Find<QLabel>(&d, "warningIcon");
   EXPECT_TRUE(warning->isVisible());
-  EXPECT_TRUE(Find<QPushButton>(&d, "cmdOK")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(&d, "okButton")->isEnabled());
   // The sign sits between the server list and the buttons, covering neither.
-  EXPECT_FALSE(warning->geometry().intersects(Find<QComboBox>(&d, "cmbServer")->geometry()));
-  EXPECT_FALSE(warning->geometry().intersects(Find<QPushButton>(&d, "cmdOK")->geometry()));
+  EXPECT_FALSE(warning->geometry().intersects(Find<QComboBox>(&d, "serverBox")->geometry()));
+  EXPECT_FALSE(warning->geometry().intersects(Find<QPushButton>(&d, "okButton")->geometry()));
   SaveScreenshot(d, "uploader-unknown-server");
   d.reject();
 }
@@ -257,11 +257,11 @@ TEST(UploaderDialogs, OnlineServerShowsItsCustomers) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   // One account: no server row; two customers: the Publish To row.
-  EXPECT_FALSE(Find<QComboBox>(&d, "cmbServer")->isVisible());
-  auto* publishTo = Find<QComboBox>(&d, "cmbPublishTo");
+  EXPECT_FALSE(Find<QComboBox>(&d, "serverBox")->isVisible());
+  auto* publishTo = Find<QComboBox>(&d, "publishToBox");
   EXPECT_TRUE(publishTo->isVisible());
   EXPECT_EQ(publishTo->count(), 2);
-  EXPECT_TRUE(Find<QLineEdit>(&d, "txtPassword")->hasFocus());
+  EXPECT_TRUE(Find<QLineEdit>(&d, "passwordEdit")->hasFocus());
   SaveScreenshot(d, "uploader-online");
   d.reject();
   EXPECT_EQ(d.result(), QDialog::Rejected);

@@ -55,7 +55,7 @@ TEST(UploaderModel, PortalRoadUploadsAndOpensTheDocumentThroughItsToken) {
   EXPECT_EQ(m->State().password, "s3cret");
   EXPECT_TRUE(m->State().serverRowVisible);
   EXPECT_FALSE(m->State().warningVisible);
-  EXPECT_EQ(focus.back(), "cmdOK");
+  EXPECT_EQ(focus.back(), "okButton");
 
   m->Ok();
   EXPECT_EQ(m->phase(), Phase::Uploading);

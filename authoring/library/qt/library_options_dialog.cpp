@@ -294,7 +294,7 @@ QWidget* LibraryOptionsDialog::BuildPresentersPage() {
 
 QWidget* LibraryOptionsDialog::BuildPlaylistsPage() {
   playlistsPage_ =
-      new narration::PlaylistsPage(model_.Playlists(), model_.Svc().Prompter(), nullptr);
+      new narration::playlists::PlaylistsPage(model_.Playlists(), model_.Svc().Prompter(), nullptr);
   tracks_ = playlistsPage_->List();
   return playlistsPage_;
 }

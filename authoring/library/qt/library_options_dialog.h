@@ -38,7 +38,7 @@ class LibraryOptionsDialog : public QDialog {
   QTableView* PresenterGrid() const { return presenterGrid_; }
   PreviewBox* LogoPreview() const { return logoPreview_; }
   PreviewBox* PresenterPreview() const { return presenterPreview_; }
-  narration::PlaylistsPage* PlaylistsPage() const { return playlistsPage_; }
+  narration::playlists::PlaylistsPage* PlaylistsPage() const { return playlistsPage_; }
   // An opener's page and row (the Publish dialog's presenter and logo "...").
   void OpenOn(Page page, const std::string& preselect);
   // Everything shown again from the model.
@@ -79,7 +79,7 @@ class LibraryOptionsDialog : public QDialog {
   QLabel* lblEmail_ = nullptr;
   QLabel* lblBio_ = nullptr;
   QComboBox* tracks_ = nullptr;
-  narration::PlaylistsPage* playlistsPage_ = nullptr;
+  narration::playlists::PlaylistsPage* playlistsPage_ = nullptr;
   std::array<QRadioButton*, 3> delivery_{};
   QRadioButton* lossless_ = nullptr;
   QRadioButton* lossy_ = nullptr;

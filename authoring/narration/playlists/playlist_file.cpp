@@ -8,7 +8,7 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool IsStorableTrackName(std::string_view name) {
   return plx::IsSafeFileName(name) && name.find_first_of("<>") == std::string_view::npos;
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -18,7 +18,7 @@
 #include "platform/base/result.h"
 #include "platform/settings/settings.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace fs = std::filesystem;
 
@@ -80,4 +80,4 @@ fs::path CompanionOf(const fs::path& track);
 // "<" or ">" (values are not escaped, so these would add or break elements).
 bool IsStorableTrackName(std::string_view name);
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

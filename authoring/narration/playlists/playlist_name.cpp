@@ -4,7 +4,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace {
 
@@ -22,11 +22,11 @@ bool IsUsablePlaylistName(std::string_view name) {
 }
 
 bool PlaylistNameModel::Ok() {
-  if (plx::Trim(text).empty()) {
+  if (plx::Trim(text_).empty()) {
     Warn(prompter_, "Cannot be blank.");
     return false;
   }
-  if (!IsUsablePlaylistName(text)) {
+  if (!IsUsablePlaylistName(text_)) {
     Warn(prompter_, "Invalid filename!");
     return false;
   }
@@ -34,4 +34,4 @@ bool PlaylistNameModel::Ok() {
   return true;
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

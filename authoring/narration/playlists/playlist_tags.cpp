@@ -10,7 +10,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::vector<int> DropPlaylistFromDeck(ppt::Presentation& deck, std::string_view 
   }
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -11,7 +11,7 @@
 
 #include "platform/ppt/ppt.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 // Slides and the presentation's list naming oldName (any letter case) name
 // newName instead. Nothing changes in a deck that does not name it.
@@ -23,4 +23,4 @@ void RenamePlaylistInDeck(ppt::Presentation& deck, std::string_view oldName,
 // lost their playlist, in order (empty when none named it).
 std::vector<int> DropPlaylistFromDeck(ppt::Presentation& deck, std::string_view name);
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

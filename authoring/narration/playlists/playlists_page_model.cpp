@@ -12,7 +12,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace {
 
@@ -52,12 +52,10 @@ plx::Status CopyOver(const fs::path& source, const fs::path& target) {
 
 PlaylistsPageModel::PlaylistsPageModel(PlaylistsServices services, fs::path library)
     : s_(std::move(services)), library_(std::move(library)) {
-  if (!s_.settings) s_.settings = &plx::DefaultSettings();
-  if (!s_.prompter) s_.prompter = &plx::DefaultPrompter();
   if (!s_.audio) {
     tsy::AudioTools tools;
-    tools.settings = s_.settings;
-    tools.prompter = s_.prompter;
+    tools.settings = &s_.Settings();
+    tools.prompter = &s_.Prompter();
     ownAudio_ = std::make_unique<ToolTrackAudio>(tools);
     s_.audio = ownAudio_.get();
   }
@@ -67,7 +65,7 @@ void PlaylistsPageModel::Tell(const std::string& text, plx::MessageIcon icon) {
   plx::MessageBoxRequest r;
   r.text = text;
   r.icon = icon;
-  s_.prompter->MessageBox(r);
+  s_.Prompter().MessageBox(r);
 }
 
 bool PlaylistsPageModel::Ask(const std::string& text) {
@@ -75,7 +73,7 @@ bool PlaylistsPageModel::Ask(const std::string& text) {
   r.text = text;
   r.buttons = plx::MessageButtons::YesNo;
   r.icon = plx::MessageIcon::Question;
-  return s_.prompter->MessageBox(r).button == plx::MessageResult::Yes;
+  return s_.Prompter().MessageBox(r).button == plx::MessageResult::Yes;
 }
 
 std::optional<std::string> PlaylistsPageModel::AskName(const std::string& preset) {
@@ -85,11 +83,11 @@ std::optional<std::string> PlaylistsPageModel::AskName(const std::string& preset
   r.prompt = "Enter the name of the playlist";
   r.caption = "Playlist name";
   r.defaultText = preset;
-  std::optional<std::string> typed = s_.prompter->InputBox(r);
+  std::optional<std::string> typed = s_.Prompter().InputBox(r);
   if (!typed) return std::nullopt;
-  PlaylistNameModel form(*s_.prompter, *typed);
+  PlaylistNameModel form(s_.Prompter(), *typed);
   if (!form.Ok()) return std::nullopt;
-  return form.text;
+  return form.Text();
 }
 
 fs::path PlaylistsPageModel::Folder() const { return library_ / ShownName(); }
@@ -201,7 +199,7 @@ bool PlaylistsPageModel::SavePlaylist(std::string_view name) {
   PlaylistContent content;
   content.loop = loop_;
   content.volume = volume_;
-  SetQualityFromSettings(content, *s_.settings);
+  SetQualityFromSettings(content, s_.Settings());
   for (const TrackRow& r : rows_)
     if (!r.reference.empty()) content.filenames.push_back(TrackFileName(r.reference));
   const plx::Status written =
@@ -271,7 +269,7 @@ void PlaylistsPageModel::Rename() {
     return;
   }
   names_[static_cast<std::size_t>(current_)] = *name;
-  focus_ = "cmbTracks";
+  focus_ = "playlistBox";
   // The open deck's slides play it under its new name.
   if (ppt::Presentation* deck = Deck()) RenamePlaylistInDeck(*deck, old, *name);
 }
@@ -307,7 +305,7 @@ void PlaylistsPageModel::Delete() {
     return;
   }
   EnableAll(false);
-  focus_ = "cmdNew";
+  focus_ = "newButton";
   ClearTracks();
   loading_ = false;
 }
@@ -401,7 +399,7 @@ void PlaylistsPageModel::ValidateVolume() {
 void PlaylistsPageModel::WriteReencodeMarks() {
   if (!enabled_.list) return;
   for (const std::string& name : names_)
-    s_.settings->SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "1");
+    s_.Settings().SaveSetting(plx::names::kApp, plx::names::section::kPlaylists, name, "1");
 }
 
 void PlaylistsPageModel::ShowImporting(bool on) {
@@ -431,9 +429,39 @@ void PlaylistsPageModel::MakeCompanion(const fs::path& target, bool several,
   if (!made) importFailures_.push_back(target.filename().string() + ": " + made.Reason());
 }
 
+bool PlaylistsPageModel::AddTrack(const fs::path& source, bool several, const std::string& lame) {
+  const std::string name = source.filename().string();
+  // Names are stored unescaped: "<", ">" or a line break would break the file.
+  if (!IsStorableTrackName(name)) {
+    refused_.push_back(name);
+    return true;
+  }
+  const fs::path target = Folder() / name;
+  std::error_code ec;
+  bool replaced = false;
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    // No ends a single file's command; with several files the next one follows.
+    if (!Ask(std::string(kOverwrite))) return several;
+    replaced = true;
+  }
+  plx::Trace("Playlist add audio: from " + source.string());
+  plx::Trace("Playlist add audio:  to " + target.string());
+  // A file chosen from the playlist's own folder is its own target: nothing to copy.
+  const bool self = fs::equivalent(source, target, ec);
+  if (!self) {
+    if (const plx::Status copied = CopyOver(source, target); !copied) {
+      importFailures_.push_back(name + ": " + copied.Reason());
+      return true;
+    }
+  }
+  MakeCompanion(target, several, lame);
+  if (!replaced) AppendRow({name, source.string()});
+  return true;
+}
+
 void PlaylistsPageModel::Add() {
   if (current_ < 0 || !enabled_.add) return;
-  plx::SettingsStore& settings = *s_.settings;
+  plx::SettingsStore& settings = s_.Settings();
   const std::string lame = tsy::GetLameSettings(
       static_cast<int>(plx::Val(Option(settings, plx::names::key::kDeliveryType, "1"))) - 1,
       static_cast<int>(plx::Val(Option(settings, plx::names::key::kBitRate, "1"))));
@@ -445,7 +473,7 @@ void PlaylistsPageModel::Add() {
       settings.FindSetting(plx::names::kApp, plx::names::section::kOptions, "TrackImportFolder");
   std::error_code ec;
   request.initialFolder = start ? fs::path(*start) : fs::current_path(ec);
-  const std::vector<fs::path> chosen = s_.prompter->OpenFile(request);
+  const std::vector<fs::path> chosen = s_.Prompter().OpenFile(request);
   if (chosen.empty()) {
     SavePlaylist(ShownName());
     return;
@@ -455,36 +483,9 @@ void PlaylistsPageModel::Add() {
   const bool several = chosen.size() > 1;
   settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions, "TrackImportFolder",
                        chosen.front().parent_path().string() + (several ? "" : "/"));
-  std::vector<std::string> refused;
-  for (const fs::path& source : chosen) {
-    const std::string name = source.filename().string();
-    // Names are stored unescaped: "<", ">" or a line break would break the file.
-    if (!IsStorableTrackName(name)) {
-      refused.push_back(name);
-      continue;
-    }
-    const fs::path target = Folder() / name;
-    bool replaced = false;
-    if (fs::exists(fs::symlink_status(target, ec))) {
-      if (!Ask(std::string(kOverwrite))) {
-        if (several) continue;
-        break;
-      }
-      replaced = true;
-    }
-    plx::Trace("Playlist add audio: from " + source.string());
-    plx::Trace("Playlist add audio:  to " + target.string());
-    // A file chosen from the playlist's own folder is its own target: nothing to copy.
-    const bool self = fs::equivalent(source, target, ec);
-    if (!self) {
-      if (const plx::Status copied = CopyOver(source, target); !copied) {
-        importFailures_.push_back(name + ": " + copied.Reason());
-        continue;
-      }
-    }
-    MakeCompanion(target, several, lame);
-    if (!replaced) AppendRow({name, source.string()});
-  }
+  refused_.clear();
+  for (const fs::path& source : chosen)
+    if (!AddTrack(source, several, lame)) break;
   ShowImporting(false);
   SavePlaylist(ShownName());
   std::string text;
@@ -492,12 +493,12 @@ void PlaylistsPageModel::Add() {
     text = "These tracks were not imported completely:";
     for (const std::string& f : importFailures_) text += "\n" + f;
   }
-  if (!refused.empty()) {
+  if (!refused_.empty()) {
     if (!text.empty()) text += "\n\n";
     text += "These files were not added; a track's name cannot hold \"<\", \">\" or a line break:";
-    for (const std::string& f : refused) text += "\n" + f;
+    for (const std::string& f : refused_) text += "\n" + f;
   }
   if (!text.empty()) Tell(text);
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -14,14 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "authoring/narration/playlists/playlist_file.h"
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/track_audio.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 struct TrackRow {
   std::string shown;      // the file name shown to the author
@@ -31,9 +33,7 @@ struct TrackRow {
 
 enum class MoveMode { kBottom = 0, kDown = 1, kTop = 2, kUp = 3 };
 
-struct PlaylistsServices {
-  plx::SettingsStore* settings = nullptr;
-  plx::Prompter* prompter = nullptr;
+struct PlaylistsServices : authoring::DialogServices {
   TrackAudio* audio = nullptr;  // nullptr: the outside programs
   NamePrompt askName;           // empty: the prompter's input box
   // The frame "Importing playlist audio. Please wait..." shown (true) or
@@ -71,7 +71,12 @@ class PlaylistsPageModel {
   void Move(MoveMode mode);
   void Add();  // "Add...": track import
   void ClickLoop(bool ticked);
-  // The volume box: Change (each edit, and text set by code), Validate (left).
+  // The volume box: at most three characters typed; Change (each edit, and
+  // text set by code), Validate (left). TypeVolume is the author's typing:
+  // the box's limit, then Change.
+  static constexpr plx::ui::TextRule kVolume{"volumeEdit", "Volume level relative to narration:",
+                                             3};
+  void TypeVolume(std::string_view typed) { ChangeVolume(kVolume.Apply(typed)); }
   void ChangeVolume(std::string_view text);
   void ValidateVolume();
 
@@ -101,7 +106,8 @@ class PlaylistsPageModel {
          down = true, bottom = true;
   };
   const Enabled& Commands() const { return enabled_; }
-  // Where the focus goes after a command: "cmbTracks", "cmdNew" or "".
+  // Where the focus goes after a command: "playlistBox" (the playlist list),
+  // "newButton" or "".
   const std::string& Focus() const { return focus_; }
 
  private:
@@ -116,7 +122,10 @@ class PlaylistsPageModel {
   bool NewNameAccepted(const std::string& name);
   std::pair<int, int> Block() const;
   bool RemoveTrackFile(const std::string& name, const std::vector<bool>& removed);
-  void AddTrack(const fs::path& source, bool several);
+  // One chosen file of Add: copied into the playlist's folder, its companion
+  // made, its row added. False when the command ends here (the author kept
+  // the one file's older namesake).
+  bool AddTrack(const fs::path& source, bool several, const std::string& lame);
   void MakeCompanion(const fs::path& target, bool several, const std::string& lame);
   void ShowImporting(bool on);
   void AppendRow(const TrackRow& row);
@@ -133,7 +142,8 @@ class PlaylistsPageModel {
   Enabled enabled_;
   std::string focus_;
   std::vector<std::string> importFailures_;
+  std::vector<std::string> refused_;  // names a track cannot have
   std::unique_ptr<TrackAudio> ownAudio_;
 };
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -1,7 +1,7 @@
 #include "authoring/narration/playlists/track_audio.h"
 
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace fs = std::filesystem;
 
@@ -15,4 +15,4 @@ plx::Status ToolTrackAudio::Encode(const fs::path& wav, std::string_view argumen
   return {};
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

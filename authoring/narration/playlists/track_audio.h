@@ -12,7 +12,7 @@
 #include "engine/export/audio/encoder.h"
 #include "platform/base/result.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 class TrackAudio {
  public:
@@ -36,4 +36,4 @@ class ToolTrackAudio : public TrackAudio {
   tsy::AudioTools tools_;
 };
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -11,13 +11,15 @@
 
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/narration/encode_audio_class.h"
+#include "platform/ui/qt/strings.h"
 #include "platform/base/trace.h"
 
-namespace narration {
+namespace authoring::narration {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using plx::qt::Q;
+using plx::qt::S;
 
 const QColor kGrey(233, 233, 233);
 
@@ -32,8 +34,8 @@ void PaintGrey(QWidget* w) {
   w->setAutoFillBackground(true);
 }
 
-QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, const char* text) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
   PaintGrey(b);
@@ -66,39 +68,39 @@ void WidgetProgress::OnText(std::string_view label, std::string_view text) {
 
 ImportOrderDialog::ImportOrderDialog(const OrderRequest& request, QWidget* owner)
     : QDialog(owner), list_(new QListView(this)) {
-  setObjectName("frmImportAudioOrder");
-  setWindowTitle(Q(request.caption));
+  setObjectName("importOrderDialog");
+  setWindowTitle(tr(request.caption.c_str()));
   setFont(QFont("Tahoma", 8));
   PaintGrey(this);
   model_.SetStartNumber(request.startNumber);
   for (const std::string& line : request.lines) model_.AddLine(line);
 
   auto* label = new QLabel(
-      "This list determines the sequence in which the narrations are associated to the slides "
-      "starting from the selected slide.",
+      tr("This list determines the sequence in which the narrations are associated to the slides "
+         "starting from the selected slide."),
       this);
-  label->setObjectName("Label");
+  label->setObjectName("noteLabel");
   label->setWordWrap(true);
-  list_->setObjectName("lstOrder");
+  list_->setObjectName("orderList");
   list_->setModel(&lines_);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   auto* moves = new QVBoxLayout;
-  QPushButton* up = AddButton(this, moves, "cmdUp", "&Up");
-  QPushButton* down = AddButton(this, moves, "cmdDown", "&Down");
-  QPushButton* top = AddButton(this, moves, "cmdTop", "&Top");
-  QPushButton* bottom = AddButton(this, moves, "cmdBottom", "&Bottom");
-  QPushButton* invert = AddButton(this, moves, "cmdInvert", "&Invert");
-  QPushButton* remove = AddButton(this, moves, "cmdRemove", "Remove");
+  QPushButton* up = AddButton(this, moves, "upButton", tr("&Up"));
+  QPushButton* down = AddButton(this, moves, "downButton", tr("&Down"));
+  QPushButton* top = AddButton(this, moves, "topButton", tr("&Top"));
+  QPushButton* bottom = AddButton(this, moves, "bottomButton", tr("&Bottom"));
+  QPushButton* invert = AddButton(this, moves, "invertButton", tr("&Invert"));
+  QPushButton* remove = AddButton(this, moves, "removeButton", tr("Remove"));
   moves->addStretch();
   auto* middle = new QHBoxLayout;
   middle->addWidget(list_, 1);
   middle->addLayout(moves);
   auto* end = new QHBoxLayout;
   end->addStretch();
-  QPushButton* ok = AddButton(this, end, "cmdOK", "OK");
-  QPushButton* cancel = AddButton(this, end, "cmdCancel", "Cancel");
+  QPushButton* ok = AddButton(this, end, "okButton", tr("OK"));
+  QPushButton* cancel = AddButton(this, end, "cancelButton", tr("Cancel"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addLayout(middle, 1);
@@ -111,14 +113,8 @@ ImportOrderDialog::ImportOrderDialog(const OrderRequest& request, QWidget* owner
   connect(bottom, &QPushButton::clicked, this, [this] { Act(&ImportOrderModel::Bottom); });
   connect(invert, &QPushButton::clicked, this, [this] { Act(&ImportOrderModel::Invert); });
   connect(remove, &QPushButton::clicked, this, [this] { Act(&ImportOrderModel::Remove); });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    model_.chkOK = true;
-    accept();
-  });
-  connect(cancel, &QPushButton::clicked, this, [this] {
-    model_.chkOK = false;
-    reject();
-  });
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   Show();
 }
 
@@ -202,8 +198,17 @@ QVariant SlideRowsModel::data(const QModelIndex& index, int role) const {
 
 QVariant SlideRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* kHeaders[] = {"No", "Title", "Audio to be imported", "Audio to be imported"};
-  return section >= 0 && section < 4 ? QString(kHeaders[section]) : QVariant();
+  switch (section) {
+    case 0:
+      return tr("No");
+    case 1:
+      return tr("Title");
+    case 2:
+    case 3:
+      return tr("Audio to be imported");
+    default:
+      return {};
+  }
 }
 
 void SlideRowsModel::Reload() {
@@ -218,22 +223,22 @@ ImportAudioDialog::ImportAudioDialog(ImportAudioModel& model, QWidget* owner)
       model_(model),
       banner_(new authoring::WizardBanner(authoring::WizardBanner::Size::kLarge, this)),
       grid_(new QTableView(this)),
-      status_(new QGroupBox("Status", this)) {
-  setObjectName("frmImportAudio");
-  setWindowTitle("Import Audio");
+      status_(new QGroupBox(tr("Status"), this)) {
+  setObjectName("importAudioDialog");
+  setWindowTitle(tr("Import Audio"));
   setFont(QFont("Tahoma", 8));
   PaintGrey(this);
-  banner_->SetVariable("vTitle", "Import Audio");
+  banner_->SetVariable("vTitle", S(tr("Import Audio")));
   banner_->SetVariable(
       "vInstructions",
-      "Double-click a slide to import audio for the slide.  You can import .WAV or "
-      ".MP3 files.");
+      S(tr("Double-click a slide to import audio for the slide.  You can import .WAV or "
+           ".MP3 files.")));
   banner_->SetVariable("hideSteps", "1");
 
-  auto* label = new QLabel("Double click to import audio for that slide:", this);
-  label->setObjectName("Label1");
+  auto* label = new QLabel(tr("Double click to import audio for that slide:"), this);
+  label->setObjectName("slidesLabel");
   rows_ = new SlideRowsModel(model_, font(), this);
-  grid_->setObjectName("FlexG");
+  grid_->setObjectName("slideGrid");
   grid_->setModel(rows_);
   grid_->verticalHeader()->hide();
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -245,26 +250,26 @@ ImportAudioDialog::ImportAudioDialog(ImportAudioModel& model, QWidget* owner)
   grid_->setColumnWidth(3, Pixels(10000));
   grid_->horizontalHeader()->setStretchLastSection(true);
 
-  auto* lblStatus = new QLabel(status_);
-  lblStatus->setObjectName("lblStatus");
-  auto* prgImport = new QProgressBar(status_);
-  prgImport->setObjectName("prgImport");
-  prgImport->setTextVisible(false);
-  auto* picFrame = new QVBoxLayout(status_);
-  picFrame->addWidget(lblStatus);
-  picFrame->addWidget(prgImport);
-  status_->setObjectName("FrameStatus");
+  auto* statusLabel = new QLabel(status_);
+  statusLabel->setObjectName("statusLabel");
+  auto* progressBar = new QProgressBar(status_);
+  progressBar->setObjectName("importProgressBar");
+  progressBar->setTextVisible(false);
+  auto* statusLayout = new QVBoxLayout(status_);
+  statusLayout->addWidget(statusLabel);
+  statusLayout->addWidget(progressBar);
+  status_->setObjectName("statusFrame");
   PaintGrey(status_);
   status_->hide();
-  progress_.AddLabel("lblStatus", lblStatus);
-  progress_.AddBar("prgImport", prgImport);
+  progress_.AddLabel("statusLabel", statusLabel);
+  progress_.AddBar("importProgressBar", progressBar);
 
   auto* buttons = new QHBoxLayout;
-  QPushButton* browse = AddButton(this, buttons, "cmdBrowse", "Browse...");
-  QPushButton* remove = AddButton(this, buttons, "cmdRemove", "Remove");
+  QPushButton* browse = AddButton(this, buttons, "browseButton", tr("Browse..."));
+  QPushButton* remove = AddButton(this, buttons, "removeButton", tr("Remove"));
   buttons->addStretch();
-  QPushButton* done = AddButton(this, buttons, "cmdOK", "Done");
-  QPushButton* cancel = AddButton(this, buttons, "cmdCancel", "Cancel");
+  QPushButton* done = AddButton(this, buttons, "doneButton", tr("Done"));
+  QPushButton* cancel = AddButton(this, buttons, "cancelButton", tr("Cancel"));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(banner_, 0, Qt::AlignHCenter);
@@ -352,15 +357,15 @@ EncodeAudioDialog::EncodeAudioDialog(authoring::Host& host, QWidget* owner)
       host_(host),
       status_(new QLabel(QString(53, '='), this)),
       bar_(new QProgressBar(this)),
-      close_(new QPushButton("Close", this)) {
-  setObjectName("frmEncodeAudio");
-  setWindowTitle("Please wait...");
+      close_(new QPushButton(tr("Close"), this)) {
+  setObjectName("encodeAudioDialog");
+  setWindowTitle(tr("Please wait..."));
   setFont(QFont("Tahoma", 8));
-  status_->setObjectName("lblStatus");
+  status_->setObjectName("statusLabel");
   status_->setWordWrap(true);
-  bar_->setObjectName("progressEncode");
+  bar_->setObjectName("progressBar");
   bar_->setTextVisible(false);
-  close_->setObjectName("cmdClose");
+  close_->setObjectName("closeButton");
   close_->setEnabled(false);
   connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
@@ -371,9 +376,9 @@ EncodeAudioDialog::EncodeAudioDialog(authoring::Host& host, QWidget* owner)
   buttons->addWidget(close_);
   layout->addLayout(buttons);
   setFixedWidth(380);
-  progress_.AddLabel("lblStatus", status_);
-  progress_.AddBar("progressEncode", bar_);
-  progress_.SetText("lblStatus", "Initializing...");
+  progress_.AddLabel("statusLabel", status_);
+  progress_.AddBar("progressBar", bar_);
+  progress_.SetText("statusLabel", S(tr("Initializing...")));
 }
 
 void EncodeAudioDialog::showEvent(QShowEvent* event) {
@@ -399,7 +404,7 @@ void EncodeAudioDialog::Run() {
   running_ = false;
   finished_ = true;
   // The result stays in view until the author has read it.
-  setWindowTitle(host_.gEncodeMode ? "Encode Narration" : "Decode Narration");
+  setWindowTitle(host_.gEncodeMode ? tr("Encode Narration") : tr("Decode Narration"));
   close_->setEnabled(true);
   close_->setDefault(true);
   close_->setFocus();
@@ -412,9 +417,10 @@ void RegisterNarrationDialogs(authoring::Host& host) {
     plx::Trace("Audio Import Flash Header:" + h.gHeader);
     EngineConversions conversions;
     ImportAudioServices s;
-    s.app = h.gPPTApp.get();
+    s.app = h.gPPTApp;
     s.settings = &h.Settings();
     s.prompter = &h.Prompter();
+    s.library = h.library;
     s.conversions = &conversions;
     s.narrationFolder = h.gNarrationPath;
     ImportAudioModel model(s);
@@ -431,4 +437,4 @@ void RegisterNarrationDialogs(authoring::Host& host) {
   });
 }
 
-}  // namespace narration
+}  // namespace authoring::narration

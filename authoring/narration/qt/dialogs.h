@@ -23,7 +23,7 @@
 #include "authoring/narration/import_order_model.h"
 #include "platform/ui/progress.h"
 
-namespace narration {
+namespace authoring::narration {
 
 // Labels and bars of a dialog as a progress sink, by their names; DoEvents
 // lets the window repaint.
@@ -42,9 +42,9 @@ class WidgetProgress : public plx::BasicProgress {
   std::map<std::string, QProgressBar*, std::less<>> bars_;
 };
 
-// frmImportAudioOrder: the lines in a list with extended selection and the
-// move buttons. The result is exec()'s: Accepted is OK; Cancel and the close
-// box reject.
+// The order dialog ("Confirm narration import order"): the lines in a list
+// with extended selection and the move buttons. The result is exec()'s:
+// Accepted is OK; Cancel and the close box reject.
 class ImportOrderDialog : public QDialog {
   Q_OBJECT
  public:
@@ -88,7 +88,7 @@ class SlideRowsModel : public QAbstractTableModel {
   QFont font_;
 };
 
-// frmImportAudio over an opened ImportAudioModel.
+// The import dialog ("Import Audio") over an opened ImportAudioModel.
 class ImportAudioDialog : public QDialog {
   Q_OBJECT
  public:
@@ -115,8 +115,8 @@ class ImportAudioDialog : public QDialog {
   bool busy_ = false;
 };
 
-// frmEncodeAudio: runs on its first showing; at the end it shows the run's
-// result and stays open until the author closes it.
+// The encode and decode run's dialog: runs on its first showing; at the end
+// it shows the run's result and stays open until the author closes it.
 class EncodeAudioDialog : public QDialog {
   Q_OBJECT
  public:
@@ -145,7 +145,8 @@ class EncodeAudioDialog : public QDialog {
   bool finished_ = false;
 };
 
-// Registers frmImportAudio and frmEncodeAudio with the host.
+// Registers the import and encode dialogs with the host (dialog::kAudioImport,
+// dialog::kEncodeAudio).
 void RegisterNarrationDialogs(authoring::Host& host);
 
-}  // namespace narration
+}  // namespace authoring::narration

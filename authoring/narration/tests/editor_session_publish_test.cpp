@@ -16,10 +16,10 @@
 #include "platform/base/textfile.h"
 #include "tests/swf/swf_reader.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 using ::testing::ElementsAre;
 
 plx::ProcessResult Publish(const fs::path& root, const fs::path& deck) {
@@ -142,4 +142,4 @@ TEST(EditorSessionPublish, ThePublishedPresentationFollowsWhatTheEditorSaved) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

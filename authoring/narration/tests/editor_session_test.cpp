@@ -18,10 +18,10 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -351,4 +351,4 @@ TEST(EditorSession, ATrackThatCannotBeEncodedLeavesNoStaleMp3) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

@@ -8,16 +8,16 @@
 #include "authoring/narration/tests/narration_world.h"
 #include "authoring/type_library.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 
 struct RunWorld : World {
   explicit RunWorld(int slides) : World(slides) {}
   EncodeRunServices Services() {
     EncodeRunServices s;
-    s.app = app.get();
+    s.app = app;
     s.settings = &settings;
     s.prompter = &prompter;
     s.conversions = &conversions;
@@ -40,11 +40,11 @@ TEST(EncodeRun, EncodeRemakesEveryMp3FromItsWav) {
   EXPECT_EQ(w.conversions.Mp3SampleRate(w.Track(1, ".mp3")), 22050);
   EXPECT_TRUE(fs::exists(w.narration / ("Track" + std::to_string(w.Id(3)) + ".mp3")));
   EXPECT_EQ(w.conversions.calls[0], "encode track" + std::to_string(w.Id(1)) + ".wav 2/4");
-  EXPECT_EQ(progress.Max("progressEncode"), 5);
-  EXPECT_EQ(progress.Value("progressEncode"), 5);
-  EXPECT_EQ(progress.Text("lblStatus"), "Task complete. 2 narration tracks were encoded.");
+  EXPECT_EQ(progress.Max("progressBar"), 5);
+  EXPECT_EQ(progress.Value("progressBar"), 5);
+  EXPECT_EQ(progress.Text("statusLabel"), "Task complete. 2 narration tracks were encoded.");
   const auto events = progress.Events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "lblStatus: Encoding audio for slide 3..."),
+  EXPECT_NE(std::find(events.begin(), events.end(), "statusLabel: Encoding audio for slide 3..."),
             events.end());
   EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << "encoding marks nothing";
 }
@@ -63,7 +63,7 @@ TEST(EncodeRun, DecodeMakesMissingWavsAndMarksThePresentationOnce) {
   EXPECT_TRUE(r.marked);
   auto saved = w.Reloaded();
   EXPECT_EQ(ppt::GetTag(*saved, "TSY_AUDIO_DECODED"), "1");
-  EXPECT_EQ(progress.Text("lblStatus"), "Task complete. 1 narration track was decoded.");
+  EXPECT_EQ(progress.Text("statusLabel"), "Task complete. 1 narration track was decoded.");
 }
 
 // The run's result in words, nothing to do included.
@@ -89,7 +89,7 @@ TEST(EncodeRun, TheSummarySaysWhatWasConverted) {
   RunWorld w(2);
   plx::RecordingProgress progress;
   RunEncode(true, w.Services(), progress);
-  EXPECT_EQ(progress.Text("lblStatus"),
+  EXPECT_EQ(progress.Text("statusLabel"),
             "Task complete. No slide has a WAV narration track to encode.");
 }
 
@@ -118,7 +118,7 @@ TEST(EncodeRun, AFailedDecodeIsNamedAndThePresentationIsNotMarked) {
     EXPECT_FALSE(r.marked) << c.what;
     EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << c.what;
     EXPECT_FALSE(fs::exists(w.Track(1, ".wav"))) << c.what;
-    EXPECT_NE(progress.Text("lblStatus"), "Task complete.") << c.what;
+    EXPECT_NE(progress.Text("statusLabel"), "Task complete.") << c.what;
     const std::string told = w.prompter.Questions().back().text;
     EXPECT_EQ(told.find("The narration of these slides was not decoded:\nSlide 1: "), 0u) << told;
     EXPECT_NE(told.find(c.reasonHas), std::string::npos) << told;
@@ -131,7 +131,7 @@ TEST(EncodeRun, DecodeWithoutSlidesWritesNoMark) {
   const EncodeRunResult r = RunEncode(false, w.Services(), progress);
   EXPECT_FALSE(r.marked);
   EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "");
-  EXPECT_EQ(progress.Max("progressEncode"), 2);
+  EXPECT_EQ(progress.Max("progressBar"), 2);
 }
 
 // etype alone decides: the decode method encodes with true, the encode
@@ -221,4 +221,4 @@ TEST(EncodeAudioClass, PromptToEncodeDecodesThenEncodesAndSaves) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

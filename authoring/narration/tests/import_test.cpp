@@ -13,10 +13,10 @@
 #include "engine/support/narration_tracks.h"
 #include "engine/support/slide_timing.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 using plx::MessageResult;
 using plx::PromptAnswer;
 
@@ -40,7 +40,7 @@ struct ImportWorld : World {
   explicit ImportWorld(int slides) : World(slides) {}
   ImportAudioModel Model() {
     ImportAudioServices s;
-    s.app = app.get();
+    s.app = app;
     s.settings = &settings;
     s.prompter = &prompter;
     s.conversions = &conversions;
@@ -209,9 +209,9 @@ TEST(ImportAudio, DoneImportsMp3AndWavAndTagsWhatIsInPlace) {
   plx::RecordingProgress progress;
   EXPECT_TRUE(m.Done(progress));
   EXPECT_TRUE(m.Failures().empty());
-  EXPECT_EQ(progress.Text("lblStatus"), "Processing imported audio. Please wait...");
-  EXPECT_EQ(progress.Max("prgImport"), 6);
-  EXPECT_EQ(progress.Value("prgImport"), 6);
+  EXPECT_EQ(progress.Text("statusLabel"), "Processing imported audio. Please wait...");
+  EXPECT_EQ(progress.Max("importProgressBar"), 6);
+  EXPECT_EQ(progress.Value("importProgressBar"), 6);
   EXPECT_EQ(*plx::ReadFileBytes(w.Track(1, ".wav")), *plx::ReadFileBytes(wav));
   EXPECT_EQ(*plx::ReadFileBytes(w.Track(2, ".mp3")), *plx::ReadFileBytes(mp3));
   EXPECT_TRUE(fs::exists(w.Track(1, ".mp3")));
@@ -311,7 +311,7 @@ TEST(ImportAudio, WithoutANarrationFolderTheAuthorIsToldAndNoTagIsWritten) {
   ImportWorld w(1);
   const fs::path wav = MakeWav(w.sources / "a.wav", 0.3);
   ImportAudioServices s;
-  s.app = w.app.get();
+  s.app = w.app;
   s.settings = &w.settings;
   s.prompter = &w.prompter;
   s.conversions = &w.conversions;
@@ -365,4 +365,4 @@ TEST(ImportAudio, AnUnwritableNarrationFolderIsNamedAndNothingIsTagged) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

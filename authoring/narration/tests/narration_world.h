@@ -21,7 +21,7 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
 
-namespace narration::testing {
+namespace authoring::narration::testing {
 
 namespace fs = std::filesystem;
 
@@ -109,4 +109,4 @@ struct World : authoring::testing::DeckWorld {
   std::vector<std::shared_ptr<ppt::Application>> keep;
 };
 
-}  // namespace narration::testing
+}  // namespace authoring::narration::testing

@@ -3,7 +3,7 @@
 
 #include "authoring/narration/import_order_model.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
 // Lines "Slide n : Lk.wav" from start, the given ones (from 1) selected.
@@ -96,4 +96,4 @@ TEST(ImportOrder, ThePayloadTravelsWholeWithItsColons) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

@@ -6,10 +6,10 @@
 #include "authoring/narration/track_import.h"
 #include "authoring/narration/tracks.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 
 TEST(Tracks, OneSeparatorBetweenFolderAndName) {
   EXPECT_EQ(GetTrackPath("/p/narration", 256, ".mp3"), fs::path("/p/narration/track256.mp3"));
@@ -115,18 +115,21 @@ TEST_F(TrackImportTest, BadInputLeavesTheTracksAsTheyWere) {
     std::string name;
     std::string bytes;  // "" with make: made by the tools
     bool failDecode = false, failEncode = false;
-    const char* reasonHas;
+    const char* reasonHas = "";
   };
   const Case cases[] = {
-      {"text named mp3", "notes.mp3", "just some text, no audio at all", false, false,
-       "no MP3 audio"},
-      {"text named wav", "notes.wav", "just some text, no audio at all", false, false,
-       "no WAV audio"},
-      {"empty mp3", "empty.mp3", "", false, false, "no MP3 audio"},
-      {"empty wav", "empty.wav", "", false, false, "no WAV audio"},
-      {"wav cut after its header", "cut.wav", "*cut", false, false, "no WAV audio"},
-      {"decoder missing", "good.mp3", "*mp3", true, false, "mpg123 was not found"},
-      {"encoder missing", "good.wav", "*wav", false, true, "lame was not found"},
+      {.what = "text named mp3", .name = "notes.mp3", .bytes = "just some text, no audio at all",
+       .reasonHas = "no MP3 audio"},
+      {.what = "text named wav", .name = "notes.wav", .bytes = "just some text, no audio at all",
+       .reasonHas = "no WAV audio"},
+      {.what = "empty mp3", .name = "empty.mp3", .bytes = "", .reasonHas = "no MP3 audio"},
+      {.what = "empty wav", .name = "empty.wav", .bytes = "", .reasonHas = "no WAV audio"},
+      {.what = "wav cut after its header", .name = "cut.wav", .bytes = "*cut",
+       .reasonHas = "no WAV audio"},
+      {.what = "decoder missing", .name = "good.mp3", .bytes = "*mp3", .failDecode = true,
+       .reasonHas = "mpg123 was not found"},
+      {.what = "encoder missing", .name = "good.wav", .bytes = "*wav", .failEncode = true,
+       .reasonHas = "lame was not found"},
   };
   for (const Case& c : cases) {
     const fs::path source = sources_ / c.name;
@@ -173,12 +176,12 @@ TEST_F(TrackImportTest, AnUnwritableFolderIsNamed) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 
 // Playlist tracks of one stem keep companions of their own (twins by the
 // last extension), so neither master is overwritten.
@@ -219,4 +222,4 @@ TEST(PlaylistTrackImport, AnUnknownPresetStillEncodes) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

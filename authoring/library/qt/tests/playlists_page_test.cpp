@@ -17,8 +17,8 @@
 namespace authoring::library::testing {
 namespace {
 
-using narration::PlaylistsPage;
-using narration::testing::Library;
+using narration::playlists::PlaylistsPage;
+using narration::playlists::testing::Library;
 
 using plx::qttest::Child;
 
@@ -45,8 +45,8 @@ TEST(LibraryPlaylistsPage, IsPageTwoOfLibraryAndOptions) {
   EXPECT_TRUE(page->isVisible());
   EXPECT_EQ(page->List()->currentText(), "Calm");
   EXPECT_EQ(page->Grid()->model()->rowCount(), 2);
-  EXPECT_FALSE(Child<QCheckBox>(d, "chkLoop")->isChecked());
-  EXPECT_EQ(Child<QLineEdit>(d, "txtVolLevel")->text(), "40");
+  EXPECT_FALSE(Child<QCheckBox>(d, "loopBox")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(d, "volumeEdit")->text(), "40");
   plx::qttest::SaveScreenshot(d, "library_options_playlists");
   page->List()->setCurrentIndex(1);  // the author picks Drums
   EXPECT_EQ(page->Grid()->model()->rowCount(), 1);

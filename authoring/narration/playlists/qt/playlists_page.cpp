@@ -8,12 +8,14 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/paged_frame.h"
+#include "platform/ui/qt/form_fields.h"
+#include "platform/ui/qt/strings.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using plx::qt::Q;
 
 // The track grid: numbers and bands of FillNos, the file name, the reference
 // (hidden), and the header "Tracks" in bold.
@@ -41,7 +43,7 @@ class TracksTable : public QAbstractTableModel {
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal) return {};
-    if (role == Qt::DisplayRole) return section == 1 ? QString("Tracks") : QString();
+    if (role == Qt::DisplayRole) return section == 1 ? tr("Tracks") : QString();
     if (role == Qt::FontRole) {
       QFont bold;
       bold.setBold(true);
@@ -63,19 +65,19 @@ class TracksTable : public QAbstractTableModel {
 PlaylistNameDialog::PlaylistNameDialog(plx::Prompter& prompter, const std::string& preset,
                                        QWidget* owner)
     : QDialog(owner), model_(prompter, preset) {
-  setObjectName("TrackTitle");
-  setWindowTitle("Playlist name");
+  setObjectName("playlistNameDialog");
+  setWindowTitle(tr("Playlist name"));
   QFont tahoma("Tahoma");
   setFont(tahoma);
-  auto* caption = new QLabel("Enter the name of the playlist", this);
-  caption->setObjectName("lblCaption");
+  auto* caption = new QLabel(tr("Enter the name of the playlist"), this);
+  caption->setObjectName("captionLabel");
   box_ = new QLineEdit(Q(preset), this);
-  box_->setObjectName("txtTitle");
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("OKButton");
+  box_->setObjectName("nameEdit");
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("CancelButton");
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  cancel->setObjectName("cancelButton");
   connect(ok, &QPushButton::clicked, this, &PlaylistNameDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &PlaylistNameDialog::reject);
   auto* layout = new QGridLayout(this);
@@ -87,13 +89,13 @@ PlaylistNameDialog::PlaylistNameDialog(plx::Prompter& prompter, const std::strin
 }
 
 void PlaylistNameDialog::accept() {
-  model_.text = box_->text().toStdString();
+  model_.SetText(box_->text().toStdString());
   if (model_.Ok()) QDialog::accept();
 }
 
 std::optional<std::string> PlaylistNameDialog::Choice() const {
   if (!model_.Choice()) return std::nullopt;
-  return model_.text;
+  return model_.Text();
 }
 
 std::optional<std::string> AskPlaylistName(plx::Prompter& prompter, const std::string& preset,
@@ -105,16 +107,16 @@ std::optional<std::string> AskPlaylistName(plx::Prompter& prompter, const std::s
 
 PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter, QWidget* parent)
     : QWidget(parent), model_(model) {
-  setObjectName("MapFrame2");
+  setObjectName("playlistsPage");
   auto* top = new QHBoxLayout;
-  auto* label = new QLabel("Playlist:", this);
-  label->setObjectName("lblPlaylist");
+  auto* label = new QLabel(tr("Playlist:"), this);
+  label->setObjectName("playlistLabel");
   list_ = new QComboBox(this);
-  list_->setObjectName("cmbTracks");
+  list_->setObjectName("playlistBox");
   list_->setMinimumWidth(200);
-  new_ = Button("New...", "cmdNew", [](PlaylistsPageModel& m) { m.New(); });
-  rename_ = Button("Rename...", "cmdRename", [](PlaylistsPageModel& m) { m.Rename(); });
-  del_ = Button("Delete", "cmdDel", [](PlaylistsPageModel& m) { m.Delete(); });
+  new_ = Button(tr("New..."), "newButton", [](PlaylistsPageModel& m) { m.New(); });
+  rename_ = Button(tr("Rename..."), "renameButton", [](PlaylistsPageModel& m) { m.Rename(); });
+  del_ = Button(tr("Delete"), "deleteButton", [](PlaylistsPageModel& m) { m.Delete(); });
   top->addWidget(label);
   top->addWidget(list_, 1);
   top->addWidget(new_);
@@ -124,7 +126,7 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   auto* table = new TracksTable(model_, this);
   table_ = table;
   grid_ = new QTableView(this);
-  grid_->setObjectName("fgTracks");
+  grid_->setObjectName("trackGrid");
   grid_->setModel(table);
   grid_->verticalHeader()->hide();
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -139,20 +141,20 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   grid_->setMinimumSize(311, 160);
 
   auto* side = new QVBoxLayout;
-  add_ = Button("Add...", "cmdAdd", [](PlaylistsPageModel& m) { m.Add(); });
-  clear_ = Button("Remove", "cmdClear", [](PlaylistsPageModel& m) { m.Remove(); });
+  add_ = Button(tr("Add..."), "addButton", [](PlaylistsPageModel& m) { m.Add(); });
+  clear_ = Button(tr("Remove"), "removeButton", [](PlaylistsPageModel& m) { m.Remove(); });
   side->addWidget(add_);
   side->addWidget(clear_);
   side->addSpacing(12);
   const struct {
-    const char* text;
+    QString text;
     const char* name;
     MoveMode mode;
     QPushButton** button;
-  } moves[] = {{"Top", "cmdTop", MoveMode::kTop, &top_},
-               {"Up", "cmdUp", MoveMode::kUp, &up_},
-               {"Down", "cmdDown", MoveMode::kDown, &down_},
-               {"Bottom", "cmdBottom", MoveMode::kBottom, &bottom_}};
+  } moves[] = {{tr("Top"), "topButton", MoveMode::kTop, &top_},
+               {tr("Up"), "upButton", MoveMode::kUp, &up_},
+               {tr("Down"), "downButton", MoveMode::kDown, &down_},
+               {tr("Bottom"), "bottomButton", MoveMode::kBottom, &bottom_}};
   for (const auto& m : moves) {
     auto* b = new QPushButton(m.text, this);
     b->setObjectName(m.name);
@@ -170,25 +172,25 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   middle->addWidget(grid_, 1);
   middle->addLayout(side);
 
-  loop_ = new QCheckBox("Loop playlist", this);
-  loop_->setObjectName("chkLoop");
+  loop_ = new QCheckBox(tr("Loop playlist"), this);
+  loop_->setObjectName("loopBox");
   auto* volumeRow = new QHBoxLayout;
-  auto* volumeLabel = new QLabel("Volume level relative to narration:", this);
-  volumeLabel->setObjectName("lblRelVolume");
-  volume_ = new QLineEdit(this);
-  volume_->setObjectName("txtVolLevel");
-  volume_->setMaxLength(3);
+  auto* volumeLabel = new QLabel(volumeBinder_.Caption(PlaylistsPageModel::kVolume), this);
+  volumeLabel->setObjectName("volumeLabel");
+  volume_ = volumeBinder_.Bind(
+      new QLineEdit(this), PlaylistsPageModel::kVolume, [this] { return model_.Volume(); },
+      [this](std::string typed) { model_.TypeVolume(typed); });
   volume_->setFixedWidth(40);
   volumeRow->addWidget(volumeLabel);
   volumeRow->addWidget(volume_);
-  volumeRow->addWidget(new QLabel("%", this));
+  volumeRow->addWidget(new QLabel(tr("%"), this));
   volumeRow->addStretch(1);
 
   importing_ = new QFrame(this);
-  importing_->setObjectName("FraImportingAudio");
+  importing_->setObjectName("importingFrame");
   importing_->setFrameShape(QFrame::Box);
-  auto* wait = new QLabel("Importing playlist audio. Please wait...", importing_);
-  wait->setObjectName("lblPleaseWait");
+  auto* wait = new QLabel(tr("Importing playlist audio. Please wait..."), importing_);
+  wait->setObjectName("pleaseWaitLabel");
   auto* waitLayout = new QHBoxLayout(importing_);
   waitLayout->addWidget(wait);
   importing_->hide();
@@ -217,13 +219,9 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
     model_.ClickLoop(on);
     Refresh();
   });
-  connect(volume_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    model_.ChangeVolume(t.toStdString());
-    if (volume_->text() != Q(model_.Volume())) volume_->setText(Q(model_.Volume()));
-  });
   connect(volume_, &QLineEdit::editingFinished, this, [this] {
     model_.ValidateVolume();
-    volume_->setText(Q(model_.Volume()));
+    volumeBinder_.Refresh();
   });
   connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GridSelected(); });
@@ -232,7 +230,7 @@ PlaylistsPage::PlaylistsPage(PlaylistsPageModel& model, plx::Prompter& prompter,
   Refresh();
 }
 
-QPushButton* PlaylistsPage::Button(const char* text, const char* name,
+QPushButton* PlaylistsPage::Button(const QString& text, const char* name,
                                    std::function<void(PlaylistsPageModel&)> command) {
   auto* b = new QPushButton(text, this);
   b->setObjectName(name);
@@ -240,8 +238,8 @@ QPushButton* PlaylistsPage::Button(const char* text, const char* name,
   connect(b, &QPushButton::clicked, this, [this, command = std::move(command)] {
     command(model_);
     Refresh();
-    if (model_.Focus() == "cmbTracks") list_->setFocus();
-    if (model_.Focus() == "cmdNew") new_->setFocus();
+    if (model_.Focus() == "playlistBox") list_->setFocus();
+    if (model_.Focus() == "newButton") new_->setFocus();
   });
   return b;
 }
@@ -283,8 +281,8 @@ void PlaylistsPage::Refresh() {
   down_->setEnabled(e.down);
   bottom_->setEnabled(e.bottom);
   loop_->setChecked(model_.Loop());
-  volume_->setText(Q(model_.Volume()));
+  volumeBinder_.Refresh();
   refreshing_ = false;
 }
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -17,17 +17,18 @@
 
 #include "authoring/narration/playlists/playlist_name.h"
 #include "authoring/narration/playlists/playlists_page_model.h"
+#include "platform/ui/qt/form_fields.h"
 
-namespace authoring::narration {
+namespace authoring::narration::playlists {
 
-// TrackTitle: "Playlist name". OK checks the name (the prompt stays open on a
+// The playlist name prompt, "Playlist name". OK checks the name (the prompt stays open on a
 // refusal), Cancel and Esc leave it unconfirmed, Enter presses OK.
 class PlaylistNameDialog : public QDialog {
   Q_OBJECT
  public:
   PlaylistNameDialog(plx::Prompter& prompter, const std::string& preset, QWidget* owner);
   QLineEdit* Box() const { return box_; }
-  // chkChoice: the name confirmed, else nothing.
+  // The name confirmed, else nothing.
   std::optional<std::string> Choice() const;
 
   void accept() override;  // OK
@@ -55,11 +56,13 @@ class PlaylistsPage : public QWidget {
   void Refresh();
 
  private:
-  QPushButton* Button(const char* text, const char* name,
+  QPushButton* Button(const QString& text, const char* name,
                       std::function<void(PlaylistsPageModel&)> command);
   void GridSelected();
 
   PlaylistsPageModel& model_;
+  // The volume box: each edit through the model's rule, shown again at once.
+  plx::qt::FormBinder volumeBinder_{this, [this] { volumeBinder_.Refresh(); }};
   QComboBox* list_;
   QTableView* grid_;
   QAbstractTableModel* table_;
@@ -70,4 +73,4 @@ class PlaylistsPage : public QWidget {
   bool refreshing_ = false;
 };
 
-}  // namespace authoring::narration
+}  // namespace authoring::narration::playlists

@@ -17,7 +17,7 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_prompter.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 
 namespace fs = std::filesystem;
 
@@ -96,4 +96,4 @@ inline std::vector<std::string> Shown(const PlaylistsPageModel& page) {
   return out;
 }
 
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing

@@ -22,7 +22,7 @@
 #include "tests/e2e/host/host_movie.h"
 #include "tests/swf/swf_reader.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 namespace {
 
 using ::testing::Contains;
@@ -248,4 +248,4 @@ TEST_F(MusicInRuffle, EachSlideIsHeardAtItsFrequencyTheMusicQuieter) {
 }
 
 }  // namespace
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing

@@ -10,7 +10,7 @@
 #include "engine/support/folders.h"
 #include "platform/ppt/builder.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 namespace {
 
 using ::testing::Contains;
@@ -165,4 +165,4 @@ TEST(PlaylistFile, TheEngineReadsWhatThePageWrote) {
 }
 
 }  // namespace
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing

@@ -10,7 +10,7 @@
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -114,7 +114,7 @@ TEST_F(Page, RenameMovesTheFolderAndKeepsItChosen) {
   p.Rename();
   EXPECT_THAT(p.Names(), ElementsAre("Quiet Time", "Drums"));
   EXPECT_EQ(p.ShownName(), "Quiet Time");
-  EXPECT_EQ(p.Focus(), "cmbTracks");
+  EXPECT_EQ(p.Focus(), "playlistBox");
   EXPECT_EQ(lib_.FileText("Quiet Time"), Tracks({"a.mp3"}));
   EXPECT_FALSE(fs::exists(lib_.library / "Calm"));
 }
@@ -201,7 +201,7 @@ TEST_F(Page, DeletingTheLastPlaylistDisablesThePage) {
   EXPECT_TRUE(p.Names().empty());
   EXPECT_THAT(Shown(p), ElementsAre(""));
   EXPECT_FALSE(p.Commands().list || p.Commands().add || p.Commands().del);
-  EXPECT_EQ(p.Focus(), "cmdNew");
+  EXPECT_EQ(p.Focus(), "newButton");
   EXPECT_THAT(lib_.Messages(), ElementsAre("Do you wish to delete playlist: Calm",
                                            "Do you wish to delete playlist: Calm"));
 }
@@ -250,6 +250,20 @@ TEST_F(Page, LoopAndVolumeSaveAsTheBoxIsLeft) {
             Saved("<loop>false</loop><relativevolume>100</relativevolume><encoding>1</encoding>"
                   "<rate>1</rate>" +
                   Tracks({"a.mp3"})));
+}
+
+// The box takes three characters of what is typed, then the change rule.
+TEST_F(Page, TypingKeepsThreeCharactersOfTheVolume) {
+  lib_.Playlist("Calm", Tracks({"a.mp3"}));
+  PlaylistsPageModel& p = Open();
+  const struct {
+    const char* typed;
+    const char* changed;
+  } cases[] = {{"1234", "123"}, {"-2500", "25"}, {"99.9", "99"}, {"7", "7"}};
+  for (const auto& c : cases) {
+    p.TypeVolume(c.typed);
+    EXPECT_EQ(p.Volume(), c.changed) << c.typed;
+  }
 }
 
 TEST_F(Page, MovesTakeTheSelectedBlock) {
@@ -379,9 +393,9 @@ TEST(PlaylistName, ChecksTheNameAsTyped) {
       EXPECT_EQ(prompter.Questions()[0].text, c.told);
       EXPECT_EQ(prompter.Questions()[0].caption, "Tessaly Plexivo");
     }
-    EXPECT_EQ(form.text, c.name);
+    EXPECT_EQ(form.Text(), c.name);
   }
 }
 
 }  // namespace
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing

@@ -7,7 +7,7 @@
 #include "authoring/narration/playlists/tests/fixtures.h"
 #include "engine/support/slide_timing.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -148,4 +148,4 @@ TEST_F(Import, AMissingDecoderIsNamed) {
 }
 
 }  // namespace
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing

@@ -17,10 +17,10 @@
 #include "engine/support/folders.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
-namespace narration {
+namespace authoring::narration {
 namespace {
 
-using namespace narration::testing;
+using namespace authoring::narration::testing;
 using plx::MessageResult;
 using plx::PromptAnswer;
 
@@ -105,10 +105,10 @@ TEST(NarrationDialogs, FilesChosenInTheDialogAreImportedAndTagged) {
     EXPECT_EQ(f.Shown(d, 1, 2), wav.string());
     ClickRow(d.Grid(), 2);
     f.prompter.Queue(PromptAnswer::Path(mp3));
-    QTest::mouseClick(d.Button("cmdBrowse"), Qt::LeftButton);
+    QTest::mouseClick(d.Button("browseButton"), Qt::LeftButton);
     EXPECT_EQ(f.Shown(d, 2, 2), mp3.string());
     plx::qttest::SaveScreenshot(d, "narration_import_chosen");
-    QTest::mouseClick(d.Button("cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(d.Button("doneButton"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible()) << "Done closes the dialog when every file was imported";
   });
   EXPECT_TRUE(fs::exists(f.Track(1, ".mp3")));
@@ -148,18 +148,18 @@ TEST(NarrationDialogs, AFourFileSpreadIsReorderedAndOneSlideKept) {
       // d.wav to the top, then b.wav one place down.
       list->selectionModel()->setCurrentIndex(list->model()->index(3, 0),
                                               QItemSelectionModel::ClearAndSelect);
-      QTest::mouseClick(o->Button("cmdTop"), Qt::LeftButton);
+      QTest::mouseClick(o->Button("topButton"), Qt::LeftButton);
       list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
                                               QItemSelectionModel::ClearAndSelect);
-      QTest::mouseClick(o->Button("cmdDown"), Qt::LeftButton);
+      QTest::mouseClick(o->Button("downButton"), Qt::LeftButton);
       QStringList lines;
       for (int i = 0; i < 4; ++i) lines << list->model()->index(i, 0).data().toString();
       EXPECT_EQ(lines, (QStringList{"Slide 2 : d.wav", "Slide 3 : a.wav", "Slide 4 : c.wav",
                                     "Slide 5 : b.wav"}));
       plx::qttest::SaveScreenshot(*o, "narration_import_order");
-      QTest::mouseClick(o->Button("cmdOK"), Qt::LeftButton);
+      QTest::mouseClick(o->Button("okButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(d.Button("cmdBrowse"), Qt::LeftButton);
+    QTest::mouseClick(d.Button("browseButton"), Qt::LeftButton);
     EXPECT_TRUE(ordered);
     EXPECT_EQ(f.Shown(d, 1, 2), "");
     EXPECT_EQ(f.Shown(d, 2, 2), files[3].string());
@@ -169,7 +169,7 @@ TEST(NarrationDialogs, AFourFileSpreadIsReorderedAndOneSlideKept) {
     EXPECT_EQ(f.prompter.Questions().back().text,
               "Do you wish to erase the existing imported audio for slide 4?");
     plx::qttest::SaveScreenshot(d, "narration_import_spread");
-    QTest::mouseClick(d.Button("cmdCancel"), Qt::LeftButton);
+    QTest::mouseClick(d.Button("cancelButton"), Qt::LeftButton);
   });
   EXPECT_TRUE(fs::is_empty(f.Narration())) << "Cancel imports nothing";
 }
@@ -184,7 +184,7 @@ TEST(NarrationDialogs, DoneKeepsTheDialogOpenOnTheSlidesThatFailed) {
     DoubleClickRow(d.Grid(), 1);
     f.prompter.Queue(PromptAnswer::Path(good));
     DoubleClickRow(d.Grid(), 2);
-    QTest::mouseClick(d.Button("cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(d.Button("doneButton"), Qt::LeftButton);
     EXPECT_TRUE(d.isVisible()) << "the failed slide stays to be chosen again";
     EXPECT_FALSE(d.StatusFrame()->isVisible());
     EXPECT_EQ(f.prompter.Questions().back().text,
@@ -303,4 +303,4 @@ TEST(NarrationDialogs, PublishAsksNothingOfADeckWithoutNarration) {
 }
 
 }  // namespace
-}  // namespace narration
+}  // namespace authoring::narration

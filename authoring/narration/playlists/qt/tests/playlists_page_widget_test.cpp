@@ -12,7 +12,7 @@
 #include "authoring/narration/playlists/tests/fixtures.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
-namespace authoring::narration::testing {
+namespace authoring::narration::playlists::testing {
 namespace {
 
 using plx::qttest::AnswerModalOf;
@@ -42,8 +42,8 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
   page.resize(480, 360);
   page.show();
   EXPECT_FALSE(page.List()->isEnabled());
-  EXPECT_FALSE(Child<QPushButton>(page, "cmdAdd")->isEnabled());
-  EXPECT_TRUE(Child<QPushButton>(page, "cmdNew")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(page, "addButton")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(page, "newButton")->isEnabled());
 
   // New: a blank name is refused and the prompt stays; then "Theme" with Enter.
   bool asked = false;
@@ -51,45 +51,45 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
     asked = true;
     EXPECT_EQ(d->windowTitle(), "Playlist name");
     QTest::keyClicks(d->Box(), "   ");
-    Click(*d, "OKButton");
+    Click(*d, "okButton");
     EXPECT_TRUE(d->isVisible());
     d->Box()->clear();
     QTest::keyClicks(d->Box(), "a:b");
-    Click(*d, "OKButton");
+    Click(*d, "okButton");
     EXPECT_TRUE(d->isVisible());
     d->Box()->clear();
     QTest::keyClicks(d->Box(), "Theme");
     plx::qttest::SaveScreenshot(*d, "playlist_name_prompt");
     QTest::keyClick(d->Box(), Qt::Key_Return);
   });
-  Click(page, "cmdNew");
+  Click(page, "newButton");
   EXPECT_TRUE(asked);
   EXPECT_THAT(lib.Messages(), ElementsAre("Cannot be blank.", "Invalid filename!"));
   EXPECT_EQ(page.List()->currentText(), "Theme");
   EXPECT_TRUE(page.List()->isEnabled());
-  EXPECT_TRUE(Child<QCheckBox>(page, "chkLoop")->isChecked());
-  EXPECT_EQ(Child<QLineEdit>(page, "txtVolLevel")->text(), "100");
+  EXPECT_TRUE(Child<QCheckBox>(page, "loopBox")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>(page, "volumeEdit")->text(), "100");
 
   // Rename shows the name to change; the folder moves with the new one.
   AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
     EXPECT_EQ(d->Box()->text(), "Theme");
     d->Box()->setText("Theme Two");
-    Click(*d, "OKButton");
+    Click(*d, "okButton");
   });
-  Click(page, "cmdRename");
+  Click(page, "renameButton");
   EXPECT_EQ(page.List()->currentText(), "Theme Two");
   EXPECT_TRUE(fs::is_directory(lib.library / "Theme Two"));
   EXPECT_FALSE(fs::exists(lib.library / "Theme"));
   AnswerModalOf<PlaylistNameDialog>([&](PlaylistNameDialog* d) {
     d->Box()->setText("Theme");
-    Click(*d, "OKButton");
+    Click(*d, "okButton");
   });
-  Click(page, "cmdRename");
+  Click(page, "renameButton");
 
   // Esc leaves the prompt unconfirmed: nothing is made.
   AnswerModalOf<PlaylistNameDialog>(
       [&](PlaylistNameDialog* d) { QTest::keyClick(d->Box(), Qt::Key_Escape); });
-  Click(page, "cmdNew");
+  Click(page, "newButton");
   EXPECT_EQ(page.List()->count(), 1);
 
   // Add three tones through the scripted file dialog.
@@ -100,7 +100,7 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
   Tone(music / "three.wav", 0.3, 330);
   lib.prompter.Queue(
       plx::PromptAnswer::Paths({music / "one.wav", music / "two.mp3", music / "three.wav"}));
-  Click(page, "cmdAdd");
+  Click(page, "addButton");
   EXPECT_THAT(Shown(model), ElementsAre("one.wav", "two.mp3", "three.wav"));
   EXPECT_EQ(page.Grid()->model()->rowCount(), 3);
   EXPECT_EQ(page.Grid()->model()->headerData(1, Qt::Horizontal).toString(), "Tracks");
@@ -109,22 +109,22 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
 
   // The third row to the top, then the first removed with its files.
   ClickRow(page.Grid(), 2);
-  Click(page, "cmdTop");
+  Click(page, "topButton");
   EXPECT_THAT(Shown(model), ElementsAre("three.wav", "one.wav", "two.mp3"));
   plx::qttest::SaveScreenshot(page, "playlists_page");
   ClickRow(page.Grid(), 0);
-  Click(page, "cmdClear");
+  Click(page, "removeButton");
   EXPECT_THAT(Shown(model), ElementsAre("one.wav", "two.mp3"));
   EXPECT_FALSE(fs::exists(lib.library / "Theme" / "three.wav"));
 
   // Loop off, and 250 typed becomes 100 when the box is left: both saved.
-  Child<QCheckBox>(page, "chkLoop")->click();
-  QLineEdit* volume = Child<QLineEdit>(page, "txtVolLevel");
+  Child<QCheckBox>(page, "loopBox")->click();
+  QLineEdit* volume = Child<QLineEdit>(page, "volumeEdit");
   volume->setFocus();
   volume->selectAll();
   QTest::keyClicks(volume, "-2500");
   EXPECT_EQ(volume->text(), "250");
-  Child<QPushButton>(page, "cmdNew")->setFocus();
+  Child<QPushButton>(page, "newButton")->setFocus();
   QTest::qWait(0);
   if (volume->text() != "100") emit volume->editingFinished();  // offscreen focus may lag
   EXPECT_EQ(volume->text(), "100");
@@ -135,10 +135,10 @@ TEST(PlaylistsPageWidget, NewAddRemoveMoveLoopAndVolume) {
 
   // Delete: the page is disabled again.
   lib.Yes();
-  Click(page, "cmdDel");
+  Click(page, "deleteButton");
   EXPECT_EQ(page.List()->count(), 0);
-  EXPECT_FALSE(Child<QPushButton>(page, "cmdRename")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(page, "renameButton")->isEnabled());
 }
 
 }  // namespace
-}  // namespace authoring::narration::testing
+}  // namespace authoring::narration::playlists::testing
