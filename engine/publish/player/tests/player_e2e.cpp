@@ -928,6 +928,10 @@ TEST_F(PlayerInRuffle, SlidesWaitShowAloneAndHideFromTheOutline) {
   const size_t next = At(r, "player: next", wait);
   ASSERT_LT(next, r.traces.size()) << "slide 1 did not wait for next";
   EXPECT_EQ(At(r, "player: slide 2 slide2.swf"), next + 1);
+  // Slide 2 goes on by itself once its own 60 frames (two seconds) played.
+  const size_t second = At(r, "player: frame 60 ended 2", next);
+  ASSERT_LT(second, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(second, At(r, "player: slide 3 slide3.swf", next));
   // Slide 2 alone on the stage: no sidebar, no toolbar.
   ExpectColour(r, 0, 10, 200, 0x00c000, "slide 2 at the left edge");
   ExpectColour(r, 0, 570, 425, 0x00c000, "slide 2 at the bottom");
@@ -1035,6 +1039,15 @@ TEST_F(PlayerInRuffle, WideSlideKeepsItsShapeAndAMissingMovieIsPassed) {
   ExpectColour(r, 0, 288, 400, 0xffffff, "below the slide");
   EXPECT_THAT(r.traces, Contains("player: cannot load data/swf/slide2.swf"));
   EXPECT_THAT(r.traces, Contains("player: start 3"));
+  // Each slide goes on by itself once its own frames played: all 30 of a
+  // second's slide, none of the missing one.
+  const size_t first = At(r, "player: frame 30 ended 1");
+  ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t second = At(r, "player: slide 2 slide2.swf", first);
+  const size_t passed = At(r, "player: frame 0 ended 2", second);
+  ASSERT_LT(passed, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 3 slide3.swf", passed), At(r, "player: frame 30 ended 3", passed));
+  EXPECT_LT(At(r, "player: frame 30 ended 3", passed), At(r, "player: end", passed));
 }
 #endif
 
@@ -1112,6 +1125,9 @@ TEST_F(PlayerInRuffle, ThePresenterPanelTakesRoomOnlyForAPresenter) {
   // Slide 1 has no presenter: the tabs sit under the deck's title.
   ExpectColour(r, 0, 10, kTabY, 0xc0d0f0, "the active tab under the title");
   ExpectColour(r, 0, 150, 100, 0xe0f0d0, "the navigation panel where a presenter would be");
+  // Slide 1 waited for the viewer once its 30 frames played.
+  const size_t ended = At(r, "player: frame 30 ended 1");
+  EXPECT_EQ(At(r, "player: wait 1", ended), ended + 1) << ::testing::PrintToString(r.traces);
   // Slide 2's own presenter: the panel, and the tabs below it.
   EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
   ExpectColour(r, 1, 150, 100, 0xf0e0c0, "slide 2's presenter panel");
