@@ -66,17 +66,18 @@ set(PLX_BROWSER_TIMEOUT 1500)
 # listed counts as PLX_BROWSER_DEFAULT_COST; a new long one belongs here.
 set(PLX_BROWSER_DEFAULT_COST 60)
 set(PLX_BROWSER_COSTS
-  tsy_publish_office_slides_e2e=150 tsy_games_e2e=125 plexivo_view_e2e=115
-  tsy_player_nav_e2e=100 ascompiler_run_e2e=95 tsy_animation_e2e=95 tsy_publish_office_e2e=90
+  tsy_publish_e2e=200 tsy_publish_office_slides_e2e=150 tsy_games_e2e=125 plexivo_view_e2e=115
+  ascompiler_run_e2e=95 tsy_animation_e2e=95 tsy_player_nav_e2e=90 tsy_publish_office_e2e=90
   tsy_player_e2e=80 plx_flash_view_test=75 plx_webengine_first_start_test=70
-  authoring_library_e2e=65 authoring_templatemodel_e2e=60 authoring_slidegrid_publish_test=60
-  authoring_templateeditor_webengine_test=60 plexivo_audio_editor_e2e=60 tsy_text_e2e=55
-  tsy_sprites_e2e=50 swfwriter_masks_e2e=50 swfwriter_core_e2e=50 authoring_colorschemes_e2e=48
-  authoring_quiz_e2e=48 tsy_slidemovie_e2e=46 authoring_publish_e2e=46 authoring_library_flash_test=45
-  swfwriter_media_e2e=40 tsy_sprites_connectors_e2e=39 tsy_slidemovie_movies_e2e=37
-  authoring_attachments_publish_test=35 tsy_publish_frames_e2e=34 authoring_wizards_e2e=32
-  authoring_playlists_e2e=31 tsy_publish_e2e=30 plx_e2e_host_movie=27 plexivo_desktop_flash_test=27
-  swfwriter_text_e2e=23 plx_e2e_harness=19 tsy_support_web_object_e2e=16 tsy_export_e2e=14)
+  authoring_library_e2e=65 authoring_slidegrid_publish_test=60
+  authoring_templateeditor_webengine_test=60 authoring_templatemodel_e2e=60
+  plexivo_audio_editor_e2e=60 tsy_text_e2e=55 swfwriter_core_e2e=50 swfwriter_masks_e2e=50
+  tsy_sprites_e2e=50 authoring_colorschemes_e2e=48 authoring_quiz_e2e=48 authoring_publish_e2e=46
+  tsy_slidemovie_e2e=46 authoring_library_flash_test=45 swfwriter_media_e2e=40
+  tsy_sprites_connectors_e2e=39 tsy_slidemovie_movies_e2e=37 authoring_attachments_publish_test=35
+  tsy_publish_frames_e2e=34 authoring_wizards_e2e=32 authoring_playlists_e2e=31
+  plexivo_desktop_flash_test=27 plx_e2e_host_movie=27 swfwriter_text_e2e=23 plx_e2e_harness=19
+  tsy_support_web_object_e2e=16 tsy_export_e2e=14)
 
 # The estimate of a test (or binary).
 function(plx_browser_cost out name)
