@@ -39,11 +39,19 @@ add_custom_target(benchmarks)
 
 # Browser and WebEngine tests (a Chromium each, drawing in software) play in a
 # pool of PLX_BROWSER_SLOTS slots, a quarter of the machine's cores (at least
-# one): each such test takes one slot's RESOURCE_LOCK, handed out in turn, so
-# whatever `ctest -j` says, at most that many browsers play at once, and none
-# waits for a slot while its clock runs (ctest starts a test only once its
-# lock is free). Each counts as two of ctest's parallel jobs and has a
-# generous deadline: its own waits are for events, not for time.
+# one): each such test takes one slot's RESOURCE_LOCK, so whatever `ctest -j`
+# says, at most that many browsers play at once, and none waits for a slot
+# while its clock runs (ctest starts a test only once its lock is free). Each
+# counts as two of ctest's parallel jobs and has a generous deadline: its own
+# waits are for events, not for time.
+#
+# A slot plays its tests one after the other, so the pool ends when its
+# busiest slot does. Each test's COST is an estimate of its seconds
+# (PLX_BROWSER_COSTS, below): ctest starts the costly ones first, before the
+# short unit tests, and the slots are dealt out by cost, longest first, each
+# to the slot with the least work so far, so no slot ends long after the
+# others. ctest's own timings (Testing/Temporary/CTestCostData.txt) take over
+# its order once it has run; the slots stay as dealt here.
 cmake_host_system_information(RESULT PLX_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 math(EXPR PLX_DEFAULT_BROWSER_SLOTS "${PLX_CORES} / 4")
 if(PLX_DEFAULT_BROWSER_SLOTS LESS 1)
@@ -52,24 +60,97 @@ endif()
 set(PLX_BROWSER_SLOTS ${PLX_DEFAULT_BROWSER_SLOTS} CACHE STRING
     "How many browser and WebEngine tests ctest runs at once")
 set(PLX_BROWSER_TIMEOUT 1500)
-set_property(GLOBAL PROPERTY PLX_BROWSER_TESTS 0)
 
-# The next slot's lock, in turn.
-function(plx_next_browser_slot out)
-  get_property(n GLOBAL PROPERTY PLX_BROWSER_TESTS)
-  math(EXPR slot "${n} % ${PLX_BROWSER_SLOTS}")
-  math(EXPR n "${n} + 1")
-  set_property(GLOBAL PROPERTY PLX_BROWSER_TESTS ${n})
-  set(${out} plx_browser_${slot} PARENT_SCOPE)
+# Seconds each browser test (a binary, for one whose cases are tests of their
+# own) takes alone on a quiet machine, from a `ctest -j 8` run. A test not
+# listed counts as PLX_BROWSER_DEFAULT_COST; a new long one belongs here.
+set(PLX_BROWSER_DEFAULT_COST 60)
+set(PLX_BROWSER_COSTS
+  tsy_publish_e2e=200 tsy_publish_office_slides_e2e=150 tsy_games_e2e=125 plexivo_view_e2e=115
+  ascompiler_run_e2e=95 tsy_animation_e2e=95 tsy_player_nav_e2e=90 tsy_publish_office_e2e=90
+  tsy_player_e2e=80 plx_flash_view_test=75 plx_webengine_first_start_test=70
+  authoring_library_e2e=65 authoring_slidegrid_publish_test=60
+  authoring_templateeditor_webengine_test=60 authoring_templatemodel_e2e=60
+  plexivo_audio_editor_e2e=60 tsy_text_e2e=55 swfwriter_core_e2e=50 swfwriter_masks_e2e=50
+  tsy_sprites_e2e=50 authoring_colorschemes_e2e=48 authoring_quiz_e2e=48 authoring_publish_e2e=46
+  tsy_slidemovie_e2e=46 authoring_library_flash_test=45 swfwriter_media_e2e=40
+  tsy_sprites_connectors_e2e=39 tsy_slidemovie_movies_e2e=37 authoring_attachments_publish_test=35
+  tsy_publish_frames_e2e=34 authoring_wizards_e2e=32 authoring_playlists_e2e=31
+  plexivo_desktop_flash_test=27 plx_e2e_host_movie=27 swfwriter_text_e2e=23 plx_e2e_harness=19
+  tsy_support_web_object_e2e=16 tsy_export_e2e=14)
+
+# The estimate of a test (or binary).
+function(plx_browser_cost out name)
+  set(cost ${PLX_BROWSER_DEFAULT_COST})
+  foreach(entry ${PLX_BROWSER_COSTS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      set(cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
+# The slot with the least work so far takes `cost` more.
+function(plx_take_least_busy_slot out cost)
+  get_property(loads GLOBAL PROPERTY PLX_BROWSER_SLOT_LOADS)
+  set(best 0)
+  list(GET loads 0 least)
+  set(k 0)
+  foreach(load ${loads})
+    if(load LESS least)
+      set(least ${load})
+      set(best ${k})
+    endif()
+    math(EXPR k "${k} + 1")
+  endforeach()
+  math(EXPR least "${least} + ${cost}")
+  list(REMOVE_AT loads ${best})
+  list(INSERT loads ${best} ${least})
+  set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_LOADS "${loads}")
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# The listed tests dealt out now, longest first; the others as they come.
+function(plx_deal_browser_slots)
+  set(loads "")
+  foreach(k RANGE 1 ${PLX_BROWSER_SLOTS})
+    list(APPEND loads 0)
+  endforeach()
+  set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_LOADS "${loads}")
+  set(order "")
+  foreach(entry ${PLX_BROWSER_COSTS})
+    string(REGEX REPLACE "^(.*)=([0-9]+)$" "\\2:\\1" entry "${entry}")
+    list(APPEND order ${entry})
+  endforeach()
+  list(SORT order COMPARE NATURAL ORDER DESCENDING)
+  foreach(entry ${order})
+    string(REGEX REPLACE "^([0-9]+):(.*)$" "\\1;\\2" entry "${entry}")
+    list(GET entry 0 cost)
+    list(GET entry 1 name)
+    plx_take_least_busy_slot(slot ${cost})
+    set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name} ${slot})
+  endforeach()
+endfunction()
+plx_deal_browser_slots()
+
+# The pool's properties of a test (or every test of a binary) named `name`.
+function(plx_browser_properties out name)
+  plx_browser_cost(cost ${name})
+  get_property(slot GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name})
+  if(slot STREQUAL "")
+    plx_take_least_busy_slot(slot ${cost})
+    set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name} ${slot})
+  endif()
+  set(${out} RESOURCE_LOCK plx_browser_${slot} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT} COST ${cost}
+      PARENT_SCOPE)
 endfunction()
 
 # plx_browser_test(TEST...): the tests (added with add_test) play in the
-# browser pool; call after set_tests_properties, it sets the pool's three.
+# browser pool; call after set_tests_properties, it sets the pool's four.
 function(plx_browser_test)
   foreach(test ${ARGN})
-    plx_next_browser_slot(lock)
-    set_tests_properties(${test} PROPERTIES
-      RESOURCE_LOCK ${lock} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT})
+    plx_browser_properties(props ${test})
+    set_tests_properties(${test} PROPERTIES ${props})
   endforeach()
 endfunction()
 
@@ -85,7 +166,7 @@ function(plx_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  plx_pool_properties(pool "${T_LABELS}")
+  plx_pool_properties(pool ${name} "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
@@ -93,12 +174,12 @@ function(plx_add_test name)
 endfunction()
 
 # A gtest binary labelled e2e or webengine plays in a browser: every test of
-# it takes the browser pool's properties (one slot for the binary).
-function(plx_pool_properties out labels)
+# it takes the browser pool's properties (one slot for the binary, and the
+# binary's cost each, so they start early).
+function(plx_pool_properties out binary labels)
   set(props "")
   if("e2e" IN_LIST labels OR "webengine" IN_LIST labels)
-    plx_next_browser_slot(lock)
-    set(props RESOURCE_LOCK ${lock} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT})
+    plx_browser_properties(props ${binary})
   endif()
   set(${out} ${props} PARENT_SCOPE)
 endfunction()
@@ -117,7 +198,7 @@ function(plx_add_qt_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} plx_qt_test_kit)
-  plx_pool_properties(pool "${T_LABELS}")
+  plx_pool_properties(pool ${name} "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -158,8 +158,11 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
         return out;
       };
       for (double at : m.screenshotsAt) shots += (shots.empty() ? "" : ",") + Number(at);
-      for (const auto& s : m.screenshotsOn)
-        shotsOn += (shotsOn.empty() ? "" : ",") + hex(s.on) + ":" + Number(s.afterSeconds);
+      for (const auto& s : m.screenshotsOn) {
+        std::string with;
+        for (const auto& w : s.with) with += (with.empty() ? "" : ".") + hex(w);
+        shotsOn += (shotsOn.empty() ? "" : ",") + hex(s.on) + ":" + Number(s.afterSeconds) + ":" + with;
+      }
       for (const auto& c : m.clicks) {
         clicks += (clicks.empty() ? "" : ",") + Number(c.atSeconds) + ":" + std::to_string(c.x) +
                   ":" + std::to_string(c.y) + ":" + hex(c.keys) + ":" + hex(c.on) + ":" +

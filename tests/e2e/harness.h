@@ -45,7 +45,11 @@ struct Click {
 // A screenshot taken once the movie said something (a movie, not a served page).
 struct ShotOn {
   std::string on;           // a trace line or fscommand, as Click::on
-  double afterSeconds = 0;  // how long after it
+  double afterSeconds = 0;  // how long after it (or after the last of `with`)
+  // Events (as Click::on) that must have come too, in any order and at any
+  // time of the run: what loads beside the movie (a panel's own movie, a
+  // picture), so the screenshot shows it whatever came first.
+  std::vector<std::string> with = {};
 };
 
 struct Movie {
@@ -106,7 +110,8 @@ struct Movie {
   int windowHeight = 0;
   // Screenshots at events, one after the other (each after the event the
   // previous one waited for); in Result::screenshots after those of
-  // screenshotsAt. The run lasts until the last is taken (or runSeconds).
+  // screenshotsAt. The run lasts until the last is taken (or runSeconds);
+  // without finishOn and waitFor it ends then.
   std::vector<ShotOn> screenshotsOn = {};
   // Events (as Click::on) the run waits for before it ends, in any order,
   // besides finishOn: a test that checks lines said at different moments

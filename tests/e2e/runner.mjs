@@ -22,7 +22,8 @@
 //   which screenshot and click times count (empty: from the first frame),
 //   "1" to listen (see audioWatch), the learner's record an LMS host page
 //   starts with (JSON, see lmsHost), a served page's window width and height
-//   (empty: 1280 x 1024), screenshots at events (comma-separated hex of the event:seconds after it),
+//   (empty: 1280 x 1024), screenshots at events (comma-separated hex of the event:seconds after
+//   it[:hex of the events that must have come too, joined by "."]),
 //   events the run waits for before it ends (joined by line breaks)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, waited (a deadline that passed: what was awaited, what came), trace, fscommand (command, args[, a served page's milliseconds since
@@ -98,8 +99,10 @@ const movies = fs
       windowHeight: Number(windowHeight) || 1024,
       shotsOn: shotsOn
         ? shotsOn.split(',').map((c) => {
-            const [onHex, after] = c.split(':');
-            return { on: Buffer.from(onHex, 'hex').toString('utf8'), after: Number(after) || 0 };
+            const [onHex, after, withHex] = c.split(':');
+            const text = (h) => Buffer.from(h, 'hex').toString('utf8');
+            return { on: text(onHex), after: Number(after) || 0,
+                     with: withHex ? withHex.split('.').map(text) : [] };
           })
         : [],
       waitFor: waitFor ? waitFor.split('\n') : [],
@@ -162,6 +165,11 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   window.RufflePlayer = window.RufflePlayer || {};
   const ruffle = window.RufflePlayer.newest();
   let player = null;
+  // Ends the movie that plays: nothing it says afterwards reaches the harness.
+  window.plxUnload = () => {
+    if (player) player.remove();
+    player = null;
+  };
   // Plays movie i in a fresh player; the Ruffle module stays loaded between movies.
   window.plxLoad = (i, url, base, vars) => {
     if (player) player.remove();
@@ -913,13 +921,16 @@ try {
           await tab.screenshot({ path: file, clip });
           emit(i, 'screenshot', String(k), file);
         }
-        // Screenshots at events, one after the other.
+        // Screenshots at events, one after the other; one that names events
+        // `with` it also waits for each of those (said at any time of the
+        // run), and its seconds count from the last of them.
         if (nextShot < m.shotsOn.length) {
           const sh = m.shotsOn[nextShot];
           if (shotAt === null) {
             const k = findHeard(sh.on, shotFrom);
-            if (k >= 0) {
-              shotAt = heard[k].when;
+            const also = sh.with.map((w) => findHeard(w, 0));
+            if (k >= 0 && also.every((a) => a >= 0)) {
+              shotAt = Math.max(heard[k].when, ...also.map((a) => heard[a].when));
               shotFrom = k + 1;
             }
           }
@@ -962,8 +973,9 @@ try {
         const shotsLeft = nextShot < m.shotsOn.length;
         // The run's end: finishOn (after the last click, when clicks wait for
         // events) and every event of waitFor.
+        // A run that only waits for screenshots at events ends after the last.
         const missing = m.waitFor.filter((w) => findHeard(w, 0) < 0);
-        const finishCame = !m.finishOn ? m.waitFor.length > 0
+        const finishCame = !m.finishOn ? m.waitFor.length > 0 || m.shotsOn.length > 0
           : m.finishOn === 'snap' || !chained ? finished : findHeard(m.finishOn, afterLastAction) >= 0;
         const clicksLeft = c !== null && (c.on || chained);
         if (finishCame && !missing.length && !timedLeft && !shotsLeft && !clicksLeft) break;
@@ -972,8 +984,8 @@ try {
           if (c && c.on) awaited.push(`${JSON.stringify(c.on)} (for step ${next + 1} of ${m.clicks.length})`);
           for (const w of missing) awaited.push(JSON.stringify(w));
           if (shotsLeft)
-            awaited.push(`${JSON.stringify(m.shotsOn[nextShot].on)} (for screenshot ${nextShot + 1} of ` +
-                         `${m.shotsOn.length} at events)`);
+            awaited.push(`${[m.shotsOn[nextShot].on, ...m.shotsOn[nextShot].with].map((e) => JSON.stringify(e))
+              .join(' with ')} (for screenshot ${nextShot + 1} of ${m.shotsOn.length} at events)`);
           if (m.finishOn && !finishCame) awaited.push(`${JSON.stringify(m.finishOn)} (the end of the run)`);
           if (awaited.length)
             emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited.join(' and ')}; ` +
@@ -989,6 +1001,9 @@ try {
     } catch (e) {
       emit(i, 'error', String(e && e.message ? e.message : e));
     }
+    // The movie stops before the next one starts: a line it says late (a
+    // slide that ends after the run's last event) is not the next movie's.
+    await tab.evaluate(() => window.plxUnload()).catch(() => {});
     current = -1;
     playing = -1;
   }

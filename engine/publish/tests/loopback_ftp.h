@@ -43,7 +43,8 @@ class LoopbackFtp {
               portFile.string()};
     const plx::ProcessResult started = runner.Start(r);
     pid = started.pid;
-    for (int i = 0; i < 100 && port == 0; ++i) {
+    // Until it listens, however busy the machine (a minute at most).
+    for (int i = 0; i < 1200 && port == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       port = std::atoi(plx::ReadTextFile(portFile).value_or("0").c_str());
     }

@@ -62,60 +62,77 @@ class HacpStandIn {
   ~HacpStandIn() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    for (std::thread& t : handlers_) t.join();
     ::close(fd_);
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/hacp"; }
+  // The requests' bodies in the order their connections came.
   std::vector<std::string> Bodies() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return bodies_;
+    std::vector<std::string> bodies;
+    for (const auto& [order, body] : bodies_) bodies.push_back(body);
+    return bodies;
   }
 
  private:
+  // Each connection is read on a thread of its own, so one the browser
+  // opens and fills late (a page's last beacons on a busy machine) holds up
+  // no other and is still heard.
   void Serve() {
+    uint64_t order = 0;
     while (!stop_) {
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) continue;
       const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
-      std::string request;
-      char buffer[4096];
-      size_t want = std::string::npos;
-      while (true) {
-        pollfd q{c, POLLIN, 0};
-        if (::poll(&q, 1, 2000) <= 0) break;
-        const ssize_t n = ::read(c, buffer, sizeof buffer);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<size_t>(n));
-        const size_t head = request.find("\r\n\r\n");
-        if (head == std::string::npos) continue;
-        if (want == std::string::npos) {
-          std::string lower = request.substr(0, head);
-          std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-          const size_t cl = lower.find("content-length:");
-          want = head + 4 +
-                 (cl == std::string::npos ? 0 : std::strtoul(lower.c_str() + cl + 15, nullptr, 10));
-        }
-        if (request.size() >= want) break;
-      }
-      const size_t head = request.find("\r\n\r\n");
-      std::string record = "Lesson_Status=not attempted\r\n";
-      if (request.starts_with("POST") && head != std::string::npos) {
-        const std::string form = Decoded(request.substr(head + 4));
-        for (const auto& [session, kept] : records_)
-          if (form.find("session_id=" + session + "&") != std::string::npos) record = kept;
-        std::lock_guard<std::mutex> lock(mutex_);
-        bodies_.push_back(form);
-      }
-      const std::string body = "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n" + record;
-      const std::string reply =
-          "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
-          "Access-Control-Allow-Headers: Content-Type\r\n"
-          "Content-Type: text/plain\r\nConnection: close\r\n"
-          "Content-Length: " +
-          std::to_string(body.size()) + "\r\n\r\n" + body;
-      [[maybe_unused]] const ssize_t w = ::write(c, reply.data(), reply.size());
-      ::close(c);
+      handlers_.emplace_back([this, c, at = order++] { Handle(c, at); });
     }
+  }
+  void Handle(int c, uint64_t order) {
+    std::string request;
+    char buffer[4096];
+    size_t want = std::string::npos;
+    // Until the request is whole, however busy the machine (a minute at most).
+    for (int waited = 0; !stop_ && waited < 600;) {
+      pollfd q{c, POLLIN, 0};
+      const int ready = ::poll(&q, 1, 100);
+      if (ready < 0) break;
+      if (ready == 0) {
+        ++waited;
+        continue;
+      }
+      const ssize_t n = ::read(c, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+      const size_t head = request.find("\r\n\r\n");
+      if (head == std::string::npos) continue;
+      if (want == std::string::npos) {
+        std::string lower = request.substr(0, head);
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        const size_t cl = lower.find("content-length:");
+        want = head + 4 +
+               (cl == std::string::npos ? 0 : std::strtoul(lower.c_str() + cl + 15, nullptr, 10));
+      }
+      if (request.size() >= want) break;
+    }
+    const size_t head = request.find("\r\n\r\n");
+    std::string record = "Lesson_Status=not attempted\r\n";
+    if (request.starts_with("POST") && head != std::string::npos) {
+      const std::string form = Decoded(request.substr(head + 4));
+      for (const auto& [session, kept] : records_)
+        if (form.find("session_id=" + session + "&") != std::string::npos) record = kept;
+      std::lock_guard<std::mutex> lock(mutex_);
+      bodies_[order] = form;
+    }
+    const std::string body = "error=0\r\nerror_text=Successful\r\naicc_data=[Core]\r\n" + record;
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\n"
+        "Access-Control-Allow-Headers: Content-Type\r\n"
+        "Content-Type: text/plain\r\nConnection: close\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    [[maybe_unused]] const ssize_t w = ::write(c, reply.data(), reply.size());
+    ::close(c);
   }
   static std::string Decoded(const std::string& form) {
     std::string out;
@@ -136,8 +153,9 @@ class HacpStandIn {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  std::vector<std::thread> handlers_;  // the serving thread's only
   std::mutex mutex_;
-  std::vector<std::string> bodies_;
+  std::map<uint64_t, std::string> bodies_;  // by the order of the connections
 };
 
 struct Published {

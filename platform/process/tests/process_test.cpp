@@ -59,7 +59,7 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
   ASSERT_GT(grandchild, 0);
   // Killed; at most a zombie until its new parent collects it.
   bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i) {
+  for (int i = 0; i < 6000 && !gone; ++i) {  // a minute at most, however busy the machine
     std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
     std::string pidText, comm, state;
     gone = !(stat >> pidText >> comm >> state) || state == "Z";
@@ -85,9 +85,9 @@ pid_t ReadPid(const std::filesystem::path& file) {
   return pid;
 }
 
-// Waits up to 5 seconds for the process to be gone, zombie included.
+// Waits up to a minute (a busy machine) for the process to be gone, zombie included.
 bool GoneSoon(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (ProcState(pid).empty()) return true;
     std::this_thread::sleep_for(10ms);
   }
@@ -157,7 +157,7 @@ TEST_F(ProcessTreeTest, LeftoversAreCollectedWhenTheyEnd) {
   ProcessRequest request = InDir();
   request.argv = {"/bin/sh", "-c", "sleep 0.3 & echo $! > started.tmp; mv started.tmp started"};
   ASSERT_EQ(LinuxProcessRunner().Start(request).status, ProcessStatus::Started);
-  for (int i = 0; i < 500 && !std::filesystem::exists(dir_.path() / "started"); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && !std::filesystem::exists(dir_.path() / "started"); ++i) std::this_thread::sleep_for(10ms);
   const pid_t started = Spawned("started");
   ASSERT_GT(started, 0);
   EXPECT_TRUE(GoneSoon(started)) << "state " << ProcState(started);
@@ -333,7 +333,7 @@ TEST(ProcessRunner, StartLeavesTheProgramRunning) {
   ProcessResult r = LinuxProcessRunner().Start(request);
   ASSERT_EQ(r.status, ProcessStatus::Started) << r.error;
   EXPECT_GT(r.pid, 0);
-  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(std::filesystem::exists(marker));
   std::filesystem::remove(marker);
 }

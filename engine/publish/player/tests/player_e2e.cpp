@@ -381,8 +381,13 @@ const bool kRegistered = [] {
                              "<tab><title><![CDATA[Find]]></title><id>search</id></tab>"
                              "<tab><title><![CDATA[Notes]]></title><id>notes</id></tab>"
                              "<defaulttab>outline</defaulttab></tabs>"}});
-    c.movie.runSeconds = 1.5;
-    c.movie.screenshotsAt = {1};
+    // The picture a third into slide 1, held there, once the logo and the
+    // presenter's photo (movies of their own) are in.
+    c.deck.slides[0].holdAt = 30;
+    c.movie.screenshotsOn = {
+        {"slide held at frame 30", 0, {"module: logopanel", "movie photo.swf shown"}}};
+    c.movie.waitFor = {"player: host callbacks", "player: presenter Ann Lee photo photo.swf"};
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // No panel enabled: no sidebar; the slide takes the width.
@@ -394,8 +399,10 @@ const bool kRegistered = [] {
                             {"<outlinepanel>",
                              "<outlinepanel><enabled>false</enabled><expandmode>free</expandmode>"
                              "</outlinepanel>"}});
-    c.movie.runSeconds = 1.5;
-    c.movie.screenshotsAt = {1};
+    // The picture once the slide ended (it stays on its last frame).
+    c.movie.screenshotsOn = {{"player: end"}};
+    c.movie.finishOn = "player: end";
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The toolbar and the keys.
@@ -474,8 +481,9 @@ const bool kRegistered = [] {
     c.deck = Deck(1, 1);
     c.templ = DefaultTemplate();
     c.presentation = "<?xml version=\"1.0\"?><Presentation><Slides><Slide id=\"1\"><Filename>";
-    c.movie.runSeconds = 4;
-    c.movie.screenshotsAt = {3.8};
+    // The message is drawn with the panels; the logo comes last.
+    c.movie.screenshotsOn = {{"module: logopanel", 0, {"player: cannot read data/presentation.xml"}}};
+    c.movie.runSeconds = kDeadline;
     c.movie.startOn = "-";
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
@@ -484,7 +492,9 @@ const bool kRegistered = [] {
     c.name = "missing";
     c.deck = Deck(1, 1);
     c.presentation = "-";
-    c.movie.runSeconds = 3;
+    c.movie.waitFor = {"player: no data/playerproperties.xml: defaults",
+                       "player: cannot read data/presentation.xml"};
+    c.movie.runSeconds = kDeadline;
     c.movie.startOn = "-";
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
@@ -494,10 +504,13 @@ const bool kRegistered = [] {
     c.deck = Deck(3, 1);
     for (auto& s : c.deck.slides) s.width = 768;
     c.deck.slides[1].movie = false;
+    c.deck.slides[2].colour = c.deck.slides[0].colour;  // the slide the picture shows
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 4;
     c.movie.flashVars = "slideWidth=768&slideHeight=432&tsyView=3";
-    c.movie.screenshotsAt = {0.5};
+    // The picture once the last slide ended (it stays on its last frame).
+    c.movie.screenshotsOn = {{"player: end"}};
+    c.movie.finishOn = "player: end";
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Web objects, attachments, a slide's own presenter, music under the slides.
@@ -556,7 +569,8 @@ const bool kRegistered = [] {
     c.deck = Deck(100, 3);
     for (size_t i = 1; i < c.deck.slides.size(); ++i) c.deck.slides[i].movie = false;
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 0.2;
+    c.movie.finishOn = "tsyFirstSlide";
+    c.movie.runSeconds = kDeadline;
     Cases().push_back(c);
   }
   {  // Bad input: 1,000 slides, 300-character titles, levels out of range, all hidden.
@@ -574,8 +588,9 @@ const bool kRegistered = [] {
                              "<colorscheme><backgroundColor1>red</backgroundColor1>"
                              "<textColor1>0x12345</textColor1></colorscheme>"},
                             {"<tabs>", "<tabs></tabs>"}});
-    c.movie.runSeconds = 1;
-    c.movie.screenshotsAt = {0.8};
+    c.movie.screenshotsOn = {{"player: start 1"}};
+    c.movie.waitFor = {"player: 1000 slides"};
+    c.movie.runSeconds = kDeadline;
     Cases().push_back(c);
   }
   {  // A title of 100 kB (a deck's title tag from elsewhere): its entry holds a line of it.
@@ -594,11 +609,11 @@ const bool kRegistered = [] {
     c.name = "preview";
     c.deck = Deck(1, 3);
     c.templ = DefaultTemplate();
-    c.movie.runSeconds = 1.5;
     c.movie.flashVars =
         "colorXML=%3Ccolorscheme%3E%3CbackgroundColor1%3E0x123456%3C/backgroundColor1%3E"
         "%3C/colorscheme%3E";
-    c.movie.screenshotsAt = {1};
+    c.movie.screenshotsOn = {{"player: start 1", 0, {"module: logopanel"}}};
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Flash movies inserted on a slide: in their boxes, the second one after 3 s.
@@ -687,14 +702,28 @@ const bool kRegistered = [] {
     c.name = "tools";
     c.deck = Deck(3, 8);
     c.deck.title = "Tools deck";
+    // Slides 1 and 2 wait for the viewer: the bookmark is of slide 2 however
+    // long the steps take.
+    c.deck.slides[0].wait = true;
+    c.deck.slides[1].wait = true;
     c.templ = TemplateWith({{"<modules>", kTools}, {"<resume>", kResume}});
-    c.movie.runSeconds = 8;
-    c.movie.screenshotsAt = {0.9, 3.5, 7.7};
-    c.movie.clicks = {{0.5, kExitX, kToolY},       {1.3, kCancelX, 263},
-                      {1.8, kNextX, kBarY},        {2.6, kBookmarkX, kToolY},
-                      {3.2, 242, 220},             {3.8, kSubmitX, 283},
-                      {4.5, kSendLinkX, kToolY},   {5.1, kSubmitX, 283},
-                      {6.0, kExitX, kToolY},       {6.6, kSubmitX, 263}};
+    // Exit, cancelled; next; the bookmark of "This slide"; send link; exit.
+    // Each once the player showed the last one's effect (the radio button
+    // says nothing: the submit follows it).
+    c.movie.clicks = {{0.3, kExitX, kToolY, "", "player: start 1"},
+                      {0.3, kCancelX, 263, "", "player: tool 6000"},
+                      {0.3, kNextX, kBarY, "", "player: tool 6000 cancel"},
+                      {0.3, kBookmarkX, kToolY, "", "player: start 2"},
+                      {0.3, 242, 220, "", "player: tool 4000"},
+                      {0.3, kSubmitX, 283},
+                      {0.3, kSendLinkX, kToolY, "", "player: message Mark it"},
+                      {0.3, kSubmitX, 283, "", "player: tool 5000"},
+                      {0.3, kExitX, kToolY, "", "player: message Share it"},
+                      {0.3, kSubmitX, 263, "", "player: tool 6000"}};
+    // Slide 1 with the exit window open; the bookmark's note; the end.
+    c.movie.screenshotsOn = {{"player: tool 6000"}, {"player: message Mark it"}, {"player: ended"}};
+    c.movie.finishOn = "player: ended";
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Tooltips on: the pointer resting on an outline entry shows its whole title.
@@ -764,9 +793,13 @@ const bool kRegistered = [] {
     c.name = "presenter";
     c.deck = Deck(2, 1);
     c.deck.slides[1].presenter = "Bob Stone";
+    // Slide 1 waits for the viewer: its picture, then next; slide 2's at the end.
+    c.deck.slides[0].wait = true;
     c.templ = TemplateWith({{"<colorscheme", kScheme}});
-    c.movie.runSeconds = 2.6;
-    c.movie.screenshotsAt = {0.5, 2.3};
+    c.movie.screenshotsOn = {{"player: wait 1"}, {"player: end"}};
+    c.movie.clicks = {{0.3, kNextX, kBarY, "", "player: wait 1"}};
+    c.movie.finishOn = "player: end";
+    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // The same presentation opened again: the bookmarked slide is offered.
@@ -776,9 +809,9 @@ const bool kRegistered = [] {
     c.deck.title = "Tools deck";
     c.templ = TemplateWith({{"<modules>", kTools}, {"<resume>", kResume}});
     c.movie.startOn = "-";  // nothing plays until the viewer answers
-    c.movie.runSeconds = 12;
+    c.movie.runSeconds = kDeadline;
     c.movie.finishOn = "tsySlide";
-    c.movie.clicks = {{4.0, kSubmitX, 263}};
+    c.movie.clicks = {{0.3, kSubmitX, 263, "", "player: resume offered 2"}};
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   return true;
@@ -895,6 +928,10 @@ TEST_F(PlayerInRuffle, SlidesWaitShowAloneAndHideFromTheOutline) {
   const size_t next = At(r, "player: next", wait);
   ASSERT_LT(next, r.traces.size()) << "slide 1 did not wait for next";
   EXPECT_EQ(At(r, "player: slide 2 slide2.swf"), next + 1);
+  // Slide 2 goes on by itself once its own 60 frames (two seconds) played.
+  const size_t second = At(r, "player: frame 60 ended 2", next);
+  ASSERT_LT(second, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(second, At(r, "player: slide 3 slide3.swf", next));
   // Slide 2 alone on the stage: no sidebar, no toolbar.
   ExpectColour(r, 0, 10, 200, 0x00c000, "slide 2 at the left edge");
   ExpectColour(r, 0, 570, 425, 0x00c000, "slide 2 at the bottom");
@@ -1002,6 +1039,15 @@ TEST_F(PlayerInRuffle, WideSlideKeepsItsShapeAndAMissingMovieIsPassed) {
   ExpectColour(r, 0, 288, 400, 0xffffff, "below the slide");
   EXPECT_THAT(r.traces, Contains("player: cannot load data/swf/slide2.swf"));
   EXPECT_THAT(r.traces, Contains("player: start 3"));
+  // Each slide goes on by itself once its own frames played: all 30 of a
+  // second's slide, none of the missing one.
+  const size_t first = At(r, "player: frame 30 ended 1");
+  ASSERT_LT(first, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t second = At(r, "player: slide 2 slide2.swf", first);
+  const size_t passed = At(r, "player: frame 0 ended 2", second);
+  ASSERT_LT(passed, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "player: slide 3 slide3.swf", passed), At(r, "player: frame 30 ended 3", passed));
+  EXPECT_LT(At(r, "player: frame 30 ended 3", passed), At(r, "player: end", passed));
 }
 #endif
 
@@ -1079,6 +1125,9 @@ TEST_F(PlayerInRuffle, ThePresenterPanelTakesRoomOnlyForAPresenter) {
   // Slide 1 has no presenter: the tabs sit under the deck's title.
   ExpectColour(r, 0, 10, kTabY, 0xc0d0f0, "the active tab under the title");
   ExpectColour(r, 0, 150, 100, 0xe0f0d0, "the navigation panel where a presenter would be");
+  // Slide 1 waited for the viewer once its 30 frames played.
+  const size_t ended = At(r, "player: frame 30 ended 1");
+  EXPECT_EQ(At(r, "player: wait 1", ended), ended + 1) << ::testing::PrintToString(r.traces);
   // Slide 2's own presenter: the panel, and the tabs below it.
   EXPECT_THAT(r.traces, Contains("player: presenter Bob Stone"));
   ExpectColour(r, 1, 150, 100, 0xf0e0c0, "slide 2's presenter panel");

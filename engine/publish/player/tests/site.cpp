@@ -61,7 +61,8 @@ std::string PresentationXml(const TestDeck& deck) {
   return x;
 }
 
-void WriteSlideMovie(const fs::path& file, unsigned colour, double seconds, int width, int height) {
+void WriteSlideMovie(const fs::path& file, unsigned colour, double seconds, int width, int height,
+                     int holdAt, const std::string& shown) {
   player::MovieLayout options;
   const int frames = std::max(3, static_cast<int>(seconds * 30));
   options.frames.resize(static_cast<size_t>(frames));
@@ -74,7 +75,11 @@ void WriteSlideMovie(const fs::path& file, unsigned colour, double seconds, int 
       Hex(colour) + ", 100);\nthis.moveTo(0, 0);\nthis.lineTo(" + std::to_string(width) +
       ", 0);\nthis.lineTo(" + std::to_string(width) + ", " + std::to_string(height) +
       ");\nthis.lineTo(0, " + std::to_string(height) + ");\nthis.lineTo(0, 0);\nthis.endFill();\n");
+  if (!shown.empty()) options.frames[0].scripts.push_back("trace(\"" + shown + "\");");
   options.frames[1].scripts.push_back("_parent.tsySlideEvent(\"start\");");
+  if (holdAt > 1 && holdAt < frames)
+    options.frames[static_cast<size_t>(holdAt - 1)].scripts.push_back(
+        "stop();\ntrace(\"slide held at frame \" + _currentframe);");
   options.frames.back().scripts.push_back("_parent.tsySlideEvent(\"finish\");\nstop();");
   const std::string why = player::WritePlayerMovie(file, options);
   if (!why.empty()) throw std::runtime_error(why);
@@ -96,13 +101,13 @@ void MakeSite(const fs::path& dir, const TestDeck& deck, const std::string& temp
   for (const auto& [name, colour] : deck.movies) {
     const bool thumbnail = name.starts_with("tb");  // thumbnails are 140 x 105
     WriteSlideMovie(dir / "data" / "swf" / name, colour, 1, thumbnail ? 140 : 576,
-                    thumbnail ? 105 : 432);
+                    thumbnail ? 105 : 432, 0, "movie " + name + " shown");
   }
   for (size_t i = 0; i < deck.slides.size(); ++i) {
     if (!deck.slides[i].movie) continue;
     WriteSlideMovie(dir / "data" / "swf" / ("slide" + std::to_string(i + 1) + ".swf"),
                     deck.slides[i].colour, deck.slides[i].seconds, deck.slides[i].width,
-                    deck.slides[i].height);
+                    deck.slides[i].height, deck.slides[i].holdAt);
   }
 }
 

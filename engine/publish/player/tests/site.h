@@ -24,6 +24,9 @@ struct TestSlide {
   int width = 576, height = 432;  // the slide movie's size
   std::string extra = "";         // more elements of the slide's entry
   std::string playlist = "-1";    // PlayListId
+  // > 0: the movie stops at this frame of its own (never finishing) and
+  // traces "slide held at frame N", so a picture of that moment waits for it.
+  int holdAt = 0;
 };
 
 struct TestDeck {
@@ -33,6 +36,7 @@ struct TestDeck {
   std::string references = "";                           // the <References> element's children
   std::string playlists = "";                            // a <playlists> element, or ""
   // More movies in data/swf: name, colour ("tb…" thumbnails are 140 x 105).
+  // Each traces "movie <name> shown" on its first frame.
   std::vector<std::pair<std::string, unsigned>> movies;
 };
 
@@ -46,9 +50,12 @@ void MakeSite(const std::filesystem::path& dir, const TestDeck& deck, const std:
               const std::string& presentation = "");
 
 // A slide movie of one colour filling width x height that starts at once and
-// finishes after `seconds` at 30 frames a second.
+// finishes after `seconds` at 30 frames a second; with `holdAt` it stops at
+// that frame instead (see TestSlide); with `shown` it traces that line on its
+// first frame, once drawn.
 void WriteSlideMovie(const std::filesystem::path& file, unsigned colour, double seconds,
-                     int width = 576, int height = 432);
+                     int width = 576, int height = 432, int holdAt = 0,
+                     const std::string& shown = "");
 
 // The default template of the data folder, as text.
 std::string DefaultTemplate();

@@ -50,6 +50,8 @@ int StepY(int k) { return 172 + 32 * k + 14; }
 int KeyX(int k, int n) { return (576 - (std::min(n, 12) * 44 - 4)) / 2 + 44 * k + 20; }
 constexpr int kKeyY = 172 + 60 + 20;
 constexpr int kSkipX = 441, kSkipY = 28;  // in the title band, left of the countdown
+// Runs end at the game's events; this is only the deadline of a busy machine.
+constexpr double kDeadline = 120;
 
 // ---- Fixture entries --------------------------------------------------------------
 
@@ -214,7 +216,8 @@ void BuildGameDeck(PublishWorld& w) {
   b.Slide();
   Tags(b, GameTags("Sequence", "Baking", 2, "false", "true"));
   Tags(b, QuestionTags(1, "Bake a cake", "0", {"Mix", "Bake", "Eat"}, "20"));
-  Tags(b, QuestionTags(2, "Wake up", "0", {"Alarm", "Coffee"}, "2"));
+  // Five seconds: the test's key comes while they run, however busy the machine.
+  Tags(b, QuestionTags(2, "Wake up", "0", {"Alarm", "Coffee"}, "5"));
   b.Slide().Rect(100, 100, 300, 200).Fill(0x00C000);
   w.deck = b.Build();
   w.deck->SaveAs(w.root.path() / "deck.pptx");
@@ -259,59 +262,57 @@ class GamesInRuffle : public ::testing::Test {
       m.siteRoot = site.string();
       m.flashVars = "tsyGameSlide=" + slide;
       m.finishOn = "tsyGameEnd";
+      m.runSeconds = kDeadline;
       return m;
     };
     std::vector<Play> runs;
+    // Each click once the game showed what it is for (a question once its
+    // last answer is shown), one after the other.
     {  // Choices: intro, right, wrong, right, timeout; failed at 75% against 80.
       Play r{"choices", alone("multiplechoice.swf", "1")};
       r.movie.startOn = "tsyGameIntro";
-      r.movie.runSeconds = 14;
-      r.movie.screenshotsAt = {2.0};
-      r.movie.clicks = {{0.5, kMiddle, kButtonY},
-                        {1.5, kMiddle, ChoiceY(0)},
-                        {3.5, kMiddle, ChoiceY(0)},
-                        {5.5, kMiddle, ChoiceY(0)},
-                        {10.5, kMiddle, kButtonY}};
+      r.movie.screenshotsOn = {{"game: show answer 1.2 Lyon é"}};
+      r.movie.clicks = {{0.3, kMiddle, kButtonY, "", "tsyGameIntro"},
+                        {0.3, kMiddle, ChoiceY(0), "", "game: show answer 1.2 Lyon é"},
+                        {0.3, kMiddle, ChoiceY(0), "", "game: show answer 2.2 Four"},
+                        {0.3, kMiddle, ChoiceY(0), "", "game: show answer 3.2 False"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
     {  // Word Quiz: the empty answer is left out; "Tür" spelled right.
       Play r{"word", alone("wordquiz.swf", "2")};
       r.movie.startOn = "tsyGameShow";
-      r.movie.runSeconds = 8;
-      r.movie.clicks = {{1.0, KeyX(kTurOrder[0], 3), kKeyY},
-                        {1.5, KeyX(kTurOrder[1], 3), kKeyY},
-                        {2.0, KeyX(kTurOrder[2], 3), kKeyY},
-                        {4.5, kMiddle, kButtonY}};
+      r.movie.clicks = {{0.3, KeyX(kTurOrder[0], 3), kKeyY, "", "game: show letters 2 *"},
+                        {0.3, KeyX(kTurOrder[1], 3), kKeyY, "", "game: letter T"},
+                        {0.3, KeyX(kTurOrder[2], 3), kKeyY, "", "game: letter ü"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
     {  // Sequence: in order, then out of order; 50% passes; no Skip.
       Play r{"sequence", alone("sequence.swf", "3")};
       r.movie.startOn = "tsyGameShow";
-      r.movie.runSeconds = 10;
-      r.movie.screenshotsAt = {0.8};
-      r.movie.clicks = {{1.0, kMiddle, StepY(kOneTwoThree[0])},
-                        {1.5, kMiddle, StepY(kOneTwoThree[1])},
-                        {2.0, kMiddle, StepY(kOneTwoThree[2])},
-                        {3.8, kMiddle, StepY(kNotA)},
-                        {6.0, kMiddle, kButtonY}};
+      r.movie.screenshotsOn = {{"game: show steps 1 *"}};
+      r.movie.clicks = {{0.3, kMiddle, StepY(kOneTwoThree[0]), "", "game: show steps 1 *"},
+                        {0.3, kMiddle, StepY(kOneTwoThree[1]), "", "game: click One"},
+                        {0.3, kMiddle, StepY(kOneTwoThree[2]), "", "game: click Two"},
+                        {0.3, kMiddle, StepY(kNotA), "", "game: show steps 2 *"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
     {  // Skip from the first question: no score, the game ends.
       Play r{"skip", alone("multiplechoice.swf", "1")};
       r.movie.startOn = "tsyGameIntro";
-      r.movie.runSeconds = 6;
-      r.movie.clicks = {{0.5, kMiddle, kButtonY}, {1.5, kSkipX, kSkipY}};
+      r.movie.clicks = {{0.3, kMiddle, kButtonY, "", "tsyGameIntro"},
+                        {0.3, kSkipX, kSkipY, "", "game: show answer 1.2 *"}};
       runs.push_back(r);
     }
     Play missing{"missing", alone("multiplechoice.swf", "9")};
-    missing.movie.runSeconds = 8;
     runs.push_back(missing);
     Play empty{"empty", alone("multiplechoice.swf", "4")};
-    empty.movie.runSeconds = 8;
     runs.push_back(empty);
     Play big{"big", alone("sequence.swf", "5")};
-    big.movie.runSeconds = 4;
     big.movie.finishOn = "";
+    big.movie.waitFor = {"game: time 1 9", "game: show steps 1 *"};
     runs.push_back(big);
     {  // The player passes a game of a type it has no movie for.
       TestDeck deck;
@@ -331,14 +332,15 @@ class GamesInRuffle : public ::testing::Test {
       wide.movie.siteRoot = site.string();
       wide.movie.flashVars = "tsyView=3&slideWidth=768&slideHeight=432";
       wide.movie.startOn = "tsyGameIntro";
-      wide.movie.runSeconds = 0.8;
-      wide.movie.screenshotsAt = {0.5};
+      wide.movie.screenshotsOn = {{"tsyGameIntro"}};
+      wide.movie.runSeconds = kDeadline;
       runs.push_back(wide);
       Play r{"unknown type", {}};
       r.movie.swfPath = (dir / "player" / "player.swf").string();
       r.movie.siteRoot = dir.string();
       r.movie.flashVars = "tsyHold=3";
-      r.movie.runSeconds = 4;
+      r.movie.waitFor = {"player: start 2"};
+      r.movie.runSeconds = kDeadline;
       runs.push_back(r);
     }
 
@@ -349,46 +351,49 @@ class GamesInRuffle : public ::testing::Test {
     const ConversionOutcome& o = world->Publish();
     failure = o.completed ? "" : o.failure.empty() ? "not completed" : o.failure;
     published = world->root.path() / "out" / "Games";
-    const auto player = [&](double seconds) {
+    // The run ends once the player went on from the game: `until`.
+    const auto player = [&](const std::string& until) {
       e2e::Movie m;
       m.swfPath = (published / "player" / "player.swf").string();
       m.siteRoot = published.string();
-      m.runSeconds = seconds;
+      m.runSeconds = kDeadline;
+      m.finishOn = until;
       m.flashVars = "tsyHold=3&tsyView=3";  // the slide alone fills the stage
       return m;
     };
     {  // Choices: right, wrong (the true/false question), timeout: failed; on to slide 2.
-      Play r{"deck choices", player(11)};
+      Play r{"deck choices", player("player: game wordquiz.swf 2")};
       r.movie.startOn = "tsyGameIntro";
-      r.movie.screenshotsAt = {1.0};
-      r.movie.clicks = {{0.5, kMiddle, kButtonY},
-                        {1.5, kMiddle, ChoiceY(0)},
-                        {3.5, kMiddle, ChoiceY(0)},
-                        {8.0, kMiddle, kButtonY}};
+      r.movie.screenshotsOn = {{"game: show answer 1.2 Berlin"}};
+      r.movie.clicks = {{0.3, kMiddle, kButtonY, "", "tsyGameIntro"},
+                        {0.3, kMiddle, ChoiceY(0), "", "game: show answer 1.2 Berlin"},
+                        {0.3, kMiddle, ChoiceY(0), "", "game: show answer 2.2 False"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
     {  // Word Quiz: "hot" spelled right: passed; on to slide 3.
-      Play r{"deck word", player(9.5)};
+      Play r{"deck word", player("player: game sequence.swf 3")};
       r.movie.startOn = "tsyFirstSlide";
-      r.movie.screenshotsAt = {3.0};
-      r.movie.clicks = {{0.3, 5, 5, "#ArrowRight"},
-                        {2.5, KeyX(kHotOrder[0], 3), kKeyY},
-                        {3.0, KeyX(kHotOrder[1], 3), kKeyY},
-                        {3.5, KeyX(kHotOrder[2], 3), kKeyY},
-                        {6.0, kMiddle, kButtonY}};
+      r.movie.screenshotsOn = {{"game: show letters 1 *"}};
+      r.movie.clicks = {{0.3, 5, 5, "#ArrowRight", "tsyGameIntro"},
+                        {0.3, KeyX(kHotOrder[0], 3), kKeyY, "", "game: show letters 1 *"},
+                        {0.3, KeyX(kHotOrder[1], 3), kKeyY, "", "game: letter h"},
+                        {0.3, KeyX(kHotOrder[2], 3), kKeyY, "", "game: letter o"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
-    {  // Sequence: in order, then a timeout; the viewer cannot leave before the end.
-      Play r{"deck sequence", player(12.5)};
+    {  // Sequence: in order, then a timeout; the viewer cannot leave before the end
+      // (the key at once, while the second question's time runs).
+      Play r{"deck sequence", player("player: start 4")};
       r.movie.startOn = "tsyFirstSlide";
-      r.movie.screenshotsAt = {3.0};
-      r.movie.clicks = {{0.3, 5, 5, "#ArrowRight"},
-                        {0.6, 5, 5, "#ArrowRight"},
-                        {2.5, kMiddle, StepY(kMixBakeEat[0])},
-                        {3.0, kMiddle, StepY(kMixBakeEat[1])},
-                        {3.5, kMiddle, StepY(kMixBakeEat[2])},
-                        {5.3, 5, 5, "#ArrowRight"},
-                        {9.5, kMiddle, kButtonY}};
+      r.movie.screenshotsOn = {{"game: show steps 1 *"}};
+      r.movie.clicks = {{0.3, 5, 5, "#ArrowRight", "tsyGameIntro"},
+                        {0.3, 5, 5, "#ArrowRight", "player: start 2"},
+                        {0.3, kMiddle, StepY(kMixBakeEat[0]), "", "game: show steps 1 *"},
+                        {0.3, kMiddle, StepY(kMixBakeEat[1]), "", "game: click Mix"},
+                        {0.3, kMiddle, StepY(kMixBakeEat[2]), "", "game: click Bake"},
+                        {0, 5, 5, "#ArrowRight", "game: show steps 2 *"},
+                        {0.3, kMiddle, kButtonY, "", "game: show lesson *"}};
       runs.push_back(r);
     }
     std::vector<e2e::Movie> movies;
