@@ -127,7 +127,7 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
     Choose(*d, 4, kViewModeCol, "No sidebar");
     // A right click on slide 3 selects it; its menu hides it.
     QMenu* menu = d->ContextMenuAt(d->Grid().RowOfSlide(2), kSlideTitleCol, false);
-    menu->findChild<QAction*>("mnuHide")->trigger();
+    menu->findChild<QAction*>("hideInNavigationAction")->trigger();
     d->ViewChooser()->setCurrentIndex(kByPresenter);
     Choose(*d, 0, kPresenterCol, "Ann Lee");
     Choose(*d, 4, kPresenterCol, "Ann Lee");

@@ -363,10 +363,18 @@ TEST(SlideGridLists, CardsAndPlaylistsByFolderNameInAnyCase) {
 TEST(SlideGridLists, AMissingLibraryLeavesTheEmptyEntriesAndAFailingOneIsTold) {
   GridWorld w;
   w.Deck(1);
-  Services s = w.MakeServices();
-  s.presenterLibrary = [&] { return w.dir.path() / "none"; };
-  s.playlistLibrary = []() -> std::filesystem::path { throw std::runtime_error("Path not found"); };
-  SlideGridModel g(s);
+  SlideGridServices missing = w.MakeServices();
+  missing.library.addInFolder = [&] { return w.dir.path() / "none"; };
+  SlideGridModel quiet(missing);
+  EXPECT_EQ(quiet.PresenterNames(), Strings{""});
+  EXPECT_EQ(quiet.PlaylistNames(), Strings{""});
+  EXPECT_TRUE(w.prompter.Questions().empty());
+
+  SlideGridServices failing = w.MakeServices();
+  failing.library.addInFolder = []() -> std::filesystem::path {
+    throw std::runtime_error("Path not found");
+  };
+  SlideGridModel g(failing);
   EXPECT_EQ(g.PresenterNames(), Strings{""});
   EXPECT_EQ(g.PlaylistNames(), Strings{""});
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
