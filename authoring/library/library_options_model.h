@@ -62,7 +62,6 @@ class LibraryOptionsModel {
   PresenterLibraryModel& Presenters() { return presenters_; }
   narration::PlaylistsPageModel& Playlists() { return playlists_; }
   OptionPagesModel& Options() { return options_; }
-  const LibraryPaths& Paths() const { return paths_; }
   const LibraryOptionsServices& Svc() const { return services_; }
 
  private:

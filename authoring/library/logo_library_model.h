@@ -36,8 +36,6 @@ class LogoLibraryModel {
   void Delete();  // asks first
   void MakeDefault();
 
-  const fs::path& Folder() const { return folder_; }
-
  private:
   bool IsEmptyList() const { return rows_.size() == 1 && rows_.front().name.empty(); }
   LibraryOptionsServices services_;

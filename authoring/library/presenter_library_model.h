@@ -66,12 +66,9 @@ class PresenterLibraryModel {
   void Delete();  // asks first
   void MakeDefault();
 
-  const fs::path& Folder() const { return folder_; }
-
  private:
   fs::path CardFolder(const PresenterRow& row) const;  // empty when unsafe
   fs::path PhotoPath(const PresenterRow& row) const;   // empty when none or unsafe
-  void Renumber() {}
   LibraryOptionsServices services_;
   fs::path folder_;
   std::vector<PresenterRow> rows_{PresenterRow{}};

@@ -180,7 +180,6 @@ class SlideGridModel {
   // 0..5 changes nothing. Choosing the view in force again reverses its order.
   void SelectView(int view);
   void SortGrid(int row, int column);
-  bool SortAscending() const { return sortAscending_; }
   // The current cell after the last rebuild of the rows (model row, column).
   std::pair<int, int> CurrentCell() const { return current_; }
 

@@ -42,8 +42,6 @@ PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
   movieWidget_->setVisible(false);
 }
 
-bool PreviewBox::ShowsCaption() const { return !caption_->isHidden(); }
-
 void PreviewBox::Show(const Preview& p) {
   picture_ = QPixmap();
   pictureLabel_->clear();

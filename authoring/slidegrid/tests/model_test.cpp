@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/base/names.h"
 
@@ -611,6 +613,59 @@ TEST(SlideGridViews, FoldingHidesAGroupAndAnyViewUnfoldsIt) {
   g->ToggleGroup(5);
   g->SelectView(kByType);
   for (int r = 0; r < g->RowCount(); ++r) EXPECT_EQ(g->RowAt(r).height, kRowHeight);
+}
+
+// Every act that changes what the grid shows tells the view once; an act
+// the grid refuses tells nothing. Each row: the act, then the notices
+// counted since the grid was made.
+TEST(SlideGridViews, EveryChangeIsToldOnceAndARefusalNotAtAll) {
+  GridWorld w;
+  SixSlides(w);
+  auto g = w.Grid();
+  int told = 0;
+  g->changed = [&] { ++told; };
+  const struct {
+    const char* act;
+    std::function<void()> run;
+    int told;
+  } acts[] = {
+      {"a view outside 0..5", [&] { g->SelectView(kViewCount); }, 0},
+      {"the view by advance", [&] { g->SelectView(kByAdvance); }, 1},
+      {"a fold", [&] { g->ToggleGroup(0); }, 2},
+      {"a fold on a slide row", [&] { g->ToggleGroup(1); }, 2},
+      {"a title",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(2), kNavTitleCol, true);
+         ASSERT_TRUE(e);
+         EXPECT_TRUE(g->CommitTitle(*e, "Intro"));
+       },
+       3},
+      {"a regrouping advance",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(5), kAdvanceCol, true);
+         ASSERT_TRUE(e);
+         EXPECT_TRUE(g->CommitItem(*e, 0));
+       },
+       4},
+      {"a suppressed commit",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(5), kAdvanceCol, true);
+         ASSERT_TRUE(e);
+         SlideGridModel::SuppressCommits quiet(*g);
+         EXPECT_FALSE(g->CommitItem(*e, 1));
+       },
+       4},
+      {"a menu command", [&] { g->RunCommand(Command::kPlaylist, 0, 1, 1); }, 5},
+      {"a menu item outside the list", [&] { g->RunCommand(Command::kAdvance, 2, 1, 1); }, 5},
+      {"hiding", [&] { g->ToggleHide(g->RowOfSlide(3)); }, 6},
+      {"widths", [&] { g->ResizeColumns(20000, 7000); }, 7},
+      {"the same widths", [&] { g->ResizeColumns(20000, 7000); }, 7},
+      {"a window too narrow to size columns", [&] { g->ResizeColumns(9000, 7000); }, 7},
+  };
+  for (const auto& a : acts) {
+    a.run();
+    EXPECT_EQ(told, a.told) << a.act;
+  }
 }
 
 TEST(SlideGridViews, TheStoredViewIsShownAtCreation) {
