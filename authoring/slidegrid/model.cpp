@@ -106,9 +106,9 @@ std::string GroupHeaderText(int view, const std::string& v) {
 SlideGridModel::SlideGridModel(SlideGridServices services) : services_(std::move(services)) {
   widths_ = kDesignWidths;
   // IndentLevelSpace: a whole number of blanks, 0 to 16.
-  const std::string indent =
-      services_.Settings().GetSetting(names::kApp, names::section::kOptions, names::key::kIndentLevelSpace,
-                            std::to_string(kDefaultIndent));
+  const std::string indent = services_.Settings().GetSetting(names::kApp, names::section::kOptions,
+                                                             names::key::kIndentLevelSpace,
+                                                             std::to_string(kDefaultIndent));
   const std::optional<long long> width = WholeNumber(indent);
   if (width && *width >= 0 && *width <= kMostIndent) {
     indent_ = static_cast<int>(*width);
@@ -692,8 +692,7 @@ Menu SlideGridModel::PrepareMenu(int first, int last) const {
   m.presenters.assign(presenterNames_.begin() + 1, presenterNames_.end());
   m.playlists.assign(playlistNames_.begin() + 1, playlistNames_.end());
   m.hideEnabled = first == last && first >= 0 && first < RowCount();
-  if (m.hideEnabled)
-    m.hideChecked = rows_[static_cast<std::size_t>(first)].cells[kHideCol] == "1";
+  if (m.hideEnabled) m.hideChecked = rows_[static_cast<std::size_t>(first)].cells[kHideCol] == "1";
   return m;
 }
 

@@ -13,15 +13,15 @@
 #include <pugixml.hpp>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "platform/ppt/tags.h"
+#include "authoring/publish/publish_model.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/slidegrid/tests/grid_world.h"
-#include "authoring/publish/publish_model.h"
 #include "engine/publish/tests/publish_world.h"
-#include "platform/secrets/secrets.h"
 #include "platform/base/text.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
+#include "platform/secrets/secrets.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 #include "tests/e2e/harness.h"
 

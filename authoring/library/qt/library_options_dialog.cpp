@@ -135,8 +135,9 @@ LibraryPaths HostLibraryPaths(Host& host) {
   return {folders.GetLogoLibrary(), folders.GetPresenterLibrary(), folders.GetPlaylistLibrary()};
 }
 
-LibraryOptionsDialog::LibraryOptionsDialog(const LibraryOptionsServices& services, const LibraryPaths& paths,
-                                           QWidget* owner, PresenterLibraryModel::CardForm form)
+LibraryOptionsDialog::LibraryOptionsDialog(const LibraryOptionsServices& services,
+                                           const LibraryPaths& paths, QWidget* owner,
+                                           PresenterLibraryModel::CardForm form)
     : QDialog(owner), model_(services, paths), form_(std::move(form)), options_(this, {}) {
   setWindowTitle(tr("Library and Options"));
   setObjectName(Q(std::string(dialog::kOptions)));
@@ -377,11 +378,12 @@ QWidget* LibraryOptionsDialog::BuildOtherPage() {
   boxRow(OptionPagesModel::kDurationBox, duration_, tr("seconds"));
   boxRow(OptionPagesModel::kMouseBox, mouse_, tr("seconds"));
   layout->addWidget(Heading(tr("General"), page));
-  const auto checkBox = [&](const QString& text, std::string_view name, bool OptionPagesModel::*field,
-                            void (OptionPagesModel::*set)(bool)) {
+  const auto checkBox = [&](const QString& text, std::string_view name,
+                            bool OptionPagesModel::*field, void (OptionPagesModel::*set)(bool)) {
     auto* box = new QCheckBox(text, page);
     layout->addWidget(box);
-    options_.Bind(box, name, [&o, field] { return o.*field; }, [&o, set](bool on) { (o.*set)(on); });
+    options_.Bind(
+        box, name, [&o, field] { return o.*field; }, [&o, set](bool on) { (o.*set)(on); });
   };
   checkBox(tr("Automatically save changes"), "autoSaveBox", &OptionPagesModel::savePrompt,
            &OptionPagesModel::SetSavePrompt);
@@ -397,7 +399,8 @@ QWidget* LibraryOptionsDialog::BuildOtherPage() {
   csRow->addWidget(new QLabel(tr("Choose character set for the Tessaly player:"), page));
   charSet_ = new QComboBox(page);
   charSet_->setObjectName("charSetList");
-  for (std::string_view c : OptionPagesModel::kCharSets) charSet_->addItem(tr(std::string(c).c_str()));
+  for (std::string_view c : OptionPagesModel::kCharSets)
+    charSet_->addItem(tr(std::string(c).c_str()));
   csRow->addWidget(charSet_);
   csRow->addStretch(1);
   layout->addLayout(csRow);
@@ -410,8 +413,8 @@ QWidget* LibraryOptionsDialog::BuildOtherPage() {
   for (std::size_t i = 0; i < o.misc.size(); ++i) {
     auto* box = new QCheckBox(misc[i], page);
     layout->addWidget(box);
-    options_.Bind(box, miscNames[i], [&o, i] { return o.misc[i]; },
-                  [&o, i](bool on) { o.SetMisc(i, on); });
+    options_.Bind(
+        box, miscNames[i], [&o, i] { return o.misc[i]; }, [&o, i](bool on) { o.SetMisc(i, on); });
   }
   layout->addStretch(1);
   connect(charSet_, &QComboBox::currentIndexChanged, this, [&o](int i) { o.SelectCharSet(i); });

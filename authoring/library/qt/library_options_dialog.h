@@ -30,8 +30,8 @@ class LibraryOptionsDialog : public QDialog {
  public:
   // services/paths: what the model works on; form: the presenter card form
   // (empty: the Qt card form).
-  LibraryOptionsDialog(const LibraryOptionsServices& services, const LibraryPaths& paths, QWidget* owner,
-                       PresenterLibraryModel::CardForm form = {});
+  LibraryOptionsDialog(const LibraryOptionsServices& services, const LibraryPaths& paths,
+                       QWidget* owner, PresenterLibraryModel::CardForm form = {});
 
   LibraryOptionsModel& Model() { return model_; }
   PagedFrame* Frame() const { return frame_; }

@@ -11,8 +11,8 @@
 
 namespace authoring::library {
 
-PresenterCardDialog::PresenterCardDialog(const LibraryOptionsServices& services, const CardFields& fields,
-                                         QWidget* owner)
+PresenterCardDialog::PresenterCardDialog(const LibraryOptionsServices& services,
+                                         const CardFields& fields, QWidget* owner)
     : QDialog(owner), model_(services, fields), fields_(this, {}) {
   setWindowTitle(tr(fields.caption.c_str()));
   auto* layout = new QVBoxLayout(this);
@@ -125,7 +125,8 @@ void PresenterCardDialog::accept() {
   }
 }
 
-PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services, QWidget* owner) {
+PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services,
+                                             QWidget* owner) {
   return [services, owner](const CardFields& fields) -> std::optional<CardFields> {
     PresenterCardDialog form(services, fields, owner);
     if (form.exec() != QDialog::Accepted) return std::nullopt;

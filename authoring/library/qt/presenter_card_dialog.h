@@ -19,7 +19,8 @@ namespace authoring::library {
 class PresenterCardDialog : public QDialog {
   Q_OBJECT
  public:
-  PresenterCardDialog(const LibraryOptionsServices& services, const CardFields& fields, QWidget* owner);
+  PresenterCardDialog(const LibraryOptionsServices& services, const CardFields& fields,
+                      QWidget* owner);
   PresenterCardModel& Model() { return model_; }
   PreviewBox* PreviewWidget() const { return preview_; }
   // OK: the model's checks; the form closes only when they pass.
@@ -40,6 +41,7 @@ class PresenterCardDialog : public QDialog {
 };
 
 // The card form as the presenters page uses it, owned by owner.
-PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services, QWidget* owner);
+PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services,
+                                             QWidget* owner);
 
 }  // namespace authoring::library

@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/widgets.h"
-#include "swfwriter/media/image_decode.h"
 #include "platform/ui/qt/flash/flash_view.h"
+#include "swfwriter/media/image_decode.h"
 
 namespace authoring::library {
 

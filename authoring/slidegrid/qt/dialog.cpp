@@ -496,7 +496,7 @@ void SlideGridDialog::CommitOpenTitle() {
 
 void SlideGridDialog::done(int result) {
   CommitOpenTitle();  // closing the window takes the focus from the title editor
-  StorePlace();  // even when the author then cancels the close
+  StorePlace();       // even when the author then cancels the close
   if (grid_->CloseQuestion() == CloseAnswer::kStayOpen) return;
   closing_ = true;
   CloseEditor();

@@ -163,7 +163,8 @@ TEST(LibraryDialog, CardFormThroughItsWidgetsAddsAPresenter) {
     QTest::keyClicks(bio, "two");
     QTest::keyClick(bio, Qt::Key_Return);
     QTest::keyClicks(bio, "three");
-    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"), QString::fromStdString(photo.string()));
+    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"),
+                     QString::fromStdString(photo.string()));
     form->findChild<QRadioButton*>("stretchOption")->click();
     const QPixmap p = form->PreviewWidget()->Picture();
     EXPECT_EQ(At(p, 3, 3), QColor(255, 0, 0));

@@ -16,8 +16,8 @@
 #include "authoring/library/qt/presenter_card_dialog.h"
 #include "authoring/library/tests/fixtures.h"
 #include "engine/publish/tests/publish_world.h"
-#include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/base/textfile.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
 #include "tests/e2e/harness.h"
 #include "tests/swf/swf_reader.h"
 
@@ -67,8 +67,8 @@ struct Library {
 
 // Through the widgets: a card (four-colour photo, stretched or kept), a
 // logo, both default, and the options.
-void MakeLibrary(const LibraryOptionsServices& services, const LibraryPaths& paths, const fs::path& photo,
-                 const fs::path& logo, plx::ScriptedPrompter& prompter) {
+void MakeLibrary(const LibraryOptionsServices& services, const LibraryPaths& paths,
+                 const fs::path& photo, const fs::path& logo, plx::ScriptedPrompter& prompter) {
   LibraryOptionsDialog d(services, paths, nullptr);
   d.show();
   QTest::mouseClick(d.Frame()->PageButton(1), Qt::LeftButton);
@@ -82,7 +82,8 @@ void MakeLibrary(const LibraryOptionsServices& services, const LibraryPaths& pat
       if (std::string_view(line) != "Line one") QTest::keyClick(bio, Qt::Key_Return);
       QTest::keyClicks(bio, line);
     }
-    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"), QString::fromStdString(photo.string()));
+    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"),
+                     QString::fromStdString(photo.string()));
     QTest::mouseClick(form->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   QTest::mouseClick(d.findChild<QPushButton*>("addPresenterButton"), Qt::LeftButton);
@@ -104,8 +105,8 @@ void MakeLibrary(const LibraryOptionsServices& services, const LibraryPaths& pat
 }
 
 // Edits the first card through the widgets: another photo, stretched or not.
-void EditCard(const LibraryOptionsServices& services, const LibraryPaths& paths, const fs::path& photo,
-              bool stretch) {
+void EditCard(const LibraryOptionsServices& services, const LibraryPaths& paths,
+              const fs::path& photo, bool stretch) {
   LibraryOptionsDialog d(services, paths, nullptr);
   d.show();
   QTest::mouseClick(d.Frame()->PageButton(1), Qt::LeftButton);
