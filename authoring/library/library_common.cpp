@@ -88,37 +88,39 @@ std::string CheckLibraryPicture(const fs::path& file) {
   return "";
 }
 
-plx::SettingsStore& Services::Settings() const {
-  return settings ? *settings : plx::DefaultSettings();
-}
-
-plx::Prompter& Services::Prompter() const { return prompter ? *prompter : plx::DefaultPrompter(); }
-
-LibraryFiles& Services::Files() const {
+LibraryFiles& LibraryOptionsServices::Files() const {
   static LibraryFiles disk;
   return files ? *files : disk;
 }
 
-std::string Services::Check(const fs::path& file) const {
+std::string LibraryOptionsServices::Check(const fs::path& file) const {
   return checkPicture ? checkPicture(file) : CheckLibraryPicture(file);
 }
 
-std::string Services::Option(std::string_view key, std::string_view fallback) const {
+ppt::Presentation* LibraryOptionsServices::ActivePresentation() const {
+  try {
+    return app ? app->ActivePresentation().get() : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string LibraryOptionsServices::Option(std::string_view key, std::string_view fallback) const {
   return Settings().GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
 }
 
-void Services::SaveOption(std::string_view key, std::string_view value) const {
+void LibraryOptionsServices::SaveOption(std::string_view key, std::string_view value) const {
   Settings().SaveSetting(plx::names::kApp, plx::names::section::kOptions, key, value);
 }
 
-void Services::Tell(const std::string& text) const {
+void LibraryOptionsServices::Tell(const std::string& text) const {
   plx::MessageBoxRequest request;
   request.text = text;
   request.icon = plx::MessageIcon::Exclamation;
   Prompter().MessageBox(request);
 }
 
-bool Services::Ask(const std::string& text) const {
+bool LibraryOptionsServices::Ask(const std::string& text) const {
   plx::MessageBoxRequest request;
   request.text = text;
   request.buttons = plx::MessageButtons::YesNo;

@@ -9,13 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "platform/ppt/presenter_card.h"
-#include "platform/settings/settings.h"
-#include "platform/ui/prompter.h"
-
-namespace ppt {
-class Presentation;
-}
 
 namespace authoring::library {
 
@@ -85,19 +80,16 @@ struct Preview {
   bool operator==(const Preview&) const = default;
 };
 
-// The services of the models.
-struct Services {
-  plx::SettingsStore* settings = nullptr;
-  plx::Prompter* prompter = nullptr;
-  LibraryFiles* files = nullptr;
-  PictureCheck checkPicture;  // empty: CheckLibraryPicture
-  // The open deck, whose tags name playlists; empty or nullptr: none.
-  std::function<ppt::Presentation*()> presentation;
+// The services of the models: the dialogs' services (the open deck through
+// `app`, whose tags name playlists) and what only this dialog has.
+struct LibraryOptionsServices : DialogServices {
+  LibraryFiles* files = nullptr;  // nullptr: the disk
+  PictureCheck checkPicture;      // empty: CheckLibraryPicture
 
-  plx::SettingsStore& Settings() const;
-  plx::Prompter& Prompter() const;
   LibraryFiles& Files() const;
   std::string Check(const fs::path& file) const;
+  // The open deck of `app`; nullptr when there is none.
+  ppt::Presentation* ActivePresentation() const;
   std::string Option(std::string_view key, std::string_view fallback = {}) const;
   void SaveOption(std::string_view key, std::string_view value) const;
   void Tell(const std::string& text) const;  // exclamation box, "Tessaly Plexivo"

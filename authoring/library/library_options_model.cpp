@@ -11,17 +11,17 @@ namespace authoring::library {
 
 namespace {
 
-narration::playlists::PlaylistsServices PlaylistServices(const Services& services) {
+narration::playlists::PlaylistsServices PlaylistServices(const LibraryOptionsServices& services) {
   narration::playlists::PlaylistsServices s;
   s.settings = &services.Settings();
   s.prompter = &services.Prompter();
-  s.presentation = services.presentation;
+  s.presentation = [services] { return services.ActivePresentation(); };
   return s;
 }
 
 }  // namespace
 
-LibraryOptionsModel::LibraryOptionsModel(const Services& services, LibraryPaths paths)
+LibraryOptionsModel::LibraryOptionsModel(const LibraryOptionsServices& services, LibraryPaths paths)
     : services_(services),
       paths_(std::move(paths)),
       logos_(services_, paths_.logos),

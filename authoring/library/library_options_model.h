@@ -34,7 +34,7 @@ struct LibraryPaths {
 
 class LibraryOptionsModel {
  public:
-  LibraryOptionsModel(const Services& services, LibraryPaths paths);
+  LibraryOptionsModel(const LibraryOptionsServices& services, LibraryPaths paths);
 
   // The set-up: folders made (told when one cannot be), pages loaded, the
   // remembered page opened, the first logo and presenter previewed.
@@ -62,12 +62,11 @@ class LibraryOptionsModel {
   PresenterLibraryModel& Presenters() { return presenters_; }
   narration::playlists::PlaylistsPageModel& Playlists() { return playlists_; }
   OptionPagesModel& Options() { return options_; }
-  const LibraryPaths& Paths() const { return paths_; }
-  const Services& Svc() const { return services_; }
+  const LibraryOptionsServices& Svc() const { return services_; }
 
  private:
   void CloseHandling();
-  Services services_;
+  LibraryOptionsServices services_;
   LibraryPaths paths_;
   LogoLibraryModel logos_;
   PresenterLibraryModel presenters_;

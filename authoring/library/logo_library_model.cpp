@@ -8,7 +8,7 @@
 
 namespace authoring::library {
 
-LogoLibraryModel::LogoLibraryModel(const Services& services, fs::path folder)
+LogoLibraryModel::LogoLibraryModel(const LibraryOptionsServices& services, fs::path folder)
     : services_(services), folder_(std::move(folder)) {}
 
 void LogoLibraryModel::Load() {

@@ -17,7 +17,7 @@ struct LogoRow {
 
 class LogoLibraryModel {
  public:
-  LogoLibraryModel(const Services& services, fs::path folder);
+  LogoLibraryModel(const LibraryOptionsServices& services, fs::path folder);
 
   void Load();
   const std::vector<LogoRow>& Rows() const { return rows_; }
@@ -36,11 +36,9 @@ class LogoLibraryModel {
   void Delete();  // asks first
   void MakeDefault();
 
-  const fs::path& Folder() const { return folder_; }
-
  private:
   bool IsEmptyList() const { return rows_.size() == 1 && rows_.front().name.empty(); }
-  Services services_;
+  LibraryOptionsServices services_;
   fs::path folder_;
   std::vector<LogoRow> rows_{LogoRow{}};
   int row_ = 0, rowSel_ = 0;

@@ -40,7 +40,7 @@ void OptionPagesModel::SelectDelivery(int type) {
   customEnabled_ = type == kCustom;
 }
 
-void OptionPagesModel::Load(const Services& s) {
+void OptionPagesModel::Load(const LibraryOptionsServices& s) {
   std::string v = s.Option("Silent duration", "5");
   if (v.empty()) v = "5";
   duration_ = plx::NumberToText(std::fabs(plx::Val(v)));
@@ -73,7 +73,7 @@ void OptionPagesModel::Load(const Services& s) {
   charSet = set == 0 || set == 1 ? set : 0;
 }
 
-void OptionPagesModel::Save(const Services& s) {
+void OptionPagesModel::Save(const LibraryOptionsServices& s) {
   duration_ = plx::NumberToText(std::fabs(plx::Val(duration_)));
   if (plx::Val(duration_) < 1) duration_ = "5";
   s.SaveOption("Silent duration", duration_);

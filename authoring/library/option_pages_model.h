@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "authoring/library/library_common.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::library {
 
@@ -19,10 +20,14 @@ class OptionPagesModel {
       "16 kbps", "24 kbps", "32 kbps", "40 kbps",  "48 kbps",  "56 kbps",
       "64 kbps", "80 kbps", "96 kbps", "112 kbps", "128 kbps", "160 kbps"};
   static constexpr std::array<std::string_view, 2> kCharSets = {"Western", "Non-western"};
-  // Longest typed text of the number boxes (code-set texts are not cut).
-  static constexpr int kDurationMaxLength = 3;
-  static constexpr int kMouseMaxLength = 3;
-  static constexpr int kFrameRateMaxLength = 2;
+  // The number boxes: name, the caption before the box and the longest
+  // typed text (a text set by code or loaded is not cut).
+  static constexpr plx::ui::TextRule kDurationBox{
+      "durationBox", "Slides without audio or animation display for", 3};
+  static constexpr plx::ui::TextRule kMouseBox{
+      "mouseDelayBox", "On mouse click animations without set timings display after", 3};
+  static constexpr plx::ui::TextRule kFrameRateBox{"frameRateBox", "Publish slides at", 2};
+  static constexpr plx::ui::TextRule kQualityBox{"qualityBox", "Quality factor:"};
 
   // Page 3.
   int delivery = kWeb;
@@ -45,6 +50,19 @@ class OptionPagesModel {
   void SetMouse(std::string_view text);
   void SetFrameRate(std::string_view text);
   void SetQuality(std::string_view text);
+  // What the author types: cut at the box's longest typed text, then its rule.
+  void TypeDuration(std::string_view typed) { SetDuration(kDurationBox.Apply(typed)); }
+  void TypeMouse(std::string_view typed) { SetMouse(kMouseBox.Apply(typed)); }
+  void TypeFrameRate(std::string_view typed) { SetFrameRate(kFrameRateBox.Apply(typed)); }
+  void TypeQuality(std::string_view typed) { SetQuality(kQualityBox.Apply(typed)); }
+  // The other controls.
+  void SetLossless(bool on) { lossless = on; }
+  void SelectBitRate(int index) { bitRate = index; }
+  void SetSavePrompt(bool on) { savePrompt = on; }
+  void SetOptimizeAudio(bool on) { optimizeAudio = on; }
+  void SetResizeWindow(bool on) { resizeWindow = on; }
+  void SelectCharSet(int index) { charSet = index; }
+  void SetMisc(std::size_t box, bool on) { misc.at(box) = on; }
   // Focus leaving the frame-rate box for a validating control (OK, Enter).
   void FrameRateLeft();
   // Delivery type (the three option buttons); enables the custom controls.
@@ -52,8 +70,8 @@ class OptionPagesModel {
   // Bit rate, image compression and quality factor enabled (custom delivery).
   bool CustomEnabled() const { return customEnabled_; }
 
-  void Load(const Services& services);
-  void Save(const Services& services);
+  void Load(const LibraryOptionsServices& services);
+  void Save(const LibraryOptionsServices& services);
 
  private:
   std::string duration_ = "5";

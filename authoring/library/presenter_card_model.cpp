@@ -20,7 +20,7 @@ bool HasFolder(std::string_view path) {
 
 }  // namespace
 
-PresenterCardModel::PresenterCardModel(const Services& services, CardFields fields)
+PresenterCardModel::PresenterCardModel(const LibraryOptionsServices& services, CardFields fields)
     : services_(services), fields_(std::move(fields)) {
   std::string photo = fields_.photo;
   fields_.photo.clear();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "authoring/library/library_common.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::library {
 
@@ -20,12 +21,17 @@ struct CardFields {
 
 class PresenterCardModel {
  public:
-  PresenterCardModel(const Services& services, CardFields fields);
+  PresenterCardModel(const LibraryOptionsServices& services, CardFields fields);
+
+  // The form's one-line text fields.
+  static constexpr plx::ui::TextRule kName{"nameEdit", "&Name:"};
+  static constexpr plx::ui::TextRule kTitle{"titleEdit", "&Title:"};
+  static constexpr plx::ui::TextRule kEmail{"emailEdit", "&Email:"};
 
   const CardFields& Fields() const { return fields_; }
-  void SetName(std::string text) { fields_.name = std::move(text); }
-  void SetTitle(std::string text) { fields_.title = std::move(text); }
-  void SetEmail(std::string text) { fields_.email = std::move(text); }
+  void SetName(std::string text) { fields_.name = kName.Apply(text); }
+  void SetTitle(std::string text) { fields_.title = kTitle.Apply(text); }
+  void SetEmail(std::string text) { fields_.email = kEmail.Apply(text); }
   void SetBio(std::string text) { fields_.bio = std::move(text); }
   // The photo text changed (typing, Browse or the caller): the preview follows.
   void SetPhoto(std::string text);
@@ -45,7 +51,7 @@ class PresenterCardModel {
 
  private:
   void ShowResolved();
-  Services services_;
+  LibraryOptionsServices services_;
   CardFields fields_;
   Preview preview_ = Preview::None(true);
 };

@@ -60,7 +60,8 @@ std::string CardFolderName(std::string_view name) {
   return folder.empty() ? "Presenter" : folder;
 }
 
-PresenterLibraryModel::PresenterLibraryModel(const Services& services, fs::path folder)
+PresenterLibraryModel::PresenterLibraryModel(const LibraryOptionsServices& services,
+                                             fs::path folder)
     : services_(services), folder_(std::move(folder)) {}
 
 fs::path PresenterLibraryModel::CardFolder(const PresenterRow& row) const {

@@ -37,7 +37,7 @@ class PresenterLibraryModel {
   // Shows the card form modally; the fields after OK, nullopt when cancelled.
   using CardForm = std::function<std::optional<CardFields>(const CardFields&)>;
 
-  PresenterLibraryModel(const Services& services, fs::path folder);
+  PresenterLibraryModel(const LibraryOptionsServices& services, fs::path folder);
 
   // Fills the rows from the library, sorted by last name, default in bold.
   void Load();
@@ -66,13 +66,10 @@ class PresenterLibraryModel {
   void Delete();  // asks first
   void MakeDefault();
 
-  const fs::path& Folder() const { return folder_; }
-
  private:
   fs::path CardFolder(const PresenterRow& row) const;  // empty when unsafe
   fs::path PhotoPath(const PresenterRow& row) const;   // empty when none or unsafe
-  void Renumber() {}
-  Services services_;
+  LibraryOptionsServices services_;
   fs::path folder_;
   std::vector<PresenterRow> rows_{PresenterRow{}};
   int row_ = 0, rowSel_ = 0;

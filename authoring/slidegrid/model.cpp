@@ -103,12 +103,12 @@ std::string GroupHeaderText(int view, const std::string& v) {
 
 // ---- creation --------------------------------------------------------------
 
-SlideGridModel::SlideGridModel(Services services) : services_(std::move(services)) {
+SlideGridModel::SlideGridModel(SlideGridServices services) : services_(std::move(services)) {
   widths_ = kDesignWidths;
   // IndentLevelSpace: a whole number of blanks, 0 to 16.
-  const std::string indent =
-      Settings().GetSetting(names::kApp, names::section::kOptions, names::key::kIndentLevelSpace,
-                            std::to_string(kDefaultIndent));
+  const std::string indent = services_.Settings().GetSetting(names::kApp, names::section::kOptions,
+                                                             names::key::kIndentLevelSpace,
+                                                             std::to_string(kDefaultIndent));
   const std::optional<long long> width = WholeNumber(indent);
   if (width && *width >= 0 && *width <= kMostIndent) {
     indent_ = static_cast<int>(*width);
@@ -162,15 +162,7 @@ SlideGridModel::SlideGridModel(Services services) : services_(std::move(services
   if (rows_.empty()) rows_.push_back(Row{});  // the blank design-time row stays
   FillNos();
   current_ = {0, kSlideTitleCol};
-  SelectView(StoredView(Settings()));
-}
-
-plx::SettingsStore& SlideGridModel::Settings() const {
-  return services_.settings ? *services_.settings : plx::DefaultSettings();
-}
-
-plx::Prompter& SlideGridModel::Prompter() const {
-  return services_.prompter ? *services_.prompter : plx::DefaultPrompter();
+  Arrange(StoredView(services_.Settings()));
 }
 
 void SlideGridModel::Tell(const std::string& text, plx::MessageIcon icon) const {
@@ -178,14 +170,14 @@ void SlideGridModel::Tell(const std::string& text, plx::MessageIcon icon) const 
   r.text = text;
   r.icon = icon;
   r.caption = std::string(names::kMessageTitle);
-  Prompter().MessageBox(r);
+  services_.Prompter().MessageBox(r);
 }
 
 void SlideGridModel::LoadPresenterCards() {
   try {
-    if (!services_.presenterLibrary) return;
+    const authoring::LibraryFolders folders(services_.library);
     for (const authoring::PresenterCard& card :
-         authoring::ReadPresenterCards(services_.presenterLibrary())) {
+         authoring::ReadPresenterCards(folders.GetPresenterLibrary())) {
       presenterNames_.push_back(card.Name);
       presenterGuids_.push_back(card.GUID);
     }
@@ -197,8 +189,7 @@ void SlideGridModel::LoadPresenterCards() {
 void SlideGridModel::LoadPlayLists() {
   std::filesystem::path library;
   try {
-    if (!services_.playlistLibrary) return;
-    library = services_.playlistLibrary();
+    library = authoring::LibraryFolders(services_.library).GetPlaylistLibrary();
   } catch (const std::exception& e) {
     Tell(e.what(), plx::MessageIcon::None);
     return;
@@ -409,12 +400,14 @@ void SlideGridModel::FillNos() {
 }
 
 void SlideGridModel::ResizeColumns(int windowWidth, int gridWidth) {
-  if (const auto w = SizeColumns(windowWidth, gridWidth)) {
-    widths_[kSlideTitleCol] = (*w)[0];
-    widths_[kNavTitleCol] = (*w)[1];
-    widths_[kPresenterCol] = (*w)[2];
-    widths_[kPlaylistCol] = (*w)[3];
-  }
+  const auto w = SizeColumns(windowWidth, gridWidth);
+  if (!w) return;
+  const std::array<int, kColumns> before = widths_;
+  widths_[kSlideTitleCol] = (*w)[0];
+  widths_[kNavTitleCol] = (*w)[1];
+  widths_[kPresenterCol] = (*w)[2];
+  widths_[kPlaylistCol] = (*w)[3];
+  if (widths_ != before) Changed();
 }
 
 // ---- views ------------------------------------------------------------------------
@@ -455,8 +448,12 @@ void SlideGridModel::RestorePlainRows() {
 
 void SlideGridModel::SelectView(int view) {
   if (view < 0 || view >= kViewCount) return;
+  Arrange(view);
+  Changed();
+}
+
+void SlideGridModel::Arrange(int view) {
   view_ = view;
-  ++rebuilds_;
   widths_[kMarkCol] = 0;
   RestorePlainRows();
   if (view != kByViewMode) widths_[kLevelCol] = widths_[kNumberCol] = 0;
@@ -491,15 +488,14 @@ void SlideGridModel::SelectView(int view) {
 
 void SlideGridModel::Regroup(int view) {
   if (view_ != view) return;
-  SelectView(kBySlideNumber);
-  SelectView(view);
+  Arrange(kBySlideNumber);
+  Arrange(view);
 }
 
 void SlideGridModel::ToggleGroup(int row) {
   if (row < 0 || row >= RowCount()) return;
   Row& header = rows_[static_cast<std::size_t>(row)];
   if (header.kind != Row::Kind::kGroup) return;
-  ++rebuilds_;
   const bool fold = header.glyph == Picture::kMinus;
   header.glyph = fold ? Picture::kPlus : Picture::kMinus;
   for (int r = row + 1; r < RowCount(); ++r) {
@@ -508,6 +504,7 @@ void SlideGridModel::ToggleGroup(int row) {
     slide.typePicture = fold ? Picture::kNone : TypePicture(slide.cells[kObjectCodeCol]);
     slide.height = fold ? 0 : kRowHeight;
   }
+  Changed();
 }
 
 // ---- editors ------------------------------------------------------------------------
@@ -600,6 +597,12 @@ void SlideGridModel::WriteLevel(int slide, int level) {
 }
 
 bool SlideGridModel::CommitItem(const Editor& editor, int index) {
+  const bool committed = ApplyItem(editor, index);
+  if (committed) Changed();
+  return committed;
+}
+
+bool SlideGridModel::ApplyItem(const Editor& editor, int index) {
   if (ignoreEditorClick_) return false;
   const int s = editor.slide;
   if (s < 0 || s >= SlideCount() || RowOfSlide(s) < 0) return false;
@@ -677,6 +680,7 @@ bool SlideGridModel::CommitTitle(const Editor& editor, const std::string& text) 
   SlideProperties& p = lists_[static_cast<std::size_t>(s)];
   p.navTitle = text;
   if (p.hideFlag != "1") RowFor(s).cells[kNavTitleCol] = IndentedTitle(s);
+  Changed();
   return true;
 }
 
@@ -688,8 +692,7 @@ Menu SlideGridModel::PrepareMenu(int first, int last) const {
   m.presenters.assign(presenterNames_.begin() + 1, presenterNames_.end());
   m.playlists.assign(playlistNames_.begin() + 1, playlistNames_.end());
   m.hideEnabled = first == last && first >= 0 && first < RowCount();
-  if (m.hideEnabled)
-    m.hideChecked = rows_[static_cast<std::size_t>(first)].cells[kHideCol] == "1";
+  if (m.hideEnabled) m.hideChecked = rows_[static_cast<std::size_t>(first)].cells[kHideCol] == "1";
   return m;
 }
 
@@ -753,6 +756,7 @@ void SlideGridModel::RunCommand(Command command, int index, int first, int last)
   ApplyToRows(first, last, apply);
   dirty_ = true;
   Regroup(grouping);
+  Changed();
 }
 
 void SlideGridModel::ToggleHide(int row) {
@@ -771,6 +775,7 @@ void SlideGridModel::ToggleHide(int row) {
     r.cells[kLevelCol] = r.cells[kNavTitleCol] = "-";
   }
   dirty_ = true;
+  Changed();
 }
 
 // ---- Save, closing ------------------------------------------------------------------
@@ -854,7 +859,7 @@ CloseAnswer SlideGridModel::CloseQuestion() {
   r.buttons = plx::MessageButtons::YesNoCancel;
   r.icon = plx::MessageIcon::Question;
   r.caption = std::string(names::kMessageTitle);
-  switch (Prompter().MessageBox(r).button) {
+  switch (services_.Prompter().MessageBox(r).button) {
     case plx::MessageResult::Yes:
       return SaveAndTell() ? CloseAnswer::kClose : CloseAnswer::kStayOpen;
     case plx::MessageResult::No:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/dialog_services.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/progress.h"
@@ -90,15 +91,12 @@ struct SlideProperties {
   bool operator==(const SlideProperties&) const = default;
 };
 
-// Where the grid's lists come from.
-struct Services {
-  ppt::Presentation* presentation = nullptr;
-  plx::SettingsStore* settings = nullptr;  // nullptr: plx::DefaultSettings()
-  plx::Prompter* prompter = nullptr;       // nullptr: plx::DefaultPrompter()
-  plx::ProgressSink* progress = nullptr;   // frmProgress while the rows are read; may be null
-  // The library getters; a throwing playlist getter is told to the author.
-  std::function<std::filesystem::path()> presenterLibrary;
-  std::function<std::filesystem::path()> playlistLibrary;
+// What the grid works with: the dialogs' services (settings, prompter, and
+// the library folders its presenter cards and playlists are read from) and
+// what only the grid has.
+struct SlideGridServices : authoring::DialogServices {
+  ppt::Presentation* presentation = nullptr;  // the deck whose slides are the rows
+  plx::ProgressSink* progress = nullptr;      // frmProgress while the rows are read; may be null
 };
 
 // The editors of the cells.
@@ -138,7 +136,12 @@ enum class CloseAnswer { kClose, kStayOpen };
 class SlideGridModel {
  public:
   // Creation: the lists, the rows and the labels, then the stored view.
-  explicit SlideGridModel(Services services);
+  explicit SlideGridModel(SlideGridServices services);
+
+  // The one change notice: called after every act that changes what the
+  // grid shows (rows, cells, widths); the view then reads the whole state
+  // again.
+  std::function<void()> changed;
 
   // ---- rows and columns
   int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -156,6 +159,7 @@ class SlideGridModel {
   int ColumnWidth(int column) const { return widths_.at(static_cast<std::size_t>(column)); }
   bool Merged() const { return merged_; }  // group rows span columns 2 to 21
   // Widths of columns 3, 4, 7 and 8 for the window's and grid's widths (SizeColumns).
+  // A change of width is told through `changed`.
   void ResizeColumns(int windowWidth, int gridWidth);
   std::string PresentationTitle() const { return title_; }
   std::string TotalSlides() const { return std::to_string(SlideCount()) + " Slides"; }
@@ -176,11 +180,8 @@ class SlideGridModel {
   // 0..5 changes nothing. Choosing the view in force again reverses its order.
   void SelectView(int view);
   void SortGrid(int row, int column);
-  bool SortAscending() const { return sortAscending_; }
-  // The current cell after the last rebuild (model row, column).
+  // The current cell after the last rebuild of the rows (model row, column).
   std::pair<int, int> CurrentCell() const { return current_; }
-  // Counts the rebuilds: a view that sees it change shows every row again.
-  int Rebuilds() const { return rebuilds_; }
 
   // ---- folding: a click on a group row's glyph
   void ToggleGroup(int row);
@@ -230,8 +231,6 @@ class SlideGridModel {
 
  private:
   friend class SuppressCommits;
-  plx::SettingsStore& Settings() const;
-  plx::Prompter& Prompter() const;
   void Tell(const std::string& text, plx::MessageIcon icon = plx::MessageIcon::Exclamation) const;
   void LoadPresenterCards();
   void LoadPlayLists();
@@ -240,20 +239,25 @@ class SlideGridModel {
   void WriteLevel(int slide, int level);
   int ShownLevelBefore(int slide) const;
   void ApplyToRows(int first, int last, const std::function<void(int slide)>& apply);
+  void Changed() const {
+    if (changed) changed();
+  }
+  // The rows arranged in that view (0..5), nothing told.
+  void Arrange(int view);
+  bool ApplyItem(const Editor& editor, int index);
   void Regroup(int view);
   void RestorePlainRows();
   void FillNos();
   Picture TypePicture(const std::string& code) const;
   Row& RowFor(int slide);
 
-  Services services_;
+  SlideGridServices services_;
   std::vector<Row> rows_;
   std::vector<SlideProperties> lists_;
   std::vector<std::string> presenterNames_{""}, presenterGuids_{""}, playlistNames_{""};
   std::array<int, kColumns> widths_{};
   bool merged_ = false;
   int view_ = -1;
-  int rebuilds_ = 0;
   int sortColumn_ = 0;
   bool sortAscending_ = false;
   std::pair<int, int> current_{0, kSlideTitleCol};

@@ -47,19 +47,19 @@ TEST(LibraryDialog, FromTheDesktopMenuEveryPageThroughItsWidgets) {
       EXPECT_EQ(d->Model().CurrentPage(), p);
       plx::qttest::SaveScreenshot(*d, "library_options_page" + std::to_string(p));
     }
-    auto* fps = d->findChild<QLineEdit*>("txtFrameRate");
+    auto* fps = d->findChild<QLineEdit*>("frameRateBox");
     fps->selectAll();
     QTest::keyClicks(fps, "123");  // two characters typed at most
     EXPECT_EQ(fps->text(), "12");
-    auto* duration = d->findChild<QLineEdit*>("txtDuration");
+    auto* duration = d->findChild<QLineEdit*>("durationBox");
     duration->selectAll();
     QTest::keyClicks(duration, "-3");
     EXPECT_EQ(duration->text(), "3");
     QTest::mouseClick(d->Frame()->PageButton(3), Qt::LeftButton);
-    d->findChild<QRadioButton*>("optCompCustom")->click();
-    EXPECT_TRUE(d->findChild<QComboBox*>("cmbBitRate")->isEnabled());
-    d->findChild<QRadioButton*>("optLossless")->click();
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    d->findChild<QRadioButton*>("customDeliveryOption")->click();
+    EXPECT_TRUE(d->findChild<QComboBox*>("bitRateList")->isEnabled());
+    d->findChild<QRadioButton*>("losslessOption")->click();
+    QTest::mouseClick(d->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   window.CommandAction("&Options...")->trigger();
   EXPECT_TRUE(seen);

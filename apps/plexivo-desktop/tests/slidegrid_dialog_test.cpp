@@ -8,19 +8,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <iostream>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <iostream>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "platform/ppt/tags.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -83,8 +83,7 @@ struct Desktop {
     auto app = ppt::Application::Create();
     pptx::InstallFileHandler(*app);
     auto saved = app->PresentationsOpen(deck);
-    return slide == 0 ? ppt::GetTag(*saved, name)
-                      : ppt::GetTag(*saved->Slides().Item(slide), name);
+    return slide == 0 ? ppt::GetTag(*saved, name) : ppt::GetTag(*saved->Slides().Item(slide), name);
   }
 };
 
@@ -188,6 +187,10 @@ TEST(SlideGridDialog, EveryPropertyFromEditorsAndMenusReachesTheSavedDeck) {
     Item(d.ContextMenuAt(5, kSlideTitleCol, false), "Change View To/No sidebar")->trigger();
     Item(d.ContextMenuAt(5, kSlideTitleCol, false), "Hide In Navigation Panel")->trigger();
     EXPECT_EQ(d.Table()->model()->index(5, kLevelCol).data().toString(), "-");
+    // Changed cells in rows that stand keep the author's place and selection.
+    EXPECT_EQ(d.Table()->currentIndex().row(), 5);
+    EXPECT_TRUE(
+        d.Table()->selectionModel()->isSelected(d.Table()->model()->index(5, kSlideTitleCol)));
     menu = d.ContextMenuAt(0, kSlideTitleCol, false);
     menu->popup(d.mapToGlobal(QPoint(200, 200)));
     QApplication::processEvents();
@@ -296,24 +299,21 @@ TEST(SlideGridDialog, TheCloseBoxAsksAndCancelKeepsTheDialog) {
     d.close();
     EXPECT_FALSE(d.isVisible());
   });
-  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"),
-            "");
+  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "");
   f.WithDialog([&](SlideGridDialog& d) {
     Item(d.ContextMenuAt(0, kSlideTitleCol, false), "Move to Next Slide/By User")->trigger();
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
     d.close();
     EXPECT_FALSE(d.isVisible());
   });
-  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"),
-            "1");
+  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
   EXPECT_TRUE(f.window->windowTitle().contains("*")) << "the deck is marked changed";
   f.WithDialog([&](SlideGridDialog& d) {
     Item(d.ContextMenuAt(0, kSlideTitleCol, false), "Move to Next Slide/Automatically")->trigger();
     QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
   });
-  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"),
-            "1");
+  EXPECT_EQ(ppt::GetTag(*f.window->Presentation()->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
   EXPECT_EQ(f.prompter.Questions().size(), 3u);
 }
 
@@ -372,7 +372,9 @@ TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
   auto app = ppt::Application::Create();
   ppt::PresentationBuilder b(*app);
   for (int i = 0; i < 500; ++i) {
-    b.Slide().Placeholder(ppt::ppPlaceholderTitle, 20, 20, 600, 60).Text("Slide " + std::to_string(i));
+    b.Slide()
+        .Placeholder(ppt::ppPlaceholderTitle, 20, 20, 600, 60)
+        .Text("Slide " + std::to_string(i));
     b.slide().Tags().Add("TESSALY_PLAYLIST", i % 2 ? "Music" : "Talk");
     b.slide().Tags().Add("TESSALY_NAV_LEVEL", std::to_string(1 + i % 3));
   }

@@ -13,15 +13,15 @@
 #include <pugixml.hpp>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "platform/ppt/tags.h"
+#include "authoring/publish/publish_model.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/slidegrid/tests/grid_world.h"
-#include "authoring/publish/publish_model.h"
 #include "engine/publish/tests/publish_world.h"
-#include "platform/secrets/secrets.h"
 #include "platform/base/text.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
+#include "platform/ppt/tags.h"
+#include "platform/secrets/secrets.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 #include "tests/e2e/harness.h"
 
@@ -127,7 +127,7 @@ TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
     Choose(*d, 4, kViewModeCol, "No sidebar");
     // A right click on slide 3 selects it; its menu hides it.
     QMenu* menu = d->ContextMenuAt(d->Grid().RowOfSlide(2), kSlideTitleCol, false);
-    menu->findChild<QAction*>("mnuHide")->trigger();
+    menu->findChild<QAction*>("hideInNavigationAction")->trigger();
     d->ViewChooser()->setCurrentIndex(kByPresenter);
     Choose(*d, 0, kPresenterCol, "Ann Lee");
     Choose(*d, 4, kPresenterCol, "Ann Lee");

@@ -102,36 +102,31 @@ QPushButton* SideButton(const QString& text, int top, QWidget* parent, const cha
 
 QLabel* Heading(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
-  l->setObjectName("lblLayoutMain");
+  l->setObjectName("sectionHeading");
   l->setStyleSheet("font-weight: bold; font-size: 13px;");
   return l;
 }
 
-QLineEdit* NumberBox(QWidget* parent, int maxTyped, const char* name) {
+// A number box mirroring its rule: the name and the longest typed text. The
+// limit binds typing only (a validator does not cut text set by code).
+QLineEdit* NumberBox(QWidget* parent, const plx::ui::TextRule& rule) {
   auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
+  box->setObjectName(Q(std::string(rule.name)));
   box->setFixedWidth(40);
-  // The limit binds typing only: a validator does not cut text set by code.
-  if (maxTyped > 0)
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QString(".{0,%1}").arg(maxTyped)), box));
+  if (rule.maxLength > 0)
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString(".{0,%1}").arg(rule.maxLength)), box));
   return box;
 }
 
 }  // namespace
 
-Services HostServices(Host& host) {
-  Services s;
+LibraryOptionsServices HostServices(Host& host) {
+  LibraryOptionsServices s;
+  s.app = host.gPPTApp;  // the open deck follows a renamed or deleted playlist
   s.settings = &host.Settings();
   s.prompter = &host.Prompter();
-  // The open deck follows a renamed or deleted playlist.
-  s.presentation = [app = host.gPPTApp]() -> ppt::Presentation* {
-    try {
-      return app ? app->ActivePresentation().get() : nullptr;
-    } catch (const std::exception&) {
-      return nullptr;
-    }
-  };
+  s.library = host.library;
   return s;
 }
 
@@ -140,32 +135,34 @@ LibraryPaths HostLibraryPaths(Host& host) {
   return {folders.GetLogoLibrary(), folders.GetPresenterLibrary(), folders.GetPlaylistLibrary()};
 }
 
-LibraryOptionsDialog::LibraryOptionsDialog(const Services& services, const LibraryPaths& paths,
-                                           QWidget* owner, PresenterLibraryModel::CardForm form)
-    : QDialog(owner), model_(services, paths), form_(std::move(form)) {
-  setWindowTitle("Library and Options");
-  setObjectName("frmOptions");
+LibraryOptionsDialog::LibraryOptionsDialog(const LibraryOptionsServices& services,
+                                           const LibraryPaths& paths, QWidget* owner,
+                                           PresenterLibraryModel::CardForm form)
+    : QDialog(owner), model_(services, paths), form_(std::move(form)), options_(this, {}) {
+  setWindowTitle(tr("Library and Options"));
+  setObjectName(Q(std::string(dialog::kOptions)));
   if (!form_) form_ = MakeCardForm(services, this);
   frame_ = new PagedFrame(this);
   QWidget* logos = BuildLogosPage();
   QWidget* presenters = BuildPresentersPage();
   QWidget* playlists = BuildPlaylistsPage();
-  frame_->AddPage(
-      {"Logos", "LOGOS", "ADD CUSTOM LOGOS TO USE IN YOUR PRESENTATIONS.", false, addLogo_}, logos);
-  frame_->AddPage({"Presenters", "PRESENTERS", "ADD PRESENTERS TO USE IN YOUR PRESENTATIONS.",
-                   false, addPresenter_},
+  frame_->AddPage({tr("Logos"), tr("LOGOS"), tr("ADD CUSTOM LOGOS TO USE IN YOUR PRESENTATIONS."),
+                   false, addLogo_},
+                  logos);
+  frame_->AddPage({tr("Presenters"), tr("PRESENTERS"),
+                   tr("ADD PRESENTERS TO USE IN YOUR PRESENTATIONS."), false, addPresenter_},
                   presenters);
-  frame_->AddPage(
-      {"Playlists", "PLAYLISTS", "CREATE PLAYLISTS TO USE AS BACKGROUND MUSIC.", false, tracks_},
-      playlists);
-  frame_->AddPage({"Quality", "QUALITY", "CHOOSE QUALITY SETTINGS.", false, nullptr},
+  frame_->AddPage({tr("Playlists"), tr("PLAYLISTS"),
+                   tr("CREATE PLAYLISTS TO USE AS BACKGROUND MUSIC."), false, tracks_},
+                  playlists);
+  frame_->AddPage({tr("Quality"), tr("QUALITY"), tr("CHOOSE QUALITY SETTINGS."), false, nullptr},
                   BuildQualityPage());
-  frame_->AddPage({"Other", "OTHER", "CONFIGURE ADDITIONAL OPTIONS.", true, nullptr},
+  frame_->AddPage({tr("Other"), tr("OTHER"), tr("CONFIGURE ADDITIONAL OPTIONS."), true, nullptr},
                   BuildOtherPage());
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("cmdOK");
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("cmdCancel");
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName("okButton");
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  cancel->setObjectName("cancelButton");
   for (QPushButton* b : {ok, cancel}) {
     b->setFixedSize(65, 25);
     b->setStyleSheet("background: #E9E9E9;");
@@ -203,12 +200,12 @@ QWidget* LibraryOptionsDialog::BuildLogosPage() {
       [&logos](int r) { return logos.Rows()[static_cast<std::size_t>(r)].bold; }, this);
   logoTable_ = table;
   logoGrid_ = MakeGrid(page, table, 3);
-  logoGrid_->setObjectName("fgLogo");
-  addLogo_ = SideButton("Add...", 8, page, "cmdNewLogo");
-  auto* del = SideButton("Delete", 36, page, "cmdDelete");
-  auto* def = SideButton("&Make Default", 64, page, "cmdDefaultLogo");
+  logoGrid_->setObjectName("logoGrid");
+  addLogo_ = SideButton(tr("Add..."), 8, page, "addLogoButton");
+  auto* del = SideButton(tr("Delete"), 36, page, "deleteLogoButton");
+  auto* def = SideButton(tr("&Make Default"), 64, page, "defaultLogoButton");
   logoPreview_ = new PreviewBox(QSize(334, 174), false, page);
-  logoPreview_->setObjectName("pictLogoPreview");
+  logoPreview_->setObjectName("logoPreview");
   logoPreview_->move(16, 164);
   connect(logoGrid_, &QTableView::clicked, this, [this] { GridClicked(logoGrid_, true); });
   connect(addLogo_, &QPushButton::clicked, this, [this] {
@@ -245,28 +242,28 @@ QWidget* LibraryOptionsDialog::BuildPresentersPage() {
       [&p](int r) { return p.Rows()[static_cast<std::size_t>(r)].bold; }, this);
   presenterTable_ = table;
   presenterGrid_ = MakeGrid(page, table, 10);
-  presenterGrid_->setObjectName("fgPresenters");
-  addPresenter_ = SideButton("Add...", 8, page, "cmdNewPresenter");
-  editPresenter_ = SideButton("Edit...", 36, page, "cmdEdit");
-  deletePresenter_ = SideButton("Delete", 64, page, "cmdPresenterDelete");
-  auto* def = SideButton("&Make Default", 92, page, "cmdDefaultPresenter");
+  presenterGrid_->setObjectName("presenterGrid");
+  addPresenter_ = SideButton(tr("Add..."), 8, page, "addPresenterButton");
+  editPresenter_ = SideButton(tr("Edit..."), 36, page, "editPresenterButton");
+  deletePresenter_ = SideButton(tr("Delete"), 64, page, "deletePresenterButton");
+  auto* def = SideButton(tr("&Make Default"), 92, page, "defaultPresenterButton");
   presenterPreview_ = new PreviewBox(QSize(73, 85), false, page);
-  presenterPreview_->setObjectName("pictPresenterPreview");
+  presenterPreview_->setObjectName("presenterPreview");
   presenterPreview_->move(20, 164);
-  lblName_ = new QLabel(page);
-  lblName_->setObjectName("lblName");
-  QFont bold = lblName_->font();
+  nameLabel_ = new QLabel(page);
+  nameLabel_->setObjectName("presenterNameLabel");
+  QFont bold = nameLabel_->font();
   bold.setBold(true);
-  lblName_->setFont(bold);
-  lblTitle_ = new QLabel(page);
-  lblTitle_->setObjectName("lblTitle");
-  lblEmail_ = new QLabel(page);
-  lblEmail_->setObjectName("lblEmail");
-  lblBio_ = new QLabel(page);
-  lblBio_->setObjectName("lblBio");
-  lblBio_->setWordWrap(true);
-  lblBio_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblBio_->setGeometry(20, 252, 427, 93);
+  nameLabel_->setFont(bold);
+  titleLabel_ = new QLabel(page);
+  titleLabel_->setObjectName("presenterTitleLabel");
+  emailLabel_ = new QLabel(page);
+  emailLabel_->setObjectName("presenterEmailLabel");
+  bioLabel_ = new QLabel(page);
+  bioLabel_->setObjectName("presenterBioLabel");
+  bioLabel_->setWordWrap(true);
+  bioLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  bioLabel_->setGeometry(20, 252, 427, 93);
   connect(presenterGrid_, &QTableView::clicked, this,
           [this] { GridClicked(presenterGrid_, false); });
   connect(presenterGrid_, &QTableView::doubleClicked, this, [this] {
@@ -302,10 +299,10 @@ QWidget* LibraryOptionsDialog::BuildPlaylistsPage() {
 QWidget* LibraryOptionsDialog::BuildQualityPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(Heading("Compression", page));
-  const char* texts[] = {"Optimize for Web Delivery ", "Optimize for CD-ROM Delivery ",
-                         "Custom (Advanced)"};
-  const char* names[] = {"optCompWD", "optCompCD", "optCompCustom"};
+  layout->addWidget(Heading(tr("Compression"), page));
+  const QString texts[] = {tr("Optimize for Web Delivery "), tr("Optimize for CD-ROM Delivery "),
+                           tr("Custom (Advanced)")};
+  const char* names[] = {"webDeliveryOption", "cdDeliveryOption", "customDeliveryOption"};
   for (int i = 0; i < 3; ++i) {
     delivery_[static_cast<std::size_t>(i)] = new QRadioButton(texts[i], page);
     delivery_[static_cast<std::size_t>(i)]->setObjectName(names[i]);
@@ -315,18 +312,18 @@ QWidget* LibraryOptionsDialog::BuildQualityPage() {
       ShowOptions();
     });
   }
-  auto* frame = new QGroupBox("Image compression", page);
-  frame->setObjectName("frameComp");
+  auto* frame = new QGroupBox(tr("Image compression"), page);
+  frame->setObjectName("imageCompressionGroup");
   auto* frameLayout = new QVBoxLayout(frame);
   lossless_ = new QRadioButton(
-      "Lossless (Highest quality but largest file size. Best suited for CD-ROM distribution.)",
+      tr("Lossless (Highest quality but largest file size. Best suited for CD-ROM distribution.)"),
       frame);
-  lossless_->setObjectName("optLossless");
-  lossy_ = new QRadioButton("Lossy (Variable quality/file size. 75 is recommended.) ", frame);
-  lossy_->setObjectName("optLossy");
+  lossless_->setObjectName("losslessOption");
+  lossy_ = new QRadioButton(tr("Lossy (Variable quality/file size. 75 is recommended.) "), frame);
+  lossy_->setObjectName("lossyOption");
   auto* qualityRow = new QHBoxLayout;
-  auto* qualityLabel = new QLabel("Quality factor:", frame);
-  quality_ = NumberBox(frame, 0, "txtIQuality");
+  auto* qualityLabel = new QLabel(options_.Caption(OptionPagesModel::kQualityBox), frame);
+  quality_ = NumberBox(frame, OptionPagesModel::kQualityBox);
   qualityRow->addWidget(qualityLabel);
   qualityRow->addWidget(quality_);
   qualityRow->addStretch(1);
@@ -335,9 +332,9 @@ QWidget* LibraryOptionsDialog::BuildQualityPage() {
   frameLayout->addLayout(qualityRow);
   layout->addWidget(frame);
   auto* rateRow = new QHBoxLayout;
-  auto* rateLabel = new QLabel("Audio bitrate:", page);
+  auto* rateLabel = new QLabel(tr("Audio bitrate:"), page);
   bitRate_ = new QComboBox(page);
-  bitRate_->setObjectName("cmbBitRate");
+  bitRate_->setObjectName("bitRateList");
   for (std::string_view r : OptionPagesModel::kBitRates) bitRate_->addItem(Q(std::string(r)));
   rateRow->addWidget(rateLabel);
   rateRow->addWidget(bitRate_);
@@ -346,82 +343,84 @@ QWidget* LibraryOptionsDialog::BuildQualityPage() {
   layout->addStretch(1);
   custom_ = {lossless_, lossy_, frame, quality_, rateLabel, qualityLabel, bitRate_};
   connect(lossless_, &QRadioButton::toggled, this,
-          [this](bool on) { model_.Options().lossless = on; });
-  connect(quality_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    model_.Options().SetQuality(t.toStdString());
-    if (quality_->text() != Q(model_.Options().Quality()))
-      quality_->setText(Q(model_.Options().Quality()));
-  });
+          [this](bool on) { model_.Options().SetLossless(on); });
+  BindNumberBox(quality_, &OptionPagesModel::TypeQuality, &OptionPagesModel::Quality);
   connect(bitRate_, &QComboBox::currentIndexChanged, this,
-          [this](int i) { model_.Options().bitRate = i; });
+          [this](int i) { model_.Options().SelectBitRate(i); });
   return page;
+}
+
+void LibraryOptionsDialog::BindNumberBox(QLineEdit* box,
+                                         void (OptionPagesModel::*type)(std::string_view),
+                                         const std::string& (OptionPagesModel::*get)() const) {
+  connect(box, &QLineEdit::textEdited, this, [this, box, type, get](const QString& t) {
+    OptionPagesModel& m = model_.Options();
+    (m.*type)(t.toStdString());
+    if (box->text() != Q((m.*get)())) box->setText(Q((m.*get)()));
+  });
 }
 
 QWidget* LibraryOptionsDialog::BuildOtherPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   OptionPagesModel& o = model_.Options();
-  const auto boxRow = [&](const QString& before, QLineEdit* box, const QString& after) {
+  const auto boxRow = [&](const plx::ui::TextRule& rule, QLineEdit* box, const QString& after) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(before, page));
+    row->addWidget(new QLabel(options_.Caption(rule), page));
     row->addWidget(box);
     row->addWidget(new QLabel(after, page));
     row->addStretch(1);
     layout->addLayout(row);
   };
-  layout->addWidget(Heading("Timing", page));
-  duration_ = NumberBox(page, OptionPagesModel::kDurationMaxLength, "txtDuration");
-  mouse_ = NumberBox(page, OptionPagesModel::kMouseMaxLength, "txtMouse");
-  boxRow("Slides without audio or animation display for", duration_, "seconds");
-  boxRow("On mouse click animations without set timings display after", mouse_, "seconds");
-  layout->addWidget(Heading("General", page));
-  savePrompt_ = new QCheckBox("Automatically save changes", page);
-  sox_ = new QCheckBox("Optimize audio volume", page);
-  resize_ =
-      new QCheckBox("Resize slide show window so it is not covered by narration recorder", page);
-  savePrompt_->setObjectName("chkSavePrompt");
-  sox_->setObjectName("chkSOX");
-  resize_->setObjectName("chkResizePPTWindow");
-  for (QCheckBox* c : {savePrompt_, sox_, resize_}) layout->addWidget(c);
-  layout->addWidget(Heading("SWF options", page));
-  frameRate_ = NumberBox(page, OptionPagesModel::kFrameRateMaxLength, "txtFrameRate");
-  boxRow("Publish slides at", frameRate_, "frames per second");
-  layout->addWidget(Heading("Character set", page));
+  layout->addWidget(Heading(tr("Timing"), page));
+  duration_ = NumberBox(page, OptionPagesModel::kDurationBox);
+  mouse_ = NumberBox(page, OptionPagesModel::kMouseBox);
+  boxRow(OptionPagesModel::kDurationBox, duration_, tr("seconds"));
+  boxRow(OptionPagesModel::kMouseBox, mouse_, tr("seconds"));
+  layout->addWidget(Heading(tr("General"), page));
+  const auto checkBox = [&](const QString& text, std::string_view name,
+                            bool OptionPagesModel::*field, void (OptionPagesModel::*set)(bool)) {
+    auto* box = new QCheckBox(text, page);
+    layout->addWidget(box);
+    options_.Bind(
+        box, name, [&o, field] { return o.*field; }, [&o, set](bool on) { (o.*set)(on); });
+  };
+  checkBox(tr("Automatically save changes"), "autoSaveBox", &OptionPagesModel::savePrompt,
+           &OptionPagesModel::SetSavePrompt);
+  checkBox(tr("Optimize audio volume"), "optimizeAudioBox", &OptionPagesModel::optimizeAudio,
+           &OptionPagesModel::SetOptimizeAudio);
+  checkBox(tr("Resize slide show window so it is not covered by narration recorder"),
+           "resizeWindowBox", &OptionPagesModel::resizeWindow, &OptionPagesModel::SetResizeWindow);
+  layout->addWidget(Heading(tr("SWF options"), page));
+  frameRate_ = NumberBox(page, OptionPagesModel::kFrameRateBox);
+  boxRow(OptionPagesModel::kFrameRateBox, frameRate_, tr("frames per second"));
+  layout->addWidget(Heading(tr("Character set"), page));
   auto* csRow = new QHBoxLayout;
-  csRow->addWidget(new QLabel("Choose character set for the Tessaly player:", page));
+  csRow->addWidget(new QLabel(tr("Choose character set for the Tessaly player:"), page));
   charSet_ = new QComboBox(page);
-  charSet_->setObjectName("cmbCharSet");
-  for (std::string_view c : OptionPagesModel::kCharSets) charSet_->addItem(Q(std::string(c)));
+  charSet_->setObjectName("charSetList");
+  for (std::string_view c : OptionPagesModel::kCharSets)
+    charSet_->addItem(tr(std::string(c).c_str()));
   csRow->addWidget(charSet_);
   csRow->addStretch(1);
   layout->addLayout(csRow);
-  layout->addWidget(Heading("Misc", page));
-  const char* misc[] = {
-      "Prompt before overwriting published folder", "Prompt before overwriting project zips",
-      "Launch presentation after publish automatically", "Enable publish to Tessaly Quorvane"};
-  for (std::size_t i = 0; i < misc_.size(); ++i) {
-    misc_[i] = new QCheckBox(misc[i], page);
-    misc_[i]->setObjectName(QString("chkOverwrite%1").arg(i));
-    layout->addWidget(misc_[i]);
-    connect(misc_[i], &QCheckBox::toggled, this,
-            [this, i](bool on) { model_.Options().misc[i] = on; });
+  layout->addWidget(Heading(tr("Misc"), page));
+  const QString misc[] = {tr("Prompt before overwriting published folder"),
+                          tr("Prompt before overwriting project zips"),
+                          tr("Launch presentation after publish automatically"),
+                          tr("Enable publish to Tessaly Quorvane")};
+  const char* miscNames[] = {"folderPromptBox", "zipPromptBox", "launchBox", "uploaderBox"};
+  for (std::size_t i = 0; i < o.misc.size(); ++i) {
+    auto* box = new QCheckBox(misc[i], page);
+    layout->addWidget(box);
+    options_.Bind(
+        box, miscNames[i], [&o, i] { return o.misc[i]; }, [&o, i](bool on) { o.SetMisc(i, on); });
   }
   layout->addStretch(1);
-  connect(savePrompt_, &QCheckBox::toggled, this, [&o](bool on) { o.savePrompt = on; });
-  connect(sox_, &QCheckBox::toggled, this, [&o](bool on) { o.optimizeAudio = on; });
-  connect(resize_, &QCheckBox::toggled, this, [&o](bool on) { o.resizeWindow = on; });
-  connect(charSet_, &QComboBox::currentIndexChanged, this, [&o](int i) { o.charSet = i; });
-  const auto bind = [this](QLineEdit* box, void (OptionPagesModel::*set)(std::string_view),
-                           const std::string& (OptionPagesModel::*get)() const) {
-    connect(box, &QLineEdit::textEdited, this, [this, box, set, get](const QString& t) {
-      OptionPagesModel& m = model_.Options();
-      (m.*set)(t.toStdString());
-      if (box->text() != Q((m.*get)())) box->setText(Q((m.*get)()));
-    });
-  };
-  bind(duration_, &OptionPagesModel::SetDuration, &OptionPagesModel::Duration);
-  bind(mouse_, &OptionPagesModel::SetMouse, &OptionPagesModel::Mouse);
-  bind(frameRate_, &OptionPagesModel::SetFrameRate, &OptionPagesModel::FrameRate);
+  connect(charSet_, &QComboBox::currentIndexChanged, this, [&o](int i) { o.SelectCharSet(i); });
+  BindNumberBox(duration_, &OptionPagesModel::TypeDuration, &OptionPagesModel::Duration);
+  BindNumberBox(mouse_, &OptionPagesModel::TypeMouse, &OptionPagesModel::Mouse);
+  BindNumberBox(frameRate_, &OptionPagesModel::TypeFrameRate, &OptionPagesModel::FrameRate);
   connect(frameRate_, &QLineEdit::editingFinished, this, [this] {
     model_.Options().FrameRateLeft();
     frameRate_->setText(Q(model_.Options().FrameRate()));
@@ -461,16 +460,16 @@ void LibraryOptionsDialog::GridClicked(QTableView* grid, bool logos) {
 void LibraryOptionsDialog::ShowPresenter() {
   PresenterLibraryModel& p = model_.Presenters();
   const PresenterRow& r = p.Shown();
-  lblName_->setText(Q(r.name));
-  lblTitle_->setText(Q(r.title));
-  lblEmail_->setText(Q(r.email));
+  nameLabel_->setText(Q(r.name));
+  titleLabel_->setText(Q(r.title));
+  emailLabel_->setText(Q(r.email));
   const QString bio = Q(r.bio);
-  lblBio_->setText(QFontMetrics(lblBio_->font()).elidedText(bio, Qt::ElideRight, 2135));
-  lblBio_->setToolTip(bio);
+  bioLabel_->setText(QFontMetrics(bioLabel_->font()).elidedText(bio, Qt::ElideRight, 2135));
+  bioLabel_->setToolTip(bio);
   const int left = p.LabelsAtPhoto() ? 20 : 104;
-  lblName_->setGeometry(left, 176, 343, 16);
-  lblTitle_->setGeometry(left, 196, 343, 16);
-  lblEmail_->setGeometry(left, 216, 343, 16);
+  nameLabel_->setGeometry(left, 176, 343, 16);
+  titleLabel_->setGeometry(left, 196, 343, 16);
+  emailLabel_->setGeometry(left, 216, 343, 16);
   presenterPreview_->setVisible(!p.LabelsAtPhoto());
   presenterPreview_->Show(p.PreviewState());
 }
@@ -486,11 +485,8 @@ void LibraryOptionsDialog::ShowOptions() {
   duration_->setText(Q(o.Duration()));
   mouse_->setText(Q(o.Mouse()));
   frameRate_->setText(Q(o.FrameRate()));
-  savePrompt_->setChecked(o.savePrompt);
-  sox_->setChecked(o.optimizeAudio);
-  resize_->setChecked(o.resizeWindow);
   charSet_->setCurrentIndex(o.charSet);
-  for (std::size_t i = 0; i < misc_.size(); ++i) misc_[i]->setChecked(o.misc[i]);
+  options_.Refresh();
 }
 
 void LibraryOptionsDialog::Refresh() {

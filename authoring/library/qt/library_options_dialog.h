@@ -21,6 +21,7 @@
 #include "authoring/library/library_options_model.h"
 #include "authoring/library/qt/preview_box.h"
 #include "authoring/narration/playlists/qt/playlists_page.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::library {
 
@@ -29,8 +30,8 @@ class LibraryOptionsDialog : public QDialog {
  public:
   // services/paths: what the model works on; form: the presenter card form
   // (empty: the Qt card form).
-  LibraryOptionsDialog(const Services& services, const LibraryPaths& paths, QWidget* owner,
-                       PresenterLibraryModel::CardForm form = {});
+  LibraryOptionsDialog(const LibraryOptionsServices& services, const LibraryPaths& paths,
+                       QWidget* owner, PresenterLibraryModel::CardForm form = {});
 
   LibraryOptionsModel& Model() { return model_; }
   PagedFrame* Frame() const { return frame_; }
@@ -60,6 +61,9 @@ class LibraryOptionsDialog : public QDialog {
   void SelectGridRow(QTableView* grid, int row, int rowSel);
   void ShowPresenter();
   void ShowOptions();
+  // A number box: typing runs the model's typed setter; the box shows what it kept.
+  void BindNumberBox(QLineEdit* box, void (OptionPagesModel::*type)(std::string_view),
+                     const std::string& (OptionPagesModel::*get)() const);
 
   LibraryOptionsModel model_;
   PresenterLibraryModel::CardForm form_;
@@ -74,10 +78,10 @@ class LibraryOptionsDialog : public QDialog {
   QPushButton* addPresenter_ = nullptr;
   QPushButton* editPresenter_ = nullptr;
   QPushButton* deletePresenter_ = nullptr;
-  QLabel* lblName_ = nullptr;
-  QLabel* lblTitle_ = nullptr;
-  QLabel* lblEmail_ = nullptr;
-  QLabel* lblBio_ = nullptr;
+  QLabel* nameLabel_ = nullptr;
+  QLabel* titleLabel_ = nullptr;
+  QLabel* emailLabel_ = nullptr;
+  QLabel* bioLabel_ = nullptr;
   QComboBox* tracks_ = nullptr;
   narration::playlists::PlaylistsPage* playlistsPage_ = nullptr;
   std::array<QRadioButton*, 3> delivery_{};
@@ -89,15 +93,13 @@ class LibraryOptionsDialog : public QDialog {
   QLineEdit* duration_ = nullptr;
   QLineEdit* mouse_ = nullptr;
   QLineEdit* frameRate_ = nullptr;
-  QCheckBox* savePrompt_ = nullptr;
-  QCheckBox* sox_ = nullptr;
-  QCheckBox* resize_ = nullptr;
   QComboBox* charSet_ = nullptr;
-  std::array<QCheckBox*, 4> misc_{};
+  // The other page's check boxes, and the captions of the number boxes' rules.
+  plx::qt::FormBinder options_;
 };
 
 // The services and library folders of the dialogs program's host.
-Services HostServices(Host& host);
+LibraryOptionsServices HostServices(Host& host);
 LibraryPaths HostLibraryPaths(Host& host);
 
 // Opens Library and Options on the logos or presenters page with the row of

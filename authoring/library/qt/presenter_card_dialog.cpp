@@ -11,74 +11,68 @@
 
 namespace authoring::library {
 
-PresenterCardDialog::PresenterCardDialog(const Services& services, const CardFields& fields,
-                                         QWidget* owner)
-    : QDialog(owner), model_(services, fields) {
-  setWindowTitle(QString::fromStdString(fields.caption));
+PresenterCardDialog::PresenterCardDialog(const LibraryOptionsServices& services,
+                                         const CardFields& fields, QWidget* owner)
+    : QDialog(owner), model_(services, fields), fields_(this, {}) {
+  setWindowTitle(tr(fields.caption.c_str()));
   auto* layout = new QVBoxLayout(this);
   auto* banner = new WizardBanner(WizardBanner::Size::kLarge, this);
-  banner->SetVariable("vTitle", "Presenter");
-  banner->SetVariable("vInstructions", "Enter information about the presenter.");
+  banner->SetVariable("vTitle", tr("Presenter").toStdString());
+  banner->SetVariable("vInstructions", tr("Enter information about the presenter.").toStdString());
   banner->SetVariable("hideSteps", "1");
   layout->addWidget(banner);
 
   auto* form = new QFormLayout;
-  name_ = new QLineEdit(QString::fromStdString(fields.name), this);
-  name_->setObjectName("txtName");
-  title_ = new QLineEdit(QString::fromStdString(fields.title), this);
-  title_->setObjectName("txtSTitle");
-  email_ = new QLineEdit(QString::fromStdString(fields.email), this);
-  email_->setObjectName("txtEmail");
-  bio_ = new QPlainTextEdit(QString::fromStdString(fields.bio), this);
-  bio_->setObjectName("txtBio");
+  name_ = fields_.Row(
+      form, PresenterCardModel::kName, [this] { return model_.Fields().name; },
+      [this](std::string t) { model_.SetName(std::move(t)); });
+  title_ = fields_.Row(
+      form, PresenterCardModel::kTitle, [this] { return model_.Fields().title; },
+      [this](std::string t) { model_.SetTitle(std::move(t)); });
+  email_ = fields_.Row(
+      form, PresenterCardModel::kEmail, [this] { return model_.Fields().email; },
+      [this](std::string t) { model_.SetEmail(std::move(t)); });
+  bio_ = new QPlainTextEdit(this);
+  bio_->setObjectName("bioEdit");
   bio_->setFixedHeight(85);
   photo_ = new QLineEdit(QString::fromStdString(fields.photo), this);
-  photo_->setObjectName("txtPic");
-  auto* browse = new QPushButton("Browse...", this);
-  browse->setObjectName("cmdBrowse");
+  photo_->setObjectName("photoEdit");
+  auto* browse = new QPushButton(tr("Browse..."), this);
+  browse->setObjectName("browseButton");
   auto* photoRow = new QHBoxLayout;
   photoRow->addWidget(photo_, 1);
   photoRow->addWidget(browse);
-  form->addRow("&Name:", name_);
-  form->addRow("&Title:", title_);
-  form->addRow("&Email:", email_);
-  form->addRow("Presenter &bio:", bio_);
-  auto* photoLabel = new QLabel("&Photo:", this);
+  form->addRow(tr("Presenter &bio:"), bio_);
+  auto* photoLabel = new QLabel(tr("&Photo:"), this);
   photoLabel->setBuddy(photo_);
   form->addRow(photoLabel, photoRow);
   layout->addLayout(form);
 
-  auto* options = new QGroupBox("Image options", this);
+  auto* options = new QGroupBox(tr("Image options"), this);
   auto* optionsLayout = new QVBoxLayout(options);
-  aspect_ = new QRadioButton("Maintain &aspect ratio", options);
-  aspect_->setObjectName("optAspect");
-  stretch_ = new QRadioButton("&Stretch to fit", options);
-  stretch_->setObjectName("optStretch");
+  aspect_ = new QRadioButton(tr("Maintain &aspect ratio"), options);
+  aspect_->setObjectName("keepAspectOption");
+  stretch_ = new QRadioButton(tr("&Stretch to fit"), options);
+  stretch_->setObjectName("stretchOption");
   optionsLayout->addWidget(aspect_);
   optionsLayout->addWidget(stretch_);
   (fields.keepAspect ? aspect_ : stretch_)->setChecked(true);
   preview_ = new PreviewBox(QSize(73, 85), true, this);
-  preview_->setObjectName("pictPresenterPreview");
+  preview_->setObjectName("photoPreview");
   auto* row = new QHBoxLayout;
   row->addWidget(options, 1);
   row->addWidget(preview_);
   layout->addLayout(row);
 
   auto* buttons = new QDialogButtonBox(this);
-  auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("cmdSave");
+  auto* ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
-  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("cmdCancel");
+  buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-  connect(name_, &QLineEdit::textChanged, this,
-          [this](const QString& t) { model_.SetName(t.toStdString()); });
-  connect(title_, &QLineEdit::textChanged, this,
-          [this](const QString& t) { model_.SetTitle(t.toStdString()); });
-  connect(email_, &QLineEdit::textChanged, this,
-          [this](const QString& t) { model_.SetEmail(t.toStdString()); });
   connect(bio_, &QPlainTextEdit::textChanged, this, [this] {
     // The text box keeps line ends as CR LF, as the card stores them.
     model_.SetBio(bio_->toPlainText().replace("\n", "\r\n").toStdString());
@@ -131,7 +125,8 @@ void PresenterCardDialog::accept() {
   }
 }
 
-PresenterLibraryModel::CardForm MakeCardForm(const Services& services, QWidget* owner) {
+PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services,
+                                             QWidget* owner) {
   return [services, owner](const CardFields& fields) -> std::optional<CardFields> {
     PresenterCardDialog form(services, fields, owner);
     if (form.exec() != QDialog::Accepted) return std::nullopt;

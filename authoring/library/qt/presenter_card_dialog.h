@@ -12,13 +12,15 @@
 #include "authoring/library/presenter_card_model.h"
 #include "authoring/library/presenter_library_model.h"
 #include "authoring/library/qt/preview_box.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::library {
 
 class PresenterCardDialog : public QDialog {
   Q_OBJECT
  public:
-  PresenterCardDialog(const Services& services, const CardFields& fields, QWidget* owner);
+  PresenterCardDialog(const LibraryOptionsServices& services, const CardFields& fields,
+                      QWidget* owner);
   PresenterCardModel& Model() { return model_; }
   PreviewBox* PreviewWidget() const { return preview_; }
   // OK: the model's checks; the form closes only when they pass.
@@ -27,6 +29,7 @@ class PresenterCardDialog : public QDialog {
  private:
   void ShowPreview();
   PresenterCardModel model_;
+  plx::qt::FormBinder fields_;  // name, title and e-mail
   QLineEdit* name_;
   QLineEdit* title_;
   QLineEdit* email_;
@@ -38,6 +41,7 @@ class PresenterCardDialog : public QDialog {
 };
 
 // The card form as the presenters page uses it, owned by owner.
-PresenterLibraryModel::CardForm MakeCardForm(const Services& services, QWidget* owner);
+PresenterLibraryModel::CardForm MakeCardForm(const LibraryOptionsServices& services,
+                                             QWidget* owner);
 
 }  // namespace authoring::library

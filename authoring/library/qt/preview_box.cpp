@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/widgets.h"
-#include "swfwriter/media/image_decode.h"
 #include "platform/ui/qt/flash/flash_view.h"
+#include "swfwriter/media/image_decode.h"
 
 namespace authoring::library {
 
@@ -22,7 +22,7 @@ PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
   pictureLabel_ = new QLabel(this);
   pictureLabel_->setGeometry(0, 0, size.width(), size.height());
   pictureLabel_->setObjectName("picture");
-  caption_ = new QLabel("No image available", this);
+  caption_ = new QLabel(tr("No image available"), this);
   caption_->setObjectName("lblImgCaption");
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setWordWrap(true);
@@ -42,8 +42,6 @@ PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
   movieWidget_->setVisible(false);
 }
 
-bool PreviewBox::ShowsCaption() const { return !caption_->isHidden(); }
-
 void PreviewBox::Show(const Preview& p) {
   picture_ = QPixmap();
   pictureLabel_->clear();
@@ -58,7 +56,7 @@ void PreviewBox::Show(const Preview& p) {
       return;
     }
     static_cast<QLabel*>(movieWidget_)
-        ->setText(QString::fromStdString("Flash movie\n" + p.file.filename().string()));
+        ->setText(tr("Flash movie") + "\n" + QString::fromStdString(p.file.filename().string()));
     return;
   }
   if (p.kind != Preview::Kind::kPicture || p.file.empty()) return;

@@ -25,7 +25,6 @@ class PreviewBox : public QWidget {
   // What the box shows now (the picture drawn, null for none).
   QPixmap Picture() const { return picture_; }
   bool ShowsMovie() const { return movieShown_; }
-  bool ShowsCaption() const;
   const std::filesystem::path& Movie() const { return movie_; }
 
  private:

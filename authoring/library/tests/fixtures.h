@@ -61,9 +61,19 @@ inline void WriteFile(const fs::path& p, std::string_view bytes) {
   (void)plx::WriteFileAtomic(p, bytes);
 }
 
+// Services over a test's settings, prompter and file layer.
+inline LibraryOptionsServices ServicesOver(plx::SettingsStore& settings, plx::Prompter& prompter,
+                                           LibraryFiles* files) {
+  LibraryOptionsServices s;
+  s.settings = &settings;
+  s.prompter = &prompter;
+  s.files = files;
+  return s;
+}
+
 struct World : authoring::testing::AuthorWorld {
   FaultyFiles files;
-  Services services{&settings, &prompter, &files, {}, {}};
+  LibraryOptionsServices services = ServicesOver(settings, prompter, &files);
   fs::path logos = dir.path() / "Logos";
   fs::path presenters = dir.path() / "Presenters";
   fs::path playlists = dir.path() / "Playlists";

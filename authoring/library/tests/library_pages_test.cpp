@@ -386,7 +386,7 @@ TEST(PresenterCardForm, OkChecks) {
   };
   for (const Case& c : cases) {
     plx::ScriptedPrompter prompter;
-    Services s = w.services;
+    LibraryOptionsServices s = w.services;
     s.prompter = &prompter;
     CardFields f;
     f.name = c.name;

@@ -125,6 +125,26 @@ TEST(OptionPages, TypedTextTable) {
   }
 }
 
+// The number boxes keep no more typed characters than their rule allows; a
+// text set by code (a stored option) is not cut.
+TEST(OptionPages, TypedTextIsCutAtTheBoxLimitAndCodeSetTextIsNot) {
+  OptionPagesModel m;
+  m.TypeDuration("1234");
+  EXPECT_EQ(m.Duration(), "123");
+  m.TypeMouse("98765");
+  EXPECT_EQ(m.Mouse(), "987");
+  m.TypeFrameRate("123");
+  EXPECT_EQ(m.FrameRate(), "12");
+  m.TypeQuality("0099");
+  EXPECT_EQ(m.Quality(), "99") << "no limit: the whole text, then the range";
+  m.SetDuration("1234");
+  EXPECT_EQ(m.Duration(), "1234");
+  World w;
+  w.SetOpt("MouseClickDelay", "4567");
+  m.Load(w.services);
+  EXPECT_EQ(m.Mouse(), "4567");
+}
+
 TEST(OptionPages, CustomEditsStayWhenDeliveryChangesBack) {
   World w;
   OptionPagesModel m;

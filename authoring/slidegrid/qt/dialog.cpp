@@ -66,12 +66,12 @@ QWidget* CellEditors::createEditor(QWidget* parent, const QStyleOptionViewItem&,
   if (!e) return nullptr;
   if (e->kind == EditorKind::kTitle) {
     auto* line = new QLineEdit(parent);
-    line->setObjectName("txtInput");
+    line->setObjectName("titleEditor");
     return line;
   }
   auto* list = new QComboBox(parent);
   static const std::array<const char*, 7> names = {
-      "", "", "cmbLevel", "cmbViewMode", "cmbInput", "cmbPlaylist", "cmbAdvanceMode"};
+      "", "", "levelList", "viewModeList", "presenterList", "playlistList", "advanceList"};
   list->setObjectName(names[static_cast<std::size_t>(e->kind)]);
   for (const std::string& item : e->items) list->addItem(Q(item));
   SlideGridDialog* dialog = &dialog_;
@@ -142,8 +142,8 @@ SlideGridDialog::SlideGridDialog(authoring::Host& host, ppt::Presentation& prese
     authoring::SubClassPPT(frame);
     authoring::SetSubclassedForm(frame, this);
   }
-  setObjectName("frmSlideGrid");
-  setWindowTitle("Slide Properties Manager");
+  setObjectName(Q(std::string(authoring::dialog::kSlideProperties)));
+  setWindowTitle(tr("Slide Properties Manager"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setModal(true);
@@ -155,13 +155,13 @@ SlideGridDialog::SlideGridDialog(authoring::Host& host, ppt::Presentation& prese
   // Creation reads every slide with the progress window showing.
   authoring::ProgressWindow progress(owner);
   progress.show();
-  Services services;
-  services.presentation = &presentation;
+  SlideGridServices services;
+  services.app = host.gPPTApp;
   services.settings = &host.Settings();
   services.prompter = &host.Prompter();
+  services.library = host.library;
+  services.presentation = &presentation;
   services.progress = &progress;
-  services.presenterLibrary = [&host] { return host.Library().GetPresenterLibrary(); };
-  services.playlistLibrary = [&host] { return host.Library().GetPlaylistLibrary(); };
   grid_ = std::make_unique<SlideGridModel>(std::move(services));
   progress.close();
   Build(duration);
@@ -181,7 +181,7 @@ void SlideGridDialog::Build(const std::string& duration) {
   QLabel* top = Bar(":/slidegrid/top.png", 600);
   auto* topLayout = new QHBoxLayout(top);
   topLayout->setContentsMargins(12, 0, 12, 0);
-  QLabel* caption = PlainLabel("Slide Properties Manager", top, true);
+  QLabel* caption = PlainLabel(tr("Slide Properties Manager"), top, true);
   QFont large = caption->font();
   large.setPointSizeF(large.pointSizeF() * 1.4);
   caption->setFont(large);
@@ -193,14 +193,14 @@ void SlideGridDialog::Build(const std::string& duration) {
   QLabel* info = Bar(":/slidegrid/bar.png", 390);
   infoBar_ = info;
   title_ = PlainLabel(Q(grid_->PresentationTitle()), info, true);
-  title_->setObjectName("lblPresentationTitle");
+  title_->setObjectName("presentationTitleLabel");
   slides_ = PlainLabel(Q(grid_->TotalSlides()), info, true);
-  slides_->setObjectName("lblTotalSlides");
+  slides_->setObjectName("slideCountLabel");
   duration_ = PlainLabel(Q(duration), info, true);
-  duration_->setObjectName("lblTotalDuration");
+  duration_->setObjectName("durationLabel");
   for (int i = 0; i < 4; ++i) {
     auto* line = new QFrame(info);
-    line->setObjectName(QString("Line%1").arg(i + 1));
+    line->setObjectName(QString("infoBarLine%1").arg(i + 1));
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(i % 2 ? QFrame::Plain : QFrame::Sunken);
   }
@@ -208,7 +208,7 @@ void SlideGridDialog::Build(const std::string& duration) {
   layout->addWidget(info);
 
   table_ = new QTableView;
-  table_->setObjectName("FlexG");
+  table_->setObjectName("slideTable");
   table_->setModel(table_model_.get());
   editors_ = new CellEditors(*this);
   table_->setItemDelegate(editors_);
@@ -236,24 +236,23 @@ void SlideGridDialog::Build(const std::string& duration) {
   QLabel* bottom = Bar(":/slidegrid/bottom.png", 690);
   auto* bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(Px(120), 0, 0, 0);
-  QLabel* groupBy = PlainLabel("Group By:", bottom, true);
-  groupBy->setObjectName("lblGroupBy");
+  QLabel* groupBy = PlainLabel(tr("Group By:"), bottom, true);
+  groupBy->setObjectName("groupByLabel");
   bottomLayout->addWidget(groupBy);
   view_ = new QComboBox(bottom);
-  view_->setObjectName("cmbView");
-  for (const std::string& v : SlideGridModel::ViewNames()) view_->addItem(Q(v));
+  view_->setObjectName("groupByList");
+  for (const std::string& v : SlideGridModel::ViewNames()) view_->addItem(tr(v.c_str()));
   view_->setCurrentIndex(grid_->CurrentView());  // the model ran the stored view itself
   connect(view_, &QComboBox::currentIndexChanged, this, [this](int index) {
     CloseEditor();
     grid_->SelectView(index);
-    Rebuild();
   });
   bottomLayout->addWidget(view_);
   bottomLayout->addStretch();
-  save_ = new QPushButton("&Save", bottom);
-  save_->setObjectName("cmdSave");
-  cancel_ = new QPushButton("Cancel", bottom);
-  cancel_->setObjectName("cmdCancel");
+  save_ = new QPushButton(tr("&Save"), bottom);
+  save_->setObjectName("saveButton");
+  cancel_ = new QPushButton(tr("Cancel"), bottom);
+  cancel_->setObjectName("cancelButton");
   for (QPushButton* b : {save_, cancel_}) {
     b->setFixedSize(Px(1200), Px(375));
     b->setAutoDefault(false);
@@ -261,7 +260,7 @@ void SlideGridDialog::Build(const std::string& duration) {
   }
   bottomLayout->addSpacing(Px(400) - 16);
   auto* grip = new QSizeGrip(bottom);
-  grip->setObjectName("pixGrabber");
+  grip->setObjectName("sizeGrip");
   bottomLayout->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
   layout->addWidget(bottom);
   connect(save_, &QPushButton::clicked, this, [this] {
@@ -284,27 +283,44 @@ void SlideGridDialog::Build(const std::string& duration) {
   resize(Px(place.width), Px(place.height));
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
   if (place.maximised) setWindowState(windowState() | Qt::WindowMaximized);
-  Rebuild();
+  grid_->changed = [this] { Refresh(); };
+  Refresh();
 }
 
 QWidget* SlideGridDialog::OpenEditorWidget() const {
   return editorIndex_.isValid() ? table_->indexWidget(editorIndex_) : nullptr;
 }
 
-void SlideGridDialog::Rebuild() {
-  CloseEditor();
-  table_model_->Reset();
-  table_->clearSpans();
+void SlideGridDialog::Refresh() {
+  // Rows arranged anew (another view, a regroup, a fold) reset the table and
+  // take the grid's current cell; changed cells keep the author's selection.
+  std::vector<std::array<int, 3>> arrangement;
+  arrangement.reserve(static_cast<std::size_t>(grid_->RowCount()));
   for (int r = 0; r < grid_->RowCount(); ++r) {
     const Row& row = grid_->RowAt(r);
-    if (row.kind == Row::Kind::kGroup) table_->setSpan(r, kTypeCol, 1, kColumns - kTypeCol);
-    table_->setRowHidden(r, row.height == 0);
+    arrangement.push_back({static_cast<int>(row.kind), row.slide, row.height});
+  }
+  const bool rearranged = arrangement != shownRows_ || grid_->CurrentView() != shownView_;
+  if (rearranged) {
+    CloseEditor();
+    shownRows_ = std::move(arrangement);
+    shownView_ = grid_->CurrentView();
+    table_model_->Reset();
+    table_->clearSpans();
+    for (int r = 0; r < grid_->RowCount(); ++r) {
+      const Row& row = grid_->RowAt(r);
+      if (row.kind == Row::Kind::kGroup) table_->setSpan(r, kTypeCol, 1, kColumns - kTypeCol);
+      table_->setRowHidden(r, row.height == 0);
+    }
+  } else {
+    table_model_->Refresh();
   }
   for (int c = 0; c < kColumns; ++c) {
     const int w = c <= kAdvanceCol ? grid_->ColumnWidth(c) : 0;
     table_->setColumnHidden(c, w == 0);
     if (w > 0) table_->setColumnWidth(c, Px(w));
   }
+  if (!rearranged) return;
   const auto [row, column] = grid_->CurrentCell();
   if (row < grid_->RowCount()) table_->setCurrentIndex(table_model_->index(row, column));
 }
@@ -318,14 +334,12 @@ void SlideGridDialog::ApplyLayout() {
     duration_->move(Px(l->durationLeft), Px(75));
     slides_->move(Px(l->slidesLeft), Px(75));
     for (int i = 0; i < 4; ++i) {
-      if (auto* line = infoBar_->findChild<QFrame*>(QString("Line%1").arg(i + 1)))
+      if (auto* line = infoBar_->findChild<QFrame*>(QString("infoBarLine%1").arg(i + 1)))
         line->setGeometry(Px(l->lines[static_cast<std::size_t>(i)]), 0, 2, infoBar_->height());
     }
     title_->resize(std::max(0, Px(l->titleWidth) - title_->x()), title_->sizeHint().height());
   }
-  grid_->ResizeColumns(widthTwips, table_->width() * kTwipsPerPixel);
-  for (int c : {kSlideTitleCol, kNavTitleCol, kPresenterCol, kPlaylistCol})
-    table_->setColumnWidth(c, Px(grid_->ColumnWidth(c)));
+  grid_->ResizeColumns(widthTwips, table_->width() * kTwipsPerPixel);  // shown through Refresh
 }
 
 void SlideGridDialog::resizeEvent(QResizeEvent* event) {
@@ -362,13 +376,7 @@ void SlideGridDialog::CommitListItem(int index) {
   if (grid_->IgnoreEditorClick()) return;
   const Editor e = *editor_;
   CloseEditor();
-  const int before = grid_->Rebuilds();
   grid_->CommitItem(e, index);
-  if (grid_->Rebuilds() != before) {
-    Rebuild();
-  } else {
-    table_model_->Refresh();
-  }
 }
 
 void SlideGridDialog::CommitTitleText(const QString& text) {
@@ -376,7 +384,6 @@ void SlideGridDialog::CommitTitleText(const QString& text) {
   const Editor e = *editor_;
   CloseEditor();
   grid_->CommitTitle(e, text.toStdString());
-  table_model_->Refresh();
 }
 
 std::pair<int, int> SlideGridDialog::SelectedRows() const {
@@ -405,9 +412,8 @@ void SlideGridDialog::OnRelease(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton || !at.isValid()) return;
   if (at.column() == kMarkCol && grid_->RowAt(at.row()).kind == Row::Kind::kGroup) {
-    grid_->ToggleGroup(at.row());
     const QModelIndex current = table_->currentIndex();
-    Rebuild();
+    grid_->ToggleGroup(at.row());
     table_->setCurrentIndex(current.isValid() ? table_model_->index(at.row(), kMarkCol) : current);
     return;
   }
@@ -421,63 +427,57 @@ QMenu* SlideGridDialog::ContextMenuAt(int row, int column, bool show) {
   const auto [first, last] = SelectedRows();
   const Menu m = grid_->PrepareMenu(first, last);
   menu_ = std::make_unique<QMenu>(this);
-  menu_->setObjectName("mnuPopup");
+  menu_->setObjectName("contextMenu");
   const auto command = [this](Command c, int index) {
     return [this, c, index] {
       const auto [a, b] = SelectedRows();
-      const int before = grid_->Rebuilds();
       grid_->RunCommand(c, index, a, b);
-      if (grid_->Rebuilds() != before) {
-        Rebuild();
-      } else {
-        table_model_->Refresh();
-      }
     };
   };
-  const auto addList = [&](const char* title, const std::vector<std::string>& items,
-                           const char* none, Command c) {
+  const auto addList = [&](const QString& title, const std::vector<std::string>& items,
+                           const QString& none, Command c) {
     QMenu* sub = menu_->addMenu(title);
     if (items.empty()) sub->addAction(none)->setEnabled(false);
     for (std::size_t k = 0; k < items.size(); ++k)
       connect(sub->addAction(Literal(items[k])), &QAction::triggered, this,
               command(c, static_cast<int>(k) + 1));
     sub->addSeparator();
-    connect(sub->addAction("(Clear)"), &QAction::triggered, this, command(c, 0));
+    connect(sub->addAction(tr("(Clear)")), &QAction::triggered, this, command(c, 0));
   };
-  QMenu* viewMode = menu_->addMenu("Change View To");
+  QMenu* viewMode = menu_->addMenu(tr("Change View To"));
   for (std::size_t k = 0; k < plx::names::kViewModeNames.size(); ++k)
     connect(viewMode->addAction(Q(plx::names::kViewModeNames[k])), &QAction::triggered, this,
             command(Command::kViewMode, static_cast<int>(k) + 1));
   viewMode->addSeparator();
-  connect(viewMode->addAction("(Clear)"), &QAction::triggered, this,
+  connect(viewMode->addAction(tr("(Clear)")), &QAction::triggered, this,
           command(Command::kViewMode, 0));
-  addList("Presenter", m.presenters, "No presenters available", Command::kPresenter);
-  addList("Audio Playlist", m.playlists, "No playlists available", Command::kPlaylist);
-  QMenu* advance = menu_->addMenu("Move to Next Slide");
-  connect(advance->addAction("Automatically"), &QAction::triggered, this,
+  addList(tr("Presenter"), m.presenters, tr("No presenters available"), Command::kPresenter);
+  addList(tr("Audio Playlist"), m.playlists, tr("No playlists available"), Command::kPlaylist);
+  QMenu* advance = menu_->addMenu(tr("Move to Next Slide"));
+  connect(advance->addAction(tr("Automatically")), &QAction::triggered, this,
           command(Command::kAdvance, 0));
-  connect(advance->addAction("By User"), &QAction::triggered, this, command(Command::kAdvance, 1));
+  connect(advance->addAction(tr("By User")), &QAction::triggered, this,
+          command(Command::kAdvance, 1));
   menu_->addSeparator();
-  QMenu* arrange = menu_->addMenu("Group By");
+  QMenu* arrange = menu_->addMenu(tr("Group By"));
   auto* views = new QActionGroup(arrange);
   views->setExclusive(true);
   for (int k = 0; k < kViewCount; ++k) {
-    QAction* a = arrange->addAction(Q(SlideGridModel::ViewNames()[static_cast<std::size_t>(k)]));
+    QAction* a =
+        arrange->addAction(tr(SlideGridModel::ViewNames()[static_cast<std::size_t>(k)].c_str()));
     a->setCheckable(true);
     a->setChecked(k == m.checkedView);
     views->addAction(a);
     connect(a, &QAction::triggered, this, [this, k] { view_->setCurrentIndex(k); });
   }
   menu_->addSeparator();
-  QAction* hide = menu_->addAction("Hide In Navigation Panel");
-  hide->setObjectName("mnuHide");
+  QAction* hide = menu_->addAction(tr("Hide In Navigation Panel"));
+  hide->setObjectName("hideInNavigationAction");
   hide->setCheckable(true);
   hide->setChecked(m.hideChecked);
   hide->setEnabled(m.hideEnabled);
-  connect(hide, &QAction::triggered, this, [this] {
-    grid_->ToggleHide(table_->currentIndex().row());
-    table_model_->Refresh();
-  });
+  connect(hide, &QAction::triggered, this,
+          [this] { grid_->ToggleHide(table_->currentIndex().row()); });
   if (show) menu_->popup(QCursor::pos());
   return menu_.get();
 }
@@ -496,7 +496,7 @@ void SlideGridDialog::CommitOpenTitle() {
 
 void SlideGridDialog::done(int result) {
   CommitOpenTitle();  // closing the window takes the focus from the title editor
-  StorePlace();  // even when the author then cancels the close
+  StorePlace();       // even when the author then cancels the close
   if (grid_->CloseQuestion() == CloseAnswer::kStayOpen) return;
   closing_ = true;
   CloseEditor();

@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "authoring/core/host.h"
 #include "authoring/slidegrid/model.h"
@@ -85,7 +87,8 @@ class SlideGridDialog : public QDialog {
 
  private:
   void Build(const std::string& duration);
-  void Rebuild();
+  // Shows the grid's whole state again (its change notice).
+  void Refresh();
   void ApplyLayout();
   void OnRelease(QMouseEvent* event);
   void OpenEditorAt(int row, int column);
@@ -107,6 +110,9 @@ class SlideGridDialog : public QDialog {
   std::optional<Editor> editor_;
   QPersistentModelIndex editorIndex_;
   std::unique_ptr<QMenu> menu_;
+  // The rows as last shown (kind, slide, height) and the view they were shown in.
+  std::vector<std::array<int, 3>> shownRows_;
+  int shownView_ = -1;
   bool closing_ = false;
 };
 

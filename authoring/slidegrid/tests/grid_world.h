@@ -41,8 +41,9 @@ inline void WriteCard(const fs::path& library, const std::string& folder, const 
 }
 
 struct GridWorld : authoring::testing::DeckWorld {
-  fs::path presenters = dir.path() / "Presenters";
-  fs::path playlists = dir.path() / "Playlists";
+  // The add-in folder's libraries (no author's library is set).
+  fs::path presenters = dir.path() / "Objects" / "Presenters";
+  fs::path playlists = dir.path() / "Objects" / "Playlists";
 
   GridWorld() {
     fs::create_directories(presenters);
@@ -67,13 +68,13 @@ struct GridWorld : authoring::testing::DeckWorld {
   }
   void Playlist(const std::string& name) { fs::create_directories(playlists / name); }
 
-  Services MakeServices() {
-    Services s;
-    s.presentation = deck.get();
+  SlideGridServices MakeServices() {
+    SlideGridServices s;
     s.settings = &settings;
     s.prompter = &prompter;
-    s.presenterLibrary = [this] { return presenters; };
-    s.playlistLibrary = [this] { return playlists; };
+    s.library.settings = &settings;
+    s.library.addInFolder = [this] { return dir.path(); };
+    s.presentation = deck.get();
     return s;
   }
   std::unique_ptr<SlideGridModel> Grid() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/base/names.h"
 
@@ -17,249 +19,95 @@ const Row& RowOf(const SlideGridModel& g, int slide) { return g.RowAt(g.RowOfSli
 
 // ---- rows ------------------------------------------------------------------------
 
+// A slide's tags and what its row shows; a field left out is what a plain
+// one-slide deck shows.
 struct RowCase {
   const char* name;
   SlideSpec slide;
-  std::string navCell, levelCell, viewCell, presenterCell, advanceCell, code, webFlag, flashFlag;
-  std::string level;  // NavLevels
+  std::string navCell;
+  std::string levelCell = "1";
+  std::string viewCell = "";
+  std::string presenterCell = "";
+  std::string advanceCell = "Automatically";
+  std::string code = "0";
+  std::string webFlag = "0";
+  std::string flashFlag = "0";
+  std::string level = "1";  // NavLevels
 };
 
 TEST(SlideGridRows, EachSlideRowReadsItsTagsAsTheGridShowsThem) {
   const std::vector<RowCase> cases = {
-      {"plain", {"Intro", {}}, "Intro", "1", "", "", "Automatically", "0", "0", "0", "1"},
-      {"pause 1",
-       {"", {{"TESSALY_SLIDE_PAUSE", "1"}}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "By User",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"pause yes",
-       {"", {{"TESSALY_SLIDE_PAUSE", "yes"}}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level 3, indent 4",
-       {"T", {{"TESSALY_NAV_LEVEL", "3"}}},
-       "        T",
-       "3",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "3"},
-      {"level abc",
-       {"T", {{"TESSALY_NAV_LEVEL", "abc"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level 0",
-       {"T", {{"TESSALY_NAV_LEVEL", "0"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level -2",
-       {"T", {{"TESSALY_NAV_LEVEL", "-2"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level 2.5",
-       {"T", {{"TESSALY_NAV_LEVEL", "2.5"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level 1e9: at most the slide count",
-       {"T", {{"TESSALY_NAV_LEVEL", "1e9"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"level 99: at most the slide count (3)",
-       {"T", {{"TESSALY_NAV_LEVEL", "99"}}},
-       "        T",
-       "3",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "3"},
-      {"view 1",
-       {"T", {{"TESSALY_VIEW_MODE", "1"}}},
-       "T",
-       "1",
-       "No sidebar",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"view blank 1",
-       {"T", {{"TESSALY_VIEW_MODE", " 1"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"hidden",
-       {"T", {{"TESSALY_HIDE_SLIDE", "1"}, {"TESSALY_NAV_LEVEL", "2"}}},
-       "-",
-       "-",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "2"},
-      {"hide yes shows",
-       {"T", {{"TESSALY_HIDE_SLIDE", "yes"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"known card",
-       {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "G1"}, {"TESSALY_SLIDE_PRESENTER", "Old"}}},
-       "T",
-       "1",
-       "",
-       "Ann",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"unknown card keeps its name",
-       {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "GONE"}, {"TESSALY_SLIDE_PRESENTER", "Old"}}},
-       "T",
-       "1",
-       "",
-       "Old",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"a GUID that climbs keeps its name", {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "../x"}, {"TESSALY_SLIDE_PRESENTER", "X"}}},
-       "T", "1", "", "X", "Automatically", "0", "0", "0", "1"},
-      {"name without GUID shows none",
-       {"T", {{"TESSALY_SLIDE_PRESENTER", "Old"}}},
-       "T",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "0",
-       "0",
-       "1"},
-      {"flash and web object: web object",
-       {"", {}, {"OVERRIDE_SWF", "OVERRIDE_WO"}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "2",
-       "1",
-       "1",
-       "1"},
-      {"flash",
-       {"", {}, {"OVERRIDE_SWF"}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "1",
-       "0",
-       "1",
-       "1"},
-      {"no shapes: flags empty",
-       {"", {}, {}, true},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "0",
-       "",
-       "",
-       "1"},
-      {"quiz",
-       {"", {{"OVERRIDE_EX", "YES"}}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "4",
-       "0",
-       "0",
-       "1"},
-      {"game over quiz",
-       {"", {{"OVERRIDE_EX", "YES"}, {"OVERRIDE", "INTERACTION"}}},
-       "Slide 1",
-       "1",
-       "",
-       "",
-       "Automatically",
-       "3",
-       "0",
-       "0",
-       "1"},
+      {.name = "plain", .slide = {"Intro", {}}, .navCell = "Intro"},
+      {.name = "pause 1",
+       .slide = {"", {{"TESSALY_SLIDE_PAUSE", "1"}}},
+       .navCell = "Slide 1",
+       .advanceCell = "By User"},
+      {.name = "pause yes", .slide = {"", {{"TESSALY_SLIDE_PAUSE", "yes"}}}, .navCell = "Slide 1"},
+      {.name = "level 3, indent 4",
+       .slide = {"T", {{"TESSALY_NAV_LEVEL", "3"}}},
+       .navCell = "        T",
+       .levelCell = "3",
+       .level = "3"},
+      {.name = "level abc", .slide = {"T", {{"TESSALY_NAV_LEVEL", "abc"}}}, .navCell = "T"},
+      {.name = "level 0", .slide = {"T", {{"TESSALY_NAV_LEVEL", "0"}}}, .navCell = "T"},
+      {.name = "level -2", .slide = {"T", {{"TESSALY_NAV_LEVEL", "-2"}}}, .navCell = "T"},
+      {.name = "level 2.5", .slide = {"T", {{"TESSALY_NAV_LEVEL", "2.5"}}}, .navCell = "T"},
+      {.name = "level 1e9: at most the slide count",
+       .slide = {"T", {{"TESSALY_NAV_LEVEL", "1e9"}}},
+       .navCell = "T"},
+      {.name = "level 99: at most the slide count (3)",
+       .slide = {"T", {{"TESSALY_NAV_LEVEL", "99"}}},
+       .navCell = "        T",
+       .levelCell = "3",
+       .level = "3"},
+      {.name = "view 1",
+       .slide = {"T", {{"TESSALY_VIEW_MODE", "1"}}},
+       .navCell = "T",
+       .viewCell = "No sidebar"},
+      {.name = "view blank 1", .slide = {"T", {{"TESSALY_VIEW_MODE", " 1"}}}, .navCell = "T"},
+      {.name = "hidden",
+       .slide = {"T", {{"TESSALY_HIDE_SLIDE", "1"}, {"TESSALY_NAV_LEVEL", "2"}}},
+       .navCell = "-",
+       .levelCell = "-",
+       .level = "2"},
+      {.name = "hide yes shows", .slide = {"T", {{"TESSALY_HIDE_SLIDE", "yes"}}}, .navCell = "T"},
+      {.name = "known card",
+       .slide = {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "G1"}, {"TESSALY_SLIDE_PRESENTER", "Old"}}},
+       .navCell = "T",
+       .presenterCell = "Ann"},
+      {.name = "unknown card keeps its name",
+       .slide = {"T",
+                 {{"TESSALY_SLIDE_PRESENTER_GUID", "GONE"}, {"TESSALY_SLIDE_PRESENTER", "Old"}}},
+       .navCell = "T",
+       .presenterCell = "Old"},
+      {.name = "a GUID that climbs keeps its name",
+       .slide = {"T", {{"TESSALY_SLIDE_PRESENTER_GUID", "../x"}, {"TESSALY_SLIDE_PRESENTER", "X"}}},
+       .navCell = "T",
+       .presenterCell = "X"},
+      {.name = "name without GUID shows none",
+       .slide = {"T", {{"TESSALY_SLIDE_PRESENTER", "Old"}}},
+       .navCell = "T"},
+      {.name = "flash and web object: web object",
+       .slide = {"", {}, {"OVERRIDE_SWF", "OVERRIDE_WO"}},
+       .navCell = "Slide 1",
+       .code = "2",
+       .webFlag = "1",
+       .flashFlag = "1"},
+      {.name = "flash",
+       .slide = {"", {}, {"OVERRIDE_SWF"}},
+       .navCell = "Slide 1",
+       .code = "1",
+       .flashFlag = "1"},
+      {.name = "no shapes: flags empty",
+       .slide = {"", {}, {}, true},
+       .navCell = "Slide 1",
+       .webFlag = "",
+       .flashFlag = ""},
+      {.name = "quiz", .slide = {"", {{"OVERRIDE_EX", "YES"}}}, .navCell = "Slide 1", .code = "4"},
+      {.name = "game over quiz",
+       .slide = {"", {{"OVERRIDE_EX", "YES"}, {"OVERRIDE", "INTERACTION"}}},
+       .navCell = "Slide 1",
+       .code = "3"},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,10 +211,18 @@ TEST(SlideGridLists, CardsAndPlaylistsByFolderNameInAnyCase) {
 TEST(SlideGridLists, AMissingLibraryLeavesTheEmptyEntriesAndAFailingOneIsTold) {
   GridWorld w;
   w.Deck(1);
-  Services s = w.MakeServices();
-  s.presenterLibrary = [&] { return w.dir.path() / "none"; };
-  s.playlistLibrary = []() -> std::filesystem::path { throw std::runtime_error("Path not found"); };
-  SlideGridModel g(s);
+  SlideGridServices missing = w.MakeServices();
+  missing.library.addInFolder = [&] { return w.dir.path() / "none"; };
+  SlideGridModel quiet(missing);
+  EXPECT_EQ(quiet.PresenterNames(), Strings{""});
+  EXPECT_EQ(quiet.PlaylistNames(), Strings{""});
+  EXPECT_TRUE(w.prompter.Questions().empty());
+
+  SlideGridServices failing = w.MakeServices();
+  failing.library.addInFolder = []() -> std::filesystem::path {
+    throw std::runtime_error("Path not found");
+  };
+  SlideGridModel g(failing);
   EXPECT_EQ(g.PresenterNames(), Strings{""});
   EXPECT_EQ(g.PlaylistNames(), Strings{""});
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
@@ -603,6 +459,59 @@ TEST(SlideGridViews, FoldingHidesAGroupAndAnyViewUnfoldsIt) {
   g->ToggleGroup(5);
   g->SelectView(kByType);
   for (int r = 0; r < g->RowCount(); ++r) EXPECT_EQ(g->RowAt(r).height, kRowHeight);
+}
+
+// Every act that changes what the grid shows tells the view once; an act
+// the grid refuses tells nothing. Each row: the act, then the notices
+// counted since the grid was made.
+TEST(SlideGridViews, EveryChangeIsToldOnceAndARefusalNotAtAll) {
+  GridWorld w;
+  SixSlides(w);
+  auto g = w.Grid();
+  int told = 0;
+  g->changed = [&] { ++told; };
+  const struct {
+    const char* act;
+    std::function<void()> run;
+    int told;
+  } acts[] = {
+      {"a view outside 0..5", [&] { g->SelectView(kViewCount); }, 0},
+      {"the view by advance", [&] { g->SelectView(kByAdvance); }, 1},
+      {"a fold", [&] { g->ToggleGroup(0); }, 2},
+      {"a fold on a slide row", [&] { g->ToggleGroup(1); }, 2},
+      {"a title",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(2), kNavTitleCol, true);
+         ASSERT_TRUE(e);
+         EXPECT_TRUE(g->CommitTitle(*e, "Intro"));
+       },
+       3},
+      {"a regrouping advance",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(5), kAdvanceCol, true);
+         ASSERT_TRUE(e);
+         EXPECT_TRUE(g->CommitItem(*e, 0));
+       },
+       4},
+      {"a suppressed commit",
+       [&] {
+         const auto e = g->OpenEditor(g->RowOfSlide(5), kAdvanceCol, true);
+         ASSERT_TRUE(e);
+         SlideGridModel::SuppressCommits quiet(*g);
+         EXPECT_FALSE(g->CommitItem(*e, 1));
+       },
+       4},
+      {"a menu command", [&] { g->RunCommand(Command::kPlaylist, 0, 1, 1); }, 5},
+      {"a menu item outside the list", [&] { g->RunCommand(Command::kAdvance, 2, 1, 1); }, 5},
+      {"hiding", [&] { g->ToggleHide(g->RowOfSlide(3)); }, 6},
+      {"widths", [&] { g->ResizeColumns(20000, 7000); }, 7},
+      {"the same widths", [&] { g->ResizeColumns(20000, 7000); }, 7},
+      {"a window too narrow to size columns", [&] { g->ResizeColumns(9000, 7000); }, 7},
+  };
+  for (const auto& a : acts) {
+    a.run();
+    EXPECT_EQ(told, a.told) << a.act;
+  }
 }
 
 TEST(SlideGridViews, TheStoredViewIsShownAtCreation) {

@@ -106,16 +106,16 @@ TEST(LibraryDialog, PresenterPreviewKeptAndStretchedAndLabels) {
   QPixmap p = d.PresenterPreview()->Picture();
   EXPECT_EQ(At(p, 30, 40), red);
   EXPECT_NE(At(p, 5, 5), red);
-  auto* bio = d.findChild<QLabel*>("lblBio");
+  auto* bio = d.findChild<QLabel*>("presenterBioLabel");
   EXPECT_TRUE(bio->text().endsWith(QChar(0x2026)));
-  EXPECT_EQ(d.findChild<QLabel*>("lblName")->x(), 104);
+  EXPECT_EQ(d.findChild<QLabel*>("presenterNameLabel")->x(), 104);
   ClickRow(d.PresenterGrid(), 2);  // Bo Stretch: over the whole box
   p = d.PresenterPreview()->Picture();
   EXPECT_EQ(At(p, 3, 3), red);
   EXPECT_EQ(At(p, 70, 82), yellow);
   plx::qttest::SaveScreenshot(d, "library_options_presenter_stretch");
   ClickRow(d.PresenterGrid(), 1);  // Cy None: labels in the photo's place
-  EXPECT_EQ(d.findChild<QLabel*>("lblName")->x(), 20);
+  EXPECT_EQ(d.findChild<QLabel*>("presenterNameLabel")->x(), 20);
   EXPECT_FALSE(d.PresenterPreview()->isVisible());
   EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "N");
 }
@@ -139,7 +139,7 @@ TEST(LibraryDialog, CancelClearsTheChoiceTheCloseBoxKeepsIt) {
     d.show();
     EXPECT_EQ(d.Model().CurrentPage(), 1);
     ClickRow(d.PresenterGrid(), 1);
-    QTest::mouseClick(d.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "");
   }
 }
@@ -153,24 +153,25 @@ TEST(LibraryDialog, CardFormThroughItsWidgetsAddsAPresenter) {
   d.Frame()->SwitchPage(1);
   AnswerModalOf<PresenterCardDialog>([&](PresenterCardDialog* form) {
     EXPECT_EQ(form->windowTitle(), "New Presenter");
-    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);  // no name
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtName"), "R&D <Chief>");
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtSTitle"), "Head");
-    auto* bio = form->findChild<QPlainTextEdit*>("txtBio");
+    QTest::mouseClick(form->findChild<QPushButton*>("okButton"), Qt::LeftButton);  // no name
+    QTest::keyClicks(form->findChild<QLineEdit*>("nameEdit"), "R&D <Chief>");
+    QTest::keyClicks(form->findChild<QLineEdit*>("titleEdit"), "Head");
+    auto* bio = form->findChild<QPlainTextEdit*>("bioEdit");
     bio->setFocus();
     QTest::keyClicks(bio, "one");
     QTest::keyClick(bio, Qt::Key_Return);
     QTest::keyClicks(bio, "two");
     QTest::keyClick(bio, Qt::Key_Return);
     QTest::keyClicks(bio, "three");
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtPic"), QString::fromStdString(photo.string()));
-    form->findChild<QRadioButton*>("optStretch")->click();
+    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"),
+                     QString::fromStdString(photo.string()));
+    form->findChild<QRadioButton*>("stretchOption")->click();
     const QPixmap p = form->PreviewWidget()->Picture();
     EXPECT_EQ(At(p, 3, 3), QColor(255, 0, 0));
     plx::qttest::SaveScreenshot(*form, "presenter_card_form");
-    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdNewPresenter"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("addPresenterButton"), Qt::LeftButton);
   ASSERT_EQ(d.Model().Presenters().Rows().size(), 1u);
   const auto card = ppt::ReadPresenterCard(w.presenters / "R&D <Chief>" / "PresenterInfo.xml");
   ASSERT_TRUE(card);
@@ -189,16 +190,16 @@ TEST(LibraryDialog, PublishDialogOpensThePageWithTheRowAndGetsTheChoice) {
   AnswerModalOf<LibraryOptionsDialog>([](LibraryOptionsDialog* d) {
     EXPECT_EQ(d->Model().CurrentPage(), 1);
     EXPECT_EQ(d->PresenterGrid()->currentIndex().row(), 1);
-    EXPECT_EQ(d->findChild<QLabel*>("lblName")->text(), "B B");
+    EXPECT_EQ(d->findChild<QLabel*>("presenterNameLabel")->text(), "B B");
     plx::qttest::SaveScreenshot(*d, "library_options_from_publish");
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
   EXPECT_EQ(ShowLibraryOptions(w.host, kPresentersPage, "bbbbbbbbbbbb"), "BBBBBBBBBBBB");
   AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) {
     EXPECT_EQ(d->Model().CurrentPage(), 0);
     EXPECT_EQ(d->LogoPreview()->Picture().isNull(), false);
     EXPECT_EQ(d->LogoGrid()->currentIndex().row(), 1);
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
   });
   EXPECT_EQ(ShowLibraryOptions(w.host, kLogosPage, "TWO.PNG"), "");
   AnswerModalOf<LibraryOptionsDialog>([&](LibraryOptionsDialog* d) { d->close(); });

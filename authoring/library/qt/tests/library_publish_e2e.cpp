@@ -16,8 +16,8 @@
 #include "authoring/library/qt/presenter_card_dialog.h"
 #include "authoring/library/tests/fixtures.h"
 #include "engine/publish/tests/publish_world.h"
-#include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/base/textfile.h"
+#include "platform/ui/qt/testing/qt_test_kit.h"
 #include "tests/e2e/harness.h"
 #include "tests/swf/swf_reader.h"
 
@@ -67,57 +67,58 @@ struct Library {
 
 // Through the widgets: a card (four-colour photo, stretched or kept), a
 // logo, both default, and the options.
-void MakeLibrary(const Services& services, const LibraryPaths& paths, const fs::path& photo,
-                 const fs::path& logo, plx::ScriptedPrompter& prompter) {
+void MakeLibrary(const LibraryOptionsServices& services, const LibraryPaths& paths,
+                 const fs::path& photo, const fs::path& logo, plx::ScriptedPrompter& prompter) {
   LibraryOptionsDialog d(services, paths, nullptr);
   d.show();
   QTest::mouseClick(d.Frame()->PageButton(1), Qt::LeftButton);
   AnswerModalOf<PresenterCardDialog>([&](PresenterCardDialog* form) {
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtName"), "R&D <Chief>");
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtSTitle"), "Head of R&D");
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtEmail"), "chief@example.org");
-    auto* bio = form->findChild<QPlainTextEdit*>("txtBio");
+    QTest::keyClicks(form->findChild<QLineEdit*>("nameEdit"), "R&D <Chief>");
+    QTest::keyClicks(form->findChild<QLineEdit*>("titleEdit"), "Head of R&D");
+    QTest::keyClicks(form->findChild<QLineEdit*>("emailEdit"), "chief@example.org");
+    auto* bio = form->findChild<QPlainTextEdit*>("bioEdit");
     bio->setFocus();
     for (const char* line : {"Line one", "Line two", "Line three ]]> <end>"}) {
       if (std::string_view(line) != "Line one") QTest::keyClick(bio, Qt::Key_Return);
       QTest::keyClicks(bio, line);
     }
-    QTest::keyClicks(form->findChild<QLineEdit*>("txtPic"), QString::fromStdString(photo.string()));
-    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    QTest::keyClicks(form->findChild<QLineEdit*>("photoEdit"),
+                     QString::fromStdString(photo.string()));
+    QTest::mouseClick(form->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdNewPresenter"), Qt::LeftButton);
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdDefaultPresenter"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("addPresenterButton"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("defaultPresenterButton"), Qt::LeftButton);
   QTest::mouseClick(d.Frame()->PageButton(0), Qt::LeftButton);
   prompter.Queue(plx::PromptAnswer::Path(logo));
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdNewLogo"), Qt::LeftButton);
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdDefaultLogo"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("addLogoButton"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("defaultLogoButton"), Qt::LeftButton);
   QTest::mouseClick(d.Frame()->PageButton(3), Qt::LeftButton);
-  d.findChild<QRadioButton*>("optCompCustom")->click();
-  d.findChild<QRadioButton*>("optLossless")->click();
+  d.findChild<QRadioButton*>("customDeliveryOption")->click();
+  d.findChild<QRadioButton*>("losslessOption")->click();
   QTest::mouseClick(d.Frame()->PageButton(4), Qt::LeftButton);
-  for (auto [name, text] : {std::pair{"txtFrameRate", "12"}, std::pair{"txtDuration", "3"}}) {
+  for (auto [name, text] : {std::pair{"frameRateBox", "12"}, std::pair{"durationBox", "3"}}) {
     auto* box = d.findChild<QLineEdit*>(name);
     box->selectAll();
     QTest::keyClicks(box, text);
   }
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("okButton"), Qt::LeftButton);
 }
 
 // Edits the first card through the widgets: another photo, stretched or not.
-void EditCard(const Services& services, const LibraryPaths& paths, const fs::path& photo,
-              bool stretch) {
+void EditCard(const LibraryOptionsServices& services, const LibraryPaths& paths,
+              const fs::path& photo, bool stretch) {
   LibraryOptionsDialog d(services, paths, nullptr);
   d.show();
   QTest::mouseClick(d.Frame()->PageButton(1), Qt::LeftButton);
   AnswerModalOf<PresenterCardDialog>([&](PresenterCardDialog* form) {
-    auto* pic = form->findChild<QLineEdit*>("txtPic");
+    auto* pic = form->findChild<QLineEdit*>("photoEdit");
     pic->selectAll();
     QTest::keyClicks(pic, QString::fromStdString(photo.string()));
-    form->findChild<QRadioButton*>(stretch ? "optStretch" : "optAspect")->click();
-    QTest::mouseClick(form->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+    form->findChild<QRadioButton*>(stretch ? "stretchOption" : "keepAspectOption")->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("okButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdEdit"), Qt::LeftButton);
-  QTest::mouseClick(d.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("editPresenterButton"), Qt::LeftButton);
+  QTest::mouseClick(d.findChild<QPushButton*>("okButton"), Qt::LeftButton);
 }
 
 std::string FileBytes(const fs::path& p) {
@@ -138,7 +139,7 @@ class LibraryPublish : public ::testing::Test {
     b.Slide().Rect(300, 100, 200, 120).Fill(0x00FF00);
     w->deck = b.Build();
     w->deck->SaveAs(w->root.path() / "deck.pptx");
-    services = Services{&w->settings, &w->prompter, nullptr, {}, {}};
+    services = ServicesOver(w->settings, w->prompter, nullptr);
     const fs::path photo = w->root.path() / "in" / "face.png";
     const fs::path logo = w->root.path() / "in" / "brand.png";
     WriteFile(photo, FourColourPng(80, 40));  // wide: kept, it leaves the box's top free
@@ -202,7 +203,7 @@ class LibraryPublish : public ::testing::Test {
 
   static inline std::unique_ptr<PublishWorld> w;
   static inline std::unique_ptr<Library> lib;
-  static inline Services services;
+  static inline LibraryOptionsServices services;
   static inline std::string guid, why;
   static inline fs::path first, web, edited, movieOut;
   static inline std::vector<e2e::Result> results;

@@ -35,7 +35,10 @@ TEST(LibraryPlaylistsPage, IsPageTwoOfLibraryAndOptions) {
   lib.SetOption("LastEditedPlaylist", "calm");
   lib.SetOption("LastOptionsPage", "2");
   LibraryFiles files;
-  Services services{&lib.settings, &lib.prompter, &files, {}, {}};
+  LibraryOptionsServices services;
+  services.settings = &lib.settings;
+  services.prompter = &lib.prompter;
+  services.files = &files;
   LibraryOptionsDialog d(
       services, {lib.dir.path() / "Logos", lib.dir.path() / "Presenters", lib.library}, nullptr);
   d.show();
@@ -50,7 +53,7 @@ TEST(LibraryPlaylistsPage, IsPageTwoOfLibraryAndOptions) {
   plx::qttest::SaveScreenshot(d, "library_options_playlists");
   page->List()->setCurrentIndex(1);  // the author picks Drums
   EXPECT_EQ(page->Grid()->model()->rowCount(), 1);
-  Click(d, "cmdOK");
+  Click(d, "okButton");
   EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Options", "LastEditedPlaylist"), "Drums");
   for (const char* n : {"Calm", "Drums"})
     EXPECT_EQ(lib.settings.GetSetting("Tessaly Plexivo", "Playlists", n), "1") << n;
