@@ -259,18 +259,23 @@ class NarrationEditorEndToEnd : public ::testing::Test {
     host.width = three.xmax;
     host.height = three.ymax;
     host.frameRate = three.frameRate / 256.0;
-    host.onEvent = "if (name == \"finish\") { fscommand(\"done\", \"\"); }";
+    host.onEvent =
+        "if (name == \"start\") { started = true; }\n"
+        "if (name == \"finish\") { fscommand(\"done\", \"\"); }";
     // The host loops over its frames 1 and 2 (a goto runs the script of the
-    // frame it goes to), so the look is taken once a frame: a version 5
-    // movie has no frame event handlers.
-    host.scripts = {{0, "var shown = null;"},
+    // frame it goes to), so the look is taken once a frame (a version 5
+    // movie has no frame event handlers), from the slide's start on: what
+    // the slide shows then is the picture its changes are told against.
+    host.scripts = {{0, "var started = false;\nvar shown = null;"},
                     {1,
-                     "var b = slot.getBounds(slot);\n"
-                     "var now = b.xMin + \" \" + b.yMin + \" \" + b.xMax + \" \" + b.yMax;\n"
-                     "if (shown != null && now != shown) {\n"
-                     "  trace(\"slide changes at frame \" + (slot._currentframe - 1));\n"
-                     "}\n"
-                     "shown = now;\n"},
+                     "if (started) {\n"
+                     "  var b = slot.getBounds(slot);\n"
+                     "  var now = b.xMin + \" \" + b.yMin + \" \" + b.xMax + \" \" + b.yMax;\n"
+                     "  if (shown != null && now != shown) {\n"
+                     "    trace(\"slide changes at frame \" + (slot._currentframe - 1));\n"
+                     "  }\n"
+                     "  shown = now;\n"
+                     "}\n"},
                     {2, "gotoAndPlay(2);"}};
     std::string hostError;
     if (!e2e::WriteHostMovie((hostDir / "host3.swf").string(), host, &hostError)) {
