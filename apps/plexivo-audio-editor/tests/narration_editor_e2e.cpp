@@ -1,17 +1,15 @@
 // The narration editor end to end, as the author uses it: a three-slide deck
-// with narration (4 s tones of 300, 500 and 700 Hz) opened in the author's
-// window; "Edit Timings..."
-// starts plexivo-audio-editor, which a script drives through its real
-// widgets (PLX_EDITOR_ROBOT): slide 2's boundary moved 1.5 s later, a Click
-// marker 1 s into slide 3, 2 s recorded at slide 1's start from the
-// recorder's test source (a 1000 Hz tone in place of a microphone), saved,
-// closed. The window takes the narration back, the deck is saved and
-// published with `plexivo publish`, and the result is judged in
-// presentation.xml, in the published tracks' samples and in the published
-// page's own Ruffle (the frame each slide ends at, and the tone heard while
-// slide 1 plays). The click time is judged where the publish reads it, the
-// slide's TIMELINEEDIT: a deck saved as .pptx keeps no animation steps, so
-// the published movie has no step for it to start.
+// with narration (4 s tones of 300, 500 and 700 Hz; slide 3's box flies in
+// on a click) opened in the author's window; "Edit Timings..." starts
+// plexivo-audio-editor, which a script drives through its real widgets
+// (PLX_EDITOR_ROBOT): slide 2's boundary moved 1.5 s later, a Click marker
+// 1 s into slide 3, 2 s recorded at slide 1's start from the recorder's test
+// source (a 1000 Hz tone in place of a microphone), saved, closed. The window
+// takes the narration back, the deck is saved and published with `plexivo
+// publish`, and the result is judged in presentation.xml, in the published
+// tracks' samples and in Ruffle: the published page's own (the frame each
+// slide ends at, and the tone heard while slide 1 plays) and a host movie
+// playing slide 3's movie as the player does (the frame its step starts at).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,7 +33,6 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
-#include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
@@ -135,14 +132,17 @@ class NarrationEditorEndToEnd : public ::testing::Test {
   static void MakeDeck() {
     deck = r / "deck" / "Narrated.pptx";
     fs::create_directories(deck.parent_path());
+    // Three slides with a box each; slide 3's box flies in on a click.
+    fs::copy_file(fs::path(std::getenv("PLX_SOURCE_DIR")) / "apps/plexivo-audio-editor/tests/fixtures/narrated.pptx",
+                  deck);
+    fs::permissions(deck, fs::perms::owner_read | fs::perms::owner_write);
     auto app = ppt::Application::Create();
     pptx::InstallFileHandler(*app);
-    ppt::PresentationBuilder b(*app);
-    b.Slide().Rect(60, 60, 200, 100).Name("One");
-    b.Slide().Rect(60, 60, 200, 100).Name("Two");
-    b.Slide().Rect(60, 60, 200, 100).Name("Three");
-    ppt::PresentationPtr p = b.Build();
-    p->SaveAs(deck);
+    ppt::PresentationPtr p = app->PresentationsOpen(deck);
+    if (p->Slides().Count() != 3 || p->Slides().Item(3)->TimeLine().MainSequence.Count() != 1) {
+      failure = "the fixture deck is not three slides with one step on the third";
+      return;
+    }
     const fs::path narration = tsy::GetAudioPath(p.get());
     fs::create_directories(narration);
     for (int i = 1; i <= 3; ++i) {
@@ -213,8 +213,16 @@ class NarrationEditorEndToEnd : public ::testing::Test {
       elapsed[i - 1] = ppt::GetTag(slide, "ELAPSEDTIME");
       clicks[i - 1] = ppt::GetTag(slide, "TIMELINEEDIT");
     }
-    if (!w.Save()) failure = "the deck was not saved";
+    if (!w.Save()) {
+      failure = "the deck was not saved";
+      return;
+    }
     w.close();
+    // What the desktop saved, read again as the publish reads it.
+    auto app = ppt::Application::Create();
+    pptx::InstallFileHandler(*app);
+    const ppt::PresentationPtr reread = app->PresentationsOpen(deck, true);
+    for (int i = 1; i <= 3; ++i) savedSteps[i - 1] = reread->Slides().Item(i)->TimeLine().MainSequence.Count();
   }
 
   static void Publish() {
@@ -237,7 +245,51 @@ class NarrationEditorEndToEnd : public ::testing::Test {
     m.runSeconds = 60;
     m.finishOn = "tsyPresentationEnd";
     m.listen = true;
-    result = e2e::Run({m}).front();
+    // Slide 3's movie played as the player plays it, in a host that says at
+    // which of the slide's frames what it shows first changes (its only box
+    // flies in at the step). The bounds of the slide clip are read on every
+    // frame with its frame number, so the two always belong together.
+    const fs::path hostDir = r / "host";
+    fs::create_directories(hostDir);
+    fs::copy_file(folder / "data" / "swf" / "slide3.swf", hostDir / "slide3.swf",
+                  fs::copy_options::overwrite_existing);
+    const swftest::Movie three = swftest::ParseFile(hostDir / "slide3.swf");
+    e2e::HostMovie host;
+    host.slideFile = "slide3.swf";
+    host.width = three.xmax;
+    host.height = three.ymax;
+    host.frameRate = three.frameRate / 256.0;
+    host.onEvent =
+        "if (name == \"start\") { started = true; }\n"
+        "if (name == \"finish\") { fscommand(\"done\", \"\"); }";
+    // The host loops over its frames 1 and 2 (a goto runs the script of the
+    // frame it goes to), so the look is taken once a frame (a version 5
+    // movie has no frame event handlers), from the slide's start on: what
+    // the slide shows then is the picture its changes are told against.
+    host.scripts = {{0, "var started = false;\nvar shown = null;"},
+                    {1,
+                     "if (started) {\n"
+                     "  var b = slot.getBounds(slot);\n"
+                     "  var now = b.xMin + \" \" + b.yMin + \" \" + b.xMax + \" \" + b.yMax;\n"
+                     "  if (shown != null && now != shown) {\n"
+                     "    trace(\"slide changes at frame \" + (slot._currentframe - 1));\n"
+                     "  }\n"
+                     "  shown = now;\n"
+                     "}\n"},
+                    {2, "gotoAndPlay(2);"}};
+    std::string hostError;
+    if (!e2e::WriteHostMovie((hostDir / "host3.swf").string(), host, &hostError)) {
+      failure = "the host movie: " + hostError;
+      return;
+    }
+    e2e::Movie h;
+    h.swfPath = (hostDir / "host3.swf").string();
+    h.runSeconds = 120;
+    h.finishOn = "done";
+    const std::vector<e2e::Result> results = e2e::Run({m, h});
+    result = results.at(0);
+    hostResult = results.at(1);
+    stepFps = host.frameRate;
     if (std::getenv("PLX_NARRATION_TRACES")) {
       for (const auto& t : result.traces) std::fprintf(stderr, "%s\n", t.c_str());
       for (std::size_t k = 0; k < result.fscommands.size(); ++k)
@@ -258,7 +310,9 @@ class NarrationEditorEndToEnd : public ::testing::Test {
   static inline fs::path r, deck, folder;
   static inline fs::path tracks[3];
   static inline std::string elapsed[3], clicks[3];
-  static inline e2e::Result result;
+  static inline int savedSteps[3] = {-1, -1, -1};
+  static inline e2e::Result result, hostResult;
+  static inline double stepFps = 0;
 };
 
 TEST_F(NarrationEditorEndToEnd, TheScriptRanEveryStepInTheEditor) {
@@ -274,6 +328,14 @@ TEST_F(NarrationEditorEndToEnd, TheDeckTookBackDurationsAndTheClick) {
   EXPECT_NEAR(Seconds(clicks[2]), kClickAt, 0.02) << clicks[2];
   EXPECT_EQ(clicks[0], "");
   EXPECT_EQ(clicks[1], "");
+}
+
+// The desktop's save keeps what it did not change: slide 3's step, which the
+// Click marker times.
+TEST_F(NarrationEditorEndToEnd, TheSavedDeckKeepsSlide3sStep) {
+  EXPECT_EQ(savedSteps[0], 0);
+  EXPECT_EQ(savedSteps[1], 0);
+  EXPECT_EQ(savedSteps[2], 1);
 }
 
 TEST_F(NarrationEditorEndToEnd, TheTracksHoldTheRecordingAndTheMovedNarration) {
@@ -348,6 +410,29 @@ TEST_F(NarrationEditorEndToEnd, RuffleTimesTheSlidesAsEditedAndPlaysTheRecording
   const auto firstOwn = std::find_if(heard.begin(), heard.end(), [](double f) { return std::fabs(f - kHz[0]) < 25; });
   EXPECT_LT(firstRecorded - heard.begin(), firstOwn - heard.begin());
   const std::vector<std::string> complaints = e2e::Complaints(result);
+  EXPECT_TRUE(complaints.empty()) << ::testing::PrintToString(complaints);
+}
+
+// In Ruffle, slide 3's step starts at the frame of the Click marker, 1 s into
+// the slide (presentation.xml holds no step times: the slide movie carries
+// them). The first change is the box appearing; later ones are its flight.
+TEST_F(NarrationEditorEndToEnd, RuffleStartsSlide3sStepAtTheClickMarker) {
+  ASSERT_TRUE(hostResult.loaded) << hostResult.error;
+  EXPECT_THAT(hostResult.traces, Contains(HasSubstr("tsySlideEvent finish"))) << hostResult.waited;
+  const std::regex changes("slide changes at frame ([0-9]+)");
+  std::vector<int> frames;
+  std::smatch hit;
+  for (const std::string& t : hostResult.traces)
+    if (std::regex_match(t, hit, changes)) frames.push_back(std::stoi(hit[1]));
+  ASSERT_FALSE(frames.empty()) << ::testing::PrintToString(hostResult.traces);
+  ASSERT_GT(stepFps, 0);
+  const double seconds = frames.front() / stepFps;
+  std::printf("slide 3's step starts at frame %d in Ruffle: %.3f s (Click marker %s s)\n", frames.front(), seconds,
+              clicks[2].c_str());
+  // The step waits for the marker and comes within a frame of it.
+  EXPECT_NEAR(seconds, Seconds(clicks[2]), 1 / stepFps + 0.005);
+  EXPECT_NEAR(seconds, kClickAt, 1 / stepFps + 0.03);
+  const std::vector<std::string> complaints = e2e::Complaints(hostResult);
   EXPECT_TRUE(complaints.empty()) << ::testing::PrintToString(complaints);
 }
 

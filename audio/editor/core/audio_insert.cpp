@@ -107,8 +107,10 @@ InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName
     FileMemoClass& doc = session.Document();
     const std::int32_t before = doc.WavWaveINos();
     const std::int32_t at = before == 0 ? 1 : P >= before ? before + 1 : std::max(P, 1);
-    if (plx::Status s = InsertDocumentAt(doc, *scratch, P, "Insert File"); !s)
-      throw std::runtime_error(s.Reason());
+    if (plx::Status s = InsertDocumentAt(doc, *scratch, P, "Insert File"); !s) {
+      Message(session, s.Reason(), "File Insert Error");
+      return {};
+    }
     session.NoteFormat();
     InsertResult result;
     result.inserted = true;

@@ -52,7 +52,8 @@ struct InsertResult {
 // InsertAudioFile with a file name: nothing for a missing file; asks the
 // position, loads the file in the project's format and inserts it; the
 // format copy is refreshed. The window grows its view by length when
-// position lies in it. Errors are shown under "Open Wave Error".
+// position lies in it. Errors are shown under "Open Wave Error", a
+// refused insertion under "File Insert Error".
 InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName,
                              const InsertPositionAsker& askPosition,
                              InsertWhere preferred = InsertWhere::Cursor);

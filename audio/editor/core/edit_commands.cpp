@@ -1,5 +1,7 @@
 #include "audio/editor/core/edit_commands.h"
 
+#include <algorithm>
+
 #include "audio/editor/core/clipboard.h"
 #include "audio/editor/core/marks.h"
 #include "audio/editor/core/selection.h"
@@ -92,6 +94,21 @@ void Undo(EditorSession& session) {
   SortMarkers(session.State());
   KeepSelectedMarkerValid(session);
   session.NoteFormat();
+}
+
+void ClearUndoData(EditorSession& session, const UndoClearDialog& dialog) {
+  session.Document().UndoClearFiles_UserAssisted(dialog);
+}
+
+std::optional<UndoClearAnswer> PressUndoClearButton(EditorSession& session, int button, int selected) {
+  if (button == kUndoClearUpToSelected && selected < 0) {
+    Message(session, "Please select an item in the list and\r\nclick \"Clear up to selected item\"");
+    return std::nullopt;
+  }
+  UndoClearAnswer answer;
+  answer.ButtonClicked = button;
+  answer.SelectedEntry = std::max(selected, 0);
+  return answer;
 }
 
 std::string UndoCaption(const EditorSession& session) { return session.Document().UndoCaption(); }

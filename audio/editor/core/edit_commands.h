@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "audio/store/wave_document.h"
 
 namespace audio::editor {
 
@@ -27,6 +30,19 @@ void SelectAll(EditorSession& session);
 void Undo(EditorSession& session);
 // "Undo [<name>]", or "Undo [Nothing]".
 std::string UndoCaption(const EditorSession& session);
+// Clear Undo Data: the clearing dialog over the document's undo steps,
+// oldest first, again after each clearing until the author closes it or no
+// step is left; its answer releases the oldest step, the steps up to the
+// selected one, or all of them ("No undo data is left to clear." when there
+// is none). Released steps can no longer be undone; the newer ones can.
+void ClearUndoData(EditorSession& session, const UndoClearDialog& dialog);
+// The buttons of the clearing dialog: 0 "Close", 1 "Clear first one", 2
+// "Clear up to selected item", 3 "Clear all".
+inline constexpr int kUndoClearClose = 0, kUndoClearFirst = 1, kUndoClearUpToSelected = 2, kUndoClearAll = 3;
+// What a press of one of them answers, with the list entry selected (-1
+// none); nullopt keeps the dialog open: "Clear up to selected item" without
+// a selection asks the author, in a message, to select an item first.
+std::optional<UndoClearAnswer> PressUndoClearButton(EditorSession& session, int button, int selected);
 // Insert Silence: asks the number of seconds (preset from SilceDur, asked
 // again while below 1), remembers the answer and inserts that much silence
 // before the selection as the step "Insert Silence".

@@ -7,11 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/editor_settings.h"
 #include "audio/store/block_store.h"
 #include "platform/ui/prompter.h"
@@ -151,6 +153,44 @@ std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositi
   for (int i = 0; i < 3; ++i)
     if (options[i]->isChecked()) return static_cast<InsertWhere>(i);
   return std::nullopt;
+}
+
+UndoClearAnswer AskUndoClear(QWidget* parent, EditorSession& session,
+                             const std::vector<std::pair<std::string, std::int32_t>>& steps) {
+  QDialog d(parent);
+  d.setObjectName("UndoClearFrm");
+  d.setWindowTitle(" Clear Undo Data");
+  auto* row = new QHBoxLayout(&d);
+  auto* left = new QVBoxLayout;
+  left->addWidget(new QLabel("Undo backup data items:", &d));
+  auto* list = new QListWidget(&d);
+  list->setObjectName("AvailList");
+  for (const auto& step : steps) list->addItem(QString::fromStdString(step.first));
+  left->addWidget(list);
+  row->addLayout(left, 1);
+  auto* buttons = new QVBoxLayout;
+  UndoClearAnswer answer;  // Close unless a button says otherwise
+  const std::pair<int, const char*> captions[] = {{kUndoClearFirst, "Clear first one"},
+                                                  {kUndoClearUpToSelected, "Clear up to selected item"},
+                                                  {kUndoClearAll, "Clear all"},
+                                                  {kUndoClearClose, "Close"}};
+  for (const auto& [button, caption] : captions) {
+    auto* b = new QPushButton(caption, &d);
+    b->setObjectName(button == kUndoClearClose ? QString("CloseBtn") : QString("ClearBtn%1").arg(button));
+    buttons->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, &d, [&, button = button] {
+      const QList<QListWidgetItem*> selected = list->selectedItems();
+      const int entry = selected.empty() ? -1 : list->row(selected.front());
+      if (const std::optional<UndoClearAnswer> a = PressUndoClearButton(session, button, entry)) {
+        answer = *a;
+        d.accept();
+      }
+    });
+  }
+  buttons->addStretch(1);
+  row->addLayout(buttons);
+  d.exec();
+  return answer;
 }
 
 }  // namespace audio::editor

@@ -1,14 +1,19 @@
 // The editor's small dialogs on Qt: " Change Volume:" (VolumeChgFrm),
 // "Enter Dynamic Compress / Expand Parameters:" (DynCompFrm) and
-// " Choose Insert Position" (InsertPosFrm). Their logic (presets, labels,
+// " Choose Insert Position" (InsertPosFrm) and " Clear Undo Data"
+// (UndoClearFrm). Their logic (presets, labels,
 // checks, the settings they keep) is the core's; these only show it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/editor/core/audio_insert.h"
 #include "audio/editor/core/effects.h"
+#include "audio/store/wave_document.h"
 
 class QWidget;
 
@@ -18,6 +23,7 @@ class Prompter;
 
 namespace audio::editor {
 
+class EditorSession;
 class EditorSettings;
 
 // The percentage confirmed with "Ok" (kept as ChangeVol), nullopt for Cancel.
@@ -28,5 +34,9 @@ std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSet
                                                       plx::Prompter& prompter);
 // The option chosen with "OK", nullopt for Cancel.
 std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositionChoice& choice);
+// The undo steps listed (names, oldest first); the answer of the button that
+// closed the dialog (Close also for the window's close box and Escape).
+UndoClearAnswer AskUndoClear(QWidget* parent, EditorSession& session,
+                             const std::vector<std::pair<std::string, std::int32_t>>& steps);
 
 }  // namespace audio::editor

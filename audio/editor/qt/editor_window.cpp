@@ -621,6 +621,7 @@ void WaveEditorWindow::BuildMenus() {
   };
   const Item editItems[] = {
       {"Undo_Mnu", "&Undo", "Ctrl+Z", "Undo"},
+      {"EditClearUndo_Mnu", "C&lear Undo Data...", "", "ClearUndo"},
       {nullptr, nullptr, nullptr, nullptr},
       {"EditCut_Mnu", "Cu&t", "Ctrl+X", "Cut"},
       {"EditCopy_Mnu", "&Copy", "Ctrl+C", "Copy"},
@@ -959,6 +960,13 @@ void WaveEditorWindow::BindCoreCommands() {
     view_.ViewWholeWave = false;
     Undo(s);
     return true;
+  };
+  // Releasing undo steps changes no sample; the Undo item follows by itself.
+  core_["ClearUndo"] = [this, &s] {
+    ClearUndoData(s, [this, &s](const std::vector<std::pair<std::string, std::int32_t>>& steps) {
+      return AskUndoClear(this, s, steps);
+    });
+    return false;
   };
   core_["Cut"] = [&s] { return Cut(s); };
   core_["Copy"] = [&s] {

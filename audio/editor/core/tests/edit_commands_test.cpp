@@ -236,6 +236,88 @@ TEST_F(EditCommandsTest, InsertSilenceAsksForWholeSecondsAndRemembersTheAnswer) 
   EXPECT_FALSE(InsertSilence(*s));
 }
 
+// Three steps of 1000 samples: Cut of 100, Delete of 100, 1 s of silence.
+class ClearUndoDataTest : public EditCommandsTest {
+ protected:
+  using List = std::vector<std::pair<std::string, std::int32_t>>;
+  void ThreeSteps() {
+    s_.reset();
+    s_ = Opened({1000});
+    original_ = Channel(s_->Document(), 1);
+    EditCommandsTest::Select(*s_, 1, 100);
+    ASSERT_TRUE(Cut(*s_));
+    afterCut_ = Channel(s_->Document(), 1);
+    EditCommandsTest::Select(*s_, 1, 100);
+    ASSERT_TRUE(Delete(*s_));
+    afterDelete_ = Channel(s_->Document(), 1);
+    EditCommandsTest::Select(*s_, 1, 1);
+    ASSERT_TRUE(InsertSilenceSeconds(*s_, 1));
+  }
+  static std::vector<std::string> Names(const List& list) {
+    std::vector<std::string> names;
+    for (const auto& entry : list) names.push_back(entry.first);
+    return names;
+  }
+  std::unique_ptr<EditorSession> s_;
+  std::vector<std::int16_t> original_, afterCut_, afterDelete_;
+};
+
+TEST_F(ClearUndoDataTest, TheFirstStepIsReleasedAndTheNewerOnesStillUndo) {
+  ThreeSteps();
+  std::vector<std::vector<std::string>> shown;
+  ClearUndoData(*s_, [&](const List& list) {
+    shown.push_back(Names(list));
+    if (shown.size() == 1) return *PressUndoClearButton(*s_, kUndoClearFirst, -1);
+    // Without a selection the dialog stays open and says why.
+    EXPECT_FALSE(PressUndoClearButton(*s_, kUndoClearUpToSelected, -1));
+    return *PressUndoClearButton(*s_, kUndoClearClose, -1);
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], (std::vector<std::string>{"Cut", "Delete", "Insert Silence"}));
+  EXPECT_EQ(shown[1], (std::vector<std::string>{"Delete", "Insert Silence"}));
+  EXPECT_EQ(Messages().back(), "Please select an item in the list and\r\nclick \"Clear up to selected item\"");
+  EXPECT_EQ(UndoCaption(*s_), "Undo [Insert Silence]");
+  Undo(*s_);
+  Undo(*s_);
+  EXPECT_EQ(Channel(s_->Document(), 1), afterCut_) << "the Cut stays: it was released";
+  EXPECT_EQ(UndoCaption(*s_), "Undo [Nothing]");
+}
+
+TEST_F(ClearUndoDataTest, ClearingUpToTheSelectedStepOrAllEndsWhenNoneIsLeft) {
+  struct Case {
+    int button;
+    int selected;
+    std::vector<std::string> left;  // the steps still shown after the clearing
+    std::string caption;
+  };
+  for (const Case& c : {Case{kUndoClearUpToSelected, 1, {"Insert Silence"}, "Undo [Insert Silence]"},
+                        Case{kUndoClearUpToSelected, 2, {}, "Undo [Nothing]"},
+                        Case{kUndoClearAll, -1, {}, "Undo [Nothing]"}}) {
+    SCOPED_TRACE(c.button * 10 + c.selected);
+    ThreeSteps();
+    std::vector<std::vector<std::string>> shown;
+    ClearUndoData(*s_, [&](const List& list) {
+      shown.push_back(Names(list));
+      return *PressUndoClearButton(*s_, shown.size() == 1 ? c.button : kUndoClearClose, c.selected);
+    });
+    ASSERT_EQ(shown.size(), c.left.empty() ? 1u : 2u) << "shown again only while a step is left";
+    EXPECT_EQ(UndoCaption(*s_), c.caption);
+    if (!c.left.empty()) {
+      EXPECT_EQ(shown[1], c.left);
+      Undo(*s_);
+      EXPECT_EQ(Channel(s_->Document(), 1), afterDelete_);
+    }
+  }
+  // With nothing left to clear the dialog is not shown.
+  bool asked = false;
+  ClearUndoData(*s_, [&](const List&) {
+    asked = true;
+    return UndoClearAnswer{};
+  });
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Messages().back(), "No undo data is left to clear.");
+}
+
 TEST(ClipFolder, IsTheUsersRuntimeFolder) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = old ? old : "";

@@ -1,5 +1,7 @@
 // Inserting an audio file: where it goes, in which format, and what the
 // dialogs offer.
+#include <limits>
+
 #include "audio/editor/core/audio_insert.h"
 #include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/marks.h"
@@ -50,6 +52,25 @@ TEST_F(InsertTest, AFileIsInsertedAtTheEndOfTheCurrentSlideInTheProjectsFormat) 
   EXPECT_EQ(Slice(left, 0, 999), Slice(before, 0, 999));
   EXPECT_EQ(left[999 + 200], before[999]);
   for (std::size_t j = 1; j <= 200; ++j) EXPECT_EQ(left[998 + j], tone[2 * (2 * j - 1)]) << j;
+}
+
+// A file the document cannot take (it would grow past the longest document)
+// is refused under the insertion's own title and leaves the document as it was.
+TEST_F(InsertTest, AnInsertionTheDocumentCannotTakeIsToldAsAFileInsertError) {
+  auto s = Opened({1000});
+  const fs::path file = WriteWave("in.wav", 1, 22050, 16, Tone(100, 22050, 700));
+  FileMemoClass& doc = s->Document();
+  doc.WavWaveINos(std::numeric_limits<std::int32_t>::max() - 50);
+  const InsertResult r = InsertAudioFile(*s, file.string(), [](const InsertPositionChoice& c) {
+    return std::optional<InsertWhere>(c.chosen);
+  });
+  EXPECT_EQ(doc.WavWaveINos(), std::numeric_limits<std::int32_t>::max() - 50);
+  doc.WavWaveINos(1000);
+  EXPECT_FALSE(r.inserted);
+  ASSERT_FALSE(prompter_.Questions().empty());
+  EXPECT_EQ(prompter_.Questions().back().caption, "File Insert Error");
+  EXPECT_EQ(prompter_.Questions().back().text, "the narration would grow beyond the longest document");
+  EXPECT_EQ(UndoCaption(*s), "Undo [Nothing]");
 }
 
 TEST_F(InsertTest, TheCursorAndTheSlideStartArePositionsToo) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
@@ -247,6 +248,55 @@ TEST(EditorWindow, ChangeVolumeScalesTheSelectionAsOneUndoStep) {
   EXPECT_EQ(t.d.Samples(1), before);
   EXPECT_EQ(t.w.View().CursorPos, 0) << "undo takes the cursor away";
   plx::qttest::SaveScreenshot(t.w, "audio_editor_volume_undone");
+}
+
+TEST(EditorWindow, ClearUndoDataReleasesTheStepsTheAuthorChose) {
+  Window t(DocShape{1, 8000, {2.0}});
+  t.d.State().SelStartPos = 1;
+  t.d.State().SelEndPos = 1000;
+  t.w.Action("EditCut_Mnu")->trigger();
+  const std::vector<std::int16_t> afterCut = t.d.Samples(1);
+  t.d.State().SelStartPos = 1;
+  t.d.State().SelEndPos = 1000;
+  t.w.Action("EditDelete_Mnu")->trigger();
+  ASSERT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Delete]");
+  bool shownAgain = false;
+  plx::qttest::AnswerNextModal([&](QWidget* dialog) {
+    EXPECT_EQ(dialog->objectName(), "UndoClearFrm");
+    EXPECT_EQ(dialog->windowTitle(), " Clear Undo Data");
+    auto* list = dialog->findChild<QListWidget*>("AvailList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Cut") << "oldest first";
+    EXPECT_EQ(list->item(1)->text(), "Delete");
+    plx::qttest::SaveScreenshot(*dialog, "audio_editor_clear_undo");
+    // Without a selection the dialog asks for one and stays.
+    QTest::mouseClick(dialog->findChild<QWidget*>("ClearBtn2"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_FALSE(t.d.Prompter().Questions().empty());
+    EXPECT_EQ(t.d.Prompter().Questions().back().text,
+              "Please select an item in the list and\r\nclick \"Clear up to selected item\"");
+    EXPECT_EQ(t.d.Prompter().Questions().back().caption, "Timeline Audio Editor");
+    // Cleared up to the selected first step, the dialog comes again with
+    // the one left; Close ends it.
+    plx::qttest::AnswerNextModal([&](QWidget* again) {
+      shownAgain = true;
+      auto* left = again->findChild<QListWidget*>("AvailList");
+      ASSERT_EQ(left->count(), 1);
+      EXPECT_EQ(left->item(0)->text(), "Delete");
+      QTest::mouseClick(again->findChild<QWidget*>("CloseBtn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(dialog->findChild<QWidget*>("ClearBtn2"), Qt::LeftButton);
+  });
+  t.w.Action("EditClearUndo_Mnu")->trigger();
+  EXPECT_TRUE(shownAgain);
+  // The Delete can still be undone; the Cut no longer.
+  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Delete]");
+  t.w.Action("Undo_Mnu")->trigger();
+  EXPECT_EQ(t.d.Samples(1), afterCut);
+  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Nothing]");
+  EXPECT_FALSE(t.w.Action("Undo_Mnu")->isEnabled());
 }
 
 std::string WriteScript(const std::filesystem::path& dir, const std::string& text) {
