@@ -435,8 +435,8 @@ TEST_P(RunChecks, RefuseBeforeAnythingIsStored) {
   fs::create_directories(w.Out());
   WriteFile(w.Out() / "keep.txt", "mine");
   auto m = w.Open();
-  m->title = c.title;
-  m->outputFolder = std::string(c.folder) == "OUT" ? w.Out().string() : c.folder;
+  m->SetTitle(c.title);
+  m->SetOutputFolder(std::string(c.folder) == "OUT" ? w.Out().string() : c.folder);
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr(c.message));
@@ -470,8 +470,8 @@ TEST(RunChecks, LongTitleIsRefused) {
   w.Deck();
   fs::create_directories(w.Out());
   auto m = w.Open();
-  m->title = std::string(300, 'a');
-  m->outputFolder = w.Out().string();
+  m->SetTitle(std::string(300, 'a'));
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("too long"));
@@ -482,8 +482,8 @@ TEST(RunChecks, TitlesAreCleanedOnlyWhereTheyNameAFolder) {
   DialogWorld w;
   w.Deck();
   auto m = w.Open();
-  m->title = "Line\nbreak";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("Line\nbreak");
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].PublishTitle, "Line\nbreak");
@@ -495,8 +495,8 @@ TEST(RunChecks, OutputAboveHomeIsRefused) {
   DialogWorld w;
   w.Deck();
   auto m = w.Open();
-  m->title = "home";
-  m->outputFolder = w.root.path().string();
+  m->SetTitle("home");
+  m->SetOutputFolder(w.root.path().string());
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("would replace"));
@@ -508,7 +508,7 @@ TEST(RunChecks, LmsAndFtpDataOpenTheirDialogsFirst) {
   w.Deck();
   auto m = w.Open();
   m->SelectPublishType(kLms);
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->SetFolderMode(false);
   m->Publish();
   EXPECT_THAT(w.prompter.Questions().at(0).text,
@@ -533,8 +533,8 @@ TEST(Overwrite, HiddenEntriesCountAndNoStoresNothing) {
   w.Deck();
   WriteFile(w.Out() / "Deck" / ".hidden", "x");
   auto m = w.Open();
-  m->title = "Deck";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("Deck");
+  m->SetOutputFolder(w.Out().string());
   w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No, true));
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
@@ -582,8 +582,8 @@ TEST(HandOff, ArgumentsPerType) {
     auto m = w.Open();
     m->SelectPublishType(c.type);
     m->SelectProperty(kLmsRow, 1);
-    m->title = " Deck ";
-    m->outputFolder = w.Out().string();
+    m->SetTitle(" Deck ");
+    m->SetOutputFolder(w.Out().string());
     m->Publish();
     ASSERT_EQ(w.engineLog.calls.size(), 1u);
     const tsy::ConversionArguments& a = w.engineLog.calls[0];
@@ -611,7 +611,7 @@ TEST(HandOff, BadDeliveryTypeIsWebQuality) {
   w.Deck();
   w.Set("DeliveryType", "7");
   auto m = w.Open();
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].QualitySettings, tsy::pxQualitySettingsWeb);
@@ -627,8 +627,8 @@ TEST(HandOff, SettingsAndTagsReadBackFromTheSavedDeck) {
   m->SelectProperty(kLmsRow, 1);
   m->SelectProperty(kLogoRow, 1);
   m->SelectProperty(kPresenterRow, static_cast<int>(m->lists[kPresenterRow].items.size()) - 1);
-  m->title = "What is new?";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("What is new?");
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].PresenterType, tsy::pxPresenterPublishSlideLevel);
@@ -662,7 +662,7 @@ TEST(HandOff, WordAndProjectLeaveTemplateAndLmsTags) {
   w.Tag("LMS_PUBLISH", "Yes");
   auto m = w.Open();
   m->SelectPublishType(kWord);
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   EXPECT_EQ(w.GetDeckTag("TESSALY_TEMPLATE"), "Before");
   EXPECT_EQ(w.GetDeckTag("LMS_PUBLISH"), "Yes");
@@ -679,7 +679,7 @@ TEST(HandOff, ProjectPutsTheDecodeMarkBackEvenWithoutAnEngine) {
     auto m = w.Open();
     m->SelectPublishType(kProject);
     m->SetIncludeWav(false);
-    m->outputFolder = w.Out().string();
+    m->SetOutputFolder(w.Out().string());
     m->Publish();
     EXPECT_EQ(w.GetDeckTag("TSY_AUDIO_DECODED"), "1");
     // A finished run saves it back; one that does not leaves the file as it was.
@@ -701,7 +701,7 @@ TEST(HandOff, FtpWorksInAPrivateFolderRemovedAfterwards) {
   w.Set("FTPHost", "127.0.0.1");
   w.Set("FTPUser", "ann");
   auto m = w.Open();
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->SetFolderMode(false);
   fs::path staging;
   w.engineLog.during = [&] {
@@ -746,7 +746,7 @@ TEST(Cancel, YesOrNoAtTheNthStep) {
     WriteFile(w.Out() / "deck" / "data" / "old.swf", "old");
     w.Set("NoFolderExistPrompt", "1");
     auto m = w.Open();
-    m->outputFolder = w.Out().string();
+    m->SetOutputFolder(w.Out().string());
     w.prompter.Queue(plx::PromptAnswer::Button(c.answer));
     int calls = 0;
     w.progress.SetDoEventsHook([&] {
@@ -781,7 +781,7 @@ TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
     PublishDialogModel m(s);
     m.Restore();
     m.SelectPublishType(type);
-    m.outputFolder = w.Out().string();
+    m.SetOutputFolder(w.Out().string());
     m.Publish();
     ASSERT_TRUE(m.lastOutcome.has_value());
     EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
@@ -818,7 +818,7 @@ TEST(HandOff, AnUnfinishedPublishLeavesTheDeckAsItWas) {
     v.progress = &w.progress;
     m.SetView(v);
     m.Restore();
-    m.outputFolder = w.Out().string();
+    m.SetOutputFolder(w.Out().string());
     int calls = 0;
     if (c.how == kCancelled) {
       w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
