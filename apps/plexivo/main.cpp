@@ -57,11 +57,14 @@ constexpr const char* kUsage =
     "                      plexivo-uploader (beside this program), which uploads it\n"
     "  --word storyboard|notes          the Word document (with --type word)\n"
     "  --template NAME     the player template (default: the last used, else Default)\n"
-    "  --zip               make a zip package (web, lms, cd); a project is always zipped\n"
-    "  --email             make an e-mail draft with the package (zipped) or the Word\n"
-    "                      document attached, instead of keeping it\n"
-    "  --autorun           write the CD autorun files into the folder (cd, without --zip)\n"
-    "  --ftp               send the result to the FTP server of the settings\n"
+    "  --zip               make a zip package (web, lms, cd, word); a project is always\n"
+    "                      zipped\n"
+    "  --email             make an e-mail draft with the result zipped and attached,\n"
+    "                      instead of keeping it (web, lms, word, project; --email\n"
+    "                      zips as --zip does)\n"
+    "  --autorun           write the CD autorun files into the folder (cd; a zip holds\n"
+    "                      none)\n"
+    "  --ftp               send the result to the FTP server of the settings (web, lms)\n"
     "  --quality web|cd|custom          picture quality (default: web)\n"
     "  --presenter GUID    one presenter for the whole presentation (a card of the\n"
     "                      author's library)\n"
@@ -221,30 +224,52 @@ void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
 // and seconds of two digits each (below 60), at most eight characters.
 bool IsLmsDuration(const std::string& text) {
   static const std::regex kDuration("[0-9]{1,2}(:[0-5][0-9]){0,2}");
-  return std::regex_match(text, kDuration) && authoring::publish::LmsDurationText(text) == text;
+  return std::regex_match(text, kDuration) &&
+         authoring::publish::LmsDialogModel::kDuration.Apply(text) == text;
 }
 
 // Stores --lms-... through the LMS dialog's model: the dialog's defaults
 // for what is not given. 0, or the exit code of a usage error.
 int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const std::string& title,
                  tsy::pxLMSPublishType standard, std::map<std::string, std::string>& values) {
-  authoring::publish::LmsDialogModel m(deck, settings, title);
+  using authoring::publish::LmsDialogModel;
+  LmsDialogModel m(deck, settings, title);
   m.Open();
   m.SetType(standard);
   m.Show();
   auto given = [&](const char* k) { return values.count(k) > 0; };
   const bool aicc = standard == tsy::pxLMSPublishAICC;
-  if (given("--lms-title")) (aicc ? m.aiccTitle : m.title) = values["--lms-title"];
-  if (given("--lms-description"))
-    (aicc ? m.aiccDescription : m.description) = values["--lms-description"];
-  if (given("--lms-id")) {
-    if (aicc) {
-      m.SetAiccId(values["--lms-id"]);
-    } else {
-      m.SetId(values["--lms-id"]);
-    }
+  // The text options and the fields they set; a text the field holds only in
+  // part is refused, not stored cut.
+  struct Field {
+    const char* option;
+    const plx::ui::TextRule* rule;
+    void (LmsDialogModel::*set)(std::string_view);
+  };
+  using M = LmsDialogModel;
+  std::vector<Field> fields = {{"--lms-keywords", &M::kSubject, &M::SetSubject},
+                               {"--lms-sco-title", &M::kScoTitle, &M::SetScoTitle},
+                               {"--lms-sco-id", &M::kScoId, &M::SetScoId},
+                               {"--lms-creator", &M::kAiccCreator, &M::SetAiccCreator},
+                               {"--lms-url", &M::kAiccUrl, &M::SetAiccUrl}};
+  if (aicc) {
+    fields.insert(fields.begin(), {{"--lms-title", &M::kAiccTitle, &M::SetAiccTitle},
+                                   {"--lms-description", &M::kAiccDescription,
+                                    &M::SetAiccDescription},
+                                   {"--lms-id", &M::kAiccId, &M::SetAiccId}});
+  } else {
+    fields.insert(fields.begin(), {{"--lms-title", &M::kTitle, &M::SetTitle},
+                                   {"--lms-description", &M::kDescription, &M::SetDescription},
+                                   {"--lms-id", &M::kId, &M::SetId}});
   }
-  if (given("--lms-keywords")) m.subject = values["--lms-keywords"];
+  for (const Field& f : fields) {
+    if (!given(f.option)) continue;
+    const std::string& v = values[f.option];
+    if (f.rule->maxLength > 0 && f.rule->Apply(v).size() < v.size())
+      return Usage(std::string(f.option) + " holds at most " +
+                   std::to_string(f.rule->maxLength) + " characters");
+    (m.*f.set)(v);
+  }
   if (given("--lms-version")) m.SetVersion(values["--lms-version"]);
   if (given("--lms-duration")) {
     // The LMS dialog's field takes only digits and colons: a value it would
@@ -254,14 +279,10 @@ int StoreLmsData(ppt::Presentation& deck, plx::SettingsStore& settings, const st
       return Usage("--lms-duration is hours, minutes and seconds: H, HH:MM or HH:MM:SS");
     m.SetDuration(d);
   }
-  if (given("--lms-sco-title")) m.scoTitle = values["--lms-sco-title"];
-  if (given("--lms-sco-id")) m.SetScoId(values["--lms-sco-id"]);
-  if (given("--lms-creator")) m.aiccCreator = values["--lms-creator"];
-  if (given("--lms-url")) m.aiccUrl = values["--lms-url"];
   // The dialog's sample launch address is the author's to replace: without
   // --lms-url the course has none (the publish says what the package names).
   if (aicc && !given("--lms-url") && m.aiccUrl == plx::names::kAiccSampleLaunchAddress)
-    m.aiccUrl.clear();
+    m.SetAiccUrl("");
   if (given("--lms-report")) {
     const std::string r = values["--lms-report"];
     if (r.size() != 1 || r[0] < '0' || r[0] > '3') return Usage("--lms-report is 0, 1, 2 or 3");
@@ -388,31 +409,36 @@ int main(int argc, char** argv) {
   }
   if (!qualities.count(value("--quality", "web"))) return Usage("--quality is web, cd or custom");
   a.QualitySettings = qualities.at(value("--quality", "web"));
-  a.MakeZip = c.flags["--zip"];
-  a.SendEmail = c.flags["--email"];
-  a.MakeAutorun = c.flags["--autorun"];
-  a.FTP = c.flags["--ftp"];
-  const bool word = a.PublishType == tsy::pxPublishWord;
-  // A project publish is the project zip; a package is mailed as a zip.
-  if (a.PublishType == tsy::pxPublishProject) a.MakeZip = true;
-  if (a.SendEmail && a.FTP) return Usage("--email and --ftp are two ways of sending: choose one");
-  if (a.SendEmail && !word) a.MakeZip = true;
-  // The hosting road: the package is always zipped and goes to the uploader.
   const bool hosting = a.PublishType == tsy::pxPublishLMS && a.LMS == tsy::pxLMSPublishQVN;
-  if (hosting) {
-    if (a.SendEmail || a.FTP)
-      return Usage(
-          "--lms qvn hands the package to the uploader: it goes without --email and --ftp");
-    if (lmsData) return Usage("the --lms-... course data goes with scorm12, scorm2004 or aicc");
-    a.MakeZip = true;
-    a.QVNUploaderPath = (plx::ProgramDir() / std::string(names::kUploaderProgram)).string();
-  }
-  if (a.MakeAutorun && (a.PublishType != tsy::pxPublishCD || a.MakeZip))
-    return Usage(
-        "--autorun writes the CD files into a folder: it goes with --type cd, without "
-        "--zip or --email");
-  if (a.FTP && (word || a.PublishType == tsy::pxPublishProject))
-    return Usage("--ftp sends a web, lms or cd publish");
+  const bool project = a.PublishType == tsy::pxPublishProject;
+  // Command-line refusals of their own: the project zip is made only in the
+  // output folder, and the hosting road's package goes only to the uploader.
+  if (hosting && lmsData)
+    return Usage("the --lms-... course data goes with scorm12, scorm2004 or aicc");
+  if (hosting && (c.flags["--email"] || c.flags["--ftp"]))
+    return Usage("--lms qvn hands the package to the uploader: it goes without --email and --ftp");
+  if (project && c.flags["--ftp"]) return Usage("--ftp sends a web or lms publish");
+  // The options as the Publish dialog's rules make them: a project and a
+  // mailed or hosted package are zipped; what the type's page does not offer
+  // is a usage error.
+  authoring::publish::OutputOptions asked;
+  asked.ftp = c.flags["--ftp"];
+  asked.zip = c.flags["--zip"];
+  asked.email = c.flags["--email"];
+  asked.autorun = c.flags["--autorun"];
+  const authoring::publish::OutputOptions made =
+      authoring::publish::ApplyOutputRules(a.PublishType, a.LMS, asked);
+  if (asked.email && asked.ftp)
+    return Usage("--email and --ftp are two ways of sending: choose one");
+  if (asked.ftp && !made.ftp) return Usage("--ftp sends a web or lms publish");
+  if (asked.email && !made.email) return Usage("--email goes with --type web, lms, word or project");
+  if (asked.autorun && !made.autorun)
+    return Usage("--autorun writes the CD autorun files: it goes with --type cd");
+  a.FTP = made.ftp;
+  a.MakeZip = made.zip;
+  a.SendEmail = made.email;
+  a.MakeAutorun = made.autorun;
+  if (hosting) a.QVNUploaderPath = (plx::ProgramDir() / std::string(names::kUploaderProgram)).string();
   a.Logo = value("--logo", "");
   if (!a.Logo.empty()) {
     std::error_code ec;

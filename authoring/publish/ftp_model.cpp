@@ -23,13 +23,13 @@ void FtpDialogModel::Open() {
   password = ReadStoredPassword(StoredPassword::Ftp, settings_, secrets_);
 }
 
-bool FtpDialogModel::Refuse(const std::string& text, std::string field) {
+bool FtpDialogModel::Refuse(const std::string& text, std::string_view field) {
   plx::MessageBoxRequest r;
   r.text = text;
   r.caption = std::string(names::kMessageTitle);
   r.icon = plx::MessageIcon::Exclamation;
   prompter_.MessageBox(r);
-  focusField = std::move(field);
+  focusField = std::string(field);
   return false;
 }
 
@@ -52,14 +52,14 @@ void FtpDialogModel::TellWherePasswordIsKept() {
 bool FtpDialogModel::Ok() {
   focusField.clear();
   const std::string_view h = plx::Trim(host);
-  if (h.empty()) return Refuse("Please specify FTP host.", "txtFTPHost");
-  if (plx::Trim(user).empty()) return Refuse("Please specify username.", "txtFTPUName");
+  if (h.empty()) return Refuse("Please specify FTP host.", kHost.name);
+  if (plx::Trim(user).empty()) return Refuse("Please specify username.", kUser.name);
   if (h.find("://") != std::string_view::npos ||
       h.find_first_of("/@ \t\r\n") != std::string_view::npos)
     return Refuse(
         "Please specify the FTP host as a server name or address only, without \"ftp://\", \"/\" "
         "or \"@\".",
-        "txtFTPHost");
+        kHost.name);
   const std::string_view pt = plx::Trim(port);
   long value = 0;
   bool digits = !pt.empty() && pt.size() <= 5;
@@ -68,9 +68,9 @@ bool FtpDialogModel::Ok() {
     if (digits) value = value * 10 + (ch - '0');
   }
   if (!digits || value < 1 || value > 65535)
-    return Refuse("Please specify the FTP port as a whole number from 1 to 65535.", "txtFTPPort");
+    return Refuse("Please specify the FTP port as a whole number from 1 to 65535.", kPort.name);
   if (!SaveStoredPassword(StoredPassword::Ftp, password, settings_, secrets_))
-    return Refuse("The FTP password could not be stored in the secret store.", "txtFTPPwd");
+    return Refuse("The FTP password could not be stored in the secret store.", kPassword.name);
   TellWherePasswordIsKept();
   auto save = [&](std::string_view key, std::string_view v) {
     settings_.SaveSetting(names::kApp, names::section::kOptions, key, v);

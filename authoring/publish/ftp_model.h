@@ -19,6 +19,7 @@
 
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
 
 namespace authoring::publish {
@@ -35,11 +36,25 @@ class FtpDialogModel {
   // with the focus on focusField.
   bool Ok();
 
+  // The fields with their captions (none has a limit of its own: OK judges them).
+  static constexpr plx::ui::TextRule kHost{"host", "Host:"};
+  static constexpr plx::ui::TextRule kPort{"port", "Port:"};
+  static constexpr plx::ui::TextRule kInitialDir{"initialDir", "Dir"};
+  static constexpr plx::ui::TextRule kUser{"user", "Username:"};
+  static constexpr plx::ui::TextRule kPassword{"password", "Password:"};
+  void SetHost(std::string_view text) { host = kHost.Apply(text); }
+  void SetPort(std::string_view text) { port = kPort.Apply(text); }
+  void SetInitialDir(std::string_view text) { initialDir = kInitialDir.Apply(text); }
+  void SetUser(std::string_view text) { user = kUser.Apply(text); }
+  void SetPassword(std::string_view text) { password = kPassword.Apply(text); }
+
   std::string host, port = "21", user, password, initialDir;
-  std::string focusField;  // "txtFTPHost", "txtFTPUName", "txtFTPPort" after a refused OK
+  // The field a refused OK puts the focus on (a rule's name: "host", "user",
+  // "port", "password").
+  std::string focusField;
 
  private:
-  bool Refuse(const std::string& text, std::string field);
+  bool Refuse(const std::string& text, std::string_view field);
   void TellWherePasswordIsKept();
   plx::SettingsStore& settings_;
   plx::SecretStore& secrets_;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "authoring/core/file_helpers.h"
+#include "engine/support/classes/unzip.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
@@ -36,17 +37,17 @@ std::string LmsIdentifier(std::string_view text) {
   return plx::ReplaceAll(std::string(text), " ", "_");
 }
 
-std::string LmsVersionText(std::string_view text) {
+std::string DigitsAndPoints(std::string_view text) {
   std::string out;
   for (char ch : text)
-    if (((ch >= '0' && ch <= '9') || ch == '.') && out.size() < 6) out += ch;
+    if ((ch >= '0' && ch <= '9') || ch == '.') out += ch;
   return out;
 }
 
-std::string LmsDurationText(std::string_view text) {
+std::string DigitsAndColons(std::string_view text) {
   std::string out;
   for (char ch : text)
-    if (((ch >= '0' && ch <= '9') || ch == ':') && out.size() < 8) out += ch;
+    if ((ch >= '0' && ch <= '9') || ch == ':') out += ch;
   return out;
 }
 
@@ -131,7 +132,6 @@ void LmsDialogModel::Open() {
       plx::Trace("LMS: slide " + std::to_string(i) + ": " + e.what());
     }
   }
-  gameEntries = static_cast<int>(tracked.items.size());
   for (int i = 1; i <= totalSlides; ++i) {
     try {
       ppt::SlidePtr s = slides.Item(i);
@@ -220,8 +220,7 @@ void LmsDialogModel::ReadQuizPackage(const std::string& package, bool fill) {
     plx::Trace("LMS: no working folder: " + std::string(e.what()));
     return;
   }
-  std::shared_ptr<tsy::cUnzip> unzip =
-      makeUnzip ? makeUnzip() : plx::CreateObject<tsy::cUnzip>(tsy::cUnzip::kProgId);
+  std::shared_ptr<tsy::cUnzip> unzip = plx::CreateObject<tsy::cUnzip>(tsy::cUnzip::kProgId);
   if (!unzip) return;
   unzip->ZipFile(package);
   unzip->Directory();

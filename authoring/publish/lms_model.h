@@ -20,26 +20,25 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "authoring/publish/publish_model.h"
-#include "engine/support/classes/unzip.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/form_fields.h"
 
 namespace authoring::publish {
 
 // Blanks become "_" (the identifier fields).
 std::string LmsIdentifier(std::string_view text);
-// What the version field keeps of a typed text: digits and points, at most 6.
-std::string LmsVersionText(std::string_view text);
-// What the duration field keeps: digits and colons, at most 8.
-std::string LmsDurationText(std::string_view text);
+// What the version field keeps of a typed text: digits and points.
+std::string DigitsAndPoints(std::string_view text);
+// What the duration field keeps: digits and colons.
+std::string DigitsAndColons(std::string_view text);
 // The passing score of a quiz package's examora.xml text ("" when none).
 std::string QuizPassingScore(std::string_view examoraXml);
 // The assessment title of that text.
@@ -66,12 +65,38 @@ class LmsDialogModel {
   void SetTrackByQuiz(bool quiz);
   void SelectSlideCount(int index) { SelectIn(slideCount, index); }
   void SelectReporting(int index) { SelectIn(reporting, index); }
-  // H: identifier fields as typed (blanks become "_").
-  void SetId(std::string text) { id = LmsIdentifier(text); }
-  void SetScoId(std::string text) { scoId = LmsIdentifier(text); }
-  void SetAiccId(std::string text) { aiccId = LmsIdentifier(text); }
-  void SetVersion(std::string text) { version = LmsVersionText(text); }
-  void SetDuration(std::string text) { duration = LmsDurationText(text); }
+  // The text fields, each with its caption and limit (identifiers make
+  // blanks "_"; the version keeps digits and points, the duration digits and
+  // colons). The SCORM course, its lesson, and the AICC course.
+  static constexpr plx::ui::TextRule kTitle{"title", "Title:"};
+  static constexpr plx::ui::TextRule kDescription{"description", "Description:", 500};
+  static constexpr plx::ui::TextRule kId{"id", "Identifier:", 0, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kVersion{"version", "Version:", 6, &DigitsAndPoints};
+  static constexpr plx::ui::TextRule kDuration{"duration", "Duration:", 8, &DigitsAndColons};
+  static constexpr plx::ui::TextRule kSubject{"subject", "Keywords:", 500};
+  static constexpr plx::ui::TextRule kScoTitle{"scoTitle", "Title:"};
+  static constexpr plx::ui::TextRule kScoId{"scoId", "Identifier", 500, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kAiccTitle{"aiccTitle", "Title:"};
+  static constexpr plx::ui::TextRule kAiccDescription{"aiccDescription", "Description:", 500};
+  static constexpr plx::ui::TextRule kAiccId{"aiccId", "Identifier:", 0, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kAiccCreator{"aiccCreator", "Creator:"};
+  static constexpr plx::ui::TextRule kAiccUrl{"aiccUrl", "Filename(URL):"};
+  // H: the fields as typed, each through its rule.
+  void SetTitle(std::string_view text) { title = kTitle.Apply(text); }
+  void SetDescription(std::string_view text) { description = kDescription.Apply(text); }
+  void SetId(std::string_view text) { id = kId.Apply(text); }
+  void SetVersion(std::string_view text) { version = kVersion.Apply(text); }
+  void SetDuration(std::string_view text) { duration = kDuration.Apply(text); }
+  void SetSubject(std::string_view text) { subject = kSubject.Apply(text); }
+  void SetScoTitle(std::string_view text) { scoTitle = kScoTitle.Apply(text); }
+  void SetScoId(std::string_view text) { scoId = kScoId.Apply(text); }
+  void SetAiccTitle(std::string_view text) { aiccTitle = kAiccTitle.Apply(text); }
+  void SetAiccDescription(std::string_view text) {
+    aiccDescription = kAiccDescription.Apply(text);
+  }
+  void SetAiccId(std::string_view text) { aiccId = kAiccId.Apply(text); }
+  void SetAiccCreator(std::string_view text) { aiccCreator = kAiccCreator.Apply(text); }
+  void SetAiccUrl(std::string_view text) { aiccUrl = kAiccUrl.Apply(text); }
   // F and G.
   void Ok();
   void Cancel() { chosen = false; }
@@ -80,21 +105,17 @@ class LmsDialogModel {
   ListState types, reporting, slideCount, tracked;
   std::string title, description, id, version, duration, subject, scoTitle, scoId;
   std::string aiccTitle, aiccDescription, aiccId, aiccCreator, aiccUrl;
-  std::string score;  // txtLMSSCOSCORE; lblPassing shows score + "%"
+  std::string score;  // the passing score; the view shows it with "%"
   bool trackByQuiz = false;
   bool quizOptionEnabled = true;
   bool trackedEnabled = true;
   bool scormGroupsVisible = true, aiccGroupVisible = false;
   int reportingTop = 4200;  // twips from the page's top
   int totalSlides = 0;
-  bool chosen = false;  // chkChoice: closed with OK
+  bool chosen = false;  // closed with OK
 
   std::vector<int> trackSlideIndexes;
   std::vector<std::int32_t> trackSlideIds;
-  int gameEntries = 0;  // the first entries are games, the rest quizzes
-
-  // The unzip object (default: "TsyPPTConvXP.cUnzip" from the class registry).
-  std::function<std::shared_ptr<tsy::cUnzip>()> makeUnzip;
 
  private:
   static void SelectIn(ListState& l, int index) {

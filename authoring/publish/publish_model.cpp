@@ -507,7 +507,7 @@ void PublishDialogModel::SelectPublishType(int type) {
       SetFolderMode(true);
       break;
   }
-  if (pageVisible && view_.focus) view_.focus("txtOutputFolder");
+  if (pageVisible && view_.focus) view_.focus(kOutputFolder.name);
   Changed();
 }
 
@@ -562,6 +562,38 @@ void PublishDialogModel::SetFolderMode(bool folder) {
     email.enabled = false;
   }
   Changed();
+}
+
+OutputOptions HandedOff(const PublishChoices& c) {
+  OutputOptions out;
+  out.ftp = c.ftp;
+  out.zip = c.zip;
+  out.email = c.type != kCd && c.email;
+  out.autorun = c.type == kCd && c.autorun;
+  return out;
+}
+
+OutputOptions ApplyOutputRules(int type, int lmsIndex, const OutputOptions& asked) {
+  // The page itself, without a presentation or a view, so that these are the
+  // very rules the author meets.
+  PublishDialogModel page{PublishServices{}};
+  page.lists[kLmsRow].items = {"SCORM 1.2", "SCORM 2004", "AICC", "QVN"};
+  page.lists[kLmsRow].index = 0;
+  page.SelectPublishType(type);
+  if (type == kLms) page.SelectProperty(kLmsRow, lmsIndex);
+  if (page.locationVisible) page.SetFolderMode(!asked.ftp);
+  auto settable = [](const CheckState& box) { return box.visible && box.enabled; };
+  if (settable(page.zip)) page.SetZip(asked.zip);
+  if (settable(page.email)) page.SetEmail(asked.email);
+  if (settable(page.autorun)) page.SetAutorun(asked.autorun);
+  // As the run takes them from the page (Checks).
+  PublishChoices c;
+  c.type = page.selectedPublishType;
+  c.ftp = !page.folderMode;
+  c.zip = page.zip.checked;
+  c.email = page.email.checked;
+  c.autorun = page.autorun.checked;
+  return HandedOff(c);
 }
 
 void PublishDialogModel::Browse() {
@@ -750,7 +782,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
   title = std::string(plx::Trim(title));
   Changed();
   if (title.empty()) {
-    Message("Title cannot be blank.", "txtTitle");
+    Message("Title cannot be blank.", kTitle.name);
     return false;
   }
   ppt::Presentation* p = Presentation();
@@ -798,13 +830,13 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
   std::string folder(plx::Trim(outputFolder));
   if (folderMode) {
     if (folder.empty()) {
-      Message("Please specify an output folder.", "txtOutputFolder");
+      Message("Please specify an output folder.", kOutputFolder.name);
       return false;
     }
     if (fs::path(folder).is_absolute()) MakeDirTree(folder);
     if (!fs::path(folder).is_absolute() || !IsFolder(folder)) {
       Message("Specified folder does not exist. Please specify a valid output folder.",
-              "txtOutputFolder");
+              kOutputFolder.name);
       return false;
     }
   } else {
@@ -825,7 +857,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
   if (!checked) {
     Message("The presentation cannot be published under this title (" + checked.Reason() +
                 "). Please choose another title.",
-            "txtTitle");
+            kTitle.name);
     return false;
   }
   target = folderMode ? *checked : fs::path();
@@ -843,7 +875,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
     const plx::MessageBoxAnswer a = Prompter().MessageBox(r);
     if (a.checked) SaveSetting("NoFolderExistPrompt", "1");
     if (a.button == plx::MessageResult::No) {
-      if (view_.focus) view_.focus("txtTitle");
+      if (view_.focus) view_.focus(kTitle.name);
       return false;
     }
   }
@@ -962,10 +994,11 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
     a.PublishTitle = c.title;
     a.PublishType = static_cast<tsy::pxPublishType>(c.type);
     a.PlayerTemplate = c.templateName;
-    a.MakeZip = c.zip;
-    a.SendEmail = c.type == kCd ? false : c.email;
+    const OutputOptions out = HandedOff(c);
+    a.MakeZip = out.zip;
+    a.SendEmail = out.email;
     a.LMS = c.type == kLms ? static_cast<tsy::pxLMSPublishType>(c.lmsIndex) : tsy::pxLMSPublishNone;
-    a.MakeAutorun = c.type == kCd && c.autorun;
+    a.MakeAutorun = out.autorun;
     a.WordOutput = c.type == kWord || c.type == kProject
                        ? static_cast<tsy::pxWordPublishType>(c.wordIndex)
                        : tsy::pxWordPublishNone;
@@ -981,7 +1014,7 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
     a.QVNOffline = true;
     a.QVNPublishType = tsy::pxQVNPublishNone;
     a.QVNTitle = c.title;
-    a.FTP = c.ftp;
+    a.FTP = out.ftp;
     const LibraryFolders library(services_.library);
     a.PresenterLib = AddPathSeparator(library.GetPresenterLibrary().string());
     a.PlaylistLib = AddPathSeparator(library.GetPlaylistLibrary().string());

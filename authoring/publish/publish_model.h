@@ -47,6 +47,7 @@
 #include "platform/ppt/ppt.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/form_fields.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/prompter.h"
 
@@ -101,6 +102,23 @@ struct PublishChoices {
   std::string presenterGuid;
   int lmsIndex = 0;
 };
+
+// The output options a publish hands to the engine.
+struct OutputOptions {
+  bool ftp = false, zip = false, email = false, autorun = false;
+};
+// What the engine is handed for these choices: a CD sends no e-mail and only
+// a CD writes autorun files.
+OutputOptions HandedOff(const PublishChoices& c);
+// The dialog's rules for the output options, for a caller without the dialog
+// (`plexivo publish`): the type's page is opened (and for LMS its entry
+// lmsIndex chosen), then the author sets the location, Zip, Email and
+// "Create autorun files" as asked, in that order, where the page shows the
+// control and lets it be set. The result is what the run hands to the engine:
+// checking Email checks Zip, a Project and the portal entry are always
+// zipped, FTP and the portal entry send no e-mail, only a CD writes autorun
+// files, and a location or option the page does not offer stays off.
+OutputOptions ApplyOutputRules(int type, int lmsIndex, const OutputOptions& asked);
 
 // The settings keys StoreRunSettings writes, in order.
 std::vector<std::string> RunSettingKeys();
@@ -173,7 +191,7 @@ struct PublishServices : DialogServices {
 // What the view does for the model.
 struct PublishView {
   std::function<void()> changed;                // state changed: show it again
-  std::function<void(std::string_view)> focus;  // "txtTitle", "txtOutputFolder"
+  std::function<void(std::string_view)> focus;  // a field's name: "title", "outputFolder"
   std::function<void()> close;                  // unload the dialog
   std::function<void()> hide;
   std::function<void()> doEvents;         // one turn of the message loop
@@ -192,9 +210,13 @@ class PublishDialogModel {
   // The restore when the dialog is created.
   void Restore();
 
+  // The text fields (the title's length is judged by the run's checks).
+  static constexpr plx::ui::TextRule kTitle{"title", "Published &title:"};
+  static constexpr plx::ui::TextRule kOutputFolder{"outputFolder", "Folder"};
+
   // The author's acts. The view changes the model only through these.
-  void SetTitle(std::string text) { title = std::move(text); }
-  void SetOutputFolder(std::string folder) { outputFolder = std::move(folder); }
+  void SetTitle(std::string_view text) { title = kTitle.Apply(text); }
+  void SetOutputFolder(std::string_view folder) { outputFolder = kOutputFolder.Apply(folder); }
   void SelectPublishType(int type);
   void SetZip(bool checked);
   void SetEmail(bool checked);

@@ -93,7 +93,6 @@ class RepositoryBrowserModel {
 
   const RepositoryNode* Node(int id) const;
   std::vector<int> TopLevel() const { return top_; }
-  bool AllTypes() const { return allTypes_; }
 
  private:
   int Add(int parent, RepositoryNode node);

@@ -90,14 +90,18 @@ TEST(PlexivoProgram, OptionsThatCannotBeDoneAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--email", "--ftp"},
       {"--autorun"},
-      {"--type", "cd", "--autorun", "--zip"},
+      {"--type", "cd", "--email"},
+      {"--type", "cd", "--ftp"},
+      {"--type", "project", "--ftp"},
+      {"--type", "lms", "--lms", "qvn", "--email"},
       {"--type", "word", "--word", "notes", "--ftp"},
       {"--logo", "missing.png"},
       {"--logo", "."},
       {"--presenter", "NOBODY-1234"},
       {"--type", "lms", "--lms-duration", "abc"},
       {"--type", "lms", "--lms-duration", "1:30pm"},
-      {"--type", "lms", "--lms-duration", "01:75"}};
+      {"--type", "lms", "--lms-duration", "01:75"},
+      {"--type", "lms", "--lms-keywords", std::string(501, 'k')}};
   for (const auto& options : cases) {
     std::vector<std::string> args = {"publish", "sample.pptx"};
     args.insert(args.end(), options.begin(), options.end());
@@ -135,6 +139,35 @@ TEST(PlexivoProgram, EmailRunSaysWhereTheDraftIs) {
   EXPECT_THAT(r.out, HasSubstr((p.root.path() / "data" / "tessaly-plexivo" / "drafts").string()));
   EXPECT_THAT(r.out, HasSubstr(".eml"));
   EXPECT_THAT(r.err, HasSubstr("an e-mail draft with the package sample.zip attached"));
+}
+
+// As the Publish dialog lets an author check both: the zip is made and, as
+// with the dialog, no autorun files are written.
+TEST(PlexivoProgram, CdZipWithAutorunIsTheZip) {
+  Plexivo p;
+  const auto r = p.Run({"publish", "sample.pptx", "--type", "cd", "--zip", "--autorun"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path folder = p.root.path() / "published" / "sample";
+  EXPECT_TRUE(fs::is_regular_file(folder / "sample.zip"));
+  EXPECT_FALSE(fs::exists(folder / "autorun.inf"));
+  // Without the zip the same run writes them.
+  const auto plain = p.Run({"publish", "sample.pptx", "--type", "cd", "--autorun", "--yes"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_TRUE(fs::is_regular_file(folder / "autorun.inf"));
+}
+
+// E-mail zips what it attaches, the Word document too, as the dialog's Email box checks Zip.
+TEST(PlexivoProgram, EmailedWordDocumentIsZipped) {
+  Plexivo p;
+  const auto r = p.Run({"publish", "sample.pptx", "--type", "word", "--word", "notes", "--email"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(".eml"));
+  std::string path = r.out;
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  const std::string draft = plx::ReadFileBytes(path).value_or("");
+  // The attachment's name as the draft's header spells it.
+  EXPECT_THAT(draft, HasSubstr("Presenter%20Notes.zip"));
+  EXPECT_THAT(draft, Not(HasSubstr("Presenter%20Notes.doc")));
 }
 
 TEST(PlexivoProgram, LmsPublishCarriesItsProtocol) {

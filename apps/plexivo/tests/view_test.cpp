@@ -102,7 +102,9 @@ TEST(PlexivoView, TheRootLeadsToThePageAndTheIconIsNoError) {
                                      "        out.write('%s %d %s\\n' % (path, r.status, r.getheader('Location') or ''))\n";
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   plx::ProcessRequest r;
-  r.argv = {PLEXIVO_BIN, "view", "Deck", "--page", "launcher.html", "--idle", "2"};
+  // The idle stop ends the run once the stand-in is done; it is long enough
+  // for the stand-in's interpreter to start on a busy machine.
+  r.argv = {PLEXIVO_BIN, "view", "Deck", "--page", "launcher.html", "--idle", "15"};
   r.workingDir = f.root.path();
   const char* path = std::getenv("PATH");
   r.env = {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}};

@@ -87,8 +87,9 @@ QVariant AttachmentsTableModel::headerData(int section, Qt::Orientation orientat
                                            int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {
-    static const char* kHeaders[] = {"", "Title", "Type", "Path", "Index"};
-    return section >= 0 && section < kColumns ? QString(kHeaders[section]) : QString();
+    static const char* const kHeaders[] = {"", QT_TR_NOOP("Title"), QT_TR_NOOP("Type"),
+                                           QT_TR_NOOP("Path"), QT_TR_NOOP("Index")};
+    return section >= 0 && section < kColumns ? tr(kHeaders[section]) : QString();
   }
   if (role == Qt::FontRole && section >= kTitle && section <= kPath) {
     QFont bold;
@@ -149,7 +150,7 @@ class TypeDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex&) const override {
     auto* combo = new QComboBox(parent);
-    combo->setObjectName("cmbInput");
+    combo->setObjectName("typeList");
     for (const std::string& kind : model_.KindNames()) combo->addItem(Q(kind));
     connect(combo, &QComboBox::activated, this, [this, combo] {
       auto* self = const_cast<TypeDelegate*>(this);
@@ -229,13 +230,13 @@ class PathDelegate : public QStyledItemDelegate {
 }  // namespace
 
 PathEditor::PathEditor(QWidget* parent) : QWidget(parent) {
-  setObjectName("picInputB");
+  setObjectName("pathEditor");
   text_ = new QLineEdit(this);
-  text_->setObjectName("txtInputB");
+  text_->setObjectName("pathEdit");
   text_->setFrame(false);
   browse_ = new QToolButton(this);
-  browse_->setObjectName("cmdBrowse");
-  browse_->setText("...");
+  browse_->setObjectName("browseButton");
+  browse_->setText(tr("..."));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -251,12 +252,12 @@ AttachmentsDialog::AttachmentsDialog(ppt::Presentation& presentation, Attachment
                                      QWidget* owner)
     : QDialog(owner), model_(presentation, std::move(services)) {
   setObjectName("Attachments");
-  setWindowTitle("Attachments");
+  setWindowTitle(tr("Attachments"));
   setSizeGripEnabled(false);
   setStyleSheet("QDialog#Attachments { background: rgb(233, 233, 233); }");
 
-  auto* bar = new QLabel("Add links or files to your presentation", this);
-  bar->setObjectName("lblAddLinks");
+  auto* bar = new QLabel(tr("Add links or files to your presentation"), this);
+  bar->setObjectName("headingLabel");
   bar->setStyleSheet(
       "QLabel { color: white; font-weight: bold; padding: 4px 8px;"
       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2b4f81, stop:1 #7da2d0); }");
@@ -264,7 +265,7 @@ AttachmentsDialog::AttachmentsDialog(ppt::Presentation& presentation, Attachment
 
   tableModel_ = new AttachmentsTableModel(model_, this);
   table_ = new QTableView(this);
-  table_->setObjectName("fgAttachments");
+  table_->setObjectName("attachmentsTable");
   table_->setModel(tableModel_);
   table_->verticalHeader()->hide();
   table_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -280,18 +281,18 @@ AttachmentsDialog::AttachmentsDialog(ppt::Presentation& presentation, Attachment
   table_->verticalHeader()->setMinimumSectionSize(QComboBox().sizeHint().height() + 1);
   table_->verticalHeader()->setDefaultSectionSize(QComboBox().sizeHint().height() + 1);
 
-  delete_ = new QPushButton("Delete", this);
-  delete_->setObjectName("cmdDelete");
-  ok_ = new QPushButton("OK", this);
-  ok_->setObjectName("cmdSave");
-  cancel_ = new QPushButton("Cancel", this);
-  cancel_->setObjectName("cmdCancel");
+  delete_ = new QPushButton(tr("Delete"), this);
+  delete_->setObjectName("deleteButton");
+  ok_ = new QPushButton(tr("OK"), this);
+  ok_->setObjectName("okButton");
+  cancel_ = new QPushButton(tr("Cancel"), this);
+  cancel_->setObjectName("cancelButton");
   for (QPushButton* b : {delete_, ok_, cancel_}) {
     b->setAutoDefault(false);
     b->setMinimumWidth(TwipsToPixels(*this, 1200));
   }
   auto* grip = new QSizeGrip(this);
-  grip->setObjectName("pixGrabber");
+  grip->setObjectName("sizeGrip");
 
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(TwipsToPixels(*this, 120), 8, 0, 0);

@@ -72,7 +72,6 @@ class AttachmentsDialog : public QDialog {
   AttachmentsModel& Model() { return model_; }
   QTableView* Table() const { return table_; }
   QPushButton* OkButton() const { return ok_; }
-  QPushButton* DeleteButton() const { return delete_; }
   // The "..." of a row's path, as the button does it (tests and the delegate).
   void BrowseRow(int row);
 

@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "authoring/library/qt/library_options_dialog.h"
@@ -24,17 +23,38 @@ namespace authoring::publish {
 
 namespace {
 
+// The output types' captions and the property rows' captions, translated in
+// the dialog's context.
+constexpr const char* kContext = "authoring::publish::PublishDialog";
 const std::array<const char*, kPublishTypeCount> kTypeNames = {
-    "Web", "LMS", "CD", "Tessaly Online", "Word", "Project"};
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Web"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "LMS"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "CD"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Tessaly Online"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Word"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Project")};
+// The type buttons' object names.
+const std::array<const char*, kPublishTypeCount> kTypeButtonNames = {
+    "webTypeButton",  "lmsTypeButton",  "cdTypeButton",
+    "onlineTypeButton", "wordTypeButton", "projectTypeButton"};
 // Each type's picture from the localisation library.
 const std::array<std::int16_t, kPublishTypeCount> kTypePictures = {
     localres::kIconWeb,        localres::kIconCheckList,       localres::kIconCd,
     localres::kIconFlashMovie, localres::kIconDocumentPicture, localres::kIconZip};
 const std::array<const char*, kRowCount> kRowLabels = {
-    "Player template:", "Presenter:", "Logo:", "LMS:", "Output type:"};
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Player template:"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Presenter:"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Logo:"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "LMS:"),
+    QT_TRANSLATE_NOOP("authoring::publish::PublishDialog", "Output type:")};
+// The property rows' object names: "<row>List", "<row>Label", "<row>Button".
+const std::array<const char*, kRowCount> kRowNames = {"template", "presenter", "logo", "lms",
+                                                      "wordOutput"};
 
 using plx::qt::Q;
 using plx::qt::S;
+
+QString Translated(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 void FillCombo(QComboBox& combo, const ListState& l) {
   QStringList items;
@@ -60,9 +80,15 @@ QPixmap LoadLogo(const std::filesystem::path& file) {
   return QPixmap::fromImage(reader.read());
 }
 
+QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  return b;
+}
+
 }  // namespace
 
-// ---- The progress panel as the engine's progress sink ---------------------------
+// ---- The progress page as the engine's progress sink ----------------------------
 
 class PublishDialog::Progress final : public plx::BasicProgress {
  public:
@@ -73,17 +99,18 @@ class PublishDialog::Progress final : public plx::BasicProgress {
   }
 
  protected:
+  // The engine names its bars and labels prgOverAll, prgMinor, lblOverall and lblMinor.
   void OnBar(std::string_view bar, long long value, long long max) override {
-    QProgressBar* b = bar == "prgOverAll" ? d_.prgOverAll_
-                      : bar == "prgMinor" ? d_.prgMinor_
+    QProgressBar* b = bar == "prgOverAll" ? d_.overallBar_
+                      : bar == "prgMinor" ? d_.minorBar_
                                           : nullptr;
     if (!b) return;
     b->setMaximum(static_cast<int>(std::max(1LL, max)));
     b->setValue(static_cast<int>(value));
   }
   void OnText(std::string_view label, std::string_view text) override {
-    QLabel* l = label == "lblOverall" ? d_.lblOverall_
-                : label == "lblMinor" ? d_.lblMinor_
+    QLabel* l = label == "lblOverall" ? d_.overallLabel_
+                : label == "lblMinor" ? d_.minorLabel_
                                       : nullptr;
     if (l) l->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
@@ -121,12 +148,15 @@ class PublishDialog::Satellites final : public SatelliteDialogs {
 // ---- The Publish dialog ---------------------------------------------------------------
 
 PublishDialog::PublishDialog(PublishServices services, QWidget* owner) : QDialog(owner) {
-  setObjectName("frmPublish");
-  setWindowTitle("Publish");
+  // The host's name of this dialog.
+  setObjectName(QString::fromUtf8(dialog::kPublish.data(),
+                                  static_cast<qsizetype>(dialog::kPublish.size())));
+  setWindowTitle(tr("Publish"));
   progress_ = std::make_unique<Progress>(*this);
   satellites_ = std::make_unique<Satellites>(*this, services.secrets);
   if (!services.satellites) services.satellites = satellites_.get();
   model_ = std::make_unique<PublishDialogModel>(std::move(services));
+  fields_ = std::make_unique<plx::qt::FormBinder>(this, [this] { Refresh(); });
   Build();
   PublishView v;
   v.changed = [this] { Refresh(); };
@@ -151,16 +181,16 @@ PublishDialog::PublishDialog(PublishServices services, QWidget* owner) : QDialog
 PublishDialog::~PublishDialog() = default;
 
 void PublishDialog::Build() {
+  PublishDialogModel& m = *model_;
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   types_ = new QButtonGroup(this);
   types_->setExclusive(true);
   const std::shared_ptr<localres::IResourceClass> pictures = localres::OpenResources();
   for (int i = 0; i < kPublishTypeCount; ++i) {
-    auto* b = new QPushButton(kTypeNames[i], this);
+    auto* b = NamedButton(Translated(kTypeNames[i]), kTypeButtonNames[i], this);
     b->setIcon(localres::PictureIcon(pictures.get(), kTypePictures[i]));
     b->setIconSize(QSize(32, 32));
-    b->setObjectName(QString("cmdMap%1").arg(i));
     b->setCheckable(true);
     b->setMinimumSize(190, 54);
     b->setStyleSheet(
@@ -185,159 +215,157 @@ void PublishDialog::Build() {
   right->addWidget(pages_, 1);
 
   // The type's page: location, properties, output options.
-  page_ = new QWidget(pages_);
-  page_->setObjectName("pictMain");
-  auto* pageLayout = new QVBoxLayout(page_);
-  location_ = new QGroupBox("Publish Location", page_);
-  location_->setObjectName("pictLocation");
+  typePage_ = new QWidget(pages_);
+  typePage_->setObjectName("typePage");
+  auto* pageLayout = new QVBoxLayout(typePage_);
+  location_ = new QGroupBox(tr("Publish Location"), typePage_);
+  location_->setObjectName("locationGroup");
   auto* loc = new QGridLayout(location_);
-  optFolder_ = new QRadioButton("Folder", location_);
-  optFolder_->setObjectName("optFolder");
-  optFtp_ = new QRadioButton("FTP", location_);
-  optFtp_->setObjectName("optFTP");
-  cmdFtp_ = new QPushButton("...", location_);
-  cmdFtp_->setObjectName("cmdFTP");
-  txtOutputFolder_ = new QLineEdit(location_);
-  txtOutputFolder_->setObjectName("txtOutputFolder");
-  cmdBrowse_ = new QPushButton("...", location_);
-  cmdBrowse_->setObjectName("cmdBrowse");
-  loc->addWidget(optFolder_, 0, 0);
-  loc->addWidget(optFtp_, 0, 1);
-  loc->addWidget(cmdFtp_, 0, 2);
-  loc->addWidget(new QLabel("Folder", location_), 1, 0);
-  loc->addWidget(txtOutputFolder_, 1, 1);
-  loc->addWidget(cmdBrowse_, 1, 2);
+  folderOption_ = new QRadioButton(tr("Folder"), location_);
+  folderOption_->setObjectName("folderOption");
+  ftpOption_ = new QRadioButton(tr("FTP"), location_);
+  ftpOption_->setObjectName("ftpOption");
+  ftpSettingsButton_ = NamedButton(tr("..."), "ftpSettingsButton", location_);
+  outputFolderEdit_ = fields_->Bind(
+      new QLineEdit(location_), PublishDialogModel::kOutputFolder,
+      [&m] { return m.outputFolder; }, [&m](std::string t) { m.SetOutputFolder(t); });
+  browseButton_ = NamedButton(tr("..."), "browseButton", location_);
+  loc->addWidget(folderOption_, 0, 0);
+  loc->addWidget(ftpOption_, 0, 1);
+  loc->addWidget(ftpSettingsButton_, 0, 2);
+  loc->addWidget(new QLabel(fields_->Caption(PublishDialogModel::kOutputFolder), location_), 1, 0);
+  loc->addWidget(outputFolderEdit_, 1, 1);
+  loc->addWidget(browseButton_, 1, 2);
   pageLayout->addWidget(location_);
-  connect(optFolder_, &QRadioButton::clicked, this, [this] { model_->SetFolderMode(true); });
-  connect(optFtp_, &QRadioButton::clicked, this, [this] { model_->SetFolderMode(false); });
-  connect(cmdFtp_, &QPushButton::clicked, this, [this] { model_->PressFtp(); });
-  connect(cmdBrowse_, &QPushButton::clicked, this, [this] { model_->Browse(); });
-  connect(txtOutputFolder_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->SetOutputFolder(S(t)); });
+  connect(folderOption_, &QRadioButton::clicked, this, [this] { model_->SetFolderMode(true); });
+  connect(ftpOption_, &QRadioButton::clicked, this, [this] { model_->SetFolderMode(false); });
+  connect(ftpSettingsButton_, &QPushButton::clicked, this, [this] { model_->PressFtp(); });
+  connect(browseButton_, &QPushButton::clicked, this, [this] { model_->Browse(); });
 
-  auto* props = new QGroupBox("Properties", page_);
-  props->setObjectName("pictProp");
+  auto* props = new QGroupBox(tr("Properties"), typePage_);
+  props->setObjectName("propertiesGroup");
   auto* grid = new QGridLayout(props);
-  auto* lblTitle = new QLabel("Published &title:", props);
-  txtTitle_ = new QLineEdit(props);
-  txtTitle_->setObjectName("txtTitle");
-  lblTitle->setBuddy(txtTitle_);
-  grid->addWidget(lblTitle, 0, 0);
-  grid->addWidget(txtTitle_, 0, 1, 1, 2);
-  connect(txtTitle_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_->SetTitle(S(t)); });
+  auto* titleLabel = new QLabel(fields_->Caption(PublishDialogModel::kTitle), props);
+  titleEdit_ = fields_->Bind(
+      new QLineEdit(props), PublishDialogModel::kTitle, [&m] { return m.title; },
+      [&m](std::string t) { m.SetTitle(t); });
+  titleLabel->setBuddy(titleEdit_);
+  grid->addWidget(titleLabel, 0, 0);
+  grid->addWidget(titleEdit_, 0, 1, 1, 2);
   for (int r = 0; r < kRowCount; ++r) {
-    lblProp_[r] = new QLabel(kRowLabels[r], props);
-    lblProp_[r]->setObjectName(QString("lblProp%1").arg(r));
-    cmbProperty_[r] = new QComboBox(props);
-    cmbProperty_[r]->setObjectName(QString("cmbProperty%1").arg(r));
-    grid->addWidget(lblProp_[r], r + 1, 0);
-    grid->addWidget(cmbProperty_[r], r + 1, 1);
-    connect(cmbProperty_[r], &QComboBox::currentIndexChanged, this, [this, r](int i) {
+    const QString row = kRowNames[r];
+    rowLabels_[r] = new QLabel(Translated(kRowLabels[r]), props);
+    rowLabels_[r]->setObjectName(row + "Label");
+    rowLists_[r] = new QComboBox(props);
+    rowLists_[r]->setObjectName(row + "List");
+    grid->addWidget(rowLabels_[r], r + 1, 0);
+    grid->addWidget(rowLists_[r], r + 1, 1);
+    connect(rowLists_[r], &QComboBox::currentIndexChanged, this, [this, r](int i) {
       if (!refreshing_) model_->SelectProperty(r, i);
     });
     if (r < 4) {
-      cmdProp_[r] = new QPushButton(r == kLmsRow ? "Reporting and Tracking..." : "...", props);
-      cmdProp_[r]->setObjectName(QString("cmdProp%1").arg(r));
-      grid->addWidget(cmdProp_[r], r + 1, 2);
-      connect(cmdProp_[r], &QPushButton::clicked, this, [this, r] { model_->PressProperty(r); });
+      rowButtons_[r] = new QPushButton(r == kLmsRow ? tr("Reporting and Tracking...") : tr("..."),
+                                       props);
+      rowButtons_[r]->setObjectName(row + "Button");
+      grid->addWidget(rowButtons_[r], r + 1, 2);
+      connect(rowButtons_[r], &QPushButton::clicked, this, [this, r] { model_->PressProperty(r); });
     }
   }
   grid->setColumnStretch(1, 1);
   pageLayout->addWidget(props);
 
-  auto* options = new QGroupBox("Output Options", page_);
-  options->setObjectName("pictOptions");
+  auto* options = new QGroupBox(tr("Output Options"), typePage_);
+  options->setObjectName("optionsGroup");
   auto* opt = new QHBoxLayout(options);
-  chkSend_[0] = new QCheckBox("Zip", options);
-  chkSend_[0]->setObjectName("chkSend0");
-  chkSend_[1] = new QCheckBox("Email", options);
-  chkSend_[1]->setObjectName("chkSend1");
-  chkAutorun_ = new QCheckBox("Create autorun files", options);
-  chkAutorun_->setObjectName("chkAutorun");
-  chkIncludeWav_ = new QCheckBox("Include .WAV files", options);
-  chkIncludeWav_->setObjectName("chkIncludeWAV");
-  chkSend_[0]->setIcon(localres::PictureIcon(pictures.get(), localres::kIconZip));
-  chkSend_[1]->setIcon(localres::PictureIcon(pictures.get(), localres::kIconEmail));
-  for (QCheckBox* c : {chkSend_[0], chkSend_[1], chkAutorun_, chkIncludeWav_}) opt->addWidget(c);
+  auto box = [options](const QString& caption, const char* name) {
+    auto* c = new QCheckBox(caption, options);
+    c->setObjectName(name);
+    return c;
+  };
+  zipBox_ = box(tr("Zip"), "zipBox");
+  emailBox_ = box(tr("Email"), "emailBox");
+  autorunBox_ = box(tr("Create autorun files"), "autorunBox");
+  includeWavBox_ = box(tr("Include .WAV files"), "includeWavBox");
+  zipBox_->setIcon(localres::PictureIcon(pictures.get(), localres::kIconZip));
+  emailBox_->setIcon(localres::PictureIcon(pictures.get(), localres::kIconEmail));
+  for (QCheckBox* c : {zipBox_, emailBox_, autorunBox_, includeWavBox_}) opt->addWidget(c);
   opt->addStretch();
   pageLayout->addWidget(options);
-  connect(chkSend_[0], &QCheckBox::clicked, this, [this](bool v) {
+  connect(zipBox_, &QCheckBox::clicked, this, [this](bool v) {
     model_->SetZip(v);
     Refresh();
   });
-  connect(chkSend_[1], &QCheckBox::clicked, this, [this](bool v) {
+  connect(emailBox_, &QCheckBox::clicked, this, [this](bool v) {
     model_->SetEmail(v);
     Refresh();
   });
-  connect(chkAutorun_, &QCheckBox::clicked, this, [this](bool v) { model_->SetAutorun(v); });
-  connect(chkIncludeWav_, &QCheckBox::clicked, this, [this](bool v) { model_->SetIncludeWav(v); });
-  imgNewPlayerLogo_ = new QLabel(page_);
-  imgNewPlayerLogo_->setObjectName("imgNewPlayerLogo");
-  imgNewPlayerLogo_->hide();
+  connect(autorunBox_, &QCheckBox::clicked, this, [this](bool v) { model_->SetAutorun(v); });
+  connect(includeWavBox_, &QCheckBox::clicked, this, [this](bool v) { model_->SetIncludeWav(v); });
+  logoPicture_ = new QLabel(typePage_);
+  logoPicture_->setObjectName("logoPicture");
+  logoPicture_->hide();
   pageLayout->addStretch();
-  pages_->addWidget(page_);
+  pages_->addWidget(typePage_);
 
   // The online-service notice.
-  online_ = new QWidget(pages_);
-  online_->setObjectName("pictOnline");
-  auto* on = new QVBoxLayout(online_);
+  onlinePage_ = new QWidget(pages_);
+  onlinePage_->setObjectName("onlinePage");
+  auto* on = new QVBoxLayout(onlinePage_);
   auto* notice = new QLabel(
-      "Tessaly Online is coming soon. Fully integrated hosting, tracking and reporting for your "
-      "presentations, e-learning courses, quizzes and surveys.",
-      online_);
-  notice->setObjectName("lblOnline");
+      tr("Tessaly Online is coming soon. Fully integrated hosting, tracking and reporting for "
+         "your presentations, e-learning courses, quizzes and surveys."),
+      onlinePage_);
+  notice->setObjectName("onlineNotice");
   notice->setWordWrap(true);
-  auto* learn = new QPushButton("Learn More...", online_);
-  learn->setObjectName("cmdLearn");
+  auto* learn = NamedButton(tr("Learn More..."), "learnMoreButton", onlinePage_);
   on->addWidget(notice);
   on->addWidget(learn, 0, Qt::AlignLeft);
   on->addStretch();
   connect(learn, &QPushButton::clicked, this, [this] { model_->LearnMore(); });
-  pages_->addWidget(online_);
+  pages_->addWidget(onlinePage_);
 
-  // The progress panel.
-  progressPanel_ = new QWidget(pages_);
-  progressPanel_->setObjectName("pictProgress");
-  auto* pr = new QVBoxLayout(progressPanel_);
-  lblOverall_ = new QLabel("...", progressPanel_);
-  lblOverall_->setObjectName("lblOverall");
-  prgOverAll_ = new QProgressBar(progressPanel_);
-  prgOverAll_->setObjectName("prgOverAll");
-  lblMinor_ = new QLabel("...", progressPanel_);
-  lblMinor_->setObjectName("lblMinor");
-  prgMinor_ = new QProgressBar(progressPanel_);
-  prgMinor_->setObjectName("prgMinor");
-  lblAbort_ = new QLabel("Aborting publish. Please wait...", progressPanel_);
-  lblAbort_->setObjectName("lblAbort");
-  prgAbort_ = new QProgressBar(progressPanel_);
-  prgAbort_->setObjectName("prgAbort");
-  prgAbort_->setMaximum(2);
-  prgAbort_->setValue(1);
-  for (QWidget* w : std::initializer_list<QWidget*>{lblOverall_, prgOverAll_, lblMinor_, prgMinor_,
-                                                    lblAbort_, prgAbort_})
+  // The progress page.
+  progressPage_ = new QWidget(pages_);
+  progressPage_->setObjectName("progressPage");
+  auto* pr = new QVBoxLayout(progressPage_);
+  auto label = [this](const QString& text, const char* name) {
+    auto* l = new QLabel(text, progressPage_);
+    l->setObjectName(name);
+    return l;
+  };
+  auto bar = [this](const char* name) {
+    auto* b = new QProgressBar(progressPage_);
+    b->setObjectName(name);
+    return b;
+  };
+  overallLabel_ = label(tr("..."), "overallLabel");
+  overallBar_ = bar("overallBar");
+  minorLabel_ = label(tr("..."), "minorLabel");
+  minorBar_ = bar("minorBar");
+  abortLabel_ = label(tr("Aborting publish. Please wait..."), "abortLabel");
+  abortBar_ = bar("abortBar");
+  abortBar_->setMaximum(2);
+  abortBar_->setValue(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{overallLabel_, overallBar_, minorLabel_,
+                                                    minorBar_, abortLabel_, abortBar_})
     pr->addWidget(w);
   pr->addStretch();
-  pages_->addWidget(progressPanel_);
+  pages_->addWidget(progressPage_);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  cmdPublish_ = new QPushButton("Publish", this);
-  cmdPublish_->setObjectName("cmdPublish");
-  cmdPublish_->setDefault(true);
-  cmdCancel_ = new QPushButton("Cancel", this);
-  cmdCancel_->setObjectName("cmdCancel");
-  buttons->addWidget(cmdPublish_);
-  buttons->addWidget(cmdCancel_);
+  publishButton_ = NamedButton(tr("Publish"), "publishButton", this);
+  publishButton_->setDefault(true);
+  cancelButton_ = NamedButton(tr("Cancel"), "cancelButton", this);
+  buttons->addWidget(publishButton_);
+  buttons->addWidget(cancelButton_);
   right->addLayout(buttons);
   outer->addLayout(right, 1);
-  connect(cmdPublish_, &QPushButton::clicked, this, [this] {
-    model_->SetTitle(S(txtTitle_->text()));
-    model_->SetOutputFolder(S(txtOutputFolder_->text()));
+  connect(publishButton_, &QPushButton::clicked, this, [this] {
     model_->Publish();
     if (!done_) Refresh();
   });
-  connect(cmdCancel_, &QPushButton::clicked, this, [this] { model_->Cancel(); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { model_->Cancel(); });
   resize(900, 560);
 }
 
@@ -348,47 +376,48 @@ void PublishDialog::Refresh() {
   const int type = m.selectedPublishType;
   if (type >= 0 && types_->button(type)) types_->button(type)->setChecked(true);
   for (QAbstractButton* b : types_->buttons()) b->setEnabled(!m.isPublishing);
-  banner_->SetVariable("vTitle", type >= 0 ? kTypeNames[type] : "Publish");
-  banner_->SetVariable("vInstructions", "Choose what to publish and where.");
-  pages_->setCurrentWidget(m.progressVisible ? progressPanel_ : m.pageVisible ? page_ : online_);
+  banner_->SetVariable("vTitle", S(type >= 0 ? Translated(kTypeNames[type]) : tr("Publish")));
+  banner_->SetVariable("vInstructions", S(tr("Choose what to publish and where.")));
+  pages_->setCurrentWidget(m.progressVisible ? progressPage_
+                           : m.pageVisible   ? typePage_
+                                             : onlinePage_);
   location_->setVisible(m.pageVisible);
-  optFolder_->setChecked(m.folderMode);
-  optFtp_->setChecked(!m.folderMode);
-  for (QWidget* w : std::initializer_list<QWidget*>{optFolder_, optFtp_, cmdFtp_})
+  folderOption_->setChecked(m.folderMode);
+  ftpOption_->setChecked(!m.folderMode);
+  for (QWidget* w : std::initializer_list<QWidget*>{folderOption_, ftpOption_, ftpSettingsButton_})
     w->setVisible(m.locationVisible);
-  if (txtOutputFolder_->text().toStdString() != m.outputFolder)
-    txtOutputFolder_->setText(Q(m.outputFolder));
-  if (txtTitle_->text().toStdString() != m.title) txtTitle_->setText(Q(m.title));
+  fields_->Refresh();
   for (int r = 0; r < kRowCount; ++r) {
-    FillCombo(*cmbProperty_[r], m.lists[r]);
-    lblProp_[r]->setVisible(m.lists[r].visible);
-    cmbProperty_[r]->setVisible(m.lists[r].visible);
-    if (r < 4) cmdProp_[r]->setVisible(m.lists[r].visible);
+    FillCombo(*rowLists_[r], m.lists[r]);
+    rowLabels_[r]->setVisible(m.lists[r].visible);
+    rowLists_[r]->setVisible(m.lists[r].visible);
+    if (r < 4) rowButtons_[r]->setVisible(m.lists[r].visible);
   }
   auto check = [](QCheckBox* c, const CheckState& s) {
     c->setChecked(s.checked);
     c->setVisible(s.visible);
     c->setEnabled(s.enabled);
   };
-  check(chkSend_[0], m.zip);
-  check(chkSend_[1], m.email);
-  check(chkAutorun_, m.autorun);
-  check(chkIncludeWav_, m.includeWav);
+  check(zipBox_, m.zip);
+  check(emailBox_, m.email);
+  check(autorunBox_, m.autorun);
+  check(includeWavBox_, m.includeWav);
   const QPixmap logo = LoadLogo(m.logoPicture);
-  imgNewPlayerLogo_->setPixmap(logo);
-  imgNewPlayerLogo_->resize(logo.size());
-  for (QWidget* w : std::initializer_list<QWidget*>{lblOverall_, prgOverAll_, lblMinor_, prgMinor_})
+  logoPicture_->setPixmap(logo);
+  logoPicture_->resize(logo.size());
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{overallLabel_, overallBar_, minorLabel_, minorBar_})
     w->setVisible(!m.abortVisible);
-  lblAbort_->setVisible(m.abortVisible);
-  prgAbort_->setVisible(m.abortVisible);
-  cmdPublish_->setEnabled(m.publishEnabled && !m.isPublishing);
+  abortLabel_->setVisible(m.abortVisible);
+  abortBar_->setVisible(m.abortVisible);
+  publishButton_->setEnabled(m.publishEnabled && !m.isPublishing);
   refreshing_ = false;
 }
 
 void PublishDialog::Focus(std::string_view field) {
   if (!isVisible()) return;
-  if (field == "txtTitle") txtTitle_->setFocus();
-  if (field == "txtOutputFolder") txtOutputFolder_->setFocus();
+  if (field == PublishDialogModel::kTitle.name) titleEdit_->setFocus();
+  if (field == PublishDialogModel::kOutputFolder.name) outputFolderEdit_->setFocus();
 }
 
 void PublishDialog::reject() {
@@ -411,168 +440,136 @@ void PublishDialog::closeEvent(QCloseEvent* event) {
 // ---- The LMS dialog -------------------------------------------------------------------
 
 LmsDialog::LmsDialog(LmsDialogModel& model, int lmsIndex, QWidget* owner)
-    : QDialog(owner), model_(model) {
-  setObjectName("frmLMS");
-  setWindowTitle("LMS Metadata");
+    : QDialog(owner), model_(model), fields_(this, [this] { Refresh(); }) {
+  setObjectName("lmsDialog");
+  setWindowTitle(tr("LMS Metadata"));
   model_.Open();
   model_.SetType(lmsIndex);
   model_.Show();
 
   auto* outer = new QVBoxLayout(this);
   auto* banner = new WizardBanner(WizardBanner::Size::kLarge, this);
-  banner->SetVariable("vTitle", "E-learning Options");
+  banner->SetVariable("vTitle", S(tr("E-learning Options")));
   banner->SetVariable("vInstructions", "");
   banner->SetVariable("hideSteps", "1");
   outer->addWidget(banner);
   auto* tabs = new QTabWidget(this);
   outer->addWidget(tabs, 1);
 
-  auto line = [this](const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-  };
+  using M = LmsDialogModel;
+  LmsDialogModel& m = model_;
   auto* reporting = new QWidget(tabs);
   auto* rep = new QVBoxLayout(reporting);
   auto* typeRow = new QFormLayout;
-  cmbLMSType_ = new QComboBox(reporting);
-  cmbLMSType_->setObjectName("cmbLMSType");
-  typeRow->addRow("LMS:", cmbLMSType_);
+  standardList_ = new QComboBox(reporting);
+  standardList_->setObjectName("standardList");
+  typeRow->addRow(tr("LMS:"), standardList_);
   rep->addLayout(typeRow);
 
-  scormCourse_ = new QGroupBox("LMS Course Information", reporting);
+  scormCourse_ = new QGroupBox(tr("LMS Course Information"), reporting);
   auto* sc = new QFormLayout(scormCourse_);
-  txtTitle_ = line("txtTitle", scormCourse_);
-  txtDesc_ = line("txtDesc", scormCourse_);
-  txtDesc_->setMaxLength(500);
-  txtID_ = line("txtID", scormCourse_);
-  txtVersion_ = line("txtVersion", scormCourse_);
-  txtVersion_->setMaxLength(6);
-  txtVersion_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), this));
-  txtDuration_ = line("txtDuration", scormCourse_);
-  txtDuration_->setMaxLength(8);
-  txtDuration_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9:]*"), this));
-  txtDuration_->setPlaceholderText("hh:mm:ss");
-  txtSubject_ = line("txtSubject", scormCourse_);
-  txtSubject_->setMaxLength(500);
-  sc->addRow("Title:", txtTitle_);
-  sc->addRow("Description:", txtDesc_);
-  sc->addRow("Identifier:", txtID_);
-  sc->addRow("Version:", txtVersion_);
-  sc->addRow("Duration:", txtDuration_);
-  sc->addRow("Keywords:", txtSubject_);
+  fields_.Row(sc, M::kTitle, [&m] { return m.title; }, [&m](std::string t) { m.SetTitle(t); });
+  fields_.Row(sc, M::kDescription, [&m] { return m.description; },
+              [&m](std::string t) { m.SetDescription(t); });
+  fields_.Row(sc, M::kId, [&m] { return m.id; }, [&m](std::string t) { m.SetId(t); });
+  fields_.Row(sc, M::kVersion, [&m] { return m.version; },
+              [&m](std::string t) { m.SetVersion(t); });
+  fields_
+      .Row(sc, M::kDuration, [&m] { return m.duration; },
+           [&m](std::string t) { m.SetDuration(t); })
+      ->setPlaceholderText(tr("hh:mm:ss"));
+  fields_.Row(sc, M::kSubject, [&m] { return m.subject; },
+              [&m](std::string t) { m.SetSubject(t); });
   rep->addWidget(scormCourse_);
-  scormLesson_ = new QGroupBox("LMS Lesson SCORM Information", reporting);
+  scormLesson_ = new QGroupBox(tr("LMS Lesson SCORM Information"), reporting);
   auto* sl = new QFormLayout(scormLesson_);
-  txtSCORMInfo_ = line("txtSCORMInfo", scormLesson_);
-  txtSCORMID_ = line("txtSCORMID", scormLesson_);
-  txtSCORMID_->setMaxLength(500);
-  sl->addRow("Title:", txtSCORMInfo_);
-  sl->addRow("Identifier", txtSCORMID_);
+  fields_.Row(sl, M::kScoTitle, [&m] { return m.scoTitle; },
+              [&m](std::string t) { m.SetScoTitle(t); });
+  fields_.Row(sl, M::kScoId, [&m] { return m.scoId; }, [&m](std::string t) { m.SetScoId(t); });
   rep->addWidget(scormLesson_);
-  aiccCourse_ = new QGroupBox("LMS Course Information", reporting);
+  aiccCourse_ = new QGroupBox(tr("LMS Course Information"), reporting);
   auto* ac = new QFormLayout(aiccCourse_);
-  txtLMSAICCTitle_ = line("txtLMSAICCTitle", aiccCourse_);
-  txtLMSAICCDesc_ = line("txtLMSAICCDesc", aiccCourse_);
-  txtLMSAICCDesc_->setMaxLength(500);
-  txtLMSAICCID_ = line("txtLMSAICCID", aiccCourse_);
-  txtLMSAICCCreator_ = line("txtLMSAICCCreator", aiccCourse_);
-  txtLMSAICCURL_ = line("txtLMSAICCURL", aiccCourse_);
-  ac->addRow("Title:", txtLMSAICCTitle_);
-  ac->addRow("Description:", txtLMSAICCDesc_);
-  ac->addRow("Identifier:", txtLMSAICCID_);
-  ac->addRow("Creator:", txtLMSAICCCreator_);
-  ac->addRow("Filename(URL):", txtLMSAICCURL_);
+  fields_.Row(ac, M::kAiccTitle, [&m] { return m.aiccTitle; },
+              [&m](std::string t) { m.SetAiccTitle(t); });
+  fields_.Row(ac, M::kAiccDescription, [&m] { return m.aiccDescription; },
+              [&m](std::string t) { m.SetAiccDescription(t); });
+  fields_.Row(ac, M::kAiccId, [&m] { return m.aiccId; },
+              [&m](std::string t) { m.SetAiccId(t); });
+  fields_.Row(ac, M::kAiccCreator, [&m] { return m.aiccCreator; },
+              [&m](std::string t) { m.SetAiccCreator(t); });
+  fields_.Row(ac, M::kAiccUrl, [&m] { return m.aiccUrl; },
+              [&m](std::string t) { m.SetAiccUrl(t); });
   rep->addWidget(aiccCourse_);
-  auto* reportGroup = new QGroupBox("LMS Reporting", reporting);
+  auto* reportGroup = new QGroupBox(tr("LMS Reporting"), reporting);
   auto* rg = new QFormLayout(reportGroup);
-  cmbLMS_ = new QComboBox(reportGroup);
-  cmbLMS_->setObjectName("cmbLMS");
-  rg->addRow("Report status to LMS as:", cmbLMS_);
+  reportingList_ = new QComboBox(reportGroup);
+  reportingList_->setObjectName("reportingList");
+  rg->addRow(tr("Report status to LMS as:"), reportingList_);
   rep->addWidget(reportGroup);
   rep->addStretch();
-  tabs->addTab(reporting, "Reporting");
+  tabs->addTab(reporting, tr("Reporting"));
 
   auto* tracking = new QWidget(tabs);
-  auto* tr = new QVBoxLayout(tracking);
-  tr->addWidget(new QLabel("You can track progress and completion in two ways:", tracking));
-  optTrackSlides_ = new QRadioButton("Track using number of slides viewed", tracking);
-  optTrackSlides_->setObjectName("optTrack0");
-  tr->addWidget(optTrackSlides_);
+  auto* tl = new QVBoxLayout(tracking);
+  tl->addWidget(new QLabel(tr("You can track progress and completion in two ways:"), tracking));
+  trackSlidesOption_ = new QRadioButton(tr("Track using number of slides viewed"), tracking);
+  trackSlidesOption_->setObjectName("trackSlidesOption");
+  tl->addWidget(trackSlidesOption_);
   auto* countRow = new QHBoxLayout;
-  countRow->addWidget(new QLabel("Minimum number of slides viewed to complete:", tracking));
-  cmbLMSSlideCount_ = new QComboBox(tracking);
-  cmbLMSSlideCount_->setObjectName("cmbLMSSlideCount");
-  countRow->addWidget(cmbLMSSlideCount_);
-  countRow->addWidget(new QLabel("of", tracking));
-  lblTotalSlides_ = new QLabel(tracking);
-  lblTotalSlides_->setObjectName("lblTotalSlides");
-  countRow->addWidget(lblTotalSlides_);
+  countRow->addWidget(new QLabel(tr("Minimum number of slides viewed to complete:"), tracking));
+  slideCountList_ = new QComboBox(tracking);
+  slideCountList_->setObjectName("slideCountList");
+  countRow->addWidget(slideCountList_);
+  countRow->addWidget(new QLabel(tr("of"), tracking));
+  totalSlidesLabel_ = new QLabel(tracking);
+  totalSlidesLabel_->setObjectName("totalSlidesLabel");
+  countRow->addWidget(totalSlidesLabel_);
   countRow->addStretch();
-  tr->addLayout(countRow);
-  optTrackQuiz_ = new QRadioButton("Track using quiz results", tracking);
-  optTrackQuiz_->setObjectName("optTrack1");
-  tr->addWidget(optTrackQuiz_);
+  tl->addLayout(countRow);
+  trackQuizOption_ = new QRadioButton(tr("Track using quiz results"), tracking);
+  trackQuizOption_->setObjectName("trackQuizOption");
+  tl->addWidget(trackQuizOption_);
   auto* quiz = new QFormLayout;
-  cmbLMSSelect_ = new QComboBox(tracking);
-  cmbLMSSelect_->setObjectName("cmbLMSSelect");
-  quiz->addRow("Which quiz:", cmbLMSSelect_);
-  lblPassing_ = new QLabel(tracking);
-  lblPassing_->setObjectName("lblPassing");
-  quiz->addRow("Passing score:", lblPassing_);
-  tr->addLayout(quiz);
-  tr->addStretch();
-  tabs->addTab(tracking, "Tracking");
+  trackedList_ = new QComboBox(tracking);
+  trackedList_->setObjectName("trackedList");
+  quiz->addRow(tr("Which quiz:"), trackedList_);
+  passingScoreLabel_ = new QLabel(tracking);
+  passingScoreLabel_->setObjectName("passingScoreLabel");
+  quiz->addRow(tr("Passing score:"), passingScoreLabel_);
+  tl->addLayout(quiz);
+  tl->addStretch();
+  tabs->addTab(tracking, tr("Tracking"));
 
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Ok)->setObjectName("cmdOK");
-  box->button(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
+  box->button(QDialogButtonBox::Ok)->setObjectName("okButton");
+  box->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
   outer->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &LmsDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &LmsDialog::reject);
 
-  // The author's edits into the model.
-  auto text = [this](QLineEdit* e, auto apply) {
-    connect(e, &QLineEdit::textEdited, this, [this, apply](const QString& t) {
-      apply(t.toStdString());
-      Refresh();
-    });
-  };
-  text(txtTitle_, [this](std::string v) { model_.title = v; });
-  text(txtDesc_, [this](std::string v) { model_.description = v; });
-  text(txtID_, [this](std::string v) { model_.SetId(v); });
-  text(txtVersion_, [this](std::string v) { model_.SetVersion(v); });
-  text(txtDuration_, [this](std::string v) { model_.SetDuration(v); });
-  text(txtSubject_, [this](std::string v) { model_.subject = v; });
-  text(txtSCORMInfo_, [this](std::string v) { model_.scoTitle = v; });
-  text(txtSCORMID_, [this](std::string v) { model_.SetScoId(v); });
-  text(txtLMSAICCTitle_, [this](std::string v) { model_.aiccTitle = v; });
-  text(txtLMSAICCDesc_, [this](std::string v) { model_.aiccDescription = v; });
-  text(txtLMSAICCID_, [this](std::string v) { model_.SetAiccId(v); });
-  text(txtLMSAICCCreator_, [this](std::string v) { model_.aiccCreator = v; });
-  text(txtLMSAICCURL_, [this](std::string v) { model_.aiccUrl = v; });
-  connect(cmbLMSType_, &QComboBox::currentIndexChanged, this, [this](int i) {
+  // The author's acts on the lists and options.
+  connect(standardList_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (refreshing_) return;
     model_.SetType(i);
     model_.Show();
     Refresh();
   });
-  connect(cmbLMS_, &QComboBox::currentIndexChanged, this, [this](int i) {
+  connect(reportingList_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!refreshing_) model_.SelectReporting(i);
   });
-  connect(cmbLMSSlideCount_, &QComboBox::currentIndexChanged, this, [this](int i) {
+  connect(slideCountList_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!refreshing_) model_.SelectSlideCount(i);
   });
-  connect(cmbLMSSelect_, &QComboBox::currentIndexChanged, this, [this](int i) {
+  connect(trackedList_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (refreshing_) return;
     model_.SelectTracked(i);
     Refresh();
   });
-  connect(optTrackSlides_, &QRadioButton::clicked, this, [this] {
+  connect(trackSlidesOption_, &QRadioButton::clicked, this, [this] {
     model_.SetTrackByQuiz(false);
     Refresh();
   });
-  connect(optTrackQuiz_, &QRadioButton::clicked, this, [this] {
+  connect(trackQuizOption_, &QRadioButton::clicked, this, [this] {
     model_.SetTrackByQuiz(true);
     Refresh();
   });
@@ -583,35 +580,20 @@ LmsDialog::LmsDialog(LmsDialogModel& model, int lmsIndex, QWidget* owner)
 void LmsDialog::Refresh() {
   refreshing_ = true;
   const LmsDialogModel& m = model_;
-  FillCombo(*cmbLMSType_, m.types);
-  FillCombo(*cmbLMS_, m.reporting);
-  FillCombo(*cmbLMSSlideCount_, m.slideCount);
-  FillCombo(*cmbLMSSelect_, m.tracked);
-  cmbLMSSelect_->setEnabled(m.trackedEnabled);
-  optTrackQuiz_->setEnabled(m.quizOptionEnabled);
-  optTrackQuiz_->setChecked(m.trackByQuiz);
-  optTrackSlides_->setChecked(!m.trackByQuiz);
+  FillCombo(*standardList_, m.types);
+  FillCombo(*reportingList_, m.reporting);
+  FillCombo(*slideCountList_, m.slideCount);
+  FillCombo(*trackedList_, m.tracked);
+  trackedList_->setEnabled(m.trackedEnabled);
+  trackQuizOption_->setEnabled(m.quizOptionEnabled);
+  trackQuizOption_->setChecked(m.trackByQuiz);
+  trackSlidesOption_->setChecked(!m.trackByQuiz);
   scormCourse_->setVisible(m.scormGroupsVisible);
   scormLesson_->setVisible(m.scormGroupsVisible);
   aiccCourse_->setVisible(m.aiccGroupVisible);
-  auto set = [](QLineEdit* e, const std::string& v) {
-    if (e->text().toStdString() != v) e->setText(Q(v));
-  };
-  set(txtTitle_, m.title);
-  set(txtDesc_, m.description);
-  set(txtID_, m.id);
-  set(txtVersion_, m.version);
-  set(txtDuration_, m.duration);
-  set(txtSubject_, m.subject);
-  set(txtSCORMInfo_, m.scoTitle);
-  set(txtSCORMID_, m.scoId);
-  set(txtLMSAICCTitle_, m.aiccTitle);
-  set(txtLMSAICCDesc_, m.aiccDescription);
-  set(txtLMSAICCID_, m.aiccId);
-  set(txtLMSAICCCreator_, m.aiccCreator);
-  set(txtLMSAICCURL_, m.aiccUrl);
-  lblTotalSlides_->setText(QString::number(m.totalSlides));
-  lblPassing_->setText(Q(m.score) + "%");
+  fields_.Refresh();
+  totalSlidesLabel_->setText(QString::number(m.totalSlides));
+  passingScoreLabel_->setText(Q(m.score) + "%");
   refreshing_ = false;
 }
 
@@ -627,52 +609,44 @@ void LmsDialog::reject() {
 
 // ---- The FTP dialog -------------------------------------------------------------------
 
-FtpDialog::FtpDialog(FtpDialogModel& model, QWidget* owner) : QDialog(owner), model_(model) {
-  setObjectName("frmFTP");
-  setWindowTitle("FTP Information");
+FtpDialog::FtpDialog(FtpDialogModel& model, QWidget* owner)
+    : QDialog(owner), model_(model), fields_(this, [] {}) {
+  setObjectName("ftpDialog");
+  setWindowTitle(tr("FTP Information"));
   auto* outer = new QVBoxLayout(this);
   auto* banner = new WizardBanner(WizardBanner::Size::kSmall, this);
-  banner->SetVariable("vTitle", "FTP");
-  banner->SetVariable("vInstructions", "Enter FTP server information");
+  banner->SetVariable("vTitle", S(tr("FTP")));
+  banner->SetVariable("vInstructions", S(tr("Enter FTP server information")));
   banner->SetVariable("hideSteps", "1");
   outer->addWidget(banner);
+  using M = FtpDialogModel;
+  FtpDialogModel& m = model_;
   auto* grid = new QGridLayout;
-  auto line = [this](const char* name, const std::string& value) {
-    auto* e = new QLineEdit(Q(value), this);
-    e->setObjectName(name);
+  auto field = [&](int row, int column, const plx::ui::TextRule& rule, auto get, auto set) {
+    grid->addWidget(new QLabel(fields_.Caption(rule), this), row, column);
+    QLineEdit* e = fields_.Bind(new QLineEdit(this), rule, get, set);
+    grid->addWidget(e, row, column + 1, 1, column == 0 && row == 0 ? 3 : 1);
     return e;
   };
-  txtFTPHost_ = line("txtFTPHost", model_.host);
-  txtFTPPort_ = line("txtFTPPort", model_.port);
-  txtFTPUName_ = line("txtFTPUName", model_.user);
-  txtFTPPwd_ = line("txtFTPPwd", model_.password);
-  txtFTPPwd_->setEchoMode(QLineEdit::Password);
-  txtFTPInitialDir_ = line("txtFTPInitialDir", model_.initialDir);
-  grid->addWidget(new QLabel("Host:", this), 0, 0);
-  grid->addWidget(txtFTPHost_, 0, 1, 1, 3);
-  grid->addWidget(new QLabel("Port:", this), 1, 0);
-  grid->addWidget(txtFTPPort_, 1, 1);
-  grid->addWidget(new QLabel("Dir", this), 1, 2);
-  grid->addWidget(txtFTPInitialDir_, 1, 3);
-  grid->addWidget(new QLabel("Username:", this), 2, 0);
-  grid->addWidget(txtFTPUName_, 2, 1);
-  grid->addWidget(new QLabel("Password:", this), 2, 2);
-  grid->addWidget(txtFTPPwd_, 2, 3);
+  field(0, 0, M::kHost, [&m] { return m.host; }, [&m](std::string t) { m.SetHost(t); });
+  field(1, 0, M::kPort, [&m] { return m.port; }, [&m](std::string t) { m.SetPort(t); });
+  field(1, 2, M::kInitialDir, [&m] { return m.initialDir; },
+        [&m](std::string t) { m.SetInitialDir(t); });
+  field(2, 0, M::kUser, [&m] { return m.user; }, [&m](std::string t) { m.SetUser(t); });
+  field(2, 2, M::kPassword, [&m] { return m.password; },
+        [&m](std::string t) { m.SetPassword(t); })
+      ->setEchoMode(QLineEdit::Password);
+  fields_.Refresh();
   outer->addLayout(grid);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Ok)->setObjectName("OKButton");
-  box->button(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
+  box->button(QDialogButtonBox::Ok)->setObjectName("okButton");
+  box->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");
   outer->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &FtpDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &FtpDialog::reject);
 }
 
 void FtpDialog::accept() {
-  model_.host = txtFTPHost_->text().toStdString();
-  model_.port = txtFTPPort_->text().toStdString();
-  model_.user = txtFTPUName_->text().toStdString();
-  model_.password = txtFTPPwd_->text().toStdString();
-  model_.initialDir = txtFTPInitialDir_->text().toStdString();
   if (model_.Ok()) {
     QDialog::accept();
     return;

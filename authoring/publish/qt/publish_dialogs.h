@@ -5,9 +5,11 @@
 //
 // The Publish dialog: the six output types as buttons of an exclusive
 // QButtonGroup on the left, a banner over a QStackedWidget whose pages are the
-// type's page, the online-service notice and the progress panel (the
-// engine's prgOverAll, prgMinor, lblOverall, lblMinor; only Cancel is live in
-// a run). The close box and Escape during a run ask the Cancel question.
+// type's page, the online-service notice and the progress page (the overall
+// and minor bars and labels the engine's progress names prgOverAll, prgMinor,
+// lblOverall and lblMinor; only Cancel is live in a run). The close box and
+// Escape during a run ask the Cancel question. Text fields are bound through
+// plx::qt::FormBinder from their models' TextRules; captions go through tr().
 #pragma once
 
 #include <QButtonGroup>
@@ -29,6 +31,7 @@
 #include "authoring/publish/ftp_model.h"
 #include "authoring/publish/lms_model.h"
 #include "authoring/publish/publish_model.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::publish {
 
@@ -57,37 +60,39 @@ class PublishDialog : public QDialog {
   std::unique_ptr<Progress> progress_;
   std::unique_ptr<Satellites> satellites_;
   std::unique_ptr<PublishDialogModel> model_;
+  std::unique_ptr<plx::qt::FormBinder> fields_;
   bool refreshing_ = false;
   bool done_ = false;
 
   QButtonGroup* types_ = nullptr;
   WizardBanner* banner_ = nullptr;
   QStackedWidget* pages_ = nullptr;
-  QWidget* page_ = nullptr;
-  QWidget* online_ = nullptr;
-  QWidget* progressPanel_ = nullptr;
+  QWidget* typePage_ = nullptr;
+  QWidget* onlinePage_ = nullptr;
+  QWidget* progressPage_ = nullptr;
   QWidget* location_ = nullptr;
-  QRadioButton* optFolder_ = nullptr;
-  QRadioButton* optFtp_ = nullptr;
-  QLineEdit* txtOutputFolder_ = nullptr;
-  QPushButton* cmdBrowse_ = nullptr;
-  QPushButton* cmdFtp_ = nullptr;
-  QLineEdit* txtTitle_ = nullptr;
-  std::array<QLabel*, kRowCount> lblProp_{};
-  std::array<QComboBox*, kRowCount> cmbProperty_{};
-  std::array<QPushButton*, 4> cmdProp_{};
-  std::array<QCheckBox*, 2> chkSend_{};
-  QCheckBox* chkAutorun_ = nullptr;
-  QCheckBox* chkIncludeWav_ = nullptr;
-  QLabel* imgNewPlayerLogo_ = nullptr;
-  QLabel* lblOverall_ = nullptr;
-  QLabel* lblMinor_ = nullptr;
-  QLabel* lblAbort_ = nullptr;
-  QProgressBar* prgOverAll_ = nullptr;
-  QProgressBar* prgMinor_ = nullptr;
-  QProgressBar* prgAbort_ = nullptr;
-  QPushButton* cmdPublish_ = nullptr;
-  QPushButton* cmdCancel_ = nullptr;
+  QRadioButton* folderOption_ = nullptr;
+  QRadioButton* ftpOption_ = nullptr;
+  QLineEdit* outputFolderEdit_ = nullptr;
+  QPushButton* browseButton_ = nullptr;
+  QPushButton* ftpSettingsButton_ = nullptr;
+  QLineEdit* titleEdit_ = nullptr;
+  std::array<QLabel*, kRowCount> rowLabels_{};
+  std::array<QComboBox*, kRowCount> rowLists_{};
+  std::array<QPushButton*, 4> rowButtons_{};
+  QCheckBox* zipBox_ = nullptr;
+  QCheckBox* emailBox_ = nullptr;
+  QCheckBox* autorunBox_ = nullptr;
+  QCheckBox* includeWavBox_ = nullptr;
+  QLabel* logoPicture_ = nullptr;
+  QLabel* overallLabel_ = nullptr;
+  QLabel* minorLabel_ = nullptr;
+  QLabel* abortLabel_ = nullptr;
+  QProgressBar* overallBar_ = nullptr;
+  QProgressBar* minorBar_ = nullptr;
+  QProgressBar* abortBar_ = nullptr;
+  QPushButton* publishButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
 };
 
 class LmsDialog : public QDialog {
@@ -104,22 +109,19 @@ class LmsDialog : public QDialog {
  private:
   void Refresh();
   LmsDialogModel& model_;
+  plx::qt::FormBinder fields_;
   bool refreshing_ = false;
-  QComboBox* cmbLMSType_ = nullptr;
-  QComboBox* cmbLMS_ = nullptr;
-  QComboBox* cmbLMSSlideCount_ = nullptr;
-  QComboBox* cmbLMSSelect_ = nullptr;
+  QComboBox* standardList_ = nullptr;
+  QComboBox* reportingList_ = nullptr;
+  QComboBox* slideCountList_ = nullptr;
+  QComboBox* trackedList_ = nullptr;
   QWidget* scormCourse_ = nullptr;
   QWidget* scormLesson_ = nullptr;
   QWidget* aiccCourse_ = nullptr;
-  QLineEdit *txtTitle_, *txtDesc_, *txtID_, *txtVersion_, *txtDuration_, *txtSubject_;
-  QLineEdit *txtSCORMInfo_, *txtSCORMID_;
-  QLineEdit *txtLMSAICCTitle_, *txtLMSAICCDesc_, *txtLMSAICCID_, *txtLMSAICCCreator_,
-      *txtLMSAICCURL_;
-  QRadioButton* optTrackSlides_ = nullptr;
-  QRadioButton* optTrackQuiz_ = nullptr;
-  QLabel* lblTotalSlides_ = nullptr;
-  QLabel* lblPassing_ = nullptr;
+  QRadioButton* trackSlidesOption_ = nullptr;
+  QRadioButton* trackQuizOption_ = nullptr;
+  QLabel* totalSlidesLabel_ = nullptr;
+  QLabel* passingScoreLabel_ = nullptr;
 };
 
 class FtpDialog : public QDialog {
@@ -132,7 +134,7 @@ class FtpDialog : public QDialog {
 
  private:
   FtpDialogModel& model_;
-  QLineEdit *txtFTPHost_, *txtFTPPort_, *txtFTPUName_, *txtFTPPwd_, *txtFTPInitialDir_;
+  plx::qt::FormBinder fields_;
 };
 
 // The template editor and "Library and Options" reached through the host's

@@ -211,7 +211,7 @@ TEST_F(DialogTest, LinkFileAndRepositoryDocumentAreAttached) {
         EXPECT_EQ(doc->text(0), "Price list 2027");
         tree->setCurrentItem(doc);
         plx::qttest::SaveScreenshot(*browser, "attachments-repository-browser");
-        browser->findChild<QPushButton*>("cmdOK")->click();
+        browser->findChild<QPushButton*>("okButton")->click();
         browsed = true;
       },
       10000);

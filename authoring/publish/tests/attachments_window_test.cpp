@@ -39,7 +39,7 @@ TEST(AttachmentsWindow, TheGridOpensWithItsColumnsFillingItsWidth) {
   plx::qttest::AnswerNextModal([&](QWidget* modal) {
     seen = true;
     QApplication::processEvents();
-    auto* table = modal->findChild<QTableView*>("fgAttachments");
+    auto* table = modal->findChild<QTableView*>("attachmentsTable");
     ASSERT_NE(table, nullptr);
     const int w = table->viewport()->width();
     int sum = 0;

@@ -34,9 +34,9 @@ TEST(FtpDialog, APasswordKeptInAFileSaysWhereOnce) {
   const auto ok = [&](const std::string& password) {
     FtpDialogModel m(w.settings, secrets, w.prompter);
     m.Open();
-    m.host = "ftp.example.org";
-    m.user = "ann";
-    m.password = password;
+    m.SetHost("ftp.example.org");
+    m.SetUser("ann");
+    m.SetPassword(password);
     return m.Ok();
   };
   ASSERT_TRUE(ok(""));
@@ -58,9 +58,9 @@ TEST(FtpDialog, APasswordKeptInAFileSaysWhereOnce) {
   DialogWorld other;
   FtpDialogModel m(other.settings, other.secrets, other.prompter);
   m.Open();
-  m.host = "ftp.example.org";
-  m.user = "ann";
-  m.password = "pw";
+  m.SetHost("ftp.example.org");
+  m.SetUser("ann");
+  m.SetPassword("pw");
   ASSERT_TRUE(m.Ok());
   EXPECT_TRUE(other.prompter.Questions().empty());
 }
@@ -71,30 +71,32 @@ TEST(FtpDialog, BadInputIsRefusedAndNothingStored) {
     const char* user;
     const char* port;
     const char* message;
+    const char* focus;  // the field the view puts the focus on
   };
   const std::vector<Case> cases = {
-      {"  ", "", "21", "Please specify FTP host."},
-      {"host", "  ", "21", "Please specify username."},
-      {"ftp://host", "ann", "21", "without \"ftp://\""},
-      {"host/dir", "ann", "21", "without \"ftp://\""},
-      {"ann@host", "ann", "21", "without \"ftp://\""},
-      {"host", "ann", "abc", "from 1 to 65535"},
-      {"host", "ann", "70000", "from 1 to 65535"},
-      {"host", "ann", "0", "from 1 to 65535"},
-      {"host", "ann", "", "from 1 to 65535"},
+      {"  ", "", "21", "Please specify FTP host.", "host"},
+      {"host", "  ", "21", "Please specify username.", "user"},
+      {"ftp://host", "ann", "21", "without \"ftp://\"", "host"},
+      {"host/dir", "ann", "21", "without \"ftp://\"", "host"},
+      {"ann@host", "ann", "21", "without \"ftp://\"", "host"},
+      {"host", "ann", "abc", "from 1 to 65535", "port"},
+      {"host", "ann", "70000", "from 1 to 65535", "port"},
+      {"host", "ann", "0", "from 1 to 65535", "port"},
+      {"host", "ann", "", "from 1 to 65535", "port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host + std::string("|") + c.port);
     DialogWorld w;
     FtpDialogModel m(w.settings, w.secrets, w.prompter);
     m.Open();
-    m.host = c.host;
-    m.user = c.user;
-    m.port = c.port;
-    m.password = "pw";
+    m.SetHost(c.host);
+    m.SetUser(c.user);
+    m.SetPort(c.port);
+    m.SetPassword("pw");
     EXPECT_FALSE(m.Ok());
     ASSERT_EQ(w.prompter.Questions().size(), 1u);
     EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr(c.message));
+    EXPECT_EQ(m.focusField, c.focus);
     EXPECT_FALSE(w.HasSetting("FTPHost"));
     EXPECT_FALSE(w.secrets.Lookup(plx::names::secret::kService, plx::names::secret::kFtpPassword));
   }
@@ -104,11 +106,11 @@ TEST(FtpDialog, OkStoresSettingsAndThePasswordInTheSecretStore) {
   DialogWorld w;
   FtpDialogModel m(w.settings, w.secrets, w.prompter);
   m.Open();
-  m.host = " host.example ";
-  m.user = "ann";
-  m.port = "2121";
-  m.initialDir = "site";
-  m.password = "s3cret";
+  m.SetHost(" host.example ");
+  m.SetUser("ann");
+  m.SetPort("2121");
+  m.SetInitialDir("site");
+  m.SetPassword("s3cret");
   ASSERT_TRUE(m.Ok());
   EXPECT_EQ(w.Setting("FTPHost"), " host.example ");
   EXPECT_EQ(w.Setting("FTPPort"), "2121");

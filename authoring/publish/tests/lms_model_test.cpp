@@ -122,7 +122,7 @@ TEST(LmsDialog, OkWritesTheTagsAndKeepsTheWizardsAdvanceMode) {
   LmsWorld l;
   LmsDialogModel m = l.Open(kScorm2004);
   m.SelectTracked(2);
-  m.description = "About fire";
+  m.SetDescription("About fire");
   m.SelectReporting(2);
   m.Ok();
   EXPECT_TRUE(m.chosen);
@@ -260,11 +260,53 @@ TEST(LmsDialog, DeckWithoutTrackableSlides) {
 
 TEST(LmsDialog, FieldFilters) {
   EXPECT_EQ(LmsIdentifier("a b  c"), "a_b__c");
-  EXPECT_EQ(LmsVersionText("1,2.3abc4567"), "12.345");
-  EXPECT_EQ(LmsDurationText("01:30:00xx99"), "01:30:00");
+  EXPECT_EQ(LmsDialogModel::kVersion.Apply("1,2.3abc4567"), "12.345");
+  EXPECT_EQ(LmsDialogModel::kDuration.Apply("01:30:00xx99"), "01:30:00");
   EXPECT_EQ(QuizPassingScore("<decvar varname = \"S\" maxvalue= \"abc\" cutvalue = \"8\" />"), "");
   EXPECT_EQ(QuizPassingScore("<decvar varname = \"S\" maxvalue= \"3\" cutvalue = \"1\" />"),
             "33.33334");
+}
+
+// Each field's limit is the model's: what its setter keeps is what OK stores.
+TEST(LmsDialog, SettersKeepWhatTheFieldsHold) {
+  LmsWorld l;
+  LmsDialogModel m = l.Open(kScorm12);
+  const std::string longText(600, 'k');
+  m.SetDescription(longText);
+  m.SetSubject(longText);
+  m.SetScoId("my lesson " + longText);
+  m.SetId("my course");
+  m.SetVersion("v2.10-beta7");
+  m.SetDuration("1h:30m");
+  m.SetTitle("Fire");
+  m.SetScoTitle("Fire lesson");
+  EXPECT_EQ(m.description, std::string(500, 'k'));
+  EXPECT_EQ(m.subject, std::string(500, 'k'));
+  EXPECT_EQ(m.scoId.size(), 500u);
+  EXPECT_TRUE(m.scoId.starts_with("my_lesson_kkk"));
+  EXPECT_EQ(m.id, "my_course");
+  EXPECT_EQ(m.version, "2.107");
+  EXPECT_EQ(m.duration, "1:30");
+  m.Ok();
+  auto tag = [&](const char* n) { return l.w.GetDeckTag(n); };
+  EXPECT_EQ(tag("LMS_COMPLETION_DESC"), std::string(500, 'k'));
+  EXPECT_EQ(tag("LMS_COMPLETION_SUBJECT"), std::string(500, 'k'));
+  EXPECT_EQ(tag("LMS_COMPLETION_TITLE"), "Fire");
+  EXPECT_EQ(tag("LMS_COMPLETION_SCO_TITLE"), "Fire lesson");
+  EXPECT_EQ(tag("LMS_COMPLETION_VERSION"), "2.107");
+
+  LmsDialogModel a = l.Open(kAicc);
+  a.SetAiccTitle("Course");
+  a.SetAiccDescription(longText);
+  a.SetAiccId("aicc course");
+  a.SetAiccCreator("Ann");
+  a.SetAiccUrl("https://lms.example.org/start.html");
+  a.Ok();
+  EXPECT_EQ(tag("LMS_COMPLETION_TITLE"), "Course");
+  EXPECT_EQ(tag("LMS_COMPLETION_DESC"), std::string(500, 'k'));
+  EXPECT_EQ(tag("LMS_COMPLETION_AICC_ID"), "aicc_course");
+  EXPECT_EQ(tag("LMS_COMPLETION_CREATOR"), "Ann");
+  EXPECT_EQ(tag("LMS_COMPLETION_URL"), "https://lms.example.org/start.html");
 }
 
 }  // namespace

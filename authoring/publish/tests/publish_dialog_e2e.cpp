@@ -58,13 +58,13 @@ TEST(PublishDialogEndToEnd, Scorm2004WithQuizTrackingPlaysInTheRuntime) {
   m.SelectPublishType(kLms);
   m.SelectProperty(kLmsRow, 1);  // SCORM 2004
   m.SetZip(false);
-  m.title = "Fire Safety";
-  m.outputFolder = w.Out().string();
+  m.SetTitle("Fire Safety");
+  m.SetOutputFolder(w.Out().string());
   w.satellites.lmsOk = true;
   w.satellites.lmsAct = [](LmsDialogModel& lms) {
     lms.SelectTracked(0);
     lms.SetId("fire safety course");
-    lms.subject = "fire, exits";
+    lms.SetSubject("fire, exits");
   };
   m.Publish();  // asks for the LMS data, opens the LMS dialog
   ASSERT_EQ(w.satellites.lmsOpened, 1);

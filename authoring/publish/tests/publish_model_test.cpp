@@ -27,10 +27,10 @@ std::string Documents(DialogWorld& w) {
 
 struct RestoreCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> settings, tags;
+  std::vector<std::pair<std::string, std::string>> settings = {}, tags = {};
   int page;
-  bool zip, email;
-  int lms, word;
+  bool zip = false, email = false;
+  int lms = 0, word = 0;
   const char* folder;  // "D": the documents default; "OUT": <root>/out
   const char* title;
 };
@@ -59,79 +59,74 @@ TEST_P(Restore, OpensOnTheRememberedChoices) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Restore,
     ::testing::Values(
-        RestoreCase{"first", {}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{"remembered",
-                    {{"LastPublishType", "1"}, {"WordOutputType", "1"}},
-                    {{"TESSALY_LMS", "1"},
-                     {"TESSALY_PUBLISH_PATH", "OUT"},
-                     {"PRESENTATION_TITLE", "Deck title"},
-                     {"PUBLISH_TITLE", "  Sales  "}},
-                    kLms,
-                    false,
-                    false,
-                    1,
-                    1,
-                    "OUT",
-                    "Sales"},
+        RestoreCase{.name = "first", .page = kWeb, .folder = "D", .title = "Q3"},
+        RestoreCase{.name = "remembered",
+                    .settings = {{"LastPublishType", "1"}, {"WordOutputType", "1"}},
+                    .tags = {{"TESSALY_LMS", "1"},
+                             {"TESSALY_PUBLISH_PATH", "OUT"},
+                             {"PRESENTATION_TITLE", "Deck title"},
+                             {"PUBLISH_TITLE", "  Sales  "}},
+                    .page = kLms,
+                    .lms = 1,
+                    .word = 1,
+                    .folder = "OUT",
+                    .title = "Sales"},
+        RestoreCase{.name = "email checks zip",
+                    .settings = {{"PublishEmail", "1"}},
+                    .page = kWeb,
+                    .zip = true,
+                    .email = true,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "type x",
+                    .settings = {{"LastPublishType", "x"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "type 7",
+                    .settings = {{"LastPublishType", "7"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "online",
+                    .settings = {{"LastPublishType", "3"}},
+                    .page = kOnline,
+                    .folder = "D",
+                    .title = "Q3"},
         RestoreCase{
-            "email checks zip", {{"PublishEmail", "1"}}, {}, kWeb, true, true, 0, 0, "D", "Q3"},
-        RestoreCase{"type x", {{"LastPublishType", "x"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{"type 7", {{"LastPublishType", "7"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{
-            "online", {{"LastPublishType", "3"}}, {}, kOnline, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{"lms 7", {}, {{"TESSALY_LMS", "7"}}, kWeb, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{"lms 3 without portal",
-                    {},
-                    {{"TESSALY_LMS", "3"}},
-                    kWeb,
-                    false,
-                    false,
-                    0,
-                    0,
-                    "D",
-                    "Q3"},
-        RestoreCase{"lms 3 with portal",
-                    {{"TessalyUploader", "1"}},
-                    {{"TESSALY_LMS", "3"}},
-                    kWeb,
-                    false,
-                    false,
-                    3,
-                    0,
-                    "D",
-                    "Q3"},
-        RestoreCase{
-            "word beyond", {{"WordOutputType", "5"}}, {}, kWeb, false, false, 0, 0, "D", "Q3"},
-        RestoreCase{"windows path",
-                    {},
-                    {{"TESSALY_PUBLISH_PATH", "C:\\Users\\ann\\out"}},
-                    kWeb,
-                    false,
-                    false,
-                    0,
-                    0,
-                    "D",
-                    "Q3"},
-        RestoreCase{"relative path",
-                    {{"LastPublishedFolder", "out"}},
-                    {},
-                    kWeb,
-                    false,
-                    false,
-                    0,
-                    0,
-                    "D",
-                    "Q3"},
-        RestoreCase{"blank published title",
-                    {},
-                    {{"PUBLISH_TITLE", "   "}, {"PRESENTATION_TITLE", "T"}},
-                    kWeb,
-                    false,
-                    false,
-                    0,
-                    0,
-                    "D",
-                    "T"}),
+            .name = "lms 7", .tags = {{"TESSALY_LMS", "7"}}, .page = kWeb, .folder = "D", .title = "Q3"},
+        RestoreCase{.name = "lms 3 without portal",
+                    .tags = {{"TESSALY_LMS", "3"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "lms 3 with portal",
+                    .settings = {{"TessalyUploader", "1"}},
+                    .tags = {{"TESSALY_LMS", "3"}},
+                    .page = kWeb,
+                    .lms = 3,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "word beyond",
+                    .settings = {{"WordOutputType", "5"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "windows path",
+                    .tags = {{"TESSALY_PUBLISH_PATH", "C:\\Users\\ann\\out"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "relative path",
+                    .settings = {{"LastPublishedFolder", "out"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "Q3"},
+        RestoreCase{.name = "blank published title",
+                    .tags = {{"PUBLISH_TITLE", "   "}, {"PRESENTATION_TITLE", "T"}},
+                    .page = kWeb,
+                    .folder = "D",
+                    .title = "T"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -157,17 +152,19 @@ TEST(RestoreDefaults, AutorunAndWavFollowTheirSettings) {
 struct PageCase {
   int type;
   std::vector<int> rows;
-  bool zipChecked, zipEnabled, emailVisible, autorunVisible, wavVisible, location, publish;
+  bool zipChecked = false, zipEnabled = true, emailVisible = true, autorunVisible = false,
+       wavVisible = false, location = true, publish = true;
 };
 
 TEST(PageRules, EachTypeShowsItsPage) {
   const std::vector<PageCase> cases = {
-      {kWeb, {0, 1, 2}, false, true, true, false, false, true, true},
-      {kLms, {0, 1, 2, 3}, true, true, true, false, false, true, true},
-      {kCd, {0, 1, 2}, false, true, false, true, false, false, true},
-      {kOnline, {}, false, true, true, false, false, true, false},
-      {kWord, {1, 4}, false, true, true, false, false, false, true},
-      {kProject, {}, true, false, true, false, true, true, true},
+      {.type = kWeb, .rows = {0, 1, 2}},
+      {.type = kLms, .rows = {0, 1, 2, 3}, .zipChecked = true},
+      {.type = kCd, .rows = {0, 1, 2}, .emailVisible = false, .autorunVisible = true,
+       .location = false},
+      {.type = kOnline, .rows = {}, .publish = false},
+      {.type = kWord, .rows = {1, 4}, .location = false},
+      {.type = kProject, .rows = {}, .zipChecked = true, .zipEnabled = false, .wavVisible = true},
   };
   DialogWorld w;
   w.Deck();
@@ -241,6 +238,66 @@ TEST(PageRules, PortalLocksZipAndEmail) {
   EXPECT_TRUE(m->zip.checked);
   EXPECT_TRUE(m->zip.enabled);
   EXPECT_TRUE(m->email.enabled);
+}
+
+// The rules a caller without the dialog (`plexivo publish`) takes: each
+// option set as asked where the type's page lets it be set, in the page's order.
+TEST(PageRules, OutputRulesForACallerWithoutTheDialog) {
+  struct Case {
+    const char* name;
+    int type;
+    int lms = 0;
+    OutputOptions asked;
+    OutputOptions made;
+  };
+  const std::vector<Case> cases = {
+      {.name = "web as asked", .type = kWeb, .asked = {.zip = true}, .made = {.zip = true}},
+      {.name = "web email zips",
+       .type = kWeb,
+       .asked = {.email = true},
+       .made = {.zip = true, .email = true}},
+      {.name = "web ftp sends no email",
+       .type = kWeb,
+       .asked = {.ftp = true, .email = true},
+       .made = {.ftp = true}},
+      {.name = "web writes no autorun", .type = kWeb, .asked = {.autorun = true}, .made = {}},
+      {.name = "lms unzipped as asked", .type = kLms, .asked = {}, .made = {}},
+      {.name = "lms email zips",
+       .type = kLms,
+       .asked = {.email = true},
+       .made = {.zip = true, .email = true}},
+      {.name = "portal always zipped, no email",
+       .type = kLms,
+       .lms = 3,
+       .asked = {.email = true},
+       .made = {.zip = true}},
+      {.name = "cd zip with autorun",
+       .type = kCd,
+       .asked = {.zip = true, .autorun = true},
+       .made = {.zip = true, .autorun = true}},
+      {.name = "cd has no email or ftp",
+       .type = kCd,
+       .asked = {.ftp = true, .email = true},
+       .made = {}},
+      {.name = "word email zips",
+       .type = kWord,
+       .asked = {.email = true},
+       .made = {.zip = true, .email = true}},
+      {.name = "word has no ftp", .type = kWord, .asked = {.ftp = true}, .made = {}},
+      {.name = "project always zipped", .type = kProject, .asked = {}, .made = {.zip = true}},
+      {.name = "project email",
+       .type = kProject,
+       .asked = {.email = true},
+       .made = {.zip = true, .email = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OutputOptions made = ApplyOutputRules(c.type, c.lms, c.asked);
+    EXPECT_EQ(made.ftp, c.made.ftp);
+    EXPECT_EQ(made.zip, c.made.zip);
+    EXPECT_EQ(made.email, c.made.email);
+    EXPECT_EQ(made.autorun, c.made.autorun);
+  }
 }
 
 // ---- Lists -------------------------------------------------------------------------
@@ -378,8 +435,8 @@ TEST_P(RunChecks, RefuseBeforeAnythingIsStored) {
   fs::create_directories(w.Out());
   WriteFile(w.Out() / "keep.txt", "mine");
   auto m = w.Open();
-  m->title = c.title;
-  m->outputFolder = std::string(c.folder) == "OUT" ? w.Out().string() : c.folder;
+  m->SetTitle(c.title);
+  m->SetOutputFolder(std::string(c.folder) == "OUT" ? w.Out().string() : c.folder);
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr(c.message));
@@ -398,14 +455,14 @@ TEST_P(RunChecks, RefuseBeforeAnythingIsStored) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RunChecks,
     ::testing::Values(
-        CheckCase{"blank", "   ", "OUT", "Title cannot be blank.", "txtTitle"},
-        CheckCase{"nofolder", "T", "  ", "Please specify an output folder.", "txtOutputFolder"},
-        CheckCase{"relative", "T", "out", "Specified folder does not exist.", "txtOutputFolder"},
-        CheckCase{"windows", "T", "C:\\out", "Specified folder does not exist.", "txtOutputFolder"},
-        CheckCase{"dot", ".", "OUT", "cannot be published under this title", "txtTitle"},
-        CheckCase{"dotdot", "..", "OUT", "cannot be published under this title", "txtTitle"},
+        CheckCase{"blank", "   ", "OUT", "Title cannot be blank.", "title"},
+        CheckCase{"nofolder", "T", "  ", "Please specify an output folder.", "outputFolder"},
+        CheckCase{"relative", "T", "out", "Specified folder does not exist.", "outputFolder"},
+        CheckCase{"windows", "T", "C:\\out", "Specified folder does not exist.", "outputFolder"},
+        CheckCase{"dot", ".", "OUT", "cannot be published under this title", "title"},
+        CheckCase{"dotdot", "..", "OUT", "cannot be published under this title", "title"},
         // Rejected by IsInvalidFileName, and the deck's name gives no base name.
-        CheckCase{"slash", "/", "OUT", "cannot be published under this title", "txtTitle"}),
+        CheckCase{"slash", "/", "OUT", "cannot be published under this title", "title"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunChecks, LongTitleIsRefused) {
@@ -413,8 +470,8 @@ TEST(RunChecks, LongTitleIsRefused) {
   w.Deck();
   fs::create_directories(w.Out());
   auto m = w.Open();
-  m->title = std::string(300, 'a');
-  m->outputFolder = w.Out().string();
+  m->SetTitle(std::string(300, 'a'));
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("too long"));
@@ -425,8 +482,8 @@ TEST(RunChecks, TitlesAreCleanedOnlyWhereTheyNameAFolder) {
   DialogWorld w;
   w.Deck();
   auto m = w.Open();
-  m->title = "Line\nbreak";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("Line\nbreak");
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].PublishTitle, "Line\nbreak");
@@ -438,8 +495,8 @@ TEST(RunChecks, OutputAboveHomeIsRefused) {
   DialogWorld w;
   w.Deck();
   auto m = w.Open();
-  m->title = "home";
-  m->outputFolder = w.root.path().string();
+  m->SetTitle("home");
+  m->SetOutputFolder(w.root.path().string());
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_THAT(w.prompter.Questions()[0].text, HasSubstr("would replace"));
@@ -451,7 +508,7 @@ TEST(RunChecks, LmsAndFtpDataOpenTheirDialogsFirst) {
   w.Deck();
   auto m = w.Open();
   m->SelectPublishType(kLms);
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->SetFolderMode(false);
   m->Publish();
   EXPECT_THAT(w.prompter.Questions().at(0).text,
@@ -476,8 +533,8 @@ TEST(Overwrite, HiddenEntriesCountAndNoStoresNothing) {
   w.Deck();
   WriteFile(w.Out() / "Deck" / ".hidden", "x");
   auto m = w.Open();
-  m->title = "Deck";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("Deck");
+  m->SetOutputFolder(w.Out().string());
   w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No, true));
   m->Publish();
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
@@ -499,21 +556,21 @@ TEST(Overwrite, HiddenEntriesCountAndNoStoresNothing) {
 
 struct HandOffCase {
   int type;
-  bool zip, email;
-  int lms;
-  bool autorun;
-  int word;
+  bool zip = false, email = false;
+  int lms = -1;
+  bool autorun = false;
+  int word = -1;
   int quality;
-  bool uploader, packWavs;
+  bool uploader = false, packWavs = false;
 };
 
 TEST(HandOff, ArgumentsPerType) {
   const std::vector<HandOffCase> cases = {
-      {kWeb, false, false, -1, false, -1, 2, false, false},
-      {kLms, true, false, 1, false, -1, 2, true, false},
-      {kCd, false, false, -1, true, -1, 1, false, false},
-      {kWord, false, false, -1, false, 1, 1, false, false},
-      {kProject, true, false, -1, false, 1, 1, false, true},
+      {.type = kWeb, .quality = 2},
+      {.type = kLms, .zip = true, .lms = 1, .quality = 2, .uploader = true},
+      {.type = kCd, .autorun = true, .quality = 1},
+      {.type = kWord, .word = 1, .quality = 1},
+      {.type = kProject, .zip = true, .word = 1, .quality = 1, .packWavs = true},
   };
   for (const HandOffCase& c : cases) {
     SCOPED_TRACE(c.type);
@@ -525,8 +582,8 @@ TEST(HandOff, ArgumentsPerType) {
     auto m = w.Open();
     m->SelectPublishType(c.type);
     m->SelectProperty(kLmsRow, 1);
-    m->title = " Deck ";
-    m->outputFolder = w.Out().string();
+    m->SetTitle(" Deck ");
+    m->SetOutputFolder(w.Out().string());
     m->Publish();
     ASSERT_EQ(w.engineLog.calls.size(), 1u);
     const tsy::ConversionArguments& a = w.engineLog.calls[0];
@@ -554,7 +611,7 @@ TEST(HandOff, BadDeliveryTypeIsWebQuality) {
   w.Deck();
   w.Set("DeliveryType", "7");
   auto m = w.Open();
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].QualitySettings, tsy::pxQualitySettingsWeb);
@@ -570,8 +627,8 @@ TEST(HandOff, SettingsAndTagsReadBackFromTheSavedDeck) {
   m->SelectProperty(kLmsRow, 1);
   m->SelectProperty(kLogoRow, 1);
   m->SelectProperty(kPresenterRow, static_cast<int>(m->lists[kPresenterRow].items.size()) - 1);
-  m->title = "What is new?";
-  m->outputFolder = w.Out().string();
+  m->SetTitle("What is new?");
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].PresenterType, tsy::pxPresenterPublishSlideLevel);
@@ -605,7 +662,7 @@ TEST(HandOff, WordAndProjectLeaveTemplateAndLmsTags) {
   w.Tag("LMS_PUBLISH", "Yes");
   auto m = w.Open();
   m->SelectPublishType(kWord);
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->Publish();
   EXPECT_EQ(w.GetDeckTag("TESSALY_TEMPLATE"), "Before");
   EXPECT_EQ(w.GetDeckTag("LMS_PUBLISH"), "Yes");
@@ -622,7 +679,7 @@ TEST(HandOff, ProjectPutsTheDecodeMarkBackEvenWithoutAnEngine) {
     auto m = w.Open();
     m->SelectPublishType(kProject);
     m->SetIncludeWav(false);
-    m->outputFolder = w.Out().string();
+    m->SetOutputFolder(w.Out().string());
     m->Publish();
     EXPECT_EQ(w.GetDeckTag("TSY_AUDIO_DECODED"), "1");
     // A finished run saves it back; one that does not leaves the file as it was.
@@ -644,7 +701,7 @@ TEST(HandOff, FtpWorksInAPrivateFolderRemovedAfterwards) {
   w.Set("FTPHost", "127.0.0.1");
   w.Set("FTPUser", "ann");
   auto m = w.Open();
-  m->outputFolder = w.Out().string();
+  m->SetOutputFolder(w.Out().string());
   m->SetFolderMode(false);
   fs::path staging;
   w.engineLog.during = [&] {
@@ -689,7 +746,7 @@ TEST(Cancel, YesOrNoAtTheNthStep) {
     WriteFile(w.Out() / "deck" / "data" / "old.swf", "old");
     w.Set("NoFolderExistPrompt", "1");
     auto m = w.Open();
-    m->outputFolder = w.Out().string();
+    m->SetOutputFolder(w.Out().string());
     w.prompter.Queue(plx::PromptAnswer::Button(c.answer));
     int calls = 0;
     w.progress.SetDoEventsHook([&] {
@@ -724,7 +781,7 @@ TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
     PublishDialogModel m(s);
     m.Restore();
     m.SelectPublishType(type);
-    m.outputFolder = w.Out().string();
+    m.SetOutputFolder(w.Out().string());
     m.Publish();
     ASSERT_TRUE(m.lastOutcome.has_value());
     EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
@@ -761,7 +818,7 @@ TEST(HandOff, AnUnfinishedPublishLeavesTheDeckAsItWas) {
     v.progress = &w.progress;
     m.SetView(v);
     m.Restore();
-    m.outputFolder = w.Out().string();
+    m.SetOutputFolder(w.Out().string());
     int calls = 0;
     if (c.how == kCancelled) {
       w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));

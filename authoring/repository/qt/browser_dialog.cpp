@@ -20,20 +20,20 @@ using plx::qt::Q;
 RepositoryBrowserDialog::RepositoryBrowserDialog(RepositoryLogin login, bool allTypes,
                                                  plx::Prompter& prompter, QWidget* owner)
     : QDialog(owner), model_(std::move(login), allTypes, prompter) {
-  setObjectName("UserFormDocRepository");
-  setWindowTitle("Browse for Web Object");
-  instruction_ = new QLabel("Select the web object that you want to link to:", this);
-  instruction_->setObjectName("lblServer");
+  setObjectName("repositoryBrowser");
+  setWindowTitle(tr("Browse for Web Object"));
+  instruction_ = new QLabel(tr("Select the web object that you want to link to:"), this);
+  instruction_->setObjectName("instructionLabel");
   instruction_->setTextFormat(Qt::PlainText);
   tree_ = new QTreeWidget(this);
-  tree_->setObjectName("TreeView1");
+  tree_->setObjectName("repositoryTree");
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("cmdOK");
+  auto* ok = new QPushButton(tr("OK"), this);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("cmdCancel");
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  cancel->setObjectName("cancelButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -58,7 +58,7 @@ void RepositoryBrowserDialog::showEvent(QShowEvent* event) {
   if (loaded_) return;
   loaded_ = true;
   // The "Please wait" node is painted before the first call blocks.
-  auto* wait = new QTreeWidgetItem(tree_, QStringList(Q(std::string(kRootLoader))));
+  auto* wait = new QTreeWidgetItem(tree_, QStringList(tr(kRootLoader.data())));
   wait->setFlags(Qt::ItemIsEnabled);
   QTimer::singleShot(0, this, &RepositoryBrowserDialog::Load);
 }
@@ -109,12 +109,6 @@ void RepositoryBrowserDialog::Expanded(QTreeWidgetItem* item) {
   tree_->setUpdatesEnabled(updates);
 }
 
-QTreeWidgetItem* RepositoryBrowserDialog::ItemOf(int nodeId) const {
-  for (QTreeWidgetItemIterator it(tree_); *it; ++it)
-    if ((*it)->data(0, Qt::UserRole).toInt() == nodeId) return *it;
-  return nullptr;
-}
-
 void RepositoryBrowserDialog::Ok() {
   std::optional<int> selected;
   if (QTreeWidgetItem* item = tree_->currentItem(); item && item->isSelected())
@@ -129,8 +123,8 @@ std::optional<RepositoryChoice> BrowseRepositoryForAttachment(const RepositoryLo
                                                               plx::Prompter& prompter,
                                                               QWidget* owner) {
   RepositoryBrowserDialog browser(login, true, prompter, owner);
-  browser.setWindowTitle("Browse for Attachment");
-  browser.SetInstruction("Select the file you want to attach:");
+  browser.setWindowTitle(RepositoryBrowserDialog::tr("Browse for Attachment"));
+  browser.SetInstruction(RepositoryBrowserDialog::tr("Select the file you want to attach:"));
   if (browser.exec() != QDialog::Accepted) return std::nullopt;
   return browser.Choice();
 }

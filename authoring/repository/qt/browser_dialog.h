@@ -25,8 +25,6 @@ class RepositoryBrowserDialog : public QDialog {
   void SetInstruction(const QString& text);
   std::optional<RepositoryChoice> Choice() const { return choice_; }
   QTreeWidget* Tree() const { return tree_; }
-  // The item of a node (tests), nullptr when none.
-  QTreeWidgetItem* ItemOf(int nodeId) const;
 
  protected:
   void showEvent(QShowEvent* event) override;

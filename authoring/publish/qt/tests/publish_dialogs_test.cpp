@@ -54,24 +54,24 @@ TEST(PublishDialogView, PagesFollowTheTypeButtonsAndPublishHandsOff) {
   w.Tag("LMS_DATA_SCORM", "Yes");
   PublishDialog d(QtServices(w));
   d.show();
-  QComboBox* lms = Child<QComboBox>(d, "cmbProperty3");
+  QComboBox* lms = Child<QComboBox>(d, "lmsList");
   EXPECT_FALSE(lms->isVisible());
-  Click(d, "cmdMap1");
+  Click(d, "lmsTypeButton");
   EXPECT_TRUE(lms->isVisible());
-  EXPECT_TRUE(Child<QCheckBox>(d, "chkSend0")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>(d, "zipBox")->isChecked());
   plx::qttest::SaveScreenshot(d, "publish_dialog_lms");
-  Click(d, "cmdMap3");
-  EXPECT_FALSE(Child<QPushButton>(d, "cmdPublish")->isEnabled());
-  Click(d, "cmdMap0");
+  Click(d, "onlineTypeButton");
+  EXPECT_FALSE(Child<QPushButton>(d, "publishButton")->isEnabled());
+  Click(d, "webTypeButton");
   EXPECT_FALSE(lms->isVisible());
-  Type(d, "txtTitle", "Quarterly");
-  Type(d, "txtOutputFolder", QString::fromStdString(w.Out().string()));
+  Type(d, "title", "Quarterly");
+  Type(d, "outputFolder", QString::fromStdString(w.Out().string()));
   w.engineLog.during = [&] {
-    EXPECT_TRUE(Child<QWidget>(d, "pictProgress")->isVisible());
-    EXPECT_FALSE(Child<QAbstractButton>(d, "cmdMap1")->isEnabled());
+    EXPECT_TRUE(Child<QWidget>(d, "progressPage")->isVisible());
+    EXPECT_FALSE(Child<QAbstractButton>(d, "lmsTypeButton")->isEnabled());
     plx::qttest::SaveScreenshot(d, "publish_dialog_progress");
   };
-  Click(d, "cmdPublish");
+  Click(d, "publishButton");
   ASSERT_EQ(w.engineLog.calls.size(), 1u);
   EXPECT_EQ(w.engineLog.calls[0].PublishTitle, "Quarterly");
   EXPECT_EQ(w.engineLog.calls[0].PublishType, tsy::pxPublishWeb);
@@ -84,10 +84,10 @@ TEST(PublishDialogView, CloseBoxDuringARunAsksTheCancelQuestion) {
   w.Deck();
   PublishDialog d(QtServices(w));
   d.show();
-  Type(d, "txtOutputFolder", QString::fromStdString(w.Out().string()));
+  Type(d, "outputFolder", QString::fromStdString(w.Out().string()));
   w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
   w.engineLog.during = [&] { d.close(); };
-  Click(d, "cmdPublish");
+  Click(d, "publishButton");
   ASSERT_EQ(w.prompter.Questions().size(), 1u);
   EXPECT_EQ(w.prompter.Questions()[0].text, "Are you sure you want to exit publishing?");
   EXPECT_EQ(w.engineLog.stepsRun, w.engineLog.steps);  // No: the run went on
@@ -101,8 +101,8 @@ TEST(PublishDialogView, WebPublishThroughTheEngine) {
   s.engine = nullptr;  // the registered engine
   PublishDialog d(s);
   d.show();
-  Type(d, "txtOutputFolder", QString::fromStdString(w.Out().string()));
-  Click(d, "cmdPublish");
+  Type(d, "outputFolder", QString::fromStdString(w.Out().string()));
+  Click(d, "publishButton");
   const auto& outcome = d.Model().lastOutcome;
   ASSERT_TRUE(outcome.has_value());
   EXPECT_TRUE(outcome->completed) << outcome->failure;
@@ -121,18 +121,18 @@ TEST(PublishDialogView, CancelMidRunLeavesTheOutputFolderUntouched) {
   s.engine = nullptr;
   PublishDialog d(s);
   d.show();
-  Type(d, "txtOutputFolder", QString::fromStdString(w.Out().string()));
+  Type(d, "outputFolder", QString::fromStdString(w.Out().string()));
   w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Yes));
   bool pressed = false;
-  QObject::connect(Child<QProgressBar>(d, "prgOverAll"), &QProgressBar::valueChanged, &d,
+  QObject::connect(Child<QProgressBar>(d, "overallBar"), &QProgressBar::valueChanged, &d,
                    [&](int v) {
                      if (v >= 2 && !pressed) {
                        pressed = true;
-                       Click(d, "cmdCancel");
-                       EXPECT_TRUE(Child<QWidget>(d, "lblAbort")->isVisible());
+                       Click(d, "cancelButton");
+                       EXPECT_TRUE(Child<QWidget>(d, "abortLabel")->isVisible());
                      }
                    });
-  Click(d, "cmdPublish");
+  Click(d, "publishButton");
   EXPECT_TRUE(pressed);
   ASSERT_TRUE(d.Model().lastOutcome.has_value());
   EXPECT_FALSE(d.Model().lastOutcome->completed);
@@ -171,8 +171,8 @@ TEST(PublishDialogView, LogoPictureOnlyForAPictureOfSaneSize) {
   WriteFile(w.Logos() / "c_text.png", "not a picture");
   PublishDialog d(QtServices(w));
   d.show();
-  QComboBox* logos = Child<QComboBox>(d, "cmbProperty2");
-  QLabel* picture = Child<QLabel>(d, "imgNewPlayerLogo");
+  QComboBox* logos = Child<QComboBox>(d, "logoList");
+  QLabel* picture = Child<QLabel>(d, "logoPicture");
   ASSERT_EQ(logos->findText("a_small.png"), 1);
   logos->setCurrentIndex(1);
   EXPECT_EQ(picture->pixmap().size(), QSize(40, 20));
@@ -195,7 +195,7 @@ TEST(PublishDialogView, TheHostOpensItAsFrmPublish) {
   plx::qttest::AnswerNextModal([&](QWidget* modal) {
     EXPECT_EQ(modal->objectName(), "frmPublish");
     EXPECT_EQ(modal->windowTitle(), "Publish");
-    Click(*modal, "cmdCancel");
+    Click(*modal, "cancelButton");
     EXPECT_EQ(static_cast<QDialog*>(modal)->result(), QDialog::Rejected);
   });
   EXPECT_TRUE(host.OpenDialog(dialog::kPublish));
@@ -224,7 +224,7 @@ TEST(PublishDialogView, TheTemplateButtonEditsTheRowsTemplateAndTheRowFollowsThe
   s.properties = &properties;
   PublishDialog d(s);
   d.show();
-  QComboBox* row = Child<QComboBox>(d, "cmbProperty0");
+  QComboBox* row = Child<QComboBox>(d, "templateList");
   ASSERT_EQ(row->currentText(), "Tagged");
   row->setCurrentIndex(row->findText("Chosen"));
   ASSERT_EQ(d.Model().lists[kTemplateRow].Text(), "Chosen");
@@ -246,7 +246,7 @@ TEST(PublishDialogView, TheTemplateButtonEditsTheRowsTemplateAndTheRowFollowsThe
     plx::qttest::SaveScreenshot(*editor, "publish_template_button_editor");
     editor->CloseButton()->click();
   });
-  Click(d, "cmdProp0");
+  Click(d, "templateButton");
   EXPECT_EQ(opened, "Chosen");
   EXPECT_EQ(read(w.Templates() / "Chosen.xml").Ticked(tsy::templates::Check::Loop), !loop);
   EXPECT_EQ(read(w.Templates() / "Tagged.xml").Ticked(tsy::templates::Check::Loop), loop);
@@ -262,7 +262,7 @@ TEST(PublishDialogView, TheTemplateButtonEditsTheRowsTemplateAndTheRowFollowsThe
     emit editor->Profiles()->activated(other);
     editor->CloseButton()->click();
   });
-  Click(d, "cmdProp0");
+  Click(d, "templateButton");
   EXPECT_EQ(row->currentText(), "Other");
   EXPECT_EQ(d.Model().lists[kTemplateRow].Text(), "Other");
   EXPECT_TRUE(w.prompter.Questions().empty());
@@ -274,35 +274,35 @@ TEST(LmsDialogView, ReportingAndTrackingThroughTheWidgets) {
   w.Deck(3);
   PublishDialog d(QtServices(w));
   d.show();
-  Click(d, "cmdMap1");
-  Child<QComboBox>(d, "cmbProperty3")->setCurrentIndex(1);
+  Click(d, "lmsTypeButton");
+  Child<QComboBox>(d, "lmsList")->setCurrentIndex(1);
   plx::qttest::AnswerNextModal([&](QWidget* modal) {
-    ASSERT_EQ(modal->objectName(), "frmLMS");
-    EXPECT_EQ(Child<QComboBox>(*modal, "cmbLMSType")->currentIndex(), 1);
-    EXPECT_EQ(Child<QLineEdit>(*modal, "txtTitle")->text(), "deck");
-    Type(*modal, "txtID", "my course");
-    EXPECT_EQ(Child<QLineEdit>(*modal, "txtID")->text(), "my_course");
-    Type(*modal, "txtDuration", "0a1:3b0");
-    EXPECT_EQ(Child<QLineEdit>(*modal, "txtDuration")->text(), "01:30");
-    Child<QComboBox>(*modal, "cmbLMSSlideCount")->setCurrentIndex(1);
+    ASSERT_EQ(modal->objectName(), "lmsDialog");
+    EXPECT_EQ(Child<QComboBox>(*modal, "standardList")->currentIndex(), 1);
+    EXPECT_EQ(Child<QLineEdit>(*modal, "title")->text(), "deck");
+    Type(*modal, "id", "my course");
+    EXPECT_EQ(Child<QLineEdit>(*modal, "id")->text(), "my_course");
+    Type(*modal, "duration", "0a1:3b0");
+    EXPECT_EQ(Child<QLineEdit>(*modal, "duration")->text(), "01:30");
+    Child<QComboBox>(*modal, "slideCountList")->setCurrentIndex(1);
     plx::qttest::SaveScreenshot(*modal, "lms_dialog");
-    Click(*modal, "cmdOK");
+    Click(*modal, "okButton");
   });
-  Click(d, "cmdProp3");
+  Click(d, "lmsButton");
   EXPECT_EQ(w.GetDeckTag("LMS_DATA_SCORM"), "Yes");
   EXPECT_EQ(w.GetDeckTag("LMS_COMPLETION_ID"), "my_course");
   EXPECT_EQ(w.GetDeckTag("LMS_COMPLETION_DURATION"), "01:30");
   EXPECT_EQ(w.GetDeckTag("LMS_COMPLETION_METHOD"), "VIEW");
   EXPECT_EQ(w.GetDeckTag("LMS_COMPLETION_THRESHOLD"), "2");
-  EXPECT_EQ(Child<QComboBox>(d, "cmbProperty3")->currentIndex(), 1);
+  EXPECT_EQ(Child<QComboBox>(d, "lmsList")->currentIndex(), 1);
   // Cancel leaves the row and the tags.
-  Child<QComboBox>(d, "cmbProperty3")->setCurrentIndex(0);
+  Child<QComboBox>(d, "lmsList")->setCurrentIndex(0);
   plx::qttest::AnswerNextModal([&](QWidget* modal) {
-    Child<QComboBox>(*modal, "cmbLMSType")->setCurrentIndex(2);
-    Click(*modal, "cmdCancel");
+    Child<QComboBox>(*modal, "standardList")->setCurrentIndex(2);
+    Click(*modal, "cancelButton");
   });
-  Click(d, "cmdProp3");
-  EXPECT_EQ(Child<QComboBox>(d, "cmbProperty3")->currentIndex(), 0);
+  Click(d, "lmsButton");
+  EXPECT_EQ(Child<QComboBox>(d, "lmsList")->currentIndex(), 0);
   EXPECT_EQ(w.GetDeckTag("LMS_DATA_AICC"), "");
 }
 
@@ -312,21 +312,21 @@ TEST(FtpDialogView, RefusesABadPortThenStores) {
   PublishDialog d(QtServices(w));
   d.show();
   plx::qttest::AnswerNextModal([&](QWidget* modal) {
-    ASSERT_EQ(modal->objectName(), "frmFTP");
-    EXPECT_EQ(Child<QLineEdit>(*modal, "txtFTPPort")->text(), "21");
-    EXPECT_EQ(Child<QLineEdit>(*modal, "txtFTPPwd")->echoMode(), QLineEdit::Password);
-    Type(*modal, "txtFTPHost", "ftp.example.org");
-    Type(*modal, "txtFTPUName", "ann");
-    Type(*modal, "txtFTPPwd", "pw1");
-    Type(*modal, "txtFTPPort", "70000");
-    Click(*modal, "OKButton");
+    ASSERT_EQ(modal->objectName(), "ftpDialog");
+    EXPECT_EQ(Child<QLineEdit>(*modal, "port")->text(), "21");
+    EXPECT_EQ(Child<QLineEdit>(*modal, "password")->echoMode(), QLineEdit::Password);
+    Type(*modal, "host", "ftp.example.org");
+    Type(*modal, "user", "ann");
+    Type(*modal, "password", "pw1");
+    Type(*modal, "port", "70000");
+    Click(*modal, "okButton");
     EXPECT_TRUE(modal->isVisible());
     EXPECT_FALSE(w.HasSetting("FTPHost"));
-    Type(*modal, "txtFTPPort", "2121");
+    Type(*modal, "port", "2121");
     plx::qttest::SaveScreenshot(*modal, "ftp_dialog");
-    Click(*modal, "OKButton");
+    Click(*modal, "okButton");
   });
-  Click(d, "cmdFTP");
+  Click(d, "ftpSettingsButton");
   EXPECT_THAT(w.prompter.Questions().at(0).text, HasSubstr("from 1 to 65535"));
   EXPECT_EQ(w.Setting("FTPHost"), "ftp.example.org");
   EXPECT_EQ(w.Setting("FTPPort"), "2121");
