@@ -117,7 +117,7 @@ bool Maximize(EditorSession& session) {
 std::int32_t ChangeVolumePreset(const EditorSettings& settings) {
   const std::int32_t v =
       plx::CLng(plx::Val(settings.Read(section::kGeneral, key::kChangeVol, "150")));
-  return v < 0 || v > 200 ? 150 : v;
+  return v < kChangeVolumeMin || v > kChangeVolumeMax ? 150 : v;
 }
 
 VolumeLabels ChangeVolumeLabels(std::int32_t v) {

@@ -25,6 +25,8 @@ class EditorSettings;
 bool Maximize(EditorSession& session);
 
 // ---- Change volume -------------------------------------------------------------
+// The volume a change may ask for, in percent of the present one.
+inline constexpr std::int32_t kChangeVolumeMin = 0, kChangeVolumeMax = 200;
 // The slider's preset: ChangeVol rounded, 150 when outside 0 .. 200.
 std::int32_t ChangeVolumePreset(const EditorSettings& settings);
 // The two labels for slider value v ("150%", "(Increase volume by 50%)").

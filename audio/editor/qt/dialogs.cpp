@@ -1,5 +1,6 @@
 #include "audio/editor/qt/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,15 +22,24 @@
 namespace audio::editor {
 namespace {
 
+// The dialogs are built by functions, not classes: each one's captions are
+// translated in the context of its own name.
+constexpr const char* kChangeVolume = "ChangeVolumeDialog";
+constexpr const char* kDynamicBalance = "DynamicBalanceDialog";
+constexpr const char* kInsertPosition = "InsertPositionDialog";
+constexpr const char* kClearUndo = "ClearUndoDialog";
+
+QString Tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+
 // "OK"/"Cancel" buttons under a dialog's content, with their control names.
-void AddButtons(QDialog& d, QVBoxLayout* column, const char* okText) {
+void AddButtons(QDialog& d, const char* context, QVBoxLayout* column, const char* okText) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* ok = new QPushButton(okText, &d);
-  ok->setObjectName("OkBtn");
+  auto* ok = new QPushButton(Tr(context, okText), &d);
+  ok->setObjectName("okButton");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", &d);
-  cancel->setObjectName("CancelBtn");
+  auto* cancel = new QPushButton(Tr(context, "Cancel"), &d);
+  cancel->setObjectName("cancelButton");
   row->addWidget(ok);
   row->addWidget(cancel);
   column->addLayout(row);
@@ -41,24 +51,24 @@ void AddButtons(QDialog& d, QVBoxLayout* column, const char* okText) {
 
 std::optional<std::int32_t> AskChangeVolume(QWidget* parent, EditorSettings& settings) {
   QDialog d(parent);
-  d.setObjectName("VolumeChgFrm");
-  d.setWindowTitle(" Change Volume:");
+  d.setObjectName("changeVolumeDialog");
+  d.setWindowTitle(Tr(kChangeVolume, " Change Volume:"));
   auto* column = new QVBoxLayout(&d);
   auto* slider = new QSlider(Qt::Horizontal, &d);
-  slider->setObjectName("VolSlider");
-  slider->setRange(0, 200);
+  slider->setObjectName("volumeSlider");
+  slider->setRange(kChangeVolumeMin, kChangeVolumeMax);
   column->addWidget(slider);
   auto* ends = new QHBoxLayout;
   for (const char* t : {"0%\n(decrease)", "100%\n(no change)", "200%\n (increase)"}) {
-    auto* l = new QLabel(t, &d);
+    auto* l = new QLabel(Tr(kChangeVolume, t), &d);
     l->setAlignment(Qt::AlignCenter);
     ends->addWidget(l);
   }
   column->addLayout(ends);
   auto* value = new QLabel(&d);
-  value->setObjectName("DispVolLbl1");
+  value->setObjectName("volumeLabel");
   auto* meaning = new QLabel(&d);
-  meaning->setObjectName("DispVolLbl2");
+  meaning->setObjectName("volumeMeaningLabel");
   column->addWidget(value);
   column->addWidget(meaning);
   auto update = [&](int v) {
@@ -70,7 +80,7 @@ std::optional<std::int32_t> AskChangeVolume(QWidget* parent, EditorSettings& set
   QObject::connect(slider, &QSlider::valueChanged, &d, update);
   slider->setValue(ChangeVolumePreset(settings));
   update(slider->value());
-  AddButtons(d, column, "Ok");
+  AddButtons(d, kChangeVolume, column, "Ok");
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   ConfirmChangeVolume(settings, slider->value());
   return slider->value();
@@ -79,8 +89,8 @@ std::optional<std::int32_t> AskChangeVolume(QWidget* parent, EditorSettings& set
 std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSettings& settings,
                                                       plx::Prompter& prompter) {
   QDialog d(parent);
-  d.setObjectName("DynCompFrm");
-  d.setWindowTitle("Enter Dynamic Compress / Expand Parameters:");
+  d.setObjectName("dynamicBalanceDialog");
+  d.setWindowTitle(Tr(kDynamicBalance, "Enter Dynamic Compress / Expand Parameters:"));
   auto* column = new QVBoxLayout(&d);
   const DynamicBalanceTexts start = DynamicBalanceDialogTexts(settings);
   struct Box {
@@ -91,13 +101,13 @@ std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSet
     std::string text;
   };
   const Box boxes[] = {
-      {"SampDurTxt", "Sampling Duration (Seconds) :", "Permissible range: 0.1 to 4.0",
+      {"samplingDurationEdit", "Sampling Duration (Seconds) :", "Permissible range: 0.1 to 4.0",
        "Average volume for this much of audio samples will be checked to adjust a sample at the center that region.",
        start.sampDur},
-      {"TargetVolTxt", "Target Volume (%) :", "Permissible range 10 to 200",
+      {"targetVolumeEdit", "Target Volume (%) :", "Permissible range 10 to 200",
        "This will be the final volume. Enter a value lower than 100 to reduce, more than 100 to increase.",
        start.targetVol},
-      {"CutOffVolTxt", "Cut off Volume (%) :", "Permissible range 0 to 10",
+      {"cutOffVolumeEdit", "Cut off Volume (%) :", "Permissible range 0 to 10",
        "If the original volume is below this value, it will not be changed. Use it to avoid processing silent "
        "regions so that, the noise is not amplified.",
        start.cutOffVol},
@@ -108,15 +118,15 @@ std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSet
     auto* form = new QFormLayout(group);
     auto* edit = new QLineEdit(QString::fromStdString(b.text), group);
     edit->setObjectName(b.name);
-    form->addRow(b.label, edit);
-    form->addRow(new QLabel(b.range, group));
-    auto* explanation = new QLabel(b.explanation, group);
+    form->addRow(Tr(kDynamicBalance, b.label), edit);
+    form->addRow(new QLabel(Tr(kDynamicBalance, b.range), group));
+    auto* explanation = new QLabel(Tr(kDynamicBalance, b.explanation), group);
     explanation->setWordWrap(true);
     form->addRow(explanation);
     column->addWidget(group);
     edits.push_back(edit);
   }
-  AddButtons(d, column, "OK");
+  AddButtons(d, kDynamicBalance, column, "OK");
   for (;;) {
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     const DynamicBalanceTexts texts{edits[0]->text().toStdString(), edits[1]->text().toStdString(),
@@ -136,19 +146,19 @@ std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSet
 
 std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositionChoice& choice) {
   QDialog d(parent);
-  d.setObjectName("InsertPosFrm");
-  d.setWindowTitle(" Choose Insert Position");
+  d.setObjectName("insertPositionDialog");
+  d.setWindowTitle(Tr(kInsertPosition, " Choose Insert Position"));
   auto* column = new QVBoxLayout(&d);
   const char* captions[] = {"Cursor Position", "Start of Current Slide", "End of Current Slide"};
   QRadioButton* options[3];
   for (int i = 0; i < 3; ++i) {
-    options[i] = new QRadioButton(captions[i], &d);
-    options[i]->setObjectName(QString("InsertPosOpn%1").arg(i));
+    options[i] = new QRadioButton(Tr(kInsertPosition, captions[i]), &d);
+    options[i]->setObjectName(QString("insertPositionOption%1").arg(i));
     column->addWidget(options[i]);
   }
   options[0]->setEnabled(choice.cursorEnabled);
   options[static_cast<int>(choice.chosen)]->setChecked(true);
-  AddButtons(d, column, "OK");
+  AddButtons(d, kInsertPosition, column, "OK");
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   for (int i = 0; i < 3; ++i)
     if (options[i]->isChecked()) return static_cast<InsertWhere>(i);
@@ -158,25 +168,30 @@ std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositi
 UndoClearAnswer AskUndoClear(QWidget* parent, EditorSession& session,
                              const std::vector<std::pair<std::string, std::int32_t>>& steps) {
   QDialog d(parent);
-  d.setObjectName("UndoClearFrm");
-  d.setWindowTitle(" Clear Undo Data");
+  d.setObjectName("clearUndoDialog");
+  d.setWindowTitle(Tr(kClearUndo, " Clear Undo Data"));
   auto* row = new QHBoxLayout(&d);
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel("Undo backup data items:", &d));
+  left->addWidget(new QLabel(Tr(kClearUndo, "Undo backup data items:"), &d));
   auto* list = new QListWidget(&d);
-  list->setObjectName("AvailList");
+  list->setObjectName("undoStepList");
   for (const auto& step : steps) list->addItem(QString::fromStdString(step.first));
   left->addWidget(list);
   row->addLayout(left, 1);
   auto* buttons = new QVBoxLayout;
   UndoClearAnswer answer;  // Close unless a button says otherwise
-  const std::pair<int, const char*> captions[] = {{kUndoClearFirst, "Clear first one"},
-                                                  {kUndoClearUpToSelected, "Clear up to selected item"},
-                                                  {kUndoClearAll, "Clear all"},
-                                                  {kUndoClearClose, "Close"}};
-  for (const auto& [button, caption] : captions) {
-    auto* b = new QPushButton(caption, &d);
-    b->setObjectName(button == kUndoClearClose ? QString("CloseBtn") : QString("ClearBtn%1").arg(button));
+  struct Button {
+    int button;
+    const char* name;
+    const char* caption;
+  };
+  const Button captions[] = {{kUndoClearFirst, "clearFirstButton", "Clear first one"},
+                             {kUndoClearUpToSelected, "clearUpToSelectedButton", "Clear up to selected item"},
+                             {kUndoClearAll, "clearAllButton", "Clear all"},
+                             {kUndoClearClose, "closeButton", "Close"}};
+  for (const auto& [button, name, caption] : captions) {
+    auto* b = new QPushButton(Tr(kClearUndo, caption), &d);
+    b->setObjectName(name);
     buttons->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, &d, [&, button = button] {
       const QList<QListWidgetItem*> selected = list->selectedItems();

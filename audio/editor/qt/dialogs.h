@@ -1,7 +1,7 @@
-// The editor's small dialogs on Qt: " Change Volume:" (VolumeChgFrm),
-// "Enter Dynamic Compress / Expand Parameters:" (DynCompFrm) and
-// " Choose Insert Position" (InsertPosFrm) and " Clear Undo Data"
-// (UndoClearFrm). Their logic (presets, labels,
+// The editor's small dialogs on Qt: " Change Volume:" (changeVolumeDialog),
+// "Enter Dynamic Compress / Expand Parameters:" (dynamicBalanceDialog) and
+// " Choose Insert Position" (insertPositionDialog) and " Clear Undo Data"
+// (clearUndoDialog). Their logic (presets, labels,
 // checks, the settings they keep) is the core's; these only show it.
 #pragma once
 

@@ -189,7 +189,7 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
       };
       window.SetCommands(std::move(commands));
       window.show();
-      window.UpdateSlideCombo();
+      window.UpdateSlideList();
       window.Refresh_Wave_View();
       QApplication::setOverrideCursor(Qt::WaitCursor);
       playback.SoundDriverSwitch(true);

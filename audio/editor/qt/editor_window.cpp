@@ -159,7 +159,7 @@ QImage RenderWaveImage(WaveViewModel& view, WaveSummary& summary, int channel, Q
 // ---- WaveView -------------------------------------------------------------------------
 
 WaveView::WaveView(WaveEditorWindow& window, int channel) : window_(&window), channel_(channel) {
-  setObjectName(QString("Wave_Pic%1").arg(channel));
+  setObjectName(QString("waveView%1").arg(channel));
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
@@ -261,7 +261,7 @@ void WaveView::keyReleaseEvent(QKeyEvent* e) {
 // ---- RulerView --------------------------------------------------------------------------
 
 RulerView::RulerView(WaveEditorWindow& window) : window_(&window) {
-  setObjectName("ScalePic");
+  setObjectName("ruler");
   setFixedHeight(kRulerHeight);
 }
 
@@ -272,7 +272,7 @@ void RulerView::paintEvent(QPaintEvent*) {
   p.setFont(SmallFont());
   WaveViewModel& v = window_->View();
   if (v.N() < 1) return;
-  const int w = window_->WavePic(1)->width();
+  const int w = window_->Wave(1)->width();
   const std::vector<RulerTick> ticks = v.Ruler(w);
   for (const RulerTick& t : ticks) {
     if (t.line) p.drawLine(QLineF(t.x, 0, t.x, height()));
@@ -283,7 +283,7 @@ void RulerView::paintEvent(QPaintEvent*) {
 // ---- MarkerStripView ------------------------------------------------------------------------
 
 MarkerStripView::MarkerStripView(WaveEditorWindow& window) : window_(&window) {
-  setObjectName("MarkerDrawPic");
+  setObjectName("markerStrip");
   setFixedHeight(kStripHeight);
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
@@ -370,7 +370,7 @@ void MarkerStripView::keyPressEvent(QKeyEvent* e) {
 // ---- ProgressPanel ---------------------------------------------------------------------------
 
 ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
-  setObjectName("ProgDisplayPic");
+  setObjectName("progressPanel");
   setFixedSize(260, 46);
   setAutoFillBackground(true);
   hide();
@@ -397,7 +397,7 @@ void ProgressPanel::paintEvent(QPaintEvent*) {
   QFont bold = font();
   bold.setBold(true);
   p.setFont(bold);
-  p.drawText(QPoint(8, 16), "Current Progress:");
+  p.drawText(QPoint(8, 16), tr("Current Progress:"));
   const QRect bar(8, 22, width() - 16, 16);
   p.fillRect(bar, Qt::white);
   p.setFont(font());
@@ -405,7 +405,7 @@ void ProgressPanel::paintEvent(QPaintEvent*) {
     const QColor c(colour_ & 0xFF, (colour_ >> 8) & 0xFF, (colour_ >> 16) & 0xFF);
     p.fillRect(QRect(bar.left(), bar.top(), static_cast<int>(std::lround(value_ * bar.width())), bar.height()), c);
   } else {
-    p.drawText(bar.adjusted(2, 0, 0, 0), Qt::AlignVCenter, "Processing... Please wait...");
+    p.drawText(bar.adjusted(2, 0, 0, 0), Qt::AlignVCenter, tr("Processing... Please wait..."));
   }
 }
 
@@ -434,8 +434,8 @@ WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
       strip_(view_),
       playback_(view_, session.Prompter()) {
   audio::FileMemoClass& doc = *doc_;
-  setObjectName("WaveEditor_Frm");
-  setWindowTitle(QString::fromUtf8(audio::kEditorTitle.data(), static_cast<int>(audio::kEditorTitle.size())));
+  setObjectName("editorWindow");
+  setWindowTitle(tr(std::string(audio::kEditorTitle).c_str()));
   setMinimumSize(400, 300);
   resize(800, 500);
 
@@ -444,7 +444,7 @@ WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* top = new QFrame(central);
-  top->setObjectName("TopFrame");
+  top->setObjectName("toolbarRow");
   top->setFixedHeight(37);
   BuildToolbars(top);
   column->addWidget(top);
@@ -458,13 +458,13 @@ WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
   column->addWidget(wave_[1], 1);
   wave_[1]->hide();
   scroll_ = new QScrollBar(Qt::Horizontal, central);
-  scroll_->setObjectName("HScroll");
+  scroll_->setObjectName("scrollBar");
   scroll_->setRange(0, kScrollMaximum);
   scroll_->setSingleStep(kScrollSmallChange);
   scroll_->setFixedHeight(14);
   column->addWidget(scroll_);
   auto* bottom = new QFrame(central);
-  bottom->setObjectName("BotFrame");
+  bottom->setObjectName("timeBar");
   bottom->setFixedHeight(kBottomHeight);
   BuildBottomBar(bottom);
   column->addWidget(bottom);
@@ -502,15 +502,15 @@ WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
 
   if (audio::EditorState* st = doc.Editor()) {
     st->undoMenu = [this](const std::string& caption, bool enabled) {
-      if (QAction* a = Action("Undo_Mnu")) {
+      if (QAction* a = Action("undoAction")) {
         a->setText(QString::fromStdString(caption));
         a->setEnabled(enabled);
       }
-      if (QAction* b = Action("Undo")) b->setEnabled(enabled);
+      if (QAction* b = Action("undoButton")) b->setEnabled(enabled);
     };
   }
-  Action("Undo_Mnu")->setEnabled(false);
-  Action("Undo")->setEnabled(false);
+  Action("undoAction")->setEnabled(false);
+  Action("undoButton")->setEnabled(false);
   ApplyPlayButtons();
 }
 
@@ -532,87 +532,103 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
   auto* row = new QHBoxLayout(top);
   row->setContentsMargins(8, 4, 4, 4);
   row->setSpacing(8);
-  auto toolbar = [&](const QString& name, const std::vector<std::pair<QString, QString>>& buttons) {
+  struct Button {
+    const char* name;
+    const char* icon;  // the key of its drawn picture
+    const char* tip;
+  };
+  auto toolbar = [&](const QString& name, const std::vector<Button>& buttons) {
     auto* bar = new QToolBar(top);
     bar->setObjectName(name);
     bar->setIconSize(QSize(16, 16));
-    for (const auto& [key, tip] : buttons) {
-      QAction* a = MakeAction(key, tip);
-      a->setIcon(DrawnIcon(key));
-      a->setToolTip(tip);
+    for (const Button& b : buttons) {
+      QAction* a = MakeAction(b.name, tr(b.tip));
+      a->setIcon(DrawnIcon(b.icon));
+      a->setToolTip(tr(b.tip));
       bar->addAction(a);
     }
     row->addWidget(bar);
     return bar;
   };
-  toolbar("FileToolbar", {{"Open", "Insert audio file"}, {"Save", "Save"}});
-  toolbar("EditToolbar", {{"Undo", "Undo"}, {"Cut", "Cut"}, {"Copy", "Copy"}, {"Paste", "Paste"}, {"Delete", "Delete"}});
-  toolbar("PlayToolbar", {{"PlayNew", "Play"}, {"PlaySlid", "Play Slide"}, {"Pause", "Pause/Continue"},
-                          {"Stop", "Stop"}, {"Loop", "Loop"}, {"Record", "Record"}});
-  toolbar("ViewToolbar", {{"ZoomIn", "Zoom In (Shift+1)"}, {"ZoomOut", "Zoom Out (Shift+2)"},
-                          {"ZoomSel", "View Selection (Shift+3)"}, {"ZoomSlid", "View Current Slide (Shift+4)"},
-                          {"ZoomAll", "View All (Shift+5)"}});
-  auto* slideLabel = new QLabel("Slide:", top);
-  slideLabel->setObjectName("Label2_4");
+  toolbar("fileToolbar", {{"openButton", "Open", "Insert audio file"}, {"saveButton", "Save", "Save"}});
+  toolbar("editToolbar", {{"undoButton", "Undo", "Undo"},
+                          {"cutButton", "Cut", "Cut"},
+                          {"copyButton", "Copy", "Copy"},
+                          {"pasteButton", "Paste", "Paste"},
+                          {"deleteButton", "Delete", "Delete"}});
+  toolbar("playToolbar", {{"playButton", "PlayNew", "Play"},
+                          {"playSlideButton", "PlaySlid", "Play Slide"},
+                          {"pauseButton", "Pause", "Pause/Continue"},
+                          {"stopButton", "Stop", "Stop"},
+                          {"loopButton", "Loop", "Loop"},
+                          {"recordButton", "Record", "Record"}});
+  toolbar("viewToolbar", {{"zoomInButton", "ZoomIn", "Zoom In (Shift+1)"},
+                          {"zoomOutButton", "ZoomOut", "Zoom Out (Shift+2)"},
+                          {"zoomSelectionButton", "ZoomSel", "View Selection (Shift+3)"},
+                          {"zoomSlideButton", "ZoomSlid", "View Current Slide (Shift+4)"},
+                          {"zoomAllButton", "ZoomAll", "View All (Shift+5)"}});
+  auto* slideLabel = new QLabel(tr("Slide:"), top);
+  slideLabel->setObjectName("slideListCaption");
   row->addWidget(slideLabel);
-  slideCombo_ = new QComboBox(top);
-  slideCombo_->setObjectName("SlideCombo");
-  slideCombo_->setMinimumWidth(120);
-  row->addWidget(slideCombo_, 1);
-  connect(slideCombo_, &QComboBox::activated, this, [this](int index) { ChooseSlide(index); });
+  slideList_ = new QComboBox(top);
+  slideList_->setObjectName("slideList");
+  slideList_->setMinimumWidth(120);
+  row->addWidget(slideList_, 1);
+  connect(slideList_, &QComboBox::activated, this, [this](int index) { ChooseSlide(index); });
 
-  Action("Loop")->setCheckable(true);
-  connect(Action("Open"), &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
-  connect(Action("Save"), &QAction::triggered, this, [this] { RunCommand(commands_.save); });
-  connect(Action("Undo"), &QAction::triggered, this, [this] { RunCommand(core_["Undo"]); });
-  connect(Action("Cut"), &QAction::triggered, this, [this] { RunCommand(core_["Cut"]); });
-  connect(Action("Copy"), &QAction::triggered, this, [this] { RunCommand(core_["Copy"]); });
-  connect(Action("Paste"), &QAction::triggered, this, [this] { RunCommand(core_["Paste"]); });
-  connect(Action("Delete"), &QAction::triggered, this, [this] { RunCommand(core_["Delete"]); });
-  connect(Action("PlayNew"), &QAction::triggered, this, [this] {
+  Action("loopButton")->setCheckable(true);
+  connect(Action("openButton"), &QAction::triggered, this, [this] { RunCommand(core_["open"]); });
+  connect(Action("saveButton"), &QAction::triggered, this, [this] { RunCommand(commands_.save); });
+  connect(Action("undoButton"), &QAction::triggered, this, [this] { RunCommand(core_["undo"]); });
+  connect(Action("cutButton"), &QAction::triggered, this, [this] { RunCommand(core_["cut"]); });
+  connect(Action("copyButton"), &QAction::triggered, this, [this] { RunCommand(core_["copy"]); });
+  connect(Action("pasteButton"), &QAction::triggered, this, [this] { RunCommand(core_["paste"]); });
+  connect(Action("deleteButton"), &QAction::triggered, this, [this] { RunCommand(core_["delete"]); });
+  connect(Action("playButton"), &QAction::triggered, this, [this] {
     playback_.PlayNewClick();
     ApplyPlayButtons();
   });
-  connect(Action("PlaySlid"), &QAction::triggered, this, [this] {
+  connect(Action("playSlideButton"), &QAction::triggered, this, [this] {
     playback_.PlaySlideClick();
     ApplyPlayButtons();
   });
-  connect(Action("Pause"), &QAction::triggered, this, [this] {
+  connect(Action("pauseButton"), &QAction::triggered, this, [this] {
     playback_.PauseClick();
     ApplyPlayButtons();
   });
-  connect(Action("Stop"), &QAction::triggered, this, [this] {
+  connect(Action("stopButton"), &QAction::triggered, this, [this] {
     playback_.StopClick();
     ApplyPlayButtons();
   });
-  connect(Action("Loop"), &QAction::triggered, this, [this](bool on) {
+  connect(Action("loopButton"), &QAction::triggered, this, [this](bool on) {
     playback_.SetLoop(on);
     SetLoopONOFF();
   });
-  connect(Action("Record"), &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
+  connect(Action("recordButton"), &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
   const std::vector<std::pair<QString, int>> zooms = {
-      {"ZoomIn", kZoomIn}, {"ZoomOut", kZoomOut}, {"ZoomAll", kZoomAll}, {"ZoomSel", kZoomSelection}, {"ZoomSlid", kZoomSlide}};
+      {"zoomInButton", kZoomIn},         {"zoomOutButton", kZoomOut},        {"zoomAllButton", kZoomAll},
+      {"zoomSelectionButton", kZoomSelection}, {"zoomSlideButton", kZoomSlide}};
   for (const auto& [key, mode] : zooms)
     connect(Action(key), &QAction::triggered, this, [this, mode = mode] { ZoomCommand(mode); });
 }
 
 void WaveEditorWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu("&File");
-  file->setObjectName("File_Mnu");
-  QAction* imp = MakeAction("FileImport_Mnu", "&Import");
-  QAction* save = MakeAction("FileSave_Mnu", "&Save", QKeySequence("Ctrl+S"));
-  QAction* exitA = MakeAction("FileExit_Mnu", "E&xit");
+  QMenu* file = bar->addMenu(tr("&File"));
+  file->setObjectName("fileMenu");
+  QAction* imp = MakeAction("importAction", tr("&Import"));
+  QAction* save = MakeAction("saveAction", tr("&Save"), QKeySequence("Ctrl+S"));
+  QAction* exitA = MakeAction("exitAction", tr("E&xit"));
   file->addAction(imp);
   file->addAction(save);
   file->addSeparator();
   file->addAction(exitA);
-  connect(imp, &QAction::triggered, this, [this] { RunCommand(core_["Open"]); });
+  connect(imp, &QAction::triggered, this, [this] { RunCommand(core_["open"]); });
   connect(save, &QAction::triggered, this, [this] { RunCommand(commands_.save); });
   connect(exitA, &QAction::triggered, this, [this] { close(); });
 
-  QMenu* edit = bar->addMenu("&Edit");
-  edit->setObjectName("Edit_Mnu");
+  QMenu* edit = bar->addMenu(tr("&Edit"));
+  edit->setObjectName("editMenu");
   struct Item {
     const char* name;
     const char* text;
@@ -620,48 +636,48 @@ void WaveEditorWindow::BuildMenus() {
     const char* command;  // the core command's key in core_
   };
   const Item editItems[] = {
-      {"Undo_Mnu", "&Undo", "Ctrl+Z", "Undo"},
-      {"EditClearUndo_Mnu", "C&lear Undo Data...", "", "ClearUndo"},
+      {"undoAction", "&Undo", "Ctrl+Z", "undo"},
+      {"clearUndoAction", "C&lear Undo Data...", "", "clearUndo"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"EditCut_Mnu", "Cu&t", "Ctrl+X", "Cut"},
-      {"EditCopy_Mnu", "&Copy", "Ctrl+C", "Copy"},
-      {"EditPaste_Mnu", "&Paste", "Ctrl+V", "Paste"},
+      {"cutAction", "Cu&t", "Ctrl+X", "cut"},
+      {"copyAction", "&Copy", "Ctrl+C", "copy"},
+      {"pasteAction", "&Paste", "Ctrl+V", "paste"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"EditDelete_Mnu", "&Delete", "Shift+Del", "Delete"},
+      {"deleteAction", "&Delete", "Shift+Del", "delete"},
   };
   for (const Item& it : editItems) {
     if (!it.name) {
       edit->addSeparator();
       continue;
     }
-    QAction* a = MakeAction(it.name, it.text, QKeySequence(it.key));
+    QAction* a = MakeAction(it.name, tr(it.text), QKeySequence(it.key));
     edit->addAction(a);
     const QString command = it.command;
     connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
   }
-  QAction* all = MakeAction("EditSelectAll_Mnu", "&Select All", QKeySequence("Ctrl+A"));
+  QAction* all = MakeAction("selectAllAction", tr("&Select All"), QKeySequence("Ctrl+A"));
   edit->addAction(all);
   connect(all, &QAction::triggered, this, [this] {
     view_.SelectAll();
     Refresh_Wave_View();
   });
 
-  QMenu* volume = bar->addMenu("&Volume");
-  volume->setObjectName("Volume_Mnu");
+  QMenu* volume = bar->addMenu(tr("&Volume"));
+  volume->setObjectName("volumeMenu");
   const Item volumeItems[] = {
-      {"VolumeMaximize_Mnu", "&Maximize", "", "VolumeMaximize_Mnu"},
-      {"VolumeChange_Mnu", "&Change", "", "VolumeChange_Mnu"},
-      {"VolumeDynamicBal_Mnu", "&Dynamic Balance", "", "VolumeDynamicBal_Mnu"},
+      {"maximizeAction", "&Maximize", "", "maximize"},
+      {"changeVolumeAction", "&Change", "", "changeVolume"},
+      {"dynamicBalanceAction", "&Dynamic Balance", "", "dynamicBalance"},
   };
   for (const Item& it : volumeItems) {
-    QAction* a = MakeAction(it.name, it.text);
+    QAction* a = MakeAction(it.name, tr(it.text));
     volume->addAction(a);
     const QString command = it.command;
     connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
   }
 
-  QMenu* viewMenu = bar->addMenu("&View");
-  viewMenu->setObjectName("View_Mnu");
+  QMenu* viewMenu = bar->addMenu(tr("&View"));
+  viewMenu->setObjectName("viewMenu");
   const std::pair<int, const char*> zoomItems[] = {{1, "&Zoom In"}, {2, "Zoom &Out"}, {3, nullptr},
                                                    {4, "&Selection"}, {5, "Sli&de"}, {6, "&All"}};
   for (const auto& [index, text] : zoomItems) {
@@ -669,41 +685,42 @@ void WaveEditorWindow::BuildMenus() {
       viewMenu->addSeparator();
       continue;
     }
-    QAction* a = MakeAction(QString("ViewZoom_Mnu%1").arg(index), text);
+    QAction* a = MakeAction(QString("zoomAction%1").arg(index), tr(text));
     viewMenu->addAction(a);
     connect(a, &QAction::triggered, this,
             [this, index = index] { ZoomCommand(WaveViewModel::ZoomModeForMenuIndex(index)); });
   }
   viewMenu->addSeparator();
   for (int index : {1, 2}) {
-    QAction* a = MakeAction(QString("EditNextMarker_Mnu%1").arg(index), index == 1 ? "&Next Marker" : "&Previous Marker");
+    QAction* a = index == 1 ? MakeAction("nextMarkerAction", tr("&Next Marker"))
+                            : MakeAction("previousMarkerAction", tr("&Previous Marker"));
     viewMenu->addAction(a);
     connect(a, &QAction::triggered, this, [this, index] {
       if (strip_.NextMarker(index)) RefreshDrawMarkers();
     });
   }
 
-  QMenu* insert = bar->addMenu("&Insert");
-  insert->setObjectName("Insert_Mnu");
-  QAction* silence = MakeAction("InsertSilence_Mnu", "&Silence", QKeySequence("Ctrl+L"));
-  QAction* recording = MakeAction("InsertRecording_Mnu", "&Recording", QKeySequence("Ctrl+R"));
+  QMenu* insert = bar->addMenu(tr("&Insert"));
+  insert->setObjectName("insertMenu");
+  QAction* silence = MakeAction("insertSilenceAction", tr("&Silence"), QKeySequence("Ctrl+L"));
+  QAction* recording = MakeAction("insertRecordingAction", tr("&Recording"), QKeySequence("Ctrl+R"));
   insert->addAction(silence);
   insert->addAction(recording);
-  connect(silence, &QAction::triggered, this, [this] { RunCommand(core_["InsertSilence_Mnu"]); });
+  connect(silence, &QAction::triggered, this, [this] { RunCommand(core_["insertSilence"]); });
   connect(recording, &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
 
-  markerPop_ = new QMenu(this);
-  markerPop_->setObjectName("MarkerPopMnu");
-  QAction* del = MakeAction("MarkerPopDeleteMnu", "Delete");
-  markerPop_->addAction(del);
+  markerMenu_ = new QMenu(this);
+  markerMenu_->setObjectName("markerMenu");
+  QAction* del = MakeAction("deleteMarkerAction", tr("Delete"));
+  markerMenu_->addAction(del);
   connect(del, &QAction::triggered, this, [this] {
     if (strip_.DeletePopupMarker()) Refresh_Wave_View();
   });
-  markerPop2_ = new QMenu(this);
-  markerPop2_->setObjectName("MarkerPop2Mnu");
+  addMarkerMenu_ = new QMenu(this);
+  addMarkerMenu_->setObjectName("addMarkerMenu");
   for (int kind : {1, 2}) {
-    QAction* a = MakeAction(QString("MarkerPop2AddMnu%1").arg(kind), kind == 1 ? "Add Click" : "Add Auto");
-    markerPop2_->addAction(a);
+    QAction* a = kind == 1 ? MakeAction("addClickAction", tr("Add Click")) : MakeAction("addAutoAction", tr("Add Auto"));
+    addMarkerMenu_->addAction(a);
     connect(a, &QAction::triggered, this, [this, kind] {
       if (strip_.AddMarker(kind)) Refresh_Wave_View();
     });
@@ -714,29 +731,31 @@ void WaveEditorWindow::BuildBottomBar(QWidget* bottom) {
   auto* row = new QHBoxLayout(bottom);
   row->setContentsMargins(8, 1, 4, 1);
   row->setSpacing(4);
-  auto label = [&](const QString& name, const QString& text, const QString& tip, bool bordered, int width) {
-    auto* l = new QLabel(text, bottom);
+  // A caption (translated) or a value field with its tip (the text a
+  // placeholder until the first redraw).
+  auto label = [&](const char* name, const char* text, const char* tip, bool bordered, int width) {
+    auto* l = new QLabel(bordered ? QString(text) : tr(text), bottom);
     l->setObjectName(name);
-    l->setToolTip(tip);
+    if (*tip) l->setToolTip(tr(tip));
     l->setFont(SmallFont());
     if (bordered) l->setFrameStyle(QFrame::Box | QFrame::Plain);
     if (width) l->setFixedWidth(width);
     row->addWidget(l);
   };
-  label("Label2_0", "Slide:", "", false, 0);
-  label("DispSlideNoLbl", "00/00", "This Slide Number", true, 40);
-  label("DispSlideDurLbl", "00:00:00.000", "This Slide Duration", true, 62);
-  label("Label2_1", "Total:", "", false, 0);
-  label("DispTotDurLbl", "00:00:00.000", "Total Audio Duration", true, 62);
-  label("Label2_2", "Selection:", "", false, 0);
-  label("SelectLbl1", "00:00:00.000", "Select From", true, 58);
-  label("SelectLbl2", "00:00:00.000", "Select To", true, 58);
-  label("SelectLbl0", "00:00:00.000", "Selected Total", true, 58);
-  label("Label2_5", "Marker:", "", false, 0);
-  label("DispMarkTypLbl", "Click", "", true, 32);
-  label("DispMarkPosLbl", "00:00:00.000", "", true, 62);
-  label("Label2_3", "Play:", "", false, 0);
-  label("PlayPosLbl", "00", "Play Position", true, 62);
+  label("slideCaption", "Slide:", "", false, 0);
+  label("slideNumberLabel", "00/00", "This Slide Number", true, 40);
+  label("slideDurationLabel", "00:00:00.000", "This Slide Duration", true, 62);
+  label("totalCaption", "Total:", "", false, 0);
+  label("totalDurationLabel", "00:00:00.000", "Total Audio Duration", true, 62);
+  label("selectionCaption", "Selection:", "", false, 0);
+  label("selectFromLabel", "00:00:00.000", "Select From", true, 58);
+  label("selectToLabel", "00:00:00.000", "Select To", true, 58);
+  label("selectTotalLabel", "00:00:00.000", "Selected Total", true, 58);
+  label("markerCaption", "Marker:", "", false, 0);
+  label("markerKindLabel", "Click", "", true, 32);
+  label("markerTimeLabel", "00:00:00.000", "", true, 62);
+  label("playCaption", "Play:", "", false, 0);
+  label("playPositionDisplay", "00", "Play Position", true, 62);
   row->addStretch(1);
 }
 
@@ -775,14 +794,14 @@ void WaveEditorWindow::RefreshDrawMarkers() {
     blinkMarkerTimer_.stop();
   }
   if (!pic.markerKind.empty() || strip_.MarkerCount() > 0) {
-    Label("DispMarkTypLbl")->setText(QString::fromStdString(pic.markerKind));
-    Label("DispMarkPosLbl")->setText(QString::fromStdString(pic.markerTime));
+    Label("markerKindLabel")->setText(QString::fromStdString(pic.markerKind));
+    Label("markerTimeLabel")->setText(QString::fromStdString(pic.markerTime));
   }
   strip_view_->SetPicture(std::move(pic));
   RefreshDrawScale();
   const TimeLabels l = view_.Labels(false);
-  Label("DispSlideNoLbl")->setText(QString::fromStdString(l.slideNo));
-  Label("DispSlideDurLbl")->setText(QString::fromStdString(l.slideDuration));
+  Label("slideNumberLabel")->setText(QString::fromStdString(l.slideNo));
+  Label("slideDurationLabel")->setText(QString::fromStdString(l.slideDuration));
 }
 
 void WaveEditorWindow::RefreshScrollScale() {
@@ -807,32 +826,32 @@ void WaveEditorWindow::PositionCursorMark() {
 
 void WaveEditorWindow::UpdateLabels(bool dragging) {
   const TimeLabels l = view_.Labels(dragging);
-  Label("SelectLbl1")->setText(QString::fromStdString(l.selectFrom));
-  Label("SelectLbl2")->setText(QString::fromStdString(l.selectTo));
-  Label("SelectLbl0")->setText(QString::fromStdString(l.selectTotal));
+  Label("selectFromLabel")->setText(QString::fromStdString(l.selectFrom));
+  Label("selectToLabel")->setText(QString::fromStdString(l.selectTo));
+  Label("selectTotalLabel")->setText(QString::fromStdString(l.selectTotal));
   if (!dragging) {
-    Label("DispTotDurLbl")->setText(QString::fromStdString(l.total));
-    Label("DispSlideNoLbl")->setText(QString::fromStdString(l.slideNo));
-    Label("DispSlideDurLbl")->setText(QString::fromStdString(l.slideDuration));
+    Label("totalDurationLabel")->setText(QString::fromStdString(l.total));
+    Label("slideNumberLabel")->setText(QString::fromStdString(l.slideNo));
+    Label("slideDurationLabel")->setText(QString::fromStdString(l.slideDuration));
   }
 }
 
-void WaveEditorWindow::UpdateSlideCombo() {
-  slideComboFilling_ = true;
-  slideCombo_->clear();
+void WaveEditorWindow::UpdateSlideList() {
+  slideListFilling_ = true;
+  slideList_->clear();
   const std::int32_t entries = view_.SlideEntryCount();
   if (entries != 0) {
     for (std::int32_t i = 1; i <= entries - 1; ++i)
-      slideCombo_->addItem(QString::number(i) + ". " + QString::fromStdString(view_.State().SlideTable[static_cast<std::size_t>(i - 1)].Title));
-    if (view_.CurrentSlide < 1 || view_.CurrentSlide > entries - 1) view_.CurrentSlide = 1;
-    slideCombo_->setCurrentIndex(view_.CurrentSlide - 1);
+      slideList_->addItem(QString::number(i) + ". " + QString::fromStdString(view_.State().SlideTable[static_cast<std::size_t>(i - 1)].Title));
+    view_.KeepCurrentSlideWithin(entries - 1);
+    slideList_->setCurrentIndex(view_.CurrentSlide - 1);
   }
-  slideComboFilling_ = false;
+  slideListFilling_ = false;
 }
 
 void WaveEditorWindow::ChooseSlide(int index) {
-  if (slideComboFilling_) return;
-  if (slideCombo_->currentIndex() != index) slideCombo_->setCurrentIndex(index);
+  if (slideListFilling_) return;
+  if (slideList_->currentIndex() != index) slideList_->setCurrentIndex(index);
   if (view_.ChooseSlide(index + 1)) {
     Refresh_Wave_View();
   } else {
@@ -843,19 +862,19 @@ void WaveEditorWindow::ChooseSlide(int index) {
 void WaveEditorWindow::PlayCursorPositioning() {
   const PlayMark m = playback_.Mark();
   for (WaveView* w : wave_) w->SetPlayMark(m.x);
-  Label("PlayPosLbl")->setText(QString::fromStdString(m.label));
+  Label("playPositionDisplay")->setText(QString::fromStdString(m.label));
 }
 
-void WaveEditorWindow::SetLoopONOFF() { Action("Loop")->setChecked(playback_.Loop()); }
+void WaveEditorWindow::SetLoopONOFF() { Action("loopButton")->setChecked(playback_.Loop()); }
 
 void WaveEditorWindow::ApplyPlayButtons() {
   const PlayButtons& b = playback_.Buttons();
-  Action("PlayNew")->setEnabled(b.playNew);
-  Action("PlaySlid")->setEnabled(b.playSlid);
-  Action("Record")->setEnabled(b.record);
-  Action("Pause")->setEnabled(b.pause);
-  Action("Pause")->setIcon(DrawnIcon(b.pauseShowsContinue ? "Continue" : "Pause"));
-  Action("Stop")->setEnabled(b.stop);
+  Action("playButton")->setEnabled(b.playNew);
+  Action("playSlideButton")->setEnabled(b.playSlid);
+  Action("recordButton")->setEnabled(b.record);
+  Action("pauseButton")->setEnabled(b.pause);
+  Action("pauseButton")->setIcon(DrawnIcon(b.pauseShowsContinue ? "Continue" : "Pause"));
+  Action("stopButton")->setEnabled(b.stop);
   if (b.pollTimer && !playPosTimer_.isActive()) playPosTimer_.start();
   if (!b.pollTimer) playPosTimer_.stop();
 }
@@ -886,15 +905,15 @@ void WaveEditorWindow::WaveMouseUp(double x) {
 }
 
 void WaveEditorWindow::WaveKeySpace() {
-  if (Action("Pause")->isEnabled())
-    Action("Pause")->trigger();
+  if (Action("pauseButton")->isEnabled())
+    Action("pauseButton")->trigger();
   else
-    Action("PlayNew")->trigger();
+    Action("playButton")->trigger();
 }
 
 void WaveEditorWindow::WaveKeyUp(bool shiftOnly, int digit) {
   const int index = WaveViewModel::ZoomMenuIndexForKey(shiftOnly, digit);
-  if (index) Action(QString("ViewZoom_Mnu%1").arg(index))->trigger();
+  if (index) Action(QString("zoomAction%1").arg(index))->trigger();
 }
 
 void WaveEditorWindow::ZoomCommand(int mode) {
@@ -917,10 +936,10 @@ void WaveEditorWindow::StripMouseDown(double x, double y, Qt::MouseButton button
       break;
     }
     case StripAction::MarkerMenu:
-      markerPop_->popup(global);
+      markerMenu_->popup(global);
       break;
     case StripAction::AddMenu:
-      markerPop2_->popup(global);
+      addMarkerMenu_->popup(global);
       break;
     case StripAction::None:
       break;
@@ -956,37 +975,37 @@ void WaveEditorWindow::StripMouseUp(double x) {
 
 void WaveEditorWindow::BindCoreCommands() {
   EditorSession& s = *session_;
-  core_["Undo"] = [this, &s] {
-    view_.ViewWholeWave = false;
+  core_["undo"] = [this, &s] {
+    view_.SetViewWholeWave(false);
     Undo(s);
     return true;
   };
   // Releasing undo steps changes no sample; the Undo item follows by itself.
-  core_["ClearUndo"] = [this, &s] {
+  core_["clearUndo"] = [this, &s] {
     ClearUndoData(s, [this, &s](const std::vector<std::pair<std::string, std::int32_t>>& steps) {
       return AskUndoClear(this, s, steps);
     });
     return false;
   };
-  core_["Cut"] = [&s] { return Cut(s); };
-  core_["Copy"] = [&s] {
+  core_["cut"] = [&s] { return Cut(s); };
+  core_["copy"] = [&s] {
     Copy(s);
     return false;
   };
-  core_["Paste"] = [&s] { return Paste(s); };
-  core_["Delete"] = [&s] { return Delete(s); };
-  core_["InsertSilence_Mnu"] = [&s] { return InsertSilence(s); };
-  core_["Open"] = [this, &s] {
+  core_["paste"] = [&s] { return Paste(s); };
+  core_["delete"] = [&s] { return Delete(s); };
+  core_["insertSilence"] = [&s] { return InsertSilence(s); };
+  core_["open"] = [this, &s] {
     s.StopPlayback();
     const std::optional<std::string> file = AskAudioFileToInsert(s);
     return file && InsertFile(*file);
   };
-  core_["VolumeMaximize_Mnu"] = [&s] { return Maximize(s); };
-  core_["VolumeChange_Mnu"] = [this, &s] {
+  core_["maximize"] = [&s] { return Maximize(s); };
+  core_["changeVolume"] = [this, &s] {
     const std::optional<std::int32_t> percent = AskChangeVolume(this, s.Settings());
     return percent && ChangeVolume(s, *percent);
   };
-  core_["VolumeDynamicBal_Mnu"] = [this, &s] {
+  core_["dynamicBalance"] = [this, &s] {
     if (!view_.SelStartPos() || view_.SelStartPos() == view_.SelEndPos()) return false;
     const std::optional<DynamicBalanceParams> params = AskDynamicBalance(this, s.Settings(), s.Prompter());
     return params && DynamicBalance(s, *params);
@@ -1003,7 +1022,7 @@ bool WaveEditorWindow::InsertFile(const std::string& FileName) {
   if (playdll::PlayDllClass* dll = playback_.Client())
     dll->AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
   const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
-  if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) session_->State().ViewLength += r.length;
+  if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) view_.GrowView(r.length);
   return true;
 }
 

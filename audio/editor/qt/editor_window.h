@@ -1,4 +1,4 @@
-// The narration editor's window "Timeline Audio Editor" (WaveEditor_Frm) on
+// The narration editor's window "Timeline Audio Editor" (editorWindow) on
 // Qt 6 Widgets: menus and toolbars, the slide list, the time ruler, the
 // marker strip, one wave view per channel, the scroll bar and the bar of time
 // labels, with the timers of the cursor blink, the marker blink, the click
@@ -66,7 +66,7 @@ class ForwardingProgress final : public audio::ProgressShower {
 // marker lines), drawn from the summaries: the full redraw.
 QImage RenderWaveImage(WaveViewModel& view, WaveSummary& summary, int channel, QSize size);
 
-// One wave view (Wave_Pic): the clean image with the cursor mark, the play
+// One wave view (waveView1, waveView2): the clean image with the cursor mark, the play
 // position mark, the mouse line and, while a selection is dragged, the
 // dragged columns inverted.
 class WaveView : public QWidget {
@@ -100,7 +100,7 @@ class WaveView : public QWidget {
   bool cursorDark_ = true;
 };
 
-// The time ruler (ScalePic).
+// The time ruler (ruler).
 class RulerView : public QWidget {
   Q_OBJECT
  public:
@@ -113,7 +113,7 @@ class RulerView : public QWidget {
   WaveEditorWindow* window_;
 };
 
-// The marker strip (MarkerDrawPic).
+// The marker strip (markerStrip).
 class MarkerStripView : public QWidget {
   Q_OBJECT
  public:
@@ -137,7 +137,7 @@ class MarkerStripView : public QWidget {
   int pickedX_ = -1, pickedWidth_ = 0;
 };
 
-// The progress display (ProgDisplayPic) that long operations drive; it
+// The progress display (progressPanel) that long operations drive; it
 // repaints itself at once, even while the operation keeps the thread busy.
 class ProgressPanel : public QWidget, public audio::ProgressShower {
   Q_OBJECT
@@ -188,20 +188,20 @@ class WaveEditorWindow : public QMainWindow {
   void RefreshDrawScale();
   void RefreshDrawMarkers();
   void RefreshScrollScale();
-  void UpdateSlideCombo();
+  void UpdateSlideList();
   void PlayCursorPositioning();
   void SetLoopONOFF();
   // The buttons and timers after a play command.
   void ApplyPlayButtons();
 
   // ---- Controls (tests and the test hook find them here) ---------------------------
-  WaveView* WavePic(int i) const { return wave_[static_cast<std::size_t>(i - 1)]; }
-  RulerView* ScalePic() const { return ruler_; }
-  MarkerStripView* MarkerDrawPic() const { return strip_view_; }
-  QComboBox* SlideCombo() const { return slideCombo_; }
-  QScrollBar* HScroll() const { return scroll_; }
-  // A control by its name: an action ("FileSave_Mnu", "PlayNew"), a label
-  // ("DispTotDurLbl", "SelectLbl1"), ...
+  WaveView* Wave(int i) const { return wave_[static_cast<std::size_t>(i - 1)]; }
+  RulerView* Ruler() const { return ruler_; }
+  MarkerStripView* StripView() const { return strip_view_; }
+  QComboBox* SlideList() const { return slideList_; }
+  QScrollBar* ScrollBar() const { return scroll_; }
+  // A control by its name: an action ("saveAction", "playButton"), a label
+  // ("totalDurationLabel", "selectFromLabel"), ...
   QAction* Action(const QString& name) const;
   QLabel* Label(const QString& name) const;
   QTimer& PlayPosTimer() { return playPosTimer_; }
@@ -226,8 +226,8 @@ class WaveEditorWindow : public QMainWindow {
   bool InsertFile(const std::string& FileName);
 
   // Set by the recorder's caller while it records.
-  QMenu* MarkerPopMnu() const { return markerPop_; }
-  QMenu* MarkerPop2Mnu() const { return markerPop2_; }
+  QMenu* MarkerMenu() const { return markerMenu_; }
+  QMenu* AddMarkerMenu() const { return addMarkerMenu_; }
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -257,15 +257,15 @@ class WaveEditorWindow : public QMainWindow {
   std::array<WaveView*, 2> wave_{};
   RulerView* ruler_ = nullptr;
   MarkerStripView* strip_view_ = nullptr;
-  QComboBox* slideCombo_ = nullptr;
+  QComboBox* slideList_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   ProgressPanel* progress_ = nullptr;
-  QMenu* markerPop_ = nullptr;
-  QMenu* markerPop2_ = nullptr;
+  QMenu* markerMenu_ = nullptr;
+  QMenu* addMarkerMenu_ = nullptr;
   QTimer blinkCursorTimer_, blinkMarkerTimer_, mouseMoveWaitTimer_, playPosTimer_;
   bool cursorBlink_ = false, markerBlink_ = false;
   bool scrollBeingSet_ = false;
-  bool slideComboFilling_ = false;
+  bool slideListFilling_ = false;
   bool refreshing_ = false;
   bool closingDone_ = false;
 };

@@ -79,13 +79,12 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
   auto rate = [&v] { return static_cast<double>(v.Document().WavFmtFreq()); };
   // Shows positions a .. b (and a little around them) before the mouse acts.
   auto look = [&win, &v](std::int64_t a, std::int64_t b, std::int64_t margin) {
-    v.ViewWholeWave = false;
-    v.State().ViewStartPos = static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min(a, b) - margin));
-    v.State().ViewLength = static_cast<std::int32_t>(std::llabs(b - a) + 2 * margin);
+    v.ShowRange(static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min(a, b) - margin)),
+                static_cast<std::int32_t>(std::llabs(b - a) + 2 * margin));
     win.Refresh_Wave_View();
   };
   auto wholeView = [&win] {
-    QTest::keyClick(win.WavePic(1), Qt::Key_5, Qt::ShiftModifier);
+    QTest::keyClick(win.Wave(1), Qt::Key_5, Qt::ShiftModifier);
   };
 
   const std::string& verb = w[0];
@@ -97,7 +96,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
       const std::int32_t from = v.StartPos(slide);
       const auto to = static_cast<std::int32_t>(from + std::lround(seconds * rate()));
       look(from, to, static_cast<std::int64_t>(rate() / 4));
-      QWidget* strip = win.MarkerDrawPic();
+      QWidget* strip = win.StripView();
       const QPoint a(v.PixelOf(from), 15), b(v.PixelOf(to), 15);
       QTest::mouseMove(strip, a);
       QTest::mousePress(strip, Qt::LeftButton, {}, a);
@@ -113,7 +112,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
   } else if (verb == "select-slide") {
     const auto slide = static_cast<std::int32_t>(number(1));
     step.phases.push_back([=, &win, &v] {
-      QComboBox* combo = win.SlideCombo();
+      QComboBox* combo = win.SlideList();
       if (slide < 1 || slide > combo->count()) Fail("no such slide");
       combo->setFocus();
       for (int guard = 0; guard < 1000 && combo->currentIndex() != slide - 1; ++guard)
@@ -129,13 +128,13 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
       const std::int32_t at = v.StartPos(v.CurrentSlide) + static_cast<std::int32_t>(std::lround(seconds * rate()));
       mark_ = win.Strip().MarkerCount();
       look(at, at, static_cast<std::int64_t>(rate() / 2));
-      QTest::mouseClick(win.MarkerDrawPic(), Qt::RightButton, {}, QPoint(v.PixelOf(at), 5));
+      QTest::mouseClick(win.StripView(), Qt::RightButton, {}, QPoint(v.PixelOf(at), 5));
       return true;
     });
     step.phases.push_back([=, this, &win, &v] {
-      QMenu* menu = win.MarkerPop2Mnu();
+      QMenu* menu = win.AddMarkerMenu();
       if (!menu->isVisible()) return false;
-      QAction* add = win.Action(QString("MarkerPop2AddMnu%1").arg(kind));
+      QAction* add = win.Action(kind == 1 ? "addClickAction" : "addAutoAction");
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(add).center());
       if (win.Strip().MarkerCount() != mark_ + 1) Fail("no marker was added");
       const std::int32_t want = v.StartPos(v.CurrentSlide) + static_cast<std::int32_t>(std::lround(seconds * rate()));
@@ -154,7 +153,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
       if (slide < 1 || slide >= v.SlideEntryCount()) Fail("no such slide");
       const std::int32_t s = v.StartPos(slide);
       look(s, s, 50);
-      QWidget* view = win.WavePic(1);
+      QWidget* view = win.Wave(1);
       QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(v.PixelOf(s), view->height() / 2));
       if (v.CursorPos != s) Fail("the cursor is at " + std::to_string(v.CursorPos));
       wholeView();
@@ -167,38 +166,38 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
     if (option < 0) Fail("record SECONDS [cursor|slide-start|slide-end]");
     step.phases.push_back([this, &win, &v] {
       mark_ = v.N();
-      QTimer::singleShot(0, &win, [&win] { win.Action("InsertRecording_Mnu")->trigger(); });
+      QTimer::singleShot(0, &win, [&win] { win.Action("insertRecordingAction")->trigger(); });
       return true;
     });
     step.phases.push_back([this] {
-      QWidget* d = Modal("Recd_Frm");
+      QWidget* d = Modal("recordDialog");
       if (!d) return false;
-      Click(d->findChild<QAbstractButton*>("Start_Btn"));
+      Click(d->findChild<QAbstractButton*>("startButton"));
       return true;
     });
     step.phases.push_back([this, seconds, &v] {
-      auto* d = qobject_cast<recorder::RecordDialog*>(Modal("Recd_Frm"));
+      auto* d = qobject_cast<recorder::RecordDialog*>(Modal("recordDialog"));
       if (!d) Fail("the recorder closed");
       const double rate = std::max(1, v.Session().State().CurFmtFreq);
       if (d->Model().FramesRecorded() / rate < seconds) return false;
-      Click(d->findChild<QAbstractButton*>("Start_Btn"));
+      Click(d->findChild<QAbstractButton*>("startButton"));
       return true;
     });
     step.phases.push_back([this] {
-      QWidget* d = Modal("Recd_Frm");
+      QWidget* d = Modal("recordDialog");
       if (!d) Fail("the recorder closed");
-      QAbstractButton* done = d->findChild<QAbstractButton*>("Done_Btn");
+      QAbstractButton* done = d->findChild<QAbstractButton*>("doneButton");
       if (!done || !done->isEnabled()) return false;
       Click(done);
       return true;
     });
     step.phases.push_back([this, option] {
-      QWidget* d = Modal("InsertPosFrm");
+      QWidget* d = Modal("insertPositionDialog");
       if (!d) return false;
-      QRadioButton* r = d->findChild<QRadioButton*>(QString("InsertPosOpn%1").arg(option));
+      QRadioButton* r = d->findChild<QRadioButton*>(QString("insertPositionOption%1").arg(option));
       if (!r || !r->isEnabled()) Fail("the insert position is not offered");
       Click(r);
-      Click(d->findChild<QAbstractButton*>("OkBtn"));
+      Click(d->findChild<QAbstractButton*>("okButton"));
       return true;
     });
     step.phases.push_back([this, seconds, &v] {
@@ -212,7 +211,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
     step.phases.push_back([done, &win] {
       *done = false;
       QTimer::singleShot(0, &win, [done, &win] {
-        win.Action("FileSave_Mnu")->trigger();
+        win.Action("saveAction")->trigger();
         *done = true;
       });
       return true;
@@ -230,7 +229,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
   } else if (verb == "expect-slides") {
     const auto n = static_cast<int>(number(1));
     step.phases.push_back([n, &win] {
-      if (win.SlideCombo()->count() != n) Fail(std::to_string(win.SlideCombo()->count()) + " slides");
+      if (win.SlideList()->count() != n) Fail(std::to_string(win.SlideList()->count()) + " slides");
       return true;
     });
   } else {

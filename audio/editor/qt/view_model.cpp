@@ -62,6 +62,18 @@ WaveViewModel::WaveViewModel(EditorSession& session)
 
 std::int32_t WaveViewModel::N() const { return doc_->WavWaveINos(); }
 
+void WaveViewModel::ShowRange(std::int32_t start, std::int32_t length) {
+  ViewWholeWave = false;
+  state_->ViewStartPos = start;
+  state_->ViewLength = length;
+}
+
+void WaveViewModel::GrowView(std::int32_t length) { state_->ViewLength += length; }
+
+void WaveViewModel::KeepCurrentSlideWithin(std::int32_t slides) {
+  if (CurrentSlide < 1 || CurrentSlide > slides) CurrentSlide = 1;
+}
+
 std::int32_t WaveViewModel::ViewEnd() const {
   return std::min<std::int64_t>(static_cast<std::int64_t>(ViewStartPos()) + ViewLength(), N());
 }

@@ -78,6 +78,7 @@ class WaveViewModel {
   audio::EditorState& State() const { return *state_; }
 
   // ---- View state ------------------------------------------------------------
+  // Set through the setters below; read freely.
   bool ViewWholeWave = true;
   double PixelPerSample = 1.0;
   std::int32_t ViewPixelWidth = 0;
@@ -94,6 +95,15 @@ class WaveViewModel {
   std::int32_t SelEndPos() const { return state_->SelEndPos; }
   // The last position shown: ViewStartPos + ViewLength, at most N.
   std::int32_t ViewEnd() const;
+
+  // The whole wave shown (true) or the view range kept as it is (false).
+  void SetViewWholeWave(bool whole) { ViewWholeWave = whole; }
+  // Shows length samples from start (the next redraw normalises them).
+  void ShowRange(std::int32_t start, std::int32_t length);
+  // Samples inserted inside the shown range: the range grows by their length.
+  void GrowView(std::int32_t length);
+  // The current slide falls back to the first when it is not one of 1 .. slides.
+  void KeepCurrentSlideWithin(std::int32_t slides);
 
   // The range and scales of a redraw (Refresh_Wave_View): the range
   // normalised, the scales from the first wave view's inner size.

@@ -33,7 +33,7 @@ struct Window {
     w.resize(820, 520);
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.UpdateSlideCombo();
+    w.UpdateSlideList();
     w.Refresh_Wave_View();
   }
   QString Text(const char* label) { return w.Label(label)->text(); }
@@ -41,7 +41,7 @@ struct Window {
     return QPoint(w.View().PixelOf(position), y);
   }
   // Pixel colour of a wave view's clean image.
-  QColor Pixel(int view, int x, int y) { return QColor(w.WavePic(view)->Image().pixel(x, y)); }
+  QColor Pixel(int view, int x, int y) { return QColor(w.Wave(view)->Image().pixel(x, y)); }
 };
 
 int CountColumnsWith(const QImage& img, QColor colour) {
@@ -59,16 +59,16 @@ TEST(EditorWindow, ShowsAStereoDocumentWholeWithItsSlides) {
   Window t;
   plx::qttest::SaveScreenshot(t.w, "audio_editor_whole");
   EXPECT_EQ(t.w.windowTitle(), "Timeline Audio Editor");
-  EXPECT_TRUE(t.w.WavePic(2)->isVisible());
-  EXPECT_EQ(t.w.SlideCombo()->count(), 3);
-  EXPECT_EQ(t.w.SlideCombo()->itemText(1), "2. Title2");
-  EXPECT_EQ(t.Text("DispTotDurLbl"), "06.50");
-  EXPECT_EQ(t.Text("DispSlideNoLbl"), "1/3");
-  EXPECT_EQ(t.Text("DispSlideDurLbl"), "02");
-  EXPECT_FALSE(t.w.HScroll()->isEnabled());
+  EXPECT_TRUE(t.w.Wave(2)->isVisible());
+  EXPECT_EQ(t.w.SlideList()->count(), 3);
+  EXPECT_EQ(t.w.SlideList()->itemText(1), "2. Title2");
+  EXPECT_EQ(t.Text("totalDurationLabel"), "06.50");
+  EXPECT_EQ(t.Text("slideNumberLabel"), "1/3");
+  EXPECT_EQ(t.Text("slideDurationLabel"), "02");
+  EXPECT_FALSE(t.w.ScrollBar()->isEnabled());
   // The waveform fills the views: samples drawn in most columns, slide 3's
   // louder tone reaching further from the middle than slide 1's.
-  const QImage& left = t.w.WavePic(1)->Image();
+  const QImage& left = t.w.Wave(1)->Image();
   EXPECT_GT(CountColumnsWith(left, QColor(0, 0, 100)), left.width() * 8 / 10);
   auto reach = [&](std::int32_t p) {
     const int x = t.w.View().PixelOf(p);
@@ -87,15 +87,15 @@ TEST(EditorWindow, ShowsAStereoDocumentWholeWithItsSlides) {
 
 TEST(EditorWindow, AClickPlacesTheCursorAndADragSelects) {
   Window t;
-  QWidget* view = t.w.WavePic(1);
+  QWidget* view = t.w.Wave(1);
   const std::int32_t p = t.d.SlideStart(2) + 8000;
   QTest::mouseClick(view, Qt::LeftButton, {}, t.At(p));
   EXPECT_EQ(t.w.View().SelStartPos(), t.w.View().SelEndPos());
   EXPECT_EQ(t.w.View().CursorPos, t.w.View().SelStartPos());
   EXPECT_EQ(t.w.View().CurrentSlide, 2) << "the click followed the slide";
-  EXPECT_EQ(t.w.SlideCombo()->currentIndex(), 1);
-  EXPECT_EQ(t.Text("SelectLbl1"), t.Text("SelectLbl2"));
-  EXPECT_EQ(t.w.WavePic(1)->CursorMarkX(), t.w.View().PixelOf(t.w.View().CursorPos));
+  EXPECT_EQ(t.w.SlideList()->currentIndex(), 1);
+  EXPECT_EQ(t.Text("selectFromLabel"), t.Text("selectToLabel"));
+  EXPECT_EQ(t.w.Wave(1)->CursorMarkX(), t.w.View().PixelOf(t.w.View().CursorPos));
   plx::qttest::SaveScreenshot(t.w, "audio_editor_cursor");
 
   // Drag from 1 s into slide 1 to 2 s into slide 2, after the click settled.
@@ -104,32 +104,32 @@ TEST(EditorWindow, AClickPlacesTheCursorAndADragSelects) {
   QTRY_VERIFY_WITH_TIMEOUT(!t.w.View().ClickSettling(), 5000);
   QTest::mouseMove(view, t.At((a + b) / 2));
   QTest::mouseMove(view, t.At(b));
-  EXPECT_EQ(t.Text("SelectLbl1"), "01");
+  EXPECT_EQ(t.Text("selectFromLabel"), "01");
   plx::qttest::SaveScreenshot(t.w, "audio_editor_dragging");
   QTest::mouseRelease(view, Qt::LeftButton, {}, t.At(b));
   EXPECT_NEAR(t.w.View().SelStartPos(), a, 1 / t.w.View().PixelPerSample);
   EXPECT_NEAR(t.w.View().SelEndPos(), b, 1 / t.w.View().PixelPerSample);
-  EXPECT_EQ(t.Text("SelectLbl1"), "01");
-  EXPECT_EQ(t.Text("SelectLbl2"), "04");
-  EXPECT_EQ(t.Text("SelectLbl0"), "03");
+  EXPECT_EQ(t.Text("selectFromLabel"), "01");
+  EXPECT_EQ(t.Text("selectToLabel"), "04");
+  EXPECT_EQ(t.Text("selectTotalLabel"), "03");
   // The band is drawn in the selection colour, and selected samples brighter.
   const int mid = t.w.View().PixelOf((a + b) / 2);
   EXPECT_EQ(t.Pixel(1, mid, 2), QColor(64, 64, 0));
-  EXPECT_GT(CountColumnsWith(t.w.WavePic(1)->Image(), QColor(0, 0, 255)), 100);
+  EXPECT_GT(CountColumnsWith(t.w.Wave(1)->Image(), QColor(0, 0, 255)), 100);
   plx::qttest::SaveScreenshot(t.w, "audio_editor_selection");
 }
 
 TEST(EditorWindow, ZoomKeysScrollBarAndSlideList) {
   Window t;
-  QWidget* view = t.w.WavePic(1);
+  QWidget* view = t.w.Wave(1);
   view->setFocus();
   const std::int32_t n = t.w.View().N();
   QTest::keyClick(view, Qt::Key_1, Qt::ShiftModifier);
   EXPECT_EQ(t.w.View().ViewLength(), static_cast<std::int32_t>(std::lround(n * 0.6)));
-  EXPECT_TRUE(t.w.HScroll()->isEnabled());
+  EXPECT_TRUE(t.w.ScrollBar()->isEnabled());
   plx::qttest::SaveScreenshot(t.w, "audio_editor_zoomed");
   // The scroll bar's end puts the view's end at the document's end.
-  t.w.HScroll()->setValue(t.w.HScroll()->maximum());
+  t.w.ScrollBar()->setValue(t.w.ScrollBar()->maximum());
   EXPECT_EQ(t.w.View().ViewEnd(), n);
   plx::qttest::SaveScreenshot(t.w, "audio_editor_scrolled");
   // Shift+3 without a selection says so.
@@ -148,7 +148,7 @@ TEST(EditorWindow, ZoomKeysScrollBarAndSlideList) {
   t.w.Refresh_Wave_View();
   t.w.ChooseSlide(2);
   EXPECT_EQ(t.w.View().ViewStartPos(), t.d.SlideStart(3));
-  EXPECT_EQ(t.Text("DispSlideNoLbl"), "3/3");
+  EXPECT_EQ(t.Text("slideNumberLabel"), "3/3");
   plx::qttest::SaveScreenshot(t.w, "audio_editor_slide3");
 }
 
@@ -156,7 +156,7 @@ TEST(EditorWindow, ABoundaryIsDraggedOnTheStripAndAMarkerAddedFromItsMenu) {
   Window t;
   t.d.AddMarker(1, 2, 1.0);
   t.w.Refresh_Wave_View();
-  QWidget* strip = t.w.MarkerDrawPic();
+  QWidget* strip = t.w.StripView();
   const std::int32_t start2 = t.d.SlideStart(2);
   const std::int32_t to = start2 + 4000;  // half a second later
   QTest::mouseMove(strip, t.At(start2, 15));
@@ -165,29 +165,29 @@ TEST(EditorWindow, ABoundaryIsDraggedOnTheStripAndAMarkerAddedFromItsMenu) {
   plx::qttest::SaveScreenshot(t.w, "audio_editor_boundary_drag");
   QTest::mouseRelease(strip, Qt::LeftButton, {}, t.At(to, 15));
   EXPECT_NEAR(t.d.SlideStart(2), to, 1 / t.w.View().PixelPerSample);
-  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Slide Drag]");
-  EXPECT_TRUE(t.w.Action("Undo_Mnu")->isEnabled());
-  EXPECT_EQ(t.Text("DispSlideDurLbl").left(2), "02");
+  EXPECT_EQ(t.w.Action("undoAction")->text(), "Undo [Slide Drag]");
+  EXPECT_TRUE(t.w.Action("undoAction")->isEnabled());
+  EXPECT_EQ(t.Text("slideDurationLabel").left(2), "02");
   // A right click in slide 3 and "Add Click".
   const std::int32_t at = t.d.SlideStart(3) + 2000;
   QTest::mouseClick(strip, Qt::RightButton, {}, t.At(at, 15));
-  QTRY_VERIFY_WITH_TIMEOUT(t.w.MarkerPop2Mnu()->isVisible(), 5000);
-  t.w.Action("MarkerPop2AddMnu1")->trigger();
-  t.w.MarkerPop2Mnu()->hide();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w.AddMarkerMenu()->isVisible(), 5000);
+  t.w.Action("addClickAction")->trigger();
+  t.w.AddMarkerMenu()->hide();
   ASSERT_EQ(t.w.Strip().MarkerCount(), 2);
   EXPECT_EQ(t.w.Strip().Marker(2).SlideNo, 3);
   EXPECT_EQ(t.w.Strip().Marker(2).Kind, 1);
   plx::qttest::SaveScreenshot(t.w, "audio_editor_click_marker");
   // Next Marker selects it; the bar shows its kind and time in its slide.
-  t.w.Action("EditNextMarker_Mnu1")->trigger();
-  EXPECT_EQ(t.Text("DispMarkTypLbl"), "Click");
-  EXPECT_EQ(t.Text("DispMarkPosLbl"), "00.25");
+  t.w.Action("nextMarkerAction")->trigger();
+  EXPECT_EQ(t.Text("markerKindLabel"), "Click");
+  EXPECT_EQ(t.Text("markerTimeLabel"), "00.25");
   EXPECT_TRUE(t.w.BlinkMarkerTimer().isActive());
 }
 
 TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
   Window t(DocShape{1, 8000, {1.0}});
-  EXPECT_FALSE(t.w.WavePic(2)->isVisible());
+  EXPECT_FALSE(t.w.Wave(2)->isVisible());
   t.w.resize(200, 100);
   QApplication::processEvents();
   EXPECT_GE(t.w.width(), 400);
@@ -206,12 +206,12 @@ TEST(EditorWindow, AFileIsInsertedWhereTheAuthorChoseAndTheViewGrowsByIt) {
   testing::WriteWave(file, 1, 8000, testing::Tone(1, 8000, 1.0, 1000, 9000));
   const std::int32_t before = t.w.View().N(), start2 = t.d.SlideStart(2), start3 = t.d.SlideStart(3);
   plx::qttest::AnswerNextModal([](QWidget* dialog) {
-    EXPECT_EQ(dialog->objectName(), "InsertPosFrm");
+    EXPECT_EQ(dialog->objectName(), "insertPositionDialog");
     EXPECT_EQ(dialog->windowTitle(), " Choose Insert Position");
-    EXPECT_FALSE(dialog->findChild<QWidget*>("InsertPosOpn0")->isEnabled()) << "no cursor yet";
+    EXPECT_FALSE(dialog->findChild<QWidget*>("insertPositionOption0")->isEnabled()) << "no cursor yet";
     plx::qttest::SaveScreenshot(*dialog, "audio_editor_insert_position");
-    QTest::mouseClick(dialog->findChild<QWidget*>("InsertPosOpn1"), Qt::LeftButton);
-    QTest::mouseClick(dialog->findChild<QWidget*>("OkBtn"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("insertPositionOption1"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("okButton"), Qt::LeftButton);
   });
   ASSERT_TRUE(t.w.InsertFile(file.string()));
   t.w.Refresh_Wave_View();
@@ -219,7 +219,7 @@ TEST(EditorWindow, AFileIsInsertedWhereTheAuthorChoseAndTheViewGrowsByIt) {
   EXPECT_EQ(t.d.SlideStart(2), start2) << "inserted at slide 2's start, into slide 2";
   EXPECT_EQ(t.d.SlideStart(3), start3 + 8000);
   EXPECT_EQ(t.w.View().ViewLength(), 16000) << "the view shows the inserted second too";
-  EXPECT_EQ(t.Text("DispSlideDurLbl"), "03");
+  EXPECT_EQ(t.Text("slideDurationLabel"), "03");
   plx::qttest::SaveScreenshot(t.w, "audio_editor_inserted");
 }
 
@@ -230,21 +230,21 @@ TEST(EditorWindow, ChangeVolumeScalesTheSelectionAsOneUndoStep) {
   t.w.Refresh_Wave_View();
   const std::vector<std::int16_t> before = t.d.Samples(1);
   plx::qttest::AnswerNextModal([](QWidget* dialog) {
-    EXPECT_EQ(dialog->objectName(), "VolumeChgFrm");
-    auto* slider = dialog->findChild<QSlider*>("VolSlider");
+    EXPECT_EQ(dialog->objectName(), "changeVolumeDialog");
+    auto* slider = dialog->findChild<QSlider*>("volumeSlider");
     EXPECT_EQ(slider->value(), 150) << "the preset";
     slider->setValue(50);
-    EXPECT_EQ(dialog->findChild<QLabel*>("DispVolLbl2")->text(), "(Decrease volume by 50%)");
+    EXPECT_EQ(dialog->findChild<QLabel*>("volumeMeaningLabel")->text(), "(Decrease volume by 50%)");
     plx::qttest::SaveScreenshot(*dialog, "audio_editor_change_volume");
-    QTest::mouseClick(dialog->findChild<QWidget*>("OkBtn"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("okButton"), Qt::LeftButton);
   });
-  t.w.Action("VolumeChange_Mnu")->trigger();
+  t.w.Action("changeVolumeAction")->trigger();
   const std::vector<std::int16_t> after = t.d.Samples(1);
   EXPECT_EQ(after[100], before[100]) << "outside the selection";
   for (std::size_t i : {4100u, 5000u, 7999u - 1})
     EXPECT_NEAR(after[i], before[i] / 2.0, 1.0) << i;
-  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Change Volume]");
-  t.w.Action("Undo_Mnu")->trigger();
+  EXPECT_EQ(t.w.Action("undoAction")->text(), "Undo [Change Volume]");
+  t.w.Action("undoAction")->trigger();
   EXPECT_EQ(t.d.Samples(1), before);
   EXPECT_EQ(t.w.View().CursorPos, 0) << "undo takes the cursor away";
   plx::qttest::SaveScreenshot(t.w, "audio_editor_volume_undone");
@@ -254,24 +254,24 @@ TEST(EditorWindow, ClearUndoDataReleasesTheStepsTheAuthorChose) {
   Window t(DocShape{1, 8000, {2.0}});
   t.d.State().SelStartPos = 1;
   t.d.State().SelEndPos = 1000;
-  t.w.Action("EditCut_Mnu")->trigger();
+  t.w.Action("cutAction")->trigger();
   const std::vector<std::int16_t> afterCut = t.d.Samples(1);
   t.d.State().SelStartPos = 1;
   t.d.State().SelEndPos = 1000;
-  t.w.Action("EditDelete_Mnu")->trigger();
-  ASSERT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Delete]");
+  t.w.Action("deleteAction")->trigger();
+  ASSERT_EQ(t.w.Action("undoAction")->text(), "Undo [Delete]");
   bool shownAgain = false;
   plx::qttest::AnswerNextModal([&](QWidget* dialog) {
-    EXPECT_EQ(dialog->objectName(), "UndoClearFrm");
+    EXPECT_EQ(dialog->objectName(), "clearUndoDialog");
     EXPECT_EQ(dialog->windowTitle(), " Clear Undo Data");
-    auto* list = dialog->findChild<QListWidget*>("AvailList");
+    auto* list = dialog->findChild<QListWidget*>("undoStepList");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "Cut") << "oldest first";
     EXPECT_EQ(list->item(1)->text(), "Delete");
     plx::qttest::SaveScreenshot(*dialog, "audio_editor_clear_undo");
     // Without a selection the dialog asks for one and stays.
-    QTest::mouseClick(dialog->findChild<QWidget*>("ClearBtn2"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("clearUpToSelectedButton"), Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_FALSE(t.d.Prompter().Questions().empty());
     EXPECT_EQ(t.d.Prompter().Questions().back().text,
@@ -281,22 +281,22 @@ TEST(EditorWindow, ClearUndoDataReleasesTheStepsTheAuthorChose) {
     // the one left; Close ends it.
     plx::qttest::AnswerNextModal([&](QWidget* again) {
       shownAgain = true;
-      auto* left = again->findChild<QListWidget*>("AvailList");
+      auto* left = again->findChild<QListWidget*>("undoStepList");
       ASSERT_EQ(left->count(), 1);
       EXPECT_EQ(left->item(0)->text(), "Delete");
-      QTest::mouseClick(again->findChild<QWidget*>("CloseBtn"), Qt::LeftButton);
+      QTest::mouseClick(again->findChild<QWidget*>("closeButton"), Qt::LeftButton);
     });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    QTest::mouseClick(dialog->findChild<QWidget*>("ClearBtn2"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>("clearUpToSelectedButton"), Qt::LeftButton);
   });
-  t.w.Action("EditClearUndo_Mnu")->trigger();
+  t.w.Action("clearUndoAction")->trigger();
   EXPECT_TRUE(shownAgain);
   // The Delete can still be undone; the Cut no longer.
-  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Delete]");
-  t.w.Action("Undo_Mnu")->trigger();
+  EXPECT_EQ(t.w.Action("undoAction")->text(), "Undo [Delete]");
+  t.w.Action("undoAction")->trigger();
   EXPECT_EQ(t.d.Samples(1), afterCut);
-  EXPECT_EQ(t.w.Action("Undo_Mnu")->text(), "Undo [Nothing]");
-  EXPECT_FALSE(t.w.Action("Undo_Mnu")->isEnabled());
+  EXPECT_EQ(t.w.Action("undoAction")->text(), "Undo [Nothing]");
+  EXPECT_FALSE(t.w.Action("undoAction")->isEnabled());
 }
 
 std::string WriteScript(const std::filesystem::path& dir, const std::string& text) {

@@ -57,31 +57,31 @@ void LevelBox::paintEvent(QPaintEvent*) {
 
 RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
     : QDialog(parent), model_(std::move(setup)) {
-  setWindowTitle(" Record Sound");
-  setObjectName("Recd_Frm");
+  setWindowTitle(tr(" Record Sound"));
+  setObjectName("recordDialog");
   QFont font("Tahoma");
   font.setPointSize(9);
   setFont(font);
 
   left_ = new LevelBox(this);
-  left_->setObjectName("RecShowLPic");
+  left_->setObjectName("leftLevel");
   right_ = new LevelBox(this);
-  right_->setObjectName("RecShowRPic");
+  right_->setObjectName("rightLevel");
   right_->SetActive(false);
-  auto label = [this](const char* name, const QString& text) {
+  auto label = [this](const char* name, const QString& text) {  // text: translated by the caller
     auto* l = new QLabel(text, this);
     l->setObjectName(name);
     return l;
   };
-  QLabel* lName = label("Label1_1", "L");
-  QLabel* rName = label("Label1_0", "R");
-  QLabel* fmtName = label("Label1_2", "Recording Format:");
-  QLabel* durName = label("Label2", "Recorded Duration:");
-  fmt_ = label("Fmt_Lbl", "Stereo, 00000 Hz, 0 Bits");
-  fmt_sup_ = label("FmtSup_Lbl", "Support for this format?");
-  dur_ = label("Dur_Lbl", "0.0");
-  stat_ = label("Rec_Stat_Lbl", "Ready To Record");
-  lost_ = label("Lost_Lbl", "");
+  QLabel* lName = label("leftCaption", tr("L"));
+  QLabel* rName = label("rightCaption", tr("R"));
+  QLabel* fmtName = label("formatCaption", tr("Recording Format:"));
+  QLabel* durName = label("durationCaption", tr("Recorded Duration:"));
+  fmt_ = label("formatLabel", tr("Stereo, 00000 Hz, 0 Bits"));
+  fmt_sup_ = label("formatSupportLabel", tr("Support for this format?"));
+  dur_ = label("durationLabel", "0.0");
+  stat_ = label("statusLabel", tr("Ready To Record"));
+  lost_ = label("lostLabel", "");
   lost_->setWordWrap(true);
   lost_->setStyleSheet("color: rgb(192, 0, 0);");
   QFont big = stat_->font();
@@ -94,10 +94,10 @@ RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
     b->setAutoDefault(false);
     return b;
   };
-  source_ = button("RecSrcBtn", "Recording Source && Volume");
-  start_ = button("Start_Btn", "Start");
-  cancel_ = button("Cancel_Btn", "Cancel");
-  done_ = button("Done_Btn", "Done");
+  source_ = button("sourceButton", tr("Recording Source && Volume"));
+  start_ = button("startButton", tr("Start"));
+  cancel_ = button("cancelButton", tr("Cancel"));
+  done_ = button("doneButton", tr("Done"));
 
   auto* meters = new QGridLayout;
   meters->addWidget(left_, 0, 0, Qt::AlignHCenter);
@@ -197,10 +197,10 @@ void RecordDialog::Refresh() {
   fmt_sup_->setVisible(v.FmtSupVisible);
   fmt_sup_->setStyleSheet(v.FmtSupWarning ? "color: rgb(255, 0, 0);" : "");
   dur_->setText(Text(v.Dur_Lbl));
-  stat_->setText(Text(v.Rec_Stat_Lbl));
+  stat_->setText(tr(v.Rec_Stat_Lbl.c_str()));  // one of a few fixed texts
   lost_->setText(Text(v.Lost_Lbl));
   lost_->setVisible(!v.Lost_Lbl.empty());
-  start_->setText(Text(v.Start_Btn));
+  start_->setText(tr(v.Start_Btn.c_str()));
   start_->setEnabled(v.StartEnabled);
   done_->setEnabled(v.DoneEnabled);
   cancel_->setEnabled(v.CancelEnabled);

@@ -75,36 +75,36 @@ TEST_F(RecordDialogTest, RecordsTheSourceThroughAStalledWindowIntoTheFileTheEdit
   ASSERT_TRUE(d.FormInitilize());
   d.show();
   EXPECT_EQ(d.windowTitle(), " Record Sound");
-  EXPECT_EQ(Text(d, "Fmt_Lbl"), "(Stereo,44100 Hz, 16 Bits)");
-  EXPECT_EQ(Text(d, "Rec_Stat_Lbl"), "Ready To Record");
-  EXPECT_EQ(Text(d, "Label1_2"), "Recording Format:");
-  EXPECT_EQ(Text(d, "Label2"), "Recorded Duration:");
-  EXPECT_EQ(Text(d, "RecSrcBtn"), "Recording Source && Volume");
-  EXPECT_EQ(Text(d, "Start_Btn"), "Start");
-  EXPECT_FALSE(Find<QPushButton>(d, "Done_Btn")->isEnabled());
-  EXPECT_TRUE(Find<LevelBox>(d, "RecShowRPic")->Active()) << "two channels: the right box is white";
+  EXPECT_EQ(Text(d, "formatLabel"), "(Stereo,44100 Hz, 16 Bits)");
+  EXPECT_EQ(Text(d, "statusLabel"), "Ready To Record");
+  EXPECT_EQ(Text(d, "formatCaption"), "Recording Format:");
+  EXPECT_EQ(Text(d, "durationCaption"), "Recorded Duration:");
+  EXPECT_EQ(Text(d, "sourceButton"), "Recording Source && Volume");
+  EXPECT_EQ(Text(d, "startButton"), "Start");
+  EXPECT_FALSE(Find<QPushButton>(d, "doneButton")->isEnabled());
+  EXPECT_TRUE(Find<LevelBox>(d, "rightLevel")->Active()) << "two channels: the right box is white";
   plx::qttest::SaveScreenshot(d, "recorder_ready");
 
-  Click(d, "Start_Btn");
-  EXPECT_EQ(Text(d, "Start_Btn"), "Stop");
-  EXPECT_EQ(Text(d, "Rec_Stat_Lbl"), "Recording");
-  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
-  QTRY_VERIFY_WITH_TIMEOUT(Find<LevelBox>(d, "RecShowLPic")->Level() > 15000, kDeadlineMs);
+  Click(d, "startButton");
+  EXPECT_EQ(Text(d, "startButton"), "Stop");
+  EXPECT_EQ(Text(d, "statusLabel"), "Recording");
+  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "durationLabel") != "0.0", kDeadlineMs);
+  QTRY_VERIFY_WITH_TIMEOUT(Find<LevelBox>(d, "leftLevel")->Level() > 15000, kDeadlineMs);
   plx::qttest::SaveScreenshot(d, "recorder_recording");
 
   // The window's thread stalls for 2.3 s of sound.
   const std::int64_t stalledAt = d.Model().Capture()->CapturedFrames();
   ASSERT_TRUE(d.Model().Capture()->WaitUntilCaptured(stalledAt + 44100 * 23 / 10, 20s));
   QTRY_VERIFY_WITH_TIMEOUT(d.Model().FramesRecorded() >= stalledAt + 44100 * 23 / 10, kDeadlineMs);
-  EXPECT_EQ(Text(d, "Dur_Lbl").toStdString(), SecondsText(d.Model().FramesRecorded(), 44100));
+  EXPECT_EQ(Text(d, "durationLabel").toStdString(), SecondsText(d.Model().FramesRecorded(), 44100));
 
-  Click(d, "Start_Btn");
-  EXPECT_EQ(Text(d, "Rec_Stat_Lbl"), "Recording Done");
-  EXPECT_EQ(Text(d, "Start_Btn"), "Start/Stop");
-  EXPECT_FALSE(Find<QPushButton>(d, "Start_Btn")->isEnabled());
-  EXPECT_FALSE(Find<QLabel>(d, "Lost_Lbl")->isVisible()) << "nothing was lost";
+  Click(d, "startButton");
+  EXPECT_EQ(Text(d, "statusLabel"), "Recording Done");
+  EXPECT_EQ(Text(d, "startButton"), "Start/Stop");
+  EXPECT_FALSE(Find<QPushButton>(d, "startButton")->isEnabled());
+  EXPECT_FALSE(Find<QLabel>(d, "lostLabel")->isVisible()) << "nothing was lost";
   plx::qttest::SaveScreenshot(d, "recorder_done");
-  Click(d, "Done_Btn");
+  Click(d, "doneButton");
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Accepted);
   ASSERT_TRUE(d.OkClicked());
@@ -126,20 +126,20 @@ TEST_F(RecordDialogTest, ALongerStallIsSilenceAndTheDialogSaysHowMuchWasLost) {
   RecordDialog d(std::move(setup));
   ASSERT_TRUE(d.FormInitilize());
   d.show();
-  EXPECT_FALSE(Find<LevelBox>(d, "RecShowRPic")->Active()) << "one channel: the right box is grey";
-  Click(d, "Start_Btn");
-  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
+  EXPECT_FALSE(Find<LevelBox>(d, "rightLevel")->Active()) << "one channel: the right box is grey";
+  Click(d, "startButton");
+  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "durationLabel") != "0.0", kDeadlineMs);
   const std::int64_t stalledAt = d.Model().Capture()->CapturedFrames();
   ASSERT_TRUE(d.Model().Capture()->WaitUntilCaptured(stalledAt + 22050 * 3 / 2, 20s));
-  QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>(d, "Lost_Lbl")->isVisible(), kDeadlineMs);
+  QTRY_VERIFY_WITH_TIMEOUT(Find<QLabel>(d, "lostLabel")->isVisible(), kDeadlineMs);
   const std::int64_t lost = d.Model().LostFrames();
   EXPECT_GE(lost, 22050 * 9 / 10);
   EXPECT_EQ(
-      Text(d, "Lost_Lbl").toStdString(),
+      Text(d, "lostLabel").toStdString(),
       "Lost while the editor was busy: " + SecondsText(lost, 22050) + " s (silence in its place)");
-  Click(d, "Start_Btn");
+  Click(d, "startButton");
   plx::qttest::SaveScreenshot(d, "recorder_lost");
-  Click(d, "Done_Btn");
+  Click(d, "doneButton");
   ASSERT_TRUE(d.OkClicked());
   const Recorded r = ReadRecorded(d.RecordFileName());
   const std::vector<std::int16_t> want = tone.Samples();
@@ -156,11 +156,11 @@ TEST_F(RecordDialogTest, TheEditorShowsItModallyAndReadsTheResult) {
   const Tone tone{{1, 11025, 8}, 2.0};
   RecordDialog d(Setup(tone.format, tone));
   plx::qttest::AnswerNextModal([](QWidget* w) {
-    QPushButton* start = w->findChild<QPushButton*>("Start_Btn");
+    QPushButton* start = w->findChild<QPushButton*>("startButton");
     QTest::mouseClick(start, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QLabel*>("Dur_Lbl")->text() != "0.0", kDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QLabel*>("durationLabel")->text() != "0.0", kDeadlineMs);
     QTest::mouseClick(start, Qt::LeftButton);
-    QTest::mouseClick(w->findChild<QPushButton*>("Done_Btn"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
   });
   ASSERT_TRUE(d.FormInitilize());
   d.exec();
@@ -178,12 +178,12 @@ TEST_F(RecordDialogTest, CancelAndTheCloseBoxLeaveNoFile) {
     RecordDialog d(Setup(tone.format, tone));
     ASSERT_TRUE(d.FormInitilize());
     d.show();
-    Click(d, "Start_Btn");
-    QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
-    Click(d, "Start_Btn");
+    Click(d, "startButton");
+    QTRY_VERIFY_WITH_TIMEOUT(Text(d, "durationLabel") != "0.0", kDeadlineMs);
+    Click(d, "startButton");
     const std::string file = d.RecordFileName();
     EXPECT_TRUE(fs::exists(file));
-    Click(d, "Cancel_Btn");
+    Click(d, "cancelButton");
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.OkClicked());
     EXPECT_FALSE(fs::exists(file));
@@ -192,8 +192,8 @@ TEST_F(RecordDialogTest, CancelAndTheCloseBoxLeaveNoFile) {
     RecordDialog d(Setup(tone.format, tone));
     ASSERT_TRUE(d.FormInitilize());
     d.show();
-    Click(d, "Start_Btn");
-    QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
+    Click(d, "startButton");
+    QTRY_VERIFY_WITH_TIMEOUT(Text(d, "durationLabel") != "0.0", kDeadlineMs);
     const std::string file = d.RecordFileName();
     d.close();  // the close box while recording
     EXPECT_FALSE(d.isVisible());
@@ -227,16 +227,16 @@ TEST_F(RecordDialogTest, AFormatTheDeviceDoesNotTakeIsShownInRedAndStillRecords)
   RecordDialog d(std::move(setup));
   ASSERT_TRUE(d.FormInitilize());
   d.show();
-  QLabel* support = Find<QLabel>(d, "FmtSup_Lbl");
+  QLabel* support = Find<QLabel>(d, "formatSupportLabel");
   EXPECT_TRUE(support->isVisible());
   EXPECT_EQ(support->text(), "Format not supported");
   EXPECT_EQ(support->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-  EXPECT_EQ(Text(d, "Fmt_Lbl"), "(Mono,16000 Hz, 16 Bits)");
+  EXPECT_EQ(Text(d, "formatLabel"), "(Mono,16000 Hz, 16 Bits)");
   plx::qttest::SaveScreenshot(d, "recorder_format_not_supported");
-  Click(d, "Start_Btn");
-  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "Dur_Lbl") != "0.0", kDeadlineMs);
-  Click(d, "Start_Btn");
-  Click(d, "Done_Btn");
+  Click(d, "startButton");
+  QTRY_VERIFY_WITH_TIMEOUT(Text(d, "durationLabel") != "0.0", kDeadlineMs);
+  Click(d, "startButton");
+  Click(d, "doneButton");
   EXPECT_TRUE(d.OkClicked());
 }
 
@@ -247,7 +247,7 @@ TEST_F(RecordDialogTest, TheSourceButtonStartsTheVolumeControlOrSaysItIsMissing)
   RecordDialog d(std::move(setup));
   ASSERT_TRUE(d.FormInitilize());
   d.show();
-  Click(d, "RecSrcBtn");
+  Click(d, "sourceButton");
   EXPECT_TRUE(runner_.Calls().empty());
   ASSERT_EQ(prompter_.Questions().size(), 1u);
   EXPECT_TRUE(prompter_.Questions()[0].text.starts_with("The file pavucontrol is not found in "));
