@@ -170,8 +170,11 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
         if (closing) return true;
         if (session.WaveChanged() && !terminated) {
           plx::MessageBoxRequest r;
-          r.text = "The current waveform has changed.\r\nDo you wish to to save it?";
-          r.caption = std::string(audio::kEditorTitle);
+          r.text = QCoreApplication::translate("WaveEditorWindow",
+                                               "The current waveform has changed.\r\nDo you wish to to save it?")
+                       .toStdString();
+          r.caption = QCoreApplication::translate("WaveEditorWindow", std::string(audio::kEditorTitle).c_str())
+                          .toStdString();
           r.buttons = plx::MessageButtons::YesNoCancel;
           r.icon = plx::MessageIcon::Question;
           const plx::MessageResult answer = prompter.MessageBox(r).button;

@@ -83,7 +83,7 @@ bool RecorderModel::FormInitilize() {
   record_file_name_.clear();
   ok_clicked_ = false;
   view_.DoneEnabled = false;
-  view_.Fmt_Lbl = FormatText(format_);
+  view_.FormatLine = FormatText(format_);
   auto refuse = [this](const std::string& text) {
     Message(std::string(kOpenFailed) + "\n" + text);
     view_.Hidden = true;
@@ -100,10 +100,10 @@ bool RecorderModel::FormInitilize() {
   }
   device_open_ = true;
   if (const std::optional<bool> takes = setup_.source->TakesFormat(format_)) {
-    view_.FmtSupVisible = !*takes;
+    view_.SupportVisible = !*takes;
     if (!*takes) {
-      view_.FmtSup_Lbl = "Format not supported";
-      view_.FmtSupWarning = true;
+      view_.SupportLine = "Format not supported";
+      view_.SupportWarning = true;
     }
   }
   frames_recorded_ = 0;
@@ -113,7 +113,7 @@ bool RecorderModel::FormInitilize() {
   return true;
 }
 
-void RecorderModel::Start_Btn_Click() {
+void RecorderModel::StartClick() {
   if (view_.StartTag == "1") {
     StopRecording();
     return;
@@ -132,21 +132,21 @@ void RecorderModel::Start_Btn_Click() {
   file_ = std::move(*file);
   record_file_name_ = name;
   view_.StartTag = "1";
-  view_.Start_Btn = "Stop";
+  view_.StartCaption = "Stop";
   view_.DoneEnabled = view_.CancelEnabled = view_.SourceEnabled = false;
   recording_ = true;
   frames_recorded_ = lost_frames_ = 0;
   lost_.clear();
   failure_reported_ = file_failed_ = false;
-  view_.Dur_Lbl = "0.0";
-  view_.Lost_Lbl.clear();
+  view_.DurationLine = "0.0";
+  view_.LostLine.clear();
   view_.LevelMax = format_.MaxSample();
 
   capturer_ = std::make_unique<Capturer>(*setup_.source, format_, setup_.ringSeconds);
   capturer_->OnCaptured(on_data_ready_);
   const DeviceStatus started = capturer_->Start();
   if (started.Ok()) {
-    view_.Rec_Stat_Lbl = "Recording";
+    view_.StatusLine = "Recording";
   } else {
     plx::Trace("recording not started", setup_.source->Name(), started.detail);
     Changed();
@@ -158,7 +158,7 @@ void RecorderModel::Start_Btn_Click() {
 void RecorderModel::StopRecording() {
   view_.StartTag = "0";
   view_.StartEnabled = false;
-  view_.Start_Btn = "Start/Stop";
+  view_.StartCaption = "Start/Stop";
   recording_ = false;
   if (capturer_) {
     capturer_->Stop();
@@ -167,7 +167,7 @@ void RecorderModel::StopRecording() {
     HandleTaken(capturer_->Take());
   }
   view_.DoneEnabled = view_.CancelEnabled = view_.SourceEnabled = true;
-  view_.Rec_Stat_Lbl = "Recording Done";
+  view_.StatusLine = "Recording Done";
   view_.LevelLeft = view_.LevelRight = 0;
   Changed();
 }
@@ -213,7 +213,7 @@ std::string RecorderModel::HandleTaken(Taken taken) {
     frames_recorded_ = file_.Frames();
     if (!written) break;
   }
-  view_.Dur_Lbl = SecondsText(frames_recorded_, format_.rate);
+  view_.DurationLine = SecondsText(frames_recorded_, format_.rate);
   if (peakL >= 0) view_.LevelLeft = std::min(peakL, format_.MaxSample());
   if (peakR >= 0) view_.LevelRight = std::min(peakR, format_.MaxSample());
   UpdateLostText();
@@ -231,14 +231,14 @@ std::string RecorderModel::HandleTaken(Taken taken) {
 }
 
 void RecorderModel::UpdateLostText() {
-  view_.Lost_Lbl =
+  view_.LostLine =
       lost_frames_ > 0
           ? "Lost while the editor was busy: " + SecondsText(lost_frames_, format_.rate) +
                 " s (silence in its place)"
           : std::string();
 }
 
-void RecorderModel::Done_Btn_Click() {
+void RecorderModel::DoneClick() {
   if (!view_.DoneEnabled) return;
   view_.Hidden = true;
   ok_clicked_ = false;
@@ -254,7 +254,7 @@ void RecorderModel::Done_Btn_Click() {
   Changed();
 }
 
-void RecorderModel::Cancel_Btn_Click() {
+void RecorderModel::CancelClick() {
   if (!view_.CancelEnabled) return;
   if (!record_file_name_.empty()) file_.Discard();
   ok_clicked_ = false;
@@ -265,10 +265,10 @@ void RecorderModel::Cancel_Btn_Click() {
 void RecorderModel::CloseRequested() {
   if (view_.Hidden) return;
   if (recording_) StopRecording();
-  Cancel_Btn_Click();
+  CancelClick();
 }
 
-void RecorderModel::RecSrcBtn_Click() {
+void RecorderModel::SourceClick() {
   if (!view_.SourceEnabled) return;
   plx::ProcessRunner& runner = setup_.runner ? *setup_.runner : plx::DefaultProcessRunner();
   std::string pathValue = setup_.pathValue;

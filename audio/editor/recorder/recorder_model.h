@@ -55,15 +55,15 @@ struct RecorderSetup {
   std::int64_t maxFileBytes = RecordFile::kMaxDataBytes;
 };
 
-// What the dialog shows (control names as the dialog's).
+// What the dialog shows: its texts, which buttons are enabled, the levels.
 struct RecorderView {
-  std::string Fmt_Lbl = "Stereo, 00000 Hz, 0 Bits";
-  std::string FmtSup_Lbl = "Support for this format?";
-  bool FmtSupVisible = true;
-  bool FmtSupWarning = false;  // red
-  std::string Dur_Lbl = "0.0";
-  std::string Rec_Stat_Lbl = "Ready To Record";
-  std::string Start_Btn = "Start";
+  std::string FormatLine = "Stereo, 00000 Hz, 0 Bits";
+  std::string SupportLine = "Support for this format?";
+  bool SupportVisible = true;
+  bool SupportWarning = false;  // red
+  std::string DurationLine = "0.0";
+  std::string StatusLine = "Ready To Record";
+  std::string StartCaption = "Start";
   std::string StartTag = "0";
   bool StartEnabled = true;
   bool DoneEnabled = true;
@@ -76,7 +76,7 @@ struct RecorderView {
   std::int32_t LevelRight = 0;
   std::int32_t LevelMax = 32767;
   // What the recording lost while the editor was busy; "" when nothing.
-  std::string Lost_Lbl;
+  std::string LostLine;
   bool Hidden = false;
 };
 
@@ -97,12 +97,12 @@ class RecorderModel {
   // Prepares the dialog and opens the device; false (after a message) when
   // the dialog cannot be shown.
   bool FormInitilize();
-  // Start_Btn: starts, or stops when recording.
-  void Start_Btn_Click();
-  void Done_Btn_Click();
-  void Cancel_Btn_Click();
+  // StartCaption: starts, or stops when recording.
+  void StartClick();
+  void DoneClick();
+  void CancelClick();
   // RecSrcBtn: the recording source and volume program.
-  void RecSrcBtn_Click();
+  void SourceClick();
   // The window closed some other way (its close box, Escape): a recording in
   // progress is stopped and, as with Cancel, its file deleted.
   void CloseRequested();

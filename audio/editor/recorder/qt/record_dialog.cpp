@@ -139,19 +139,19 @@ RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
   connect(start_, &QPushButton::clicked, this, [this] {
     if (model_.View().StartTag == "1") {
       BusyPointer busy;
-      model_.Start_Btn_Click();
+      model_.StartClick();
     } else {
-      model_.Start_Btn_Click();
+      model_.StartClick();
     }
   });
   connect(done_, &QPushButton::clicked, this, [this] {
     BusyPointer busy;
-    model_.Done_Btn_Click();
+    model_.DoneClick();
   });
-  connect(cancel_, &QPushButton::clicked, this, [this] { model_.Cancel_Btn_Click(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { model_.CancelClick(); });
   connect(source_, &QPushButton::clicked, this, [this] {
     BusyPointer busy;
-    model_.RecSrcBtn_Click();
+    model_.SourceClick();
   });
 
   model_.OnChanged([this] { Refresh(); });
@@ -192,15 +192,15 @@ void RecordDialog::reject() {
 
 void RecordDialog::Refresh() {
   const RecorderView& v = model_.View();
-  fmt_->setText(Text(v.Fmt_Lbl));
-  fmt_sup_->setText(Text(v.FmtSup_Lbl));
-  fmt_sup_->setVisible(v.FmtSupVisible);
-  fmt_sup_->setStyleSheet(v.FmtSupWarning ? "color: rgb(255, 0, 0);" : "");
-  dur_->setText(Text(v.Dur_Lbl));
-  stat_->setText(tr(v.Rec_Stat_Lbl.c_str()));  // one of a few fixed texts
-  lost_->setText(Text(v.Lost_Lbl));
-  lost_->setVisible(!v.Lost_Lbl.empty());
-  start_->setText(tr(v.Start_Btn.c_str()));
+  fmt_->setText(Text(v.FormatLine));
+  fmt_sup_->setText(Text(v.SupportLine));
+  fmt_sup_->setVisible(v.SupportVisible);
+  fmt_sup_->setStyleSheet(v.SupportWarning ? "color: rgb(255, 0, 0);" : "");
+  dur_->setText(Text(v.DurationLine));
+  stat_->setText(tr(v.StatusLine.c_str()));  // one of a few fixed texts
+  lost_->setText(Text(v.LostLine));
+  lost_->setVisible(!v.LostLine.empty());
+  start_->setText(tr(v.StartCaption.c_str()));
   start_->setEnabled(v.StartEnabled);
   done_->setEnabled(v.DoneEnabled);
   cancel_->setEnabled(v.CancelEnabled);

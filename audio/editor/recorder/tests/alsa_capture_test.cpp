@@ -79,14 +79,14 @@ TEST(AlsaCapture, TheModelRecordsTheNullDevicesSilenceIntoTheFile) {
   setup.newRecordFileName = [&] { return (dir.path() / "tm1.wav").string(); };
   RecorderModel model(std::move(setup));
   ASSERT_TRUE(model.FormInitilize());
-  model.Start_Btn_Click();
-  EXPECT_EQ(model.View().Rec_Stat_Lbl, "Recording");
+  model.StartClick();
+  EXPECT_EQ(model.View().StatusLine, "Recording");
   while (model.FramesRecorded() < 22050 / 5) {
     ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
     model.Tick();
   }
-  model.Start_Btn_Click();
-  model.Done_Btn_Click();
+  model.StartClick();
+  model.DoneClick();
   ASSERT_TRUE(model.OkClicked());
   const Recorded r = ReadRecorded(model.RecordFileName());
   ASSERT_TRUE(r.check.ok) << r.check.error;

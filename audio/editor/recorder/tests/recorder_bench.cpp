@@ -66,20 +66,20 @@ class BenchRecording {
       state.SkipWithError("the test source did not open");
       return;
     }
-    model.Start_Btn_Click();
+    model.StartClick();
     double worst = 0, sum = 0;
     std::int64_t count = 0;
     for (auto _ : state) {
       waitForTick();
-      benchmark::DoNotOptimize(model.View().Dur_Lbl);
+      benchmark::DoNotOptimize(model.View().DurationLine);
       const double ms = std::chrono::duration<double, std::milli>(model.LastViewLatency()).count();
       state.SetIterationTime(ms / 1000.0);
       worst = std::max(worst, ms);
       sum += ms;
       ++count;
     }
-    model.Start_Btn_Click();
-    model.Cancel_Btn_Click();
+    model.StartClick();
+    model.CancelClick();
     state.counters["mean_ms"] = count ? sum / count : 0;
     state.counters["worst_ms"] = worst;
   }

@@ -101,16 +101,16 @@ TEST_F(RecorderModelTest, ShowsTheDocumentsFormatAndWaitsToRecord) {
   auto model = WithTone(tone, RecordFormatOf(2, 44100, 16));
   ASSERT_TRUE(model->FormInitilize());
   const RecorderView& v = model->View();
-  EXPECT_EQ(v.Fmt_Lbl, "(Stereo,44100 Hz, 16 Bits)");
-  EXPECT_FALSE(v.FmtSupVisible) << "the test source takes every format";
-  EXPECT_EQ(v.Rec_Stat_Lbl, "Ready To Record");
-  EXPECT_EQ(v.Start_Btn, "Start");
+  EXPECT_EQ(v.FormatLine, "(Stereo,44100 Hz, 16 Bits)");
+  EXPECT_FALSE(v.SupportVisible) << "the test source takes every format";
+  EXPECT_EQ(v.StatusLine, "Ready To Record");
+  EXPECT_EQ(v.StartCaption, "Start");
   EXPECT_TRUE(v.StartEnabled);
   EXPECT_FALSE(v.DoneEnabled);
   EXPECT_TRUE(v.CancelEnabled);
   EXPECT_TRUE(v.SourceEnabled);
   EXPECT_TRUE(v.RightActive);
-  EXPECT_EQ(v.Dur_Lbl, "0.0");
+  EXPECT_EQ(v.DurationLine, "0.0");
   EXPECT_EQ(model->RecordFileName(), "");
   EXPECT_TRUE(Messages().empty());
 }
@@ -119,10 +119,10 @@ TEST_F(RecorderModelTest, RecordsTheTestSourceSampleForSampleIntoAFileTheEditorI
   const Tone tone{{2, 44100, 16}, 3.0};
   auto model = WithTone(tone, tone.format);
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
+  model->StartClick();
   const RecorderView& v = model->View();
-  EXPECT_EQ(v.Rec_Stat_Lbl, "Recording");
-  EXPECT_EQ(v.Start_Btn, "Stop");
+  EXPECT_EQ(v.StatusLine, "Recording");
+  EXPECT_EQ(v.StartCaption, "Stop");
   EXPECT_FALSE(v.DoneEnabled || v.CancelEnabled || v.SourceEnabled);
   const std::string file = model->RecordFileName();
   EXPECT_EQ(fs::path(file).parent_path(), work_.Path()) << "recorded into the work folder";
@@ -131,14 +131,14 @@ TEST_F(RecorderModelTest, RecordsTheTestSourceSampleForSampleIntoAFileTheEditorI
   EXPECT_GT(v.LevelLeft, 15000) << "the tone's level shows";
   EXPECT_GT(v.LevelRight, 15000);
   EXPECT_EQ(v.LevelMax, 32767);
-  EXPECT_EQ(v.Dur_Lbl, SecondsText(model->FramesRecorded(), 44100));
-  model->Start_Btn_Click();  // stop
-  EXPECT_EQ(v.Rec_Stat_Lbl, "Recording Done");
-  EXPECT_EQ(v.Start_Btn, "Start/Stop");
+  EXPECT_EQ(v.DurationLine, SecondsText(model->FramesRecorded(), 44100));
+  model->StartClick();  // stop
+  EXPECT_EQ(v.StatusLine, "Recording Done");
+  EXPECT_EQ(v.StartCaption, "Start/Stop");
   EXPECT_FALSE(v.StartEnabled) << "one recording per dialog";
   EXPECT_TRUE(v.DoneEnabled && v.CancelEnabled && v.SourceEnabled);
   EXPECT_EQ(v.LevelLeft, 0);
-  model->Done_Btn_Click();
+  model->DoneClick();
   EXPECT_TRUE(model->OkClicked());
   EXPECT_TRUE(v.Hidden);
 
@@ -161,14 +161,14 @@ TEST_F(RecorderModelTest, AStalledDialogLosesNothingForMoreThanTwoSeconds) {
   const Tone tone{{2, 44100, 16}, 4.0};
   auto model = WithTone(tone, tone.format);
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
+  model->StartClick();
   // The dialog's thread stalls: no Tick until 2.3 s of sound have come.
   ASSERT_TRUE(model->Capture()->WaitUntilCaptured(44100 * 23 / 10, 20s));
   model->Tick();
   EXPECT_GE(model->FramesRecorded(), 44100 * 23 / 10);
-  EXPECT_EQ(model->View().Dur_Lbl, SecondsText(model->FramesRecorded(), 44100));
-  model->Start_Btn_Click();
-  model->Done_Btn_Click();
+  EXPECT_EQ(model->View().DurationLine, SecondsText(model->FramesRecorded(), 44100));
+  model->StartClick();
+  model->DoneClick();
   ASSERT_TRUE(model->OkClicked());
   const Recorded r = ReadRecorded(model->RecordFileName());
   ASSERT_TRUE(r.check.ok) << r.check.error;
@@ -178,29 +178,29 @@ TEST_F(RecorderModelTest, AStalledDialogLosesNothingForMoreThanTwoSeconds) {
   EXPECT_TRUE(std::equal(r.samples.begin(), r.samples.end(), want.begin()))
       << "every frame, in order";
   EXPECT_EQ(model->LostFrames(), 0);
-  EXPECT_EQ(model->View().Lost_Lbl, "");
+  EXPECT_EQ(model->View().LostLine, "");
 }
 
 TEST_F(RecorderModelTest, ALongerStallBecomesSilenceOfTheLostLengthAndIsTold) {
   const Tone tone{{1, 22050, 16}, 4.0, 440.0};
   auto model = WithTone(tone, tone.format, 0.5);
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
+  model->StartClick();
   RecordFor(*model, 22050 / 5);
   // Stalled for 1.2 s with a ring of 0.5 s.
   const std::int64_t before = model->FramesRecorded();
   ASSERT_TRUE(model->Capture()->WaitUntilCaptured(before + 22050 * 12 / 10, 20s));
   model->Tick();
   RecordFor(*model, model->FramesRecorded() + 22050 / 5);
-  model->Start_Btn_Click();
-  model->Done_Btn_Click();
+  model->StartClick();
+  model->DoneClick();
   ASSERT_TRUE(model->OkClicked());
 
   ASSERT_EQ(model->Lost().size(), 1u);
   const LostStretch gap = model->Lost()[0];
   EXPECT_GE(gap.frames, 22050 * 6 / 10);
   EXPECT_EQ(model->LostFrames(), gap.frames);
-  EXPECT_EQ(model->View().Lost_Lbl,
+  EXPECT_EQ(model->View().LostLine,
             "Lost while the editor was busy: " + SecondsText(gap.frames, 22050) +
                 " s (silence in its place)");
   const std::vector<std::int16_t> got = Inserted(model->RecordFileName()).first;
@@ -219,10 +219,10 @@ TEST_F(RecorderModelTest, RecordsInTheDocumentsFormatWhateverTheSourcesFormat) {
     SCOPED_TRACE(FormatText(f));
     auto model = WithTone(tone, f);
     ASSERT_TRUE(model->FormInitilize());
-    model->Start_Btn_Click();
+    model->StartClick();
     RecordFor(*model, f.rate / 2);
-    model->Start_Btn_Click();
-    model->Done_Btn_Click();
+    model->StartClick();
+    model->DoneClick();
     const Recorded r = ReadRecorded(model->RecordFileName());
     ASSERT_TRUE(r.check.ok) << r.check.error;
     EXPECT_EQ(r.check.layout.channels, f.channels);
@@ -242,9 +242,9 @@ TEST_F(RecorderModelTest, RecordsInTheDocumentsFormatWhateverTheSourcesFormat) {
 TEST_F(RecorderModelTest, StopRightAfterStartGivesAShortCompleteFile) {
   auto model = WithTone(Tone{}, RecordFormat{2, 44100, 16});
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
-  model->Start_Btn_Click();
-  model->Done_Btn_Click();
+  model->StartClick();
+  model->StartClick();
+  model->DoneClick();
   ASSERT_TRUE(model->OkClicked());
   const Recorded r = ReadRecorded(model->RecordFileName());
   EXPECT_EQ(r.bytes.size(), 44u + static_cast<std::size_t>(model->FramesRecorded()) * 4);
@@ -255,19 +255,19 @@ TEST_F(RecorderModelTest, StopRightAfterStartGivesAShortCompleteFile) {
       static_cast<std::uint32_t>(static_cast<unsigned char>(r.bytes[43])) << 24;
   EXPECT_EQ(dataSize, r.bytes.size() - 44);
   // After Stop, Start stays off.
-  model->Start_Btn_Click();
+  model->StartClick();
   EXPECT_FALSE(model->View().StartEnabled);
 }
 
 TEST_F(RecorderModelTest, CancelLeavesNoFileBehind) {
   auto model = WithTone(Tone{}, RecordFormat{1, 22050, 16});
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
+  model->StartClick();
   RecordFor(*model, 2205);
-  model->Start_Btn_Click();
+  model->StartClick();
   const std::string file = model->RecordFileName();
   ASSERT_TRUE(fs::exists(file));
-  model->Cancel_Btn_Click();
+  model->CancelClick();
   EXPECT_FALSE(model->OkClicked());
   EXPECT_TRUE(model->View().Hidden);
   EXPECT_FALSE(fs::exists(file));
@@ -275,7 +275,7 @@ TEST_F(RecorderModelTest, CancelLeavesNoFileBehind) {
   // Before any recording there is nothing to delete.
   auto unused = WithTone(Tone{}, RecordFormat{1, 22050, 16});
   ASSERT_TRUE(unused->FormInitilize());
-  unused->Cancel_Btn_Click();
+  unused->CancelClick();
   EXPECT_FALSE(unused->OkClicked());
   EXPECT_EQ(unused->RecordFileName(), "");
   EXPECT_TRUE(fs::is_empty(work_.Path()));
@@ -284,7 +284,7 @@ TEST_F(RecorderModelTest, CancelLeavesNoFileBehind) {
 TEST_F(RecorderModelTest, ClosingTheWindowWhileRecordingStopsAndDropsTheRecording) {
   auto model = WithTone(Tone{}, RecordFormat{1, 22050, 16});
   ASSERT_TRUE(model->FormInitilize());
-  model->Start_Btn_Click();
+  model->StartClick();
   RecordFor(*model, 2205);
   const std::string file = model->RecordFileName();
   model->CloseRequested();
@@ -350,9 +350,9 @@ TEST_F(RecorderModelTest, TheFormatSupportLabelSaysWhatTheDeviceAnswers) {
     source->takes = c.takes;
     RecorderModel model(Setup({1, 16000, 16}, std::move(source)));
     ASSERT_TRUE(model.FormInitilize()) << "recording is still allowed";
-    EXPECT_EQ(model.View().FmtSupVisible, c.visible);
-    EXPECT_EQ(model.View().FmtSupWarning, c.warning);
-    EXPECT_EQ(model.View().FmtSup_Lbl, c.text);
+    EXPECT_EQ(model.View().SupportVisible, c.visible);
+    EXPECT_EQ(model.View().SupportWarning, c.warning);
+    EXPECT_EQ(model.View().SupportLine, c.text);
     EXPECT_FALSE(model.View().RightActive) << "one channel: the right box is grey";
   }
 }
@@ -362,13 +362,13 @@ TEST_F(RecorderModelTest, AStartTheDeviceRefusesIsToldAndCanBeStopped) {
   source->startFault = DeviceStatus::Fail(DeviceFault::Busy, "");
   RecorderModel model(Setup({1, 22050, 16}, std::move(source)));
   ASSERT_TRUE(model.FormInitilize());
-  model.Start_Btn_Click();
+  model.StartClick();
   EXPECT_EQ(Messages(), std::vector<std::string>{
                             "(Prepare recording buffer - Failed)\nDevice already in use."});
-  EXPECT_EQ(model.View().Start_Btn, "Stop") << "the dialog stays in its started state";
-  EXPECT_NE(model.View().Rec_Stat_Lbl, "Recording");
-  model.Start_Btn_Click();
-  model.Cancel_Btn_Click();
+  EXPECT_EQ(model.View().StartCaption, "Stop") << "the dialog stays in its started state";
+  EXPECT_NE(model.View().StatusLine, "Recording");
+  model.StartClick();
+  model.CancelClick();
   EXPECT_FALSE(fs::exists(model.RecordFileName()));
 }
 
@@ -377,7 +377,7 @@ TEST_F(RecorderModelTest, ADeviceLostWhileRecordingStopsTheRecordingAndKeepsWhat
   source->failAfterPeriods = 5;
   RecorderModel model(Setup({2, 22050, 16}, std::move(source)));
   ASSERT_TRUE(model.FormInitilize());
-  model.Start_Btn_Click();
+  model.StartClick();
   // Ticks as the dialog does, until the recording stops by itself.
   while (model.Recording()) {
     model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 200ms);
@@ -385,9 +385,9 @@ TEST_F(RecorderModelTest, ADeviceLostWhileRecordingStopsTheRecordingAndKeepsWhat
   }
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"(Recording - failed)\nSpecified device handle is invalid."});
-  EXPECT_EQ(model.View().Rec_Stat_Lbl, "Recording Done");
+  EXPECT_EQ(model.View().StatusLine, "Recording Done");
   EXPECT_TRUE(model.View().DoneEnabled);
-  model.Done_Btn_Click();
+  model.DoneClick();
   ASSERT_TRUE(model.OkClicked());
   const Recorded r = ReadRecorded(model.RecordFileName());
   ASSERT_TRUE(r.check.ok);
@@ -402,18 +402,18 @@ TEST_F(RecorderModelTest, FramesTheDeviceDroppedAreSilenceInTheirPlace) {
   source->dropFrames = 1000;
   RecorderModel model(Setup({1, 22050, 16}, std::move(source)));
   ASSERT_TRUE(model.FormInitilize());
-  model.Start_Btn_Click();
+  model.StartClick();
   const std::int64_t period = 22050 / 50;
   while (model.FramesRecorded() < 6 * period + 1000) {
     ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
     model.Tick();
   }
-  model.Start_Btn_Click();
-  model.Done_Btn_Click();
+  model.StartClick();
+  model.DoneClick();
   ASSERT_EQ(model.Lost().size(), 1u);
   EXPECT_EQ(model.Lost()[0].position, 3 * period);
   EXPECT_EQ(model.Lost()[0].frames, 1000);
-  EXPECT_NE(model.View().Lost_Lbl, "");
+  EXPECT_NE(model.View().LostLine, "");
   const Recorded r = ReadRecorded(model.RecordFileName());
   ASSERT_EQ(static_cast<std::int64_t>(r.samples.size()), model.FramesRecorded());
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(r.samples.size()); ++i) {
@@ -432,7 +432,7 @@ TEST_F(RecorderModelTest, AFullRecordingFileStopsTheRecordingAndKeepsWhatFits) {
   setup.maxFileBytes = 22050 * 3 / 10 * 2;  // 0.3 s
   RecorderModel model(std::move(setup));
   ASSERT_TRUE(model.FormInitilize());
-  model.Start_Btn_Click();
+  model.StartClick();
   while (model.Recording()) {
     ASSERT_TRUE(model.Capture()->WaitUntilCaptured(model.FramesRecorded() + 1, 10s));
     model.Tick();
@@ -441,9 +441,9 @@ TEST_F(RecorderModelTest, AFullRecordingFileStopsTheRecordingAndKeepsWhatFits) {
       Messages(),
       std::vector<std::string>{
           "The recording file is full: a recording holds at most 0.3 seconds in this format."});
-  EXPECT_EQ(model.View().Rec_Stat_Lbl, "Recording Done");
+  EXPECT_EQ(model.View().StatusLine, "Recording Done");
   EXPECT_EQ(model.FramesRecorded(), 22050 * 3 / 10);
-  model.Done_Btn_Click();
+  model.DoneClick();
   ASSERT_TRUE(model.OkClicked());
   const Recorded r = ReadRecorded(model.RecordFileName());
   ASSERT_TRUE(r.check.ok) << r.check.error;
@@ -462,7 +462,7 @@ TEST_F(RecorderModelTest, TheSourceButtonStartsTheVolumeControlOnItsInputPage) {
   setup.pathValue = "relative/bin:" + (dir_.path() / "empty").string() + ":" + bin.string();
   RecorderModel model(std::move(setup));
   ASSERT_TRUE(model.FormInitilize());
-  model.RecSrcBtn_Click();
+  model.SourceClick();
   ASSERT_EQ(runner_.Calls().size(), 1u);
   EXPECT_TRUE(runner_.Calls()[0].started) << "it runs on by itself";
   EXPECT_EQ(runner_.Calls()[0].request.argv,
@@ -480,7 +480,7 @@ TEST_F(RecorderModelTest, WithoutTheVolumeControlTheSourceButtonSaysWhereItLooke
   setup.pathValue = "/nonexistent/a:" + bin.string();
   RecorderModel model(std::move(setup));
   ASSERT_TRUE(model.FormInitilize());
-  model.RecSrcBtn_Click();
+  model.SourceClick();
   EXPECT_TRUE(runner_.Calls().empty());
   EXPECT_EQ(Messages(),
             std::vector<std::string>{
@@ -496,9 +496,9 @@ TEST_F(RecorderModelTest, ClosingTheFormClosesTheDeviceAndLeavesTheFile) {
   {
     RecorderModel model(Setup({1, 22050, 16}, std::move(source)));
     ASSERT_TRUE(model.FormInitilize());
-    model.Start_Btn_Click();
-    model.Start_Btn_Click();
-    model.Done_Btn_Click();
+    model.StartClick();
+    model.StartClick();
+    model.DoneClick();
     file = model.RecordFileName();
     EXPECT_EQ(device->opened, 1);
     model.QueryUnload();
