@@ -29,7 +29,9 @@ constexpr const char* kDynamicBalance = "DynamicBalanceDialog";
 constexpr const char* kInsertPosition = "InsertPositionDialog";
 constexpr const char* kClearUndo = "ClearUndoDialog";
 
-QString Tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+QString Tr(const char* context, const char* text) {
+  return QCoreApplication::translate(context, text);
+}
 
 // "OK"/"Cancel" buttons under a dialog's content, with their control names.
 void AddButtons(QDialog& d, const char* context, QVBoxLayout* column, const char* okText) {
@@ -59,7 +61,9 @@ std::optional<std::int32_t> AskChangeVolume(QWidget* parent, EditorSettings& set
   slider->setRange(kChangeVolumeMin, kChangeVolumeMax);
   column->addWidget(slider);
   auto* ends = new QHBoxLayout;
-  for (const char* t : {"0%\n(decrease)", "100%\n(no change)", "200%\n (increase)"}) {
+  for (const char* t : {QT_TRANSLATE_NOOP("ChangeVolumeDialog", "0%\n(decrease)"),
+                        QT_TRANSLATE_NOOP("ChangeVolumeDialog", "100%\n(no change)"),
+                        QT_TRANSLATE_NOOP("ChangeVolumeDialog", "200%\n (increase)")}) {
     auto* l = new QLabel(Tr(kChangeVolume, t), &d);
     l->setAlignment(Qt::AlignCenter);
     ends->addWidget(l);
@@ -101,15 +105,25 @@ std::optional<DynamicBalanceParams> AskDynamicBalance(QWidget* parent, EditorSet
     std::string text;
   };
   const Box boxes[] = {
-      {"samplingDurationEdit", "Sampling Duration (Seconds) :", "Permissible range: 0.1 to 4.0",
-       "Average volume for this much of audio samples will be checked to adjust a sample at the center that region.",
+      {"samplingDurationEdit",
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Sampling Duration (Seconds) :"),
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Permissible range: 0.1 to 4.0"),
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog",
+                         "Average volume for this much of audio samples will be checked to adjust "
+                         "a sample at the center that region."),
        start.sampDur},
-      {"targetVolumeEdit", "Target Volume (%) :", "Permissible range 10 to 200",
-       "This will be the final volume. Enter a value lower than 100 to reduce, more than 100 to increase.",
+      {"targetVolumeEdit", QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Target Volume (%) :"),
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Permissible range 10 to 200"),
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog",
+                         "This will be the final volume. Enter a value lower than 100 to reduce, "
+                         "more than 100 to increase."),
        start.targetVol},
-      {"cutOffVolumeEdit", "Cut off Volume (%) :", "Permissible range 0 to 10",
-       "If the original volume is below this value, it will not be changed. Use it to avoid processing silent "
-       "regions so that, the noise is not amplified.",
+      {"cutOffVolumeEdit", QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Cut off Volume (%) :"),
+       QT_TRANSLATE_NOOP("DynamicBalanceDialog", "Permissible range 0 to 10"),
+       QT_TRANSLATE_NOOP(
+           "DynamicBalanceDialog",
+           "If the original volume is below this value, it will not be changed. Use it to avoid "
+           "processing silent regions so that, the noise is not amplified."),
        start.cutOffVol},
   };
   std::vector<QLineEdit*> edits;
@@ -149,7 +163,9 @@ std::optional<InsertWhere> AskInsertPosition(QWidget* parent, const InsertPositi
   d.setObjectName("insertPositionDialog");
   d.setWindowTitle(Tr(kInsertPosition, " Choose Insert Position"));
   auto* column = new QVBoxLayout(&d);
-  const char* captions[] = {"Cursor Position", "Start of Current Slide", "End of Current Slide"};
+  const char* captions[] = {QT_TRANSLATE_NOOP("InsertPositionDialog", "Cursor Position"),
+                            QT_TRANSLATE_NOOP("InsertPositionDialog", "Start of Current Slide"),
+                            QT_TRANSLATE_NOOP("InsertPositionDialog", "End of Current Slide")};
   QRadioButton* options[3];
   for (int i = 0; i < 3; ++i) {
     options[i] = new QRadioButton(Tr(kInsertPosition, captions[i]), &d);
@@ -185,10 +201,13 @@ UndoClearAnswer AskUndoClear(QWidget* parent, EditorSession& session,
     const char* name;
     const char* caption;
   };
-  const Button captions[] = {{kUndoClearFirst, "clearFirstButton", "Clear first one"},
-                             {kUndoClearUpToSelected, "clearUpToSelectedButton", "Clear up to selected item"},
-                             {kUndoClearAll, "clearAllButton", "Clear all"},
-                             {kUndoClearClose, "closeButton", "Close"}};
+  const Button captions[] = {
+      {kUndoClearFirst, "clearFirstButton",
+       QT_TRANSLATE_NOOP("ClearUndoDialog", "Clear first one")},
+      {kUndoClearUpToSelected, "clearUpToSelectedButton",
+       QT_TRANSLATE_NOOP("ClearUndoDialog", "Clear up to selected item")},
+      {kUndoClearAll, "clearAllButton", QT_TRANSLATE_NOOP("ClearUndoDialog", "Clear all")},
+      {kUndoClearClose, "closeButton", QT_TRANSLATE_NOOP("ClearUndoDialog", "Close")}};
   for (const auto& [button, name, caption] : captions) {
     auto* b = new QPushButton(Tr(kClearUndo, caption), &d);
     b->setObjectName(name);

@@ -170,10 +170,12 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
         if (closing) return true;
         if (session.WaveChanged() && !terminated) {
           plx::MessageBoxRequest r;
-          r.text = QCoreApplication::translate("WaveEditorWindow",
-                                               "The current waveform has changed.\r\nDo you wish to to save it?")
+          r.text = QCoreApplication::translate(
+                       "WaveEditorWindow",
+                       "The current waveform has changed.\r\nDo you wish to to save it?")
                        .toStdString();
-          r.caption = QCoreApplication::translate("WaveEditorWindow", std::string(audio::kEditorTitle).c_str())
+          r.caption = QCoreApplication::translate("WaveEditorWindow",
+                                                  std::string(audio::kEditorTitle).c_str())
                           .toStdString();
           r.buttons = plx::MessageButtons::YesNoCancel;
           r.icon = plx::MessageIcon::Question;

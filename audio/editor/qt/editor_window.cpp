@@ -550,23 +550,25 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
     row->addWidget(bar);
     return bar;
   };
-  toolbar("fileToolbar", {{"openButton", "Open", "Insert audio file"}, {"saveButton", "Save", "Save"}});
-  toolbar("editToolbar", {{"undoButton", "Undo", "Undo"},
-                          {"cutButton", "Cut", "Cut"},
-                          {"copyButton", "Copy", "Copy"},
-                          {"pasteButton", "Paste", "Paste"},
-                          {"deleteButton", "Delete", "Delete"}});
-  toolbar("playToolbar", {{"playButton", "PlayNew", "Play"},
-                          {"playSlideButton", "PlaySlid", "Play Slide"},
-                          {"pauseButton", "Pause", "Pause/Continue"},
-                          {"stopButton", "Stop", "Stop"},
-                          {"loopButton", "Loop", "Loop"},
-                          {"recordButton", "Record", "Record"}});
-  toolbar("viewToolbar", {{"zoomInButton", "ZoomIn", "Zoom In (Shift+1)"},
-                          {"zoomOutButton", "ZoomOut", "Zoom Out (Shift+2)"},
-                          {"zoomSelectionButton", "ZoomSel", "View Selection (Shift+3)"},
-                          {"zoomSlideButton", "ZoomSlid", "View Current Slide (Shift+4)"},
-                          {"zoomAllButton", "ZoomAll", "View All (Shift+5)"}});
+  toolbar("fileToolbar", {{"openButton", "Open", QT_TR_NOOP("Insert audio file")},
+                          {"saveButton", "Save", QT_TR_NOOP("Save")}});
+  toolbar("editToolbar", {{"undoButton", "Undo", QT_TR_NOOP("Undo")},
+                          {"cutButton", "Cut", QT_TR_NOOP("Cut")},
+                          {"copyButton", "Copy", QT_TR_NOOP("Copy")},
+                          {"pasteButton", "Paste", QT_TR_NOOP("Paste")},
+                          {"deleteButton", "Delete", QT_TR_NOOP("Delete")}});
+  toolbar("playToolbar", {{"playButton", "PlayNew", QT_TR_NOOP("Play")},
+                          {"playSlideButton", "PlaySlid", QT_TR_NOOP("Play Slide")},
+                          {"pauseButton", "Pause", QT_TR_NOOP("Pause/Continue")},
+                          {"stopButton", "Stop", QT_TR_NOOP("Stop")},
+                          {"loopButton", "Loop", QT_TR_NOOP("Loop")},
+                          {"recordButton", "Record", QT_TR_NOOP("Record")}});
+  toolbar("viewToolbar",
+          {{"zoomInButton", "ZoomIn", QT_TR_NOOP("Zoom In (Shift+1)")},
+           {"zoomOutButton", "ZoomOut", QT_TR_NOOP("Zoom Out (Shift+2)")},
+           {"zoomSelectionButton", "ZoomSel", QT_TR_NOOP("View Selection (Shift+3)")},
+           {"zoomSlideButton", "ZoomSlid", QT_TR_NOOP("View Current Slide (Shift+4)")},
+           {"zoomAllButton", "ZoomAll", QT_TR_NOOP("View All (Shift+5)")}});
   auto* slideLabel = new QLabel(tr("Slide:"), top);
   slideLabel->setObjectName("slideListCaption");
   row->addWidget(slideLabel);
@@ -583,7 +585,8 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
   connect(Action("cutButton"), &QAction::triggered, this, [this] { RunCommand(core_["cut"]); });
   connect(Action("copyButton"), &QAction::triggered, this, [this] { RunCommand(core_["copy"]); });
   connect(Action("pasteButton"), &QAction::triggered, this, [this] { RunCommand(core_["paste"]); });
-  connect(Action("deleteButton"), &QAction::triggered, this, [this] { RunCommand(core_["delete"]); });
+  connect(Action("deleteButton"), &QAction::triggered, this,
+          [this] { RunCommand(core_["delete"]); });
   connect(Action("playButton"), &QAction::triggered, this, [this] {
     playback_.PlayNewClick();
     ApplyPlayButtons();
@@ -604,10 +607,13 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
     playback_.SetLoop(on);
     SetLoopONOFF();
   });
-  connect(Action("recordButton"), &QAction::triggered, this, [this] { RunCommand(commands_.insertRecording); });
-  const std::vector<std::pair<QString, int>> zooms = {
-      {"zoomInButton", kZoomIn},         {"zoomOutButton", kZoomOut},        {"zoomAllButton", kZoomAll},
-      {"zoomSelectionButton", kZoomSelection}, {"zoomSlideButton", kZoomSlide}};
+  connect(Action("recordButton"), &QAction::triggered, this,
+          [this] { RunCommand(commands_.insertRecording); });
+  const std::vector<std::pair<QString, int>> zooms = {{"zoomInButton", kZoomIn},
+                                                      {"zoomOutButton", kZoomOut},
+                                                      {"zoomAllButton", kZoomAll},
+                                                      {"zoomSelectionButton", kZoomSelection},
+                                                      {"zoomSlideButton", kZoomSlide}};
   for (const auto& [key, mode] : zooms)
     connect(Action(key), &QAction::triggered, this, [this, mode = mode] { ZoomCommand(mode); });
 }
@@ -636,14 +642,14 @@ void WaveEditorWindow::BuildMenus() {
     const char* command;  // the core command's key in core_
   };
   const Item editItems[] = {
-      {"undoAction", "&Undo", "Ctrl+Z", "undo"},
-      {"clearUndoAction", "C&lear Undo Data...", "", "clearUndo"},
+      {"undoAction", QT_TR_NOOP("&Undo"), "Ctrl+Z", "undo"},
+      {"clearUndoAction", QT_TR_NOOP("C&lear Undo Data..."), "", "clearUndo"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"cutAction", "Cu&t", "Ctrl+X", "cut"},
-      {"copyAction", "&Copy", "Ctrl+C", "copy"},
-      {"pasteAction", "&Paste", "Ctrl+V", "paste"},
+      {"cutAction", QT_TR_NOOP("Cu&t"), "Ctrl+X", "cut"},
+      {"copyAction", QT_TR_NOOP("&Copy"), "Ctrl+C", "copy"},
+      {"pasteAction", QT_TR_NOOP("&Paste"), "Ctrl+V", "paste"},
       {nullptr, nullptr, nullptr, nullptr},
-      {"deleteAction", "&Delete", "Shift+Del", "delete"},
+      {"deleteAction", QT_TR_NOOP("&Delete"), "Shift+Del", "delete"},
   };
   for (const Item& it : editItems) {
     if (!it.name) {
@@ -665,9 +671,9 @@ void WaveEditorWindow::BuildMenus() {
   QMenu* volume = bar->addMenu(tr("&Volume"));
   volume->setObjectName("volumeMenu");
   const Item volumeItems[] = {
-      {"maximizeAction", "&Maximize", "", "maximize"},
-      {"changeVolumeAction", "&Change", "", "changeVolume"},
-      {"dynamicBalanceAction", "&Dynamic Balance", "", "dynamicBalance"},
+      {"maximizeAction", QT_TR_NOOP("&Maximize"), "", "maximize"},
+      {"changeVolumeAction", QT_TR_NOOP("&Change"), "", "changeVolume"},
+      {"dynamicBalanceAction", QT_TR_NOOP("&Dynamic Balance"), "", "dynamicBalance"},
   };
   for (const Item& it : volumeItems) {
     QAction* a = MakeAction(it.name, tr(it.text));
@@ -678,8 +684,9 @@ void WaveEditorWindow::BuildMenus() {
 
   QMenu* viewMenu = bar->addMenu(tr("&View"));
   viewMenu->setObjectName("viewMenu");
-  const std::pair<int, const char*> zoomItems[] = {{1, "&Zoom In"}, {2, "Zoom &Out"}, {3, nullptr},
-                                                   {4, "&Selection"}, {5, "Sli&de"}, {6, "&All"}};
+  const std::pair<int, const char*> zoomItems[] = {
+      {1, QT_TR_NOOP("&Zoom In")},   {2, QT_TR_NOOP("Zoom &Out")}, {3, nullptr},
+      {4, QT_TR_NOOP("&Selection")}, {5, QT_TR_NOOP("Sli&de")},    {6, QT_TR_NOOP("&All")}};
   for (const auto& [index, text] : zoomItems) {
     if (!text) {
       viewMenu->addSeparator();
@@ -703,7 +710,8 @@ void WaveEditorWindow::BuildMenus() {
   QMenu* insert = bar->addMenu(tr("&Insert"));
   insert->setObjectName("insertMenu");
   QAction* silence = MakeAction("insertSilenceAction", tr("&Silence"), QKeySequence("Ctrl+L"));
-  QAction* recording = MakeAction("insertRecordingAction", tr("&Recording"), QKeySequence("Ctrl+R"));
+  QAction* recording =
+      MakeAction("insertRecordingAction", tr("&Recording"), QKeySequence("Ctrl+R"));
   insert->addAction(silence);
   insert->addAction(recording);
   connect(silence, &QAction::triggered, this, [this] { RunCommand(core_["insertSilence"]); });
@@ -719,7 +727,8 @@ void WaveEditorWindow::BuildMenus() {
   addMarkerMenu_ = new QMenu(this);
   addMarkerMenu_->setObjectName("addMarkerMenu");
   for (int kind : {1, 2}) {
-    QAction* a = kind == 1 ? MakeAction("addClickAction", tr("Add Click")) : MakeAction("addAutoAction", tr("Add Auto"));
+    QAction* a = kind == 1 ? MakeAction("addClickAction", tr("Add Click"))
+                           : MakeAction("addAutoAction", tr("Add Auto"));
     addMarkerMenu_->addAction(a);
     connect(a, &QAction::triggered, this, [this, kind] {
       if (strip_.AddMarker(kind)) Refresh_Wave_View();
@@ -742,20 +751,20 @@ void WaveEditorWindow::BuildBottomBar(QWidget* bottom) {
     if (width) l->setFixedWidth(width);
     row->addWidget(l);
   };
-  label("slideCaption", "Slide:", "", false, 0);
-  label("slideNumberLabel", "00/00", "This Slide Number", true, 40);
-  label("slideDurationLabel", "00:00:00.000", "This Slide Duration", true, 62);
-  label("totalCaption", "Total:", "", false, 0);
-  label("totalDurationLabel", "00:00:00.000", "Total Audio Duration", true, 62);
-  label("selectionCaption", "Selection:", "", false, 0);
-  label("selectFromLabel", "00:00:00.000", "Select From", true, 58);
-  label("selectToLabel", "00:00:00.000", "Select To", true, 58);
-  label("selectTotalLabel", "00:00:00.000", "Selected Total", true, 58);
-  label("markerCaption", "Marker:", "", false, 0);
+  label("slideCaption", QT_TR_NOOP("Slide:"), "", false, 0);
+  label("slideNumberLabel", "00/00", QT_TR_NOOP("This Slide Number"), true, 40);
+  label("slideDurationLabel", "00:00:00.000", QT_TR_NOOP("This Slide Duration"), true, 62);
+  label("totalCaption", QT_TR_NOOP("Total:"), "", false, 0);
+  label("totalDurationLabel", "00:00:00.000", QT_TR_NOOP("Total Audio Duration"), true, 62);
+  label("selectionCaption", QT_TR_NOOP("Selection:"), "", false, 0);
+  label("selectFromLabel", "00:00:00.000", QT_TR_NOOP("Select From"), true, 58);
+  label("selectToLabel", "00:00:00.000", QT_TR_NOOP("Select To"), true, 58);
+  label("selectTotalLabel", "00:00:00.000", QT_TR_NOOP("Selected Total"), true, 58);
+  label("markerCaption", QT_TR_NOOP("Marker:"), "", false, 0);
   label("markerKindLabel", "Click", "", true, 32);
   label("markerTimeLabel", "00:00:00.000", "", true, 62);
-  label("playCaption", "Play:", "", false, 0);
-  label("playPositionDisplay", "00", "Play Position", true, 62);
+  label("playCaption", QT_TR_NOOP("Play:"), "", false, 0);
+  label("playPositionDisplay", "00", QT_TR_NOOP("Play Position"), true, 62);
   row->addStretch(1);
 }
 
@@ -842,7 +851,9 @@ void WaveEditorWindow::UpdateSlideList() {
   const std::int32_t entries = view_.SlideEntryCount();
   if (entries != 0) {
     for (std::int32_t i = 1; i <= entries - 1; ++i)
-      slideList_->addItem(QString::number(i) + ". " + QString::fromStdString(view_.State().SlideTable[static_cast<std::size_t>(i - 1)].Title));
+      slideList_->addItem(
+          QString::number(i) + ". " +
+          QString::fromStdString(view_.State().SlideTable[static_cast<std::size_t>(i - 1)].Title));
     view_.KeepCurrentSlideWithin(entries - 1);
     slideList_->setCurrentIndex(view_.CurrentSlide - 1);
   }

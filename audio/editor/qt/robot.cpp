@@ -83,9 +83,7 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
                 static_cast<std::int32_t>(std::llabs(b - a) + 2 * margin));
     win.Refresh_Wave_View();
   };
-  auto wholeView = [&win] {
-    QTest::keyClick(win.Wave(1), Qt::Key_5, Qt::ShiftModifier);
-  };
+  auto wholeView = [&win] { QTest::keyClick(win.Wave(1), Qt::Key_5, Qt::ShiftModifier); };
 
   const std::string& verb = w[0];
   if (verb == "drag-boundary") {
