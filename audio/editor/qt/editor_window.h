@@ -196,7 +196,6 @@ class WaveEditorWindow : public QMainWindow {
 
   // ---- Controls (tests and the test hook find them here) ---------------------------
   WaveView* Wave(int i) const { return wave_[static_cast<std::size_t>(i - 1)]; }
-  RulerView* Ruler() const { return ruler_; }
   MarkerStripView* StripView() const { return strip_view_; }
   QComboBox* SlideList() const { return slideList_; }
   QScrollBar* ScrollBar() const { return scroll_; }
@@ -204,8 +203,6 @@ class WaveEditorWindow : public QMainWindow {
   // ("totalDurationLabel", "selectFromLabel"), ...
   QAction* Action(const QString& name) const;
   QLabel* Label(const QString& name) const;
-  QTimer& PlayPosTimer() { return playPosTimer_; }
-  QTimer& BlinkCursorTimer() { return blinkCursorTimer_; }
   QTimer& BlinkMarkerTimer() { return blinkMarkerTimer_; }
 
   // ---- Handlers the views call -------------------------------------------------------
@@ -225,8 +222,7 @@ class WaveEditorWindow : public QMainWindow {
   // the position the author chooses; true when it went in.
   bool InsertFile(const std::string& FileName);
 
-  // Set by the recorder's caller while it records.
-  QMenu* MarkerMenu() const { return markerMenu_; }
+  // The strip's menu for adding a marker (the test hook clicks in it).
   QMenu* AddMarkerMenu() const { return addMarkerMenu_; }
 
  protected:
