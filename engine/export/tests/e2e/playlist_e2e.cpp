@@ -10,6 +10,7 @@
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/host/host_movie.h"
 #include "tests/swf/swf_reader.h"
 
 namespace tsy::testing {
@@ -64,11 +65,10 @@ TEST(PlaylistPlayer, APlaylistMoviePlaysWithAnEmptyLog) {
   for (const e2e::Result& r : results) {
     EXPECT_TRUE(r.loaded) << r.error;
     EXPECT_EQ(r.error, "");
-    // The movies are compressed version 5 movies, as the player expects;
-    // Ruffle's note that compression came with version 6 is the one line
-    // allowed.
-    for (const std::string& line : r.log)
-      if (line.find("zlib compressed SWF is version 5") == std::string::npos) ADD_FAILURE() << line;
+    // The movies are compressed version 5 movies, as the player expects:
+    // Ruffle's note on that, and its MP3 decoder's on a stream block that
+    // starts inside the encoder's bit reservoir, are remarks, not faults.
+    EXPECT_TRUE(e2e::Complaints(r).empty()) << ::testing::PrintToString(e2e::Complaints(r));
   }
 }
 
