@@ -1005,6 +1005,11 @@ try {
     // slide that ends after the run's last event) is not the next movie's.
     await tab.evaluate(() => window.plxUnload()).catch(() => {});
     current = -1;
+    // A removed player still finishes what it was loading (a game's data
+    // asked for just as the run ended) and plays on with it: the page starts
+    // afresh, which ends all of it, and until then the movie's files are
+    // still served, so nothing it asked for is refused.
+    await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' }).catch(() => {});
     playing = -1;
   }
 } catch (e) {
