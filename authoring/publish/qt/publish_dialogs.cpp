@@ -156,7 +156,8 @@ PublishDialog::PublishDialog(PublishServices services, QWidget* owner) : QDialog
   satellites_ = std::make_unique<Satellites>(*this, services.secrets);
   if (!services.satellites) services.satellites = satellites_.get();
   model_ = std::make_unique<PublishDialogModel>(std::move(services));
-  fields_ = std::make_unique<plx::qt::FormBinder>(this, [this] { Refresh(); });
+  // A typed text changes only its own field: the fields alone are shown again.
+  fields_ = std::make_unique<plx::qt::FormBinder>(this, [this] { fields_->Refresh(); });
   Build();
   PublishView v;
   v.changed = [this] { Refresh(); };
@@ -440,7 +441,7 @@ void PublishDialog::closeEvent(QCloseEvent* event) {
 // ---- The LMS dialog -------------------------------------------------------------------
 
 LmsDialog::LmsDialog(LmsDialogModel& model, int lmsIndex, QWidget* owner)
-    : QDialog(owner), model_(model), fields_(this, [this] { Refresh(); }) {
+    : QDialog(owner), model_(model), fields_(this, [this] { fields_.Refresh(); }) {
   setObjectName("lmsDialog");
   setWindowTitle(tr("LMS Metadata"));
   model_.Open();

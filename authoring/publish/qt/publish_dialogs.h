@@ -109,6 +109,8 @@ class LmsDialog : public QDialog {
  private:
   void Refresh();
   LmsDialogModel& model_;
+  // The text fields; a typed text changes only its own field, so an edit
+  // shows the fields again, not the whole dialog.
   plx::qt::FormBinder fields_;
   bool refreshing_ = false;
   QComboBox* standardList_ = nullptr;
