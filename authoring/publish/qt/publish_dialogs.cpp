@@ -80,6 +80,22 @@ QPixmap LoadLogo(const std::filesystem::path& file) {
   return QPixmap::fromImage(reader.read());
 }
 
+// A model's text field for the binder: its rule, the member the field shows
+// and the setter the author's typing goes through.
+template <class Model>
+struct TextField {
+  const plx::ui::TextRule& rule;
+  std::string Model::*value;
+  void (Model::*set)(std::string_view);
+
+  plx::qt::FormBinder::GetText Getter(Model& m) const {
+    return [&m, value = value] { return m.*value; };
+  }
+  plx::qt::FormBinder::SetText Setter(Model& m) const {
+    return [&m, set = set](std::string typed) { (m.*set)(typed); };
+  }
+};
+
 QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
@@ -182,7 +198,8 @@ PublishDialog::PublishDialog(PublishServices services, QWidget* owner) : QDialog
 PublishDialog::~PublishDialog() = default;
 
 void PublishDialog::Build() {
-  PublishDialogModel& m = *model_;
+  using M = PublishDialogModel;
+  M& m = *model_;
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   types_ = new QButtonGroup(this);
@@ -227,14 +244,14 @@ void PublishDialog::Build() {
   ftpOption_ = new QRadioButton(tr("FTP"), location_);
   ftpOption_->setObjectName("ftpOption");
   ftpSettingsButton_ = NamedButton(tr("..."), "ftpSettingsButton", location_);
-  outputFolderEdit_ = fields_->Bind(
-      new QLineEdit(location_), PublishDialogModel::kOutputFolder,
-      [&m] { return m.outputFolder; }, [&m](std::string t) { m.SetOutputFolder(t); });
+  const TextField<M> outputFolder{M::kOutputFolder, &M::outputFolder, &M::SetOutputFolder};
+  outputFolderEdit_ = fields_->Bind(new QLineEdit(location_), outputFolder.rule,
+                                    outputFolder.Getter(m), outputFolder.Setter(m));
   browseButton_ = NamedButton(tr("..."), "browseButton", location_);
   loc->addWidget(folderOption_, 0, 0);
   loc->addWidget(ftpOption_, 0, 1);
   loc->addWidget(ftpSettingsButton_, 0, 2);
-  loc->addWidget(new QLabel(fields_->Caption(PublishDialogModel::kOutputFolder), location_), 1, 0);
+  loc->addWidget(new QLabel(fields_->Caption(outputFolder.rule), location_), 1, 0);
   loc->addWidget(outputFolderEdit_, 1, 1);
   loc->addWidget(browseButton_, 1, 2);
   pageLayout->addWidget(location_);
@@ -246,10 +263,9 @@ void PublishDialog::Build() {
   auto* props = new QGroupBox(tr("Properties"), typePage_);
   props->setObjectName("propertiesGroup");
   auto* grid = new QGridLayout(props);
-  auto* titleLabel = new QLabel(fields_->Caption(PublishDialogModel::kTitle), props);
-  titleEdit_ = fields_->Bind(
-      new QLineEdit(props), PublishDialogModel::kTitle, [&m] { return m.title; },
-      [&m](std::string t) { m.SetTitle(t); });
+  const TextField<M> title{M::kTitle, &M::title, &M::SetTitle};
+  auto* titleLabel = new QLabel(fields_->Caption(title.rule), props);
+  titleEdit_ = fields_->Bind(new QLineEdit(props), title.rule, title.Getter(m), title.Setter(m));
   titleLabel->setBuddy(titleEdit_);
   grid->addWidget(titleLabel, 0, 0);
   grid->addWidget(titleEdit_, 0, 1, 1, 2);
@@ -469,37 +485,29 @@ LmsDialog::LmsDialog(LmsDialogModel& model, int lmsIndex, QWidget* owner)
 
   scormCourse_ = new QGroupBox(tr("LMS Course Information"), reporting);
   auto* sc = new QFormLayout(scormCourse_);
-  fields_.Row(sc, M::kTitle, [&m] { return m.title; }, [&m](std::string t) { m.SetTitle(t); });
-  fields_.Row(sc, M::kDescription, [&m] { return m.description; },
-              [&m](std::string t) { m.SetDescription(t); });
-  fields_.Row(sc, M::kId, [&m] { return m.id; }, [&m](std::string t) { m.SetId(t); });
-  fields_.Row(sc, M::kVersion, [&m] { return m.version; },
-              [&m](std::string t) { m.SetVersion(t); });
-  fields_
-      .Row(sc, M::kDuration, [&m] { return m.duration; },
-           [&m](std::string t) { m.SetDuration(t); })
-      ->setPlaceholderText(tr("hh:mm:ss"));
-  fields_.Row(sc, M::kSubject, [&m] { return m.subject; },
-              [&m](std::string t) { m.SetSubject(t); });
+  // A group's text fields, a row each.
+  auto rows = [&](QFormLayout* form, std::initializer_list<TextField<M>> fields) {
+    for (const TextField<M>& f : fields) fields_.Row(form, f.rule, f.Getter(m), f.Setter(m));
+  };
+  rows(sc, {{M::kTitle, &M::title, &M::SetTitle},
+            {M::kDescription, &M::description, &M::SetDescription},
+            {M::kId, &M::id, &M::SetId},
+            {M::kVersion, &M::version, &M::SetVersion},
+            {M::kDuration, &M::duration, &M::SetDuration},
+            {M::kSubject, &M::subject, &M::SetSubject}});
+  scormCourse_->findChild<QLineEdit*>(Q(M::kDuration.name))->setPlaceholderText(tr("hh:mm:ss"));
   rep->addWidget(scormCourse_);
   scormLesson_ = new QGroupBox(tr("LMS Lesson SCORM Information"), reporting);
   auto* sl = new QFormLayout(scormLesson_);
-  fields_.Row(sl, M::kScoTitle, [&m] { return m.scoTitle; },
-              [&m](std::string t) { m.SetScoTitle(t); });
-  fields_.Row(sl, M::kScoId, [&m] { return m.scoId; }, [&m](std::string t) { m.SetScoId(t); });
+  rows(sl, {{M::kScoTitle, &M::scoTitle, &M::SetScoTitle}, {M::kScoId, &M::scoId, &M::SetScoId}});
   rep->addWidget(scormLesson_);
   aiccCourse_ = new QGroupBox(tr("LMS Course Information"), reporting);
   auto* ac = new QFormLayout(aiccCourse_);
-  fields_.Row(ac, M::kAiccTitle, [&m] { return m.aiccTitle; },
-              [&m](std::string t) { m.SetAiccTitle(t); });
-  fields_.Row(ac, M::kAiccDescription, [&m] { return m.aiccDescription; },
-              [&m](std::string t) { m.SetAiccDescription(t); });
-  fields_.Row(ac, M::kAiccId, [&m] { return m.aiccId; },
-              [&m](std::string t) { m.SetAiccId(t); });
-  fields_.Row(ac, M::kAiccCreator, [&m] { return m.aiccCreator; },
-              [&m](std::string t) { m.SetAiccCreator(t); });
-  fields_.Row(ac, M::kAiccUrl, [&m] { return m.aiccUrl; },
-              [&m](std::string t) { m.SetAiccUrl(t); });
+  rows(ac, {{M::kAiccTitle, &M::aiccTitle, &M::SetAiccTitle},
+            {M::kAiccDescription, &M::aiccDescription, &M::SetAiccDescription},
+            {M::kAiccId, &M::aiccId, &M::SetAiccId},
+            {M::kAiccCreator, &M::aiccCreator, &M::SetAiccCreator},
+            {M::kAiccUrl, &M::aiccUrl, &M::SetAiccUrl}});
   rep->addWidget(aiccCourse_);
   auto* reportGroup = new QGroupBox(tr("LMS Reporting"), reporting);
   auto* rg = new QFormLayout(reportGroup);
@@ -623,20 +631,17 @@ FtpDialog::FtpDialog(FtpDialogModel& model, QWidget* owner)
   using M = FtpDialogModel;
   FtpDialogModel& m = model_;
   auto* grid = new QGridLayout;
-  auto field = [&](int row, int column, const plx::ui::TextRule& rule, auto get, auto set) {
-    grid->addWidget(new QLabel(fields_.Caption(rule), this), row, column);
-    QLineEdit* e = fields_.Bind(new QLineEdit(this), rule, get, set);
+  auto field = [&](int row, int column, const TextField<M>& f) {
+    grid->addWidget(new QLabel(fields_.Caption(f.rule), this), row, column);
+    QLineEdit* e = fields_.Bind(new QLineEdit(this), f.rule, f.Getter(m), f.Setter(m));
     grid->addWidget(e, row, column + 1, 1, column == 0 && row == 0 ? 3 : 1);
     return e;
   };
-  field(0, 0, M::kHost, [&m] { return m.host; }, [&m](std::string t) { m.SetHost(t); });
-  field(1, 0, M::kPort, [&m] { return m.port; }, [&m](std::string t) { m.SetPort(t); });
-  field(1, 2, M::kInitialDir, [&m] { return m.initialDir; },
-        [&m](std::string t) { m.SetInitialDir(t); });
-  field(2, 0, M::kUser, [&m] { return m.user; }, [&m](std::string t) { m.SetUser(t); });
-  field(2, 2, M::kPassword, [&m] { return m.password; },
-        [&m](std::string t) { m.SetPassword(t); })
-      ->setEchoMode(QLineEdit::Password);
+  field(0, 0, {M::kHost, &M::host, &M::SetHost});
+  field(1, 0, {M::kPort, &M::port, &M::SetPort});
+  field(1, 2, {M::kInitialDir, &M::initialDir, &M::SetInitialDir});
+  field(2, 0, {M::kUser, &M::user, &M::SetUser});
+  field(2, 2, {M::kPassword, &M::password, &M::SetPassword})->setEchoMode(QLineEdit::Password);
   fields_.Refresh();
   outer->addLayout(grid);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
