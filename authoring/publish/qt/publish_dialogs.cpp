@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "authoring/library/qt/library_options_dialog.h"
 #include "localres/client.h"
@@ -96,10 +97,12 @@ struct TextField {
   }
 };
 
-QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
+// A new widget under its object name: Named<QPushButton>("okButton", tr("OK"), parent).
+template <class Widget, class... Args>
+Widget* Named(const char* name, Args&&... args) {
+  auto* w = new Widget(std::forward<Args>(args)...);
+  w->setObjectName(name);
+  return w;
 }
 
 }  // namespace
@@ -206,7 +209,7 @@ void PublishDialog::Build() {
   types_->setExclusive(true);
   const std::shared_ptr<localres::IResourceClass> pictures = localres::OpenResources();
   for (int i = 0; i < kPublishTypeCount; ++i) {
-    auto* b = NamedButton(Translated(kTypeNames[i]), kTypeButtonNames[i], this);
+    auto* b = Named<QPushButton>(kTypeButtonNames[i], Translated(kTypeNames[i]), this);
     b->setIcon(localres::PictureIcon(pictures.get(), kTypePictures[i]));
     b->setIconSize(QSize(32, 32));
     b->setCheckable(true);
@@ -243,11 +246,11 @@ void PublishDialog::Build() {
   folderOption_->setObjectName("folderOption");
   ftpOption_ = new QRadioButton(tr("FTP"), location_);
   ftpOption_->setObjectName("ftpOption");
-  ftpSettingsButton_ = NamedButton(tr("..."), "ftpSettingsButton", location_);
+  ftpSettingsButton_ = Named<QPushButton>("ftpSettingsButton", tr("..."), location_);
   const TextField<M> outputFolder{M::kOutputFolder, &M::outputFolder, &M::SetOutputFolder};
   outputFolderEdit_ = fields_->Bind(new QLineEdit(location_), outputFolder.rule,
                                     outputFolder.Getter(m), outputFolder.Setter(m));
-  browseButton_ = NamedButton(tr("..."), "browseButton", location_);
+  browseButton_ = Named<QPushButton>("browseButton", tr("..."), location_);
   loc->addWidget(folderOption_, 0, 0);
   loc->addWidget(ftpOption_, 0, 1);
   loc->addWidget(ftpSettingsButton_, 0, 2);
@@ -294,15 +297,10 @@ void PublishDialog::Build() {
   auto* options = new QGroupBox(tr("Output Options"), typePage_);
   options->setObjectName("optionsGroup");
   auto* opt = new QHBoxLayout(options);
-  auto box = [options](const QString& caption, const char* name) {
-    auto* c = new QCheckBox(caption, options);
-    c->setObjectName(name);
-    return c;
-  };
-  zipBox_ = box(tr("Zip"), "zipBox");
-  emailBox_ = box(tr("Email"), "emailBox");
-  autorunBox_ = box(tr("Create autorun files"), "autorunBox");
-  includeWavBox_ = box(tr("Include .WAV files"), "includeWavBox");
+  zipBox_ = Named<QCheckBox>("zipBox", tr("Zip"), options);
+  emailBox_ = Named<QCheckBox>("emailBox", tr("Email"), options);
+  autorunBox_ = Named<QCheckBox>("autorunBox", tr("Create autorun files"), options);
+  includeWavBox_ = Named<QCheckBox>("includeWavBox", tr("Include .WAV files"), options);
   zipBox_->setIcon(localres::PictureIcon(pictures.get(), localres::kIconZip));
   emailBox_->setIcon(localres::PictureIcon(pictures.get(), localres::kIconEmail));
   for (QCheckBox* c : {zipBox_, emailBox_, autorunBox_, includeWavBox_}) opt->addWidget(c);
@@ -334,7 +332,7 @@ void PublishDialog::Build() {
       onlinePage_);
   notice->setObjectName("onlineNotice");
   notice->setWordWrap(true);
-  auto* learn = NamedButton(tr("Learn More..."), "learnMoreButton", onlinePage_);
+  auto* learn = Named<QPushButton>("learnMoreButton", tr("Learn More..."), onlinePage_);
   on->addWidget(notice);
   on->addWidget(learn, 0, Qt::AlignLeft);
   on->addStretch();
@@ -345,22 +343,12 @@ void PublishDialog::Build() {
   progressPage_ = new QWidget(pages_);
   progressPage_->setObjectName("progressPage");
   auto* pr = new QVBoxLayout(progressPage_);
-  auto label = [this](const QString& text, const char* name) {
-    auto* l = new QLabel(text, progressPage_);
-    l->setObjectName(name);
-    return l;
-  };
-  auto bar = [this](const char* name) {
-    auto* b = new QProgressBar(progressPage_);
-    b->setObjectName(name);
-    return b;
-  };
-  overallLabel_ = label(tr("..."), "overallLabel");
-  overallBar_ = bar("overallBar");
-  minorLabel_ = label(tr("..."), "minorLabel");
-  minorBar_ = bar("minorBar");
-  abortLabel_ = label(tr("Aborting publish. Please wait..."), "abortLabel");
-  abortBar_ = bar("abortBar");
+  overallLabel_ = Named<QLabel>("overallLabel", tr("..."), progressPage_);
+  overallBar_ = Named<QProgressBar>("overallBar", progressPage_);
+  minorLabel_ = Named<QLabel>("minorLabel", tr("..."), progressPage_);
+  minorBar_ = Named<QProgressBar>("minorBar", progressPage_);
+  abortLabel_ = Named<QLabel>("abortLabel", tr("Aborting publish. Please wait..."), progressPage_);
+  abortBar_ = Named<QProgressBar>("abortBar", progressPage_);
   abortBar_->setMaximum(2);
   abortBar_->setValue(1);
   for (QWidget* w : std::initializer_list<QWidget*>{overallLabel_, overallBar_, minorLabel_,
@@ -371,9 +359,9 @@ void PublishDialog::Build() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  publishButton_ = NamedButton(tr("Publish"), "publishButton", this);
+  publishButton_ = Named<QPushButton>("publishButton", tr("Publish"), this);
   publishButton_->setDefault(true);
-  cancelButton_ = NamedButton(tr("Cancel"), "cancelButton", this);
+  cancelButton_ = Named<QPushButton>("cancelButton", tr("Cancel"), this);
   buttons->addWidget(publishButton_);
   buttons->addWidget(cancelButton_);
   right->addLayout(buttons);
