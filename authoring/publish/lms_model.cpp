@@ -81,10 +81,8 @@ LmsDialogModel::~LmsDialogModel() = default;
 std::string LmsDialogModel::Tag(std::string_view name) const { return GetTag(p_, name); }
 
 void LmsDialogModel::Open() {
-  types.items = {"SCORM 1.2", "SCORM 2004", "AICC"};
-  if (settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions, "TessalyUploader",
-                           "0") == "1")
-    types.items.push_back("QVN");
+  types.items = LmsEntries(settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                                "TessalyUploader", "0") == "1");
   SetType(0);
   reporting.items = {"Passed/Incomplete", "Passed/Failed", "Completed/Incomplete",
                      "Completed/Failed"};

@@ -168,6 +168,12 @@ bool ListState::SelectText(std::string_view text) {
   return false;
 }
 
+std::vector<std::string> LmsEntries(bool withUploader) {
+  std::vector<std::string> entries = {"SCORM 1.2", "SCORM 2004", "AICC"};
+  if (withUploader) entries.push_back("QVN");
+  return entries;
+}
+
 // ---- Choices shared with plexivo publish ------------------------------------------------
 
 std::vector<std::string> RunSettingKeys() {
@@ -386,8 +392,7 @@ void PublishDialogModel::Restore() {
   lists[kLogoRow].items.clear();
   LoadLogos(Setting("DefaultLogo"));
 
-  lists[kLmsRow].items = {"SCORM 1.2", "SCORM 2004", "AICC"};
-  if (Setting("TessalyUploader", "0") == "1") lists[kLmsRow].items.push_back("QVN");
+  lists[kLmsRow].items = LmsEntries(Setting("TessalyUploader", "0") == "1");
   lists[kLmsRow].index = 0;
 
   lists[kWordRow].items = {"Storyboard", "Presenter Notes"};
@@ -577,7 +582,7 @@ OutputOptions ApplyOutputRules(int type, int lmsIndex, const OutputOptions& aske
   // The page itself, without a presentation or a view, so that these are the
   // very rules the author meets.
   PublishDialogModel page{PublishServices{}};
-  page.lists[kLmsRow].items = {"SCORM 1.2", "SCORM 2004", "AICC", "QVN"};
+  page.lists[kLmsRow].items = LmsEntries(true);
   page.lists[kLmsRow].index = 0;
   page.SelectPublishType(type);
   if (type == kLms) page.SelectProperty(kLmsRow, lmsIndex);

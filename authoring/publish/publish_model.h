@@ -61,6 +61,10 @@ inline constexpr int kPublishTypeCount = 6;
 enum Row : int { kTemplateRow = 0, kPresenterRow = 1, kLogoRow = 2, kLmsRow = 3, kWordRow = 4 };
 inline constexpr int kRowCount = 5;
 
+// The LMS standards, numbered as the engine's pxLMSPublishType, as the LMS row
+// and the LMS dialog list them; the hosting entry "QVN" only with the uploader.
+std::vector<std::string> LmsEntries(bool withUploader);
+
 inline constexpr const char* kNoneSelected = "(None selected)";
 inline constexpr const char* kSlideLevelPresenters = "(Use slide-level presenters)";
 
