@@ -187,12 +187,12 @@ void UploaderModel::OnAccountSelected() {
     state_.user = portal_[i].user;
     state_.password = portal_[i].password;
     Changed();
-    Focus(state_.password.empty() ? "passwordEdit" : "okButton");
+    Focus(state_.password.empty() ? kPassword.name : "okButton");
     if (autoStartPending_) Ok();
   } else if (const int j = FindAccount(online_, text); j >= 0 && !text.empty()) {
     state_.user = online_[j].user;
     Changed();
-    Focus("passwordEdit");
+    Focus(kPassword.name);
   }
   OnServerChanged();
 }

@@ -64,7 +64,8 @@ struct UploaderView {
   std::function<void(bool accepted)> close;     // the dialog ends (OK or Cancel)
 };
 
-// Control names for focus: "okButton", "passwordEdit", "manageAccountsLink".
+// Control names for focus: "okButton", the password edit's rule name
+// (UploaderModel::kPassword), "manageAccountsLink".
 struct MainState {
   std::vector<std::string> servers;  // the server list
   int serverIndex = -1;

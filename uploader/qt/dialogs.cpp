@@ -440,10 +440,10 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainDialog::Focus(std::string_view control) {
-  QWidget* w = control == "okButton"             ? static_cast<QWidget*>(ok_)
-               : control == "passwordEdit"       ? static_cast<QWidget*>(password_)
-               : control == "manageAccountsLink" ? static_cast<QWidget*>(manage_)
-                                                 : nullptr;
+  QWidget* w = control == "okButton"                      ? static_cast<QWidget*>(ok_)
+               : control == UploaderModel::kPassword.name ? static_cast<QWidget*>(password_)
+               : control == "manageAccountsLink"          ? static_cast<QWidget*>(manage_)
+                                                          : nullptr;
   if (w) w->setFocus();
 }
 
