@@ -371,13 +371,11 @@ void UploaderModel::OnUploadEnded(const UploadOutcome& outcome) {
       Changed();
       Message("Upload failed\n\n" + outcome.message, kTitle);
       return End(false);
-    case UploadEnd::Cancelled: {
-      const std::string cancelled = "The upload was cancelled.";
-      state_.status = cancelled;
+    case UploadEnd::Cancelled:
+      state_.status = "The upload was cancelled.";
       Changed();
-      Message(cancelled, kTitle);
+      Message(state_.status, kTitle);
       return End(false);
-    }
   }
 }
 
