@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -466,21 +465,13 @@ void GameWizardDialog::ApplyFocus() {
 
 void GameWizardDialog::Ended() { QDialog::accept(); }
 
-void GameWizardDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    CancelButton()->click();  // Esc is the Cancel button, with its question
-    return;
-  }
-  WizardDialog::keyPressEvent(event);
-}
-
 void GameWizardDialog::closeEvent(QCloseEvent* event) {
   wizard_.Close();  // the close box ends the wizard without asking
   event->accept();
   QDialog::closeEvent(event);
 }
 
-// Cancel and Esc: the wizard asks before it ends.
+// Cancel and Esc (the dialog's own Esc): the wizard asks before it ends.
 void GameWizardDialog::reject() {
   if (wizard_.Closed()) return QDialog::reject();
   if (wizard_.Cancel()) Ended();
