@@ -37,8 +37,7 @@ wizards::WizardDialog::Options Large(const Host& host, QString name, QString cap
 // Next and Finish.
 wizards::WizardDialog::Options WizardOptions(const Host& host) {
   wizards::WizardDialog::Options options =
-      Large(host, "Interactions",
-            QCoreApplication::translate("authoring::games::GameWizardDialog", "Interactions"));
+      Large(host, "Interactions", GameWizardDialog::tr("Interactions"));
   options.buttons = true;
   options.finishButton = true;
   options.backCaption = QT_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "< Back");
