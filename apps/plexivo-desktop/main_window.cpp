@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -45,10 +44,8 @@ namespace {
 
 using plx::qt::Q;
 
-// A caption of the window's, in the user's language.
-std::string Translated(const char* text) {
-  return QCoreApplication::translate("MainWindow", text).toStdString();
-}
+// A caption of the window's, in the user's language (the window's context).
+std::string Translated(const char* text) { return MainWindow::tr(text).toStdString(); }
 
 constexpr int kThumbWidth = 160;
 constexpr int kHiddenRole = Qt::UserRole + 1;  // the item's slide is hidden

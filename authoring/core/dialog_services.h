@@ -25,6 +25,8 @@ struct DialogServices {
   plx::SettingsStore& Settings() const { return settings ? *settings : plx::DefaultSettings(); }
   plx::SecretStore& Secrets() const { return secrets ? *secrets : plx::DefaultSecretStore(); }
   plx::Prompter& Prompter() const { return prompter ? *prompter : plx::DefaultPrompter(); }
+  // The open deck of `app`; nullptr without an application or an open deck.
+  ppt::Presentation* ActivePresentation() const;
 };
 
 }  // namespace authoring

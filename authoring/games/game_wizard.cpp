@@ -163,17 +163,13 @@ wizards::HeaderTexts GameWizard::PageHeader(int page) const {
   return header;
 }
 
-// The page's header and the states of Next and Finish (Back is the frame's).
+// The page's header and the state of Finish (Back is the frame's).
 void GameWizard::UpdatePageInfo() {
   switch (frame_.CurrentPage()) {
     case 2:
       if (typeEnabled_) finishEnabled_ = false;
       break;
-    case 3:
-      nextEnabled_ = true;
-      break;
     case kLastWizardPage:
-      nextEnabled_ = false;
       finishEnabled_ = true;
       break;
     default:
@@ -181,10 +177,6 @@ void GameWizard::UpdatePageInfo() {
   }
   frame_.SetWizMessage();
   Changed();
-}
-
-void GameWizard::LeavingPage(int page) {
-  if (frame_.CurrentPage() == kLastWizardPage && page != kLastWizardPage) nextEnabled_ = true;
 }
 
 void GameWizard::Warn(std::string_view text) {
@@ -244,7 +236,6 @@ void GameWizard::Back() {
   if (frame_.CurrentPage() < 1) return;
   CleanPassingScore();
   CleanTimeLimit();
-  LeavingPage(-1);
   frame_.Back();
   UpdatePageInfo();
 }
@@ -280,13 +271,11 @@ bool GameWizard::Finish() {
   CleanPassingScore();
   CleanTimeLimit();
   if (!CheckTitle()) {
-    LeavingPage(0);
     frame_.ReturnTo(0);
     UpdatePageInfo();
     return false;
   }
   if (!CheckQuestions()) {
-    LeavingPage(2);
     frame_.ReturnTo(2);
     UpdatePageInfo();
     return false;

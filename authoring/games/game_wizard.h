@@ -119,7 +119,8 @@ class GameWizard {
   std::string_view FinishMessage() const;  // lblFinishMsg
   int CurrentPage() const { return frame_.CurrentPage(); }
   bool BackEnabled() const { return frame_.BackEnabled(); }
-  bool NextEnabled() const { return nextEnabled_; }
+  // Next: on every page but the finish page.
+  bool NextEnabled() const { return frame_.CurrentPage() != kLastWizardPage; }
   bool FinishEnabled() const { return finishEnabled_; }
   const wizards::HeaderTexts& Header() const { return frame_.Header(); }
   WizardField Focus() const { return focus_; }
@@ -152,8 +153,6 @@ class GameWizard {
   wizards::HeaderTexts PageHeader(int page) const;
   void TypeChange();
   void UpdatePageInfo();
-  // Next is enabled again once the finish page is left.
-  void LeavingPage(int page);
   void Warn(std::string_view text);
   bool CheckTitle();
   bool CheckQuestions();
@@ -177,7 +176,6 @@ class GameWizard {
   std::string passFeedback_{kDefaultPassFeedback};
   std::string failFeedback_{kDefaultFailFeedback};
   wizards::WizardFrame frame_;
-  bool nextEnabled_ = true;
   bool finishEnabled_ = false;
   WizardField focus_ = WizardField::kNone;
   bool closed_ = false;

@@ -97,14 +97,6 @@ std::string LibraryOptionsServices::Check(const fs::path& file) const {
   return checkPicture ? checkPicture(file) : CheckLibraryPicture(file);
 }
 
-ppt::Presentation* LibraryOptionsServices::ActivePresentation() const {
-  try {
-    return app ? app->ActivePresentation().get() : nullptr;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
 std::string LibraryOptionsServices::Option(std::string_view key, std::string_view fallback) const {
   return Settings().GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
 }

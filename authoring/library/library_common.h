@@ -88,8 +88,6 @@ struct LibraryOptionsServices : DialogServices {
 
   LibraryFiles& Files() const;
   std::string Check(const fs::path& file) const;
-  // The open deck of `app`; nullptr when there is none.
-  ppt::Presentation* ActivePresentation() const;
   std::string Option(std::string_view key, std::string_view fallback = {}) const;
   void SaveOption(std::string_view key, std::string_view value) const;
   void Tell(const std::string& text) const;  // exclamation box, "Tessaly Plexivo"

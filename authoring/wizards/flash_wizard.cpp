@@ -224,13 +224,14 @@ void FlashWizardModel::PanelRule() {
   }
 }
 
-void FlashWizardModel::Refuse(std::string_view text, std::string_view caption, std::string focus) {
+void FlashWizardModel::Refuse(std::string_view text, std::string_view caption,
+                              const plx::ui::TextRule& field) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.caption = std::string(caption);
   r.icon = plx::MessageIcon::Exclamation;
   services_.Prompter().MessageBox(r);
-  focus_ = std::move(focus);
+  focus_ = std::string(field.name);
 }
 
 bool FlashWizardModel::CheckMovie() {
@@ -240,17 +241,17 @@ bool FlashWizardModel::CheckMovie() {
                     fs::is_regular_file(fs::symlink_status(path, ec));
   const std::string name = file ? GetFileNameFromPath(path) : std::string();
   if (!file || name.empty()) {
-    Refuse(kInvalidFile, kFlashWizardTitle, std::string(kMovieField.name));
+    Refuse(kInvalidFile, kFlashWizardTitle, kMovieField);
     return false;
   }
   const std::string extension = LastLower(name, 4);
   if (choice_.display == FlashDisplay::kPresenterPanel) {
     if (extension != ".swf" && extension != ".flv") {
-      Refuse(kSwfOrFlv, kFlashWizardTitle, std::string(kMovieField.name));
+      Refuse(kSwfOrFlv, kFlashWizardTitle, kMovieField);
       return false;
     }
   } else if (extension != ".swf") {
-    Refuse(kSwfOnly, kFlashWizardTitle, std::string(kMovieField.name));
+    Refuse(kSwfOnly, kFlashWizardTitle, kMovieField);
     return false;
   }
   return true;
@@ -264,7 +265,7 @@ bool FlashWizardModel::MeasureMovie() {
   // read) goes on at 0 x 0, for the author to give its size on page 3.
   if (kind == "swf") {
     if (!tsy::HasSwfSignatureFile(choice_.movie)) {
-      Refuse(kUnreadableSwf, kFlashWizardTitle, std::string(kMovieField.name));
+      Refuse(kUnreadableSwf, kFlashWizardTitle, kMovieField);
       return false;
     }
     tsy::cSWFHeader header;
@@ -280,7 +281,7 @@ bool FlashWizardModel::MeasureMovie() {
     }
   } else if (kind == "flv") {
     if (!vidsift::IsFlvFile(choice_.movie)) {
-      Refuse(kUnreadableFlv, kFlashWizardTitle, std::string(kMovieField.name));
+      Refuse(kUnreadableFlv, kFlashWizardTitle, kMovieField);
       return false;
     }
     vidsift::Vidsift reader;
@@ -315,13 +316,11 @@ bool FlashWizardModel::CheckSizes() {
   if (!layout_.windowFrame) {
     const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
     if (!(w > 0)) {
-      Refuse("Please enter a movie width greater than 0 pixels.", title,
-             std::string(kMovieWidthField.name));
+      Refuse("Please enter a movie width greater than 0 pixels.", title, kMovieWidthField);
       return false;
     }
     if (!(h > 0)) {
-      Refuse("Please enter a movie height greater than 0 pixels.", title,
-             std::string(kMovieHeightField.name));
+      Refuse("Please enter a movie height greater than 0 pixels.", title, kMovieHeightField);
       return false;
     }
     if (w > 720 || h > 540) {
@@ -343,23 +342,21 @@ bool FlashWizardModel::CheckSizes() {
   if (choice_.windowSize != kCustomWindow) return true;
   const double w = plx::Val(choice_.windowWidth), h = plx::Val(choice_.windowHeight);
   if (!(w > 0)) {
-    Refuse("Please enter a window width greater than 0 pixels.", title,
-           std::string(kWindowWidthField.name));
+    Refuse("Please enter a window width greater than 0 pixels.", title, kWindowWidthField);
     return false;
   }
   if (w > 1600) {
     Refuse("Movies with width greater than 1600 pixels cannot be displayed.", title,
-           std::string(kWindowWidthField.name));
+           kWindowWidthField);
     return false;
   }
   if (!(h > 0)) {
-    Refuse("Please enter a window height greater than 0 pixels.", title,
-           std::string(kWindowHeightField.name));
+    Refuse("Please enter a window height greater than 0 pixels.", title, kWindowHeightField);
     return false;
   }
   if (h > 1200) {
     Refuse("Movies with height greater than 1200 pixels cannot be displayed.", title,
-           std::string(kWindowHeightField.name));
+           kWindowHeightField);
     return false;
   }
   return true;

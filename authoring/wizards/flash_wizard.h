@@ -149,7 +149,8 @@ class FlashWizardModel {
   bool CheckMovie();
   bool MeasureMovie();
   bool CheckSizes();
-  void Refuse(std::string_view text, std::string_view caption, std::string focus);
+  // Tells the author why, and sends the focus to the field.
+  void Refuse(std::string_view text, std::string_view caption, const plx::ui::TextRule& field);
 
   WizardServices services_;
   WizardFrame frame_;

@@ -179,19 +179,19 @@ void QuizWizardModel::ReadPackage() {
   }
 }
 
-void QuizWizardModel::Refuse(std::string_view text, std::string focus) {
+void QuizWizardModel::Refuse(std::string_view text, const plx::ui::TextRule& field) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.icon = plx::MessageIcon::Exclamation;
   services_.Prompter().MessageBox(r);
-  focus_ = std::move(focus);
+  focus_ = std::string(field.name);
 }
 
-bool QuizWizardModel::CheckUrl(int action, const std::string& url, std::string_view focus) {
+bool QuizWizardModel::CheckUrl(int action, const std::string& url, const plx::ui::TextRule& field) {
   if (plx::ToLowerAscii(actions_[static_cast<std::size_t>(action)]) != "goes to url") return true;
   const std::string bare = plx::RemoveChar(url, " ");
   if (!bare.empty() && !plx::EqualsNoCase(bare, "http://")) return true;
-  Refuse(kNoUrlMessage, std::string(focus));
+  Refuse(kNoUrlMessage, field);
   return false;
 }
 
@@ -201,14 +201,13 @@ NextStep QuizWizardModel::Next() {
     case 1:
       choice_.package = std::string(plx::Trim(choice_.package));
       if (choice_.package.empty()) {
-        Refuse(kNoPackageMessage, std::string(kPackageField.name));
+        Refuse(kNoPackageMessage, kPackageField);
         return NextStep::kStayed;
       }
       if (!services_.editMode) {
         // A package without its movie would publish an empty slide.
         if (!HasQuizMovie(choice_.package)) {
-          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage),
-                 std::string(kPackageField.name));
+          Refuse("The file " + choice_.package + std::string(kNoQuizMovieMessage), kPackageField);
           return NextStep::kStayed;
         }
         ReadPackage();
@@ -216,13 +215,11 @@ NextStep QuizWizardModel::Next() {
       frame_.GoTo(2);
       return NextStep::kMoved;
     case 2:
-      if (!CheckUrl(choice_.passAction, choice_.passUrl, kPassUrlField.name))
-        return NextStep::kStayed;
+      if (!CheckUrl(choice_.passAction, choice_.passUrl, kPassUrlField)) return NextStep::kStayed;
       frame_.GoTo(3);
       return NextStep::kMoved;
     case 3:
-      if (!CheckUrl(choice_.failAction, choice_.failUrl, kFailUrlField.name))
-        return NextStep::kStayed;
+      if (!CheckUrl(choice_.failAction, choice_.failUrl, kFailUrlField)) return NextStep::kStayed;
       frame_.GoTo(4);
       return NextStep::kMoved;
     case 4:

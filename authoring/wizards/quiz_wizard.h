@@ -81,8 +81,9 @@ class QuizWizardModel {
   HeaderTexts Header(int page) const;
   void Prefill();
   void ReadPackage();
-  bool CheckUrl(int action, const std::string& url, std::string_view focus);
-  void Refuse(std::string_view text, std::string focus);
+  bool CheckUrl(int action, const std::string& url, const plx::ui::TextRule& field);
+  // Tells the author why, and sends the focus to the field.
+  void Refuse(std::string_view text, const plx::ui::TextRule& field);
 
   WizardServices services_;
   WizardFrame frame_;

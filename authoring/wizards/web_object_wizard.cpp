@@ -155,30 +155,29 @@ void WebObjectWizardModel::Prefill() {
   choice_.scaleMode = mode == "1" ? 1 : mode == "2" ? 2 : 0;
 }
 
-void WebObjectWizardModel::Refuse(std::string_view text, std::string focus) {
+void WebObjectWizardModel::Refuse(std::string_view text, const plx::ui::TextRule& field) {
   plx::MessageBoxRequest r;
   r.text = std::string(text);
   r.icon = plx::MessageIcon::Exclamation;
   services_.Prompter().MessageBox(r);
-  focus_ = std::move(focus);
+  focus_ = std::string(field.name);
 }
 
 bool WebObjectWizardModel::CheckAddress() {
   choice_.url = std::string(plx::Trim(choice_.url));
   const std::string& url = choice_.url;
   if (url.empty() || IsScriptAddress(url) || plx::HasControlCharacters(url)) {
-    Refuse(kEnterWebAddress, std::string(kUrlField.name));
+    Refuse(kEnterWebAddress, kUrlField);
     return false;
   }
   if (tsy::IsLocalFolderAddress(url)) {
     const std::filesystem::path folder = tsy::TagPath(url);
     if (!tsy::IsPlainFolder(folder)) {
-      Refuse("Folder does not exist.", std::string(kUrlField.name));
+      Refuse("Folder does not exist.", kUrlField);
       return false;
     }
     if (!tsy::IsPlainFile(folder / "index.html") && !tsy::IsPlainFile(folder / "index.htm")) {
-      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.",
-             std::string(kUrlField.name));
+      Refuse("Could not locate 'index.html' or 'index.htm' in the specified folder.", kUrlField);
       return false;
     }
     return true;
@@ -209,7 +208,7 @@ bool WebObjectWizardModel::CheckSize() {
   const double w = plx::Val(choice_.width), h = plx::Val(choice_.height);
   const bool player = choice_.display == kInPlayer;
   if (!(w > 0)) {
-    Refuse("A Web object must have a width greater than 0 pixels.", std::string(kWidthField.name));
+    Refuse("A Web object must have a width greater than 0 pixels.", kWidthField);
     return false;
   }
   if (w > (player ? 720 : 1600)) {
@@ -217,12 +216,11 @@ bool WebObjectWizardModel::CheckSize() {
                     "Tessaly Player.  For widths greater than 720 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have width greater than 1600 pixels.",
-           std::string(kWidthField.name));
+           kWidthField);
     return false;
   }
   if (!(h > 0)) {
-    Refuse("A Web object must have a height greater than 0 pixels.",
-           std::string(kHeightField.name));
+    Refuse("A Web object must have a height greater than 0 pixels.", kHeightField);
     return false;
   }
   if (h > (player ? 540 : 1200)) {
@@ -230,7 +228,7 @@ bool WebObjectWizardModel::CheckSize() {
                     "Tessaly Player.  For heights greater than 540 pixels, click the Back button "
                     "and then select the option to display the movie in its own window."
                   : "A Web object cannot have height greater than 1200 pixels.",
-           std::string(kHeightField.name));
+           kHeightField);
     return false;
   }
   return true;

@@ -119,7 +119,8 @@ class WebObjectWizardModel {
   bool CheckAddress();
   void CarryPresetsOver();
   bool CheckSize();
-  void Refuse(std::string_view text, std::string focus);
+  // Tells the author why, and sends the focus to the field.
+  void Refuse(std::string_view text, const plx::ui::TextRule& field);
 
   WizardServices services_;
   RepositoryAccess repository_;

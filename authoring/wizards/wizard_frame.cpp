@@ -68,11 +68,7 @@ void WizardFrame::ReturnTo(int page) {
 
 void WizardFrame::Back() {
   if (!backEnabled_) return;
-  const int previous = flow_.previousPage ? flow_.previousPage(page_) : page_ - 1;
-  if (previous < 0 || previous > flow_.lastPage) return;
-  page_ = previous;
-  if (page_ <= flow_.firstStepPage) backEnabled_ = false;
-  PageChange();
+  ReturnTo(flow_.previousPage ? flow_.previousPage(page_) : page_ - 1);
 }
 
 void WizardFrame::PageChange() {

@@ -77,8 +77,8 @@ class WizardFrame {
   // as after Back, Back is disabled on the first step page or before it;
   // then PageChange.
   void ReturnTo(int page);
-  // Back: the previous page of the flow; Back is disabled when that is the
-  // first step page; then PageChange. Nothing while Back is disabled.
+  // Back: ReturnTo the previous page of the flow (Back is disabled when that
+  // is the first step page). Nothing while Back is disabled.
   void Back();
   // PageChange: Next's caption, Back enabled after the first step page (never
   // disabled here), and the header texts (SetWizMessage).

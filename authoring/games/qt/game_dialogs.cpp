@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -38,8 +37,7 @@ wizards::WizardDialog::Options Large(const Host& host, QString name, QString cap
 // Next and Finish.
 wizards::WizardDialog::Options WizardOptions(const Host& host) {
   wizards::WizardDialog::Options options =
-      Large(host, "Interactions",
-            QCoreApplication::translate("authoring::games::GameWizardDialog", "Interactions"));
+      Large(host, "Interactions", GameWizardDialog::tr("Interactions"));
   options.buttons = true;
   options.finishButton = true;
   options.backCaption = QT_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "< Back");
@@ -466,21 +464,13 @@ void GameWizardDialog::ApplyFocus() {
 
 void GameWizardDialog::Ended() { QDialog::accept(); }
 
-void GameWizardDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    CancelButton()->click();  // Esc is the Cancel button, with its question
-    return;
-  }
-  WizardDialog::keyPressEvent(event);
-}
-
 void GameWizardDialog::closeEvent(QCloseEvent* event) {
   wizard_.Close();  // the close box ends the wizard without asking
   event->accept();
   QDialog::closeEvent(event);
 }
 
-// Cancel and Esc: the wizard asks before it ends.
+// Cancel and Esc (the dialog's own Esc): the wizard asks before it ends.
 void GameWizardDialog::reject() {
   if (wizard_.Closed()) return QDialog::reject();
   if (wizard_.Cancel()) Ended();

@@ -65,7 +65,6 @@ class GameWizardDialog : public wizards::WizardDialog {
   QTableView* Grid() const { return grid_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
 

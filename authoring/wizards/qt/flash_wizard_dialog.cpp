@@ -112,8 +112,14 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   auto* mg = new QGridLayout(movieFrame_);
   mg->addWidget(WizardText(tr("Specify the height and width of the movie in pixels."), movieFrame_),
                 0, 0, 1, 4);
-  width_ = NumberBox(FlashWizardModel::kMovieWidthField, movieFrame_);
-  height_ = NumberBox(FlashWizardModel::kMovieHeightField, movieFrame_);
+  width_ = BoundNumberBox(
+      binder_, FlashWizardModel::kMovieWidthField, movieFrame_,
+      [this] { return model_.Choice().width; },
+      [this](std::string t) { model_.SetWidth(std::move(t)); });
+  height_ = BoundNumberBox(
+      binder_, FlashWizardModel::kMovieHeightField, movieFrame_,
+      [this] { return model_.Choice().height; },
+      [this](std::string t) { model_.SetHeight(std::move(t)); });
   mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieWidthField), movieFrame_), 1, 0);
   mg->addWidget(width_, 1, 1);
   mg->addWidget(new QLabel(binder_.Caption(FlashWizardModel::kMovieHeightField), movieFrame_), 1,
@@ -144,8 +150,14 @@ QWidget* FlashWizardDialog::PropertiesPage() {
     sizes->addButton(windowSize_[i], i + 1);
     wg->addWidget(windowSize_[i], 1 + i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  hres_ = NumberBox(FlashWizardModel::kWindowWidthField, windowFrame_);
-  vres_ = NumberBox(FlashWizardModel::kWindowHeightField, windowFrame_);
+  hres_ = BoundNumberBox(
+      binder_, FlashWizardModel::kWindowWidthField, windowFrame_,
+      [this] { return model_.Choice().windowWidth; },
+      [this](std::string t) { model_.SetWindowWidth(std::move(t)); });
+  vres_ = BoundNumberBox(
+      binder_, FlashWizardModel::kWindowHeightField, windowFrame_,
+      [this] { return model_.Choice().windowHeight; },
+      [this](std::string t) { model_.SetWindowHeight(std::move(t)); });
   auto* custom = new QHBoxLayout;
   custom->addWidget(hres_);
   custom->addWidget(new QLabel(tr("x"), windowFrame_));
@@ -184,7 +196,10 @@ QWidget* FlashWizardDialog::PropertiesPage() {
     return line;
   };
   bufferLine_ = lineWithBox("bufferLine", bufferBefore_, bufferAfter_);
-  buffer_ = NumberBox(FlashWizardModel::kBufferField, bufferLine_);
+  // The buffer and timing boxes keep the whole number of what is typed.
+  buffer_ = BoundNumberBox(
+      binder_, FlashWizardModel::kBufferField, bufferLine_,
+      [this] { return model_.Choice().buffer; }, [this](std::string t) { model_.SetBuffer(t); });
   static_cast<QHBoxLayout*>(bufferLine_->layout())->insertWidget(1, buffer_);
   l->addWidget(bufferLine_);
 
@@ -206,40 +221,20 @@ QWidget* FlashWizardDialog::PropertiesPage() {
   const auto [before, after] = AroundGap(kDelayCaption);
   delayBefore->setText(before);
   delayAfter->setText(after);
-  timing_ = NumberBox(FlashWizardModel::kTimingField, page);
+  timing_ = BoundNumberBox(
+      binder_, FlashWizardModel::kTimingField, page, [this] { return model_.Choice().timing; },
+      [this](std::string t) { model_.SetTiming(t); });
   l->addWidget(delayLine_);
 
-  seek_ = new QCheckBox(tr("Allow player to control inserted Flash movie"), page);
-  seek_->setObjectName("playerSeekBox");
-  manual_ = new QCheckBox(page);
-  manual_->setObjectName("manualAdvanceBox");
+  seek_ = binder_.Bind(
+      new QCheckBox(tr("Allow player to control inserted Flash movie"), page), "playerSeekBox",
+      [this] { return model_.Choice().playerSeek; }, [this](bool on) { model_.SetPlayerSeek(on); });
+  manual_ = binder_.Bind(
+      new QCheckBox(page), "manualAdvanceBox", [this] { return model_.Choice().manual; },
+      [this](bool on) { model_.SetManual(on); });
   l->addWidget(seek_);
   l->addWidget(manual_);
   l->addStretch(1);
-  connect(seek_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.SetPlayerSeek(on);
-  });
-  connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.SetManual(on);
-  });
-
-  connect(width_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetWidth(S(t)); });
-  connect(height_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetHeight(S(t)); });
-  connect(hres_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetWindowWidth(S(t)); });
-  connect(vres_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetWindowHeight(S(t)); });
-  // The buffer and timing boxes keep the whole number of what is typed.
-  connect(buffer_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    model_.SetBuffer(S(t));
-    ShowText(buffer_, Q(model_.Choice().buffer));
-  });
-  connect(timing_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    model_.SetTiming(S(t));
-    ShowText(timing_, Q(model_.Choice().timing));
-  });
   return page;
 }
 
@@ -268,17 +263,9 @@ void FlashWizardDialog::Refresh() {
   display_[1]->setEnabled(model_.PanelEnabled());
   binder_.Refresh();
   ShowText(title_, Q(c.title));
-  ShowText(width_, Q(c.width));
-  ShowText(height_, Q(c.height));
   windowSize_[c.windowSize - 1]->setChecked(true);
-  ShowText(hres_, Q(c.windowWidth));
-  ShowText(vres_, Q(c.windowHeight));
   playSettings_->setCurrentIndex(c.playSetting);
-  ShowText(buffer_, Q(c.buffer));
-  ShowText(timing_, Q(c.timing));
   playback_[c.userAdvance ? 1 : 0]->setChecked(true);
-  seek_->setChecked(c.playerSeek);
-  manual_->setChecked(c.manual);
   manual_->setText(tr(layout.manualCaption.c_str()));
   const auto [before, after] = AroundGap(layout.bufferCaption);
   bufferBefore_->setText(before);

@@ -39,8 +39,10 @@ class FlashWizardDialog : public WizardDialog {
 
   FlashWizardModel& model_;
   bool refreshing_ = false;
-  // The address box and the fields' captions: an edit only sets the model.
-  plx::qt::FormBinder binder_{this, nullptr};
+  // The text boxes and check boxes, and the fields' captions: an edit sets
+  // the model and shows the fields again (the buffer and timing boxes keep
+  // the whole number of what is typed).
+  plx::qt::FormBinder binder_{this, [this] { binder_.Refresh(); }};
   std::array<QRadioButton*, 3> display_{};  // inSlideOption, presenterPanelOption, newWindowOption
   QLineEdit* movie_ = nullptr;
   QLineEdit* title_ = nullptr;

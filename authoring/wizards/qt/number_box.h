@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QString>
 #include <QValidator>
+#include <utility>
 
 #include "authoring/wizards/slide_objects.h"
 #include "platform/ui/form_fields.h"
+#include "platform/ui/qt/form_fields.h"
 
 namespace authoring::wizards {
 
@@ -36,6 +38,13 @@ inline QLineEdit* NumberBox(const plx::ui::TextRule& field, QWidget* parent) {
   box->setValidator(new TypedLengthValidator(box, kNumberBoxTypedChars));
   box->setFixedWidth(44);
   return box;
+}
+
+// A number box bound to its model field through the form's binder.
+inline QLineEdit* BoundNumberBox(plx::qt::FormBinder& binder, const plx::ui::TextRule& field,
+                                 QWidget* parent, plx::qt::FormBinder::GetText get,
+                                 plx::qt::FormBinder::SetText set) {
+  return binder.Bind(NumberBox(field, parent), field, std::move(get), std::move(set));
 }
 
 // Sets a box's text without moving its cursor when nothing changes.

@@ -95,8 +95,12 @@ QWidget* WebObjectWizardDialog::SizePage() {
     group->addButton(sizes_[i], i + 1);
     g->addWidget(sizes_[i], i / 2, (i % 2) * 2, 1, i == 4 ? 1 : 2);
   }
-  width_ = NumberBox(WebObjectWizardModel::kWidthField, frame);
-  height_ = NumberBox(WebObjectWizardModel::kHeightField, frame);
+  width_ = BoundNumberBox(
+      binder_, WebObjectWizardModel::kWidthField, frame, [this] { return model_.Choice().width; },
+      [this](std::string t) { model_.SetWidth(std::move(t)); });
+  height_ = BoundNumberBox(
+      binder_, WebObjectWizardModel::kHeightField, frame, [this] { return model_.Choice().height; },
+      [this](std::string t) { model_.SetHeight(std::move(t)); });
   auto* custom = new QHBoxLayout;
   custom->addWidget(width_);
   custom->addWidget(new QLabel(tr("x"), frame));
@@ -106,27 +110,21 @@ QWidget* WebObjectWizardDialog::SizePage() {
   g->addWidget(WizardText(tr("Specify the window size in pixels."), frame), 3, 0, 1, 4);
   l->addWidget(frame);
   auto* timingRow = new QHBoxLayout;
-  timing_ = NumberBox(WebObjectWizardModel::kTimingField, page);
+  timing_ = BoundNumberBox(
+      binder_, WebObjectWizardModel::kTimingField, page, [this] { return model_.Choice().timing; },
+      [this](std::string t) { model_.SetTiming(std::move(t)); });
   timingRow->addWidget(new QLabel(binder_.Caption(WebObjectWizardModel::kTimingField), page));
   timingRow->addWidget(timing_);
   timingRow->addWidget(new QLabel(tr("seconds"), page));
   timingRow->addStretch(1);
   l->addLayout(timingRow);
-  manual_ = new QCheckBox(tr("Set this slide's navigation to advance by user"), page);
-  manual_->setObjectName("manualAdvanceBox");
+  manual_ = binder_.Bind(
+      new QCheckBox(tr("Set this slide's navigation to advance by user"), page), "manualAdvanceBox",
+      [this] { return model_.Choice().manual; }, [this](bool on) { model_.SetManual(on); });
   l->addWidget(manual_);
   l->addStretch(1);
   connect(group, &QButtonGroup::idClicked, this, [this](int id) {
     if (!refreshing_) model_.ChooseSize(id);
-  });
-  connect(width_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetWidth(S(t)); });
-  connect(height_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetHeight(S(t)); });
-  connect(timing_, &QLineEdit::textEdited, this,
-          [this](const QString& t) { model_.SetTiming(S(t)); });
-  connect(manual_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) model_.SetManual(on);
   });
   return page;
 }
@@ -141,12 +139,12 @@ QWidget* WebObjectWizardDialog::BrowserPage() {
                             QT_TR_NOOP("Show address bar"), QT_TR_NOOP("Show tool bar"),
                             QT_TR_NOOP("Resizable window"), QT_TR_NOOP("Show scroll bar")};
   for (int i = 0; i < 6; ++i) {
-    bars_[i] = new QCheckBox(tr(captions[i]), frame);
-    bars_[i]->setObjectName(QString("browserBarBox%1").arg(i + 1));
+    const auto bar = static_cast<std::size_t>(i);
+    bars_[i] = binder_.Bind(
+        new QCheckBox(tr(captions[i]), frame), "browserBarBox" + std::to_string(i + 1),
+        [this, bar] { return model_.Choice().bars[bar]; },
+        [this, bar](bool on) { model_.SetBar(bar, on); });
     g->addWidget(bars_[i], i / 2, i % 2);
-    connect(bars_[i], &QCheckBox::toggled, this, [this, i](bool on) {
-      if (!refreshing_) model_.SetBar(static_cast<std::size_t>(i), on);
-    });
   }
   l->addWidget(frame);
   // The scale mode is kept for objects in the player; no page shows it.
@@ -184,11 +182,6 @@ void WebObjectWizardDialog::Refresh() {
     sizes_[i]->setVisible(!caption.empty());
   }
   sizes_[c.sizeOption - 1]->setChecked(true);
-  ShowText(width_, Q(c.width));
-  ShowText(height_, Q(c.height));
-  ShowText(timing_, Q(c.timing));
-  manual_->setChecked(c.manual);
-  for (int i = 0; i < 6; ++i) bars_[i]->setChecked(c.bars[i]);
   mode_->setCurrentIndex(c.scaleMode);
   refreshing_ = false;
 }

@@ -34,7 +34,8 @@ class WebObjectWizardDialog : public WizardDialog {
 
   WebObjectWizardModel& model_;
   bool refreshing_ = false;
-  // The address box and the fields' captions: an edit only sets the model.
+  // The text boxes and check boxes, and the fields' captions: an edit only
+  // sets the model.
   plx::qt::FormBinder binder_{this, nullptr};
   QLineEdit* url_ = nullptr;
   QLabel* link_ = nullptr;
