@@ -7,9 +7,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "platform/ui/qt/strings.h"
+
 namespace recorder {
 
 namespace {
+
+using plx::qt::Q;
 
 const QColor kInactive(192, 192, 192);
 const QColor kLevel(0, 128, 0);
@@ -22,8 +26,6 @@ class BusyPointer {
   BusyPointer(const BusyPointer&) = delete;
   BusyPointer& operator=(const BusyPointer&) = delete;
 };
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -192,13 +194,13 @@ void RecordDialog::reject() {
 
 void RecordDialog::Refresh() {
   const RecorderView& v = model_.View();
-  fmt_->setText(Text(v.FormatLine));
-  fmt_sup_->setText(Text(v.SupportLine));
+  fmt_->setText(Q(v.FormatLine));
+  fmt_sup_->setText(Q(v.SupportLine));
   fmt_sup_->setVisible(v.SupportVisible);
   fmt_sup_->setStyleSheet(v.SupportWarning ? "color: rgb(255, 0, 0);" : "");
-  dur_->setText(Text(v.DurationLine));
+  dur_->setText(Q(v.DurationLine));
   stat_->setText(tr(v.StatusLine.c_str()));  // one of a few fixed texts
-  lost_->setText(Text(v.LostLine));
+  lost_->setText(Q(v.LostLine));
   lost_->setVisible(!v.LostLine.empty());
   start_->setText(tr(v.StartCaption.c_str()));
   start_->setEnabled(v.StartEnabled);
