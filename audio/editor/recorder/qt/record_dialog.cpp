@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/qt/strings.h"
 
@@ -139,12 +140,10 @@ RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
   setMinimumWidth(380);
 
   connect(start_, &QPushButton::clicked, this, [this] {
-    if (model_.View().StartTag == "1") {
-      BusyPointer busy;
-      model_.StartClick();
-    } else {
-      model_.StartClick();
-    }
+    // Stopping writes out the rest of the recording: the busy pointer meanwhile.
+    std::optional<BusyPointer> busy;
+    if (model_.View().StartTag == "1") busy.emplace();
+    model_.StartClick();
   });
   connect(done_, &QPushButton::clicked, this, [this] {
     BusyPointer busy;
