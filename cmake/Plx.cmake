@@ -79,17 +79,6 @@ set(PLX_BROWSER_COSTS
   plexivo_desktop_flash_test=27 plx_e2e_host_movie=27 swfwriter_text_e2e=23 plx_e2e_harness=19
   tsy_support_web_object_e2e=16 tsy_export_e2e=14)
 
-# The estimate of a test (or binary).
-function(plx_browser_cost out name)
-  set(cost ${PLX_BROWSER_DEFAULT_COST})
-  foreach(entry ${PLX_BROWSER_COSTS})
-    if(entry MATCHES "^${name}=([0-9]+)$")
-      set(cost ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  set(${out} ${cost} PARENT_SCOPE)
-endfunction()
-
 # The slot with the least work so far takes `cost` more.
 function(plx_take_least_busy_slot out cost)
   get_property(loads GLOBAL PROPERTY PLX_BROWSER_SLOT_LOADS)
@@ -110,7 +99,8 @@ function(plx_take_least_busy_slot out cost)
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
-# The listed tests dealt out now, longest first; the others as they come.
+# The listed tests dealt out now, longest first, each keeping its estimate;
+# the others as they come.
 function(plx_deal_browser_slots)
   set(loads "")
   foreach(k RANGE 1 ${PLX_BROWSER_SLOTS})
@@ -129,17 +119,20 @@ function(plx_deal_browser_slots)
     list(GET entry 1 name)
     plx_take_least_busy_slot(slot ${cost})
     set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name} ${slot})
+    set_property(GLOBAL PROPERTY PLX_BROWSER_COST_OF_${name} ${cost})
   endforeach()
 endfunction()
 plx_deal_browser_slots()
 
 # The pool's properties of a test (or every test of a binary) named `name`.
 function(plx_browser_properties out name)
-  plx_browser_cost(cost ${name})
+  get_property(cost GLOBAL PROPERTY PLX_BROWSER_COST_OF_${name})
   get_property(slot GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name})
   if(slot STREQUAL "")
+    set(cost ${PLX_BROWSER_DEFAULT_COST})
     plx_take_least_busy_slot(slot ${cost})
     set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name} ${slot})
+    set_property(GLOBAL PROPERTY PLX_BROWSER_COST_OF_${name} ${cost})
   endif()
   set(${out} RESOURCE_LOCK plx_browser_${slot} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT} COST ${cost}
       PARENT_SCOPE)

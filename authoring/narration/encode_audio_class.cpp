@@ -24,7 +24,7 @@ plx::HRESULT ShowRun(const std::string& narrationPath, bool encode) {
   } else {
     EngineConversions conversions;
     plx::HeadlessProgress progress;
-    LastEncodeRun() = RunEncode(encode, RunServicesOf(host, conversions), progress);
+    LastEncodeRun() = RunEncode(encode, NarrationServicesOf(host, conversions), progress);
   }
   host.ActivateWindow();
   return LastEncodeRun().failures.empty() ? plx::S_OK : plx::S_FALSE;
@@ -37,8 +37,8 @@ EncodeRunResult& LastEncodeRun() {
   return last;
 }
 
-EncodeRunServices RunServicesOf(authoring::Host& host, AudioConversions& conversions) {
-  EncodeRunServices s;
+NarrationServices NarrationServicesOf(authoring::Host& host, AudioConversions& conversions) {
+  NarrationServices s;
   s.app = host.gPPTApp;
   s.settings = &host.Settings();
   s.prompter = &host.Prompter();

@@ -20,9 +20,10 @@ class cEncodeAudio : public plx::ComObject, public authoring::IEncodeAudio {
   plx::HRESULT ShowAudioDecodeStatus(const std::string& narrationPath, bool etype = false);
 };
 
-// The services of a run over the host's globals (presentation program,
-// settings, prompter, narration folder) and the engine's conversions.
-EncodeRunServices RunServicesOf(authoring::Host& host, AudioConversions& conversions);
+// The narration dialogs' services over the host's globals (presentation
+// program, settings, prompter, libraries, narration folder) and the given
+// conversions: the encode run's and the import dialog's.
+NarrationServices NarrationServicesOf(authoring::Host& host, AudioConversions& conversions);
 
 // The outcome of the last run shown through the dialog (the dialog keeps it
 // here for the class's result).

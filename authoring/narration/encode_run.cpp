@@ -63,10 +63,8 @@ std::string RunSummary(bool encode, const EncodeRunResult& result) {
   return text + (encode ? " encoded." : " decoded.");
 }
 
-EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
-                          plx::ProgressSink& progress) {
+EncodeRunResult RunEncode(bool encode, const EncodeRunServices& s, plx::ProgressSink& progress) {
   EncodeRunResult result;
-  const EncodeRunServices& s = services;
   progress.DoEvents();
   ppt::PresentationPtr presentation;
   try {

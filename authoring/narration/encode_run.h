@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/dialog_services.h"
 #include "authoring/narration/track_import.h"
 #include "platform/ppt/ppt.h"
 #include "platform/ui/progress.h"
@@ -22,10 +21,7 @@
 
 namespace authoring::narration {
 
-struct EncodeRunServices : authoring::DialogServices {
-  AudioConversions* conversions = nullptr;
-  std::filesystem::path narrationFolder;
-};
+using EncodeRunServices = NarrationServices;
 
 struct EncodeRunResult {
   struct Failed {

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/core/dialog_services.h"
 #include "authoring/narration/track_import.h"
 #include "authoring/narration/tracks.h"
 #include "platform/ppt/ppt.h"
@@ -26,11 +25,7 @@
 
 namespace authoring::narration {
 
-// app is the active presentation's program.
-struct ImportAudioServices : authoring::DialogServices {
-  AudioConversions* conversions = nullptr;
-  std::filesystem::path narrationFolder;  // the engine's narration folder of the presentation
-};
+using ImportAudioServices = NarrationServices;
 
 // What the spread hands the order dialog and gets back.
 struct OrderRequest {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "authoring/core/dialog_services.h"
 #include "engine/export/audio/encoder.h"
 #include "platform/base/result.h"
 #include "platform/settings/settings.h"
@@ -61,6 +62,14 @@ class AudioConversions {
   virtual std::optional<long long> LengthMs(const std::filesystem::path& file) = 0;
   // The sample rate of an MP3's first frame; 0 when none is found.
   virtual int Mp3SampleRate(const std::filesystem::path& mp3) = 0;
+};
+
+// What the narration dialogs work with (the import dialog and the encode
+// run): the dialogs' services (app: the active presentation's program), the
+// conversions and the engine's narration folder of the presentation.
+struct NarrationServices : authoring::DialogServices {
+  AudioConversions* conversions = nullptr;
+  std::filesystem::path narrationFolder;
 };
 
 // The engine's conversions: tsy::DecodeMP3ToWAV, tsy::EncodeWithSetBitRates

@@ -165,12 +165,8 @@ html, body { margin: 0; padding: 0; background: #fff; overflow: hidden; }
   window.RufflePlayer = window.RufflePlayer || {};
   const ruffle = window.RufflePlayer.newest();
   let player = null;
-  // Ends the movie that plays: nothing it says afterwards reaches the harness.
-  window.plxUnload = () => {
-    if (player) player.remove();
-    player = null;
-  };
-  // Plays movie i in a fresh player; the Ruffle module stays loaded between movies.
+  // Plays movie i in a fresh player (on a fresh page: the harness loads the
+  // page again after each movie).
   window.plxLoad = (i, url, base, vars) => {
     if (player) player.remove();
     window.plxStarted = null;
@@ -1001,14 +997,13 @@ try {
     } catch (e) {
       emit(i, 'error', String(e && e.message ? e.message : e));
     }
-    // The movie stops before the next one starts: a line it says late (a
+    // From here on nothing the movie says counts: a line it says late (a
     // slide that ends after the run's last event) is not the next movie's.
-    await tab.evaluate(() => window.plxUnload()).catch(() => {});
     current = -1;
-    // A removed player still finishes what it was loading (a game's data
-    // asked for just as the run ended) and plays on with it: the page starts
-    // afresh, which ends all of it, and until then the movie's files are
-    // still served, so nothing it asked for is refused.
+    // The page starts afresh, which ends the movie and everything its player
+    // was still loading (a game's data asked for just as the run ended);
+    // until then the movie's files are still served, so nothing it asked for
+    // is refused.
     await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' }).catch(() => {});
     playing = -1;
   }

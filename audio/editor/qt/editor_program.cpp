@@ -170,13 +170,11 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
         if (closing) return true;
         if (session.WaveChanged() && !terminated) {
           plx::MessageBoxRequest r;
-          r.text = QCoreApplication::translate(
-                       "WaveEditorWindow",
+          // Translated as the window's own texts are.
+          r.text = WaveEditorWindow::tr(
                        "The current waveform has changed.\r\nDo you wish to to save it?")
                        .toStdString();
-          r.caption = QCoreApplication::translate("WaveEditorWindow",
-                                                  std::string(audio::kEditorTitle).c_str())
-                          .toStdString();
+          r.caption = WaveEditorWindow::tr(std::string(audio::kEditorTitle).c_str()).toStdString();
           r.buttons = plx::MessageButtons::YesNoCancel;
           r.icon = plx::MessageIcon::Question;
           const plx::MessageResult answer = prompter.MessageBox(r).button;

@@ -536,27 +536,33 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
     const char* name;
     const char* icon;  // the key of its drawn picture
     const char* tip;
+    const char* command = nullptr;  // the core command's key in core_, if it runs one
   };
   auto toolbar = [&](const QString& name, const std::vector<Button>& buttons) {
     auto* bar = new QToolBar(top);
     bar->setObjectName(name);
     bar->setIconSize(QSize(16, 16));
     for (const Button& b : buttons) {
-      QAction* a = MakeAction(b.name, tr(b.tip));
+      const QString tip = tr(b.tip);
+      QAction* a = MakeAction(b.name, tip);
       a->setIcon(DrawnIcon(b.icon));
-      a->setToolTip(tr(b.tip));
+      a->setToolTip(tip);
       bar->addAction(a);
+      if (b.command) {
+        const QString command = b.command;
+        connect(a, &QAction::triggered, this, [this, command] { RunCommand(core_[command]); });
+      }
     }
     row->addWidget(bar);
     return bar;
   };
-  toolbar("fileToolbar", {{"openButton", "Open", QT_TR_NOOP("Insert audio file")},
+  toolbar("fileToolbar", {{"openButton", "Open", QT_TR_NOOP("Insert audio file"), "open"},
                           {"saveButton", "Save", QT_TR_NOOP("Save")}});
-  toolbar("editToolbar", {{"undoButton", "Undo", QT_TR_NOOP("Undo")},
-                          {"cutButton", "Cut", QT_TR_NOOP("Cut")},
-                          {"copyButton", "Copy", QT_TR_NOOP("Copy")},
-                          {"pasteButton", "Paste", QT_TR_NOOP("Paste")},
-                          {"deleteButton", "Delete", QT_TR_NOOP("Delete")}});
+  toolbar("editToolbar", {{"undoButton", "Undo", QT_TR_NOOP("Undo"), "undo"},
+                          {"cutButton", "Cut", QT_TR_NOOP("Cut"), "cut"},
+                          {"copyButton", "Copy", QT_TR_NOOP("Copy"), "copy"},
+                          {"pasteButton", "Paste", QT_TR_NOOP("Paste"), "paste"},
+                          {"deleteButton", "Delete", QT_TR_NOOP("Delete"), "delete"}});
   toolbar("playToolbar", {{"playButton", "PlayNew", QT_TR_NOOP("Play")},
                           {"playSlideButton", "PlaySlid", QT_TR_NOOP("Play Slide")},
                           {"pauseButton", "Pause", QT_TR_NOOP("Pause/Continue")},
@@ -579,30 +585,19 @@ void WaveEditorWindow::BuildToolbars(QWidget* top) {
   connect(slideList_, &QComboBox::activated, this, [this](int index) { ChooseSlide(index); });
 
   Action("loopButton")->setCheckable(true);
-  connect(Action("openButton"), &QAction::triggered, this, [this] { RunCommand(core_["open"]); });
   connect(Action("saveButton"), &QAction::triggered, this, [this] { RunCommand(commands_.save); });
-  connect(Action("undoButton"), &QAction::triggered, this, [this] { RunCommand(core_["undo"]); });
-  connect(Action("cutButton"), &QAction::triggered, this, [this] { RunCommand(core_["cut"]); });
-  connect(Action("copyButton"), &QAction::triggered, this, [this] { RunCommand(core_["copy"]); });
-  connect(Action("pasteButton"), &QAction::triggered, this, [this] { RunCommand(core_["paste"]); });
-  connect(Action("deleteButton"), &QAction::triggered, this,
-          [this] { RunCommand(core_["delete"]); });
-  connect(Action("playButton"), &QAction::triggered, this, [this] {
-    playback_.PlayNewClick();
-    ApplyPlayButtons();
-  });
-  connect(Action("playSlideButton"), &QAction::triggered, this, [this] {
-    playback_.PlaySlideClick();
-    ApplyPlayButtons();
-  });
-  connect(Action("pauseButton"), &QAction::triggered, this, [this] {
-    playback_.PauseClick();
-    ApplyPlayButtons();
-  });
-  connect(Action("stopButton"), &QAction::triggered, this, [this] {
-    playback_.StopClick();
-    ApplyPlayButtons();
-  });
+  // The play buttons: the playback's command, then the buttons it leaves.
+  const std::pair<const char*, void (PlaybackControl::*)()> plays[] = {
+      {"playButton", &PlaybackControl::PlayNewClick},
+      {"playSlideButton", &PlaybackControl::PlaySlideClick},
+      {"pauseButton", &PlaybackControl::PauseClick},
+      {"stopButton", &PlaybackControl::StopClick}};
+  for (const auto& [name, click] : plays) {
+    connect(Action(name), &QAction::triggered, this, [this, click = click] {
+      (playback_.*click)();
+      ApplyPlayButtons();
+    });
+  }
   connect(Action("loopButton"), &QAction::triggered, this, [this](bool on) {
     playback_.SetLoop(on);
     SetLoopONOFF();

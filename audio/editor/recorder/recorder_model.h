@@ -97,11 +97,12 @@ class RecorderModel {
   // Prepares the dialog and opens the device; false (after a message) when
   // the dialog cannot be shown.
   bool FormInitilize();
-  // StartCaption: starts, or stops when recording.
+  // The buttons. Start: starts, or stops when recording (its caption then
+  // "Stop").
   void StartClick();
   void DoneClick();
   void CancelClick();
-  // RecSrcBtn: the recording source and volume program.
+  // "Recording Source & Volume": the recording source and volume program.
   void SourceClick();
   // The window closed some other way (its close box, Escape): a recording in
   // progress is stopped and, as with Cancel, its file deleted.

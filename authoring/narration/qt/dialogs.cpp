@@ -400,7 +400,7 @@ void EncodeAudioDialog::reject() {
 void EncodeAudioDialog::Run() {
   running_ = true;
   EngineConversions conversions;
-  LastEncodeRun() = RunEncode(host_.gEncodeMode, RunServicesOf(host_, conversions), progress_);
+  LastEncodeRun() = RunEncode(host_.gEncodeMode, NarrationServicesOf(host_, conversions), progress_);
   running_ = false;
   finished_ = true;
   // The result stays in view until the author has read it.
@@ -416,14 +416,7 @@ void RegisterNarrationDialogs(authoring::Host& host) {
   host.RegisterDialog(authoring::dialog::kAudioImport, [](authoring::Host& h) {
     plx::Trace("Audio Import Flash Header:" + h.gHeader);
     EngineConversions conversions;
-    ImportAudioServices s;
-    s.app = h.gPPTApp;
-    s.settings = &h.Settings();
-    s.prompter = &h.Prompter();
-    s.library = h.library;
-    s.conversions = &conversions;
-    s.narrationFolder = h.gNarrationPath;
-    ImportAudioModel model(s);
+    ImportAudioModel model(NarrationServicesOf(h, conversions));
     // A dialog that is not to be shown has told the author why.
     if (!model.Open()) return true;
     ImportAudioDialog dialog(model, authoring::GetPPTWnd(h));

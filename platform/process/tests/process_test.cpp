@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/base/paths.h"
@@ -21,6 +22,37 @@ using namespace std::chrono_literals;
 ProcessResult Sh(const std::string& script, ProcessRequest request = {}) {
   request.argv = {"/bin/sh", "-c", script};
   return LinuxProcessRunner().Run(request);
+}
+
+// Whether `done` comes true within a minute (however busy the machine),
+// asked every 10 ms.
+bool WithinAMinute(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// The process with this pid as /proc shows it: "" when there is none, else
+// its state letter ("Z" for a zombie nobody has collected yet).
+std::string ProcState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return "";
+  return line.substr(line.rfind(')') + 2, 1);
+}
+
+pid_t ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  pid_t pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// Waits up to a minute for the process to be gone, zombie included.
+bool GoneSoon(pid_t pid) {
+  return WithinAMinute([pid] { return ProcState(pid).empty(); });
 }
 
 TEST(ProcessRunner, ReportsExitCode) {
@@ -58,40 +90,12 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
   in >> grandchild;
   ASSERT_GT(grandchild, 0);
   // Killed; at most a zombie until its new parent collects it.
-  bool gone = false;
-  for (int i = 0; i < 6000 && !gone; ++i) {  // a minute at most, however busy the machine
-    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-    std::string pidText, comm, state;
-    gone = !(stat >> pidText >> comm >> state) || state == "Z";
-    if (!gone) std::this_thread::sleep_for(10ms);
-  }
+  const bool gone = WithinAMinute([grandchild] {
+    const std::string state = ProcState(grandchild);
+    return state.empty() || state == "Z";
+  });
   EXPECT_TRUE(gone);
   std::filesystem::remove_all(dir);
-}
-
-// The process with this pid as /proc shows it: "" when there is none, else
-// its state letter ("Z" for a zombie nobody has collected yet).
-std::string ProcState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return "";
-  return line.substr(line.rfind(')') + 2, 1);
-}
-
-pid_t ReadPid(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  pid_t pid = 0;
-  in >> pid;
-  return pid;
-}
-
-// Waits up to a minute (a busy machine) for the process to be gone, zombie included.
-bool GoneSoon(pid_t pid) {
-  for (int i = 0; i < 6000; ++i) {
-    if (ProcState(pid).empty()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 class ProcessTreeTest : public ::testing::Test {
@@ -157,7 +161,7 @@ TEST_F(ProcessTreeTest, LeftoversAreCollectedWhenTheyEnd) {
   ProcessRequest request = InDir();
   request.argv = {"/bin/sh", "-c", "sleep 0.3 & echo $! > started.tmp; mv started.tmp started"};
   ASSERT_EQ(LinuxProcessRunner().Start(request).status, ProcessStatus::Started);
-  for (int i = 0; i < 6000 && !std::filesystem::exists(dir_.path() / "started"); ++i) std::this_thread::sleep_for(10ms);
+  WithinAMinute([this] { return std::filesystem::exists(dir_.path() / "started"); });
   const pid_t started = Spawned("started");
   ASSERT_GT(started, 0);
   EXPECT_TRUE(GoneSoon(started)) << "state " << ProcState(started);
@@ -333,7 +337,7 @@ TEST(ProcessRunner, StartLeavesTheProgramRunning) {
   ProcessResult r = LinuxProcessRunner().Start(request);
   ASSERT_EQ(r.status, ProcessStatus::Started) << r.error;
   EXPECT_GT(r.pid, 0);
-  for (int i = 0; i < 6000 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+  WithinAMinute([&marker] { return std::filesystem::exists(marker); });
   EXPECT_TRUE(std::filesystem::exists(marker));
   std::filesystem::remove(marker);
 }

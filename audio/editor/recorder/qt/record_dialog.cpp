@@ -6,10 +6,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
+
+#include "platform/ui/qt/strings.h"
 
 namespace recorder {
 
 namespace {
+
+using plx::qt::Q;
 
 const QColor kInactive(192, 192, 192);
 const QColor kLevel(0, 128, 0);
@@ -22,8 +27,6 @@ class BusyPointer {
   BusyPointer(const BusyPointer&) = delete;
   BusyPointer& operator=(const BusyPointer&) = delete;
 };
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -137,12 +140,10 @@ RecordDialog::RecordDialog(RecorderSetup setup, QWidget* parent)
   setMinimumWidth(380);
 
   connect(start_, &QPushButton::clicked, this, [this] {
-    if (model_.View().StartTag == "1") {
-      BusyPointer busy;
-      model_.StartClick();
-    } else {
-      model_.StartClick();
-    }
+    // Stopping writes out the rest of the recording: the busy pointer meanwhile.
+    std::optional<BusyPointer> busy;
+    if (model_.View().StartTag == "1") busy.emplace();
+    model_.StartClick();
   });
   connect(done_, &QPushButton::clicked, this, [this] {
     BusyPointer busy;
@@ -192,13 +193,13 @@ void RecordDialog::reject() {
 
 void RecordDialog::Refresh() {
   const RecorderView& v = model_.View();
-  fmt_->setText(Text(v.FormatLine));
-  fmt_sup_->setText(Text(v.SupportLine));
+  fmt_->setText(Q(v.FormatLine));
+  fmt_sup_->setText(Q(v.SupportLine));
   fmt_sup_->setVisible(v.SupportVisible);
   fmt_sup_->setStyleSheet(v.SupportWarning ? "color: rgb(255, 0, 0);" : "");
-  dur_->setText(Text(v.DurationLine));
+  dur_->setText(Q(v.DurationLine));
   stat_->setText(tr(v.StatusLine.c_str()));  // one of a few fixed texts
-  lost_->setText(Text(v.LostLine));
+  lost_->setText(Q(v.LostLine));
   lost_->setVisible(!v.LostLine.empty());
   start_->setText(tr(v.StartCaption.c_str()));
   start_->setEnabled(v.StartEnabled);
