@@ -274,7 +274,12 @@ void ProjectZipRoad(Run& run) {
   run.DoEvents();
   run.AbortPoint("P2");
   run.outcome.output = zip;
-  if (run.args.SendEmail) {
+  if (run.args.FTP) {
+    // The zip goes to the server as a package does; the author keeps the copy
+    // made in the published folder.
+    plx::Trace("PLX7 ConversionProcess > Uploading to FTP site - " + zip.string());
+    PublishToFTP(run, zip, false);
+  } else if (run.args.SendEmail) {
     std::error_code ec;
     if (fs::exists(zip, ec)) {
       const bool sent = run.steps->outputs->SendMailWithAttachment("", "", "", zip);

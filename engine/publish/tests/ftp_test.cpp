@@ -64,6 +64,31 @@ TEST_F(FtpPublish, ZipArrives) {
   EXPECT_TRUE(fs::is_regular_file(server.Site() / "deck.zip"));
 }
 
+TEST_F(FtpPublish, ProjectZipArrives) {
+  FtpWorld f(server);
+  f.w.args.PublishType = pxPublishProject;
+  f.w.args.MakeZip = true;
+  const fs::path folder = f.w.root.path() / "projects";
+  f.w.Set("LastPublishedFolder", folder.string());
+  const ConversionOutcome& o = f.w.Publish();
+  ASSERT_TRUE(o.completed) << o.failure;
+  EXPECT_TRUE(fs::is_regular_file(server.Site() / "Deck.zip"));
+  EXPECT_THAT(o.made, HasSubstr("uploaded to ftp://127.0.0.1"));
+  EXPECT_THAT(o.notes, ::testing::Contains("Presentation was copied successfully to the FTP server."));
+  // The author's copy stays where a project zip is always made.
+  EXPECT_TRUE(fs::is_regular_file(folder / "Deck.zip"));
+}
+
+TEST_F(FtpPublish, AProjectZipTheServerRefusesFailsTheRun) {
+  FtpWorld f(server, "wrong");
+  f.w.args.PublishType = pxPublishProject;
+  f.w.args.MakeZip = true;
+  f.w.Set("LastPublishedFolder", (f.w.root.path() / "projects").string());
+  const ConversionOutcome& o = f.w.Publish();
+  EXPECT_FALSE(o.completed);
+  EXPECT_THAT(o.failure, HasSubstr("User authentication failed."));
+}
+
 TEST_F(FtpPublish, WrongPasswordAndMissingFolderFail) {
   {
     FtpWorld f(server, "wrong");
