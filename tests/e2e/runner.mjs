@@ -833,6 +833,13 @@ try {
           }
           await sleep(25);
         }
+        if (!left) {
+          // The learner never left: the lesson ends only as the page goes,
+          // and what it says then may not reach the LMS.
+          const awaited = m.finishOn ? `trace ${JSON.stringify(m.finishOn)}` : "the lesson's completion";
+          emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited}; ` +
+               `the lesson said: ${lastHeard()}`);
+        }
         await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
       } catch (e) {
         emit(i, 'error', String(e && e.message ? e.message : e));

@@ -417,8 +417,9 @@ class PublishedInRuffle : public ::testing::Test {
       e2e::Movie page;
       page.swfPath = (published[k].folder / (k == 5 ? "launch.html" : "index_lms.html")).string();
       page.siteRoot = published[k].folder.string();
-      // Long enough for the slide to play to its end before the frame goes.
-      page.runSeconds = 45;
+      // Long enough for the slide to play to its end before the frame goes,
+      // on a busy machine too (the run ends a second after the completion).
+      page.runSeconds = 120;
       movies.push_back(page);
     }
     movies.push_back(PlayerOf(published[6], 90));
@@ -428,7 +429,9 @@ class PublishedInRuffle : public ::testing::Test {
       e2e::Movie m;
       m.swfPath = (published[k].folder / page).string();
       m.siteRoot = published[k].folder.string();
-      m.runSeconds = 60;
+      // Each run ends a second after its finishOn or completion; on a busy
+      // machine two slides alone can take a minute.
+      m.runSeconds = 180;
       m.finishOn = finishOn;
       m.lmsRecord = record;
       movies.push_back(m);
@@ -656,6 +659,8 @@ TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
     ASSERT_TRUE(published[c.k].failure.empty()) << published[c.k].failure;
     const e2e::Result& r = results[c.k];
     ASSERT_TRUE(r.loaded) << r.error;
+    // The learner left after the end; the page was not taken away first.
+    EXPECT_EQ(r.waited, "");
     const std::vector<std::string> starts = Starts(r);
     ASSERT_FALSE(starts.empty()) << ::testing::PrintToString(r.traces)
                                  << ::testing::PrintToString(r.log);
