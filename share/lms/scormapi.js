@@ -148,8 +148,9 @@ function tsyHacpSend(command, data, atEnd, answered) {
   var body = tsyHacpBody(command, data);
   tsyLog('hacp ' + command);
   if (atEnd && navigator.sendBeacon) {
-    navigator.sendBeacon(
+    var queued = navigator.sendBeacon(
         tsyHacp.url, new Blob([body], {type: 'application/x-www-form-urlencoded'}));
+    if (!queued) tsyLog('hacp ' + command + ' was not queued by the browser');
     return;
   }
   var request = new XMLHttpRequest();

@@ -681,6 +681,13 @@ try {
       '--no-first-run',
       '--disable-sync',
       '--disable-quic',
+      // Nothing leaves the machine: every request that is not to the
+      // loopback address (ours, or a test's stand-in of an LMS) goes to a
+      // proxy that is not there, and fails. Not by intercepting requests in
+      // the harness: a request it holds when its frame goes (a lesson's last
+      // beacons as the LMS closes it) is never sent.
+      '--proxy-server=http://127.0.0.1:9',
+      '--proxy-bypass-list=127.0.0.1',
       ...(stockBrowser ? [] : ['--autoplay-policy=no-user-gesture-required']),
       '--use-gl=angle',
       '--use-angle=swiftshader',
@@ -688,12 +695,6 @@ try {
     ],
   });
   note('browser started');
-  // Nothing leaves the machine: every request that is not to the loopback
-  // address (ours, or a test's stand-in of an LMS) is refused.
-  await context.route(
-    (url) => !/^http:\/\/127\.0\.0\.1:\d+\//.test(url.href),
-    (route) => route.abort(),
-  );
   // Pages of a serving program play with their own Ruffle; the harness only
   // asks it to log trace() lines and listens to the players' fscommands.
   const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
@@ -723,6 +724,14 @@ try {
   };
 
   const tab = context.pages()[0] ?? (await context.newPage());
+  // Every page fetches what it asks for from the server, never from the
+  // browser's cache: a file a run asks for again is seen again.
+  const uncached = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  };
+  await uncached(tab);
   let snapQueue = [];
   // When the movie names a start command: the moment it came (Date.now()).
   let originAt = null;
@@ -790,6 +799,7 @@ try {
   tab.on('console', onConsole);
   // A window a served page opens (the launcher's player window) reports as the page does.
   context.on('page', (p) => {
+    uncached(p).catch(() => {});
     p.on('console', onConsole);
     p.on('pageerror', (err) => current >= 0 && emit(current, 'log', 'page error: ' + err.message));
   });

@@ -66,6 +66,11 @@ class HacpStandIn {
     ::close(fd_);
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/hacp"; }
+  // Connections that closed before their request was whole.
+  int Unfinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unfinished_;
+  }
   // The requests' bodies in the order their connections came.
   std::vector<std::string> Bodies() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,15 +97,14 @@ class HacpStandIn {
     std::string request;
     char buffer[4096];
     size_t want = std::string::npos;
-    // Until the request is whole, however busy the machine (a minute at most).
-    for (int waited = 0; !stop_ && waited < 600;) {
+    // Until the request is whole, however busy the machine, for as long as
+    // the stand-in lives: a connection the browser opened ahead of need (a
+    // preconnect) may carry a request minutes later.
+    while (!stop_) {
       pollfd q{c, POLLIN, 0};
       const int ready = ::poll(&q, 1, 100);
       if (ready < 0) break;
-      if (ready == 0) {
-        ++waited;
-        continue;
-      }
+      if (ready == 0) continue;
       const ssize_t n = ::read(c, buffer, sizeof buffer);
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
@@ -116,7 +120,17 @@ class HacpStandIn {
       if (request.size() >= want) break;
     }
     const size_t head = request.find("\r\n\r\n");
+    if (request.empty()) {
+      // Nothing asked, nothing answered: an answer on a connection the
+      // browser keeps idle would be taken as the answer to its next request.
+      ::close(c);
+      return;
+    }
     std::string record = "Lesson_Status=not attempted\r\n";
+    if (head == std::string::npos || (want != std::string::npos && request.size() < want)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++unfinished_;
+    }
     if (request.starts_with("POST") && head != std::string::npos) {
       const std::string form = Decoded(request.substr(head + 4));
       for (const auto& [session, kept] : records_)
@@ -156,6 +170,7 @@ class HacpStandIn {
   std::vector<std::thread> handlers_;  // the serving thread's only
   std::mutex mutex_;
   std::map<uint64_t, std::string> bodies_;  // by the order of the connections
+  int unfinished_ = 0;
 };
 
 struct Published {
@@ -687,10 +702,14 @@ TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
     exited = exited || b.starts_with("command=ExitAU");
     EXPECT_THAT(b, Not(HasSubstr("Lesson_Status=incomplete"))) << b;
   }
-  ASSERT_FALSE(puts.empty());
-  EXPECT_THAT(puts.back(), HasSubstr("Lesson_Location=3\r\nLesson_Status=completed"));
+  // What the lesson said it sent, for a request that did not arrive.
+  const std::string said = ::testing::PrintToString(results[9].traces) +
+                           "; connections without a whole request: " +
+                           std::to_string(hacp->Unfinished());
+  ASSERT_FALSE(puts.empty()) << said;
+  EXPECT_THAT(puts.back(), HasSubstr("Lesson_Location=3\r\nLesson_Status=completed")) << said;
   EXPECT_THAT(puts.back(), HasSubstr("Time=00:00:"));
-  EXPECT_TRUE(exited);
+  EXPECT_TRUE(exited) << said;
 }
 
 // The author's completion rule: after 2 of 3 slides viewed (and "failed"
