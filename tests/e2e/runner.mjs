@@ -765,6 +765,9 @@ try {
         emit(current, 'audio', Number(said[1]).toFixed(5), Number(said[2]).toFixed(1));
       return;
     }
+    // The browser asks each site for its icon; a site without one is not a
+    // fault of the movie's.
+    if (/^Failed to load resource/.test(msg.text()) && /\/favicon\.ico$/.test(msg.location().url ?? '')) return;
     // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
     const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
     if (debug) console.error('console', msg.type(), JSON.stringify(format));
