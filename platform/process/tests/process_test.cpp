@@ -85,9 +85,7 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeProcessGroup) {
   EXPECT_EQ(r.signal, SIGKILL);
   EXPECT_EQ(r.out, "started\n");
   EXPECT_LT(took, 60s) << "killed at the limit, not after the child's 300 s";
-  std::ifstream in(dir / "grandchild");
-  pid_t grandchild = 0;
-  in >> grandchild;
+  const pid_t grandchild = ReadPid(dir / "grandchild");
   ASSERT_GT(grandchild, 0);
   // Killed; at most a zombie until its new parent collects it.
   const bool gone = WithinAMinute([grandchild] {
