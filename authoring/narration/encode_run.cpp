@@ -19,7 +19,7 @@ void Tell(plx::Prompter& prompter, const std::string& text) {
 
 // One slide's conversion; the reason when it failed.
 std::optional<std::string> ConvertSlide(bool encode, ppt::Slide& slide, int number,
-                                        const EncodeRunServices& s, EncoderPreset preset,
+                                        const NarrationServices& s, EncoderPreset preset,
                                         plx::ProgressSink& progress, bool& converted) {
   const std::int32_t id = slide.SlideID();
   const std::filesystem::path& folder = s.narrationFolder;
@@ -63,7 +63,7 @@ std::string RunSummary(bool encode, const EncodeRunResult& result) {
   return text + (encode ? " encoded." : " decoded.");
 }
 
-EncodeRunResult RunEncode(bool encode, const EncodeRunServices& s, plx::ProgressSink& progress) {
+EncodeRunResult RunEncode(bool encode, const NarrationServices& s, plx::ProgressSink& progress) {
   EncodeRunResult result;
   progress.DoEvents();
   ppt::PresentationPtr presentation;

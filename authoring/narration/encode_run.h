@@ -21,8 +21,6 @@
 
 namespace authoring::narration {
 
-using EncodeRunServices = NarrationServices;
-
 struct EncodeRunResult {
   struct Failed {
     int slide = 0;
@@ -43,7 +41,7 @@ std::string RunSummary(bool encode, const EncodeRunResult& result);
 // WAV. Reports to statusLabel and progressBar; statusLabel ends with the run's
 // summary, or with "Some narration could not be converted." after the
 // message that names the slides.
-EncodeRunResult RunEncode(bool encode, const EncodeRunServices& services,
+EncodeRunResult RunEncode(bool encode, const NarrationServices& services,
                           plx::ProgressSink& progress);
 
 }  // namespace authoring::narration

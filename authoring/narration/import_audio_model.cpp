@@ -46,7 +46,7 @@ ShownEntry ShownOf(const SlideRow& row) {
   return {};
 }
 
-ImportAudioModel::ImportAudioModel(ImportAudioServices services) : s_(std::move(services)) {}
+ImportAudioModel::ImportAudioModel(NarrationServices services) : s_(std::move(services)) {}
 
 bool ImportAudioModel::AskYesNo(const std::string& text) {
   plx::MessageBoxRequest r;

@@ -25,8 +25,6 @@
 
 namespace authoring::narration {
 
-using ImportAudioServices = NarrationServices;
-
 // What the spread hands the order dialog and gets back.
 struct OrderRequest {
   std::string caption;      // "Confirm narration import order"
@@ -64,7 +62,7 @@ inline constexpr std::string_view kImportTitle = "Import narration";
 
 class ImportAudioModel {
  public:
-  explicit ImportAudioModel(ImportAudioServices services);
+  explicit ImportAudioModel(NarrationServices services);
 
   // Opening: the document checked, the slides listed (their tracks carried
   // to their own ids first). False when the dialog is not to be shown (the
@@ -105,7 +103,7 @@ class ImportAudioModel {
   std::optional<std::string> ImportSlide(ppt::Slide& slide, const std::string& file,
                                          EncoderPreset preset);
 
-  ImportAudioServices s_;
+  NarrationServices s_;
   ppt::PresentationPtr presentation_;
   std::vector<SlideRow> rows_;
   int current_ = 1, selFirst_ = 1, selLast_ = 1;

@@ -15,8 +15,8 @@ using namespace authoring::narration::testing;
 
 struct RunWorld : World {
   explicit RunWorld(int slides) : World(slides) {}
-  EncodeRunServices Services() {
-    EncodeRunServices s;
+  NarrationServices Services() {
+    NarrationServices s;
     s.app = app;
     s.settings = &settings;
     s.prompter = &prompter;

@@ -39,7 +39,7 @@ struct ScriptedOrder : OrderConfirmer {
 struct ImportWorld : World {
   explicit ImportWorld(int slides) : World(slides) {}
   ImportAudioModel Model() {
-    ImportAudioServices s;
+    NarrationServices s;
     s.app = app;
     s.settings = &settings;
     s.prompter = &prompter;
@@ -310,7 +310,7 @@ TEST(ImportAudio, DoneWithNothingChosenClosesAndChangesNothing) {
 TEST(ImportAudio, WithoutANarrationFolderTheAuthorIsToldAndNoTagIsWritten) {
   ImportWorld w(1);
   const fs::path wav = MakeWav(w.sources / "a.wav", 0.3);
-  ImportAudioServices s;
+  NarrationServices s;
   s.app = w.app;
   s.settings = &w.settings;
   s.prompter = &w.prompter;
