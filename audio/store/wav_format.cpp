@@ -19,6 +19,11 @@ std::uint32_t U32(const unsigned char* p) {
 
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// How much of the file one read of the chunk walk takes.
+constexpr std::uint64_t kWalkWindow = 64 * 1024;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 bool IdIs(const unsigned char* p, std::string_view id) {
   return plx::EqualsNoCase(std::string_view(reinterpret_cast<const char*>(p), 4), id);
 }
@@ -84,13 +89,29 @@ bool FileSource::Read(std::uint64_t offset, void* out, std::size_t n) const {
 ChunkSpan FindChunk(const ByteSource& src, std::string_view id, std::uint64_t start,
                     std::uint64_t end) {
   ChunkSpan span;
+  if (id.size() != 4) return span;
+  char wanted[4];
+  for (int i = 0; i < 4; ++i) wanted[i] = LowerAscii(id[static_cast<std::size_t>(i)]);
   const std::uint64_t searchLength = end > start ? end - start : 0;
+  // The walk never reads past the file's real end, and reads the headers
+  // through a window of the file: a file of many tiny (or empty) chunks costs
+  // one read per window, not one per header.
+  const std::uint64_t walkEnd = std::min(end, src.Size());
+  std::vector<unsigned char> window;
+  std::uint64_t windowAt = 0;
   std::uint64_t p = start;
-  while (p + 8 <= end) {
-    unsigned char header[8];
-    if (!src.Read(p, header, sizeof header)) break;
+  while (p + 8 <= walkEnd) {
+    if (p < windowAt || p + 8 > windowAt + window.size()) {
+      window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWalkWindow, walkEnd - p)));
+      if (!src.Read(p, window.data(), window.size())) break;
+      windowAt = p;
+    }
+    const unsigned char* header = window.data() + (p - windowAt);
     const std::uint64_t size = U32(header + 4);
-    if (IdIs(header, id)) {
+    if (LowerAscii(static_cast<char>(header[0])) == wanted[0] &&
+        LowerAscii(static_cast<char>(header[1])) == wanted[1] &&
+        LowerAscii(static_cast<char>(header[2])) == wanted[2] &&
+        LowerAscii(static_cast<char>(header[3])) == wanted[3]) {
       span.found = true;
       span.dataOffset = p + 8;
       span.dataSize = size >= 1 && size <= searchLength ? size : end - (p + 8);

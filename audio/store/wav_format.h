@@ -54,7 +54,8 @@ struct ChunkSpan {
 };
 
 // The chunk with id (4 characters, any case) among the chunks from start to
-// end. A header is examined when all 8 of its bytes lie in the range. The
+// end. A header is examined when all 8 of its bytes lie in the range and in
+// the file; headers are read a window of the file at a time. The
 // size is the declared one when it is at least 1 and fits the search range;
 // otherwise (0, as streaming writers leave it, or too large) the rest of the
 // range.

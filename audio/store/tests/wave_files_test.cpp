@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "audio/store/tests/store_fixture.h"
 #include "audio/store/wav_format.h"
 
@@ -364,6 +366,37 @@ TEST(WaveFormat, FindChunkSkipsPadBytesAndStopsAtTheRangesEnd) {
   EXPECT_EQ(span.dataOffset, 20u);  // 8 + 3 + pad + 8
   EXPECT_EQ(span.dataSize, 2u);
   EXPECT_FALSE(FindChunk(src, "data", 0, 19).found) << "its header is not whole in the range";
+}
+
+// A file of zeros behind a RIFF header that says nothing of its size: every
+// 8 bytes read as an empty chunk. The walk reads the file a window at a time
+// and never past its end.
+TEST(WaveFormat, AFileOfEmptyChunksIsWalkedAWindowAtATime) {
+  class Zeros final : public ByteSource {
+   public:
+    std::uint64_t Size() const override { return 32u << 20; }
+    bool Read(std::uint64_t offset, void* out, std::size_t n) const override {
+      ++reads;
+      if (offset > Size() || Size() - offset < n) {
+        ++beyond;
+        return false;
+      }
+      std::memset(out, 0, n);
+      static constexpr char kHead[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+      if (offset < 12) std::memcpy(out, kHead + offset, std::min<std::size_t>(n, 12 - offset));
+      return true;
+    }
+    mutable std::uint64_t reads = 0, beyond = 0;
+  } zeros;
+  const WaveCheck check = CheckWave(zeros);
+  EXPECT_FALSE(check.ok);
+  EXPECT_EQ(check.error, "Format chunk is not found in this file");
+  EXPECT_LT(zeros.reads, 1000u) << "one read per header was four million";
+  EXPECT_EQ(zeros.beyond, 0u);
+  // A RIFF size beyond the file's end does not carry the walk past it.
+  const std::string bytes = Chunk("LIST", "ab") + Chunk("junk", "cd");
+  const MemorySource src(bytes);
+  EXPECT_FALSE(FindChunk(src, "data", 0, 1u << 30).found);
 }
 
 }  // namespace
