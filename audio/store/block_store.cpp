@@ -733,12 +733,18 @@ void BlockStore::ForgetOrDeleteFile(std::string& FileName) {
 std::int32_t BlockStore::RegisterOriginalFile(const std::string& FileName,
                                               std::int32_t ChannelCount,
                                               std::int32_t BitsPerSample) {
+  // A file registered already is that entry again: it counts the blocks of
+  // every load, so the file stays while any of them spans it.
+  for (std::int32_t i = 1; i < OrgFileSlots(); ++i)
+    if (!FileName.empty() && org_[i].FileName == FileName && org_[i].ChannelCount == ChannelCount &&
+        org_[i].BitsPerSample == BitsPerSample)
+      return i;
   std::int32_t chosen = 0;
   for (std::int32_t i = 1; i < OrgFileSlots(); ++i) {
     if (org_[i].UseCount != 0) continue;
     CloseCachedOriginal(i);
     if (!org_[i].FileName.empty() && IsInWorkFolder(org_[i].FileName) &&
-        org_[i].FileName != FileName)
+        org_[i].FileName != FileName && !OriginalInUse(org_[i].FileName))
       DeleteOwnFile(org_[i].FileName);
     org_[i].FileName.clear();
     chosen = i;
@@ -781,7 +787,21 @@ void BlockStore::ReleaseOriginalEntry(std::int32_t entry) {
       LoadBlockToMemory(i);
   CloseCachedOriginal(entry);
   if (org_[entry].UseCount != 0) return;
-  ForgetOrDeleteFile(org_[entry].FileName);
+  ForgetOriginal(entry);
+}
+
+bool BlockStore::OriginalInUse(const std::string& FileName) const {
+  for (std::int32_t i = 1; i < OrgFileSlots(); ++i)
+    if (org_[i].UseCount != 0 && org_[i].FileName == FileName) return true;
+  return false;
+}
+
+void BlockStore::ForgetOriginal(std::int32_t entry) {
+  std::string& name = org_[entry].FileName;
+  if (OriginalInUse(name))
+    name.clear();  // another entry still reads it
+  else
+    ForgetOrDeleteFile(name);
 }
 
 std::int32_t BlockStore::TakeTempSlot() {
@@ -855,7 +875,7 @@ void BlockStore::PurgeIdleFiles() {
   for (std::int32_t i = 1; i < OrgFileSlots(); ++i) {
     if (org_[i].UseCount != 0 || org_[i].FileName.empty()) continue;
     CloseCachedOriginal(i);
-    ForgetOrDeleteFile(org_[i].FileName);
+    ForgetOriginal(i);
   }
 }
 

@@ -186,9 +186,9 @@ class BlockStore {
   std::int64_t NextUseStamp();
 
   // ---- Files ----------------------------------------------------------------
-  // Takes a free original-file entry (deleting the work-folder files of the
-  // free entries) or appends one. The caller raises UseCount for every block
-  // it makes on the file.
+  // The entry of a file registered already (same name and layout), else a
+  // free entry (deleting the work-folder files of the free entries) or a new
+  // one. The caller raises UseCount for every block it makes on the file.
   std::int32_t RegisterOriginalFile(const std::string& FileName, std::int32_t ChannelCount,
                                     std::int32_t BitsPerSample);
   void AddStereoPair(std::int32_t LeftBlock, std::int32_t RightBlock);
@@ -259,6 +259,11 @@ class BlockStore {
                         std::int64_t stride);
   void ReadTemp(std::int32_t entry, std::int64_t bytePos, std::span<std::int16_t> out);
   void ForgetOrDeleteFile(std::string& FileName);
+  // True when an entry with blocks on it names the file.
+  bool OriginalInUse(const std::string& FileName) const;
+  // Forgets an unused original's name, deleting the file when it is the
+  // store's own and no other entry still reads it.
+  void ForgetOriginal(std::int32_t entry);
 
   StoreOptions options_;
   std::vector<AudioBlock> blocks_;

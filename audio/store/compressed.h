@@ -12,11 +12,20 @@
 
 namespace audio {
 
+struct DecodeResult {
+  // A decoder read the file: what it holds is known, so a failure is the
+  // file's (three channels, a rate out of range, a damaged stream), not a
+  // missing codec's.
+  bool recognised = false;
+  plx::Status status;
+};
+
 // Decodes source into a new 16-bit PCM WAV at target (1 or 2 channels, the
-// source's rate). share: the part of the progress bar the decoding fills,
-// from its current value on. On failure target is not left behind.
-plx::Status DecodeCompressedWave(const std::string& source, const std::string& target,
-                                 ProgressShower& progress, float share);
+// source's rate); floating-point samples keep their level (1.0 is full
+// scale). share: the part of the progress bar the decoding fills, from its
+// current value on. On failure target is not left behind.
+DecodeResult DecodeCompressedWave(const std::string& source, const std::string& target,
+                                  ProgressShower& progress, float share);
 
 struct CodecInfo {
   std::string hex;          // four upper-case hexadecimal digits; "????" when unknown

@@ -192,9 +192,18 @@ plx::Status OpenSaveClass::LoadWave(FileMemoClass& doc, const std::string& file,
     opened.fd.reset();
     decoded = store_.NewTempFileName({});
     const std::int16_t tag = check.layout.formatTag;
-    plx::Status status = decoded.empty()
-                             ? plx::Status(plx::Failure{"no work folder for the decoded file"})
-                             : DecodeCompressedWave(file, decoded, store_.Progress(), 0.8f);
+    DecodeResult decoding;
+    if (decoded.empty())
+      decoding.status = plx::Failure{"no work folder for the decoded file"};
+    else
+      decoding = DecodeCompressedWave(file, decoded, store_.Progress(), 0.8f);
+    const plx::Status& status = decoding.status;
+    if (!status && decoding.recognised) {
+      // Read, but not something the editor holds: the file's own reason.
+      removeDecoded();
+      Message("The compressed wave file can not be opened: " + status.Reason(), title);
+      return failed(status.Reason());
+    }
     if (!status) {
       removeDecoded();
       const CodecInfo info = GetCodedInfo(tag);

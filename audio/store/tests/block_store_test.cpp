@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/store/tests/store_fixture.h"
+#include "audio/store/wave_files.h"
 
 namespace audio::testing {
 namespace {
@@ -253,6 +254,29 @@ TEST_F(BlockStoreTest, FreeingTheLastSpanDeletesOnlyTheStoresOwnFiles) {
   EXPECT_TRUE(fs::exists(authors));
   EXPECT_EQ(store().OrgFile(e1).FileName, "");
   EXPECT_EQ(store().OrgFile(e2).FileName, "");
+}
+
+// A file of the work folder loaded into two documents is one original of
+// the store: it stays while either document reads it.
+TEST_F(BlockStoreTest, AWorkFolderFileLoadedTwiceStaysWhileEitherLoadReadsIt) {
+  const fs::path file = work() / "tm40.wav";
+  WriteAll(file, Wave(1, 8000, 16, {5, 6, 7, 8}));
+  FileMemoClass first(store()), second(store());
+  OpenSaveClass files(store());
+  ASSERT_TRUE(files.FileLoadWave(first, file.string()));
+  ASSERT_TRUE(files.FileLoadWave(second, file.string()));
+  first.StorageReset();
+  store().PurgeIdleFiles();
+  ASSERT_TRUE(fs::exists(file)) << "the second document still reads it";
+  EXPECT_EQ(Samples(second, 1), (std::vector<std::int16_t>{5, 6, 7, 8}));
+  // A third load while the second holds it, then both gone: the file goes.
+  FileMemoClass third(store());
+  ASSERT_TRUE(files.FileLoadWave(third, file.string()));
+  second.StorageReset();
+  EXPECT_TRUE(fs::exists(file));
+  third.StorageReset();
+  store().PurgeIdleFiles();
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(BlockStoreTest, TheWorkFolderIsAFolderNotAPieceOfText) {

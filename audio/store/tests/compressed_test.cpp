@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/store/tests/store_fixture.h"
@@ -23,6 +24,8 @@ class CompressedTest : public StoreTest {
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
     if (!f) return path;
+    // Floating-point files hold 1.0 at full scale, as programs write them.
+    sf_command(f, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
     std::vector<short> data(static_cast<std::size_t>(frames * channels));
     for (int i = 0; i < frames; ++i)
       for (int c = 0; c < channels; ++c)
@@ -116,6 +119,85 @@ TEST_F(CompressedTest, AFormatNoDecoderReadsNamesItsTagAndChangesNothing) {
   EXPECT_TRUE(fs::is_empty(work())) << "no decoded file is left behind";
 }
 
+// Floating-point files hold their samples at their level (1.0 is full
+// scale): a tone at a quarter of full scale stays a quarter, whatever its
+// peak, and a file with a PEAK chunk is not stretched to it.
+TEST_F(CompressedTest, FloatingPointFilesAreReadAtTheirLevel) {
+  struct Case {
+    const char* what;
+    int format, channels;
+    double amplitude;
+  };
+  const Case cases[] = {
+      {"32-bit float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 0.25},
+      {"64-bit float", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, 0.5},
+      {"extensible float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 0.1},
+      {"over full scale is clipped", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 1.5},
+  };
+  constexpr int kRate = 22050, kFrames = 2205;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = c.channels;
+    info.format = c.format;
+    const fs::path file = Path("float.wav");
+    SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    std::vector<double> tone(static_cast<std::size_t>(kFrames * c.channels));
+    for (int i = 0; i < kFrames; ++i)
+      for (int ch = 0; ch < c.channels; ++ch)
+        tone[static_cast<std::size_t>(i * c.channels + ch)] =
+            c.amplitude * std::sin(2 * M_PI * 880 * i / kRate);
+    sf_writef_double(f, tone.data(), kFrames);
+    sf_close(f);
+    FileMemoClass doc(store());
+    OpenSaveClass files(store());
+    plx::Status s = files.FileLoadWave(doc, file.string());
+    ASSERT_TRUE(s) << s.Reason();
+    for (int ch = 1; ch <= c.channels; ++ch) {
+      const std::vector<std::int16_t> got = Samples(doc, ch);
+      ASSERT_EQ(got.size(), static_cast<std::size_t>(kFrames));
+      for (std::size_t i = 0; i < got.size(); i += 97) {
+        const double want = std::clamp(tone[i * c.channels] * 32768.0, -32768.0, 32767.0);
+        EXPECT_NEAR(got[i], want, 1.0) << "sample " << i;
+      }
+    }
+  }
+}
+
+// A file a decoder reads but the editor does not hold is refused for what
+// it is, not for a codec the author would look for in vain.
+TEST_F(CompressedTest, AFileTheDecoderReadsIsRefusedForItsOwnReason) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 3;
+  info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+  const fs::path file = Path("three.wav");
+  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  std::vector<float> silence(3 * 800, 0.1f);
+  sf_writef_float(f, silence.data(), 800);
+  sf_close(f);
+  const std::string bytes = ReadAll(file);
+  FileMemoClass doc(store());
+  OpenSaveClass files(store());
+  const plx::Status s = files.FileLoadWave(doc, file.string());
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.Reason().find("it has 3 channels"), std::string::npos) << s.Reason();
+  const std::vector<std::string> messages = Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2],
+            "The compressed wave file can not be opened: it has 3 channels (1 or 2 can be "
+            "opened)");
+  EXPECT_EQ(prompter_.Questions()[messages.size() - 2].caption, "Error Loading " + file.string());
+  for (const std::string& m : messages)
+    EXPECT_EQ(m.find("install the codec"), std::string::npos) << m;
+  EXPECT_EQ(ReadAll(file), bytes);
+  EXPECT_TRUE(fs::is_empty(work())) << "no decoded file is left behind";
+}
+
 TEST(CodecCatalogue, NamesTheTagsItKnows) {
   const CodecInfo mp3 = GetCodedInfo(85);
   EXPECT_EQ(mp3.hex, "0055");
@@ -130,6 +212,31 @@ TEST(CodecCatalogue, NamesTheTagsItKnows) {
   EXPECT_EQ(GetCodedInfo(-20480).name, "WAVE_FORMAT_WMSP2");
   EXPECT_EQ(GetCodedInfo(-20480).hex, "B000");
   EXPECT_EQ(GetCodedInfo(1).description, "PCM audio in integer format");
+  EXPECT_EQ(GetCodedInfo(3).description, "PCM audio in IEEE floating-point format");
+  EXPECT_EQ(GetCodedInfo(7).name, "WAVE_FORMAT_MULAW");
+  // Every registered tag, and only those.
+  int known = 0;
+  for (int tag = 0; tag <= 0xFFFF; ++tag)
+    if (GetCodedInfo(static_cast<std::int16_t>(static_cast<std::uint16_t>(tag))).hex != "????")
+      ++known;
+  EXPECT_EQ(known, 202);
+  struct Row {
+    std::uint16_t tag;
+    const char* hex;
+    const char* name;
+  };
+  const Row rows[] = {{0x000A, "000A", "WAVE_FORMAT_WMSP1"},
+                      {0x0308, "0308", "WAVE_FORMAT_RESERVED_0308"},
+                      {0x2500, "2500", "WAVE_FORMAT_MSCE"},
+                      {0x7A22, "7A22", "WAVE_FORMAT_NTT_DOCOMO_AMR_WITH_SID"},
+                      {0xA107, "A107", "WAVE_FORMAT_ESLG726"}};
+  for (const Row& r : rows) {
+    const CodecInfo info = GetCodedInfo(static_cast<std::int16_t>(r.tag));
+    EXPECT_EQ(info.hex, r.hex);
+    EXPECT_EQ(info.name, r.name);
+    EXPECT_NE(info.company, "Unknown") << r.hex;
+  }
+  EXPECT_EQ(GetCodedInfo(static_cast<std::int16_t>(0xA108)).hex, "????");
 }
 
 }  // namespace
