@@ -101,13 +101,22 @@ InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName
     if (!where) return {};
     const std::int32_t P = InsertPositionFor(session, *where);
     const ProjectValues& project = session.Project();
-    std::unique_ptr<FileMemoClass> scratch =
-        LoadTrackFile(session, FileName, project.WorkFrequency, project.WorkBits);
-    if (scratch->WavWaveINos() == 0) return {};
+    plx::Result<std::unique_ptr<FileMemoClass>> loaded = [&] {
+      // The reader's messages come to one, with the reason.
+      EditorSession::MessageHold hold = session.HoldStoreMessages();
+      auto track = LoadTrackFile(session, FileName, project.WorkFrequency, project.WorkBits);
+      if (track) hold.Show();
+      return track;
+    }();
+    if (!loaded) {
+      Message(session, loaded.Reason(), "Open Wave Error");
+      return {};
+    }
+    FileMemoClass& scratch = **loaded;
     FileMemoClass& doc = session.Document();
     const std::int32_t before = doc.WavWaveINos();
     const std::int32_t at = before == 0 ? 1 : P >= before ? before + 1 : std::max(P, 1);
-    if (plx::Status s = InsertDocumentAt(doc, *scratch, P, "Insert File"); !s) {
+    if (plx::Status s = InsertDocumentAt(doc, scratch, P, "Insert File"); !s) {
       Message(session, s.Reason(), "File Insert Error");
       return {};
     }

@@ -33,6 +33,16 @@ void SortMarkers(EditorState& state) {
                    [](const MarkerRec& a, const MarkerRec& b) { return a.Position < b.Position; });
 }
 
+std::vector<std::pair<std::int32_t, std::int32_t>> SlideMarks(const EditorState& state,
+                                                              std::int32_t SlideNo) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> marks;
+  const std::int32_t start = SlideStartPos(state, SlideNo);
+  for (const MarkerRec& m : state.MarkerTable)
+    if (m.SlideNo == SlideNo && (m.Kind == kClickMarker || m.Kind == kAutoMarker))
+      marks.emplace_back(m.Kind, m.Position - start);
+  return marks;
+}
+
 std::vector<std::int32_t> MarkerRunningNumbers(const EditorState& state) {
   std::vector<std::int32_t> numbers;
   numbers.reserve(state.MarkerTable.size());

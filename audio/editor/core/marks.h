@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audio/store/editor_state.h"
@@ -39,6 +40,11 @@ std::int32_t SlideEndPos(const EditorState& state, const FileMemoClass& doc, std
 std::int32_t SlideAt(const EditorState& state, const FileMemoClass& doc, std::int32_t Position);
 // Stable sort by Position (markers of equal position keep their order).
 void SortMarkers(EditorState& state);
+
+// The Click and Auto markers of a slide in position order: each one's kind
+// and its position from the slide's start.
+std::vector<std::pair<std::int32_t, std::int32_t>> SlideMarks(const EditorState& state,
+                                                              std::int32_t SlideNo);
 
 // The label number of each marker (parallel to MarkerTable): markers of one
 // slide counted together from 1, Click and Auto alike.

@@ -172,9 +172,11 @@ struct SlideOutput {
   bool silent = true;
 };
 
-// Writes (or deletes) one slide's track file.
+// Writes (or deletes) one slide's track file. A track the editor could not
+// read is never written or deleted (SaveProject tells what that leaves out).
 plx::Status WriteTrack(EditorSession& session, std::int32_t slide, const SlideRec& rec,
                        const SlideOutput& out) {
+  if (session.Project().Unread(slide)) return {};
   if (rec.Track.empty()) {
     if (out.silent) return {};
     return plx::Failure{"slide " + std::to_string(slide) + " has narration but no track file"};
@@ -198,17 +200,20 @@ plx::Status WriteTrack(EditorSession& session, std::int32_t slide, const SlideRe
   return {};
 }
 
-// Copies the narration of the slides not saved (from index firstUnsaved on)
-// into the work folder, which then stays after the editor closes.
+// Copies the narration of the slides not saved (0-based indexes) into the
+// work folder, which then stays after the editor closes.
 struct Kept {
   int needed = 0;   // slides with narration that were not saved
   int written = 0;  // of them, copied into the work folder
 };
 Kept KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs,
-                 std::size_t firstUnsaved) {
+                 const std::vector<std::size_t>& unsaved) {
   Kept kept;
   const fs::path folder = session.EditorWorkFolder();
-  for (std::size_t k = firstUnsaved; k < outputs.size(); ++k) {
+  // The save's one message says what could not be copied: the writer's own
+  // messages would repeat the error the save already showed.
+  EditorSession::MessageHold hold = session.HoldStoreMessages();
+  for (std::size_t k : unsaved) {
     if (outputs[k].silent) continue;
     ++kept.needed;
     const fs::path file = folder / ("unsaved-slide-" + std::to_string(k + 1) + ".wav");
@@ -364,11 +369,22 @@ bool LoadProject(EditorSession& session, std::string_view ProjectFile) {
       continue;
     }
     if (!FileExists(path->string())) continue;
-    std::unique_ptr<FileMemoClass> audio = LoadTrackFile(session, path->string(), freq, depth);
-    if (audio->WavWaveINos() == 0) continue;
-    if (freq == 0) freq = audio->WavFmtFreq();
-    if (depth == 0) depth = audio->WavFmtBits();
-    in.audio = std::move(audio);
+    // The readers' messages come to one per track the editor cannot read.
+    EditorSession::MessageHold hold = session.HoldStoreMessages();
+    plx::Result<std::unique_ptr<FileMemoClass>> audio =
+        LoadTrackFile(session, path->string(), freq, depth);
+    if (!audio) {
+      UnreadTrack unread;
+      unread.slide = i;
+      unread.file = *path;
+      unread.reason = audio.Reason();
+      project.UnreadTracks.push_back(std::move(unread));
+      continue;
+    }
+    hold.Show();
+    if (freq == 0) freq = (*audio)->WavFmtFreq();
+    if (depth == 0) depth = (*audio)->WavFmtBits();
+    in.audio = std::move(*audio);
   }
   project.WorkFrequency = freq > 0 ? freq : kFallbackFrequency;
   project.WorkBits = depth > 0 ? depth : kFallbackBits;
@@ -418,13 +434,26 @@ bool LoadProject(EditorSession& session, std::string_view ProjectFile) {
   SlideRec closing;
   closing.StartPos = static_cast<std::int32_t>(total + 1);
   state.SlideTable.push_back(closing);
+  SortMarkers(state);
+  for (UnreadTrack& unread : project.UnreadTracks) {
+    unread.length = SlideEndPos(state, doc, unread.slide) - SlideStartPos(state, unread.slide);
+    unread.marks = SlideMarks(state, unread.slide);
+  }
+  if (!project.UnreadTracks.empty()) {
+    std::string text =
+        "The narration of these slides could not be read. Their slides hold silence here, and "
+        "saving leaves the files as they are:";
+    for (const UnreadTrack& unread : project.UnreadTracks)
+      text += "\r\n\r\nSlide " + std::to_string(unread.slide) + ": " + unread.file.string() +
+              "\r\n" + unread.reason;
+    Message(session, text);
+  }
   if (doc.WavWaveINos() == 0) {
     // Nothing to hear yet: recordings and inserts take the project's format.
     doc.WavFmtChannel(1);
     doc.WavFmtFreq(project.WorkFrequency);
     doc.WavFmtBits(project.WorkBits);
   }
-  SortMarkers(state);
   return true;
 }
 
@@ -456,6 +485,15 @@ plx::Status SaveProject(EditorSession& session) {
     out.end = SlideEndPos(state, doc, i);
     out.silent = IsSilent(doc, out.start, out.end);
   }
+  // Slides whose track could not be read and that the author changed all
+  // the same: their file stays as it is, so what was done there is not saved.
+  std::vector<std::size_t> leftOut;
+  for (const UnreadTrack& unread : project.UnreadTracks) {
+    const SlideOutput& out = outputs[static_cast<std::size_t>(unread.slide - 1)];
+    if (!out.silent || out.end - out.start != unread.length ||
+        SlideMarks(state, unread.slide) != unread.marks)
+      leftOut.push_back(static_cast<std::size_t>(unread.slide - 1));
+  }
 
   plx::Status tracks;
   std::int32_t saved = 0;  // slides whose track file is as the document holds it
@@ -480,6 +518,7 @@ plx::Status SaveProject(EditorSession& session) {
       const Encoding encoding = EncodingOf(*bytes);
       tsy::IniText ini(Decode(*bytes));
       for (std::int32_t i = 1; i <= saved; ++i) {
+        if (project.Unread(i)) continue;  // its keys stay as the project gave them
         const SlideOutput& out = outputs[static_cast<std::size_t>(i - 1)];
         const std::string section = SlideSection(i);
         ini.Set(section, "SlideTrack", state.SlideTable[static_cast<std::size_t>(i - 1)].Track);
@@ -500,7 +539,7 @@ plx::Status SaveProject(EditorSession& session) {
     }
   }
 
-  if (tracks && keys) {
+  if (tracks && keys && leftOut.empty()) {
     session.SetUnsavedAudioFolder({});
     state.WaveChanged = false;
     // Only now: the flag tells the author's side that the narration changed.
@@ -510,20 +549,28 @@ plx::Status SaveProject(EditorSession& session) {
     return {};
   }
 
-  const std::string reason = !tracks ? tracks.Reason() : keys.Reason();
+  std::string reason = !tracks ? tracks.Reason() : !keys ? keys.Reason() : std::string();
+  std::vector<std::size_t> unsaved = leftOut;
+  for (std::size_t k : leftOut) {
+    if (!reason.empty()) reason += "\r\n";
+    const UnreadTrack& unread = *project.Unread(static_cast<std::int32_t>(k + 1));
+    reason += "Slide " + std::to_string(k + 1) + " was not saved: its track " +
+              unread.file.string() + " could not be read when the editor opened it (" +
+              unread.reason + "), and the editor does not write over it";
+  }
+  if (!tracks)
+    for (std::size_t k = static_cast<std::size_t>(saved); k < outputs.size(); ++k)
+      if (!project.Unread(static_cast<std::int32_t>(k + 1))) unsaved.push_back(k);
   std::string text = "Error Saving\r\n" + reason;
-  if (!tracks) {
-    // The narration of the slides not saved stays in the work folder, which
-    // is kept when the editor closes.
-    const Kept kept = KeepUnsaved(session, outputs, static_cast<std::size_t>(saved));
-    const std::string folder = session.EditorWorkFolder().string();
-    if (kept.needed > 0) {
-      session.SetUnsavedAudioFolder(session.EditorWorkFolder());
-      text +=
-          kept.written == kept.needed
-              ? "\r\n\r\nThe narration that was not saved is kept in " + folder
-              : "\r\n\r\nThe narration that was not saved could not all be copied into " + folder;
-    }
+  // The narration of the slides not saved stays in the work folder, which is
+  // kept when the editor closes.
+  const Kept kept = KeepUnsaved(session, outputs, unsaved);
+  const std::string folder = session.EditorWorkFolder().string();
+  if (kept.needed > 0) {
+    session.SetUnsavedAudioFolder(session.EditorWorkFolder());
+    text += kept.written == kept.needed
+                ? "\r\n\r\nThe narration that was not saved is kept in " + folder
+                : "\r\n\r\nThe narration that was not saved could not all be copied into " + folder;
   }
   Message(session, text);
   return plx::Failure{reason};

@@ -35,11 +35,65 @@ CommandText ParseCommandLine(std::string_view callerCommandLine,
   return out;
 }
 
+const UnreadTrack* ProjectValues::Unread(std::int32_t slide) const {
+  for (const UnreadTrack& t : UnreadTracks)
+    if (t.slide == slide) return &t;
+  return nullptr;
+}
+
+// The store's messages on their way to the session's prompter; held (and
+// answered as the box's default button would be) while a MessageHold lives.
+class EditorSession::StoreMessages final : public plx::Prompter {
+ public:
+  explicit StoreMessages(plx::Prompter& to) : to_(&to) {}
+  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& request) override {
+    if (!holding_) return to_->MessageBox(request);
+    held_.push_back(request);
+    plx::MessageBoxAnswer answer;
+    answer.button = plx::DefaultResult(request);
+    return answer;
+  }
+  std::optional<std::string> InputBox(const plx::InputBoxRequest& r) override {
+    return to_->InputBox(r);
+  }
+  std::vector<fs::path> OpenFile(const plx::FileDialogRequest& r) override {
+    return to_->OpenFile(r);
+  }
+  std::optional<fs::path> SaveFile(const plx::FileDialogRequest& r) override {
+    return to_->SaveFile(r);
+  }
+  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest& r) override {
+    return to_->ChooseFolder(r);
+  }
+
+  bool holding_ = false;
+  std::vector<plx::MessageBoxRequest> held_;
+
+ private:
+  plx::Prompter* to_;
+};
+
+EditorSession::MessageHold::MessageHold(EditorSession& session) : session_(&session) {
+  session_->store_messages_->holding_ = true;
+}
+
+EditorSession::MessageHold::~MessageHold() {
+  session_->store_messages_->holding_ = false;
+  session_->store_messages_->held_.clear();
+}
+
+void EditorSession::MessageHold::Show() {
+  StoreMessages& m = *session_->store_messages_;
+  std::vector<plx::MessageBoxRequest> held = std::exchange(m.held_, {});
+  for (const plx::MessageBoxRequest& r : held) session_->prompter_->MessageBox(r);
+}
+
 EditorSession::EditorSession(SessionOptions options)
     : options_(std::move(options)),
       settings_(options_.editorSettings),
       shared_settings_(options_.sharedSettings ? options_.sharedSettings : &plx::DefaultSettings()),
       prompter_(options_.prompter ? options_.prompter : &plx::DefaultPrompter()),
+      store_messages_(std::make_unique<StoreMessages>(*prompter_)),
       stop_playback_(options_.stopPlayback) {
   if (options_.progress) {
     progress_ = options_.progress;
@@ -88,7 +142,7 @@ plx::Result<std::unique_ptr<EditorSession>> EditorSession::Start(SessionOptions 
   store.mode = StoreMode::Editor;
   store.workFolder = s->work_folder_path_;
   store.memorySizeToUse = s->memory_size_to_use_;
-  store.prompter = s->prompter_;
+  store.prompter = s->store_messages_.get();
   store.progress = s->progress_;
   s->store_ = std::make_unique<BlockStore>(store);
   s->document_ = std::make_unique<FileMemoClass>(*s->store_, &s->state_);

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audio/editor/core/editor_settings.h"
@@ -63,6 +64,20 @@ struct CommandText {
 CommandText ParseCommandLine(std::string_view callerCommandLine,
                              const std::vector<std::string>& ownArguments = {});
 
+// A slide whose track file exists but could not be read when the project
+// was opened. The slide holds silence of its duration; a save never writes,
+// replaces or deletes the file, nor changes the slide's keys, and says so
+// when the author changed the slide all the same.
+struct UnreadTrack {
+  std::int32_t slide = 0;
+  std::filesystem::path file;
+  std::string reason;
+  // The slide as it was opened: its length and its markers (kind, position
+  // from the slide's start).
+  std::int32_t length = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> marks;
+};
+
 // The narration project's values (section "Project" of ProjectIni) after
 // loading.
 struct ProjectValues {
@@ -80,6 +95,9 @@ struct ProjectValues {
   // and 16 bits), so that every slide shares one rate and depth.
   std::int32_t WorkFrequency = 0;
   std::int32_t WorkBits = 0;
+  // The tracks that could not be read, by slide.
+  std::vector<UnreadTrack> UnreadTracks;
+  const UnreadTrack* Unread(std::int32_t slide) const;
 };
 
 struct SessionOptions {
@@ -111,6 +129,21 @@ struct ClipState {
 
 class EditorSession {
  public:
+  // The messages of the store and the file converter, held while it lives
+  // instead of shown: Show() shows what was held; what is still held when it
+  // ends is dropped (the caller said it in its own words).
+  class MessageHold {
+   public:
+    ~MessageHold();
+    MessageHold(MessageHold&&) = delete;
+    void Show();
+
+   private:
+    friend class EditorSession;
+    explicit MessageHold(EditorSession& session);
+    EditorSession* session_;
+  };
+
   // Start-up: settings written at every start (InstalledPath, FreeHardDisk,
   // PhyMemorySz, PhyMemoryLoad), the work folder, the budget, the store and
   // an empty document. Fails only when no work folder can be made.
@@ -123,6 +156,9 @@ class EditorSession {
   // nothing. The document and store stay usable objects but empty.
   void Close();
   bool Closed() const { return closed_; }
+
+  // Holds the store's messages until the hold ends (see MessageHold).
+  [[nodiscard]] MessageHold HoldStoreMessages() { return MessageHold(*this); }
 
   BlockStore& Store() { return *store_; }
   FileMemoClass& Document() { return *document_; }
@@ -181,6 +217,9 @@ class EditorSession {
   EditorSettings settings_;
   plx::SettingsStore* shared_settings_;
   plx::Prompter* prompter_;
+  // What the store shows goes through here to prompter_ (or into a hold).
+  class StoreMessages;
+  std::unique_ptr<StoreMessages> store_messages_;
   std::unique_ptr<ProgressShower> own_progress_;
   ProgressShower* progress_;
   std::unique_ptr<ClipboardText> own_clipboard_;

@@ -13,7 +13,6 @@
 #include "audio/store/samples.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
-#include "platform/ui/prompter.h"
 
 namespace audio::editor {
 
@@ -46,21 +45,6 @@ std::string LowerLast3(const std::string& name) {
   std::string tail = name.size() >= 3 ? name.substr(name.size() - 3) : name;
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail;
-}
-
-void ShowError(EditorSession& session, const std::string& text) {
-  plx::MessageBoxRequest r;
-  r.text = text;
-  r.caption = "Open Wave Error";
-  session.Prompter().MessageBox(r);
-}
-
-std::unique_ptr<FileMemoClass> EmptyDocument(BlockStore& store, std::int32_t Bits) {
-  auto doc = std::make_unique<FileMemoClass>(store);
-  doc->IsTempObject(true);
-  doc->WavFmtChannel(1);
-  doc->WavFmtBits(Bits != 0 ? Bits : 16);
-  return doc;
 }
 
 // Changes the depth of every channel of a loaded scratch document.
@@ -107,28 +91,30 @@ void ResampleDocumentChannel(EditorSession& session, FileMemoClass& doc, std::in
 
 }  // namespace
 
-std::unique_ptr<FileMemoClass> LoadTrackFile(EditorSession& session, const std::string& FileName,
-                                             std::int32_t Freq, std::int32_t Bits) {
+plx::Result<std::unique_ptr<FileMemoClass>> LoadTrackFile(EditorSession& session,
+                                                          const std::string& FileName,
+                                                          std::int32_t Freq, std::int32_t Bits) {
   BlockStore& store = session.Store();
   auto doc = std::make_unique<FileMemoClass>(store);
   doc->IsTempObject(true);
   const std::string ext = LowerLast3(FileName);
-  plx::Status ok = plx::Failure{"not an audio file"};
+  plx::Status ok = plx::Failure{FileName + " is not a WAV or MP3 file"};
   if (ext == "wav")
     ok = session.Files().FileLoadWave(*doc, FileName);
   else if (ext == "mp3")
     ok = session.Files().FileLoadMp3(*doc, FileName);
-  if (!ok || doc->WavWaveINos() == 0) return EmptyDocument(store, Bits);
+  if (!ok) return plx::Failure{ok.Reason()};
+  if (doc->WavWaveINos() == 0) return plx::Failure{FileName + " holds no audio"};
   try {
     if ((Bits == 8 || Bits == 16) && Bits != doc->WavFmtBits())
       ConvertDocumentDepth(session, *doc, Bits);
     if (Freq > 0 && Freq != doc->WavFmtFreq()) {
-      if (doc->WavFmtFreq() <= 0) throw std::runtime_error(FileName + " has no sampling rate");
+      if (doc->WavFmtFreq() <= 0) throw std::runtime_error("it has no sampling rate");
       if (doc->WavFmtChannel() == 2) ResampleDocumentChannel(session, *doc, 2, Freq);
       ResampleDocumentChannel(session, *doc, 1, Freq);
     }
   } catch (const std::exception& e) {
-    ShowError(session, e.what());
+    return plx::Failure{"cannot convert " + FileName + ": " + e.what()};
   }
   return doc;
 }

@@ -20,11 +20,12 @@ class EditorSession;
 
 // A new scratch document (IsTempObject) holding the file's audio at Bits
 // bits and Freq Hz (0 keeps the file's own). A file that is not ".wav" or
-// ".mp3" by its last three letters, or that cannot be read, gives an empty
-// document (length 0; the readers show their own messages). A conversion
-// failure is shown under "Open Wave Error".
-std::unique_ptr<FileMemoClass> LoadTrackFile(EditorSession& session, const std::string& FileName,
-                                             std::int32_t Freq, std::int32_t Bits);
+// ".mp3" by its last three letters, that cannot be read, holds no audio or
+// cannot be converted fails with the reason, naming the file (the readers
+// show their messages through the store; the caller says the reason).
+plx::Result<std::unique_ptr<FileMemoClass>> LoadTrackFile(EditorSession& session,
+                                                          const std::string& FileName,
+                                                          std::int32_t Freq, std::int32_t Bits);
 
 // Rates going up, by cubic interpolation at a ratio (percent, target x 100 /
 // source) moving from StartRatio at the first sample to EndRatio at the

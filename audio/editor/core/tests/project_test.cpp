@@ -2,11 +2,14 @@
 // marker times, and what saving writes back (tracks judged by their samples,
 // ProjectIni by its text).
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <locale>
 
 #include "audio/editor/core/marks.h"
 #include "audio/editor/core/project.h"
 #include "audio/editor/core/tests/editor_fixture.h"
+#include "platform/process/fake_process.h"
 
 namespace audio::editor::testing {
 namespace {
@@ -163,6 +166,146 @@ TEST_F(ProjectTest, AFailedSaveKeepsTheWorkFolderWithTheUnsavedNarrationAndSetsN
   ASSERT_TRUE(fs::is_directory(work));
   const WaveFile kept = ReadWave(work / "unsaved-slide-2.wav");
   EXPECT_EQ(kept.samples, recorded);
+}
+
+// The tracks the editor cannot read: one road each. Every project has slide 1
+// readable and slide 2 on the road's file; the author edits slide 1 and
+// saves. The unread file must come through byte for byte, told once at the
+// start with its name and reason.
+TEST_F(ProjectTest, ATrackTheEditorCannotReadIsToldOnceAndNeverWritten) {
+  std::string floatThree = [] {
+    std::string data;
+    for (int i = 0; i < 3 * 400; ++i) {
+      const float v = 0.1f;
+      std::uint32_t u;
+      std::memcpy(&u, &v, 4);
+      audio::testing::PutLe(data, u, 4);
+    }
+    return audio::testing::Riff(
+        audio::testing::Chunk("fmt ", audio::testing::FmtData(3, 3, 8000, 32)) +
+        audio::testing::Chunk("data", data));
+  }();
+  struct Road {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    const char* reason;  // a piece of the reason the author reads
+  };
+  const Road roads[] = {
+      {"a text file named .wav", "t2.wav",
+       "These are my notes for slide two: say hello, then show the chart.\n",
+       "\"RIFF\" chunk is not found"},
+      {"a format the editor does not hold", "t2.wav", floatThree, "it has 3 channels"},
+      {"a decoder that fails", "t2.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(900, 'x'),
+       "t2.mp3"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.what);
+    fs::remove_all(narration());
+    fs::create_directories(narration());
+    const auto one = Tone(22050, 22050, 440);
+    WriteWave("t1.wav", 1, 22050, 16, one);
+    const fs::path unread = narration() / road.name;
+    WriteAll(unread, road.bytes);
+    WriteProject({Slide("t1.wav"), Slide(road.name, "1.5", "0.5")});
+    plx::FakeProcessRunner decoder;  // the MP3 decoder ends with 1 and writes nothing
+    decoder.SetHandler([](const plx::ProcessRequest&) { return plx::ExitedWith(1); });
+    SessionOptions options = Options();
+    options.runner = &decoder;
+    auto started = EditorSession::Start(options);
+    ASSERT_TRUE(started);
+    EditorSession& s = **started;
+    const std::size_t before = Messages().size();
+    ASSERT_TRUE(OpenProject(s, project().string()));
+    // Told once, with the file's name and the reason.
+    ASSERT_EQ(Messages().size(), before + 1) << Messages().back();
+    const std::string told = Messages().back();
+    EXPECT_NE(told.find("Slide 2: " + unread.string()), std::string::npos) << told;
+    EXPECT_NE(told.find(road.reason), std::string::npos) << told;
+    ASSERT_NE(s.Project().Unread(2), nullptr);
+    // Slide 2 holds its duration as silence, its marker where it was.
+    EXPECT_EQ(SlideEndPos(s.State(), s.Document(), 2) - SlideStartPos(s.State(), 2), 33075);
+
+    // Slide 1 edited and saved: slide 2's file and keys stay as they were.
+    ASSERT_TRUE(s.Document().WaveDataDelete(1, 1, 11025, "Delete", true));
+    ASSERT_TRUE(SaveProject(s));
+    EXPECT_EQ(ReadAll(unread), road.bytes) << "the unread track is never written";
+    EXPECT_EQ(ReadWave(narration() / "t1.wav").samples, Slice(one, 11025, 11025));
+    EXPECT_EQ(ProjectValue("2", "SlideTrack"), road.name);
+    EXPECT_EQ(ProjectValue("2", "Duration"), "1.5");
+    EXPECT_EQ(ProjectValue("2", "ClickMarkerTimes"), "0.5");
+    EXPECT_EQ(Messages().size(), before + 1) << "the save says nothing more";
+
+    // Narration put on slide 2 cannot be saved there: the save says so and
+    // keeps it in the work folder; the file still stays as it was.
+    const std::int32_t start2 = SlideStartPos(s.State(), 2);
+    BlockCarrBuffClass l(s.Store()), r(s.Store());
+    const std::vector<std::int16_t> take = Tone(2205, 22050, 880);
+    l.ReDimSize(2205);
+    for (std::size_t i = 0; i < take.size(); ++i)
+      l.WaveLR(static_cast<std::int32_t>(i + 1), take[i]);
+    ASSERT_TRUE(s.Document().WaveDataReplace(start2, 1, l, r, "Replace", true));
+    EXPECT_FALSE(SaveProject(s));
+    EXPECT_NE(Messages().back().find("Slide 2 was not saved"), std::string::npos)
+        << Messages().back();
+    EXPECT_TRUE(s.WaveChanged());
+    EXPECT_EQ(ReadAll(unread), road.bytes);
+    const fs::path work = s.EditorWorkFolder();
+    s.Close();
+    EXPECT_EQ(ReadWave(work / "unsaved-slide-2.wav").samples.size(), 33075u);
+    fs::remove_all(work);
+  }
+}
+
+// A floating-point track is read at its level: edited on another slide and
+// saved, its slide's track holds the tone, not silence (it was deleted or
+// written as near silence).
+TEST_F(ProjectTest, AFloatingPointTrackKeepsItsToneThroughASave) {
+  WriteWave("t1.wav", 1, 22050, 16, Tone(22050, 22050, 440));
+  std::string data;
+  std::vector<std::int16_t> expected;
+  for (int i = 0; i < 22050; ++i) {
+    const float v = 0.25f * static_cast<float>(std::sin(2 * M_PI * 880 * i / 22050.0));
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    audio::testing::PutLe(data, u, 4);
+    expected.push_back(static_cast<std::int16_t>(std::lrint(v * 32768.0)));
+  }
+  WriteAll(
+      narration() / "t2.wav",
+      audio::testing::Riff(audio::testing::Chunk("fmt ", audio::testing::FmtData(3, 1, 22050, 32)) +
+                           audio::testing::Chunk("data", data)));
+  WriteProject({Slide("t1.wav"), Slide("t2.wav")});
+  auto s = NewSession();
+  ASSERT_TRUE(OpenProject(*s, project().string()));
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  ASSERT_TRUE(s->Document().WaveDataDelete(1, 1, 100, "Delete", true));
+  ASSERT_TRUE(SaveProject(*s));
+  const WaveFile saved = ReadWave(narration() / "t2.wav");
+  EXPECT_EQ(saved.bits, 16);
+  ASSERT_EQ(saved.samples.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); i += 50)
+    EXPECT_NEAR(saved.samples[i], expected[i], 1) << i;
+}
+
+// A slide whose audio cannot be read any more (its track file went away
+// while the editor held it) fails the save with one write error, not one
+// more for the copy into the work folder that cannot read it either.
+TEST_F(ProjectTest, AFailedSaveShowsOneWriteErrorBeforeItsSummary) {
+  WriteWave("s1.wav", 1, 22050, 16, Tone(22050, 22050, 440));
+  WriteWave("s2.wav", 1, 22050, 16, Tone(22050, 22050, 660));
+  WriteProject({Slide("s1.wav"), Slide("s2.wav")});
+  auto s = NewSession();
+  ASSERT_TRUE(OpenProject(*s, project().string()));
+  fs::remove(narration() / "s1.wav");
+  const plx::Status saved = SaveProject(*s);
+  ASSERT_FALSE(saved);
+  std::vector<std::string> captions;
+  for (const auto& q : prompter_.Questions()) captions.push_back(q.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Wave file write error", "Timeline Audio Editor"}));
+  EXPECT_EQ(Messages().back().rfind("Error Saving\r\n", 0), 0u) << Messages().back();
+  EXPECT_NE(Messages().back().find("could not all be copied"), std::string::npos)
+      << Messages().back();
 }
 
 TEST_F(ProjectTest, ClosingAsksToSaveChangesOnly) {

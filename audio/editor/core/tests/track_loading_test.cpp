@@ -20,6 +20,13 @@ class TrackLoadingTest : public EditorTest {
       list.WaveLR(static_cast<std::int32_t>(i + 1), values[i]);
     return list;
   }
+  // A track that loads.
+  std::unique_ptr<FileMemoClass> Load(const fs::path& file, std::int32_t freq, std::int32_t bits) {
+    plx::Result<std::unique_ptr<FileMemoClass>> doc =
+        LoadTrackFile(*session_, file.string(), freq, bits);
+    EXPECT_TRUE(doc) << doc.Reason();
+    return doc ? std::move(*doc) : std::make_unique<FileMemoClass>(session_->Store());
+  }
   static std::vector<std::int16_t> Values(BlockCarrBuffClass& list) {
     std::vector<std::int16_t> v(static_cast<std::size_t>(list.WaveINos()));
     list.QuickBuffGet(1, v);
@@ -75,7 +82,7 @@ TEST_F(TrackLoadingTest, ATrackIsBroughtToTheProjectsDepthAndRate) {
   // An 8-bit track at 11,025 Hz into a 16-bit project at 22,050 Hz.
   const std::vector<std::int16_t> eight = {-128, -1, 0, 1, 127, 64, -64, 0, 10, -10};
   const fs::path file = WriteWave("eight.wav", 1, 11025, 8, eight);
-  auto doc = LoadTrackFile(*session_, file.string(), 22050, 16);
+  auto doc = Load(file, 22050, 16);
   ASSERT_EQ(doc->WavFmtBits(), 16);
   ASSERT_EQ(doc->WavFmtFreq(), 22050);
   const auto out = Channel(*doc, 1);
@@ -86,7 +93,7 @@ TEST_F(TrackLoadingTest, ATrackIsBroughtToTheProjectsDepthAndRate) {
   const std::vector<std::int16_t> sixteen = {32767,  -32768, 384, 640, 256, -256,
                                              -32768, 32767,  512, 768, 0,   0};
   const fs::path loud = WriteWave("loud.wav", 2, 44100, 16, sixteen);
-  auto two = LoadTrackFile(*session_, loud.string(), 22050, 8);
+  auto two = Load(loud, 22050, 8);
   ASSERT_EQ(two->WavFmtChannel(), 2);
   EXPECT_EQ(two->WavFmtBits(), 8);
   EXPECT_EQ(two->WavFmtFreq(), 22050);
@@ -96,26 +103,27 @@ TEST_F(TrackLoadingTest, ATrackIsBroughtToTheProjectsDepthAndRate) {
   EXPECT_EQ(Channel(*two, 2), (std::vector<std::int16_t>{2, 127, 0}));
 
   // Rate and depth 0 keep the file's own.
-  auto same = LoadTrackFile(*session_, loud.string(), 0, 0);
+  auto same = Load(loud, 0, 0);
   EXPECT_EQ(same->WavFmtFreq(), 44100);
   EXPECT_EQ(same->WavFmtBits(), 16);
   EXPECT_EQ(Channel(*same, 2), (std::vector<std::int16_t>{-32768, 640, -256, 32767, 768, 0}));
 }
 
-TEST_F(TrackLoadingTest, FilesThatAreNotAudioGiveAnEmptyDocument) {
+TEST_F(TrackLoadingTest, FilesThatAreNotAudioFailWithTheirReason) {
   WriteAll(narration() / "notes.txt", "hello");
   WriteAll(narration() / "broken.wav", "RIFF....WAVEjunk");
   for (const char* name : {"notes.txt", "broken.wav", "missing.wav"}) {
-    auto doc = LoadTrackFile(*session_, (narration() / name).string(), 22050, 8);
-    EXPECT_EQ(doc->WavWaveINos(), 0) << name;
-    EXPECT_EQ(doc->WavFmtBits(), 8) << name;
+    const fs::path file = narration() / name;
+    auto doc = LoadTrackFile(*session_, file.string(), 22050, 8);
+    ASSERT_FALSE(doc) << name;
+    EXPECT_NE(doc.Reason().find(file.string()), std::string::npos) << doc.Reason();
   }
 }
 
 TEST_F(TrackLoadingTest, FittingPadsOrCutsTheEnd) {
   const auto tone = Tone(22050, 22050, 440);
   const fs::path file = WriteWave("t.wav", 1, 22050, 16, tone);
-  auto doc = LoadTrackFile(*session_, file.string(), 0, 0);
+  auto doc = Load(file, 0, 0);
   FitDocumentToDuration(*doc, 1.5f);
   auto padded = tone;
   padded.resize(33075, 0);
@@ -134,9 +142,8 @@ TEST_F(TrackLoadingTest, InsertingMatchesMonoAndStereo) {
     left.push_back(stereo[i]);
     right.push_back(stereo[i + 1]);
   }
-  auto monoDoc = LoadTrackFile(*session_, WriteWave("m.wav", 1, 22050, 16, mono).string(), 0, 0);
-  auto stereoDoc =
-      LoadTrackFile(*session_, WriteWave("s.wav", 2, 22050, 16, stereo).string(), 0, 0);
+  auto monoDoc = Load(WriteWave("m.wav", 1, 22050, 16, mono), 0, 0);
+  auto stereoDoc = Load(WriteWave("s.wav", 2, 22050, 16, stereo), 0, 0);
 
   // Into an empty document: it takes the source's format.
   FileMemoClass& doc = session_->Document();
