@@ -197,11 +197,13 @@ std::int32_t BlockStore::TakeBlockSlot() {
     const std::int32_t slot = *free_slots_.begin();
     free_slots_.erase(free_slots_.begin());
     blocks_[slot] = AudioBlock{};
+    blocks_[slot].Generation = NextGeneration();
     return slot;
   }
   if (blocks_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::overflow_error("overflow: too many blocks");
   blocks_.emplace_back();
+  blocks_.back().Generation = NextGeneration();
   return static_cast<std::int32_t>(blocks_.size() - 1);
 }
 
@@ -306,6 +308,7 @@ std::int32_t BlockStore::CopyBlock(std::int32_t block) {
   c.BlockKind = src.BlockKind;
   c.SampleCount = src.SampleCount;
   c.UseStamp = src.UseStamp;
+  c.Generation = src.Generation;
   switch (c.BlockKind) {
     case Kind::MemoryAndFile:
       ++temp_[c.FileIndex].UseCount;

@@ -82,6 +82,10 @@ struct AudioBlock {
   std::int32_t SampleCount = 0;
   // The stamp counter's value at the block's last use; 0 = never used.
   std::int64_t UseStamp = 0;
+  // What the block's samples are: a number of the store, new for every new
+  // record and for every write into a memory copy, shared by a copy of the
+  // block. Equal numbers hold equal samples (what a cache of them keys on).
+  std::uint64_t Generation = 0;
 };
 
 struct TempFileEntry {
@@ -184,6 +188,8 @@ class BlockStore {
   // Evicts memory copies while the budget is exceeded (at least 4 kept).
   void EnforceMemoryBudget();
   std::int64_t NextUseStamp();
+  // A new Generation for a block whose samples changed.
+  std::uint64_t NextGeneration() { return ++generation_counter_; }
 
   // ---- Files ----------------------------------------------------------------
   // The entry of a file registered already (same name and layout), else a
@@ -273,6 +279,7 @@ class BlockStore {
   std::vector<StereoPair> pairs_;
   std::int64_t memory_bytes_ = 0;
   std::int64_t stamp_counter_ = 0;
+  std::uint64_t generation_counter_ = 0;
   std::int32_t recount_counter_ = 0;
   std::int64_t temp_name_counter_ = 0;
   std::int32_t cached_org_index_ = 0;

@@ -153,6 +153,7 @@ void BlockCarrBuffClass::WaveLR(std::int32_t WavPos, std::int16_t NewVal) {
   AudioBlock& b = store_->MutableBlock(last_hit_);
   if (b.BlockKind != Kind::Memory) return;
   b.Samples[static_cast<std::size_t>(WavPos - b.FirstPos)] = NewVal;
+  b.Generation = store_->NextGeneration();
 }
 
 void BlockCarrBuffClass::BuffBlocksPutFresh(BlockList NewBlkSet) {

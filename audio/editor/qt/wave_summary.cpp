@@ -43,9 +43,10 @@ std::string WaveSummary::KeyOf(const audio::BlockStore& store, const audio::Audi
              std::to_string(org.BitsPerSample) + where;
     }
     case Kind::Memory:
-      // A memory copy is never changed once it is listed in the document (an
-      // effect works on copies and puts new blocks in): its storage names it.
-      return "m|" + std::to_string(reinterpret_cast<std::uintptr_t>(b.Samples.data())) + where;
+      // A memory copy by what it holds: its generation changes with every
+      // write, and a new block never takes an old one's (the storage of a
+      // freed block is handed out again).
+      return "m|" + std::to_string(b.Generation) + where;
     default:
       return {};
   }
