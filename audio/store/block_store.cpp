@@ -776,11 +776,50 @@ void BlockStore::ReleaseOriginalFile(const std::string& FileName) {
     const std::string& name = org_[i].FileName;
     if (name.empty()) continue;
     bool same = std::filesystem::absolute(name, ec).lexically_normal() == wanted;
+    if (!same && IsInWorkFolder(name)) continue;  // our own link keeps its file
     struct stat st {};
     if (!same && exists && ::stat(name.c_str(), &st) == 0)
       same = st.st_dev == target.st_dev && st.st_ino == target.st_ino;
     if (same) ReleaseOriginalEntry(i);
   }
+}
+
+std::int32_t BlockStore::WorkFolderOriginal(std::int32_t entry) {
+  if (entry <= 0 || entry >= OrgFileSlots() || org_[entry].FileName.empty() ||
+      options_.mode == StoreMode::Server)
+    return 0;
+  if (IsInWorkFolder(org_[entry].FileName)) return entry;
+  if (auto it = work_links_.find(entry); it != work_links_.end()) {
+    const WorkLink& w = it->second;
+    if (w.original == org_[entry].FileName && w.entry < OrgFileSlots() &&
+        org_[w.entry].FileName == w.name)
+      return w.entry;
+    work_links_.erase(it);
+  }
+  const std::string original = org_[entry].FileName;
+  struct stat st {};
+  if (::stat(original.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+    return 0;
+  const std::string name = NewTempFileName("wav");
+  if (name.empty() || ::link(original.c_str(), name.c_str()) != 0) {
+    Trace("WorkFolderOriginal: no link to ", original, std::strerror(errno));
+    return 0;
+  }
+  const std::int32_t channels = org_[entry].ChannelCount, bits = org_[entry].BitsPerSample;
+  const std::int32_t made = RegisterOriginalFile(name, channels, bits);
+  work_links_[entry] = WorkLink{original, made, name};
+  return made;
+}
+
+void BlockStore::MoveSpanToOriginal(std::int32_t block, std::int32_t entry) {
+  if (!ValidBlock(block) || blocks_[block].BlockKind != Kind::Original || entry <= 0 ||
+      entry >= OrgFileSlots())
+    throw std::invalid_argument("not a span to move");
+  const std::int32_t old = blocks_[block].FileIndex;
+  if (old == entry) return;
+  blocks_[block].FileIndex = entry;
+  ++org_[entry].UseCount;
+  if (old > 0 && old < OrgFileSlots() && --org_[old].UseCount == 0) ReleaseOriginalEntry(old);
 }
 
 void BlockStore::ReleaseOriginalEntry(std::int32_t entry) {

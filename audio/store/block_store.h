@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -199,8 +200,19 @@ class BlockStore {
                                     std::int32_t BitsPerSample);
   void AddStereoPair(std::int32_t LeftBlock, std::int32_t RightBlock);
   // Makes every block that spans the file independent of it (loaded into
-  // memory, or spilled to block files), before the file is replaced.
+  // memory, or spilled to block files), before the file is replaced. Spans
+  // of the store's own links to it (WorkFolderOriginal) need nothing: a file
+  // is replaced by a rename, which leaves the linked file as it was.
   void ReleaseOriginalFile(const std::string& FileName);
+  // The original's file under a name in the work folder, as an original
+  // entry of the store: the entry itself when its file lies there, else a
+  // hard link to the file made there (once per entry; the link goes when no
+  // block spans it). 0 when no link can be made (the file lies on another
+  // file system or is not this user's): the caller copies the samples.
+  std::int32_t WorkFolderOriginal(std::int32_t entry);
+  // Moves a span to another entry of the same file (its link): the block
+  // then reads the same samples under that name.
+  void MoveSpanToOriginal(std::int32_t block, std::int32_t entry);
   void ReleaseOriginalEntry(std::int32_t entry);
   // A temp file entry with a fresh file name; its UseCount is the caller's.
   std::int32_t TakeTempSlot();
@@ -286,6 +298,14 @@ class BlockStore {
   plx::UniqueFd cached_org_file_;
   std::int32_t cached_temp_index_ = 0;
   plx::UniqueFd cached_temp_file_;
+  // The links WorkFolderOriginal made: the original's entry and name, and
+  // the link's.
+  struct WorkLink {
+    std::string original;
+    std::int32_t entry = 0;
+    std::string name;
+  };
+  std::map<std::int32_t, WorkLink> work_links_;
 };
 
 }  // namespace audio

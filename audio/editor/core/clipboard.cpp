@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <regex>
 #include <stdexcept>
@@ -80,10 +81,10 @@ plx::Result<BlockListArray> ReadArrayFile(const fs::path& file) {
   return array;
 }
 
-// A block file an editor of this user made: "tm<n>.<ext>" directly in a work
+// A file an editor of this user keeps: "tm<n>.<ext>" directly in a work
 // folder "fm??????" directly under the work-folder root, a regular file of
-// this user (no link on the way).
-bool IsWorkFolderBlockFile(const fs::path& file, const fs::path& root) {
+// this user (no symbolic link on the way).
+bool IsWorkFolderFile(const fs::path& file, const fs::path& root) {
   if (!file.is_absolute() || file != file.lexically_normal()) return false;
   const fs::path folder = file.parent_path();
   if (folder.parent_path() != root) return false;
@@ -100,19 +101,44 @@ bool IsWorkFolderBlockFile(const fs::path& file, const fs::path& root) {
   return true;
 }
 
-// The clip file of one channel read into the session's store, every sample
-// taken into memory.
-plx::Result<BlockList> ReadClipChannel(EditorSession& session, const fs::path& file) {
+// The files a pasted clip names, linked into this editor's work folder
+// (by their name in the copying editor's): the clip's blocks read them there,
+// whatever that editor does with its own files afterwards.
+using ClipLinks = std::map<std::string, std::string>;
+
+// The clip file of one channel read into the session's store. Its files are
+// linked into the work folder and read where they lie; where a link cannot
+// be made, every sample is read into memory at once instead.
+plx::Result<BlockList> ReadClipChannel(EditorSession& session, const fs::path& file,
+                                       ClipLinks& links) {
   plx::Result<BlockListArray> array = ReadArrayFile(file);
   if (!array) return plx::Failure{array.Reason()};
   plx::Result<std::vector<BlockListEntry>> entries = ParseBlockListArray(*array);
   if (!entries) return plx::Failure{file.string() + ": " + entries.Reason()};
   for (const BlockListEntry& e : *entries) {
     if (e.Kind == 5) continue;
-    if (e.Kind != 3 || !IsWorkFolderBlockFile(fs::path(e.FileName), session.TempRootFolder()))
+    if ((e.Kind != 3 && e.Kind != 4) ||
+        !IsWorkFolderFile(fs::path(e.FileName), session.TempRootFolder()))
       return plx::Failure{"the clip names a file outside the editors' work folders: " + e.FileName};
   }
-  return BlockListFromEntries(session.Store(), *entries, true);
+  BlockStore& store = session.Store();
+  std::vector<BlockListEntry> linked = *entries;
+  bool all = true;
+  for (BlockListEntry& e : linked) {
+    if (e.Kind == 5) continue;
+    std::string& name = links[e.FileName];
+    if (name.empty()) {
+      std::string made = store.NewTempFileName(e.Kind == 3 ? "tmp" : "wav");
+      if (made.empty() || ::link(e.FileName.c_str(), made.c_str()) != 0) {
+        all = false;
+        break;
+      }
+      name = std::move(made);
+    }
+    e.FileName = name;
+  }
+  if (all) return BlockListFromEntries(store, linked, false);
+  return BlockListFromEntries(store, *entries, true);
 }
 
 std::int32_t NewClipNumber() {
@@ -122,18 +148,28 @@ std::int32_t NewClipNumber() {
   return plx::CLng(fraction(generator) * 16'000'000);
 }
 
-// The clip buffer becomes copies of the channel's blocks, each in a block
-// file of the work folder (spans of the author's files and memory blocks
-// written out), and its block list in flat form.
+// The clip buffer becomes copies of the channel's block records, and its
+// block list in flat form, naming only files of the work folder. No sample
+// is copied: block files are never changed once written, and a span of a
+// track is named by a link to the track made in the work folder. Only
+// memory copies are written out, and spans of a track no link can reach
+// (another file system) are copied into a block file.
 plx::Result<BlockListArray> KeepChannel(EditorSession& session, BlockCarrBuffClass& channel,
                                         std::unique_ptr<BlockCarrBuffClass>& buffer) {
   BlockStore& store = session.Store();
   buffer = std::make_unique<BlockCarrBuffClass>(store);
   buffer->BuffBlocksPutFresh(channel.BuffBlocksGetCopy());
   for (std::int32_t b : buffer->BuffBlocksGet()) {
-    const Kind kind = store.Block(b).BlockKind;
-    if (kind == Kind::Original) store.MoveBlockToBuffer(b);
-    if (kind == Kind::Original || kind == Kind::Memory) store.WriteBlockToFile(b);
+    Kind kind = store.Block(b).BlockKind;
+    if (kind == Kind::Original) {
+      if (const std::int32_t own = store.WorkFolderOriginal(store.Block(b).FileIndex); own != 0) {
+        store.MoveSpanToOriginal(b, own);
+        continue;
+      }
+      store.MoveBlockToBuffer(b);
+      kind = Kind::Memory;
+    }
+    if (kind == Kind::Memory) store.WriteBlockToFile(b);
   }
   return BlockListToLongArray(store, buffer->BuffBlocksGet());
 }
@@ -239,13 +275,14 @@ bool PasteFromClipboard(EditorSession& session, BlockCarrBuffClass& Left, BlockC
       if (fs::path(fields[6]).lexically_normal() != folder.lexically_normal())
         throw std::runtime_error("the clip's files are not in this user's clip folder");
       if (plx::Status s = CheckClipFolder(folder, false); !s) throw std::runtime_error(s.Reason());
-      plx::Result<BlockList> left = ReadClipChannel(session, folder / kClipFileLeft);
+      ClipLinks links;
+      plx::Result<BlockList> left = ReadClipChannel(session, folder / kClipFileLeft, links);
       if (!left) throw std::runtime_error(left.Reason());
       auto leftBuffer = std::make_unique<BlockCarrBuffClass>(session.Store());
       leftBuffer->BuffBlocksPutFresh(std::move(*left));
       std::unique_ptr<BlockCarrBuffClass> rightBuffer;
       if (c == 2) {
-        plx::Result<BlockList> right = ReadClipChannel(session, folder / kClipFileRight);
+        plx::Result<BlockList> right = ReadClipChannel(session, folder / kClipFileRight, links);
         if (!right) throw std::runtime_error(right.Reason());
         rightBuffer = std::make_unique<BlockCarrBuffClass>(session.Store());
         rightBuffer->BuffBlocksPutFresh(std::move(*right));

@@ -1,15 +1,19 @@
 // The editor's private clipboard format: a copied range crosses editor
-// instances of one user as a short text on the system clipboard
+// instances of one user as a short text on the desktop clipboard
 // ("DravenkoWaveEditorClip,<channels>,<length>,<bits>,<rate>,ClipPointer:<n>,
 // <clip folder>") plus two block-list files, InfoLeft.dat and InfoRight.dat,
-// in the user's runtime folder. The files name block files in the copying
-// editor's work folder; a paste in another editor reads those samples into
-// memory at once.
+// in the user's runtime folder. The files name files in the copying editor's
+// work folder: its block files, which are never changed once written, and
+// links it made there to the tracks the clip spans. No sample is copied
+// (memory copies excepted). A paste in another editor links those files into
+// its own work folder and reads them there (or, where it cannot link, reads
+// every sample into memory at once), so the clip stays with it whatever the
+// copying editor does afterwards.
 //
 // A paste trusts nothing it reads: the clip files are read only from this
-// user's clip folder, and every file they name must be a block file directly
-// in an editor work folder under this user's work-folder root; anything else
-// refuses the paste.
+// user's clip folder, and every file they name must be a regular file of this
+// user directly in an editor work folder under this user's work-folder root;
+// anything else refuses the paste.
 #pragma once
 
 #include <cstdint>

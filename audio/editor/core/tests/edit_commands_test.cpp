@@ -1,5 +1,6 @@
 // The edit commands and the clipboard between editors, judged by the samples
 // the document holds afterwards.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,7 +88,13 @@ TEST_F(EditCommandsTest, CommandsWhoseSelectionDoesNotFitDoNothing) {
   EXPECT_EQ(s->State().SelEndPos, 1000);
 }
 
-TEST_F(EditCommandsTest, AClipCrossesToAnotherEditorAndOutlivesIt) {
+// A clip copies no sample: it names the files of the copying editor's work
+// folder (links to the tracks it spans, block files). Another editor pasting
+// it links them into its own work folder, so it keeps the clip after the
+// first editor closed. (The desktop clipboard between two editor programs is
+// the program's own test; here each session has a clipboard of its own and
+// the test hands the text over.)
+TEST_F(EditCommandsTest, AClipNamesTheCopyingEditorsFilesAndAnotherEditorKeepsIt) {
   auto a = Opened({1000});
   const auto source = Channel(a->Document(), 1);
   Select(*a, 201, 400);
@@ -95,22 +102,87 @@ TEST_F(EditCommandsTest, AClipCrossesToAnotherEditorAndOutlivesIt) {
   const std::string text = *clipboard_.Text();
   EXPECT_EQ(text.rfind("DravenkoWaveEditorClip,1,200,16,22050,ClipPointer:", 0), 0u) << text;
   EXPECT_NE(text.find("," + (dir_.path() / "clip").string()), std::string::npos);
+  // The span of the track is named by a link to the track in A's work folder.
+  plx::Result<std::vector<BlockListEntry>> named = ParseBlockListArray([&] {
+    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
+    std::vector<std::int32_t> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+  }());
+  ASSERT_TRUE(named);
+  ASSERT_EQ(named->size(), 1u);
+  EXPECT_EQ(named->front().Kind, 4);
+  EXPECT_EQ(fs::path(named->front().FileName).parent_path(), a->EditorWorkFolder());
+  EXPECT_TRUE(fs::equivalent(named->front().FileName, narration() / "t1.wav"));
+  EXPECT_EQ(a->Store().MemoryBytes(), 0) << "no sample was read";
 
-  auto b = Opened({500});
+  // B: another project, another clipboard.
+  WriteWave("b1.wav", 1, 22050, 16, Tone(500, 22050, 300));
+  WriteProject({Slide("b1.wav")});
+  MemoryClipboard other;
+  SessionOptions options = Options();
+  options.clipboard = &other;
+  auto started = EditorSession::Start(options);
+  ASSERT_TRUE(started);
+  std::unique_ptr<EditorSession> b = std::move(*started);
+  ASSERT_TRUE(OpenProject(*b, project().string()));
+  other.SetText(text);
   Select(*b, 1, 1);
   ASSERT_TRUE(Paste(*b));
   EXPECT_EQ(Slice(Channel(b->Document(), 1), 0, 200), Slice(source, 200, 200));
-  // A closes and takes its block files with it; B holds the clip in memory.
+  // A closes and takes its work folder with it; B reads its own links.
+  const fs::path aWork = a->EditorWorkFolder();
   a->Close();
   a.reset();
+  EXPECT_FALSE(fs::exists(aWork));
   EXPECT_FALSE(clipboard_.Text()) << "the closing editor clears its own clip";
-  clipboard_.SetText(text);
   Select(*b, 701, 701);
   ASSERT_TRUE(Paste(*b));
   EXPECT_EQ(Slice(Channel(b->Document(), 1), 700, 200), Slice(source, 200, 200));
-  // B's close leaves a clip that is not its own on the clipboard.
+  EXPECT_EQ(Slice(Channel(b->Document(), 1), 0, 200), Slice(source, 200, 200));
+  // B's close leaves a clip that is not its own on its clipboard.
   b->Close();
-  EXPECT_EQ(*clipboard_.Text(), text);
+  EXPECT_EQ(*other.Text(), text);
+}
+
+// A track no link reaches (another file system) is copied into a block file
+// of the clip, read once.
+TEST_F(EditCommandsTest, AClipOfATrackOnAnotherFileSystemHoldsACopy) {
+  char pattern[] = "/dev/shm/clip-test-XXXXXX";
+  struct stat shm {
+  }, work{};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(root().c_str(), &work) != 0 ||
+      shm.st_dev == work.st_dev || !::mkdtemp(pattern))
+    GTEST_SKIP() << "no second file system here";
+  const fs::path elsewhere = pattern;
+  struct Remove {
+    fs::path p;
+    ~Remove() { fs::remove_all(p); }
+  } remove{elsewhere};
+  const auto tone = Tone(1000, 22050, 440);
+  WriteAll(elsewhere / "far.wav", audio::testing::Wave(1, 22050, 16, tone));
+  std::string ini = "[Project]\r\nTargetFolder=" + elsewhere.string() +
+                    "\r\nSlideCount=1\r\nBaseFrequency=22050\r\nBaseBits=16\r\n"
+                    "[1]\r\nSlideTrack=far.wav\r\n";
+  WriteAll(project(), ini);
+  auto s = NewSession();
+  ASSERT_TRUE(OpenProject(*s, project().string()));
+  Select(*s, 101, 300);
+  ASSERT_TRUE(Copy(*s));
+  plx::Result<std::vector<BlockListEntry>> named = ParseBlockListArray([&] {
+    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
+    std::vector<std::int32_t> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    return v;
+  }());
+  ASSERT_TRUE(named);
+  ASSERT_EQ(named->size(), 1u);
+  EXPECT_EQ(named->front().Kind, 3);
+  EXPECT_EQ(fs::path(named->front().FileName).parent_path(), s->EditorWorkFolder());
+  Select(*s, 1, 1);
+  ASSERT_TRUE(Paste(*s));
+  EXPECT_EQ(Slice(Channel(s->Document(), 1), 0, 200), Slice(tone, 100, 200));
+  s->Close();
 }
 
 TEST_F(EditCommandsTest, AClipNamingFilesOutsideAWorkFolderIsRefused) {

@@ -1,7 +1,7 @@
 // A 28-slide, 30-minute stereo 44.1 kHz narration project: opened (every
 // track read, the slide and marker tables built) and closed with its work
-// folder removed. The tracks are made once in the benchmark's own temporary
-// folder and removed at the end.
+// folder removed; and long Copy, Cut and Paste (below). The tracks are made
+// once in the benchmark's own temporary folder and removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/editor/core/clipboard.h"
+#include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/project.h"
 #include "audio/editor/core/session.h"
 #include "audio/store/wav_format.h"
@@ -105,5 +107,123 @@ void BM_OpenAndCloseProject(benchmark::State& state) {
   state.counters["slides"] = kSlides;
 }
 BENCHMARK(BM_OpenAndCloseProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A 60-minute stereo 44.1 kHz document (six slides of the same 10-minute
+// track, opened as spans of it): Copy, Cut and Paste of 10 minutes that
+// cross a slide boundary, the clip files included. The track is made once in
+// the benchmark's own folder; Cut and Paste are undone between iterations,
+// outside the time.
+struct LongDocument {
+  static constexpr std::int64_t kTrackFrames = 10LL * 60 * kRate;
+  LongDocument() : root("audio-clip-bench") {
+    const fs::path narration = root.path() / "narration";
+    fs::create_directories(narration);
+    fs::create_directories(root.path() / "work");
+    const fs::path track = narration / "ten.wav";
+    const int fd = ::open(track.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto header =
+        audio::PcmWaveHeader(2, kRate, 16, static_cast<std::uint32_t>(kTrackFrames * 4));
+    bool ok = ::write(fd, header.data(), header.size()) == 44;
+    std::vector<std::int16_t> piece(2 * (1 << 18));
+    std::uint32_t x = 777;
+    for (std::int64_t f = 0; f < kTrackFrames && ok; f += 1 << 18) {
+      const std::int64_t n = std::min<std::int64_t>(1 << 18, kTrackFrames - f);
+      for (std::int64_t k = 0; k < 2 * n; ++k) {
+        x = x * 1664525u + 1013904223u;
+        piece[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(x >> 16);
+      }
+      ok = ::write(fd, piece.data(), static_cast<std::size_t>(n * 4)) == n * 4;
+    }
+    ::close(fd);
+    if (!ok) std::fprintf(stderr, "cannot write %s\n", track.c_str());
+    std::string ini = "[Project]\r\nPresentationName=Bench\r\nTargetFolder=" + narration.string() +
+                      "\r\nSlideCount=6\r\nBaseFrequency=44100\r\nBaseBits=16\r\n";
+    for (int i = 1; i <= 6; ++i) ini += "[" + std::to_string(i) + "]\r\nSlideTrack=ten.wav\r\n";
+    file = root.path() / "project.ini";
+    if (!plx::WriteFileAtomic(file, ini)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    settings.SaveSetting(audio::editor::kEditorSettingsApp, "General", "TmpDir0",
+                         (root.path() / "work").string());
+  }
+
+  // An open session on the document.
+  std::unique_ptr<audio::editor::EditorSession> Open() {
+    audio::editor::SessionOptions options;
+    options.editorSettings = &settings;
+    options.sharedSettings = &shared;
+    options.prompter = &prompter;
+    options.clipboard = &clipboard;
+    options.clipFolder = root.path() / "clip";
+    auto session = audio::editor::EditorSession::Start(options);
+    if (!session || !audio::editor::OpenProject(**session, file.string())) return nullptr;
+    return std::move(*session);
+  }
+
+  plx::TempDir root;
+  fs::path file;
+  plx::MemorySettingsStore settings;
+  plx::MemorySettingsStore shared;
+  plx::HeadlessPrompter prompter{std::string{}};
+  audio::editor::MemoryClipboard clipboard;
+};
+
+LongDocument& TheLongDocument() {
+  static LongDocument document;
+  return document;
+}
+
+// Ten minutes from minute 25 (across the boundary of slides 3 and 4).
+void SelectTenMinutes(audio::editor::EditorSession& s) {
+  s.State().SelStartPos = static_cast<std::int32_t>(25LL * 60 * kRate);
+  s.State().SelEndPos = static_cast<std::int32_t>(35LL * 60 * kRate - 1);
+}
+
+void BM_CopyTenMinutes(benchmark::State& state) {
+  auto s = TheLongDocument().Open();
+  if (!s) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  SelectTenMinutes(*s);
+  for (auto _ : state)
+    if (!audio::editor::Copy(*s)) state.SkipWithError("not copied");
+  state.counters["document_minutes"] = s->Document().WavWaveINos() / 60.0 / kRate;
+}
+BENCHMARK(BM_CopyTenMinutes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CutTenMinutes(benchmark::State& state) {
+  auto s = TheLongDocument().Open();
+  if (!s) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  for (auto _ : state) {
+    SelectTenMinutes(*s);
+    if (!audio::editor::Cut(*s)) state.SkipWithError("not cut");
+    state.PauseTiming();
+    audio::editor::Undo(*s);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CutTenMinutes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PasteTenMinutes(benchmark::State& state) {
+  auto s = TheLongDocument().Open();
+  if (!s) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  SelectTenMinutes(*s);
+  if (!audio::editor::Copy(*s)) state.SkipWithError("not copied");
+  const std::int32_t length = s->Document().WavWaveINos();
+  for (auto _ : state) {
+    s->State().SelStartPos = s->State().SelEndPos = static_cast<std::int32_t>(50LL * 60 * kRate);
+    if (!audio::editor::Paste(*s) || s->Document().WavWaveINos() != length + 10 * 60 * kRate)
+      state.SkipWithError("not pasted");
+    state.PauseTiming();
+    audio::editor::Undo(*s);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PasteTenMinutes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
