@@ -13,6 +13,7 @@
 #include "audio/editor/core/editor_settings.h"
 #include "audio/editor/core/project.h"
 #include "audio/editor/core/session.h"
+#include "audio/editor/qt/desktop_clipboard.h"
 #include "audio/editor/qt/editor_window.h"
 #include "audio/editor/qt/robot.h"
 #include "audio/editor/recorder/capture_source.h"
@@ -117,9 +118,11 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
   plx::QtPrompter prompter;
   plx::SetDefaultPrompter(&prompter);
   ForwardingProgress progress;
+  DesktopClipboard clipboard;
   SessionOptions options;
   options.prompter = &prompter;
   options.progress = &progress;
+  options.clipboard = &clipboard;
   std::unique_ptr<playdll::PlayDllClass> dll;
   options.stopPlayback = [&dll] {
     std::int32_t state = 0;

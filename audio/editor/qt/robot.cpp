@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include "audio/editor/core/clipboard.h"
 #include "audio/editor/core/session.h"
 #include "audio/editor/qt/editor_window.h"
 #include "audio/editor/recorder/qt/record_dialog.h"
@@ -157,6 +159,78 @@ void EditorRobot::Parse(const std::vector<std::string>& w, int line) {
       wholeView();
       return true;
     });
+  } else if (verb == "select") {
+    // A drag on the wave view from one time to the other (seconds from the
+    // start of the narration).
+    const double from = number(1), to = number(2);
+    auto at = [=, &v](double seconds) {
+      return static_cast<std::int32_t>(std::lround(seconds * rate())) + 1;
+    };
+    step.phases.push_back([=, &win, &v] {
+      look(at(from), at(to), static_cast<std::int64_t>(rate() / 4));
+      QWidget* view = win.Wave(1);
+      const QPoint a(v.PixelOf(at(from)), view->height() / 2);
+      QTest::mouseMove(view, a);
+      QTest::mousePress(view, Qt::LeftButton, {}, a);
+      return true;
+    });
+    step.phases.push_back([=, &win, &v] {
+      if (v.ClickSettling()) return false;  // a press settles before a move counts
+      QWidget* view = win.Wave(1);
+      const QPoint b(v.PixelOf(at(to)), view->height() / 2);
+      QTest::mouseMove(view, b);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, b);
+      const double got = (v.SelEndPos() - v.SelStartPos()) / rate();
+      if (std::fabs(got - std::fabs(to - from)) > 0.05)
+        Fail("the selection is " + std::to_string(got) + " s");
+      return true;
+    });
+  } else if (verb == "cursor-at") {
+    const double seconds = number(1);
+    step.phases.push_back([=, &win, &v] {
+      const auto p = static_cast<std::int32_t>(std::lround(seconds * rate())) + 1;
+      look(p, p, 50);
+      QWidget* view = win.Wave(1);
+      QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(v.PixelOf(p), view->height() / 2));
+      if (std::abs(v.CursorPos - p) > rate() / 100)
+        Fail("the cursor is at " + std::to_string(v.CursorPos));
+      wholeView();
+      return true;
+    });
+  } else if (verb == "copy" || verb == "cut" || verb == "paste") {
+    // Edit, Copy / Cut / Paste.
+    const QString action = QString::fromStdString(verb) + "Action";
+    auto done = std::make_shared<bool>(false);
+    step.phases.push_back([this, action, done, &win, &v] {
+      mark_ = v.N();
+      *done = false;
+      QTimer::singleShot(0, &win, [action, done, &win] {
+        win.Action(action)->trigger();
+        *done = true;
+      });
+      return true;
+    });
+    step.phases.push_back([this, verb, done, &win, &v] {
+      if (!*done) return false;
+      const bool grew = v.N() > mark_, shrank = v.N() < mark_;
+      if (verb == "paste" && !grew) Fail("nothing was pasted");
+      if (verb == "cut" && !shrank) Fail("nothing was cut");
+      const std::optional<std::string> clip = win.Session().Clipboard().Text();
+      if (verb != "paste" && !(clip && clip->starts_with(kClipTag)))
+        Fail("the clipboard holds no clip");
+      return true;
+    });
+  } else if (verb == "touch" || verb == "wait-for-file") {
+    // Files a test steps two editors by.
+    if (w.size() < 2) Fail(verb + " PATH");
+    const std::string path = w[1];
+    if (verb == "touch")
+      step.phases.push_back([path] {
+        if (!std::ofstream(path)) Fail("cannot make " + path);
+        return true;
+      });
+    else
+      step.phases.push_back([path] { return static_cast<bool>(std::ifstream(path)); });
   } else if (verb == "record") {
     const double seconds = number(1);
     const std::string where = w.size() > 2 ? w[2] : "cursor";

@@ -15,6 +15,14 @@
 //   record SECONDS [cursor|slide-start|slide-end]
 //                                  Insert, Recording: Start, SECONDS of sound,
 //                                  Stop, Done, then the insert position
+//   select FROM TO                 drag on the wave view from FROM to TO
+//                                  (seconds from the start of the narration)
+//   cursor-at SECONDS              click the wave view at SECONDS
+//   copy | cut | paste             Edit, Copy / Cut / Paste (copy and cut
+//                                  must leave a clip on the clipboard, paste
+//                                  and cut must change the length)
+//   touch PATH                     make the file PATH (a signal to a test)
+//   wait-for-file PATH             wait until the file PATH exists
 //   save                           File, Save (a message box fails the step)
 //   close                          File, Exit
 //   expect-slides N                the slide list holds N slides
