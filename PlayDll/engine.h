@@ -38,6 +38,9 @@ class PlayEngine {
   virtual bool PlayAtCurrentPosition() = 0;
   // Brings positions and notifications up to date before a call is served.
   virtual void Refresh() = 0;
+  // Why the last CreateSoundBuffer failed (the device's words); empty after
+  // one that succeeded.
+  virtual const std::string& DeviceTrouble() const = 0;
 };
 
 }  // namespace playdll

@@ -276,6 +276,10 @@ void PlayDllServer::WriteWaveMemo(std::int32_t FmtBits, std::int32_t FmtChannal,
       Status("Driver is Off");
     } else if (!engine_->CreateSoundBuffer()) {
       Status("Sound Buffer Failed");
+      // Nothing can be heard: the author is told why, once for this wave.
+      const std::string& why = engine_->DeviceTrouble();
+      Message("The sound device could not be used" + (why.empty() ? "." : ":\n" + why),
+              "Play failed");
       return;
     }
   }

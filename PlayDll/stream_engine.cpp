@@ -72,9 +72,11 @@ bool StreamEngine::CreateSoundBuffer() {
         {static_cast<std::int64_t>(s_.BufferBytes) - 1, [this] { ++pending_wraps_; }},
     });
     buffer_active_ = true;
+    device_trouble_.clear();
     return true;
   } catch (const std::exception& e) {
     plx::Trace("sound buffer", e.what());
+    device_trouble_ = e.what();
     host_.Status("Play Buffer - Failed");
     return false;
   }

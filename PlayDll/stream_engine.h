@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "PlayDll/engine.h"
 #include "PlayDll/stream_buffer.h"
@@ -24,6 +25,7 @@ class StreamEngine final : public PlayEngine {
   bool PutON();
 
   bool CreateSoundBuffer() override;
+  const std::string& DeviceTrouble() const override { return device_trouble_; }
   bool PlayMe() override;
   void PlayPause() override;
   void PlayContinue() override;
@@ -48,6 +50,7 @@ class StreamEngine final : public PlayEngine {
   EngineHost host_;
   ServerPlayState& s_;
   std::unique_ptr<StreamBuffer> buffer_;
+  std::string device_trouble_;
   std::unique_ptr<EventLoop::Timer> end_timer_;
   bool buffer_active_ = false;
   std::int64_t last_play_cursor_ = 0;

@@ -30,6 +30,7 @@ void WaveOutEngine::OpenWaveOut() {
   const plx::Status st = device_->Open(s_.WaveChannels, s_.WaveRate);
   if (!st) plx::Trace("wave-out", st.Reason());
   device_open_ = st.Ok();
+  device_trouble_ = st ? std::string() : st.Reason();
 }
 
 void WaveOutEngine::CloseWaveOut() {

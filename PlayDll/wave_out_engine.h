@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "PlayDll/engine.h"
 #include "PlayDll/wave_out_device.h"
@@ -27,6 +28,7 @@ class WaveOutEngine final : public PlayEngine {
   bool UTurn() override;
   bool PlayAtCurrentPosition() override;
   void Refresh() override {}
+  const std::string& DeviceTrouble() const override { return device_trouble_; }
 
   WaveOutDevice& Device() { return *device_; }
 
@@ -46,6 +48,7 @@ class WaveOutEngine final : public PlayEngine {
   std::unique_ptr<EventLoop::Timer> poll_timer_;
   std::unique_ptr<EventLoop::Timer> end_timer_;
   bool device_open_ = false;
+  std::string device_trouble_;
   int next_header_ = 1;
   std::int64_t written_frames_ = 0;
   std::int64_t prev_written_frames_ = 0;

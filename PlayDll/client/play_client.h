@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ using plx::HRESULT;
 
 // The server is gone (ended, died or never answered).
 inline constexpr HRESULT kServerUnavailable = plx::MakeHResult(0x800706BA);
+
+// The Msg of a status report (its text is in Ttl): the editor does not show it.
+inline constexpr std::string_view kStatusReport = "S2";
 
 class PlayDllEvents {
  public:

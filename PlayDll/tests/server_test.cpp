@@ -133,8 +133,15 @@ TEST(PlayServer, ADeviceThatCannotBeOpenedFallsBackToWaveOutWhichThenFails) {
     EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Stopped", "Stopped"}));
     server.Events().events.clear();
     server.Load(doc);
-    EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Writing to Play Buffer", "Stopped",
-                                                                "Sound Buffer Failed"}));
+    // The buffer's failure, and the device's reason for the author.
+    std::vector<std::string> said = server.Events().Said();
+    ASSERT_EQ(said.size(), 4u);
+    const std::string message = said.back();
+    said.pop_back();
+    EXPECT_EQ(said, (std::vector<std::string>{"Writing to Play Buffer", "Stopped",
+                                              "Sound Buffer Failed"}));
+    EXPECT_EQ(message.rfind("message: The sound device could not be used:\n", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with(" | Play failed")) << message;
     server.Events().events.clear();
     ASSERT_EQ(server.Client().PlayAgain(), S_OK);
     EXPECT_EQ(server.Events().Said(), (std::vector<std::string>{"Play Failed", "Play Failed"}));

@@ -25,38 +25,20 @@
 namespace audio::editor {
 namespace {
 
-// The server's messages (a status report, "S2", is not shown).
-class ServerMessages final : public playdll::PlayDllEvents {
- public:
-  explicit ServerMessages(plx::Prompter& prompter) : prompter_(&prompter) {}
-  void MsgBoxOb(const std::string& Msg, const std::string& Ttl) override {
-    if (Msg == "S2") return;
-    plx::MessageBoxRequest r;
-    r.text = Msg;
-    r.caption = Ttl;
-    prompter_->MessageBox(r);
-  }
-
- private:
-  plx::Prompter* prompter_;
-};
-
 // The playback client as the editor makes it; nullptr when the server could
 // not be started or refused the client (every play then says so).
-std::unique_ptr<playdll::PlayDllClass> StartPlayback(EditorSession& session, ServerMessages& messages) {
+std::unique_ptr<playdll::PlayDllClass> StartPlayback(EditorSession& session) {
   plx::Result<std::unique_ptr<playdll::PlayDllClass>> made = playdll::PlayDllClass::Create();
   if (!made) {
     plx::Trace("Main: the playback server could not be started: " + made.Reason());
     return nullptr;
   }
   std::unique_ptr<playdll::PlayDllClass> dll = std::move(*made);
-  dll->Advise(&messages);
   dll->MemorySizeToUse(static_cast<std::int32_t>(std::min<std::int64_t>(session.MemorySizeToUse(), INT32_MAX)));
   bool ok = false;
   dll->SetConfig(0, ok);
   if (!ok) return nullptr;
   dll->AppTmpDir(session.EditorWorkFolder().string());
-  dll->LoopPlayON(session.LoopOn());
   return dll;
 }
 
@@ -123,10 +105,9 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
   options.prompter = &prompter;
   options.progress = &progress;
   options.clipboard = &clipboard;
-  std::unique_ptr<playdll::PlayDllClass> dll;
-  options.stopPlayback = [&dll] {
-    std::int32_t state = 0;
-    if (dll && !plx::FAILED(dll->PlayRunningDx7State(state)) && state != 0) dll->StopPlay();
+  PlaybackControl* playing = nullptr;  // the window's, while it is open
+  options.stopPlayback = [&playing] {
+    if (playing) playing->StopIfPlaying();
   };
   plx::Result<std::unique_ptr<EditorSession>> started = EditorSession::Start(std::move(options));
   if (!started) {
@@ -134,8 +115,6 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
     return 2;
   }
   EditorSession& session = **started;
-  ServerMessages messages(prompter);
-  dll = StartPlayback(session, messages);
 
   int code = 0;
   {
@@ -143,24 +122,35 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
     prompter.SetMainWindow(&window);
     progress.SetTarget(&window.Progress());
     PlaybackControl& playback = window.Playback();
-    playback.SetClient(dll.get());
+    playing = &playback;
+    playback.startServer = [&session] { return StartPlayback(session); };
+    // The server's events (and its end) are watched on its channel.
+    QSocketNotifier* events = nullptr;
+    playback.serverChanged = [&] {
+      if (events) {
+        events->setEnabled(false);
+        events->deleteLater();  // maybe from its own signal
+        events = nullptr;
+      }
+      if (playdll::PlayDllClass* dll = playback.Client()) {
+        events = new QSocketNotifier(dll->EventFd(), QSocketNotifier::Read, &window);
+        QObject::connect(events, &QSocketNotifier::activated, &window, [&playback, &window] {
+          if (playdll::PlayDllClass* client = playback.Client()) client->DispatchEvents();
+          playback.CheckServer();
+          window.ApplyPlayButtons();
+        });
+      }
+    };
     playback.loopStored = [&session](bool on) {
       session.Settings().Write(section::kSetting, key::kLoopOn, on ? "1" : "0");
     };
     playback.SetLoop(session.LoopOn());
     window.SetLoopONOFF();
-    std::unique_ptr<QSocketNotifier> events;
-    if (dll) {
-      events = std::make_unique<QSocketNotifier>(dll->EventFd(), QSocketNotifier::Read);
-      QObject::connect(events.get(), &QSocketNotifier::activated, &window, [&dll] {
-        if (dll) dll->DispatchEvents();
-      });
-    }
 
     if (!OpenProject(session, command.text)) {
       code = 1;
     } else {
-      if (dll) dll->AllowTrackFolder(session.Project().TargetFolder.string());
+      playback.AllowTrackFolder(session.Project().TargetFolder.string());
       EditorCommands commands;
       commands.save = [&session] {
         session.StopPlayback();
@@ -198,7 +188,7 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
       window.UpdateSlideList();
       window.Refresh_Wave_View();
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      playback.SoundDriverSwitch(true);
+      playback.StartServer();
       QApplication::restoreOverrideCursor();
       std::unique_ptr<QSocketNotifier> termination = CatchTermination([&] {
         plx::Trace("Main: ended by a signal");
@@ -209,13 +199,12 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
       StartRobotFromEnvironment(window);
       QApplication::exec();
     }
-    playback.SetClient(nullptr);
-    events.reset();
+    playback.serverChanged = nullptr;
+    playback.EndServer();  // before the work folder it reads goes
+    playing = nullptr;
     progress.SetTarget(nullptr);
     prompter.SetMainWindow(nullptr);
   }
-  if (dll) dll->Release();
-  dll.reset();
   session.Close();
   if (!session.UnsavedAudioFolder().empty())
     plx::Trace("Main: the unsaved narration stays in " + session.UnsavedAudioFolder().string());

@@ -1025,8 +1025,7 @@ bool WaveEditorWindow::InsertFile(const std::string& FileName) {
   if (!r.inserted) return false;
   // The inserted file's samples are read where they lie: the server may read
   // that folder from now on.
-  if (playdll::PlayDllClass* dll = playback_.Client())
-    dll->AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
+  playback_.AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
   const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
   if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) view_.GrowView(r.length);
   return true;

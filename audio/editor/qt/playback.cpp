@@ -1,5 +1,6 @@
 #include "audio/editor/qt/playback.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PlayDll/client/play_client.h"
@@ -15,7 +16,61 @@ namespace audio::editor {
 PlaybackControl::PlaybackControl(WaveViewModel& view, plx::Prompter& prompter)
     : view_(&view), prompter_(&prompter) {}
 
-PlaybackControl::~PlaybackControl() = default;
+PlaybackControl::~PlaybackControl() { EndServer(); }
+
+void PlaybackControl::SetClient(playdll::PlayDllClass* dll) {
+  dll_ = dll;
+  if (dll_) dll_->Advise(this);
+}
+
+void PlaybackControl::MsgBoxOb(const std::string& Msg, const std::string& Ttl) {
+  if (Msg != playdll::kStatusReport) Message(Msg, Ttl);
+}
+
+void PlaybackControl::StartServer() {
+  if (!startServer) return;
+  own_ = startServer();
+  SetClient(own_.get());
+  if (dll_) {
+    for (const std::string& folder : allowed_) dll_->AllowTrackFolder(folder);
+    dll_->LoopPlayON(loop_);
+  }
+  if (serverChanged) serverChanged();
+  SoundDriverSwitch(true);
+}
+
+void PlaybackControl::AllowTrackFolder(const std::string& folder) {
+  if (std::find(allowed_.begin(), allowed_.end(), folder) == allowed_.end())
+    allowed_.push_back(folder);
+  if (dll_) dll_->AllowTrackFolder(folder);
+}
+
+void PlaybackControl::CheckServer() {
+  if (!dll_ || dll_->Connected()) return;
+  const std::string why = dll_->LastError();
+  if (dll_ == own_.get()) {
+    own_->Release();  // the server has ended: this reaps it
+    own_.reset();
+  }
+  dll_ = nullptr;
+  soundEngine_ = 0;
+  copyL_.reset();
+  copyR_.reset();
+  buttons_ = PlayButtons{};
+  if (serverChanged) serverChanged();
+  plx::Trace("PlaybackControl: " + why);
+  Message("The playback server has ended (" + why + ").\nPlay starts it again.",
+          std::string(audio::kEditorTitle));
+}
+
+void PlaybackControl::EndServer() {
+  if (!own_) return;
+  if (dll_ == own_.get()) dll_ = nullptr;
+  own_->Release();
+  own_.reset();
+  soundEngine_ = 0;
+  if (serverChanged) serverChanged();
+}
 
 void PlaybackControl::Message(const std::string& text, const std::string& title, int icon) {
   plx::MessageBoxRequest r;
@@ -115,7 +170,15 @@ bool PlaybackControl::MakeAndSendCopy(std::int32_t from, std::int32_t to, int ch
 
 void PlaybackControl::PlayControl(int code, std::int32_t position) {
   audio::FileMemoClass& doc = view_->Document();
-  if (soundEngine_ == 0 && code != kPlayStop && code != kPlayStopAndDrop) {
+  const bool plays = code != kPlayStop && code != kPlayStopAndDrop;
+  CheckServer();
+  if (plays && !dll_ && startServer) {
+    StartServer();  // says why when it cannot
+    if (soundEngine_ == 0) {
+      RefreshButtons();
+      return;
+    }
+  } else if (soundEngine_ == 0 && plays) {
     Message("Sound driver is off", "Play failed");
     if (!dll_) return;
   }
@@ -180,7 +243,13 @@ void PlaybackControl::RefreshButtons() {
   const std::int32_t s = State();
   buttons_.pauseShowsContinue = s == 3;
   buttons_.pause = s != 0;
-  if (s != 0) buttons_.pollTimer = true;
+  if (s != 0) {
+    buttons_.pollTimer = true;
+  } else {
+    // Nothing plays (it could not start): the buttons of a stopped play.
+    buttons_.stop = false;
+    buttons_.playNew = buttons_.playSlid = buttons_.record = true;
+  }
 }
 
 void PlaybackControl::PlayNewClick() {
@@ -223,6 +292,7 @@ void PlaybackControl::SetLoop(bool on) {
 
 void PlaybackControl::Poll() {
   if (dll_) dll_->DispatchEvents();
+  CheckServer();
   const std::int32_t s = State();
   if (s == 0) {
     buttons_.pollTimer = false;

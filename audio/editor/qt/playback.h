@@ -4,20 +4,25 @@
 // switch and the sound driver switch. The server is reached through the
 // client PlayDllClass (PlayDll/client); without a client (the server could
 // not be started) every command says "Sound driver is off" and does nothing.
+//
+// With startServer given, the control starts the server itself and owns it:
+// a server that ends by itself is reaped and the author told once, and the
+// next play command starts a new one (with the folders it may read and the
+// loop switch). A play that cannot be heard always says why: the driver is
+// off, or the server's message with the device's reason.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "PlayDll/client/play_client.h"
 #include "audio/store/channel_list.h"
 
 namespace plx {
 class Prompter;
-}
-namespace playdll {
-class PlayDllClass;
 }
 
 namespace audio::editor {
@@ -47,14 +52,34 @@ struct PlayMark {
   std::string label;
 };
 
-class PlaybackControl {
+// The server's messages (MsgBoxOb) reach the author through the control's
+// prompter; status reports ("S2") are not shown.
+class PlaybackControl final : public playdll::PlayDllEvents {
  public:
   PlaybackControl(WaveViewModel& view, plx::Prompter& prompter);
-  ~PlaybackControl();
+  ~PlaybackControl() override;
 
-  // The client (not owned); nullptr: the server could not be started.
-  void SetClient(playdll::PlayDllClass* dll) { dll_ = dll; }
+  // The client (not owned; its messages come here); nullptr: the server
+  // could not be started.
+  void SetClient(playdll::PlayDllClass* dll);
   playdll::PlayDllClass* Client() const { return dll_; }
+
+  // Starts a playback server set up for the editor (memory, client check,
+  // work folder, messages), or nullptr when none can be started.
+  std::function<std::unique_ptr<playdll::PlayDllClass>()> startServer;
+  // Told when the server changed (started, or gone): the program watches the
+  // new one's events.
+  std::function<void()> serverChanged;
+  // Starts a server through startServer and switches its driver on (a
+  // message when that fails).
+  void StartServer();
+  // A folder whose tracks the server may read, kept for a server started later.
+  void AllowTrackFolder(const std::string& folder);
+  // A server that ended by itself is reaped, the author told once, and the
+  // control left without one (the next play command starts another).
+  void CheckServer();
+  // Ends the server the control started and waits for it.
+  void EndServer();
 
   // True switches the server's output on (a message when it fails).
   void SoundDriverSwitch(bool on);
@@ -83,6 +108,9 @@ class PlaybackControl {
   void StopIfPlaying();
   void ReleasePlayingFiles(bool originalsOnly);
 
+  // Dll_MsgBoxOb: a message of the server shown, a status report not.
+  void MsgBoxOb(const std::string& Msg, const std::string& Ttl) override;
+
   std::int32_t PlayRangeFrom = 0, PlayRangeTo = 0;
   std::int32_t PlayCopyStart = 0, PlayCopyEnd = 0, PlayCopyRate = 0;
 
@@ -95,6 +123,8 @@ class PlaybackControl {
   WaveViewModel* view_;
   plx::Prompter* prompter_;
   playdll::PlayDllClass* dll_ = nullptr;
+  std::unique_ptr<playdll::PlayDllClass> own_;  // the server StartServer started
+  std::vector<std::string> allowed_;
   std::int32_t soundEngine_ = 0;
   bool loop_ = false;
   PlayButtons buttons_;

@@ -4,7 +4,11 @@
 #include "audio/editor/qt/playback.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <csignal>
 
 #include "PlayDll/client/play_client.h"
 #include "PlayDll/tests/server_fixture.h"
@@ -110,6 +114,93 @@ TEST(Playback, WithoutAServerEveryCommandSaysTheDriverIsOff) {
   EXPECT_EQ(d.Prompter().Questions().back().caption, "Play failed");
   play.StopIfPlaying();
   play.ReleasePlayingFiles(false);
+}
+
+// A server the control starts itself, as the editor program does.
+struct Started {
+  EditorDocument d{DocShape{1, 8000, {1.0, 1.0}}};
+  WaveViewModel v{d.Session()};
+  PlaybackControl play{v, d.Prompter()};
+  int servers = 0;
+
+  Started(const std::string& sink, const std::string& engines) {
+    v.Normalise(601, 200);
+    play.startServer = [this, sink, engines]() -> std::unique_ptr<playdll::PlayDllClass> {
+      playdll::PlayClientOptions o;
+      o.program = PLAYD_BIN;
+      o.sink = sink;
+      o.engines = engines;
+      auto made = playdll::PlayDllClass::Create(o);
+      if (!made) return nullptr;
+      ++servers;
+      bool ok = false;
+      (*made)->SetConfig(0, ok);
+      (*made)->AppTmpDir(d.WorkFolder().string());
+      return std::move(*made);
+    };
+    play.AllowTrackFolder(d.Tracks().string());
+    play.StartServer();
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& q : d.Prompter().Questions()) texts.push_back(q.text);
+    return texts;
+  }
+};
+
+// No sound device: the wave-out engine is taken untested, so the play is
+// where it shows; the author is told once, with the device's reason, and the
+// buttons are those of a stopped play.
+TEST(Playback, APlayWithoutASoundDeviceSaysWhyOnce) {
+  Started p("alsa:plx-no-such-device", "stream,waveout");
+  ASSERT_EQ(p.play.SoundEngine(), 2);
+  ASSERT_TRUE(p.Messages().empty()) << p.Messages().front();
+  for (int press = 1; press <= 2; ++press) {
+    p.play.PlayNewClick();
+    ASSERT_EQ(p.Messages().size(), static_cast<std::size_t>(press));
+    EXPECT_EQ(p.Messages().back().rfind("The sound device could not be used:\n", 0), 0u)
+        << p.Messages().back();
+    EXPECT_GT(p.Messages().back().size(),
+              std::string("The sound device could not be used:\n").size());
+    EXPECT_EQ(p.d.Prompter().Questions().back().caption, "Play failed");
+    const PlayButtons& b = p.play.Buttons();
+    EXPECT_TRUE(b.playNew && b.playSlid && b.record);
+    EXPECT_FALSE(b.stop || b.pause || b.pollTimer);
+  }
+}
+
+// A server that dies is reaped, the author told once; the next play starts a
+// new one, which plays.
+TEST(Playback, AKilledServerIsReapedToldOnceAndStartedAgainByThePlay) {
+  Started p("virtual:", "stream");
+  ASSERT_EQ(p.play.SoundEngine(), 1);
+  p.play.PlayNewClick();
+  ASSERT_NE(p.play.State(), 0);
+  playdll::PlayDllClass* first = p.play.Client();
+  const pid_t pid = first->ServerPid();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  // Its channel says so: wait for it, as the window's notifier does.
+  pollfd fd{first->EventFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&fd, 1, 60'000), 1);
+  p.play.Poll();
+  EXPECT_EQ(p.play.Client(), nullptr);
+  ASSERT_EQ(p.Messages().size(), 1u);
+  EXPECT_EQ(p.Messages().back().rfind("The playback server has ended", 0), 0u)
+      << p.Messages().back();
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1) << "already reaped";
+  EXPECT_EQ(errno, ECHILD);
+  const PlayButtons& b = p.play.Buttons();
+  EXPECT_TRUE(b.playNew && !b.stop && !b.pollTimer);
+  p.play.Poll();
+  EXPECT_EQ(p.Messages().size(), 1u) << "told once";
+  // The next play starts a new server, which plays the document.
+  p.play.PlayNewClick();
+  ASSERT_NE(p.play.Client(), nullptr);
+  EXPECT_NE(p.play.Client()->ServerPid(), pid);
+  EXPECT_EQ(p.servers, 2);
+  EXPECT_NE(p.play.State(), 0);
+  EXPECT_EQ(p.Messages().size(), 1u);
 }
 
 }  // namespace
