@@ -230,12 +230,16 @@ void WaveView::mousePressEvent(QMouseEvent* e) { window_->WaveMouseDown(e->posit
 void WaveView::mouseMoveEvent(QMouseEvent* e) { window_->WaveMouseMove(e->position().x()); }
 void WaveView::mouseReleaseEvent(QMouseEvent* e) { window_->WaveMouseUp(e->position().x()); }
 
+namespace {
+
 // The space bar on a wave view or the strip: pause or continue, else play.
-static bool SpaceToPlay(WaveEditorWindow& window, QKeyEvent* e) {
+bool SpaceToPlay(WaveEditorWindow& window, QKeyEvent* e) {
   if (e->key() != Qt::Key_Space || e->modifiers() != Qt::NoModifier) return false;
   window.WaveKeySpace();
   return true;
 }
+
+}  // namespace
 
 void WaveView::keyPressEvent(QKeyEvent* e) {
   if (!SpaceToPlay(*window_, e)) QWidget::keyPressEvent(e);
@@ -352,6 +356,8 @@ void MarkerStripView::paintEvent(QPaintEvent*) {
   }
 }
 
+void MarkerStripView::resizeEvent(QResizeEvent*) { window_->RefreshDrawMarkers(); }
+
 void MarkerStripView::mousePressEvent(QMouseEvent* e) {
   window_->StripMouseDown(e->position().x(), e->position().y(), e->button(),
                           e->modifiers() & Qt::ShiftModifier, e->globalPosition().toPoint());
@@ -377,6 +383,7 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressPanel::SetVisible(bool visible) {
+  if (visible && place) place();
   setVisible(visible);
   if (visible) {
     raise();
@@ -470,6 +477,9 @@ WaveEditorWindow::WaveEditorWindow(EditorSession& session, QWidget* parent)
   column->addWidget(bottom);
   setCentralWidget(central);
   progress_ = new ProgressPanel(central);
+  progress_->place = [this] { PlaceProgressPanel(); };
+  slideList_->installEventFilter(this);
+  scroll_->installEventFilter(this);
   BuildMenus();
   BindCoreCommands();
 
@@ -736,30 +746,38 @@ void WaveEditorWindow::BuildBottomBar(QWidget* bottom) {
   row->setContentsMargins(8, 1, 4, 1);
   row->setSpacing(4);
   // A caption (translated) or a value field with its tip (the text a
-  // placeholder until the first redraw).
-  auto label = [&](const char* name, const char* text, const char* tip, bool bordered, int width) {
+  // placeholder until the first redraw). A value field is as wide as the
+  // longest text it shows, in its font, so no value is cut off.
+  auto label = [&](const char* name, const char* text, const char* tip, bool bordered,
+                   const char* longest) {
     auto* l = new QLabel(bordered ? QString(text) : tr(text), bottom);
     l->setObjectName(name);
     if (*tip) l->setToolTip(tr(tip));
     l->setFont(SmallFont());
-    if (bordered) l->setFrameStyle(QFrame::Box | QFrame::Plain);
-    if (width) l->setFixedWidth(width);
+    if (bordered) {
+      l->setFrameStyle(QFrame::Box | QFrame::Plain);
+      const QMargins m = l->contentsMargins();
+      l->setFixedWidth(l->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)) + m.left() +
+                       m.right() + 2 * l->margin() + 4);
+    }
     row->addWidget(l);
   };
-  label("slideCaption", QT_TR_NOOP("Slide:"), "", false, 0);
-  label("slideNumberLabel", "00/00", QT_TR_NOOP("This Slide Number"), true, 40);
-  label("slideDurationLabel", "00:00:00.000", QT_TR_NOOP("This Slide Duration"), true, 62);
-  label("totalCaption", QT_TR_NOOP("Total:"), "", false, 0);
-  label("totalDurationLabel", "00:00:00.000", QT_TR_NOOP("Total Audio Duration"), true, 62);
-  label("selectionCaption", QT_TR_NOOP("Selection:"), "", false, 0);
-  label("selectFromLabel", "00:00:00.000", QT_TR_NOOP("Select From"), true, 58);
-  label("selectToLabel", "00:00:00.000", QT_TR_NOOP("Select To"), true, 58);
-  label("selectTotalLabel", "00:00:00.000", QT_TR_NOOP("Selected Total"), true, 58);
-  label("markerCaption", QT_TR_NOOP("Marker:"), "", false, 0);
-  label("markerKindLabel", "Click", "", true, 32);
-  label("markerTimeLabel", "00:00:00.000", "", true, 62);
-  label("playCaption", QT_TR_NOOP("Play:"), "", false, 0);
-  label("playPositionDisplay", "00", QT_TR_NOOP("Play Position"), true, 62);
+  // The longest time text: ten hours or more, negative, with hundredths.
+  const char* const time = "-00:00:00.00";
+  label("slideCaption", QT_TR_NOOP("Slide:"), "", false, "");
+  label("slideNumberLabel", "00/00", QT_TR_NOOP("This Slide Number"), true, "0000/0000");
+  label("slideDurationLabel", "00:00:00.000", QT_TR_NOOP("This Slide Duration"), true, time);
+  label("totalCaption", QT_TR_NOOP("Total:"), "", false, "");
+  label("totalDurationLabel", "00:00:00.000", QT_TR_NOOP("Total Audio Duration"), true, time);
+  label("selectionCaption", QT_TR_NOOP("Selection:"), "", false, "");
+  label("selectFromLabel", "00:00:00.000", QT_TR_NOOP("Select From"), true, time);
+  label("selectToLabel", "00:00:00.000", QT_TR_NOOP("Select To"), true, time);
+  label("selectTotalLabel", "00:00:00.000", QT_TR_NOOP("Selected Total"), true, time);
+  label("markerCaption", QT_TR_NOOP("Marker:"), "", false, "");
+  label("markerKindLabel", "Click", "", true, "Click");
+  label("markerTimeLabel", "00:00:00.000", "", true, time);
+  label("playCaption", QT_TR_NOOP("Play:"), "", false, "");
+  label("playPositionDisplay", "00", QT_TR_NOOP("Play Position"), true, time);
   row->addStretch(1);
 }
 
@@ -1046,10 +1064,25 @@ void WaveEditorWindow::ShowMessage(const std::string& text, const std::string& t
 
 void WaveEditorWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
-  const int waveTop = wave_[0]->geometry().top();
-  const int waveHeight = scroll_->geometry().top() - waveTop;
-  progress_->move((centralWidget()->width() - progress_->width()) / 2,
-                  waveTop + std::max(0, (waveHeight - progress_->height()) / 2));
+  if (progress_->isVisible()) PlaceProgressPanel();
+}
+
+void WaveEditorWindow::PlaceProgressPanel() {
+  // In the middle of the wave views as they are laid out now (also when it
+  // shows before the first resize came).
+  if (QLayout* layout = centralWidget()->layout()) layout->activate();
+  QRect area = wave_[0]->geometry();
+  if (wave_[1]->isVisible()) area = area.united(wave_[1]->geometry());
+  progress_->move(area.center() - QPoint(progress_->width() / 2, progress_->height() / 2));
+}
+
+bool WaveEditorWindow::eventFilter(QObject* watched, QEvent* e) {
+  // The space bar plays (or pauses) from the slide list and the scroll bar
+  // as from the wave views.
+  if (e->type() == QEvent::KeyPress && (watched == slideList_ || watched == scroll_) &&
+      SpaceToPlay(*this, static_cast<QKeyEvent*>(e)))
+    return true;
+  return QMainWindow::eventFilter(watched, e);
 }
 
 void WaveEditorWindow::closeEvent(QCloseEvent* e) {

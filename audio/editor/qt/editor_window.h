@@ -125,6 +125,7 @@ class MarkerStripView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
@@ -149,6 +150,8 @@ class ProgressPanel : public QWidget, public audio::ProgressShower {
   std::uint32_t BarColor() const override { return colour_; }
   void SetCurrentProgress(float value) override;
   float CurrentProgress() const override { return value_; }
+  // Puts the panel where it shows (the window's wave area), before it shows.
+  std::function<void()> place;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -230,6 +233,8 @@ class WaveEditorWindow : public QMainWindow {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void PlaceProgressPanel();
   void BuildMenus();
   void BindCoreCommands();
   void BuildToolbars(QWidget* top);

@@ -185,6 +185,67 @@ TEST(EditorWindow, ABoundaryIsDraggedOnTheStripAndAMarkerAddedFromItsMenu) {
   EXPECT_TRUE(t.w.BlinkMarkerTimer().isActive());
 }
 
+// The progress panel sits in the middle of the wave views, as shown and
+// after resizes; after a resize the strip's band still covers the current
+// slide; every time label shows its longest text whole.
+TEST(EditorWindow, ThePanelTheBandAndTheTimeTextsFollowTheWindowsSize) {
+  Window t;
+  t.w.ChooseSlide(1);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QTRY_COMPARE_WITH_TIMEOUT(t.w.Wave(1)->width(), t.w.width(), 5000);
+    const StripPicture& pic = t.w.StripView()->Picture();
+    EXPECT_EQ(pic.bandLeft, t.w.View().PixelOf(t.d.SlideStart(2)));
+    EXPECT_EQ(pic.bandRight, t.w.View().PixelOf(t.d.SlideStart(3)));
+    ProgressPanel& panel = t.w.Progress();
+    panel.SetVisible(true);
+    const QRect views = t.w.Wave(1)->geometry().united(t.w.Wave(2)->geometry());
+    EXPECT_NEAR(panel.geometry().center().x(), views.center().x(), 2);
+    EXPECT_NEAR(panel.geometry().center().y(), views.center().y(), 2);
+    panel.SetVisible(false);
+  };
+  check("as shown");
+  for (QSize size : {QSize(1200, 640), QSize(700, 420), QSize(1000, 520)}) {
+    t.w.resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(t.w.size(), size, 5000);
+    check(std::to_string(size.width()).c_str());
+  }
+  // Zoomed into a stretch of the current slide, the band spans the strip.
+  t.w.View().ShowRange(t.d.SlideStart(2) + 100, 4000);
+  t.w.Refresh_Wave_View();
+  for (QSize size : {QSize(1200, 640), QSize(700, 420)}) {
+    t.w.resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(t.w.size(), size, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(t.w.Wave(1)->width(), t.w.width(), 5000);
+    EXPECT_EQ(t.w.StripView()->Picture().bandLeft, 0);
+    EXPECT_EQ(t.w.StripView()->Picture().bandRight, t.w.StripView()->width()) << size.width();
+  }
+  for (const char* name :
+       {"markerTimeLabel", "totalDurationLabel", "selectFromLabel", "selectToLabel",
+        "selectTotalLabel", "slideDurationLabel", "playPositionDisplay"}) {
+    SCOPED_TRACE(name);
+    QLabel* label = t.w.Label(name);
+    label->setText("-10:00:00.00");  // the longest time text
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+  }
+}
+
+// The space bar plays from the slide list and the scroll bar too.
+TEST(EditorWindow, SpacePlaysFromTheSlideListAndTheScrollBar) {
+  Window t;
+  int plays = 0;
+  QObject::connect(t.w.Action("playButton"), &QAction::triggered, [&] { ++plays; });
+  for (QWidget* w : {static_cast<QWidget*>(t.w.SlideList()), static_cast<QWidget*>(t.w.ScrollBar()),
+                     static_cast<QWidget*>(t.w.Wave(1))}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    const int before = plays;
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_EQ(plays, before + 1);
+  }
+  EXPECT_EQ(t.w.SlideList()->currentIndex(), 0) << "the list did not open or change";
+}
+
 TEST(EditorWindow, AMonoDocumentFillsOneViewAndTheWindowKeepsItsMinimumSize) {
   Window t(DocShape{1, 8000, {1.0}});
   EXPECT_FALSE(t.w.Wave(2)->isVisible());
