@@ -43,8 +43,8 @@ class ClipboardText {
   virtual void Clear() = 0;
 };
 
-// A clipboard held in memory: the session's own when none is given, and
-// shared by two sessions in tests.
+// A clipboard held in memory: the session's own when none is given (the
+// editor program gives the desktop's).
 class MemoryClipboard final : public ClipboardText {
  public:
   std::optional<std::string> Text() const override { return text_; }
