@@ -20,7 +20,7 @@ std::uint32_t U32(const unsigned char* p) {
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // How much of the file one read of the chunk walk takes.
-constexpr std::uint64_t kWalkWindow = 64 * 1024;
+constexpr std::uint64_t kWalkWindow = 256 * 1024;
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -92,6 +92,9 @@ ChunkSpan FindChunk(const ByteSource& src, std::string_view id, std::uint64_t st
   if (id.size() != 4) return span;
   char wanted[4];
   for (int i = 0; i < 4; ++i) wanted[i] = LowerAscii(id[static_cast<std::size_t>(i)]);
+  // A quick first test of the four bytes with bit 5 set in each (which the
+  // case of a letter differs by); only a header that passes it is compared.
+  const std::uint32_t quick = U32(reinterpret_cast<const unsigned char*>(wanted)) | 0x20202020u;
   const std::uint64_t searchLength = end > start ? end - start : 0;
   // The walk never reads past the file's real end, and reads the headers
   // through a window of the file: a file of many tiny (or empty) chunks costs
@@ -108,7 +111,8 @@ ChunkSpan FindChunk(const ByteSource& src, std::string_view id, std::uint64_t st
     }
     const unsigned char* header = window.data() + (p - windowAt);
     const std::uint64_t size = U32(header + 4);
-    if (LowerAscii(static_cast<char>(header[0])) == wanted[0] &&
+    if ((U32(header) | 0x20202020u) == quick &&
+        LowerAscii(static_cast<char>(header[0])) == wanted[0] &&
         LowerAscii(static_cast<char>(header[1])) == wanted[1] &&
         LowerAscii(static_cast<char>(header[2])) == wanted[2] &&
         LowerAscii(static_cast<char>(header[3])) == wanted[3]) {

@@ -264,6 +264,33 @@ void BM_LoadEverySample(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(TheHour().bytes) * state.iterations());
 }
 
+// A 256 MB file of zeros behind a RIFF header that gives no size (a sparse
+// file: nothing is written to the disk): every 8 bytes read as an empty
+// chunk, and the reader refuses the file.
+void BM_RefuseAFileOfEmptyChunks(benchmark::State& state) {
+  plx::TempDir root("audio-chunks-bench");
+  const fs::path file = root.path() / "zeros.wav";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const char head[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  const bool made = ::write(fd, head, sizeof head) == 12 && ::ftruncate(fd, 256LL << 20) == 0;
+  ::close(fd);
+  if (!made) {
+    state.SkipWithError("cannot make the file");
+    return;
+  }
+  const plx::Result<audio::WorkFolder> work = audio::WorkFolder::Make(root.path());
+  QuietPrompter prompter;
+  audio::StoreOptions options;
+  options.workFolder = work->Path();
+  options.prompter = &prompter;
+  audio::BlockStore store(options);
+  audio::FileMemoClass doc(store);
+  audio::OpenSaveClass files(store);
+  for (auto _ : state)
+    if (files.FileLoadWave(doc, file.string())) state.SkipWithError("the file was taken");
+}
+
+BENCHMARK(BM_RefuseAFileOfEmptyChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DiskWriteReference)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DiskReadReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadWave)->Unit(benchmark::kMillisecond)->Iterations(5);
