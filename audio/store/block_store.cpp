@@ -757,6 +757,7 @@ std::int32_t BlockStore::RegisterOriginalFile(const std::string& FileName,
     chosen = OrgFileSlots() - 1;
   }
   org_[chosen] = OrgFileEntry{FileName, ChannelCount, BitsPerSample, 0};
+  work_links_.erase(chosen);  // a link made for the entry's last file is not this file's
   return chosen;
 }
 
@@ -839,6 +840,7 @@ bool BlockStore::OriginalInUse(const std::string& FileName) const {
 }
 
 void BlockStore::ForgetOriginal(std::int32_t entry) {
+  work_links_.erase(entry);
   std::string& name = org_[entry].FileName;
   if (OriginalInUse(name))
     name.clear();  // another entry still reads it

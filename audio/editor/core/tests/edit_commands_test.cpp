@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/editor/core/audio_insert.h"
 #include "audio/editor/core/clipboard.h"
 #include "audio/editor/core/edit_commands.h"
 #include "audio/editor/core/marks.h"
+#include "audio/editor/core/project.h"
 #include "audio/editor/core/tests/editor_fixture.h"
 #include "audio/store/block_list_array.h"
 
@@ -143,6 +145,34 @@ TEST_F(EditCommandsTest, AClipNamesTheCopyingEditorsFilesAndAnotherEditorKeepsIt
   // B's close leaves a clip that is not its own on its clipboard.
   b->Close();
   EXPECT_EQ(*other.Text(), text);
+}
+
+// A save over a track the clip links to leaves the clip as it was copied;
+// the track loaded again afterwards is copied as it is now.
+TEST_F(EditCommandsTest, AClipKeepsWhatWasCopiedWhenTheTrackIsSavedOver) {
+  auto s = Opened({1000});
+  const auto before = Channel(s->Document(), 1);
+  Select(*s, 201, 400);
+  ASSERT_TRUE(Copy(*s));
+  ASSERT_TRUE(s->Document().WaveDataDelete(1, 1, 100, "Delete", true));
+  ASSERT_TRUE(SaveProject(*s));  // t1.wav is now the tone from its sample 101
+  const auto saved = Slice(before, 100, 900);
+  Select(*s, 1, 1);
+  ASSERT_TRUE(Paste(*s));
+  EXPECT_EQ(Slice(Channel(s->Document(), 1), 0, 200), Slice(before, 200, 200));
+  // The saved track inserted again and copied: the clip holds it as it is now.
+  const std::int32_t end = s->Document().WavWaveINos();
+  Select(*s, end, end);
+  s->CursorPos = end;
+  const InsertResult put = InsertAudioFile(
+      *s, (narration() / "t1.wav").string(),
+      [](const InsertPositionChoice&) { return std::optional<InsertWhere>(InsertWhere::Cursor); });
+  ASSERT_TRUE(put.inserted);
+  Select(*s, put.position, put.position + 199);
+  ASSERT_TRUE(Copy(*s));
+  Select(*s, 1, 1);
+  ASSERT_TRUE(Paste(*s));
+  EXPECT_EQ(Slice(Channel(s->Document(), 1), 0, 200), Slice(saved, 0, 200));
 }
 
 // A track no link reaches (another file system) is copied into a block file
