@@ -24,6 +24,15 @@ class EditCommandsTest : public EditorTest {
     s.State().SelEndPos = to;
   }
   fs::path ClipFile(const char* name) const { return dir_.path() / "clip" / name; }
+  // The entries of the left channel's clip file.
+  std::vector<BlockListEntry> ClipEntries() const {
+    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
+    std::vector<std::int32_t> v(bytes.size() / 4);
+    std::memcpy(v.data(), bytes.data(), v.size() * 4);
+    plx::Result<std::vector<BlockListEntry>> entries = ParseBlockListArray(v);
+    EXPECT_TRUE(entries) << entries.Reason();
+    return entries ? *entries : std::vector<BlockListEntry>{};
+  }
 };
 
 // Little-endian 32-bit integers as a clip file holds them.
@@ -105,17 +114,11 @@ TEST_F(EditCommandsTest, AClipNamesTheCopyingEditorsFilesAndAnotherEditorKeepsIt
   EXPECT_EQ(text.rfind("DravenkoWaveEditorClip,1,200,16,22050,ClipPointer:", 0), 0u) << text;
   EXPECT_NE(text.find("," + (dir_.path() / "clip").string()), std::string::npos);
   // The span of the track is named by a link to the track in A's work folder.
-  plx::Result<std::vector<BlockListEntry>> named = ParseBlockListArray([&] {
-    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
-    std::vector<std::int32_t> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
-  }());
-  ASSERT_TRUE(named);
-  ASSERT_EQ(named->size(), 1u);
-  EXPECT_EQ(named->front().Kind, 4);
-  EXPECT_EQ(fs::path(named->front().FileName).parent_path(), a->EditorWorkFolder());
-  EXPECT_TRUE(fs::equivalent(named->front().FileName, narration() / "t1.wav"));
+  const std::vector<BlockListEntry> named = ClipEntries();
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named.front().Kind, 4);
+  EXPECT_EQ(fs::path(named.front().FileName).parent_path(), a->EditorWorkFolder());
+  EXPECT_TRUE(fs::equivalent(named.front().FileName, narration() / "t1.wav"));
   EXPECT_EQ(a->Store().MemoryBytes(), 0) << "no sample was read";
 
   // B: another project, another clipboard.
@@ -199,16 +202,10 @@ TEST_F(EditCommandsTest, AClipOfATrackOnAnotherFileSystemHoldsACopy) {
   ASSERT_TRUE(OpenProject(*s, project().string()));
   Select(*s, 101, 300);
   ASSERT_TRUE(Copy(*s));
-  plx::Result<std::vector<BlockListEntry>> named = ParseBlockListArray([&] {
-    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
-    std::vector<std::int32_t> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
-  }());
-  ASSERT_TRUE(named);
-  ASSERT_EQ(named->size(), 1u);
-  EXPECT_EQ(named->front().Kind, 3);
-  EXPECT_EQ(fs::path(named->front().FileName).parent_path(), s->EditorWorkFolder());
+  const std::vector<BlockListEntry> named = ClipEntries();
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named.front().Kind, 3);
+  EXPECT_EQ(fs::path(named.front().FileName).parent_path(), s->EditorWorkFolder());
   Select(*s, 1, 1);
   ASSERT_TRUE(Paste(*s));
   EXPECT_EQ(Slice(Channel(s->Document(), 1), 0, 200), Slice(tone, 100, 200));
@@ -221,22 +218,16 @@ TEST_F(EditCommandsTest, AClipNamingFilesOutsideAWorkFolderIsRefused) {
   ASSERT_TRUE(Copy(*a));
   const std::string text = *clipboard_.Text();
   // The real clip names a block file in A's work folder.
-  plx::Result<std::vector<BlockListEntry>> real = ParseBlockListArray([&] {
-    const std::string bytes = ReadAll(ClipFile("InfoLeft.dat"));
-    std::vector<std::int32_t> v(bytes.size() / 4);
-    std::memcpy(v.data(), bytes.data(), v.size() * 4);
-    return v;
-  }());
-  ASSERT_TRUE(real);
-  ASSERT_EQ(real->size(), 1u);
-  EXPECT_EQ(fs::path(real->front().FileName).parent_path(), a->EditorWorkFolder());
+  const std::vector<BlockListEntry> real = ClipEntries();
+  ASSERT_EQ(real.size(), 1u);
+  EXPECT_EQ(fs::path(real.front().FileName).parent_path(), a->EditorWorkFolder());
 
   // The same samples in a file elsewhere, and the project's own track.
   const fs::path elsewhere = dir_.path() / "tm1.tmp";
-  fs::copy_file(real->front().FileName, elsewhere);
+  fs::copy_file(real.front().FileName, elsewhere);
   const fs::path fakeWork = dir_.path() / "fmABCDEF";
   fs::create_directories(fakeWork);
-  fs::copy_file(real->front().FileName, fakeWork / "tm1.tmp");
+  fs::copy_file(real.front().FileName, fakeWork / "tm1.tmp");
   fs::create_symlink(elsewhere, a->EditorWorkFolder() / "tm999.tmp");
   struct Case {
     std::string file;
@@ -269,7 +260,7 @@ TEST_F(EditCommandsTest, AClipNamingFilesOutsideAWorkFolderIsRefused) {
   EXPECT_EQ(b->Document().WavWaveINos(), 500);
   // The genuine clip still pastes.
   clipboard_.SetText(text);
-  WriteAll(ClipFile("InfoLeft.dat"), ArrayBytes(OneBlockArray(real->front().FileName, 100, 3)));
+  WriteAll(ClipFile("InfoLeft.dat"), ArrayBytes(OneBlockArray(real.front().FileName, 100, 3)));
   EXPECT_TRUE(Paste(*b));
   EXPECT_EQ(b->Document().WavWaveINos(), 600);
 }

@@ -29,6 +29,24 @@ constexpr int kSlides = 28;
 constexpr std::int32_t kRate = 44100;
 constexpr std::int64_t kFrames = 30LL * 60 * kRate;  // thirty minutes in all
 
+// A stereo 44.1 kHz WAV of frames of noise; x is the noise's state.
+void WriteNoiseWave(const fs::path& file, std::int64_t frames, std::uint32_t& x) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto header = audio::PcmWaveHeader(2, kRate, 16, static_cast<std::uint32_t>(frames * 4));
+  bool ok = ::write(fd, header.data(), header.size()) == 44;
+  std::vector<std::int16_t> piece(2 * (1 << 18));
+  for (std::int64_t f = 0; f < frames && ok; f += 1 << 18) {
+    const std::int64_t n = std::min<std::int64_t>(1 << 18, frames - f);
+    for (std::int64_t k = 0; k < 2 * n; ++k) {
+      x = x * 1664525u + 1013904223u;
+      piece[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(x >> 16);
+    }
+    ok = ::write(fd, piece.data(), static_cast<std::size_t>(n * 4)) == n * 4;
+  }
+  ::close(fd);
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+}
+
 // The project, made once for every benchmark of the run.
 struct Project {
   Project() : root("audio-editor-bench") {
@@ -39,25 +57,10 @@ struct Project {
                       "\r\nSlideCount=" + std::to_string(kSlides) +
                       "\r\nBaseFrequency=44100\r\nBaseBits=16\r\n";
     std::uint32_t x = 12345;
-    std::vector<std::int16_t> piece(2 * (1 << 18));
     for (int i = 1; i <= kSlides; ++i) {
       const std::int64_t frames = kFrames / kSlides + (i <= kFrames % kSlides ? 1 : 0);
       const std::string name = "slide" + std::to_string(i) + ".wav";
-      const fs::path file = narration / name;
-      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      const auto header =
-          audio::PcmWaveHeader(2, kRate, 16, static_cast<std::uint32_t>(frames * 4));
-      bool ok = ::write(fd, header.data(), header.size()) == 44;
-      for (std::int64_t f = 0; f < frames && ok; f += 1 << 18) {
-        const std::int64_t n = std::min<std::int64_t>(1 << 18, frames - f);
-        for (std::int64_t k = 0; k < 2 * n; ++k) {
-          x = x * 1664525u + 1013904223u;
-          piece[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(x >> 16);
-        }
-        ok = ::write(fd, piece.data(), static_cast<std::size_t>(n * 4)) == n * 4;
-      }
-      ::close(fd);
-      if (!ok) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      WriteNoiseWave(narration / name, frames, x);
       ini += "[" + std::to_string(i) + "]\r\nSlideTitle=Slide " + std::to_string(i) +
              "\r\nSlideTrack=" + name + "\r\nDuration=" + std::to_string(frames / kRate) +
              "\r\nClickMarkerTimes=1.5,10.25,30\r\nAutoMarkerTimes=5.0\r\n";
@@ -119,23 +122,8 @@ struct LongDocument {
     const fs::path narration = root.path() / "narration";
     fs::create_directories(narration);
     fs::create_directories(root.path() / "work");
-    const fs::path track = narration / "ten.wav";
-    const int fd = ::open(track.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const auto header =
-        audio::PcmWaveHeader(2, kRate, 16, static_cast<std::uint32_t>(kTrackFrames * 4));
-    bool ok = ::write(fd, header.data(), header.size()) == 44;
-    std::vector<std::int16_t> piece(2 * (1 << 18));
     std::uint32_t x = 777;
-    for (std::int64_t f = 0; f < kTrackFrames && ok; f += 1 << 18) {
-      const std::int64_t n = std::min<std::int64_t>(1 << 18, kTrackFrames - f);
-      for (std::int64_t k = 0; k < 2 * n; ++k) {
-        x = x * 1664525u + 1013904223u;
-        piece[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(x >> 16);
-      }
-      ok = ::write(fd, piece.data(), static_cast<std::size_t>(n * 4)) == n * 4;
-    }
-    ::close(fd);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", track.c_str());
+    WriteNoiseWave(narration / "ten.wav", kTrackFrames, x);
     std::string ini = "[Project]\r\nPresentationName=Bench\r\nTargetFolder=" + narration.string() +
                       "\r\nSlideCount=6\r\nBaseFrequency=44100\r\nBaseBits=16\r\n";
     for (int i = 1; i <= 6; ++i) ini += "[" + std::to_string(i) + "]\r\nSlideTrack=ten.wav\r\n";
