@@ -138,6 +138,9 @@ plx::Result<BlockList> ReadClipChannel(EditorSession& session, const fs::path& f
     e.FileName = name;
   }
   if (all) return BlockListFromEntries(store, linked, false);
+  for (auto& [from, made] : links)
+    if (!made.empty()) store.DeleteOwnFile(made);
+  links.clear();
   return BlockListFromEntries(store, *entries, true);
 }
 
