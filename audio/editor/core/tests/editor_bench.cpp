@@ -214,4 +214,29 @@ void BM_PasteTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteTenMinutes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The paste of another editor: the clip files are read and the files they
+// name linked into that editor's own work folder. The clip it took is
+// forgotten between iterations, outside the time, so each paste reads them.
+void BM_PasteTenMinutesInAnotherEditor(benchmark::State& state) {
+  auto from = TheLongDocument().Open();
+  auto to = TheLongDocument().Open();
+  if (!from || !to) {
+    state.SkipWithError("the document did not open");
+    return;
+  }
+  SelectTenMinutes(*from);
+  if (!audio::editor::Copy(*from)) state.SkipWithError("not copied");
+  const std::int32_t length = to->Document().WavWaveINos();
+  for (auto _ : state) {
+    to->State().SelStartPos = to->State().SelEndPos = static_cast<std::int32_t>(50LL * 60 * kRate);
+    if (!audio::editor::Paste(*to) || to->Document().WavWaveINos() != length + 10 * 60 * kRate)
+      state.SkipWithError("not pasted");
+    state.PauseTiming();
+    audio::editor::Undo(*to);
+    to->Clip() = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PasteTenMinutesInAnotherEditor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
