@@ -5,8 +5,8 @@
 // samples of the block. It is made once, by reading the block's samples where
 // they lie (block file, track file or memory), and found again by what the
 // block holds (its file, first byte and length; or its memory copy's
-// generation), so an
-// edit that splits one block leaves every other block's summary in place.
+// generation), so an edit that splits one block leaves every other block's
+// summary in place.
 // A redraw then costs a walk over the chunks in view, however long the
 // document; views of fewer than kExactBelow samples per column are read
 // sample by sample instead.
