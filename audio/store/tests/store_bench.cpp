@@ -274,11 +274,11 @@ void BM_RefuseAFileOfEmptyChunks(benchmark::State& state) {
   const char head[12] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
   const bool made = ::write(fd, head, sizeof head) == 12 && ::ftruncate(fd, 256LL << 20) == 0;
   ::close(fd);
-  if (!made) {
-    state.SkipWithError("cannot make the file");
+  const plx::Result<audio::WorkFolder> work = audio::WorkFolder::Make(root.path());
+  if (!made || !work) {
+    state.SkipWithError("cannot make the file or the work folder");
     return;
   }
-  const plx::Result<audio::WorkFolder> work = audio::WorkFolder::Make(root.path());
   QuietPrompter prompter;
   audio::StoreOptions options;
   options.workFolder = work->Path();
