@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -37,14 +38,29 @@ int Sextet(unsigned char c) {
   return -1;
 }
 
-// Base64, every character outside the alphabet skipped.
-std::string DecodeBase64Lenient(std::string_view text) {
+// The bytes of Base64 text in lines of at most 76 characters separated by
+// CR LF, "=" padding at its end only; nullopt for any other text.
+std::optional<std::string> DecodeBase64Lines(std::string_view text) {
   std::string out;
   unsigned buffer = 0;
   int bits = 0;
-  for (unsigned char c : text) {
+  std::size_t line = 0, letters = 0, padding = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      if (i + 1 >= text.size() || text[i + 1] != '\n' || line != 76) return std::nullopt;
+      ++i;
+      line = 0;
+      continue;
+    }
+    if (++line > 76) return std::nullopt;
+    ++letters;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
     const int v = Sextet(c);
-    if (v < 0) continue;
+    if (v < 0 || padding > 0) return std::nullopt;
     buffer = (buffer << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
@@ -52,14 +68,25 @@ std::string DecodeBase64Lenient(std::string_view text) {
       out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
     }
   }
+  if (letters % 4 != 0 || padding > 2) return std::nullopt;
   return out;
 }
 
-std::string FromUtf16Le(std::string_view bytes) {
+// UTF-16LE bytes as UTF-8; nullopt for an odd count or a broken surrogate pair.
+std::optional<std::string> FromUtf16Le(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
   std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+    const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+    if (low || units[i] == 0) return std::nullopt;
+    if (high && (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF))
+      return std::nullopt;
+    if (high) ++i;
+  }
   return plx::Utf16ToUtf8(units);
 }
 
@@ -121,22 +148,23 @@ std::array<unsigned char, 16> LegacyKeyBytes(const LegacyKey& key) {
   return out;
 }
 
-std::string DecryptLegacyPassword(std::string_view stored, const LegacyKey& key) {
+std::optional<std::string> DecryptLegacyPassword(std::string_view stored, const LegacyKey& key) {
   const std::string bytes = plx::ToAnsi(stored);
-  if (bytes.size() < 8) return "";
+  if (bytes.size() == 8) return "";  // the first block alone holds nothing
+  if (bytes.size() < 16 || bytes.size() % 8 != 0) return std::nullopt;
   const std::size_t blocks = (bytes.size() - 8) / 8;
-  if (blocks == 0) return "";
   const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
   std::string plain = DecipherBlocks(LegacyKeyBytes(key), raw, raw + 8, blocks * 8);
-  if (plain.empty()) return "";
+  if (plain.empty()) return std::nullopt;
+  // The padding: n bytes of the value n, 1 to 8.
   const unsigned n = static_cast<unsigned char>(plain.back());
-  if (n >= 1 && n <= 8 && plain.size() >= n) {
-    bool padded = true;
-    for (std::size_t i = plain.size() - n; i + 1 < plain.size(); ++i)
-      padded = padded && static_cast<unsigned char>(plain[i]) == n;
-    if (padded) plain.resize(plain.size() - n);
-  }
-  return FromUtf16Le(DecodeBase64Lenient(plain));
+  if (n < 1 || n > 8 || plain.size() < n) return std::nullopt;
+  for (std::size_t i = plain.size() - n; i < plain.size(); ++i)
+    if (static_cast<unsigned char>(plain[i]) != n) return std::nullopt;
+  plain.resize(plain.size() - n);
+  const std::optional<std::string> utf16 = DecodeBase64Lines(plain);
+  if (!utf16) return std::nullopt;
+  return FromUtf16Le(*utf16);
 }
 
 // ---- AccountStore ---------------------------------------------------------------------
@@ -171,17 +199,19 @@ AccountList AccountStore::Load(ServerKind kind) {
     a.password = kept.value_or("");
     const std::string hash = ReadText(registry_, key, "Hash" + n);
     if (!hash.empty()) {
-      // The older form, read once: moved into the secret store, then removed.
+      // The older form, read once: moved into the secret store, then removed;
+      // it stays while the store has not taken it, and a value that does not
+      // decipher stays too (the account asks for its password).
       bool moved = kept.has_value();
       if (!moved) {
-        a.password = DecryptLegacyPassword(hash, key_);
-        moved = a.password.empty() || secrets_.Store(service, SecretAccount(a), a.password);
+        a.password = DecryptLegacyPassword(hash, key_).value_or("");
+        moved = !a.password.empty() && secrets_.Store(service, SecretAccount(a), a.password);
       }
       if (moved) {
         registry_.DeleteValue(plx::kHKeyCurrentUser, key, "Hash" + n);
         plx::Trace("Uploader: a stored password moved to the secret store, account", i);
       } else {
-        plx::Trace("Uploader: the secret store did not take a stored password, account", i);
+        plx::Trace("Uploader: a stored password stays in the older form, account", i);
       }
     }
     list.push_back(std::move(a));
@@ -204,13 +234,18 @@ bool AccountStore::Save(ServerKind kind, AccountList accounts) {
   if (kind == ServerKind::None) return true;
   const std::string key = Key(kind);
   const std::string service = SecretService(kind);
+  // The accounts saved before, with their passwords in the older form (those
+  // the secret store has not taken yet).
   std::set<std::string> before;
+  std::map<std::string, std::string> hashes;
   for (int i = 0;; ++i) {
     const std::string n = std::to_string(i);
     SavedAccount a{ReadText(registry_, key, "Server" + n), ReadText(registry_, key, "User" + n),
                    ""};
     if (a.server.empty()) break;
     before.insert(SecretAccount(a));
+    if (std::string hash = ReadText(registry_, key, "Hash" + n); !hash.empty())
+      hashes.emplace(SecretAccount(a), std::move(hash));
   }
   Clear(kind);
   bool ok = true;
@@ -226,6 +261,11 @@ bool AccountStore::Save(ServerKind kind, AccountList accounts) {
     const bool kept = a.password.empty() ? secrets_.Erase(service, account)
                                          : secrets_.Store(service, account, a.password);
     ok = ok && kept;
+    // An older stored password stays until the secret store holds one.
+    const auto hash = hashes.find(account);
+    if (hash != hashes.end() && !(kept && !a.password.empty()))
+      registry_.SetValue(plx::kHKeyCurrentUser, key, "Hash" + n,
+                         plx::RegistryValue::Text(hash->second));
   }
   for (const std::string& gone : before)
     if (!now.count(gone)) ok = secrets_.Erase(service, gone) && ok;

@@ -7,15 +7,18 @@
 // Passwords live in the secret store (service "Uploader/QVN" or
 // "Uploader/LT", account "<server>|<user>"), never in the registry. A
 // "Hash%d" value in the older protected form is read once: deciphered with
-// the key the settings PasswordKeyFiller and PasswordKeySecondHalf give,
-// moved into the secret store and removed (kept only while the secret store
-// cannot take the password).
+// the key the settings PasswordKeyFiller and PasswordKeySecondHalf give and
+// moved into the secret store. It stays where it is (also through a Save,
+// at the account's new index) until the secret store holds a password for
+// that account; a value that does not decipher is no password (the account
+// asks for its password again) and stays too.
 //
 // Passwords are never traced.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +60,11 @@ std::u16string CurrentUserName();
 std::array<unsigned char, 16> LegacyKeyBytes(const LegacyKey& key);
 // A password stored in the older form (one Windows-1252 character per cipher
 // byte: an 8-byte first chaining block, then two-key triple DES in CBC mode
-// over the Base64 text of the password's UTF-16LE bytes, padded). A value
-// that does not decipher gives whatever its bytes decode to, possibly "".
-std::string DecryptLegacyPassword(std::string_view stored, const LegacyKey& key);
+// over the Base64 text of the password's UTF-16LE bytes, in lines of 76,
+// padded). nullopt for a value that is not in that form with this key (its
+// padding, its Base64 lines or its UTF-16 text do not hold), which is never
+// read as a password; "" for a value of the first block only.
+std::optional<std::string> DecryptLegacyPassword(std::string_view stored, const LegacyKey& key);
 
 class AccountStore {
  public:
@@ -80,6 +85,9 @@ class AccountStore {
 
   std::string Default(ServerKind kind) const;
   void SetDefault(ServerKind kind, const std::string& text);
+
+  // Where the passwords are kept.
+  plx::SecretStore& Secrets() const { return secrets_; }
 
   static std::string SecretService(ServerKind kind);
   static std::string SecretAccount(const SavedAccount& account);

@@ -1,5 +1,7 @@
 #include "uploader/command_line.h"
 
+#include "platform/base/names.h"
+
 namespace uploader {
 
 std::string_view SectionOf(ServerKind kind) {
@@ -20,6 +22,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a.starts_with("-")) {
       if (a == "--headless") c.headless = true;
+      if (a == plx::names::kUploaderReplaceSwitch) c.replace = true;
       continue;
     }
     if (!havePackage) {

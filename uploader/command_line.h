@@ -26,6 +26,9 @@ struct CommandLine {
   ServerKind mode = ServerKind::None;
   // "--headless": no windows even where a screen is available.
   bool headless = false;
+  // "--replace": an item of the package's name in the chosen folder is
+  // replaced without asking.
+  bool replace = false;
 };
 
 // args: the arguments after the program's own path. The mode is a whole

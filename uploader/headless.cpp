@@ -22,8 +22,8 @@ HeadlessDialogs::HeadlessDialogs(const HostingClient& client, plx::Prompter& pro
     : client_(client), prompter_(prompter), err_(err) {}
 
 std::optional<SavedAccount> HeadlessDialogs::EditAccount(const SavedAccount&) {
-  err_ << "plexivo-uploader: no account is saved for this kind of server; add one in the "
-          "uploader's window\n";
+  why_ = "no account is saved for this kind of server; add one in the uploader's window";
+  err_ << "plexivo-uploader: " << why_ << "\n";
   return std::nullopt;
 }
 
@@ -34,20 +34,29 @@ std::optional<AccountList> HeadlessDialogs::ManageAccounts(const AccountList&) {
 std::optional<std::string> HeadlessDialogs::BrowseFolders(const std::string& server,
                                                           const std::string& user,
                                                           const std::string& password, ServerKind) {
+  why_.clear();
   FolderBrowserModel browser(client_, server, user, password, prompter_);
-  if (!browser.Open()) return std::nullopt;
+  if (!browser.Open()) {
+    why_ = "the server's folders could not be read";
+    return std::nullopt;
+  }
   plx::FolderDialogRequest r;
   r.title = "Upload your content to the selected folder:";
   r.initialFolder = "/" + browser.items()[browser.root()].text;
   const std::optional<std::filesystem::path> chosen = prompter_.ChooseFolder(r);
-  if (!chosen) return std::nullopt;
-  std::string why;
-  std::optional<std::string> id = FolderByPath(browser, chosen->string(), &why);
-  if (!id) {
-    err_ << "plexivo-uploader: " << why << "\n";
+  if (!chosen) {
+    why_ = "no folder was chosen on the server (PLX_PROMPT_ANSWERS=\"path:/Root folder/Folder\")";
     return std::nullopt;
   }
-  if (!browser.Ok()) return std::nullopt;
+  std::optional<std::string> id = FolderByPath(browser, chosen->string(), &why_);
+  if (!id) {
+    err_ << "plexivo-uploader: " << why_ << "\n";
+    return std::nullopt;
+  }
+  if (!browser.Ok()) {
+    why_ = "no folder was chosen on the server";
+    return std::nullopt;
+  }
   return id;
 }
 
@@ -57,6 +66,8 @@ int RunHeadless(const CommandLine& commandLine, UploaderServices services, std::
   HeadlessDialogs dialogs(*services.client, prompter, err);
   if (!services.ui) services.ui = &queue;
   if (!services.dialogs) services.dialogs = &dialogs;
+  services.windowless = true;
+  services.replaceExisting = services.replaceExisting || commandLine.replace;
   UploaderModel model(commandLine, services);
   std::string shown;
   UploaderView view;
@@ -73,11 +84,9 @@ int RunHeadless(const CommandLine& commandLine, UploaderServices services, std::
     if (model.Ended() || model.phase() == Phase::Idle) break;
     queue.RunUntil([&] { return model.Ended() || model.phase() == Phase::Idle; });
   }
-  if (!model.Ended()) {
-    err << "plexivo-uploader: nothing was uploaded\n";
-    return 1;
-  }
-  return model.Accepted() ? 0 : 1;
+  if (!model.Ended()) model.NothingUploaded(dialogs.why());
+  err << "plexivo-uploader: " << model.Said() << "\n";
+  return ExitCode(model.ending());
 }
 
 }  // namespace uploader

@@ -30,14 +30,21 @@ class HeadlessDialogs final : public UploaderDialogs {
   std::optional<std::string> BrowseFolders(const std::string& server, const std::string& user,
                                            const std::string& password, ServerKind kind) override;
 
+  // Why the last dialog gave no answer ("" when it was not asked or answered).
+  const std::string& why() const { return why_; }
+
  private:
+  std::string why_;
   const HostingClient& client_;
   plx::Prompter& prompter_;
   std::ostream& err_;
 };
 
 // Runs one upload to its end. services.ui and services.dialogs are set here
-// (left as given when set). 0 when the package was uploaded, 1 otherwise.
+// (left as given when set). Its last line says how it ended ("plexivo-uploader:
+// Upload successful", "...: nothing was uploaded: no account is saved ..."),
+// and so does the result, the program's exit code (ExitCode).
+
 int RunHeadless(const CommandLine& commandLine, UploaderServices services, std::ostream& err);
 
 }  // namespace uploader

@@ -100,6 +100,8 @@ std::uint32_t FailureCode(const CallFailure& failure) {
       return 0x80070057;  // an argument that cannot be used
     case soap::FailureKind::Unreachable:
       return 0x800704C9;  // the connection was refused
+    case soap::FailureKind::Untrusted:
+      return 0x800B0109;  // the certificate's authority is not trusted
     case soap::FailureKind::TimedOut:
       return 0x800705B4;  // timed out
     case soap::FailureKind::TooLarge:

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: plexivo-uploader PACKAGE QVN|LT [--headless]\n"
+    "usage: plexivo-uploader PACKAGE QVN|LT [--headless] [--replace]\n"
     "\n"
     "Uploads the package to a hosting server: QVN a portal server (the folder is\n"
     "chosen on it), LT an online server. Accounts are kept per kind of server;\n"
@@ -26,7 +26,15 @@ constexpr const char* kUsage =
     "Without a screen (no DISPLAY or WAYLAND_DISPLAY, QT_QPA_PLATFORM offscreen) or\n"
     "with --headless it opens no window: it uploads with the default saved account\n"
     "and asks its questions through PLX_PROMPT_ANSWERS (the portal folder as\n"
-    "\"path:/Root folder/Folder\"). Exit code 0 when the package was uploaded.\n";
+    "\"path:/Root folder/Folder\").\n"
+    "\n"
+    "  --replace   an item of the package's name in the chosen folder is replaced\n"
+    "              without asking (otherwise the question's answer is No unless\n"
+    "              the user, or PLX_PROMPT_ANSWERS, says yes)\n"
+    "\n"
+    "The last line on standard error says how it ended. Exit codes: 0 uploaded,\n"
+    "1 the upload failed, 3 nothing was uploaded (no saved account, no folder\n"
+    "chosen, an item of that name kept), 4 cancelled.\n";
 
 }  // namespace
 
@@ -44,6 +52,7 @@ int main(int argc, char** argv) {
   services.accounts = &setup.accounts;
   services.client = &setup.client;
   services.upload = setup.upload;
+  services.replaceExisting = commandLine.replace;
   if (commandLine.headless || !uploader::ScreenAvailable())
     return uploader::RunHeadless(commandLine, services, std::cerr);
 
@@ -57,5 +66,9 @@ int main(int argc, char** argv) {
   prompter.SetMainWindow(&dialog);
   dialog.Init();
   if (!dialog.Model().Ended()) dialog.exec();
-  return dialog.Model().Accepted() ? 0 : 1;
+  // How it ended, in words, for whoever started it (the publish reports it).
+  uploader::UploaderModel& model = dialog.Model();
+  if (model.ending() == uploader::Ending::kNone) model.NothingUploaded("");
+  std::cerr << "plexivo-uploader: " << model.Said() << "\n";
+  return uploader::ExitCode(model.ending());
 }

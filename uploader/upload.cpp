@@ -147,7 +147,8 @@ UploadOutcome Judge(long status, const std::string& body) {
 }
 
 std::string TransferFailure(CURLcode code, const PageAnswer& answer, const Source& source,
-                            const UploadOptions& options) {
+                            const UploadOptions& options, const std::string& url,
+                            const char* errorText) {
   const std::string why = curl_easy_strerror(code);
   if (answer.over || code == CURLE_FILESIZE_EXCEEDED)
     return "The server's answer to the upload is larger than " + Kilobytes(options.maxAnswerBytes) +
@@ -159,11 +160,10 @@ std::string TransferFailure(CURLcode code, const PageAnswer& answer, const Sourc
       return "The server could not be reached (" + why + ").";
     case CURLE_OPERATION_TIMEDOUT:
       return "The server stopped answering (" + why + ").";
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-      return "The server's identity could not be verified (" + why + ").";
     default:
+      if (std::string untrusted = plx::soap::CertificateFailure(code, url, errorText);
+          !untrusted.empty())
+        return untrusted;
       return "The upload could not be completed (" + why + ").";
   }
 }
@@ -272,6 +272,8 @@ UploadOutcome Upload(const UploadJob& job, const UploadOptions& options, const P
   reporter.start = reporter.last = Clock::now();
 
   CURL* c = easy.get();
+  char errorText[CURL_ERROR_SIZE] = {};  // libcurl's words on a failure
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -315,7 +317,8 @@ UploadOutcome Upload(const UploadJob& job, const UploadOptions& options, const P
 
   if (cancel.Cancelled()) return Ended(UploadEnd::Cancelled, 0, "The upload was cancelled.");
   if (code != CURLE_OK || answer.over)
-    return Ended(UploadEnd::Failed, status, TransferFailure(code, answer, source, options));
+    return Ended(UploadEnd::Failed, status,
+                 TransferFailure(code, answer, source, options, url, errorText));
   return Judge(status, answer.body);
 }
 

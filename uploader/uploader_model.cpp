@@ -1,8 +1,11 @@
 #include "uploader/uploader_model.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "authoring/core/scramble.h"
 #include "engine/support/browser.h"
+#include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -66,6 +69,22 @@ std::string ServerAddress(std::string_view text) {
   return "https://" + std::string(t);
 }
 
+int ExitCode(Ending ending) {
+  namespace code = plx::names::uploader_exit;
+  switch (ending) {
+    case Ending::kUploaded:
+      return code::kUploaded;
+    case Ending::kCancelled:
+      return code::kCancelled;
+    case Ending::kNothingUploaded:
+    case Ending::kNone:
+      return code::kNothingUploaded;
+    case Ending::kFailed:
+      break;
+  }
+  return code::kFailed;
+}
+
 // ---- The model ---------------------------------------------------------------------------
 
 UploaderModel::UploaderModel(CommandLine commandLine, UploaderServices services)
@@ -85,6 +104,7 @@ void UploaderModel::Focus(std::string_view control) {
 }
 
 void UploaderModel::Message(const std::string& text, const std::string& title) {
+  lastMessage_ = text;
   plx::MessageBoxRequest r;
   r.text = text;
   r.caption = title;
@@ -233,6 +253,10 @@ void UploaderModel::SelectPublishTo(int index) {
 }
 
 bool UploaderModel::AskOverwrite(const std::string& name) {
+  if (services_.replaceExisting) {
+    plx::Trace("Uploader: an item of the package's name is replaced (--replace)");
+    return true;
+  }
   plx::MessageBoxRequest r;
   r.text = "An item named \"" + name +
            "\" already exists in this folder. Would you like your upload to overwrite the "
@@ -240,7 +264,13 @@ bool UploaderModel::AskOverwrite(const std::string& name) {
   r.caption = "Warning";
   r.buttons = plx::MessageButtons::YesNo;
   r.icon = plx::MessageIcon::Exclamation;
-  return services_.Prompter().MessageBox(r).button == plx::MessageResult::Yes;
+  // Replacing is the user's answer, never the question's default.
+  r.defaultButton = 1;
+  if (services_.Prompter().MessageBox(r).button == plx::MessageResult::Yes) return true;
+  if (services_.windowless)
+    NothingUploaded("an item named \"" + name + "\" already exists in the folder and was kept (" +
+                    std::string(plx::names::kUploaderReplaceSwitch) + " replaces it)");
+  return false;
 }
 
 void UploaderModel::Ok() {
@@ -316,9 +346,10 @@ void UploaderModel::Ok() {
     for (const DocumentInfo& d : *documents.value) {
       if (!plx::EqualsNoCase(d.title, name)) continue;
       if (!AskOverwrite(name)) {
+        stop(true);
+        if (services_.windowless) return;
         // Once this run has returned, the OK procedure starts over: the
         // folder browser comes back for another folder.
-        stop(true);
         std::weak_ptr<bool> alive = alive_;
         services_.ui->Post([this, alive] {
           if (auto a = alive.lock(); a && *a) Ok();
@@ -370,11 +401,13 @@ void UploaderModel::OnUploadEnded(const UploadOutcome& outcome) {
       state_.status = "Upload failed";
       Changed();
       Message("Upload failed\n\n" + outcome.message, kTitle);
+      Ends(Ending::kFailed, "Upload failed: " + outcome.message);
       return End(false);
     case UploadEnd::Cancelled:
       state_.status = "The upload was cancelled.";
       Changed();
       Message(state_.status, kTitle);
+      Ends(Ending::kCancelled, state_.status);
       return End(false);
   }
 }
@@ -397,20 +430,30 @@ void UploaderModel::OnUploadDone(const std::string& documentId) {
       const ErrorBox box = ServerError(token.failure);
       Message(box.text, box.title);
     } else {
-      // The address holds the sign-in token: it is handed to the browser, never traced.
+      // The address holds the sign-in token: it reaches the browser through a
+      // private page, never a command line, and is never traced.
       const std::string url = TokenLoginUrl(server, *token.value, documentId);
-      const bool opened = services_.openUrl ? services_.openUrl(url) : tsy::OpenInBrowser(0, url);
+      const bool opened =
+          services_.openUrl ? services_.openUrl(url) : tsy::OpenSecretAddressInBrowser(url);
       if (!opened) plx::Trace("Uploader: the browser could not be started");
     }
   }
   SaveAccounts();
+  Ends(Ending::kUploaded, "Upload successful");
   End(true);
 }
 
 void UploaderModel::SaveAccounts() {
   const ServerKind mode = commandLine_.mode;
-  if (mode == ServerKind::Portal) services_.accounts->Save(mode, portal_);
-  if (mode == ServerKind::Online) services_.accounts->Save(mode, online_);
+  AccountList* list = ListInUse();
+  if (!list) return;
+  const bool kept = services_.accounts->Save(mode, *list);
+  const bool passwords = std::any_of(list->begin(), list->end(),
+                                     [](const SavedAccount& a) { return !a.password.empty(); });
+  if (kept && passwords)
+    authoring::TellWherePasswordIsKept("the password of your uploader account",
+                                       services_.accounts->Secrets(), services_.Settings(),
+                                       services_.Prompter());
 }
 
 void UploaderModel::ManageAccounts() {
@@ -435,7 +478,20 @@ void UploaderModel::Cancel() {
     return;
   }
   if (phase_ == Phase::Cancelling || phase_ == Phase::Ended) return;
+  Ends(Ending::kCancelled, "The upload was cancelled before it started.");
   End(false);
+}
+
+void UploaderModel::Ends(Ending ending, std::string said) {
+  if (ending_ != Ending::kNone) return;
+  ending_ = ending;
+  // One line, as the program's last line says it.
+  said_ = plx::ReplaceAll(plx::ReplaceAll(said, "\r\n", " "), "\n", " ");
+}
+
+void UploaderModel::NothingUploaded(std::string why) {
+  if (why.empty()) why = lastMessage_.empty() ? "the upload was not started" : lastMessage_;
+  Ends(Ending::kNothingUploaded, "nothing was uploaded: " + why);
 }
 
 void UploaderModel::End(bool accepted) {

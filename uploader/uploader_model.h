@@ -53,9 +53,23 @@ struct UploaderServices : authoring::DialogServices {
   UploaderDialogs* dialogs = nullptr;
   UiThread* ui = nullptr;
   UploadOptions upload;
-  // Opens an address in the user's browser; empty: the platform's browser helper.
+  // Opens an address in the user's browser; empty: the platform's browser
+  // helper for an address with a secret (tsy::OpenSecretAddressInBrowser).
   std::function<bool(const std::string&)> openUrl;
+  // An item of the package's name in the chosen folder is replaced without
+  // asking ("--replace"); otherwise the overwrite question is asked, its
+  // default answer No.
+  bool replaceExisting = false;
+  // No window can be shown: after No to the overwrite question the run ends
+  // (no other folder can be chosen), with nothing uploaded.
+  bool windowless = false;
 };
+
+// How a run of the uploader ended.
+enum class Ending { kNone, kUploaded, kFailed, kCancelled, kNothingUploaded };
+
+// The program's exit code for an ending (plx::names::uploader_exit).
+int ExitCode(Ending ending);
 
 // What the view does for the model.
 struct UploaderView {
@@ -132,6 +146,14 @@ class UploaderModel {
   Phase phase() const { return phase_; }
   bool Ended() const { return phase_ == Phase::Ended; }
   bool Accepted() const { return accepted_; }
+  // How the run ended and the outcome in words ("Upload successful", "Upload
+  // failed: ...", the reason nothing was uploaded); kNone while it runs.
+  Ending ending() const { return ending_; }
+  const std::string& Said() const { return said_; }
+  // A run that ends without an upload (without windows: no account, no
+  // folder, an item kept): the reason ("": the last message shown), unless
+  // the ending was told already.
+  void NothingUploaded(std::string why);
   ServerKind mode() const { return commandLine_.mode; }
   AccountList& portalAccounts() { return portal_; }
 
@@ -149,6 +171,7 @@ class UploaderModel {
   void OnUploadDone(const std::string& documentId);
   void SaveAccounts();
   void End(bool accepted);
+  void Ends(Ending ending, std::string said);
   void Message(const std::string& text, const std::string& title);
   bool AskOverwrite(const std::string& name);
   std::string ServerText() const;
@@ -161,6 +184,9 @@ class UploaderModel {
   MainState state_;
   Phase phase_ = Phase::Idle;
   bool accepted_ = false;
+  Ending ending_ = Ending::kNone;
+  std::string said_;
+  std::string lastMessage_;
   bool autoStartPending_ = false;
   AccountList portal_, online_;
   std::vector<std::int32_t> customerIds_;

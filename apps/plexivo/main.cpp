@@ -54,7 +54,9 @@ constexpr const char* kUsage =
     "  --type web|lms|cd|word|project   what to publish (default: web)\n"
     "  --lms scorm12|scorm2004|aicc|qvn the LMS standard (with --type lms; default scorm12);\n"
     "                      qvn zips the package for the hosting server and hands it to\n"
-    "                      plexivo-uploader (beside this program), which uploads it\n"
+    "                      plexivo-uploader (beside this program), which uploads it;\n"
+    "                      the publish waits for its answer (with --yes it replaces an\n"
+    "                      item of the package's name on the server)\n"
     "  --word storyboard|notes          the Word document (with --type word)\n"
     "  --template NAME     the player template (default: the last used, else Default)\n"
     "  --zip               make a zip package (web, lms, cd, word); a project is always\n"
@@ -88,7 +90,8 @@ constexpr const char* kUsage =
     "\n"
     "  --yes               answer yes to the publish's questions (publish into an\n"
     "                      existing output folder, replace an earlier document or\n"
-    "                      zip); without it the answer is no\n"
+    "                      zip, or the item of the package's name on the hosting\n"
+    "                      server); without it the answer is no\n"
     "  --view              open the result at the end: the published page (served by\n"
     "                      \"plexivo view\" until idle for 30 minutes), the document or\n"
     "                      the folder of the zip; never while CI is set (CI=true)\n"
@@ -99,9 +102,13 @@ constexpr const char* kUsage =
     "replaces the files of the same name and keeps every other file.\n"
     "  --help              this text\n"
     "\n"
+    "At its end the publish lists what it left out or changed (\"plexivo: warning:\"\n"
+    "lines, the last it prints).\n"
     "Exit codes: 0 published, 1 the publish failed, 2 usage, 3 the presentation\n"
-    "cannot be read, 4 published but the presentation could not be saved, 130\n"
-    "cancelled (Ctrl-C).\n";
+    "cannot be read, 4 published but the presentation could not be saved, 5 published\n"
+    "with something left out or changed (the warnings listed), 6 published but the\n"
+    "package was not uploaded (--lms qvn; the uploader's words listed), 130 cancelled\n"
+    "(Ctrl-C).\n";
 
 // How long a cancelled run may take to stop at its next check before the
 // program ends it (apps/plexivo/stop.h).
@@ -210,14 +217,11 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-// What the run did otherwise than the deck or the options asked, one line each.
+// What the run left out or did otherwise than the deck or the options asked,
+// one line each.
 void PrintWarnings(const std::vector<tsy::PublishWarning>& warnings) {
-  for (const tsy::PublishWarning& w : warnings) {
-    std::cerr << "plexivo: warning: ";
-    if (w.slide > 0) std::cerr << "slide " << w.slide << ": ";
-    if (!w.object.empty()) std::cerr << w.object << ": ";
-    std::cerr << w.text << "\n";
-  }
+  for (const tsy::PublishWarning& w : warnings)
+    std::cerr << "plexivo: warning: " << tsy::DescribeWarning(w) << "\n";
 }
 
 // A typical learning time as the LMS packages read it: hours, then minutes
@@ -597,6 +601,7 @@ int main(int argc, char** argv) {
     std::cerr << "plexivo: CI is set: the result is not opened (--view is left aside)\n";
   services.showResult =
       view && !OnBuildMachine() ? tsy::ShowResult::kAlways : tsy::ShowResult::kNever;
+  services.replaceHostedItem = c.flags["--yes"];
   conversion->SetServices(services);
   auto listener = std::make_shared<CancelOnInterrupt>();
   conversion->Events().Advise(listener);
@@ -608,14 +613,15 @@ int main(int argc, char** argv) {
     conversion->ConversionProcess(a, &form);
   }
   const tsy::ConversionOutcome& o = conversion->LastOutcome();
-  PrintWarnings(o.warnings);
   keeper.Finish(o.completed);
   if (!o.completed) restore();
   if (o.cancelled) {
+    PrintWarnings(o.warnings);
     std::cerr << "plexivo: cancelled; nothing was published\n";
     return 130;
   }
   if (!o.completed) {
+    PrintWarnings(o.warnings);
     std::cerr << "plexivo: the publish failed: "
               << (o.failure.empty() ? std::string("the run ended early") : o.failure) << "\n";
     return 1;
@@ -630,5 +636,14 @@ int main(int argc, char** argv) {
   } else if (!o.output.empty()) {
     std::cout << o.output.string() << "\n";
   }
-  return o.deckNotSaved ? 4 : 0;
+  // What the publish left out or changed comes last, where the author looks.
+  if (!o.warnings.empty()) {
+    std::cerr << "plexivo: published, but " << o.warnings.size()
+              << (o.warnings.size() == 1 ? " thing was" : " things were")
+              << " left out or changed:\n";
+    PrintWarnings(o.warnings);
+  }
+  if (o.deckNotSaved) return 4;
+  if (o.upload == tsy::ConversionOutcome::Upload::kNotUploaded) return 6;
+  return o.warnings.empty() ? 0 : 5;
 }

@@ -139,7 +139,8 @@ fs::path LibraryFolders::GetPlaylistLibrary() const { return ObjectChild("Playli
 void LibraryFolders::EnsureWritableLibrary() const {
   if (!Root().empty()) return;
   const fs::path root = services_.userRoot();
-  if (!MakeDir(root) || !services_.writable(root)) {
+  // The author's data folder also keeps the passwords file: it is made 0700.
+  if (!plx::MakePrivateFolder(root) || !services_.writable(root)) {
     plx::Trace("Library: " + root.string() +
                " cannot be written; the add-in folder's library is used");
     return;

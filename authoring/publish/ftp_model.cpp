@@ -33,22 +33,6 @@ bool FtpDialogModel::Refuse(const std::string& text, std::string_view field) {
   return false;
 }
 
-void FtpDialogModel::TellWherePasswordIsKept() {
-  const std::filesystem::path file = secrets_.Location();
-  if (password.empty() || file.empty()) return;
-  // Once for each file the passwords go to.
-  const std::string told =
-      settings_.GetSetting(names::kApp, names::section::kOptions, kPasswordFileToldKey, "");
-  if (told == file.string()) return;
-  plx::MessageBoxRequest r;
-  r.text = "No secret service is running, so the FTP password is kept in the file " +
-           file.string() + ", which only you can read and write.";
-  r.caption = std::string(names::kMessageTitle);
-  r.icon = plx::MessageIcon::Information;
-  prompter_.MessageBox(r);
-  settings_.SaveSetting(names::kApp, names::section::kOptions, kPasswordFileToldKey, file.string());
-}
-
 bool FtpDialogModel::Ok() {
   focusField.clear();
   const std::string_view h = plx::Trim(host);
@@ -71,7 +55,8 @@ bool FtpDialogModel::Ok() {
     return Refuse("Please specify the FTP port as a whole number from 1 to 65535.", kPort.name);
   if (!SaveStoredPassword(StoredPassword::Ftp, password, settings_, secrets_))
     return Refuse("The FTP password could not be stored in the secret store.", kPassword.name);
-  TellWherePasswordIsKept();
+  if (!password.empty())
+    TellWherePasswordIsKept("the FTP password", secrets_, settings_, prompter_);
   auto save = [&](std::string_view key, std::string_view v) {
     settings_.SaveSetting(names::kApp, names::section::kOptions, key, v);
   };

@@ -24,8 +24,6 @@
 
 namespace authoring::publish {
 
-inline constexpr std::string_view kPasswordFileToldKey = "PasswordFileTold";
-
 class FtpDialogModel {
  public:
   FtpDialogModel(plx::SettingsStore& settings, plx::SecretStore& secrets, plx::Prompter& prompter);
@@ -55,7 +53,6 @@ class FtpDialogModel {
 
  private:
   bool Refuse(const std::string& text, std::string_view field);
-  void TellWherePasswordIsKept();
   plx::SettingsStore& settings_;
   plx::SecretStore& secrets_;
   plx::Prompter& prompter_;

@@ -116,8 +116,11 @@ std::optional<RepositoryLogin> LogInToRepository(plx::SettingsStore& settings,
     if (check.accepted) {
       settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
                            plx::names::key::kRepositoryUsername, login.user);
-      if (!SaveStoredPassword(StoredPassword::Repository, login.password, settings, secrets))
+      if (!SaveStoredPassword(StoredPassword::Repository, login.password, settings, secrets)) {
         plx::Trace("LogInToRepository: the password could not be stored");
+      } else if (!login.password.empty()) {
+        TellWherePasswordIsKept("the repository password", secrets, settings, prompter);
+      }
       return login;
     }
     reason = check.message;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -23,6 +24,21 @@ fs::path Normal(const fs::path& path) {
 bool IsPlainFile(const fs::path& file) {
   std::error_code ec;
   return fs::is_regular_file(fs::symlink_status(file, ec));
+}
+
+std::string PlainFileRefusal(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(file, ec);
+  if (!fs::exists(st)) return "it is missing";
+  if (fs::is_symlink(st)) {
+    return fs::exists(fs::status(file, ec)) ? "it is a symbolic link, which is not followed"
+                                            : "it is a symbolic link to a file that is missing";
+  }
+  const plx::OpenedFile opened = plx::OpenRegularFile(file, O_RDONLY | O_NOFOLLOW);
+  if (opened) return "";
+  return opened.error == EISDIR || opened.error == EINVAL
+             ? "it is " + opened.reason
+             : "it cannot be read (" + opened.reason + ")";
 }
 
 bool IsPlainFolder(const fs::path& folder) {

@@ -19,6 +19,10 @@ namespace tsy {
 bool IsPlainFile(const std::filesystem::path& file);
 // True for a folder that is not a symbolic link.
 bool IsPlainFolder(const std::filesystem::path& folder);
+// Why the file cannot be read as the plain file it is named as ("" when it
+// can): it is missing, a symbolic link (to a file or to nothing), a folder,
+// FIFO or device, or it cannot be opened for reading.
+std::string PlainFileRefusal(const std::filesystem::path& file);
 
 // The file name of a path from a tag, which may be a Windows path: the part
 // after the last "\" or "/", made one safe path component; "" when nothing

@@ -10,6 +10,7 @@
 #include "engine/slidemovie/movie_steps.h"
 #include "engine/slidemovie/slide_entry.h"
 #include "engine/slidemovie/slide_movie.h"
+#include "engine/support/classes/swf_header.h"
 #include "engine/support/classes/unzip.h"
 #include "engine/support/folders.h"
 #include "engine/support/placeholders.h"
@@ -157,7 +158,8 @@ void AddGameSettings(PublishState& state, ppt::Slide& slide) {
   Add(state, CdataElement("Title", plx::Trim(tag(plx::names::tag::kInteractionTitle))));
   const std::string type = tag(plx::names::tag::kInteractionType);
   Add(state, TextElement("type", type));
-  const std::string kind = plx::ToLowerAscii(type);
+  // The player trims the type before it picks the game's movie.
+  const std::string kind = plx::ToLowerAscii(plx::Trim(type));
   if (kind == "choices") state.HasChoices = true;
   if (kind == "word quiz") state.HasWordQuiz = true;
   if (kind == "sequence") state.HasSequence = true;
@@ -195,25 +197,42 @@ void AddGameSettings(PublishState& state, ppt::Slide& slide) {
 
 // ---- Quizzes ------------------------------------------------------------------------
 
-// The quiz package: the tag's path, else its copy in the project folder.
-std::optional<fs::path> QuizPackage(ppt::Slide& slide, const std::string& url) {
-  if (url.empty()) return std::nullopt;
+// The quiz package: the tag's path, else its copy in the project folder;
+// the failure says why there is none.
+plx::Result<fs::path> QuizPackage(ppt::Slide& slide, const std::string& url) {
+  if (url.empty()) return plx::Failure{"it names no quiz package"};
   // A package the tag copies would refuse is not unpacked either.
   const fs::path own = TagPath(url);
-  if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty()) return own;
+  std::string refused;
+  if (IsPlainFile(own)) {
+    refused = TagSourceRefusal(own, false, slide.Owner().Path());
+    if (refused.empty()) return own;
+  }
   // The copy in the project folder: under the name the wizard gave it
   // (EXZ_COPY), else the package's own.
   std::string name = TagFileName(Tag(slide, plx::names::tag::kQuizPackageCopy));
   if (name.empty()) name = TagFileName(url);
-  if (name.empty()) return std::nullopt;
-  const fs::path copy = GetBasePath(&slide.Owner()) / name;
-  if (IsPlainFile(copy)) return copy;
-  return std::nullopt;
+  const fs::path copy = name.empty() ? fs::path() : GetBasePath(&slide.Owner()) / name;
+  if (!copy.empty() && IsPlainFile(copy)) return copy;
+  if (!refused.empty()) return plx::Failure{"its package is not taken: " + refused};
+  return plx::Failure{"its package " + url + " was not found"};
 }
 
-// Unpacks the package into folder; true when it holds the quiz movie.
-bool Unpack(const fs::path& package, const fs::path& folder) {
+// The problems a cUnzip run reports, the last one kept.
+class UnzipProblems final : public cUnzipEvents {
+ public:
+  void Progress(std::int32_t, const std::string& sMsg) override { last = sMsg; }
+  std::string last;
+};
+
+// Unpacks the package into folder; the failure says why the quiz cannot be
+// published: the archive is refused or unreadable, or its quiz movie
+// (assessment.swf at its top) is missing or no movie.
+plx::Status Unpack(const fs::path& package, const fs::path& folder) {
   cUnzip unzip;
+  auto problems = std::make_shared<UnzipProblems>();
+  unzip.Events().Advise(problems);
+  unzip.MessageLevel(euzPartialMessages);
   unzip.ZipFile(package.string());
   unzip.OverwriteExisting(true);
   unzip.PromptToOverwrite(false);
@@ -221,16 +240,24 @@ bool Unpack(const fs::path& package, const fs::path& folder) {
   unzip.UnzipFolder(folder.string());
   plx::Trace("Extract Folder: " + folder.string());
   unzip.UseFolderNames(true);
+  const std::string name = package.filename().string();
   if (!unzip.Unzip()) {
     plx::Trace("ExportQuizSlide > package not unpacked (" + std::to_string(unzip.LastResult()) +
                "): " + package.string());
-    return false;
+    if (unzip.LastResult() == unzip_result::kNoZip)
+      return plx::Failure{"its package " + name + " is not a zip archive"};
+    return plx::Failure{"its package " + name + " could not be unpacked" +
+                        (problems->last.empty() ? std::string() : ": " + problems->last)};
   }
-  if (!IsPlainFile(folder / "assessment.swf")) {
+  const fs::path movie = folder / "assessment.swf";
+  if (!IsPlainFile(movie)) {
     plx::Trace("ExportQuizSlide > no assessment.swf in " + package.string());
-    return false;
+    return plx::Failure{"its package " + name + " holds no quiz movie (assessment.swf)"};
   }
-  return true;
+  if (const std::string why = FlashMovieRefusal(movie); !why.empty())
+    return plx::Failure{"the quiz movie assessment.swf of its package " + name +
+                        " cannot be used: " + why};
+  return {};
 }
 
 // "   <pass actiontype="…"><![CDATA[…]]></pass>" and its fail twin.
@@ -343,22 +370,20 @@ void ExportQuizSlide(PublishState& state, ppt::Slide& slide, SlideTimingAndMaste
   Step(kEntry, [&] {
     const std::string url = Tag(slide, plx::names::tag::kExzUrl);
     plx::Trace("Opening EXZ: " + url);
-    const std::optional<fs::path> package = QuizPackage(slide, url);
-    // A quiz left out is named, not passed over as an empty slide.
-    const std::string name = TagFileName(url).empty() ? url : TagFileName(url);
+    const plx::Result<fs::path> package = QuizPackage(slide, url);
+    // A quiz slide without its quiz would show the viewer nothing: the
+    // publish stops and names the slide and why.
+    const std::string movie = "the quiz of slide " + std::to_string(slide.SlideIndex());
     if (!package) {
-      Warn(state, {slide.SlideIndex(), name,
-                   "quiz not included: its package was not found (" + url + ")"});
+      RecordFailure(state, movie, package.Reason());
       return;
     }
     const fs::path folder = DataFolder(state) / ("quiz_" + std::to_string(slide.SlideID()));
-    if (Unpack(*package, folder)) {
-      AddQuizLines(state, slide);
-    } else {
-      Warn(state, {slide.SlideIndex(), name,
-                   "quiz not included: " + package->string() +
-                       " is no quiz package with its movie (assessment.swf)"});
+    if (const plx::Status unpacked = Unpack(*package, folder); !unpacked) {
+      RecordFailure(state, movie, unpacked.Reason());
+      return;
     }
+    AddQuizLines(state, slide);
   });
   Add(state, "</Slide>");
   EndProgress(state);

@@ -133,7 +133,11 @@ class Playlists {
       Guarded([&] {
         plx::Trace("EnumPlaylist > " + folder.string() + "/" + tracks[k - 1]);
         const std::string file = TagFileName(tracks[k - 1]);
-        if (file.empty()) return;
+        if (file.empty()) {
+          Warn(state_, {0, "playlist " + playlist_ + ": " + tracks[k - 1],
+                        "the name is no file name; the track was left out"});
+          return;
+        }
         // Track names of a playlist made elsewhere may differ in letter case.
         const fs::path track = plx::FindCaseInsensitive(folder, file).value_or(folder / file);
         const std::optional<fs::path> audio =
@@ -151,9 +155,12 @@ class Playlists {
     }
   }
 
-  // The audio file of a library track, or nothing when the track is skipped.
+  // The audio file of a library track, or nothing when the track is left out.
   std::optional<fs::path> FromLibrary(const fs::path& track) {
-    if (!IsPlainFile(track)) return std::nullopt;
+    if (const std::string why = PlainFileRefusal(track); !why.empty()) {
+      LeaveOut(track, why);
+      return std::nullopt;
+    }
     if (EndsInWav(track)) {
       const fs::path mp3 = Mp3Twin(track);
       if (IsPlainFile(mp3) && !changed_) {
@@ -172,10 +179,13 @@ class Playlists {
   }
 
   std::optional<fs::path> FromProjectCopy(const fs::path& track) {
-    if (IsPlainFile(track)) return EndsInWav(track) ? Encoded(track) : std::optional(track);
-    if (!EndsInWav(track)) return std::nullopt;
-    plx::Trace("Enumplaylist: Just checked for missing wav and reverting to mp3");
-    if (IsPlainFile(Mp3Twin(track))) return Mp3Twin(track);
+    const std::string why = PlainFileRefusal(track);
+    if (why.empty()) return EndsInWav(track) ? Encoded(track) : std::optional(track);
+    if (EndsInWav(track)) {
+      plx::Trace("Enumplaylist: Just checked for missing wav and reverting to mp3");
+      if (PlainFileRefusal(Mp3Twin(track)).empty()) return Mp3Twin(track);
+    }
+    LeaveOut(track, why);
     return std::nullopt;
   }
 

@@ -32,14 +32,22 @@ void AddDoc(PublishState& state, std::string_view title, std::string_view type,
 
 void AddFile(PublishState& state, ppt::Presentation& p, std::string_view title,
              std::string_view path, const std::string& tag, PublishedNames& downloads) {
+  // An attachment left out is named, as the copy's refusals are.
   const std::string name = TagFileName(path);
   if (name.empty()) {
     plx::Trace("EnumReferences > refused file name: " + std::string(path));
+    Warn(state,
+         {0, tag, "\"" + std::string(path) + "\" is no file name; the attachment was left out"});
     return;
   }
   fs::path source = TagPath(path);
   if (!IsPlainFile(source)) source = GetBasePath(&p) / name;
-  if (!IsPlainFile(source)) return;
+  if (!IsPlainFile(source)) {
+    Warn(state, {0, tag,
+                 TagPath(path).string() + ": " + PlainFileRefusal(TagPath(path)) +
+                     ", and the project folder holds no copy; the attachment was left out"});
+    return;
+  }
   const std::string published = downloads.NameFor(source, plx::ToLowerAscii(name));
   const fs::path target = DataFolder(state) / "downloads" / published;
   if (const plx::Status copied = CopyTaggedFile(state, {0, tag, p.Path()}, source, target);

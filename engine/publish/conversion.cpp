@@ -75,19 +75,48 @@ plx::MessageBoxAnswer Run::Ask(plx::MessageBoxRequest request) const {
   }
 }
 
-bool Run::OffersToShow(std::string question) const {
+bool Run::OffersToShow(std::string successText, std::string_view head, std::string_view question) {
   switch (services.showResult) {
     case ShowResult::kNever:
-      plx::Trace("ConversionProcess: not shown: " + question);
+      plx::Trace("ConversionProcess: not shown: " + successText);
       return false;
     case ShowResult::kAlways:
-      outcome.notes.push_back(std::move(question));
+      outcome.notes.push_back(std::move(successText));
       return true;
     case ShowResult::kAsk:
       break;
   }
-  return Message(std::move(question), plx::MessageButtons::YesNo, plx::MessageIcon::Question) ==
-         plx::MessageResult::Yes;
+  return Message(Closing(std::move(successText), head, question), plx::MessageButtons::YesNo,
+                 plx::MessageIcon::Question) == plx::MessageResult::Yes;
+}
+
+namespace {
+
+// A message lists at most this many warnings; the rest are counted.
+constexpr std::size_t kMostListedWarnings = 15;
+
+}  // namespace
+
+std::string Run::UntoldWarnings() const {
+  const std::vector<PublishWarning>& all = state.warnings;
+  std::string lines;
+  for (std::size_t i = warningsTold; i < all.size(); ++i) {
+    if (i - warningsTold == kMostListedWarnings) {
+      lines += "\r\n- and " + std::to_string(all.size() - i) + " more";
+      break;
+    }
+    lines += "\r\n- " + DescribeWarning(all[i]);
+  }
+  return lines;
+}
+
+std::string Run::Closing(std::string successText, std::string_view head,
+                         std::string_view question) {
+  if (warningsTold >= state.warnings.size()) return successText;
+  std::string text = std::string(head) + "\r\n\r\nWhat was left out or changed:" + UntoldWarnings();
+  if (!question.empty()) text += "\r\n\r\n" + std::string(question);
+  warningsTold = state.warnings.size();
+  return text;
 }
 
 plx::MessageResult Run::Message(std::string text, plx::MessageButtons buttons,
@@ -289,9 +318,10 @@ void ProjectZipRoad(Run& run) {
       run.outcome.made = "an e-mail draft with the project zip " + zip.filename().string() +
                          " attached: " + run.outcome.output.string();
     }
-  } else if (run.OffersToShow(
-                 "Presentation and narrations have been zipped and copied "
-                 "successfully. Do you wish to view the folder containing the file?")) {
+  } else if (run.OffersToShow("Presentation and narrations have been zipped and copied "
+                              "successfully. Do you wish to view the folder containing the file?",
+                              "Presentation and narrations have been zipped and copied.",
+                              "Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, zip.parent_path().string(), *run.services.runner);
   }
   run.outcome.completed = true;
@@ -453,6 +483,22 @@ void EndSequence(Run& run) {
   }
 }
 
+// What the run left out or changed, at its end: listed in the trace, and
+// shown to an author who is asked (the dialogs) unless a closing message
+// listed it already. Other callers show outcome.warnings themselves.
+void TellWarnings(Run& run) {
+  const std::vector<PublishWarning>& warnings = run.state.warnings;
+  if (warnings.empty()) return;
+  plx::Trace("ConversionProcess: " + std::to_string(warnings.size()) +
+             " things left out or changed:");
+  for (const PublishWarning& w : warnings) plx::Trace("ConversionProcess: - " + DescribeWarning(w));
+  if (!run.outcome.completed || run.services.showResult != ShowResult::kAsk ||
+      run.warningsTold >= warnings.size())
+    return;
+  run.Message(run.Closing("", "Your presentation has been published.", ""), plx::MessageButtons::OK,
+              plx::MessageIcon::Exclamation);
+}
+
 }  // namespace
 
 ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
@@ -520,6 +566,7 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
     AbortEnding(run);
   }
   EndSequence(run);
+  TellWarnings(run);
   outcome.warnings = run.state.warnings;
   return outcome;
 }

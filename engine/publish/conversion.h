@@ -100,6 +100,9 @@ struct ConversionServices {
   // Whether the run opens what it made (the published page, the folder of a
   // zip, a document): by its questions, always, or never.
   ShowResult showResult = ShowResult::kAsk;
+  // The hosting road: the uploader replaces an item of the package's name
+  // without asking (its "--replace").
+  bool replaceHostedItem = false;
 };
 
 // What became of a run.
@@ -119,6 +122,9 @@ struct ConversionOutcome {
   std::string made;
   std::vector<std::string> notes;    // messages shown on the way
   std::vector<PublishWarning> warnings;  // what was done otherwise than asked
+  // The hosting road: what the uploader answered (its words are among the
+  // warnings when it uploaded nothing); kNone when no upload was asked for.
+  enum class Upload { kNone, kUploaded, kNotUploaded } upload = Upload::kNone;
   bool deckNotSaved = false;  // saving the publish's tags into the deck failed (a warning says why)
 };
 

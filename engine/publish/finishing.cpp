@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <vector>
 
 #include "engine/publish/run.h"
 #include "engine/support/browser.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
@@ -244,8 +247,13 @@ void LaunchQuestion(Run& run) {
              run.Setting("LaunchWithoutPrompt", "0") == "1";
   if (!yes) {
     plx::MessageBoxRequest q;
-    q.text = "Your presentation has been published successfully and copied to the folder: " +
-             run.output.string() + ".\r\n\r\nDo you wish to view the published presentation?";
+    const std::string question = "Do you wish to view the published presentation?";
+    const std::string folder = run.output.string();
+    q.text = run.Closing(
+        "Your presentation has been published successfully and copied to the folder: " + folder +
+            ".\r\n\r\n" + question,
+        "Your presentation has been published and copied to the folder: " + folder + ".",
+        question);
     q.icon = plx::MessageIcon::Information;
     q.buttons = plx::MessageButtons::YesNo;
     q.checkBoxText = "Always launch presentation.";
@@ -274,6 +282,61 @@ void WriteAutorun(Run& run) {
                            "\"\r\nIcon = tsycon.ico\r\n";
   if (!plx::WriteTextFile(run.staging / "autorun.inf", text, plx::TextEncoding::Ansi))
     run.Fail("autorun.inf could not be written");
+}
+
+// The uploader's last line on standard error, without its program's name:
+// how its run ended in words.
+std::string UploaderSaid(const std::string& err) {
+  constexpr std::string_view kPrefix = "plexivo-uploader: ";
+  std::string said;
+  for (const std::string& line : plx::Split(err, "\n"))
+    if (line.starts_with(kPrefix)) said = line.substr(kPrefix.size());
+  return said;
+}
+
+// The hosting road: the package goes to the uploader (the program and the
+// package's path and mode word as arguments of their own), and the run waits
+// for its answer, letting messages run meanwhile (the author may work in the
+// uploader's window). A package that was not uploaded is a warning in the
+// uploader's words.
+void UploadPackage(Run& run, const fs::path& package) {
+  plx::ProcessRequest r;
+  r.argv = {run.args.QVNUploaderPath, package.string(), "QVN"};
+  if (run.services.replaceHostedItem) r.argv.emplace_back(plx::names::kUploaderReplaceSwitch);
+  run.Label("lblOverall", "Uploading the package to the hosting server...");
+  run.Label("lblMinor", "");
+  run.DoEvents();
+  plx::ProcessRunner& runner = *run.services.runner;
+  std::future<plx::ProcessResult> answer =
+      std::async(std::launch::async, [&runner, &r] { return runner.Run(r); });
+  while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    run.DoEvents();
+  const plx::ProcessResult result = answer.get();
+  plx::Trace("PLX7 ConversionProcess > Uploader - " + run.args.QVNUploaderPath,
+             plx::ToString(result.status), std::to_string(result.exitCode));
+  namespace code = plx::names::uploader_exit;
+  const std::string said = UploaderSaid(result.err);
+  if (result.status == plx::ProcessStatus::Exited && result.exitCode == code::kUploaded) {
+    run.outcome.upload = ConversionOutcome::Upload::kUploaded;
+    run.outcome.made = "the package " + package.string() + ", uploaded to the hosting server";
+    return;
+  }
+  std::string why;
+  switch (result.status) {
+    case plx::ProcessStatus::Exited:
+      why =
+          !said.empty() ? said : "the uploader ended with code " + std::to_string(result.exitCode);
+      break;
+    case plx::ProcessStatus::Signaled:
+      why = "the uploader ended on signal " + std::to_string(result.signal) +
+            " before it said whether the package was uploaded";
+      break;
+    default:
+      why = "the uploader could not be started: " + result.error;
+      break;
+  }
+  run.outcome.upload = ConversionOutcome::Upload::kNotUploaded;
+  Warn(run.state, {0, "upload of " + package.filename().string(), why});
 }
 
 const char* LmsPackageFolder(pxLMSPublishType lms) {
@@ -344,33 +407,25 @@ void ZipRoad(Run& run) {
     MoveIntoPlace(run);
     shown = run.output / "data" / LmsPackageFolder(run.args.LMS);
     if (run.args.LMS == pxLMSPublishQVN) {
-      // The uploader takes the package's path and the mode word as arguments
-      // of their own; the run does not wait for it.
       const fs::path packagePath = shown / run.packageName;
       run.outcome.output = packagePath;
       if (run.args.QVNUploaderPath.empty()) {
         plx::Trace("PLX7 ConversionProcess > No uploader to start");
         return;
       }
-      plx::ProcessRequest r;
-      r.argv = {run.args.QVNUploaderPath, packagePath.string(), "QVN"};
-      const plx::ProcessResult started = run.services.runner->Start(r);
-      plx::Trace("PLX7 ConversionProcess > Uploader - " + run.args.QVNUploaderPath,
-                 plx::ToString(started.status));
-      if (started.status == plx::ProcessStatus::Started) {
-        run.outcome.made = "the package " + packagePath.string() + ", handed to the uploader";
-      } else {
-        Warn(run.state,
-             {0, run.args.QVNUploaderPath, "the uploader could not be started: " + started.error});
-      }
+      UploadPackage(run, packagePath);
       return;
     }
   } else {
     MoveIntoPlace(run);
   }
-  if (run.OffersToShow("Your presentation has been published and zipped successfully and copied "
-                       "to the folder: " +
-                       shown.string() + ". Do you wish to view the folder containing the file?")) {
+  if (run.OffersToShow(
+          "Your presentation has been published and zipped successfully and copied "
+          "to the folder: " +
+              shown.string() + ". Do you wish to view the folder containing the file?",
+          "Your presentation has been published and zipped and copied to the folder: " +
+              shown.string() + ".",
+          "Do you wish to view the folder containing the file?")) {
     OpenInBrowser(0, shown.string(), *run.services.runner);
   }
   run.DoEvents();

@@ -143,7 +143,10 @@ void PublishToFTP(Run& run, const fs::path& source, bool folderMode) {
   }
   plx::Trace("FTP transfer: " + std::string(curl_easy_strerror(code)));
   const std::string message = MessageOf(code);
-  run.Message(message, plx::MessageButtons::OK, plx::MessageIcon::Information);
+  run.Message(code == CURLE_OK
+                  ? run.Closing(message, "Presentation was copied to the FTP server.", "")
+                  : message,
+              plx::MessageButtons::OK, plx::MessageIcon::Information);
   if (code != CURLE_OK) throw RunEnded{message};
   std::string where = "ftp://" + s.host;
   if (s.port != 21) where += ":" + std::to_string(s.port);

@@ -12,12 +12,14 @@
 #include "engine/templates/scan.h"
 #include "platform/base/clock.h"
 #include "platform/base/escape.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/tags.h"
 
 namespace tsy {
 
@@ -114,9 +116,9 @@ void ReadPlayerTemplate(Run& run) {
   // Read as every template reader reads one: a regular file of at most 16 MB.
   plx::Result<std::string> text = templates::ReadTemplateText(source);
   if (!text) run.Fail("the player template \"" + name + "\" cannot be used: " + text.Reason());
-  if (!templates::IsPlayerTemplateText(*text))
+  if (const plx::Status outline = templates::CheckPlayerTemplateText(*text); !outline)
     run.Fail("the player template \"" + name + "\" (" + source.string() +
-             ") is not a player template");
+             ") is not a player template: " + outline.Reason());
   run.templateText = std::move(*text);
 }
 
@@ -238,6 +240,41 @@ void FillLaunchPage(Run& run) {
   prune("multiplechoice.swf", run.hasChoices);
   prune("wordquiz.swf", run.hasWordQuiz);
   prune("sequence.swf", run.hasSequence);
+  CheckGameMovies(run);
+}
+
+// Every learning-game slide has the movie that plays its game in the
+// published player folder, and that movie reads as one: a game slide the
+// player cannot show ends the run, naming the slide.
+void CheckGameMovies(Run& run) {
+  const fs::path player = run.staging / "player";
+  std::string broken;
+  int count = 0;
+  try {
+    ppt::Slides& slides = run.presentation->Slides();
+    for (int i = 1; i <= slides.Count(); ++i) {
+      ppt::Slide& slide = *slides.Item(i);
+      if (ppt::GetTag(slide, "OVERRIDE") != "INTERACTION") continue;
+      const std::string type(plx::Trim(ppt::GetTag(slide, plx::names::tag::kInteractionType)));
+      const std::string kind = plx::ToLowerAscii(type);
+      const char* movie = kind == "choices"     ? "multiplechoice.swf"
+                          : kind == "word quiz" ? "wordquiz.swf"
+                          : kind == "sequence"  ? "sequence.swf"
+                                                : nullptr;
+      std::string why;
+      if (!movie) {
+        why = "its game type \"" + type + "\" has no game movie";
+      } else if (const std::string refused = FlashMovieRefusal(player / movie); !refused.empty()) {
+        why = "its game movie " + std::string(movie) + " cannot be used: " + refused;
+      }
+      if (why.empty()) continue;
+      if (count++ == 0) broken = "slide " + std::to_string(i) + ": " + why;
+    }
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: game slides not checked: " + std::string(e.what()));
+  }
+  if (count > 1) broken += " (and " + std::to_string(count - 1) + " more game slides)";
+  if (!broken.empty()) run.Fail("the learning game of " + broken);
 }
 
 void FillLmsPage(Run& run) {

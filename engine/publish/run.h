@@ -61,9 +61,17 @@ struct Run {
   plx::MessageResult Message(std::string text, plx::MessageButtons buttons,
                              plx::MessageIcon icon) const;
   plx::MessageBoxAnswer Ask(plx::MessageBoxRequest request) const;
-  // A question whether to open what the run made (Yes and No): asked, or
-  // answered by the services' ShowResult without asking.
-  bool OffersToShow(std::string question) const;
+  // The run's closing message: successText, as the system words it, when the
+  // run left nothing out or changed; otherwise head, the list of what it left
+  // out or changed, and question. The list counts as told.
+  std::string Closing(std::string successText, std::string_view head, std::string_view question);
+  // A closing question whether to open what the run made (Yes and No, the
+  // texts as Closing takes them): asked, or answered by the services'
+  // ShowResult without asking.
+  bool OffersToShow(std::string successText, std::string_view head, std::string_view question);
+  // The warnings no closing message has listed yet, as lines of a message.
+  std::string UntoldWarnings() const;
+  std::size_t warningsTold = 0;
 
   // Raises the abort event at an abort point; ends the run when cancelled.
   void AbortPoint(std::string_view point);
@@ -89,6 +97,7 @@ void PreparePlayerTemplate(Run& run);       // template, thumbnails, device font
 void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
 void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
+void CheckGameMovies(Run& run);             // each game slide's movie is in the player folder
 void FillLmsPage(Run& run);                 // index_lms.html
 void CheckLogo(Run& run);                   // the logo file, before any slide is converted
 void PlaceLogo(Run& run);                   // logo movie and its size in the template

@@ -56,6 +56,7 @@ std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& ph
       r.Filename = *path;
     } else {
       plx::Trace("LoadPresenters> Photo name refused - " + card.string());
+      r.RefusedPhoto = photo;
     }
   }
   r.Bio = values->Bio;
@@ -66,6 +67,15 @@ std::optional<PresenterRecord> ReadCard(const fs::path& card, const fs::path& ph
 bool IsFile(const fs::path& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// A presenter's photo left out, told once in a run however many slides show
+// the presenter.
+void PhotoLeftOut(PublishState& state, const std::string& who, const std::string& why) {
+  const PublishWarning warning{0, who, why + "; the presenter is shown without a photo"};
+  for (const PublishWarning& w : state.warnings)
+    if (w.object == warning.object && w.text == warning.text) return;
+  Warn(state, warning);
 }
 
 fs::path SwfFolder(PublishState& state) {
@@ -141,15 +151,23 @@ void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_vie
   const int index = FindPresenter(guid);
   if (index < 0 || guid.empty()) return;
   const PresenterRecord record = presenters_[static_cast<std::size_t>(index)];
+  const TagSource who{0, "presenter " + std::string(guid), record.XmlPath.parent_path()};
+  if (!record.RefusedPhoto.empty()) {
+    PhotoLeftOut(state, who.tag,
+                 "the card's photo \"" + record.RefusedPhoto +
+                     "\" lies outside the card's folder and is not taken");
+  }
   if (record.Filename.empty()) return;
   const std::string movie = std::string(guid) + ".swf";
   const fs::path target = SwfFolder(state) / movie;
   // The card names its photo or movie: copied by the rules of tag-named files.
-  const TagSource who{0, "presenter " + std::string(guid), record.XmlPath.parent_path()};
   if (!IsFile(record.Filename)) {
     const fs::path copy = ProjectPresenterFolder() / movie;
-    if (IsFile(copy) && !CopyTaggedFile(state, who, copy, target))
+    if (!IsFile(copy)) {
+      PhotoLeftOut(state, who.tag, "the photo " + record.Filename.string() + " was not found");
+    } else if (!CopyTaggedFile(state, who, copy, target)) {
       RecordFailure(state, movie, "The stored presenter movie could not be copied.");
+    }
     return;
   }
   SetLabel(state, "lblOverall", "Publishing presenter information...");
@@ -159,7 +177,7 @@ void PresenterLibrary::PublishPresenterInfo(PublishState& state, std::string_vie
   if (const std::string why = TagSourceRefusal(record.Filename, false, who.expected);
       !why.empty()) {
     plx::Trace(std::string(kPublish) + "> Photo refused - " + why);
-    Warn(state, {0, who.tag, "not copied: " + why + "; the presenter is shown without a photo"});
+    PhotoLeftOut(state, who.tag, "not copied: " + why);
     return;
   }
   if (plx::EndsWithNoCase(record.Filename.string(), ".swf")) {

@@ -33,6 +33,8 @@ struct PresenterRecord {
   std::filesystem::path Filename;
   bool AspectRatio = false;       // true: the photo keeps its aspect ratio in the photo box
   std::filesystem::path XmlPath;  // the card the record was read from
+  // The card's photo name when it was refused (an absolute or ".." name).
+  std::string RefusedPhoto;
   bool operator==(const PresenterRecord&) const = default;
 };
 

@@ -27,4 +27,14 @@ std::string FindDefaultBrowser(const std::string& extension,
 bool OpenInBrowser(std::int32_t owner_window, const std::string& page,
                    plx::ProcessRunner& runner = plx::DefaultProcessRunner());
 
+// Opens an address that carries a secret (a sign-in token) without putting
+// it on a command line others can list: a page that sends the browser on to
+// it is written, mode 0600, into the user's private folder
+// ($XDG_RUNTIME_DIR/tessaly-plexivo, else ~/.cache/tessaly-plexivo, made
+// 0700), and that page's path is opened. Pages of earlier calls older than
+// ten minutes are removed. False when no page could be written or the
+// opener could not be started.
+bool OpenSecretAddressInBrowser(const std::string& address,
+                                plx::ProcessRunner& runner = plx::DefaultProcessRunner());
+
 }  // namespace tsy

@@ -138,6 +138,10 @@ struct PublishState {
 // Adds a warning to the run (and traces it).
 void Warn(PublishState& state, PublishWarning warning);
 
+// A warning as the author reads it: "slide 3: Chart 2: drawn without its
+// 3-D look" (the slide and the object only when it has them).
+std::string DescribeWarning(const PublishWarning& warning);
+
 // The losses the presentation model recorded while reading the deck, per
 // slide (the slide's own, then its shapes' and their group members'), as
 // warnings.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -88,22 +89,43 @@ plx::Status StreamFile(const fs::path& from, const fs::path& to, std::uint64_t& 
   plx::UniqueFd out(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (!out || ::fchmod(out.get(), 0644) != 0)
     return plx::Failure{"cannot write " + temp.string() + ": " + std::strerror(errno)};
-  std::uint64_t total = 0;
+  // The file's holes stay holes: only its data is read and written, each
+  // stretch at its own offset, and the copy is given the whole length.
   std::array<char, 1 << 16> buffer;
+  off_t at = 0;
   while (true) {
-    const ssize_t n = ::read(in.fd.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return plx::Failure{"cannot read " + from.string() + ": " + std::strerror(errno)};
-    if (n == 0) break;
-    total += static_cast<std::uint64_t>(n);
-    if (total > budget) return over();
-    for (ssize_t at = 0; at < n;) {
-      const ssize_t w = ::write(out.get(), buffer.data() + at, static_cast<std::size_t>(n - at));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return plx::Failure{"cannot write " + to.string() + ": " + std::strerror(errno)};
-      at += w;
+    off_t data = ::lseek(in.fd.get(), at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole up to the end
+    if (data < 0) data = at;                // no hole lookup here: everything is data
+    const off_t hole = ::lseek(in.fd.get(), data, SEEK_HOLE);
+    if (::lseek(in.fd.get(), data, SEEK_SET) < 0)
+      return plx::Failure{"cannot read " + from.string() + ": " + std::strerror(errno)};
+    std::uint64_t left = hole > data ? static_cast<std::uint64_t>(hole - data) : UINT64_MAX;
+    at = data;
+    while (left > 0) {
+      const ssize_t n =
+          ::read(in.fd.get(), buffer.data(),
+                 static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return plx::Failure{"cannot read " + from.string() + ": " + std::strerror(errno)};
+      if (n == 0) break;
+      if (static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(n) > budget) return over();
+      for (ssize_t written = 0; written < n;) {
+        const ssize_t w = ::pwrite(out.get(), buffer.data() + written,
+                                   static_cast<std::size_t>(n - written), at + written);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return plx::Failure{"cannot write " + to.string() + ": " + std::strerror(errno)};
+        written += w;
+      }
+      at += n;
+      left -= static_cast<std::uint64_t>(n);
     }
+    if (left > 0) break;  // the end of the file came first
   }
+  const auto total = static_cast<std::uint64_t>(std::max<off_t>(at, in.st.st_size));
+  if (total > budget) return over();
+  if (::ftruncate(out.get(), static_cast<off_t>(total)) != 0)
+    return plx::Failure{"cannot write " + to.string() + ": " + std::strerror(errno)};
   out.reset();
   fs::rename(temp, to, ec);
   if (ec) return plx::Failure{"cannot write " + to.string() + ": " + ec.message()};

@@ -7,8 +7,9 @@
 // never a folder that is "/", the home folder, a parent of it or a system
 // folder; nothing from hidden (dot) folders, hidden files, /proc, /sys, /dev
 // or /etc; and at most the setting "TagCopyMaxBytes" (default 2 GiB) per tag,
-// counted as it is streamed. Every source taken from outside the folder it is
-// expected in (the deck's) and every refusal is a warning of the run.
+// counted as it is streamed (a file's length, holes included). A copy keeps
+// the file's holes: a sparse track takes its data's room, not its length. Every source taken from
+// outside the folder it is expected in (the deck's) and every refusal is a warning of the run.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,13 @@ void Warn(PublishState& state, PublishWarning warning) {
   state.warnings.push_back(std::move(warning));
 }
 
+std::string DescribeWarning(const PublishWarning& warning) {
+  std::string text;
+  if (warning.slide > 0) text += "slide " + std::to_string(warning.slide) + ": ";
+  if (!warning.object.empty()) text += warning.object + ": ";
+  return text + warning.text;
+}
+
 namespace {
 
 void WarnShapeLosses(PublishState& state, long slide, ppt::Shape& shape) {

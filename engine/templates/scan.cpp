@@ -94,7 +94,100 @@ bool StretchHasTrue(std::string_view text, std::string_view open, std::string_vi
   return plx::FindNoCase(stretch, "true") != std::string_view::npos;
 }
 
-bool IsPlayerTemplateText(std::string_view text) { return Contains(text, "<playerproperties"); }
+namespace {
+
+constexpr std::string_view kDocumentElement = "playerproperties";
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool NameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The text after the prolog (XML declaration, comments, processing
+// instructions and blanks); nullopt when one of them is not closed.
+std::optional<std::string_view> AfterProlog(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  for (;;) {
+    text = TrimBlanks(text);
+    std::string_view close;
+    if (text.starts_with("<?")) {
+      close = "?>";
+    } else if (text.starts_with("<!--")) {
+      close = "-->";
+    } else {
+      return text;
+    }
+    const std::size_t end = text.find(close, 2);
+    if (end == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(end + close.size());
+  }
+}
+
+// The length of the start tag <playerproperties a="v" ...> at the start of
+// text; 0 when it is no such tag (a self-closed one included: it holds nothing).
+std::size_t StartTagLength(std::string_view text) {
+  const std::string open = "<" + std::string(kDocumentElement);
+  if (!text.starts_with(open)) return 0;
+  std::size_t at = open.size();
+  for (;;) {
+    const std::size_t before = at;
+    while (at < text.size() && Blank(text[at])) ++at;
+    if (at >= text.size()) return 0;
+    if (text[at] == '>') return at + 1;
+    if (at == before || !NameStart(text[at])) return 0;  // a blank comes before each attribute
+    while (at < text.size() && NameChar(text[at])) ++at;
+    while (at < text.size() && Blank(text[at])) ++at;
+    if (at >= text.size() || text[at] != '=') return 0;
+    ++at;
+    while (at < text.size() && Blank(text[at])) ++at;
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return 0;
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == std::string_view::npos ||
+        text.substr(at, close - at).find('<') != std::string_view::npos)
+      return 0;
+    at = close + 1;
+  }
+}
+
+// True when text ends with </playerproperties> (blanks allowed before its
+// ">"), comments and blanks after it aside.
+bool EndsWithEndTag(std::string_view text) {
+  for (;;) {
+    text = TrimBlanks(text);
+    if (!text.ends_with("-->")) break;
+    const std::size_t open = text.rfind("<!--");
+    if (open == std::string_view::npos) return false;
+    text = text.substr(0, open);
+  }
+  if (!text.ends_with('>')) return false;
+  text.remove_suffix(1);
+  text = TrimBlanks(text);
+  const std::string close = "</" + std::string(kDocumentElement);
+  return text.ends_with(close);
+}
+
+}  // namespace
+
+plx::Status CheckPlayerTemplateText(std::string_view text) {
+  const std::optional<std::string_view> body = AfterProlog(text);
+  if (!body)
+    return plx::Failure{"its XML declaration or a comment before the document is not closed"};
+  const std::size_t start = StartTagLength(*body);
+  if (start == 0)
+    return plx::Failure{"its document does not begin with a <playerproperties> element"};
+  if (!EndsWithEndTag(body->substr(start)))
+    return plx::Failure{"its document does not end with </playerproperties>"};
+  return {};
+}
 
 plx::Result<std::string> ReadTemplateText(const std::filesystem::path& path) {
   plx::OpenedFile file = plx::OpenRegularFile(path);

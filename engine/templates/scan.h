@@ -33,9 +33,13 @@ bool StretchHasTrue(std::string_view text, std::string_view open, std::string_vi
 // The largest template file read; a larger one counts as unreadable.
 inline constexpr std::uintmax_t kMaxTemplateBytes = 16u << 20;
 
-// Whether a text is a player template document (either layout): it holds the
-// document's "<playerproperties" element.
-bool IsPlayerTemplateText(std::string_view text);
+// Whether a text is a player template document (either layout): after an
+// optional byte-order mark, XML declaration, comments and blanks, its
+// document element starts with a well-formed <playerproperties ...> tag, and
+// the text ends with </playerproperties> (comments and blanks after it). The
+// format keeps custom texts unescaped, so what lies between is not parsed as
+// XML: the document's outline is. The failure says what is wrong.
+plx::Status CheckPlayerTemplateText(std::string_view text);
 
 // A template file's whole text (UTF-16 with a byte-order mark, else ANSI).
 // A missing, unreadable, oversized or non-regular file is a failure.

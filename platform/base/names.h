@@ -61,6 +61,8 @@ inline constexpr std::string_view kEnableServer = "EnableServerPLX7";
 // The keys of the legacy scrambling, kept as settings.
 inline constexpr std::string_view kFtpScrambleKey = "FTPScrambleKey";
 inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey";
+// The passwords file the author was told of (where no secret service runs).
+inline constexpr std::string_view kPasswordFileTold = "PasswordFileTold";
 }  // namespace key
 
 // Defaults of the legacy scrambling keys.
@@ -230,6 +232,17 @@ inline constexpr std::string_view kTraceLogFile = "Trace.log";
 // The uploader, beside the programs that start it (the Publish dialog's and
 // plexivo's hosting road).
 inline constexpr std::string_view kUploaderProgram = "plexivo-uploader";
+// What the uploader's exit code says, for the run that started it; its last
+// line on standard error ("plexivo-uploader: ...") says it in words.
+namespace uploader_exit {
+inline constexpr int kUploaded = 0;
+inline constexpr int kFailed = 1;           // the upload was tried and failed
+inline constexpr int kNothingUploaded = 3;  // no account, no folder, an item kept
+inline constexpr int kCancelled = 4;        // the user cancelled, before or during the upload
+}  // namespace uploader_exit
+// The switch that lets the uploader replace an item of the package's name
+// without asking.
+inline constexpr std::string_view kUploaderReplaceSwitch = "--replace";
 
 // ---- Environment -------------------------------------------------------------------
 inline constexpr std::string_view kEnvDataDir = "PLX_DATA_DIR";

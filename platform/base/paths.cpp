@@ -231,6 +231,16 @@ fs::path MakeTempDir(std::string_view prefix, const fs::path& dir) {
   return tmpl;
 }
 
+bool MakePrivateFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty()) return false;
+  if (fs::is_directory(folder, ec)) return true;
+  const fs::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !MakePrivateFolder(parent)) return false;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return fs::is_directory(folder, ec);
+}
+
 TempDir::TempDir(std::string_view prefix, const fs::path& parent)
     : path_(MakeTempDir(prefix, parent)) {}
 

@@ -82,6 +82,12 @@ fs::path MakeTempFile(std::string_view prefix = "tmp", std::string_view suffix =
 // A new empty folder (mkdtemp, mode 0700) under dir (default RunTempDir()).
 fs::path MakeTempDir(std::string_view prefix = "tmp", const fs::path& dir = {});
 
+// Makes folder and the folders above it that are missing, each with mode
+// 0700 from the moment it exists (mkdir with that mode): a folder for what is
+// the user's own (stored passwords, settings, private pages). An existing
+// folder is left as it is. True when folder is a folder afterwards.
+bool MakePrivateFolder(const fs::path& folder);
+
 // A temporary folder removed with its contents when the object goes away.
 // The constructor throws std::filesystem::filesystem_error when the folder
 // cannot be made.

@@ -262,9 +262,11 @@ Result<fs::path> WriteDraft(const Draft& draft, const fs::path& folder, Clock& c
     }
   }
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Failure{"cannot make the drafts folder " + folder.string() + ": " + ec.message()};
+  // The drafts and the folder above them (the user's data folder, which
+  // also keeps the passwords file) are the user's own.
+  if (!MakePrivateFolder(folder))
+    return Failure{"cannot make the drafts folder " + folder.string() + ": " +
+                   std::strerror(errno)};
   fs::path temp;
   try {
     temp = MakeTempFile(".draft-", ".tmp", folder);

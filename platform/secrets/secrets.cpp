@@ -1,10 +1,12 @@
 #include "platform/secrets/secrets.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/base/paths.h"
 #include "platform/base/trace.h"
 #include "platform/settings/ini.h"
 
@@ -18,6 +20,22 @@ constexpr std::string_view kFileHeader =
     "One [service] section per service, then account=password lines.";
 
 bool Usable(std::string_view service, std::string_view account) { return !service.empty() && !account.empty(); }
+
+// The passwords' folder is the user's own: made 0700 when missing, and made
+// 0700 before a password is written when something else made it first with a
+// wider mode (the author's library shares it). False when others could still
+// enter it.
+bool PrivateFolder(const std::filesystem::path& folder) {
+  if (!MakePrivateFolder(folder)) return false;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & 077) == 0) return true;
+  if (st.st_uid != ::geteuid() || ::chmod(folder.c_str(), st.st_mode & 07700) != 0) {
+    Trace("Secrets: the folder of the passwords file is open to others: ", folder);
+    return false;
+  }
+  return true;
+}
 
 std::atomic<SecretStore*> gDefaultSecrets{nullptr};
 
@@ -40,7 +58,7 @@ std::filesystem::path FileSecretStore::DefaultFile() {
 }
 
 bool FileSecretStore::Store(std::string_view service, std::string_view account, std::string_view secret) {
-  if (!Usable(service, account)) return false;
+  if (!Usable(service, account) || !PrivateFolder(file_.parent_path())) return false;
   return UpdateIniFile(
       file_, kFileHeader, 0600, [&](IniDocument& doc) { return doc.Set(service, account, secret); },
       /*forceMode=*/true);
@@ -56,7 +74,7 @@ std::optional<std::string> FileSecretStore::Lookup(std::string_view service, std
 }
 
 bool FileSecretStore::Erase(std::string_view service, std::string_view account) {
-  if (!Usable(service, account)) return false;
+  if (!Usable(service, account) || !PrivateFolder(file_.parent_path())) return false;
   return UpdateIniFile(
       file_, kFileHeader, 0600,
       [&](IniDocument& doc) {

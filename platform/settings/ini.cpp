@@ -249,11 +249,7 @@ bool UpdateIniFile(const std::filesystem::path& file, std::string_view header, m
                    const std::function<bool(IniDocument&)>& change, bool forceMode) {
   const std::filesystem::path folder = file.parent_path();
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    if (!std::filesystem::create_directories(folder, ec) && ec) return false;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
-  }
+  if (!MakePrivateFolder(folder)) return false;
   int lockFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (lockFd < 0) return false;
   auto closeLock = ScopeExit([lockFd] { ::close(lockFd); });  // closing releases the lock

@@ -4,7 +4,9 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -123,23 +125,52 @@ std::string BuildEnvelope(const Call& call) {
   return out.str();
 }
 
-std::string AddressRefusal(std::string_view url) {
+namespace {
+
+// The scheme (in lower case) and host of an address; nullopt when it cannot be read.
+std::optional<std::pair<std::string, std::string>> SchemeAndHost(std::string_view url) {
   CURLU* u = curl_url();
-  if (!u) return "the address cannot be read";
+  if (!u) return std::nullopt;
   struct Free {
     CURLU* u;
     ~Free() { curl_url_cleanup(u); }
   } free{u};
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
-    return "the address cannot be read: " + std::string(url);
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return std::nullopt;
   char* scheme = nullptr;
   char* host = nullptr;
   curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
   curl_url_get(u, CURLUPART_HOST, &host, 0);
-  const std::string s = scheme ? plx::ToLowerAscii(scheme) : "";
-  const std::string h = host ? host : "";
+  std::pair<std::string, std::string> out{scheme ? plx::ToLowerAscii(scheme) : "",
+                                          host ? host : ""};
   curl_free(scheme);
   curl_free(host);
+  return out;
+}
+
+}  // namespace
+
+std::string CertificateFailure(int curlCode, std::string_view url, std::string_view detail) {
+  const auto parts = SchemeAndHost(url);
+  const std::string host = parts && !parts->second.empty() ? parts->second : std::string(url);
+  const std::string why =
+      detail.empty() ? curl_easy_strerror(static_cast<CURLcode>(curlCode)) : std::string(detail);
+  switch (curlCode) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "The server's certificate is not trusted: " + host + " (" + why + ").";
+    case CURLE_SSL_CACERT_BADFILE:
+      return "The certificates of the authorities to trust cannot be read (" + why +
+             "); the certificate of " + host + " could not be checked.";
+    case CURLE_SSL_CONNECT_ERROR:
+      return "The secure connection to " + host + " could not be made (" + why + ").";
+    default:
+      return "";
+  }
+}
+
+std::string AddressRefusal(std::string_view url) {
+  const auto parts = SchemeAndHost(url);
+  if (!parts) return "the address cannot be read: " + std::string(url);
+  const auto& [s, h] = *parts;
   if (s == "https" && !h.empty()) return "";
   if (s == "http" && IsLoopbackHost(h)) return "";
   if (s == "http") return "plain http:// is used only on this computer; use an https:// address";
@@ -198,6 +229,7 @@ Reply Perform(const Call& call, const Limits& limits) {
   GlobalInit();
   CURL* curl = curl_easy_init();
   if (!curl) return Failed(FailureKind::Unreachable, "The connection could not be started.");
+  char errorText[CURL_ERROR_SIZE] = {};  // libcurl's words on a failure
   curl_slist* headers = nullptr;
   struct Cleanup {
     CURL* c;
@@ -217,6 +249,7 @@ Reply Perform(const Call& call, const Limits& limits) {
   Sink sink;
   sink.limit = limits.maxResponseBytes;
 
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -247,6 +280,12 @@ Reply Perform(const Call& call, const Limits& limits) {
                   status);
   if (code == CURLE_OPERATION_TIMEDOUT)
     return Failed(FailureKind::TimedOut, "The server did not answer in time.", status);
+  if (const std::string untrusted = CertificateFailure(code, call.url, errorText);
+      !untrusted.empty()) {
+    return Failed(
+        code == CURLE_SSL_CONNECT_ERROR ? FailureKind::Unreachable : FailureKind::Untrusted,
+        untrusted, status);
+  }
   if (code != CURLE_OK)
     return Failed(
         FailureKind::Unreachable,

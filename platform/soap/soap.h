@@ -47,7 +47,8 @@ struct Call {
 enum class FailureKind {
   None,
   Address,      // not an address this client may call
-  Unreachable,  // could not connect, TLS refused, transfer broken
+  Unreachable,  // could not connect, the secure connection failed, transfer broken
+  Untrusted,    // the server's certificate is not trusted (or the trusted authorities unreadable)
   TimedOut,
   TooLarge,  // the answer passed Limits::maxResponseBytes
   Http,      // an HTTP status other than 2xx (and not a SOAP Fault)
@@ -82,6 +83,12 @@ std::string BuildEnvelope(const Call& call);
 // Why the address may not be called ("" when it may): only https://, or
 // http:// to 127.0.0.0/8, ::1 or "localhost".
 std::string AddressRefusal(std::string_view url);
+
+// A transfer's failure of trust told in plain words, for libcurl's result
+// curlCode on the address url with libcurl's own detail: the server's
+// certificate not trusted (with its host), the file of authorities to trust
+// unreadable, the secure connection failing; "" for any other result.
+std::string CertificateFailure(int curlCode, std::string_view url, std::string_view detail);
 
 // Makes the call and reads its answer; never throws.
 Reply Perform(const Call& call, const Limits& limits = {});

@@ -97,15 +97,35 @@ TEST(LegacyPassword, DeciphersWhatAnIndependentCipherMade) {
   }
 }
 
-TEST(LegacyPassword, ShortOrForeignValuesGiveWhatTheyDecodeTo) {
+// Only a value in the older form with this key is a password: one that is
+// cut, made with another key or of other text is none, never deciphered
+// into a wrong password; the first block alone holds an empty one.
+TEST(LegacyPassword, ValuesNotInTheOlderFormAreNoPassword) {
   const LegacyKey key{"FillrKey", "Second2!", u"pat"};
-  EXPECT_EQ(DecryptLegacyPassword("", key), "");
-  EXPECT_EQ(DecryptLegacyPassword("1234567", key), "");
-  // Only the first block: nothing to decipher.
-  EXPECT_EQ(DecryptLegacyPassword("12345678", key), "");
-  // Another key deciphers to something else, not to the password.
   const std::string stored = LegacyForm(u"secret", LegacyKeyBytes(key), "ABCDEFGH");
-  EXPECT_NE(DecryptLegacyPassword(stored, {"FillrKey", "Second2?", u"pat"}), "secret");
+  const std::string plainText =
+      std::string("ABCDEFGH") + "c2VjcmV0\x08\x08\x08\x08\x08\x08\x08\x08";
+  struct Case {
+    const char* name;
+    std::string stored;
+    LegacyKey key;
+    std::optional<std::string> password;
+  };
+  const Case cases[] = {
+      {"the older form", stored, key, "secret"},
+      {"the first block alone", "12345678", key, ""},
+      {"empty", "", key, std::nullopt},
+      {"shorter than a block", "1234567", key, std::nullopt},
+      {"not whole blocks", stored.substr(0, stored.size() - 3), key, std::nullopt},
+      {"another key", stored, {"FillrKey", "Second2?", u"pat"}, std::nullopt},
+      {"another login name", stored, {"FillrKey", "Second2!", u"sam"}, std::nullopt},
+      {"protected by the other platform's service", "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA", key,
+       std::nullopt},
+      {"not enciphered", plx::FromAnsi(plainText), key, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecryptLegacyPassword(c.stored, c.key), c.password) << c.name;
+  }
 }
 
 TEST(AccountStore, LoadsUpToTheFirstEmptyServerAndSavesOverIt) {
@@ -184,17 +204,53 @@ class RefusingStore final : public plx::SecretStore {
   std::string_view Backend() const override { return "refusing"; }
 };
 
+// The older form stays where it is until the secret store has taken a
+// password for the account: through a Load, and through a Save (at the
+// account's new index) while the store refuses.
 TEST(AccountStore, AnOlderPasswordStaysWhileTheSecretStoreCannotTakeIt) {
   World w;
   RefusingStore refusing;
   AccountStore store(w.registry, refusing, w.key);
-  w.Set(kQvn, "Server0", "https://a.example");
-  w.Set(kQvn, "User0", "ann");
+  w.Set(kQvn, "Server0", "https://gone.example");
+  w.Set(kQvn, "User0", "gil");
+  w.Set(kQvn, "Server1", "https://a.example");
+  w.Set(kQvn, "User1", "ann");
   const std::string hash = LegacyForm(u"old-secret", LegacyKeyBytes(w.key), "IVIVIVIV");
-  w.Set(kQvn, "Hash0", hash);
-  EXPECT_EQ(store.Load(ServerKind::Portal)[0].password, "old-secret");
+  w.Set(kQvn, "Hash1", hash);
+  AccountList list = store.Load(ServerKind::Portal);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].password, "old-secret");
+  EXPECT_EQ(w.Get(kQvn, "Hash1"), hash);
+  list.erase(list.begin());
+  EXPECT_FALSE(store.Save(ServerKind::Portal, list));
+  EXPECT_EQ(w.Get(kQvn, "Server0"), "https://a.example");
   EXPECT_EQ(w.Get(kQvn, "Hash0"), hash);
-  EXPECT_FALSE(store.Save(ServerKind::Portal, {{"https://a.example", "ann", "new"}}));
+  EXPECT_FALSE(w.Get(kQvn, "Hash1"));
+  EXPECT_EQ(store.Load(ServerKind::Portal),
+            (AccountList{{"https://a.example", "ann", "old-secret"}}));
+  // Once the store takes the password, the older form goes.
+  EXPECT_TRUE(w.accounts.Save(ServerKind::Portal, store.Load(ServerKind::Portal)));
+  EXPECT_FALSE(w.Get(kQvn, "Hash0"));
+  EXPECT_EQ(w.secrets.Lookup("Uploader/QVN", "https://a.example|ann"), "old-secret");
+}
+
+// A value the older form does not read is no password: the account asks
+// for its password again, and the value stays until one is given.
+TEST(AccountStore, AStoredValueThatDoesNotDecipherAsksForThePasswordAgain) {
+  World w;
+  w.Set(kLt, "Server0", "https://a.example");
+  w.Set(kLt, "User0", "ann");
+  const std::string foreign = "AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA";
+  w.Set(kLt, "Hash0", foreign);
+  AccountList list = w.accounts.Load(ServerKind::Online);
+  EXPECT_EQ(list, (AccountList{{"https://a.example", "ann", ""}}));
+  EXPECT_EQ(w.Get(kLt, "Hash0"), foreign);
+  ASSERT_TRUE(w.accounts.Save(ServerKind::Online, list));
+  EXPECT_EQ(w.Get(kLt, "Hash0"), foreign);
+  list[0].password = "typed-again";
+  ASSERT_TRUE(w.accounts.Save(ServerKind::Online, list));
+  EXPECT_FALSE(w.Get(kLt, "Hash0"));
+  EXPECT_EQ(w.accounts.Load(ServerKind::Online)[0].password, "typed-again");
 }
 
 TEST(AccountStore, DefaultIsNeitherClearedNorWrittenBySave) {

@@ -162,10 +162,15 @@ TEST(HostingClient, HttpsIsVerifiedAgainstTheTrustedCertificate) {
   ASSERT_TRUE(w.Url().starts_with("https://127.0.0.1:"));
   EXPECT_EQ(w.Client().GetServerType(w.Url()), ServerKind::Portal);
   // Without the certificate among the trusted ones, nothing is sent.
+  // The failure says so in plain words, with the server's host, and its code
+  // is not that of a refused connection.
   const HostingClient untrusting{Namespaces{}};
   const auto r = untrusting.GetRootFolderInfo(w.Url(), "alice", "s3cret");
   ASSERT_FALSE(r.Ok());
-  EXPECT_EQ(r.failure.kind, FailureKind::Unreachable);
+  EXPECT_EQ(r.failure.kind, FailureKind::Untrusted);
+  EXPECT_THAT(r.failure.message,
+              ::testing::StartsWith("The server's certificate is not trusted: 127.0.0.1 ("));
+  EXPECT_EQ(FailureCode(r.failure), 0x800B0109u);
   EXPECT_EQ(w.server.Operations(), (std::vector<std::string>{"GetServerInfo"}));
 }
 

@@ -173,7 +173,8 @@ TEST(Upload, OverHttpsWithTheTrustedCertificate) {
   // Without it, the server is not trusted and nothing is sent.
   const UploadOutcome refused = Send(PortalJob(w, package), {});
   EXPECT_EQ(refused.end, UploadEnd::Failed);
-  EXPECT_THAT(refused.message, HasSubstr("identity could not be verified"));
+  EXPECT_THAT(refused.message,
+              ::testing::StartsWith("The server's certificate is not trusted: 127.0.0.1 ("));
   EXPECT_EQ(w.server.Uploads().size(), 1u);
 }
 

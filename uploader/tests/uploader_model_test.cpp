@@ -110,6 +110,84 @@ TEST(UploaderModel, PortalOverwriteNoBringsTheFolderBrowserBack) {
   EXPECT_EQ(w.server.Uploads().at(0).decoded.at("txtFolderID"), "f-c");
 }
 
+// An item of the package's name is replaced only when the user says so:
+// "--replace" or Yes to the question, whose default is No. Without windows,
+// No ends the run with nothing uploaded and says why.
+TEST(UploaderModel, AnExistingItemIsReplacedOnlyWithConsent) {
+  struct Case {
+    const char* name;
+    bool windowless, replace;
+    std::optional<MessageResult> answer;  // nullopt: the question's default
+    bool uploaded;
+  };
+  const Case cases[] = {
+      {"default answer, no windows", true, false, std::nullopt, false},
+      {"No, no windows", true, false, MessageResult::No, false},
+      {"Yes, no windows", true, false, MessageResult::Yes, true},
+      {"--replace", true, true, std::nullopt, true},
+      {"default answer, in the window", false, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelWorld w;
+    w.Save(ServerKind::Portal, {{w.Url(), "alice", "s3cret"}});
+    w.server.Configure([](HostingState& s) { s.documents = {{"d-1", "Fire Safety", "f-root"}}; });
+    w.dialogs.folderAnswers = {std::string("f-root")};
+    if (c.answer) w.prompter.Queue(PromptAnswer::Button(*c.answer));
+    UploaderServices s = w.Services();
+    s.windowless = c.windowless;
+    s.replaceExisting = c.replace;
+    UploaderModel m({w.package, ServerKind::Portal}, s);
+    m.Init();
+    m.Ok();
+    ASSERT_TRUE(w.Settle(m));
+    EXPECT_EQ(w.prompter.Questions().size(), c.replace ? 0u : 1u);
+    if (!c.replace) {
+      EXPECT_EQ(w.prompter.Questions()[0].message.defaultButton, 1);
+    }
+    EXPECT_EQ(w.server.Uploads().size(), c.uploaded ? 1u : 0u);
+    EXPECT_EQ(m.ending() == Ending::kUploaded, c.uploaded);
+    EXPECT_EQ(w.dialogs.folderDialogs, c.windowless || c.uploaded ? 1 : 2);
+    if (c.windowless && !c.uploaded) {
+      EXPECT_EQ(m.ending(), Ending::kNothingUploaded);
+      EXPECT_EQ(m.Said(),
+                "nothing was uploaded: an item named \"Fire Safety\" already exists in the folder "
+                "and was kept (--replace replaces it)");
+      EXPECT_EQ(ExitCode(m.ending()), 3);
+    }
+  }
+}
+
+// Where no secret service runs, the accounts' passwords go to the secret
+// store's 0600 file: the user is told which file, once.
+TEST(UploaderModel, APasswordKeptInTheFileIsToldOnce) {
+  ModelWorld w;
+  plx::FileSecretStore file(w.root.path() / "data" / "tessaly-plexivo" / "secrets");
+  AccountStore accounts(w.registry, file, LegacyKey{"FillrKey", "Second2!", u"pat"});
+  ASSERT_TRUE(accounts.Save(ServerKind::Portal, {{w.Url(), "alice", "s3cret"}}));
+  plx::MemorySettingsStore settings;
+  const std::string told =
+      "Tessaly Plexivo: No secret service is running, so the password of "
+      "your uploader account is kept in the file " +
+      file.Location().string() + ", which only you can read and write.";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    w.dialogs.folderAnswers = {std::string("f-root")};
+    // The second run replaces what the first uploaded.
+    if (run == 2) w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+    UploaderServices s = w.Services();
+    s.accounts = &accounts;
+    s.settings = &settings;
+    UploaderModel m({w.package, ServerKind::Portal}, s);
+    m.Init();
+    m.Ok();
+    ASSERT_TRUE(w.Settle(m));
+    ASSERT_EQ(m.ending(), Ending::kUploaded) << ::testing::PrintToString(w.Messages());
+    const std::vector<std::string> messages = w.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), told), 1);
+  }
+}
+
 TEST(UploaderModel, PortalOverwriteYesSendsNoDocumentId) {
   ModelWorld w;
   w.Save(ServerKind::Portal, {{w.Url(), "alice", "s3cret"}});
@@ -258,6 +336,9 @@ TEST(UploaderModel, AFailedUploadEndsTheDialogAndSavesNothing) {
   EXPECT_FALSE(m->Accepted());
   EXPECT_THAT(w.Messages(),
               ElementsAre("Uploader: Upload failed\n\nThe server answered with HTTP status 500."));
+  EXPECT_EQ(m->ending(), Ending::kFailed);
+  EXPECT_EQ(m->Said(), "Upload failed: The server answered with HTTP status 500.");
+  EXPECT_EQ(ExitCode(m->ending()), 1);
   EXPECT_EQ(w.accounts.Load(ServerKind::Portal).size(), 1u);
   EXPECT_EQ(w.accounts.Default(ServerKind::Portal), "");
 }
@@ -283,6 +364,8 @@ TEST(UploaderModel, CancelDuringTheUploadStopsItAndEndsTheDialog) {
   ASSERT_TRUE(w.Settle(*m));
   EXPECT_TRUE(closed);
   EXPECT_THAT(w.Messages(), ElementsAre("Uploader: The upload was cancelled."));
+  EXPECT_EQ(m->ending(), Ending::kCancelled);
+  EXPECT_EQ(ExitCode(m->ending()), 4);
   w.server.Configure([](HostingState& s) { s.holdUploads = false; });
   EXPECT_TRUE(w.server.WaitForBrokenUploads(1, kLimit));
   EXPECT_TRUE(w.server.Uploads().empty());

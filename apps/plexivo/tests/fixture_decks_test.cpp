@@ -79,7 +79,11 @@ TEST_P(FixtureDeck, PublishesUnderTheSanitizers) {
   if (damagedOnPurpose && run.exitCode == 3) {
     EXPECT_THAT(run.err, HasSubstr("cannot read"));
   } else {
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Published (5: with what it left out or changed listed at the end).
+    EXPECT_THAT(run.exitCode, ::testing::AnyOf(0, 5)) << run.err;
+    if (run.exitCode == 5) {
+      EXPECT_THAT(run.err, HasSubstr("plexivo: warning: ")) << GetParam();
+    }
     EXPECT_THAT(run.out, HasSubstr("player.html")) << run.err;
   }
   // The run leaves nothing of its own behind.

@@ -173,7 +173,7 @@ TEST(PlexivoProgram, EmailedWordDocumentIsZipped) {
 TEST(PlexivoProgram, LmsPublishCarriesItsProtocol) {
   Plexivo p;
   const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "scorm2004"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, 5) << r.err;  // published, with the note below
   const std::string xml = p.Read("published/sample/data/presentation.xml");
   EXPECT_THAT(xml, HasSubstr("<method>SCORM</method>"));
   EXPECT_THAT(xml, HasSubstr("<version>2004</version>"));
@@ -189,7 +189,7 @@ TEST(PlexivoProgram, AiccWithoutLaunchAddressNamesTheStartPage) {
   Plexivo p;
   const auto r = p.Run({"publish", "sample.pptx", "--type", "lms", "--lms", "aicc", "--lms-title",
                         "Fire Safety", "--lms-creator", "Ann"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, 5) << r.err;  // published, with the note below
   const fs::path out = p.root.path() / "published" / "sample";
   EXPECT_EQ(r.out, (out / "index_lms.html").string() + "\n");
   const std::string au = plx::ReadTextFile(out / "course.au").value_or("");
@@ -522,13 +522,21 @@ TEST(PlexivoHostile, TagsNamingThePublishersFilesCopyNoneOfThem) {
          {"TESSALY_REFERENCE_3", "/proc/self/pagemap"},
          {"TESSALY_REFERENCE_TYPE_3", "1"}});
   const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Published, with what it left out as the last lines and its own exit code.
+  ASSERT_EQ(r.exitCode, 5) << r.err;
   for (const auto& e : fs::recursive_directory_iterator(p.root.path() / "site"))
     for (const char* name : {"id_rsa", "passwd", "pagemap"})
       EXPECT_NE(e.path().filename(), name) << e.path();
-  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_1: not copied: a hidden file or folder"));
-  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_2: not copied: a system file"));
-  EXPECT_THAT(r.err, HasSubstr("TESSALY_REFERENCE_3: not copied: a system file"));
+  EXPECT_THAT(r.out, HasSubstr("player.html"));
+  const std::string hidden = (p.root.path() / ".ssh" / "id_rsa").string();
+  EXPECT_TRUE(r.err.ends_with(
+      "plexivo: published, but 3 things were left out or changed:\n"
+      "plexivo: warning: TESSALY_REFERENCE_1: not copied: a hidden file or folder: " +
+      hidden +
+      "\n"
+      "plexivo: warning: TESSALY_REFERENCE_2: not copied: a system file: /etc/passwd\n"
+      "plexivo: warning: TESSALY_REFERENCE_3: not copied: a system file: /proc/self/pagemap\n"))
+      << r.err;
 }
 
 TEST(PlexivoHostile, AReadOnlyDeckIsPublishedAndLeftAsItIs) {
@@ -536,7 +544,7 @@ TEST(PlexivoHostile, AReadOnlyDeckIsPublishedAndLeftAsItIs) {
   fs::permissions(p.Deck(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = *plx::ReadFileBytes(p.Deck());
   const auto r = p.Run({"publish", "sample.pptx", "--out", "site", "--title", "Demo"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.exitCode, 5) << r.err;
   EXPECT_THAT(r.err, HasSubstr("sample.pptx: the deck is read-only"));
   EXPECT_EQ(*plx::ReadFileBytes(p.Deck()), before);
 }

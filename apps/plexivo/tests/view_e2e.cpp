@@ -123,7 +123,10 @@ class ViewedInBrowser : public ::testing::Test {
     });
     for (auto* f : {&cd, &lms, &corporate}) {
       const plx::ProcessResult p = f->get();
-      if (!p.Succeeded()) failure += p.err;
+      // Published (5: with notes, as the LMS package without LMS settings has).
+      const bool published = p.status == plx::ProcessStatus::Exited &&
+                             (p.exitCode == 0 || p.exitCode == 5);
+      if (!published) failure += p.err;
     }
     if (!failure.empty()) return;
     cdFolder = r / "site" / "Cd";

@@ -1,6 +1,7 @@
 #include "authoring/core/library_folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -73,6 +74,16 @@ TEST(LibraryFolders, FirstUseSeedsThePerUserLibraryAndRemembersItAfterward) {
   lib.EnsureWritableLibrary();
   lib.GetTemplateLibrary();
   EXPECT_EQ(Read(f.user / "templates" / "Default.xml"), "mine");
+}
+
+// The author's data folder also keeps the passwords file: made by the
+// library first, it is 0700 all the same.
+TEST(LibraryFolders, TheDataFolderTheLibraryMakesIsPrivate) {
+  Fixture f;
+  f.Folders().EnsureWritableLibrary();
+  struct stat st {};
+  ASSERT_EQ(::stat(f.user.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(LibraryFolders, AMissingSubFolderIsMadeAndFilledEvenWhenTheObjectLibraryExists) {

@@ -8,6 +8,7 @@
 
 #include "authoring/library/library_common.h"
 #include "authoring/library/tests/fixtures.h"
+#include "engine/support/tests/movie_bytes.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/presenter_card.h"
 
@@ -107,7 +108,7 @@ TEST(LibraryPictures, OnlyRegularFilesThatDecode) {
   plx::TempDir dir;
   const fs::path d = dir.path();
   WriteFile(d / "ok.png", FourColourPng(4, 4));
-  WriteFile(d / "ok.SWF", "CWS\x08....");
+  WriteFile(d / "ok.SWF", tsy::testing::FwsBytes());
   WriteFile(d / "fake.swf", "GIF89a");
   WriteFile(d / "text.png", "hello");
   ASSERT_EQ(mkfifo((d / "pipe.png").c_str(), 0600), 0);

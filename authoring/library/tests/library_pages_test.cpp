@@ -8,6 +8,7 @@
 #include "authoring/library/library_options_model.h"
 #include "authoring/library/presenter_card_model.h"
 #include "authoring/library/tests/fixtures.h"
+#include "engine/support/tests/movie_bytes.h"
 #include "platform/base/textfile.h"
 
 namespace authoring::library::testing {
@@ -321,7 +322,7 @@ TEST(PresenterCardForm, PhotoTextAndOptionGiveThePreview) {
   const fs::path movie = w.dir.path() / "pics" / "clip.SWF";
   WriteFile(stored, FourColourPng(4, 4));
   WriteFile(other, FourColourPng(4, 4));
-  WriteFile(movie, "FWS\x05");
+  WriteFile(movie, tsy::testing::FwsBytes());
   using K = Preview::Kind;
   struct Case {
     std::string photo;

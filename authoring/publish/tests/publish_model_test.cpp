@@ -12,6 +12,7 @@
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/tests/finishes_within.h"
+#include "platform/process/fake_process.h"
 
 namespace authoring::publish::testing {
 namespace {
@@ -786,6 +787,44 @@ TEST(HandOff, EveryOutputTypeCompletesInTheEngine) {
     ASSERT_TRUE(m.lastOutcome.has_value());
     EXPECT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
     EXPECT_TRUE(fs::exists(m.lastOutcome->output)) << m.lastOutcome->output;
+  }
+}
+
+// The run's last message is where the author learns what it left out: an
+// attachment the copy rules refused is named there, and the message does not
+// say "successfully" alone, whether it is the launch question or (when the
+// presentation is launched without asking) a message of its own.
+TEST(HandOff, TheLastMessageNamesARefusedAttachment) {
+  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked);
+    DialogWorld w;
+    plx::FakeProcessRunner runner;  // nothing is opened
+    plx::ScopedDefaultProcessRunner scopedRunner(runner);
+    w.Deck(1);
+    const fs::path secret = w.root.path() / "home" / ".ssh" / "id_rsa";
+    WriteFile(secret, "key");
+    w.Tag("TESSALY_REFERENCE_COUNT", "1");
+    w.Tag("TESSALY_REFERENCE_1", secret.string());
+    w.Tag("TESSALY_REFERENCE_TYPE_1", "1");
+    w.deck->Save();
+    if (!asked) w.Set("LaunchWithoutPrompt", "1");
+    PublishServices s = w.Services();
+    s.engine = nullptr;  // the registered engine
+    PublishDialogModel m(s);
+    m.Restore();
+    m.SetOutputFolder(w.Out().string());
+    w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    m.Publish();
+    ASSERT_TRUE(m.lastOutcome.has_value());
+    ASSERT_TRUE(m.lastOutcome->completed) << m.lastOutcome->failure;
+    ASSERT_FALSE(w.prompter.Questions().empty());
+    const std::string last = w.prompter.Questions().back().text;
+    EXPECT_THAT(last, HasSubstr("- TESSALY_REFERENCE_1: not copied: a hidden file or folder: " +
+                                secret.string()));
+    EXPECT_THAT(last, ::testing::Not(HasSubstr("successfully")));
+    EXPECT_THAT(last, HasSubstr(asked ? "Do you wish to view the published presentation?"
+                                      : "Your presentation has been published."));
   }
 }
 

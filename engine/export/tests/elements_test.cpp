@@ -296,6 +296,17 @@ TEST_F(PartsTest, ReferencesCopyFirstAndGiveEachSourceItsOwnName) {
   EXPECT_EQ(plx::ReadFileBytes(downloads / "report-2.pdf"), "second");
   EXPECT_EQ(plx::ReadFileBytes(downloads / "moved.doc"), "moved");
   EXPECT_FALSE(fs::exists(downloads / "link.pdf"));  // a link is not followed
+  // What is left out is named.
+  std::vector<std::string> warned;
+  for (const PublishWarning& w : state().warnings) warned.push_back(w.object + ": " + w.text);
+  EXPECT_EQ(warned,
+            (std::vector<std::string>{
+                "TESSALY_REFERENCE_4: " + (Dir() / "gone.pdf").string() +
+                    ": it is missing, and the project folder holds no copy; the attachment was "
+                    "left out",
+                "TESSALY_REFERENCE_6: " + (Dir() / "link.pdf").string() +
+                    ": it is a symbolic link, which is not followed, and the project folder holds "
+                    "no copy; the attachment was left out"}));
 }
 
 TEST_F(PartsTest, ReferencesCountDefaultsToFive) {
@@ -531,9 +542,10 @@ TEST_F(PartsTest, GameEntriesStayClosedWhateverFails) {
   EXPECT_EQ(doc.Problems(), std::vector<std::string>{});
 }
 
-// A quiz the publish cannot include is named in the run's warnings (the
-// publish does not report plain success over an empty slide).
-TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLinesAndAWarning) {
+// A quiz slide whose quiz cannot be published would show the viewer an
+// empty slide: the slide is named with the reason among the run's failures,
+// which end the publish.
+TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedAreFailuresNamingTheSlide) {
   const fs::path good = Dir() / "good";
   MakeSwf(good / "assessment.swf", 2000, 2000, 1);
   Write(good / "qti" / "a.xml", "<a/>");
@@ -541,43 +553,68 @@ TEST_F(PartsTest, QuizPackagesThatCannotBeUnpackedGiveNoQuizLinesAndAWarning) {
   const fs::path bare = Dir() / "bare";
   Write(bare / "other.txt", "x");
   ZipFolder(bare, Dir() / "bare.exz");
+  const fs::path fake = Dir() / "fake";
+  Write(fake / "assessment.swf", "FWS");
+  ZipFolder(fake, Dir() / "fake.exz");
   Write(Dir() / "junk.exz", "not a zip");
+  // An entry that climbs out of the folder it is unpacked into.
+  RunTool({"python3", "-c",
+           "import sys, zipfile\n"
+           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+           "    z.writestr('../escape.txt', 'x')\n"
+           "    z.write(sys.argv[2], 'assessment.swf')\n",
+           (Dir() / "slip.exz").string(), (good / "assessment.swf").string()});
+  struct Case {
+    std::string url;
+    std::string failure;  // "" for a quiz that is published
+  };
+  const Case cases[] = {
+      {"C:\\moved\\good.exz", ""},
+      {"junk.exz", "its package junk.exz is not a zip archive"},
+      {"bare.exz", "its package bare.exz holds no quiz movie (assessment.swf)"},
+      {"fake.exz",
+       "the quiz movie assessment.swf of its package fake.exz cannot be used: it is not a Flash "
+       "movie"},
+      {"slip.exz",
+       "its package slip.exz could not be unpacked: refused: ..\\escape.txt (absolute path, "
+       "\"..\" or symbolic link)"},
+      {"gone.exz", "its package " + (Dir() / "gone.exz").string() + " was not found"},
+      {"", "it names no quiz package"},
+  };
   ppt::PresentationBuilder b = Builder();
-  for (const std::string package : {"C:\\moved\\good.exz", "junk.exz", "bare.exz", ""}) {
+  for (const Case& c : cases) {
     b.Slide()
         .Tag("OVERRIDE_EX", "YES")
-        .Tag("EXZ_URL",
-             package.empty() || package.starts_with("C:") ? package : (Dir() / package).string())
+        .Tag("EXZ_URL", c.url.empty() || c.url.starts_with("C:") ? c.url : (Dir() / c.url).string())
         .Tag("EXZ_FAIL_ACTION", "4")
         .Tag("EXZ_FAIL_ACTION_SLIDEID", "99999");
   }
   Use(b.Build());
   fs::copy_file(Dir() / "good.exz", Project() / "good.exz");
-  const std::vector<bool> quizLines = {true, false, false, false};
-  const std::vector<std::string> warned = {"", "junk.exz", "bare.exz", ""};
-  for (int s = 1; s <= 4; ++s) {
+  for (int s = 1; s <= static_cast<int>(std::size(cases)); ++s) {
+    const Case& c = cases[s - 1];
+    SCOPED_TRACE(c.url);
     lines().clear();
-    state().warnings.clear();
+    state().failures.clear();
     ppt::Slide& slide = *world_.w.presentation->Slides()(s);
     ExportQuizSlide(state(), slide, world_.w.core);
-    EXPECT_EQ(Has("   <quizobjects>"), quizLines[s - 1]) << s;
-    if (quizLines[s - 1]) {
-      EXPECT_TRUE(state().warnings.empty()) << s;
-    } else {
-      ASSERT_EQ(state().warnings.size(), 1u) << s;
-      EXPECT_EQ(state().warnings[0].slide, s);
-      EXPECT_EQ(state().warnings[0].object, warned[s - 1]) << s;
-      EXPECT_EQ(state().warnings[0].text.rfind("quiz not included: ", 0), 0u)
-          << state().warnings[0].text;
-    }
-    EXPECT_EQ(lines().back(), "</Slide>") << s;
-    if (quizLines[s - 1]) {
+    EXPECT_EQ(Has("   <quizobjects>"), c.failure.empty());
+    EXPECT_TRUE(state().warnings.empty());
+    EXPECT_EQ(lines().back(), "</Slide>");
+    if (c.failure.empty()) {
+      EXPECT_TRUE(state().failures.empty());
       EXPECT_TRUE(Has("   <pass actiontype=\"action\"><![CDATA[next]]></pass>"));
       EXPECT_TRUE(Has("   <fail actiontype=\"action\"><![CDATA[next]]></fail>"));
       EXPECT_TRUE(fs::exists(DataFolder(state()) / ("quiz_" + std::to_string(slide.SlideID())) /
                              "qti" / "a.xml"));
+    } else {
+      ASSERT_EQ(state().failures.size(), 1u);
+      EXPECT_EQ(state().failures[0].movie, "the quiz of slide " + std::to_string(s));
+      EXPECT_EQ(state().failures[0].reason.substr(0, c.failure.size()), c.failure)
+          << state().failures[0].reason;
     }
   }
+  EXPECT_FALSE(fs::exists(DataFolder(state()).parent_path() / "escape.txt"));
 }
 
 // ---- Playlists ----------------------------------------------------------------------------

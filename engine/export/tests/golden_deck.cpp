@@ -198,7 +198,8 @@ void BuildGoldenDeck(ExportWorld& world, const DeckTexts& t) {
                                    t.at("presenterBio"),
                                    {},
                                    false,
-                                   cards / "P1.xml"};
+                                   cards / "P1.xml",
+                                   {}};
   world.w.core.presenters["P2"] = world.w.core.presenters["P1"];
   world.w.core.presenters["P2"].GUID = "P2";
   world.w.core.presenters["P2"].XmlPath = cards / "P2.xml";

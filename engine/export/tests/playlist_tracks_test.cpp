@@ -3,6 +3,10 @@
 // fail to encode and MP3s at rates a movie cannot stream.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "engine/export/audio/encoder.h"
 #include "engine/export/element_writers.h"
@@ -156,6 +160,52 @@ TEST_F(PlaylistTracks, ADeckNamingManyPlaylistsAddsNoKeysToTheSettings) {
   for (const plx::SettingEntry& e : settings.GetAllSettings("Tessaly Plexivo", "Playlists"))
     keys.push_back(e.key + "=" + e.value);
   EXPECT_EQ(keys, (std::vector<std::string>{"List 2=0", "Calm=0"}));
+}
+
+// A track is read as the plain file it is named as: what stands in its place
+// instead (a FIFO, a link, a file nobody may read, nothing) is named with its
+// reason, never passed over in silence or read as a track without sound.
+TEST_F(PlaylistTracks, ATrackThatIsNotAReadableFileIsNamedWithItsReason) {
+  struct Case {
+    const char* track;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const bool root = ::geteuid() == 0;  // root reads a file of mode 0000
+  std::vector<Case> cases = {
+      {.track = "pipe.mp3",
+       .make = [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+       .reason = "pipe.mp3: it is not a regular file (a FIFO); the track was left out"},
+      {.track = "gone.mp3",
+       .make = [](const fs::path& f) { fs::create_symlink(f.parent_path() / "nothing.mp3", f); },
+       .reason = "gone.mp3: it is a symbolic link to a file that is missing; the track was left "
+                 "out"},
+      {.track = "missing.mp3",
+       .make = [](const fs::path&) {},
+       .reason = "missing.mp3: it is missing; the track was left out"},
+  };
+  if (!root) {
+    cases.push_back({.track = "locked.mp3",
+                     .make =
+                         [](const fs::path& f) {
+                           Mp3(f, 44100);
+                           fs::permissions(f, fs::perms::none);
+                         },
+                     .reason = "locked.mp3: it cannot be read (Permission denied); the track "
+                               "was left out"});
+  }
+  std::string list = "<filename>good.mp3</filename>\r\n";
+  for (const Case& c : cases) list += "<filename>" + std::string(c.track) + "</filename>\r\n";
+  Playlist("Odd", list);
+  const fs::path folder = world_.library / "Odd";
+  Mp3(folder / "good.mp3", 44100);
+  for (const Case& c : cases) c.make(folder / c.track);
+
+  EnumPlaylists(state(), Deck("Odd"), world_.options);
+  EXPECT_TRUE(fs::exists(state().SWFPath / "playlist1-1.swf"));
+  ASSERT_EQ(state().warnings.size(), cases.size()) << ::testing::PrintToString(Texts());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_THAT(Texts()[i], HasSubstr(std::string("playlist Odd: ") + cases[i].reason));
 }
 
 TEST_F(PlaylistTracks, ANameThatCannotBeAFolderIsAWarning) {

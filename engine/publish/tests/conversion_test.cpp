@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/publish/tests/publish_world.h"
+#include "engine/support/tests/movie_bytes.h"
 #include "engine/templates/button_states.h"
 #include "engine/testing/recording_writer.h"
 #include "platform/base/textfile.h"
@@ -161,8 +162,9 @@ TEST(PublishRun, AShapeOfMoreTextsThanAMovieHoldsPublishesWithAWarning) {
   EXPECT_THAT(o.warnings, ::testing::Contains(::testing::AllOf(
                               ::testing::Field(&PublishWarning::slide, 1),
                               ::testing::Field(&PublishWarning::object, "slide1.swf"))));
-  // Where it ran out, the warning and the slide's close: never once a text.
-  EXPECT_LE(traced, 3);
+  // Where it ran out, the warning, the slide's close and the run's closing
+  // list of warnings: never once a text.
+  EXPECT_LE(traced, 4);
 }
 
 // A callout whose pointer lies beyond any number (an adjustment of 1e308 or
@@ -235,6 +237,11 @@ TEST(PublishRun, WrongCallerValueDoesNothing) {
 
 // A file of the given text in a template library of the test's own, chosen
 // as the run's template; its path.
+void MovieLogo(PublishWorld& w, const std::string& bytes) {
+  std::ofstream(w.root.path() / "logo.swf", std::ios::binary) << bytes;
+  w.args.Logo = (w.root.path() / "logo.swf").string();
+}
+
 fs::path TemplateFile(PublishWorld& w, const std::string& name, const std::string& text) {
   const fs::path library = w.root.path() / "templates";
   fs::create_directories(library);
@@ -334,12 +341,31 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
                  },
                  "\"Pipe\" cannot be used"},
-        BadInput{"MovieLogoWithoutAMoviesSignature",
+        // A file that mentions the element, or stops inside it, is no template.
+        BadInput{"TemplateThatMerelyNamesItsElement",
                  [](PublishWorld& w) {
-                   std::ofstream(w.root.path() / "logo.swf") << "<html>not a movie</html>";
-                   w.args.Logo = (w.root.path() / "logo.swf").string();
+                   TemplateFile(w, "Notes",
+                                "Our templates start with <playerproperties version=\"1.06\">");
                  },
-                 "logo.swf cannot be used: it is not a Flash movie"}),
+                 "does not begin with a <playerproperties> element"},
+        BadInput{"TemplateCutShort",
+                 [](PublishWorld& w) {
+                   TemplateFile(w, "Cut", "<playerproperties version=\"1.06\"><builtins>");
+                 },
+                 "does not end with </playerproperties>"},
+        BadInput{"MovieLogoWithoutAMoviesSignature",
+                 [](PublishWorld& w) { MovieLogo(w, "<html>not a movie</html>"); },
+                 "logo.swf cannot be used: it is not a Flash movie"},
+        // A signature alone is no movie: the logo is read as one.
+        BadInput{"MovieLogoOfSixBytes",
+                 [](PublishWorld& w) { MovieLogo(w, std::string("FWS\x05\x06\x00", 6)); },
+                 "logo.swf cannot be used: it is not a Flash movie: its header does not decode"},
+        BadInput{"MovieLogoOfGarbage",
+                 [](PublishWorld& w) { MovieLogo(w, "CWS\x08\x40\x00\x00\x00 not zlib at all"); },
+                 "logo.swf cannot be used: it is not a Flash movie"},
+        BadInput{"MovieLogoMilesWide",
+                 [](PublishWorld& w) { MovieLogo(w, testing::FwsBytes({.xmax = 0x3FFFFFFF})); },
+                 "logo.swf cannot be used: its stage of 53687091 x 400 pixels"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PublishRun, ADeckWithoutSlidesPublishesAnEmptySlideList) {
@@ -353,6 +379,66 @@ TEST(PublishRun, ADeckWithoutSlidesPublishesAnEmptySlideList) {
   const pugi::xml_node slides = doc.select_node("//Slides").node();
   ASSERT_TRUE(slides);
   EXPECT_FALSE(slides.first_child());
+}
+
+// The data folder's player files with the game movie multiplechoice.swf
+// replaced by bytes that are no movie (the rest linked to the real files).
+fs::path AddInWithABrokenGameMovie(const fs::path& root) {
+  const fs::path real = BuildDataFolder();
+  const fs::path addIn = root / "add-in";
+  const fs::path player = addIn / "players 5.0" / "core" / "player";
+  fs::create_directories(player);
+  fs::create_directory_symlink(real / "templates", addIn / "templates");
+  for (const auto& e : fs::directory_iterator(real / "players 5.0" / "core"))
+    if (e.path().filename() != "player")
+      fs::create_symlink(e.path(), addIn / "players 5.0" / "core" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(real / "players 5.0" / "core" / "player"))
+    if (e.path().filename() != "multiplechoice.swf")
+      fs::create_symlink(e.path(), player / e.path().filename());
+  std::ofstream(player / "multiplechoice.swf") << "FWS";
+  return addIn;
+}
+
+// A learning-game slide the published player cannot show ends the run,
+// naming the slide, instead of publishing an empty slide.
+TEST(PublishRun, AGameSlideThePlayerCannotShowEndsTheRunNamingIt) {
+  struct Case {
+    std::string type;
+    bool brokenMovie;
+    std::string failure;  // "" when the game publishes
+  };
+  const Case cases[] = {
+      {"Hangman", false,
+       "the learning game of slide 2: its game type \"Hangman\" has no game movie"},
+      {"Choices", true,
+       "the learning game of slide 2: its game movie multiplechoice.swf cannot be used: it is not "
+       "a Flash movie"},
+      {" choices ", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PublishWorld w;
+    ppt::PresentationBuilder b(*w.app);
+    b.Slide().Rect(100, 100, 200, 120).Fill(0x0000FF);
+    b.Slide()
+        .Tag("OVERRIDE", "INTERACTION")
+        .Tag("INTERACTION_TYPE", c.type)
+        .Tag("INTERACTION_NO_OF_QUESTIONS", "1")
+        .Tag("INTERACTION_Q_1", "Which?")
+        .Tag("INTERACTION_ANS_1", "1")
+        .Tag("INTERACTION_ANS_1_1", "This one");
+    w.deck = b.Build();
+    w.deck->SaveAs(w.root.path() / "deck.pptx");
+    if (c.brokenMovie) w.services.addInFolder = AddInWithABrokenGameMovie(w.root.path());
+    const ConversionOutcome& o = w.Publish();
+    if (c.failure.empty()) {
+      EXPECT_TRUE(o.completed) << o.failure;
+      EXPECT_TRUE(fs::is_regular_file(w.Output() / "player" / "multiplechoice.swf"));
+    } else {
+      EXPECT_THAT(o.failure, HasSubstr(c.failure));
+      ExpectNothingPublished(w, o);
+    }
+  }
 }
 
 TEST(PublishRun, SlideMoviesThatAreNotWrittenEndTheRun) {

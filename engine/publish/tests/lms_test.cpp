@@ -281,6 +281,8 @@ struct RuleDeck {
     w.deck->Slides()(2)->Tags().Add("OVERRIDE", "INTERACTION");
     w.deck->Slides()(2)->Tags().Add("INTERACTION_TYPE", "Choices");
     w.deck->Slides()(4)->Tags().Add("OVERRIDE_EX", "YES");
+    w.deck->Slides()(4)->Tags().Add(
+        "EXZ_URL", WriteQuizPackage(w.root.path() / "quiz.exz").string());
     for (auto& [k, v] : tags) {
       if (v.starts_with("id:"))
         v = std::to_string(w.deck->Slides()(std::stoi(v.substr(3)))->SlideID());

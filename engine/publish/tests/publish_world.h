@@ -5,6 +5,8 @@
 // folder.
 #pragma once
 
+#include <zip.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "engine/publish/classes/ppt_conversion.h"
 #include "engine/publish/outputs/archives.h"
+#include "engine/support/tests/movie_bytes.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -23,6 +26,18 @@
 namespace tsy::publish_tests {
 
 namespace fs = std::filesystem;
+
+// A quiz package of the quiz product that a publish takes: a small movie as
+// its assessment.swf at the top.
+inline fs::path WriteQuizPackage(const fs::path& file) {
+  const std::string movie = testing::FwsBytes();
+  int error = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!za) return {};
+  zip_file_add(za, "assessment.swf", zip_source_buffer(za, movie.data(), movie.size(), 0), 0);
+  zip_close(za);
+  return file;
+}
 
 // The data folder the build tree assembles.
 inline fs::path BuildDataFolder() { return PLX_DATA_BUILD_DIR; }

@@ -132,6 +132,73 @@ TEST(PublishRoads, LmsPackagesWithoutLmsSettingsGetTheTitleAndAStableIdentifier)
   }
 }
 
+// The hosting road waits for the uploader (the package's path and the mode
+// word as arguments of their own, --replace when told so) and reports what
+// it answered: uploaded, or a warning in its words, never "handed over".
+TEST(PublishRoads, TheHostingRoadReportsTheUploadersAnswer) {
+  struct Case {
+    const char* name;
+    plx::ProcessResult answer;
+    bool replace;
+    ConversionOutcome::Upload upload;
+    std::string said;  // the warning's text ("" when uploaded)
+  };
+  plx::ProcessResult signalled;
+  signalled.status = plx::ProcessStatus::Signaled;
+  signalled.signal = 9;
+  const Case cases[] = {
+      {"uploaded", plx::ExitedWith(0, "", "plexivo-uploader: Upload successful\n"), true,
+       ConversionOutcome::Upload::kUploaded, ""},
+      {"failed",
+       plx::ExitedWith(1, "",
+                       "[prompt] ...\nplexivo-uploader: Upload failed: The server answered with "
+                       "HTTP status 500.\n"),
+       false, ConversionOutcome::Upload::kNotUploaded,
+       "Upload failed: The server answered with HTTP status 500."},
+      {"nothing uploaded",
+       plx::ExitedWith(3, "", "plexivo-uploader: nothing was uploaded: no account is saved\n"),
+       false, ConversionOutcome::Upload::kNotUploaded, "nothing was uploaded: no account is saved"},
+      {"cancelled", plx::ExitedWith(4, "", "plexivo-uploader: The upload was cancelled.\n"), false,
+       ConversionOutcome::Upload::kNotUploaded, "The upload was cancelled."},
+      {"ended by a signal", signalled, false, ConversionOutcome::Upload::kNotUploaded,
+       "the uploader ended on signal 9 before it said whether the package was uploaded"},
+      {"missing", plx::NotFoundResult("plexivo-uploader"), false,
+       ConversionOutcome::Upload::kNotUploaded, "the uploader could not be started"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PublishWorld w;
+    w.Deck(1);
+    w.args.PublishType = pxPublishLMS;
+    w.args.LMS = pxLMSPublishQVN;
+    w.args.MakeZip = true;
+    w.args.QVNUploaderPath = "/opt/bin/plexivo-uploader";
+    w.services.replaceHostedItem = c.replace;
+    w.runner.QueueResult(c.answer);
+    const ConversionOutcome& o = w.Publish();
+    ASSERT_TRUE(o.completed) << o.failure;
+    const fs::path package = w.Output() / "data" / "QVN" / "Deck.tsy5";
+    EXPECT_TRUE(fs::is_regular_file(package));
+    ASSERT_EQ(w.runner.Calls().size(), 1u);
+    EXPECT_FALSE(w.runner.Calls()[0].started) << "waited for";
+    std::vector<std::string> argv = {"/opt/bin/plexivo-uploader", package.string(), "QVN"};
+    if (c.replace) argv.push_back("--replace");
+    EXPECT_EQ(w.runner.Calls()[0].request.argv, argv);
+    EXPECT_EQ(o.upload, c.upload);
+    std::vector<std::string> upload;
+    for (const PublishWarning& warning : o.warnings)
+      if (warning.object == "upload of Deck.tsy5") upload.push_back(warning.text);
+    if (c.said.empty()) {
+      EXPECT_THAT(o.made, HasSubstr("uploaded to the hosting server"));
+      EXPECT_TRUE(upload.empty()) << ::testing::PrintToString(upload);
+    } else {
+      ASSERT_EQ(upload.size(), 1u);
+      EXPECT_THAT(upload[0], HasSubstr(c.said));
+      EXPECT_EQ(o.warnings.back().object, "upload of Deck.tsy5") << "the last word";
+    }
+  }
+}
+
 TEST(PublishRoads, AiccPackagesNameTheirLaunchFileCourseAndTitle) {
   PublishWorld w;
   w.Deck(1);
@@ -192,6 +259,7 @@ TEST(PublishRoads, GameAndQuizSlidesGetAThumbnailAndABadIndexDoesNotEndTheRun) {
   PublishWorld w;
   ppt::Presentation& deck = w.Deck(3);
   ppt::SetTag(*deck.Slides()(1), "OVERRIDE_EX", "YES");
+  ppt::SetTag(*deck.Slides()(1), "EXZ_URL", WriteQuizPackage(w.root.path() / "quiz.exz").string());
   ppt::SetTag(*deck.Slides()(2), "OVERRIDE", "INTERACTION");
   ppt::SetTag(*deck.Slides()(2), "INTERACTION_TYPE", "Sequence");
   deck.Save();

@@ -113,6 +113,34 @@ TEST_F(PresenterTest, PhotoNamesStayInsideTheirCardFolder) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(presenters.Presenters()[i].Filename, fs::path()) << i;
 }
 
+// A photo the publish cannot take is named once, whichever slides show the
+// presenter; the presenter is shown without it and the publish goes on.
+TEST_F(PresenterTest, APhotoLeftOutIsNamedOnce) {
+  struct Case {
+    Card card;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"{U}", "Up", "../../secret.png"},
+       "the card's photo \"../../secret.png\" lies outside the card's folder"},
+      {{"{R}", "Root", "/proc/self/pagemap"},
+       "the card's photo \"/proc/self/pagemap\" lies outside the card's folder"},
+      {{"{G}", "Gone", "gone.png"}, "gone.png was not found"},
+  };
+  for (const Case& c : cases) AddCard(c.card.Name, c.card);
+  presenters.LoadPresenters(library);
+  for (int slide = 0; slide < 2; ++slide)
+    for (const Case& c : cases) presenters.PublishPresenterInfo(world.state, c.card.GUID);
+  EXPECT_TRUE(world.state.failures.empty());
+  ASSERT_EQ(world.state.warnings.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const PublishWarning& w = world.state.warnings[i];
+    EXPECT_EQ(w.object, "presenter " + cases[i].card.GUID);
+    EXPECT_NE(w.text.find(cases[i].said), std::string::npos) << w.text;
+    EXPECT_NE(w.text.find("shown without a photo"), std::string::npos) << w.text;
+  }
+}
+
 TEST_F(PresenterTest, FindByGuid) {
   EXPECT_EQ(presenters.FindPresenter("{A}"), -1);  // nothing loaded yet
   AddCard("a", {"{ABC-def}", "Anna", ""});

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/base/numbers.h"
 #include "platform/base/openfile.h"
@@ -133,7 +134,31 @@ bool HasSwfSignature(std::string_view file) {
   return sig == "FWS" || sig == "CWS" || sig == "ZWS";
 }
 
-bool HasSwfSignatureFile(const std::string& path) { return FlashMovieRefusal(path).empty(); }
+namespace {
+
+// Reads up to size bytes; fewer at the file's end, nullopt on a read error.
+std::optional<std::string> ReadUpTo(int fd, std::size_t size) {
+  std::string out(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out.data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+}  // namespace
+
+bool HasSwfSignatureFile(const std::string& path) {
+  plx::OpenedFile opened = plx::OpenRegularFile(path);
+  if (!opened) return false;
+  const std::optional<std::string> head = ReadUpTo(opened.fd.get(), 3);
+  return head && HasSwfSignature(*head);
+}
 
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path) {
   // Only a regular file: a FIFO would block the open, a device never end.
@@ -178,18 +203,159 @@ std::int32_t cSWFHeader::TotalFrames() const {
   return info_.total_frames;
 }
 
+namespace {
+
+// A compressed movie body decoded as it is fed, nothing kept: how many bytes
+// it gave, and whether it is whole (as long as its header says, and for zlib
+// its stream ended with its checksum); more than that is a failure.
+class BodyInflater {
+ public:
+  explicit BodyInflater(std::uint64_t want) : want_(want) {}
+  virtual ~BodyInflater() = default;
+  // Feeds input; false on a data error or more output than wanted.
+  virtual bool Feed(std::string_view input) = 0;
+  virtual bool Complete() const = 0;
+  std::uint64_t produced() const { return produced_; }
+
+ protected:
+  std::uint64_t want_;
+  std::uint64_t produced_ = 0;
+  bool ended_ = false;
+  std::array<unsigned char, 1 << 16> out_{};
+};
+
+class ZlibInflater final : public BodyInflater {
+ public:
+  explicit ZlibInflater(std::uint64_t want) : BodyInflater(want) {
+    ok_ = inflateInit(&zs_) == Z_OK;
+  }
+  ~ZlibInflater() override { inflateEnd(&zs_); }
+  bool Feed(std::string_view input) override {
+    if (!ok_) return false;
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    zs_.avail_in = static_cast<uInt>(input.size());
+    while (zs_.avail_in > 0 && !ended_) {
+      zs_.next_out = out_.data();
+      zs_.avail_out = static_cast<uInt>(out_.size());
+      const int rc = inflate(&zs_, Z_NO_FLUSH);
+      produced_ += static_cast<std::uint64_t>(zs_.next_out - out_.data());
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+      } else if (rc != Z_OK) {
+        return false;
+      }
+      if (produced_ > want_) return false;
+    }
+    return true;
+  }
+  bool Complete() const override { return ended_ && produced_ == want_; }
+
+ private:
+  z_stream zs_{};
+  bool ok_ = false;
+};
+
+class LzmaInflater final : public BodyInflater {
+ public:
+  explicit LzmaInflater(std::uint64_t want) : BodyInflater(want) {
+    ok_ = lzma_alone_decoder(&zs_, UINT64_MAX) == LZMA_OK;
+  }
+  ~LzmaInflater() override { lzma_end(&zs_); }
+  // The made-up ".lzma" header names the length, so the decoder stops there.
+  bool Feed(std::string_view input) override {
+    if (!ok_) return false;
+    zs_.next_in = reinterpret_cast<const std::uint8_t*>(input.data());
+    zs_.avail_in = input.size();
+    while (zs_.avail_in > 0 && produced_ < want_ && !ended_) {
+      zs_.next_out = out_.data();
+      zs_.avail_out = out_.size();
+      const lzma_ret rc = lzma_code(&zs_, LZMA_RUN);
+      produced_ += static_cast<std::uint64_t>(zs_.next_out - out_.data());
+      if (rc == LZMA_STREAM_END) {
+        ended_ = true;
+      } else if (rc != LZMA_OK) {
+        return false;
+      }
+    }
+    return produced_ <= want_;
+  }
+  bool Complete() const override { return produced_ == want_; }
+
+ private:
+  lzma_stream zs_ = LZMA_STREAM_INIT;
+  bool ok_ = false;
+};
+
+std::uint32_t StatedLength(std::string_view head) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(head[i]));
+  };
+  return byte(4) | (byte(5) << 8) | (byte(6) << 16) | (byte(7) << 24);
+}
+
+// Why the movie's body is not the length its header states ("" when it is).
+std::string BodyRefusal(int fd, const std::string& head, std::uint64_t fileSize) {
+  const std::uint64_t stated = StatedLength(head);
+  if (stated < kFixedHeader) return "its header states a length shorter than the header";
+  const std::uint64_t body = stated - kFixedHeader;
+  const std::string_view sig = std::string_view(head).substr(0, 3);
+  if (sig == "FWS") {
+    return fileSize < stated ? "it is cut short (" + std::to_string(fileSize) + " of " +
+                                   std::to_string(stated) + " bytes)"
+                             : "";
+  }
+  if (body > kMostMovieBytes)
+    return "it inflates to " + std::to_string(body >> 20) + " MB, more than a movie here may";
+  std::unique_ptr<BodyInflater> inflater;
+  std::string_view first = std::string_view(head).substr(kFixedHeader);
+  std::string made;  // the ".lzma" header liblzma reads before a ZWS body
+  if (sig == "CWS") {
+    inflater = std::make_unique<ZlibInflater>(body);
+  } else {
+    constexpr std::size_t kPropsAt = kFixedHeader + 4, kPropsSize = 5;
+    if (head.size() < kPropsAt + kPropsSize) return "it is cut short";
+    made = head.substr(kPropsAt, kPropsSize);
+    for (int i = 0; i < 8; ++i) made += static_cast<char>((body >> (8 * i)) & 0xFF);
+    made += head.substr(kPropsAt + kPropsSize);
+    first = made;
+    inflater = std::make_unique<LzmaInflater>(body);
+  }
+  bool decoded = inflater->Feed(first);
+  while (decoded && !inflater->Complete()) {
+    const std::optional<std::string> more = ReadUpTo(fd, 1 << 16);
+    if (!more) return "it cannot be read";
+    if (more->empty()) break;
+    decoded = inflater->Feed(*more);
+  }
+  if (!decoded) return "its compressed body does not decode";
+  if (inflater->produced() < body)
+    return "its compressed body is cut short (" + std::to_string(inflater->produced()) + " of " +
+           std::to_string(body) + " bytes)";
+  if (!inflater->Complete()) return "its compressed body does not end where its header says";
+  return "";
+}
+
+}  // namespace
+
 std::string FlashMovieRefusal(const std::filesystem::path& file) {
   plx::OpenedFile opened = plx::OpenRegularFile(file);
   if (!opened) return "it is not a file (" + opened.reason + ")";
-  char head[3] = {};
-  std::size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = ::read(opened.fd.get(), head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return HasSwfSignature(std::string_view(head, got)) ? "" : "it is not a Flash movie";
+  const std::optional<std::string> head = ReadUpTo(opened.fd.get(), 4096);
+  if (!head) return "it cannot be read";
+  if (!HasSwfSignature(*head)) return "it is not a Flash movie";
+  const std::optional<SwfHeaderInfo> info = ParseSwfHeader(*head);
+  if (!info) return "it is not a Flash movie: its header does not decode";
+  const std::int64_t width = std::int64_t{info->frame_right} - info->frame_left;
+  const std::int64_t height = std::int64_t{info->frame_bottom} - info->frame_top;
+  constexpr std::int64_t kMostTwips = std::int64_t{kMostMoviePixels} * 20;
+  if (width < 20 || height < 20 || width > kMostTwips || height > kMostTwips)
+    return "its stage of " + std::to_string(width / 20) + " x " + std::to_string(height / 20) +
+           " pixels is not 1 to " + std::to_string(kMostMoviePixels) + " pixels a side";
+  if (const std::string why =
+          BodyRefusal(opened.fd.get(), *head, static_cast<std::uint64_t>(opened.st.st_size));
+      !why.empty())
+    return "it is not a Flash movie: " + why;
+  return "";
 }
 
 }  // namespace tsy

@@ -35,16 +35,26 @@ std::optional<SwfHeaderInfo> ParseSwfHeader(std::string_view file_bytes);
 // True when the bytes begin as a movie does ("FWS", "CWS" or "ZWS"), whether
 // or not its header can be read.
 bool HasSwfSignature(std::string_view file_bytes);
-// The same for a regular file's first bytes; false when it cannot be read.
+// The same for a regular file's first bytes; false when it cannot be read
+// (a FIFO or device is not read).
 bool HasSwfSignatureFile(const std::string& path);
 
 // Reads the header from a file; nullopt when the file cannot be read or holds
 // no movie header.
 std::optional<SwfHeaderInfo> ReadSwfHeader(const std::string& path);
 
-// "" when the file starts as a Flash movie does (the signature "FWS", "CWS"
-// or "ZWS"); otherwise why it is no movie. A FIFO or device is refused before
-// it is read. The one check of a movie the author names (a logo, a photo).
+// The largest side of a movie's stage (pixels) a player shows.
+inline constexpr std::int32_t kMostMoviePixels = 8191;
+// The most a compressed movie may inflate to.
+inline constexpr std::uint64_t kMostMovieBytes = std::uint64_t{256} << 20;
+
+// "" when the file reads as a Flash movie: a regular file whose header
+// decodes ("FWS", "CWS" or "ZWS" with a whole frame rectangle, rate and
+// count), whose stage is at least a pixel and at most kMostMoviePixels on
+// each side, whose body is as long as the header says (a compressed body
+// inflates to exactly that, at most kMostMovieBytes); otherwise why it is no
+// movie. A FIFO or device is refused before it is read. The one check of a
+// movie the author names (a logo, a quiz's movie).
 std::string FlashMovieRefusal(const std::filesystem::path& file);
 
 class cSWFHeader : public plx::ComObject {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <vector>
 
+#include "engine/support/tests/movie_bytes.h"
 #include "engine/support/tests/zws_bytes.h"
 #include "platform/base/paths.h"
 #include "platform/base/tests/finishes_within.h"
@@ -17,50 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Movie {
-  int version = 5;
-  std::int32_t xmin = 0, xmax = 11000, ymin = 0, ymax = 8000;
-  std::uint16_t rate_8_8 = 12 << 8;
-  std::uint16_t frames = 1;
-  bool compressed = false;
-};
+using testing::Movie;
 
-// Writes a movie header (and a ShowFrame and End tag) the way a writer does.
 std::string MovieBytes(const Movie& m) {
-  int nbits = 1;
-  for (std::int32_t v : {m.xmin, m.xmax, m.ymin, m.ymax}) {
-    while (nbits < 31 && (v < -(1 << (nbits - 1)) || v >= (1 << (nbits - 1)))) ++nbits;
-  }
-  std::vector<bool> bits;
-  auto put = [&](std::uint32_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1u);
-  };
-  put(static_cast<std::uint32_t>(nbits), 5);
-  for (std::int32_t v : {m.xmin, m.xmax, m.ymin, m.ymax}) put(static_cast<std::uint32_t>(v), nbits);
-  std::string body;
-  for (std::size_t i = 0; i < bits.size(); i += 8) {
-    unsigned char byte = 0;
-    for (std::size_t j = 0; j < 8; ++j) byte = static_cast<unsigned char>((byte << 1) | (i + j < bits.size() && bits[i + j]));
-    body += static_cast<char>(byte);
-  }
-  body += static_cast<char>(m.rate_8_8 & 0xFF);
-  body += static_cast<char>(m.rate_8_8 >> 8);
-  body += static_cast<char>(m.frames & 0xFF);
-  body += static_cast<char>(m.frames >> 8);
-  body += std::string("\x40\x00\x00\x00", 4);  // ShowFrame, End
-  std::uint32_t length = static_cast<std::uint32_t>(8 + body.size());
-  std::string out = m.compressed ? "CWS" : "FWS";
-  out += static_cast<char>(m.version);
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((length >> (8 * i)) & 0xFF);
-  if (m.compressed) {
-    uLongf size = compressBound(static_cast<uLong>(body.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-              reinterpret_cast<const Bytef*>(body.data()), static_cast<uLong>(body.size()), 1);
-    packed.resize(size);
-    body = packed;
-  }
-  return out + body;
+  return m.compressed ? testing::CwsFromFws(testing::FwsBytes(m)) : testing::FwsBytes(m);
 }
 
 class SwfHeaderTest : public ::testing::Test {
@@ -197,19 +157,49 @@ TEST_F(SwfHeaderTest, CutOffHeadersAreRefused) {
 }
 
 // The one check of a movie the author names (a logo in the Options dialog
-// and on the publish): its signature, read without blocking.
-TEST_F(SwfHeaderTest, AMovieIsKnownByItsSignature) {
+// and on the publish, a quiz's movie): read as a movie, without blocking.
+// A signature alone is no movie: what does not decode, is cut short or has a
+// stage no player shows is refused with its reason.
+TEST_F(SwfHeaderTest, AMovieIsWhatDecodesAsOne) {
   const fs::path fifo = dir_.path() / "pipe.swf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string plain = MovieBytes({});
+  const std::string packed = MovieBytes({.compressed = true});
+  const std::string zws = testing::ZwsFromFws(plain);
+  std::string lying = plain;  // a plain movie whose header states 100 more bytes
+  lying[4] = static_cast<char>(lying[4] + 100);
+  // A movie whose compressed body breaks off into other bytes halfway: its
+  // header still decodes.
+  std::string long_plain = plain.substr(0, plain.size() - 2);
+  for (int i = 0; i < 4000; ++i) long_plain += static_cast<char>((i * 7919) >> 3);
+  long_plain += std::string("\0\0", 2);
+  const std::uint32_t length = static_cast<std::uint32_t>(long_plain.size());
+  for (int i = 0; i < 4; ++i) long_plain[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  std::string broken = testing::CwsFromFws(long_plain);
+  for (std::size_t i = broken.size() / 2; i < broken.size(); ++i) broken[i] = '\x55';
   struct Case {
     std::string path, why;
   } cases[] = {
-      {Write(MovieBytes({}), "plain.swf"), ""},
-      {Write(MovieBytes({.compressed = true}), "packed.swf"), ""},
-      {Write("ZWS\x0d", "lzma.swf"), ""},
+      {Write(plain, "plain.swf"), ""},
+      {Write(packed, "packed.swf"), ""},
+      {Write(zws, "lzma.swf"), ""},
+      {Write(MovieBytes({.xmax = 8191 * 20, .ymax = 20}), "widest.swf"), ""},
       {Write("<html>a page</html>", "page.swf"), "it is not a Flash movie"},
       {Write("FW", "short.swf"), "it is not a Flash movie"},
       {Write("", "empty.swf"), "it is not a Flash movie"},
+      {Write(std::string("FWS\x05\x06\x00", 6), "six.swf"),
+       "it is not a Flash movie: its header does not decode"},
+      {Write("CWS\x08\x40\x00\x00\x00garbage after the signature", "garbage.swf"),
+       "it is not a Flash movie: its header does not decode"},
+      {Write("ZWS\x0d", "lzma-short.swf"), "it is not a Flash movie: its header does not decode"},
+      {Write(MovieBytes({.xmax = 0x3FFFFFFF, .compressed = true}), "miles.swf"),
+       "its stage of 53687091 x 400 pixels is not 1 to 8191 pixels a side"},
+      {Write(MovieBytes({.xmax = 0, .ymax = 0}), "point.swf"), "its stage of 0 x 0 pixels"},
+      {Write(lying, "lying.swf"), "it is not a Flash movie: it is cut short"},
+      {Write(packed.substr(0, packed.size() - 6), "cut.swf"),
+       "it is not a Flash movie: its compressed body is cut short"},
+      {Write(testing::CwsFromFws(long_plain), "long.swf"), ""},
+      {Write(broken, "bad-body.swf"), "it is not a Flash movie: its compressed body"},
       {(dir_.path() / "missing.swf").string(), "it is not a file"},
       {dir_.path().string(), "it is not a file"},
       {fifo.string(), "it is not a file"},
@@ -217,9 +207,12 @@ TEST_F(SwfHeaderTest, AMovieIsKnownByItsSignature) {
   for (const Case& c : cases) {
     auto why = plx::testutil::FinishesWithin(5s, [&c] { return FlashMovieRefusal(c.path); });
     ASSERT_TRUE(why) << c.path << " hangs";
-    EXPECT_EQ(why->substr(0, c.why.size()), c.why) << c.path;
+    EXPECT_EQ(why->substr(0, c.why.size()), c.why) << c.path << ": " << *why;
     EXPECT_EQ(why->empty(), c.why.empty()) << c.path << ": " << *why;
   }
+  // The signature alone still tells a movie file from other files.
+  EXPECT_TRUE(HasSwfSignatureFile(Write("ZWS\x0d", "lzma-short.swf")));
+  EXPECT_FALSE(HasSwfSignatureFile(fifo.string()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // what it refuses, the bound per tag and the warnings it leaves.
 #include "engine/support/tag_files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/base/names.h"
+#include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/settings/settings.h"
 
@@ -113,6 +115,43 @@ TEST(TagFiles, OneTagCopiesAtMostTheBoundStreamed) {
   EXPECT_FALSE(CopyTaggedFolder(w.state, w.Who(), w.deck / "site", w.out / "site"));
   EXPECT_LE(fs::exists(w.out / "site" / "a.htm") + fs::exists(w.out / "site" / "b.htm"), 1);
   EXPECT_THAT(w.state.warnings.back().text, HasSubstr("folder copied in part"));
+}
+
+// A file's holes stay holes in its copy: a sparse track of nearly 2 GiB in a
+// playlist library (within the bound) takes its data's room on disk, not
+// 2 GiB, and reads back byte for byte.
+TEST(TagFiles, AFileKeepsItsHolesInItsCopy) {
+  World w;
+  const fs::path library = w.root.path() / "library" / "Calm";
+  const fs::path track = library / "long.mp3";
+  const std::uint64_t length = kTagCopyMaxBytesDefault - (1 << 20);
+  World::Put(track, "ID3 head");
+  {
+    plx::UniqueFd fd(::open(track.c_str(), O_WRONLY));
+    ASSERT_TRUE(fd);
+    const std::string tail = "the last frames";
+    ASSERT_EQ(::pwrite(fd.get(), tail.data(), tail.size(), length - (1 << 20)),
+              static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(length)), 0);
+  }
+  World::Put(library / "playlist.xml", "<filename>long.mp3</filename>");
+  const TagSource who{0, "playlist Calm", library.parent_path()};
+  ASSERT_TRUE(CopyTaggedFolder(w.state, who, library, w.out / "Calm"));
+  const fs::path copy = w.out / "Calm" / "long.mp3";
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), length);
+  EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{16} << 20)
+      << "the copy was written densely";
+  plx::UniqueFd in(::open(copy.c_str(), O_RDONLY));
+  char head[8] = {}, tail[15] = {}, hole[4] = {1, 1, 1, 1};
+  ASSERT_EQ(::pread(in.get(), head, sizeof head, 0), 8);
+  ASSERT_EQ(::pread(in.get(), tail, sizeof tail, length - (1 << 20)), 15);
+  ASSERT_EQ(::pread(in.get(), hole, sizeof hole, length / 2), 4);
+  EXPECT_EQ(std::string(head, 8), "ID3 head");
+  EXPECT_EQ(std::string(tail, 15), "the last frames");
+  EXPECT_EQ(std::string(hole, 4), std::string(4, '\0'));
+  EXPECT_TRUE(w.state.warnings.empty());
 }
 
 TEST(TagFiles, FoldersOfTheMachineAreNeverCopiedWhole) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
+#include "engine/templates/default_template.h"
 #include "platform/ppt/xml_values.h"
 
 namespace tsy::templates {
@@ -51,6 +53,50 @@ TEST(TemplateScan, AnswersAreTheScannersOwnOnTheWholeText) {
     std::vector<std::string> whole;
     ppt::GetXMLValues("<a>", "</a>", whole, text);
     EXPECT_EQ(ValuesOf("a", text), whole) << text;
+  }
+}
+
+// A template is a document whose element is <playerproperties>, not a
+// file holding that text: the outline is parsed, while the texts inside may
+// hold markup of their own (the format keeps them unescaped).
+TEST(TemplateScan, APlayerTemplateIsADocumentOfItsElement) {
+  const char* root = std::getenv("PLX_SOURCE_DIR");
+  const std::filesystem::path fixtures =
+      std::filesystem::path(root ? root : ".") / "engine/templates/tests/fixtures";
+  for (const char* name : {"old_markup.xml", "old_full.xml", "old_ansi.xml"}) {
+    plx::Result<std::string> text = ReadTemplateText(fixtures / name);
+    ASSERT_TRUE(text) << name;
+    EXPECT_TRUE(CheckPlayerTemplateText(*text)) << name;
+  }
+  EXPECT_TRUE(CheckPlayerTemplateText(DefaultTemplateText()));
+  struct Case {
+    const char* text;
+    const char* reason;  // "" when it is a template
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- a note -->\r\n<playerproperties "
+       "version='1.06'><x>a < b & <c></x></playerproperties >\r\n<!-- end -->\r\n",
+       ""},
+      {"<playerproperties></playerproperties>", ""},
+      {"Notes on the format: <playerproperties version=\"1.06\"> holds the panels.",
+       "does not begin with a <playerproperties> element"},
+      {"<notes><playerproperties></playerproperties></notes>",
+       "does not begin with a <playerproperties> element"},
+      {"<playerpropertiesX></playerpropertiesX>", "does not begin"},
+      {"<playerproperties version=\"1.06\" />", "does not begin"},
+      {"<playerproperties version=1.06></playerproperties>", "does not begin"},
+      {"<playerproperties version=\"1.06\"><builtins><logopanel>",
+       "does not end with </playerproperties>"},
+      {"<playerproperties></playerproperties> and more", "does not end with"},
+      {"<?xml version=\"1.0\"<playerproperties></playerproperties>", "is not closed"},
+      {"", "does not begin"},
+  };
+  for (const Case& c : cases) {
+    const plx::Status status = CheckPlayerTemplateText(c.text);
+    EXPECT_EQ(static_cast<bool>(status), *c.reason == '\0') << c.text;
+    if (!status) {
+      EXPECT_NE(status.Reason().find(c.reason), std::string::npos) << status.Reason();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/mail/draft.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -36,6 +37,18 @@ class DraftTest : public ::testing::Test {
     return n;
   }
 };
+
+// The drafts and the user's data folder above them (which also keeps the
+// passwords file) are made 0700.
+TEST_F(DraftTest, TheFoldersItMakesArePrivate) {
+  drafts_ = dir_.path() / "data" / "tessaly-plexivo" / "drafts";
+  Write({});
+  for (const fs::path& folder : {drafts_, drafts_.parent_path()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+}
 
 TEST_F(DraftTest, HeadersAndBodyReadBack) {
   const fs::path eml = Write(

@@ -73,6 +73,20 @@ TEST_F(FileSecretStoreTest, FileIsPrivateAndSaysWhatItIs) {
   EXPECT_EQ(ModeOf(file_), 0600u);
 }
 
+// The folder of the passwords file is 0700 whoever made it first: a folder
+// the author's library or the drafts made with the usual mode is made
+// private before a password goes into it.
+TEST_F(FileSecretStoreTest, TheFolderIsPrivateWhoeverMadeItFirst) {
+  std::filesystem::create_directories(file_.parent_path() / "templates");
+  ::chmod(file_.parent_path().c_str(), 0755);
+  ASSERT_TRUE(store_.Store("Tessaly Plexivo", "Password", "s3cret"));
+  EXPECT_EQ(ModeOf(file_.parent_path()), 0700u);
+  EXPECT_EQ(ModeOf(file_), 0600u);
+  ::chmod(file_.parent_path().c_str(), 0711);
+  ASSERT_TRUE(store_.Erase("Tessaly Plexivo", "Password"));
+  EXPECT_EQ(ModeOf(file_.parent_path()), 0700u);
+}
+
 TEST_F(FileSecretStoreTest, MissingFileAndEmptyNames) {
   EXPECT_EQ(store_.Lookup("Tessaly Plexivo", "FTPPWD"), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(file_));

@@ -14,6 +14,7 @@
 #include "authoring/library/qt/library_options_dialog.h"
 #include "authoring/library/qt/presenter_card_dialog.h"
 #include "authoring/library/qt/tests/host_world.h"
+#include "engine/support/tests/movie_bytes.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
@@ -63,7 +64,7 @@ TEST(LibraryDialog, LogoPreviewsKeepTheirAspect) {
   World w;
   WriteFile(w.logos / "a_wide.png", FourColourPng(668, 174));  // twice the box's width
   WriteFile(w.logos / "b_small.png", FourColourPng(100, 50));
-  WriteFile(w.logos / "c_movie.swf", "FWS\x08");
+  WriteFile(w.logos / "c_movie.swf", tsy::testing::FwsBytes());
   WriteFile(w.logos / "d_text.png", "not a picture");
   LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
   d.show();

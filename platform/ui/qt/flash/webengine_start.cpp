@@ -47,14 +47,6 @@ bool ChainIsGuarded(const fs::path& folder, uid_t euid) {
   }
 }
 
-// Makes the folder (0700) and the folders above it that are missing.
-bool MakePrivateFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(folder, ec))) return true;
-  if (!folder.has_parent_path() || !MakePrivateFolder(folder.parent_path())) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // The locales link beside the copy: WebEngine's own locale files.
 void PlaceLocales(const fs::path& folder, const fs::path& locales) {
   const fs::path link = folder / "locales";
