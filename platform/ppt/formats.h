@@ -218,8 +218,27 @@ struct Font {
   ColorFormat Color{0};
   int Caps = msoNoCaps;               // capitals shown for the letters typed
   double Spacing = 0;                 // points added after each character
+  // The letters' fill and outline beyond Color, as a file gives them: no
+  // fill at all (hollow letters), or a gradient's stops along its angle
+  // (degrees clockwise from left to right; Color holds the first stop's
+  // colour); an outline drawn round each letter (Line.Visible false: none).
+  bool FillVisible = true;
+  std::vector<GradientStop> GradientStops;
+  double GradientAngle = 0;
+  LineFormat Line{.Visible = false};
   bool operator==(const Font&) const = default;
 };
+
+// The colour of a text gradient at a share t (0…1) of the way along it,
+// mixed between the stops on either side (the ends beyond the first and
+// last stop); the only stop's colour for one, black for none.
+std::int32_t GradientColorAt(const std::vector<GradientStop>& stops, double t);
+
+// The share (0…1) of the way along a gradient of that angle at which the
+// point (x, y) of a box (left, top, width, height) lies: 0 where the
+// gradient starts (the box's left side at 0 degrees, its top at 90).
+double GradientShareAt(double angle, double left, double top, double width, double height, double x,
+                       double y);
 
 struct BulletFormat {
   bool Visible = false;

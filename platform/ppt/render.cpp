@@ -227,25 +227,29 @@ void ShapeTransform(cairo_t* cr, const Shape& s) {
   cairo_translate(cr, -w / 2, -h / 2);
 }
 
-// A gradient of the file's stops: along its angle through the box (the
-// ends where the farthest corners project), or out from the centre.
-cairo_pattern_t* StopsPattern(const FillFormat& f, double w, double h) {
+// A gradient of a file's stops: along its angle through the box (the ends
+// where the farthest corners project), or out from the centre.
+cairo_pattern_t* StopsPattern(const std::vector<GradientStop>& stops, std::optional<double> angle,
+                              double transparency, double w, double h) {
   cairo_pattern_t* p;
-  if (f.GradientAngle) {
-    const double a = *f.GradientAngle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
+  if (angle) {
+    const double a = *angle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
     const double half = (std::abs(w * dx) + std::abs(h * dy)) / 2;
     p = cairo_pattern_create_linear(w / 2 - dx * half, h / 2 - dy * half, w / 2 + dx * half,
                                     h / 2 + dy * half);
   } else {
     p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2);
   }
-  for (const GradientStop& stop : f.GradientStops) {
+  for (const GradientStop& stop : stops) {
     const std::int32_t c = Rgb(stop.Color);
-    const double alpha = (1 - stop.Transparency) * (1 - f.Transparency);
+    const double alpha = (1 - stop.Transparency) * (1 - transparency);
     cairo_pattern_add_color_stop_rgba(p, stop.Position, RedOf(c) / 255.0, GreenOf(c) / 255.0,
                                       BlueOf(c) / 255.0, alpha);
   }
   return p;
+}
+cairo_pattern_t* StopsPattern(const FillFormat& f, double w, double h) {
+  return StopsPattern(f.GradientStops, f.GradientAngle, f.Transparency, w, h);
 }
 
 void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
@@ -354,13 +358,31 @@ std::pair<double, double> UnderlineOf(FT_Face face, double size) {
 class TextPen {
  public:
   explicit TextPen(cairo_t* cr) : cr_(cr) {}
+  ~TextPen() {
+    if (gradient_) cairo_pattern_destroy(gradient_);
+  }
+  TextPen(const TextPen&) = delete;
+  TextPen& operator=(const TextPen&) = delete;
+
+  // The box of the text a gradient fill runs across.
+  void SetTextBox(double left, double top, double width, double height) {
+    box_ = {left, top, width, height};
+  }
 
   void Use(const Font& f, double size) {
     font_ = f;
     face_ = static_cast<FT_Face>(FontMeasurer::Get().Face(f.Name, f.Bold, f.Italic));
     size_ = size;
     underline_ = f.Underline;
-    SetColor(cr_, Rgb(f.Color));
+    if (gradient_) cairo_pattern_destroy(gradient_);
+    gradient_ = nullptr;
+    if (!f.GradientStops.empty()) {
+      gradient_ = StopsPattern(f.GradientStops, f.GradientAngle, 0, box_.Width, box_.Height);
+      cairo_matrix_t to_box;
+      cairo_matrix_init_translate(&to_box, -box_.Left, -box_.Top);
+      cairo_pattern_set_matrix(gradient_, &to_box);
+    }
+    UseFill();
     if (!face_) return;
     Select(face_);
     cairo_set_font_size(cr_, size);
@@ -380,12 +402,10 @@ class TextPen {
           FontMeasurer::Get().FaceFor(font_.Name, font_.Bold, font_.Italic, c));
     if (fallback && fallback != face_) {
       Select(fallback);
-      cairo_glyph_t g{FT_Get_Char_Index(fallback, c), x, baseline};
-      cairo_show_glyphs(cr_, &g, 1);
+      Show({FT_Get_Char_Index(fallback, c), x, baseline});
       Select(face_);
     } else {
-      cairo_glyph_t g{index, x, baseline};
-      cairo_show_glyphs(cr_, &g, 1);
+      Show({index, x, baseline});
     }
     if (underline_ && face_->units_per_EM > 0) {
       const auto [below, thickness] = UnderlineOf(face_, size_);
@@ -405,11 +425,35 @@ class TextPen {
   }
 
  private:
+  // The source letters are filled with: the gradient, else the colour (the
+  // outline's colour for hollow letters, whose underline shows in it).
+  void UseFill() {
+    if (gradient_)
+      cairo_set_source(cr_, gradient_);
+    else if (!font_.FillVisible && font_.Line.Visible)
+      SetColor(cr_, Rgb(font_.Line.ForeColor), font_.Line.Transparency);
+    else
+      SetColor(cr_, Rgb(font_.Color));
+  }
+
+  // One glyph filled (unless hollow) and outlined where the font says.
+  void Show(cairo_glyph_t g) {
+    if (font_.FillVisible) cairo_show_glyphs(cr_, &g, 1);
+    if (!font_.Line.Visible) return;
+    cairo_glyph_path(cr_, &g, 1);
+    SetColor(cr_, Rgb(font_.Line.ForeColor), font_.Line.Transparency);
+    cairo_set_line_width(cr_, font_.Line.Weight);
+    cairo_stroke(cr_);
+    UseFill();
+  }
+
   cairo_t* cr_;
   Font font_;
   FT_Face face_ = nullptr;
   double size_ = 0;
   bool underline_ = false;
+  Bounds box_;
+  cairo_pattern_t* gradient_ = nullptr;
 };
 
 // The text a paragraph's bullet shows, with the font and size it shows it in.
@@ -456,11 +500,7 @@ void DrawBullet(TextPen& pen, const TextFrame& frame, std::size_t p, const LaidL
                 double baseline) {
   const TextBody& body = frame.body();
   // An empty paragraph shows no bullet, as in the published slide.
-  const auto [first, end] = body.ParagraphSpan(p);
-  bool empty = true;
-  for (std::size_t i = first; i < end && i < body.chars.size() && empty; ++i)
-    empty = body.chars[i] == u'\r' || body.chars[i] == u'\n' || body.chars[i] == u'\v';
-  if (empty) return;
+  if (body.ParagraphEmpty(p)) return;
   const auto bullet = BulletOf(body, p);
   if (!bullet || bullet->text.empty()) return;
   pen.Use(bullet->font, bullet->font.Size);
@@ -490,6 +530,15 @@ void DrawFrameText(cairo_t* cr, const Shape& s) {
   cairo_rotate(cr, (s.rotation_geom() + frame.TextAngle()) * M_PI / 180);
   cairo_translate(cr, -cx, -cy);
   TextPen pen(cr);
+  if (!lines.empty()) {
+    double left = lines.front().left, right = left;
+    for (const LaidLine& line : lines) {
+      left = std::min(left, line.left);
+      right = std::max(right, line.x.back());
+    }
+    const double top = lines.front().top;
+    pen.SetTextBox(left, top, right - left, lines.back().top + lines.back().height - top);
+  }
   for (const LaidLine& line : lines) {
     const double baseline = line.top + line.ascent;
     const std::size_t p = body.ParagraphOf(line.begin);

@@ -270,7 +270,11 @@ Font ReadDefineFont2(const Bytes& body) {
     f.glyphs.emplace_back(body.begin() + static_cast<long>(from),
                           body.begin() + static_cast<long>(to));
   }
-  f.codes.assign(body.begin() + static_cast<long>(table + f.codeTableOffset), body.end());
+  const bool wideCodes = f.flags & 0x04;
+  const size_t codeBytes = body.size() - (table + f.codeTableOffset);
+  if (codeBytes != static_cast<size_t>(n) * (wideCodes ? 2 : 1)) RunsShort("font code table");
+  for (size_t at = table + f.codeTableOffset; at < body.size(); at += wideCodes ? 2 : 1)
+    f.codes.push_back(wideCodes ? static_cast<uint16_t>(body[at] | body[at + 1] << 8) : body[at]);
   return f;
 }
 

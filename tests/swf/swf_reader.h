@@ -141,7 +141,7 @@ struct Font {
   std::vector<uint32_t> offsets;
   uint32_t codeTableOffset = 0;
   std::vector<Bytes> glyphs;  // each glyph's SHAPE bytes
-  Bytes codes;
+  std::vector<uint16_t> codes;  // each glyph's character (two bytes each with wide codes)
 };
 Font ReadDefineFont2(const Bytes& body);
 

@@ -47,16 +47,6 @@ std::int32_t HexColor(std::string_view hex) {
   return ppt::RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
-int SchemeIndexOf(std::string_view name) {
-  static const std::map<std::string_view, int> kIndex = {
-      {"bg1", ppt::ppBackground}, {"lt1", ppt::ppBackground}, {"tx1", ppt::ppForeground},
-      {"dk1", ppt::ppForeground}, {"bg2", ppt::ppShadow},     {"lt2", ppt::ppShadow},
-      {"tx2", ppt::ppTitle},      {"dk2", ppt::ppTitle},      {"accent1", ppt::ppFill},
-      {"accent2", ppt::ppAccent1}, {"hlink", ppt::ppAccent2}, {"folHlink", ppt::ppAccent3}};
-  auto it = kIndex.find(name);
-  return it == kIndex.end() ? ppt::ppNotSchemeColor : it->second;
-}
-
 ppt::ColorFormat RgbColor(std::int32_t rgb) {
   ppt::ColorFormat out;
   out.RGB = rgb;
@@ -84,7 +74,8 @@ std::int32_t ScRgbColor(const xml_node& el) {
   return ppt::RGB(c("r"), c("g"), c("b"));
 }
 
-// A scheme colour keeps its index; its RGB comes through the colour map and the theme.
+// A scheme colour keeps the slot of the page's scheme that shows it; its RGB
+// comes through the colour map and the theme.
 ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
   ppt::ColorFormat out;
   std::string name = el.attribute("val").as_string();
@@ -92,7 +83,7 @@ ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
     if (cc.placeholder) return *cc.placeholder;
     name = "tx1";
   }
-  out.SchemeColor = SchemeIndexOf(name);
+  out.SchemeColor = SchemeSlotOf(cc, name);
   out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
   out.RGB = ThemeColor(cc, name);
   return out;
@@ -2139,7 +2130,7 @@ class TextReader {
   void ApplyLevels(const ParagraphLevels& levels, ppt::Font& f, std::set<std::string>& done) const;
   ppt::Font ParagraphFont(const ParagraphLevels& levels) const;
   void ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf, ppt::TextFrame& frame);
-  void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b);
+  void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, ppt::BulletFormat& b);
   void ReadRuns(const xml_node& p, const ParagraphLevels& levels, const ppt::Font& pfont);
   void Trim();
 
@@ -2153,7 +2144,6 @@ class TextReader {
   bool any_action_ = false;
   std::vector<ppt::TextField> fields_;
   bool any_field_ = false;
-  std::map<int, int> numbering_;  // level -> running number of a numbered list
 };
 
 std::string TextReader::FontName(const std::string& name) const {
@@ -2183,10 +2173,36 @@ void TextReader::ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::strin
       f.Name = FontName(latin.attribute("typeface").value());
       done.insert("latin");
     }
+  // The letters' fill: a colour, a gradient (its first stop the colour) or none.
   if (!done.contains("color"))
-    if (auto c = ColorIn(Child(rpr, "solidFill"), cc_)) {
-      f.Color = *c;
+    for (auto fill : rpr.children()) {
+      const auto kind = Local(fill);
+      if (kind == "solidFill") {
+        const auto c = ColorIn(fill, cc_);
+        if (!c) continue;
+        f.Color = *c;
+        f.GradientStops.clear();
+      } else if (kind == "gradFill") {
+        ppt::FillFormat gradient;
+        loader_.ReadGradientFill(fill, cc_, gradient);
+        if (gradient.GradientStops.empty()) continue;
+        f.Color = gradient.GradientStops.front().Color;
+        f.GradientStops = std::move(gradient.GradientStops);
+        f.GradientAngle = gradient.GradientAngle.value_or(0);
+      } else if (kind == "noFill") {
+        f.GradientStops.clear();
+      } else {
+        continue;
+      }
+      f.FillVisible = kind != "noFill";
       done.insert("color");
+      break;
+    }
+  if (!done.contains("line"))
+    if (auto ln = Child(rpr, "ln")) {
+      f.Line = ppt::LineFormat{.Visible = false};
+      loader_.ReadLine(ln, {}, cc_, f.Line, false);
+      done.insert("line");
     }
   if (!done.contains("shadow") && Path(rpr, {"effectLst", "outerShdw"})) {
     f.Shadow = true;
@@ -2254,12 +2270,12 @@ void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, p
   if (level <= 5) frame.Ruler().Levels[level - 1] = *pf.Indents;
 }
 
-void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b) {
+void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont,
+                            ppt::BulletFormat& b) {
   auto kind = levels.Find({"buNone", "buChar", "buAutoNum", "buBlip"});
   if (!kind || Local(kind) == "buNone") {
     b.Visible = false;
     b.Type = ppt::ppBulletNone;
-    numbering_.erase(level);
     return;
   }
   b.Visible = true;
@@ -2271,11 +2287,9 @@ void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfon
     b.Type = ppt::ppBulletNumbered;
     b.StartValue = static_cast<int>(Num(kind.attribute("startAt"), 32767.0, 1));
     b.Style = ppt::NumberingStyleOf(kind.attribute("type").as_string());
-    b.Number = b.StartValue + numbering_[level]++;
   } else {
     b.Type = ppt::ppBulletPicture;
   }
-  if (b.Type != ppt::ppBulletNumbered) numbering_.erase(level);
   if (auto f = levels.Find({"buFont", "buFontTx"}); f && Local(f) == "buFont") {
     b.UseTextFont = false;
     b.FontName = FontName(f.attribute("typeface").as_string());
@@ -2355,18 +2369,21 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
     para.indent_level = std::min(level, 5);
     ReadParagraphFormat(levels, level, para.format, frame);
     const ppt::Font pfont = ParagraphFont(levels);
-    ReadBullet(levels, pfont, level, para.format.Bullet);
+    ReadBullet(levels, pfont, para.format.Bullet);
     body_.paragraphs.push_back(para);
     ReadRuns(p, levels, pfont);
+    // The mark that ends the paragraph, in its own format: the last one is
+    // the frame's font for text typed after it.
+    ppt::Font mark = pfont;
+    std::set<std::string> done;
+    ApplyRun(Child(p, "endParaRPr"), mark, done);
     if (pi + 1 < paras.size()) {
       body_.chars += u'\r';
-      body_.fonts.push_back(pfont);
+      body_.fonts.push_back(mark);
       actions_.emplace_back();
       fields_.emplace_back();
     } else {
-      body_.default_font = pfont;
-      std::set<std::string> done;
-      ApplyRun(Child(p, "endParaRPr"), body_.default_font, done);
+      body_.default_font = mark;
     }
   }
   if (any_action_) body_.actions = std::move(actions_);

@@ -132,6 +132,36 @@ TEST(LookThemeColours, DarkMasterMapsBackgroundAndTextThroughItsColourMap) {
   EXPECT_EQ(l.slide().ColorScheme().Colors(ppt::ppFill), kAccent1);
 }
 
+// lt1 and dk1 name the theme's colours themselves, not the map's background
+// and text: on a dark master a style's light outline and text stay light,
+// as fills named lt1 and dk1 keep their colours.
+TEST(LookThemeColours, ThemeColourNamesKeepTheirColourOnADarkMaster) {
+  const std::string styled =
+      ShapeEl("sp", 10, "Styled", "",
+              "<p:spPr>" + Xfrm(0, 0, 1270000, 1270000) +
+                  "<a:prstGeom prst=\"rect\"/></p:spPr>"
+                  "<p:style><a:lnRef idx=\"3\"><a:schemeClr val=\"lt1\"/></a:lnRef><a:fillRef "
+                  "idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef>"
+                  "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef "
+                  "idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>"
+                  "<p:txBody><a:bodyPr/><a:p><a:r><a:t>Light</a:t></a:r></a:p></p:txBody>");
+  auto parts =
+      Parts(styled + Box(11, 200, 0, Solid(SchemeClr("lt1"))) +
+            Box(12, 300, 0, Solid(SchemeClr("dk1"))) + Box(13, 400, 0, Solid(SchemeClr("dk2"))));
+  MakeDark(parts);
+  Loaded l(parts);
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(0.5, 50), kWhite)) << "the style's light outline";
+  EXPECT_TRUE(Near(pic.At(50, 90), kAccent1));
+  EXPECT_TRUE(Near(pic.At(250, 50), kWhite)) << "lt1";
+  EXPECT_TRUE(Near(pic.At(350, 50), kBlack)) << "dk1";
+  EXPECT_TRUE(Near(pic.At(450, 50), kDark2)) << "dk2, this map's second background";
+  auto s = l.slide().Shapes().Item("Styled");
+  EXPECT_EQ(s->Line().ForeColor.SchemeColor, ppt::ppForeground) << "lt1 is this map's text";
+  EXPECT_EQ(s->TextFrame()->TextRange().Font().Color.RGB, kWhite);
+  EXPECT_EQ(s->TextFrame()->TextRange().Font().Color.SchemeColor, ppt::ppForeground);
+}
+
 TEST(LookThemeColours, SlideOverrideRemapsItsOwnColoursOnly) {
   auto parts =
       Parts(Box(10, 0, 0, Solid(SchemeClr("tx1"))) + Box(11, 100, 0, Solid(SchemeClr("bg1"))));
@@ -448,6 +478,46 @@ TEST(LookTables, RowsGrowWithTheirTextAndCellTextTurns) {
   // The last row (a first band again) is drawn to its grown height, not the slide's grey.
   Picture pic(l.slide());
   EXPECT_TRUE(Near(pic.At(60, 170 + t.RowHeight(4) - 3), ppt::RGB(0xD0, 0xD8, 0xE8), 8));
+}
+
+// A row is as tall as its cells' lines (1.2 times their own size, whatever
+// the size the presentation's default gives a paragraph's end) and their
+// margins as the cell gives them: a row the file made that tall stays so, a
+// shorter one grows to just that.
+TEST(LookTables, RowsAreAsTallAsTheirLinesAndMargins) {
+  const auto paragraphs = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>note</a:t></a:r></a:p>";
+    return out;
+  };
+  const auto cell = [](const std::string& paras, const std::string& margins) {
+    return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</a:txBody><a:tcPr" + margins +
+           "/></a:tc>";
+  };
+  const std::string wide = " marT=\"91440\" marB=\"91440\"";
+  const std::string tbl =
+      "<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w=\"2540000\"/><a:gridCol "
+      "w=\"2540000\"/></a:tblGrid>" +
+      Row(640080, cell(paragraphs(3), "") + cell(paragraphs(1), "")) +    // 3 x 14.4 + 7.2
+      Row(548640, cell(paragraphs(2), wide) + cell(paragraphs(1), "")) +  // 2 x 14.4 + 14.4
+      Row(254000, cell(paragraphs(3), wide) + cell(paragraphs(1), "")) + "</a:tbl>";
+  auto parts = Parts(
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"20\" "
+      "name=\"Table\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext "
+      "cx=\"5080000\" "
+      "cy=\"1442720\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" +
+      tbl + "</a:graphicData></a:graphic></p:graphicFrame>");
+  auto& pres = parts["ppt/presentation.xml"];
+  const std::string size = "<a:defRPr sz=\"1400\"/>";
+  pres.replace(pres.find(size), size.size(), "<a:defRPr sz=\"2400\"/>");
+  Loaded l(parts);
+  auto& t = l.slide().Shapes().Item("Table")->Table();
+  EXPECT_NEAR(t.RowHeight(1), 50.4, 1e-9);
+  EXPECT_NEAR(t.RowHeight(2), 43.2, 1e-9);
+  EXPECT_NEAR(t.RowHeight(3), 3 * 14.4 + 14.4, 1e-9) << "grown to its lines and margins";
 }
 
 TEST(LookTables, MergesSurviveANewPackage) {
