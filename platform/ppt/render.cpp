@@ -619,6 +619,32 @@ double ShownWeight(cairo_t* cr, double weight) {
   return device > 0 && device < 1 ? weight / device : weight;
 }
 
+// A freeform outline by outline, each filled (closed or not: an open one as
+// if closed) and stroked as its file says.
+void DrawFreeform(cairo_t* cr, const Shape& s, bool shadow_pass) {
+  const double w = s.width_geom(), h = s.height_geom();
+  const auto& fill = s.fill_raw();
+  const auto& line = s.line_raw();
+  for (const PathOutline& o : s.Path.outlines) {
+    cairo_new_path(cr);
+    OutlinePath(cr, o, w, h);
+    if (o.fill && fill.Visible) {
+      if (shadow_pass)
+        cairo_fill_preserve(cr);
+      else
+        FillPath(cr, fill, w, h);
+    }
+    if (o.stroke && line.Visible && line.Weight > 0) {
+      if (!shadow_pass) SetColor(cr, Rgb(line.ForeColor), line.Transparency);
+      cairo_set_line_width(cr, shadow_pass ? line.Weight : ShownWeight(cr, line.Weight));
+      if (!shadow_pass) SetDash(cr, line.DashStyle, line.Weight);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+  }
+  cairo_new_path(cr);
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
@@ -642,6 +668,10 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   }
   if (s.type_raw() == msoTextEffect) {
     if (!shadow_pass && s.has_text_raw()) DrawTextEffect(cr, s);
+    return;
+  }
+  if (!s.Path.empty()) {
+    DrawFreeform(cr, s, shadow_pass);
     return;
   }
   const bool closed = PresetPath(cr, s, w, h);

@@ -17,6 +17,7 @@
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
+#include "platform/ppt/pptx/custom_geometry.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/jpeg_decode.h"
 #include "platform/ppt/pptx/picture_decode.h"
@@ -455,29 +456,12 @@ ppt::ShapePtr AddPresetShape(const ShapeParts& sp, ppt::Shapes& into) {
   return into.AddShape(type, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
 }
 
-// Custom geometry: the end point of each path command, as fractions of the
-// path's box (a point far outside a box of no extent is kept within a
-// thousand boxes of it).
-constexpr double kMaxPathFraction = 1000;
+// Custom geometry: its outlines with their guides evaluated for the box.
 ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shapes& into) {
   auto s = into.AddShape(ppt::msoShapeRectangle, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
   s->SetType(ppt::msoFreeform);
   s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
-  for (auto path : Child(cust, "pathLst").children()) {
-    const double pw = Num(path.attribute("w"), kMaxEmu), ph = Num(path.attribute("h"), kMaxEmu);
-    const double fw = pw > 0 ? pw : std::max(1.0, sp.box.width * kEmuPerPoint);
-    const double fh = ph > 0 ? ph : std::max(1.0, sp.box.height * kEmuPerPoint);
-    for (auto cmd : path.children()) {
-      if (Local(cmd) == "close") continue;
-      xml_node last;
-      for (auto pt : cmd.children()) last = pt;
-      if (last && s->Path.points.size() < 100000)
-        s->Path.points.emplace_back(
-            Bounded(Num(last.attribute("x"), kMaxEmu) / fw, kMaxPathFraction),
-            Bounded(Num(last.attribute("y"), kMaxEmu) / fh, kMaxPathFraction));
-    }
-    s->Path.closed = static_cast<bool>(Child(path, "close"));
-  }
+  s->Path = ReadCustomGeometry(cust, sp.box.width * kEmuPerPoint, sp.box.height * kEmuPerPoint);
   return s;
 }
 

@@ -321,6 +321,131 @@ TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
   }
 }
 
+// ---- Freeforms ----------------------------------------------------------------------------
+
+// A freeform of 100 x 100 points at (x, y): its custGeom's guides and paths,
+// a red fill and a 4-point blue outline.
+std::string Freeform(int id, long long x, long long y, const std::string& guides,
+                     const std::string& paths) {
+  return ShapeEl("sp", id, "Freeform " + std::to_string(id), "",
+                 "<p:spPr>" + Xfrm(x * 12700, y * 12700, 1270000, 1270000) +
+                     "<a:custGeom><a:avLst/><a:gdLst>" + guides +
+                     "</a:gdLst><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>" + paths +
+                     "</a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                     "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                     "</a:solidFill></a:ln></p:spPr>");
+}
+std::string Pt(const std::string& x, const std::string& y) {
+  return "<a:pt x=\"" + x + "\" y=\"" + y + "\"/>";
+}
+std::string Gd(const std::string& name, const std::string& fmla) {
+  return "<a:gd name=\"" + name + "\" fmla=\"" + fmla + "\"/>";
+}
+
+const std::int32_t kRed = ppt::RGB(255, 0, 0), kBlue = ppt::RGB(0, 0, 255);
+
+TEST(LookFreeforms, AnOpenOutlineIsFilledAsIfClosedButNotStrokedAcross) {
+  // A triangle of two lines from the top-left corner, never closed.
+  const std::string open =
+      "<a:path w=\"100\" h=\"100\"><a:moveTo>" + Pt("0", "0") + "</a:moveTo><a:lnTo>" +
+      Pt("100", "100") + "</a:lnTo><a:lnTo>" + Pt("0", "100") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 20, 100 + 80), kRed));
+  // The edges drawn are stroked; the closing one (the left side) is not.
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kBlue));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 100), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 0.5, 100 + 50), kBlue, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 80, 100 + 20), kRed, 60));
+}
+
+TEST(LookFreeforms, GuideFormulasPlaceThePoints) {
+  // A diamond whose corners are guides of the shape's size: the middles of
+  // its sides, and a point a guide of guides places.
+  const std::string guides = Gd("midX", "*/ w 1 2") + Gd("midY", "+/ t b 2") +
+                             Gd("right", "+- midX midX 0") + Gd("bottom", "pin 0 h b") +
+                             Gd("far", "?: -1 0 r") + Gd("farLeft", "+- far 0 127000");
+  const std::string diamond = "<a:path><a:moveTo>" + Pt("midX", "t") + "</a:moveTo><a:lnTo>" +
+                              Pt("right", "midY") + "</a:lnTo><a:lnTo>" + Pt("midX", "bottom") +
+                              "</a:lnTo><a:lnTo>" + Pt("l", "vc") + "</a:lnTo><a:close/></a:path>";
+  const std::string bar = "<a:path stroke=\"0\"><a:moveTo>" + Pt("far", "0") +
+                          "</a:moveTo><a:lnTo>" + Pt("far", "h") + "</a:lnTo><a:lnTo>" +
+                          Pt("farLeft", "h") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, guides, diamond) + Freeform(11, 300, 100, guides, bar)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 25, 100 + 25), kBlue));  // on the top-left edge
+  EXPECT_FALSE(Near(pic.At(100 + 8, 100 + 8), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 92, 100 + 92), kRed, 60));
+  // The second: a sliver 10 points wide at the bottom of the right side.
+  EXPECT_TRUE(Near(pic.At(300 + 97, 100 + 90), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 50, 100 + 50), kRed, 60));
+}
+
+TEST(LookFreeforms, CurvesArcsAndPathsOfTheirOwnKind) {
+  // A circle of two arcs; a quadratic hump; an outline drawn but not filled.
+  const std::string circle = "<a:path><a:moveTo>" + Pt("l", "vc") +
+                             "</a:moveTo><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"cd2\" "
+                             "swAng=\"cd2\"/><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"0\" "
+                             "swAng=\"cd2\"/><a:close/></a:path>";
+  const std::string hump = "<a:path w=\"10\" h=\"10\"><a:moveTo>" + Pt("0", "10") +
+                           "</a:moveTo><a:quadBezTo>" + Pt("5", "-10") + Pt("10", "10") +
+                           "</a:quadBezTo><a:close/></a:path>";
+  const std::string outline_only = "<a:path fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                                   "</a:moveTo><a:cubicBezTo>" + Pt("w", "0") + Pt("w", "0") +
+                                   Pt("w", "h") + "</a:cubicBezTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", circle) + Freeform(11, 300, 100, "", hump) +
+                 Freeform(12, 500, 100, "", outline_only)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 99), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 6, 100 + 6), kRed, 60));
+  // The hump reaches its top halfway (a quadratic to -10 peaks at 0).
+  EXPECT_TRUE(Near(pic.At(300 + 50, 100 + 20), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 10, 100 + 20), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(500 + 80, 100 + 20), kRed, 60));
+  EXPECT_TRUE(Near(pic.At(500 + 50, 100 + 50), kBlue));  // on the diagonal closing edge
+}
+
+TEST(LookFreeforms, OutlinesSurviveANewPackage) {
+  const std::string open = "<a:path w=\"100\" h=\"100\" fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                            "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" stAng=\"cd2\" swAng=\"cd4\"/>"
+                            "<a:cubicBezTo>" + Pt("60", "10") + Pt("70", "20") + Pt("100", "100") +
+                            "</a:cubicBezTo></a:path><a:path stroke=\"0\"><a:moveTo>" +
+                            Pt("0", "h") + "</a:moveTo><a:lnTo>" + Pt("w", "h") +
+                            "</a:lnTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  const ppt::CustomPath read = l.slide().Shapes()(1)->Path;
+  ASSERT_EQ(read.outlines.size(), 2u);
+  EXPECT_FALSE(read.outlines[0].fill);
+  EXPECT_FALSE(read.outlines[1].stroke);
+  // Written into a new package and read back: the same outlines.
+  auto made = l.app->PresentationsAdd(false);
+  auto slide = made->Slides().Add(1, ppt::ppLayoutBlank);
+  auto shape = slide->Shapes().AddShape(ppt::msoShapeRectangle, 100, 100, 100, 100);
+  shape->SetType(ppt::msoFreeform);
+  shape->Path = read;
+  plx::TempDir dir("look");
+  pptx::SavePresentation(*made, dir.path() / "freeform.pptx", nullptr);
+  auto again = l.app->PresentationsAdd(false);
+  pptx::LoadPresentation(*again, dir.path() / "freeform.pptx");
+  const ppt::CustomPath back = again->Slides()(1)->Shapes()(1)->Path;
+  ASSERT_EQ(back.outlines.size(), 2u);
+  for (std::size_t o = 0; o < 2; ++o) {
+    EXPECT_EQ(back.outlines[o].fill, read.outlines[o].fill);
+    EXPECT_EQ(back.outlines[o].stroke, read.outlines[o].stroke);
+    ASSERT_EQ(back.outlines[o].steps.size(), read.outlines[o].steps.size());
+    for (std::size_t i = 0; i < read.outlines[o].steps.size(); ++i) {
+      const auto &a = back.outlines[o].steps[i], &b = read.outlines[o].steps[i];
+      EXPECT_EQ(a.kind, b.kind) << o << " " << i;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.p[k].first, b.p[k].first, 1e-4) << o << " " << i;
+        EXPECT_NEAR(a.p[k].second, b.p[k].second, 1e-4) << o << " " << i;
+      }
+    }
+  }
+}
+
 // ---- Tables ------------------------------------------------------------------------------
 
 std::string Cell(const std::string& text, const std::string& attrs = {},
