@@ -520,6 +520,16 @@ struct PixelSize {
   int width = 0, height = 0;
 };
 
+// A blipFill's blip: its own, or where alternate content offers pictures,
+// its fallback's (the form every reader takes; a choice may name one this
+// model cannot draw), else its first choice's.
+xml_node BlipOf(const xml_node& blip_fill) {
+  if (auto blip = Child(blip_fill, "blip")) return blip;
+  const auto alt = Child(blip_fill, "AlternateContent");
+  if (auto blip = Path(alt, {"Fallback", "blip"})) return blip;
+  return Path(alt, {"Choice", "blip"});
+}
+
 // Cropping: the file gives fractions of the picture, the model points of the
 // picture at its own size. Without a readable header the picture's size on
 // the slide, uncropped, stands in for it.
@@ -540,7 +550,7 @@ void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<
     pf.CropRight = r * width;
     pf.CropBottom = b * height;
   }
-  if (Path(blip_fill, {"blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
+  if (Child(BlipOf(blip_fill), "grayscl")) pf.ColorType = ppt::msoPictureGrayscale;
 }
 
 // The file's adjustments replace the preset's defaults guide by guide, in
@@ -1426,7 +1436,7 @@ ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml
 // without one.
 ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into) {
   auto blip_fill = Child(sp.el, "blipFill");
-  auto blip = Child(blip_fill, "blip");
+  auto blip = BlipOf(blip_fill);
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
   const std::string rid = linked ? link : embed;
@@ -1874,7 +1884,7 @@ bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::F
 bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
-  fill.picture = PictureOf(part, RelAttr(Child(el, "blip"), "embed").value());
+  fill.picture = PictureOf(part, RelAttr(BlipOf(el), "embed").value());
   if (auto tile = Child(el, "tile")) {
     // Thousandths of a percent; offsets in EMU.
     fill.TileScaleX =
@@ -2475,7 +2485,7 @@ void Loader::ReadDiagramDrawing(Page& page, const xml_node& data, const Transfor
 void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                                  ppt::Shape& s) {
   auto pic = Child(ole, "pic");
-  if (!pic || !Path(pic, {"blipFill", "blip"})) {
+  if (!pic || !BlipOf(Child(pic, "blipFill"))) {
     if (!ReadLegacyPreview(page, ole.attribute("spid").as_string(), s))
       s.AddLoss("object drawn empty: the file carries no picture of it");
     return;
@@ -2484,11 +2494,14 @@ void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Tr
   sub.by_id.clear();
   auto made = ReadPic(sub, pic, s.Drawing(), tf);
   made->MoveBy(-s.Left(), -s.Top());
+  // What its picture lost, the object lost.
+  for (const auto& loss : made->Losses()) s.AddLoss(loss);
 }
 
 // An object whose only preview is in the page's legacy drawing (VML): the
 // shape its spid names there, whose imagedata names the picture, drawn over
-// the object's box. False when there is none.
+// the object's box; a preview that cannot be drawn is named in a loss. False
+// when there is none.
 bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Shape& s) {
   if (spid.empty()) return false;
   const auto vml = pkg_.RelOfType(page.part, "vmlDrawing");
@@ -2504,11 +2517,15 @@ bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Sha
     const std::string_view name = a.name();
     if (LocalName(name) == "relid" || (LocalName(name) == "id" && name != "id")) rid = a.value();
   }
-  if (rid.empty()) return false;
+  if (rid.empty() || !pkg_.RelById(vml->target, rid)) return false;
   std::vector<std::string> losses;
   auto picture = MetafilePicture(vml->target, rid, losses);
-  if (picture.image().empty()) return false;
+  if (auto lost = PictureLoss(vml->target, rid)) losses.push_back(std::move(*lost));
   for (auto& loss : losses) s.AddLoss(std::move(loss));
+  if (picture.image().empty()) {
+    if (losses.empty()) s.AddLoss("object drawn empty: its preview cannot be decoded");
+    return true;
+  }
   s.Drawing().AddPicture(std::move(picture), 0, 0, s.Width(), s.Height());
   return true;
 }
@@ -2571,7 +2588,7 @@ void Loader::ReadControl(Page& page, const xml_node& control, ppt::Shapes& into)
 
 // A movie's or sound's poster picture (its blipFill), placed in its box.
 void Loader::ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s) {
-  auto blip = Path(sp.el, {"blipFill", "blip"});
+  auto blip = BlipOf(Child(sp.el, "blipFill"));
   const std::string rid = RelAttr(blip, "embed").value();
   if (rid.empty()) return;
   s.Drawing().AddPicture(PictureOf(page.part, rid), 0, 0, sp.box.width, sp.box.height);

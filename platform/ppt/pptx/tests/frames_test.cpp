@@ -536,11 +536,84 @@ TEST(FrameObjects, AnObjectShowsThePreviewOfItsLegacyDrawing) {
   EXPECT_TRUE(Red(At(img, 30, 60)));
   EXPECT_TRUE(Blue(At(img, 237, 60)));
 
+  // A preview that cannot be decoded is named as such.
+  p["ppt/media/image1.png"] = "not a picture";
+  Loaded undecodable(p);
+  EXPECT_EQ(undecodable.Shape(1)->Losses(),
+            std::vector<std::string>{"object drawn empty: its preview cannot be decoded"});
+
   // Without the legacy drawing the object is drawn empty, and says so.
   p.erase("ppt/drawings/vmlDrawing1.vml");
   Loaded without(p);
   EXPECT_EQ(without.Shape(1)->Losses(),
             std::vector<std::string>{"object drawn empty: the file carries no picture of it"});
+}
+
+// A placeable WMF of 1000 x 500 units whose one record (STRETCHDIB) stretches
+// a two-pixel palette bitmap over it: red on the left, blue on the right.
+// compression: 0 plain, 1 eight-bit runs, 2 four-bit runs, 4 a form not read.
+std::string PaletteBitmapWmf(int bpp, int compression) {
+  std::string b;
+  const auto u16 = [&](unsigned v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  std::string bits;
+  if (compression == 1) bits = std::string("\x01\x00\x01\x01\x00\x00\x00\x01", 8);
+  else if (compression == 2) bits = std::string("\x02\x01\x00\x00\x00\x01", 6);  // one run: 0, 1
+  else bits = std::string(bpp == 8 ? "\x00\x01\x00\x00" : "\x01\x00\x00\x00", 4);
+  if (bits.size() % 2) bits += '\0';
+  // Placeable header, then the standard one.
+  u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(1000), u16(500), u16(1000), u32(0), u16(0);
+  const std::size_t params = 22 + 40 + 8 + bits.size();
+  const std::size_t record = 6 + params;
+  u16(1), u16(9), u16(0x300), u32(static_cast<std::uint32_t>(9 + record / 2 + 3)), u16(0),
+      u32(static_cast<std::uint32_t>(record / 2)), u16(0);
+  u32(static_cast<std::uint32_t>(record / 2)), u16(0x0F43);
+  u32(0x00CC0020), u16(0), u16(1), u16(2), u16(0), u16(0), u16(500), u16(1000), u16(0), u16(0);
+  u32(40), u32(2), u32(1), u16(1), u16(bpp), u32(compression), u32(0), u32(0), u32(0), u32(2),
+      u32(0);
+  u32(0x00FF0000), u32(0x000000FF);  // the palette: red, blue
+  b += bits;
+  u32(3), u16(0);  // the end
+  return b;
+}
+
+TEST(FrameObjects, PreviewsThatAreOnePaletteBitmapInAMetafileAreDrawn) {
+  struct Form {
+    int bpp, compression;
+  } forms[] = {{8, 0}, {8, 1}, {4, 0}, {4, 2}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(std::to_string(f.bpp) + "-bit, compression " + std::to_string(f.compression));
+    auto p = ObjectAndMovieParts();
+    p["ppt/media/image1.wmf"] = PaletteBitmapWmf(f.bpp, f.compression);
+    auto& rels = p["ppt/slides/_rels/slide1.xml.rels"];
+    rels.replace(rels.find("image1.png"), 10, "image1.wmf");
+    Loaded l(p);
+    auto object = l.Shape(1);
+    EXPECT_TRUE(object->Losses().empty()) << ::testing::PrintToString(object->Losses());
+    const ppt::Image img = ppt::RenderShapes({object});
+    ASSERT_EQ(img.width, 267);
+    EXPECT_TRUE(Red(At(img, 30, 60)));
+    EXPECT_TRUE(Blue(At(img, 237, 60)));
+  }
+}
+
+TEST(FrameObjects, WhatAFallbackPictureLosesTheObjectNames) {
+  auto p = ObjectAndMovieParts();
+  p["ppt/media/image1.wmf"] = PaletteBitmapWmf(8, 4);
+  auto& rels = p["ppt/slides/_rels/slide1.xml.rels"];
+  rels.replace(rels.find("image1.png"), 10, "image1.wmf");
+  Loaded l(p);
+  const auto& losses = l.Shape(1)->Losses();
+  EXPECT_NE(std::find(losses.begin(), losses.end(),
+                      "metafile: a bitmap in a form not read is left out"),
+            losses.end())
+      << ::testing::PrintToString(losses);
 }
 
 }  // namespace

@@ -837,6 +837,32 @@ TEST(LookPictures, TexturesTileAtTheirScale) {
   EXPECT_TRUE(Near(pic.At(218, 50), ppt::RGB(255, 0, 0)));
 }
 
+TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
+  // A newer program's choice (a PDF this picture cannot be drawn from) and
+  // the fallback every reader takes, in a picture and in a picture fill.
+  const std::string alternate =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+      "2006\"><mc:Choice xmlns:ma14=\"http://schemas.microsoft.com/office/mac/drawingml/2011/main\""
+      " Requires=\"ma14\"><a:blip r:embed=\"rIdPdf\"/></mc:Choice><mc:Fallback><a:blip "
+      "r:embed=\"rIdH\"/></mc:Fallback></mc:AlternateContent>";
+  auto p = Parts(Pic(10, 0, 0, alternate) +
+                 Box(11, 200, 0, "<a:blipFill>" + alternate + "<a:stretch/></a:blipFill>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/media/picture.pdf"] = "%PDF-1.4 cut short";
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdPdf", "image", "../media/picture.pdf") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty())
+      << ::testing::PrintToString(l.slide().Shapes()(1)->Losses());
+  Picture pic(l.slide());
+  for (double x : {0.0, 200.0}) {
+    EXPECT_TRUE(Near(pic.At(x + 25, 50), ppt::RGB(255, 0, 0))) << x;
+    EXPECT_TRUE(Near(pic.At(x + 75, 50), ppt::RGB(0, 0, 255))) << x;
+  }
+}
+
 TEST(LookPictures, PicturesWithoutDataAreNamed) {
   auto p = Parts(Pic(10, 0, 0, "<a:blip r:link=\"rIdLink\"/>") +
                  Pic(11, 200, 0, "<a:blip r:embed=\"rIdEmpty\"/>") +
