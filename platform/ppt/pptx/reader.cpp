@@ -2410,18 +2410,13 @@ void Loader::ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s
     s.AddLoss("chart drawn empty: its chart part is missing");
     return;
   }
-  ChartSource src{pkg_, rel->target, [&](const xml_node& el) -> std::optional<std::int32_t> {
-                    auto c = ColorIn(el, page.colors);
+  ChartSource src{pkg_, rel->target, page.colors,
+                  [](const xml_node& el, const ColorContext& cc) -> std::optional<std::int32_t> {
+                    auto c = ColorIn(el, cc);
                     return c ? std::optional(c->RGB) : std::nullopt;
                   }};
   const Theme* theme = page.theme ? page.theme : page.colors.theme;
-  for (int i = 0; i < 6; ++i) {
-    std::string name = "accent" + std::to_string(i + 1);
-    if (auto it = page.colors.map.find(name); it != page.colors.map.end()) name = it->second;
-    if (theme)
-      if (auto it = theme->colors.find(name); it != theme->colors.end())
-        src.accents[static_cast<std::size_t>(i)] = it->second;
-  }
+  if (!src.colors.theme) src.colors.theme = theme;
   if (theme) src.font = theme->minor_font;
   std::vector<std::string> losses;
   auto chart = ReadChart(src, losses);
