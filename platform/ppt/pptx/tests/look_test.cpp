@@ -283,6 +283,10 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
       {"teardrop", {50, 50}, {3, 97}},
       {"chord", {20, 50}, {90, 90}},
       {"flowChartOffpageConnector", {50, 50}, {3, 97}},
+      {"bentUpArrow", {30, 90}, {30, 30}},
+      {"sun", {50, 50}, {87, 65}},
+      {"leftUpArrow", {40, 75}, {30, 30}},
+      {"bentArrow", {12, 90}, {60, 80}},
   };
   std::string shapes;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -291,7 +295,7 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
   // A text box and a placeholder keep their outline too.
   std::string text_box = ShapeEl(
       "sp", 40, "TextTriangle", "",
-      "<p:spPr>" + Xfrm(5 * 12700, 400 * 12700, 1270000, 1270000) +
+      "<p:spPr>" + Xfrm(445 * 12700, 400 * 12700, 1270000, 1270000) +
           "<a:prstGeom prst=\"triangle\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
   const std::string plain = "<p:cNvSpPr/>";
@@ -307,8 +311,8 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
         << cases[i].prst;
     EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
   }
-  EXPECT_TRUE(Near(pic.At(55, 490), red));
-  EXPECT_FALSE(Near(pic.At(10, 410), red, 60));
+  EXPECT_TRUE(Near(pic.At(495, 490), red));
+  EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
