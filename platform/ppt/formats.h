@@ -170,6 +170,9 @@ struct FillFormat {
   // A texture's tiles: their scale of the picture's own size and the first
   // tile's offset from the box's top-left corner, points.
   double TileScaleX = 1, TileScaleY = 1, TileOffsetX = 0, TileOffsetY = 0;
+  // msoFillPatterned: the pattern (MsoPatternType, patterns.h) in ForeColor
+  // over BackColor.
+  int Pattern = 0;
   // A gradient's stops and the direction its colours change in (degrees
   // clockwise from left-to-right), where its file gives more than
   // ForeColor to BackColor along a GradientStyle; empty / unset otherwise.

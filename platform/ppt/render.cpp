@@ -23,6 +23,7 @@
 #include "platform/ppt/fields.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/presets.h"
 #include "platform/ppt/shown_text.h"
 #include "platform/ppt/scaled_picture.h"
@@ -302,6 +303,31 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
     cairo_surface_destroy(img.surf);
+  } else if (f.Type == msoFillPatterned) {
+    // The pattern's cell repeated, a pixel of it a pixel of the picture at
+    // 96 dpi (three quarters of a point), sharp at any size.
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    const PatternCell bits = PatternCellOf(f.Pattern);
+    const double alpha = 1 - std::clamp(f.Transparency, 0.0, 1.0);
+    cairo_t* pc = cairo_create(cell);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const std::int32_t c = Rgb((bits[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? f.ForeColor : f.BackColor);
+        cairo_set_source_rgba(pc, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, alpha);
+        cairo_rectangle(pc, x, y, 1, 1);
+        cairo_fill(pc);
+      }
+    cairo_destroy(pc);
+    cairo_pattern_t* tiles = cairo_pattern_create_for_surface(cell);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, kPixelsPerPoint, kPixelsPerPoint);
+    cairo_pattern_set_matrix(tiles, &m);
+    cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(tiles, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, tiles);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(tiles);
+    cairo_surface_destroy(cell);
   } else {
     SetColor(cr, Rgb(f.ForeColor), f.Transparency);
     cairo_fill_preserve(cr);

@@ -16,6 +16,7 @@
 #include "platform/ppt/fields.h"
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/pptx/animation.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/pptx/charts.h"
 #include "platform/ppt/pptx/custom_geometry.h"
 #include "platform/ppt/pptx/geometry.h"
@@ -1900,6 +1901,7 @@ bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::F
 bool Loader::ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = ppt::msoFillPatterned;
+  fill.Pattern = ppt::PatternOfName(el.attribute("prst").as_string("pct5")).value_or(0);
   if (auto c = ColorIn(Child(el, "fgClr"), cc)) fill.ForeColor = *c;
   if (auto c = ColorIn(Child(el, "bgClr"), cc)) fill.BackColor = *c;
   return true;

@@ -325,6 +325,39 @@ TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
   }
 }
 
+// ---- Pattern fills ------------------------------------------------------------------------
+
+TEST(LookFills, PatternFillsShowTheirPatternInBothColours) {
+  // Each pattern in red over blue: the share of red its cell gives.
+  struct Case {
+    std::string prst;
+    double red;
+  } cases[] = {{"dkVert", 0.5}, {"pct25", 0.25}, {"ltHorz", 0.25}, {"smCheck", 0.5},
+               {"pct75", 0.75}, {"noSuchPattern", 0.5}};
+  std::string shapes;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * static_cast<long long>(i) + 5, 5,
+                  "<a:pattFill prst=\"" + cases[i].prst +
+                      "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr "
+                      "val=\"0000FF\"/></a:bgClr></a:pattFill>");
+  Loaded l(Parts(shapes));
+  const ppt::Image img = ppt::RenderPage(l.slide());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].prst);
+    int red = 0, blue = 0;
+    const int x0 = static_cast<int>((110 * i + 15) * ppt::kPixelsPerPoint);
+    const int y0 = static_cast<int>(15 * ppt::kPixelsPerPoint);
+    for (int y = y0; y < y0 + 64; ++y)
+      for (int x = x0; x < x0 + 64; ++x) {
+        const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        red += p[0] > 200 && p[2] < 50;
+        blue += p[2] > 200 && p[0] < 50;
+      }
+    EXPECT_NEAR(red / 4096.0, cases[i].red, 0.02);
+    EXPECT_NEAR(blue / 4096.0, 1 - cases[i].red, 0.02);
+  }
+}
+
 // ---- Freeforms ----------------------------------------------------------------------------
 
 // A freeform of 100 x 100 points at (x, y): its custGeom's guides and paths,
