@@ -21,7 +21,7 @@ bool IsLineKind(const Shape& s) { return s.type_raw() == msoLine || s.is_connect
 int PresetType(const Shape& s) {
   const int type = s.type_raw();
   return (type == msoAutoShape || type == msoCallout || type == msoTextBox ||
-          type == msoPlaceholder)
+          type == msoPlaceholder || type == msoPicture || type == msoLinkedPicture)
              ? s.auto_shape_type_raw()
              : msoShapeRectangle;
 }

@@ -676,13 +676,25 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const auto& fill = s.fill_raw();
   const auto& line = s.line_raw();
   if (IsPictureKind(s)) {
+    // A picture in a frame of another outline (an oval, rounded corners …)
+    // shows within it, and its border follows it.
+    const auto frame = [&] {
+      if (s.auto_shape_type_raw() == msoShapeRectangle)
+        cairo_rectangle(cr, 0, 0, w, h);
+      else
+        PresetPath(cr, s, w, h);
+    };
     if (shadow_pass) {
-      cairo_rectangle(cr, 0, 0, w, h);
+      frame();
       cairo_fill(cr);
       return;
     }
+    cairo_save(cr);
+    frame();
+    cairo_clip(cr);
     DrawPicture(cr, s.picture_data_raw(), s.picture_format_raw(), w, h);
-    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_restore(cr);
+    frame();
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
       cairo_set_line_width(cr, ShownWeight(cr, line.Weight));

@@ -156,6 +156,9 @@ Recolor RecolorOf(const xml_node& blip, const ColorContext& cc) {
       r.to_alpha = alpha;
     }
   }
+  // The picture's own transparency, in thousandths of a percent of opacity.
+  if (auto fix = Child(blip, "alphaModFix"))
+    r.alpha = std::clamp(Num(fix.attribute("amt"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
   return r;
 }
 
@@ -466,12 +469,14 @@ ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shape
   return s;
 }
 
-// Text boxes and placeholders keep the outline their file gives them; a
-// preset that pictures draw only as its box is recorded as such.
+// Text boxes, placeholders and pictures (their frame) keep the outline their
+// file gives them; a preset that pictures draw only as its box is recorded
+// as such.
 void KeepPresetOutline(const ShapeParts& sp, ppt::Shape& s) {
   const int kind = s.type_raw();
   if (!sp.prst || IsLine(s) ||
-      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder))
+      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder &&
+       kind != ppt::msoPicture && kind != ppt::msoLinkedPicture))
     return;
   if (kind == ppt::msoPlaceholder && s.contained_type_raw() != ppt::msoAutoShape) return;
   const std::string prst = sp.prst.attribute("prst").as_string();

@@ -900,6 +900,33 @@ TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
   }
 }
 
+TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheSlideThrough) {
+  const auto pic = [](int id, long long x, const std::string& blip, const std::string& geometry) {
+    return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                   "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                       Xfrm(x * 12700, 0, 1270000, 1270000) + geometry + "</p:spPr>");
+  };
+  auto p = Parts(pic(10, 0, "<a:blip r:embed=\"rIdH\"/>",
+                     "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom><a:ln w=\"38100\">"
+                     "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>") +
+                 pic(11, 200, "<a:blip r:embed=\"rIdH\"><a:alphaModFix amt=\"0\"/></a:blip>",
+                     "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  MakeWhite(p);
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty());
+  Picture pic_of(l.slide());
+  EXPECT_TRUE(Near(pic_of.At(25, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic_of.At(4, 4), kWhite));  // outside the oval
+  EXPECT_TRUE(Near(pic_of.At(50, 1), ppt::RGB(0, 255, 0), 40));  // its border on the oval
+  EXPECT_FALSE(Near(pic_of.At(1, 1), ppt::RGB(0, 255, 0), 40));  // not on the box's corner
+  // Wholly clear: the slide shows through.
+  EXPECT_TRUE(Near(pic_of.At(225, 50), kWhite));
+}
+
 TEST(LookPictures, PicturesWithoutDataAreNamed) {
   auto p = Parts(Pic(10, 0, 0, "<a:blip r:link=\"rIdLink\"/>") +
                  Pic(11, 200, 0, "<a:blip r:embed=\"rIdEmpty\"/>") +
