@@ -188,7 +188,7 @@ cairo_surface_t* DibSurface(const Bytes& in, std::size_t bmi, std::size_t bmi_si
   const std::size_t palette =
       bmi + std::min<std::uint32_t>(header, static_cast<std::uint32_t>(bmi_size));
   if (bits_size == 0) {
-    const std::size_t colors = bpp <= 8                     ? std::min<std::uint32_t>(colors_used, 256) * 4
+    const std::size_t colors = bpp <= 8 ? std::min<std::uint32_t>(colors_used, 256) * 4
                                : compression == 3 && header < 52 ? 12
                                                                  : 0;
     bits = palette + colors;
@@ -230,10 +230,9 @@ cairo_surface_t* DibSurface(const Bytes& in, std::size_t bmi, std::size_t bmi_si
       std::uint32_t rgb = 0;
       if (bpp <= 8) {
         const std::size_t bit = static_cast<std::size_t>(x) * bpp;
-        const int index =
-            runs ? indexes[static_cast<std::size_t>(y) * w + x]
-                 : (in.U8(row + bit / 8) >> (8 - bpp - static_cast<int>(bit % 8))) &
-                       ((1 << bpp) - 1);
+        const int index = runs ? indexes[static_cast<std::size_t>(y) * w + x]
+                               : (in.U8(row + bit / 8) >> (8 - bpp - static_cast<int>(bit % 8))) &
+                                     ((1 << bpp) - 1);
         const std::uint32_t q =
             static_cast<std::uint32_t>(index) < colors_used ? in.U32(palette + 4 * index) : 0;
         rgb = q & 0xFFFFFF;

@@ -151,9 +151,9 @@ void TracePoints(cairo_t* cr, const std::vector<std::pair<double, double>>& pts,
     const auto& p1 = pts[i - 1];
     const auto& p2 = pts[i];
     const auto& p3 = pts[i + 1 < pts.size() ? i + 1 : i];
-    cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6, p1.second + (p2.second - p0.second) / 6,
-                   p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6,
-                   p2.first, p2.second);
+    cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6,
+                   p1.second + (p2.second - p0.second) / 6, p2.first - (p3.first - p1.first) / 6,
+                   p2.second - (p3.second - p1.second) / 6, p2.first, p2.second);
   }
 }
 
@@ -220,8 +220,7 @@ Rect ChartPainter::Legend(Rect area) {
   const bool side = chart_.legend_position == LegendPosition::kRight ||
                     chart_.legend_position == LegendPosition::kLeft;
   if (side) {
-    const double width =
-        std::min(swatch + 4 + widest, chart_.legend_place ? area.w : area.w * 0.4);
+    const double width = std::min(swatch + 4 + widest, chart_.legend_place ? area.w : area.w * 0.4);
     const double height = line * static_cast<double>(entries.size());
     // A legend placed by hand starts at its box's left.
     const double x = chart_.legend_position == LegendPosition::kRight && !chart_.legend_place
@@ -255,9 +254,8 @@ void ChartPainter::Pies(const Rect& plot) {
   // Slices that stand out leave room for themselves: the pie is smaller by
   // the farthest one.
   const auto explosion = [&](const ChartSeries& s, std::size_t i) {
-    const double e = i < s.point_explosions.size() && s.point_explosions[i]
-                         ? *s.point_explosions[i]
-                         : s.explosion;
+    const double e = i < s.point_explosions.size() && s.point_explosions[i] ? *s.point_explosions[i]
+                                                                            : s.explosion;
     return e / 100;
   };
   double farthest = 0;
@@ -501,7 +499,8 @@ void ChartPainter::Axes(const Rect& area) {
   const double wx = depth_, wy = depth_ * 0.8;
   if (depth_ > 0) {
     const double l = plot_.x, r = plot_.x + plot_.w, t = plot_.y, b = plot_.y + plot_.h;
-    const auto wall = [&](const ChartPaint& paint, std::initializer_list<std::pair<double, double>> pts) {
+    const auto wall = [&](const ChartPaint& paint,
+                          std::initializer_list<std::pair<double, double>> pts) {
       bool first = true;
       for (auto [x, y] : pts) {
         (first ? cairo_move_to : cairo_line_to)(cr_, x, y);
@@ -515,7 +514,8 @@ void ChartPainter::Axes(const Rect& area) {
       SetRgb(cr_, kAxisColor);
       cairo_stroke(cr_);
     };
-    wall(chart_.back_wall, {{l + wx, t - wy}, {r + wx, t - wy}, {r + wx, b - wy}, {l + wx, b - wy}});
+    wall(chart_.back_wall,
+         {{l + wx, t - wy}, {r + wx, t - wy}, {r + wx, b - wy}, {l + wx, b - wy}});
     wall(chart_.side_wall, {{l, t}, {l + wx, t - wy}, {l + wx, b - wy}, {l, b}});
     wall(chart_.floor, {{l, b}, {r, b}, {r + wx, b - wy}, {l + wx, b - wy}});
   }
@@ -571,7 +571,7 @@ void ChartPainter::Axes(const Rect& area) {
   // Category labels: every k-th as the axis says, else where they would
   // still run into each other.
   const double slot = (horizontal_ ? plot_.h : plot_.w) / static_cast<double>(n);
-  const double need = horizontal_   ? cheight
+  const double need = horizontal_  ? cheight
                       : angle != 0 ? cheight / std::max(std::abs(std::sin(turn)), 0.2)
                                    : cwidth + 4;
   const std::size_t every =
@@ -942,7 +942,8 @@ void ChartPainter::Draw(double w, double h) {
     const double line = pen_.LineHeight();
     const auto lines = Wrapped(*chart_.title, area.w * 0.8);
     const double height = line * static_cast<double>(lines.size());
-    const Rect at = chart_.title_place ? placed(*chart_.title_place, 0, 0) : Rect{w / 2, area.y, 0, 0};
+    const Rect at =
+        chart_.title_place ? placed(*chart_.title_place, 0, 0) : Rect{w / 2, area.y, 0, 0};
     for (std::size_t i = 0; i < lines.size(); ++i)
       pen_.Show(lines[i], at.x, at.y + line * (static_cast<double>(i) + 0.5),
                 chart_.title_place ? 0 : 0.5);

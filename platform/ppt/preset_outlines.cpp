@@ -287,8 +287,15 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       const double head_half = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
       const double head = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
       const double x3 = w - head_half, x2 = x3 - shaft / 2, x4 = x3 + shaft / 2;
-      Polygon(cr, {{0, h - shaft}, {x2, h - shaft}, {x2, head}, {w - 2 * head_half, head},
-                   {x3, 0}, {w, head}, {x4, head}, {x4, h}, {0, h}});
+      Polygon(cr, {{0, h - shaft},
+                   {x2, h - shaft},
+                   {x2, head},
+                   {w - 2 * head_half, head},
+                   {x3, 0},
+                   {w, head},
+                   {x4, head},
+                   {x4, h},
+                   {0, h}});
       return true;
     }
     case 43: {  // left-up arrow: heads at the left and at the top, the shafts meeting bottom right
@@ -297,10 +304,20 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       const double head_half = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
       const double head = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
       const double x3 = w - head_half, y3 = h - head_half;
-      const double x2 = x3 - shaft / 2, x4 = x3 + shaft / 2, y2 = y3 - shaft / 2, y4 = y3 + shaft / 2;
-      Polygon(cr, {{0, y3}, {head, y3 - head_half}, {head, y2}, {x2, y2}, {x2, head},
-                   {x3 - head_half, head}, {x3, 0}, {w, head}, {x4, head}, {x4, y4},
-                   {head, y4}, {head, y3 + head_half}});
+      const double x2 = x3 - shaft / 2, x4 = x3 + shaft / 2, y2 = y3 - shaft / 2,
+                   y4 = y3 + shaft / 2;
+      Polygon(cr, {{0, y3},
+                   {head, y3 - head_half},
+                   {head, y2},
+                   {x2, y2},
+                   {x2, head},
+                   {x3 - head_half, head},
+                   {x3, 0},
+                   {w, head},
+                   {x4, head},
+                   {x4, y4},
+                   {head, y4},
+                   {head, y3 + head_half}});
       return true;
     }
     case 41: {  // bent arrow: a shaft up from the bottom left, turning right into a head

@@ -25,8 +25,8 @@
 #include "platform/ppt/numbering.h"
 #include "platform/ppt/patterns.h"
 #include "platform/ppt/presets.h"
-#include "platform/ppt/shown_text.h"
 #include "platform/ppt/scaled_picture.h"
+#include "platform/ppt/shown_text.h"
 
 namespace ppt {
 
@@ -312,7 +312,8 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_t* pc = cairo_create(cell);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
-        const std::int32_t c = Rgb((bits[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? f.ForeColor : f.BackColor);
+        const std::int32_t c =
+            Rgb((bits[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? f.ForeColor : f.BackColor);
         cairo_set_source_rgba(pc, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, alpha);
         cairo_rectangle(pc, x, y, 1, 1);
         cairo_fill(pc);

@@ -51,10 +51,9 @@ struct Fixture {
 // pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301); pies not
 // exploded and lines not smoothed, a radar's outer ring at its largest
 // value and 3-D bars without walls, a chart style's shades as the accents
-// (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180). The radar and the bubbles (charts slides 1 and 4) come no
-// closer by this measure than the empty frame and the points they were (LO
-// draws a small radar, and its bubbles and plot differ in size): their tests
-// are the model's.
+// (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180). The radar and the bubbles (charts slides 1 and
+// 4) come no closer by this measure than the empty frame and the points they were (LO draws a small
+// radar, and its bubbles and plot differ in size): their tests are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {

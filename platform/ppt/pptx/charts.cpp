@@ -138,9 +138,11 @@ class ChartReader {
 // or one accent's (or grey's) shades from dark to light.
 std::int32_t ChartReader::Accent(std::size_t i, std::size_t count) const {
   if (style_column_ != 2) {
-    const std::int32_t c = style_column_ == 1 ? ppt::RGB(0x80, 0x80, 0x80)
-                                              : accents_[static_cast<std::size_t>(style_column_ - 3)];
-    const double t = count > 1 ? static_cast<double>(i % count) / static_cast<double>(count - 1) : 0.5;
+    const std::int32_t c = style_column_ == 1
+                               ? ppt::RGB(0x80, 0x80, 0x80)
+                               : accents_[static_cast<std::size_t>(style_column_ - 3)];
+    const double t =
+        count > 1 ? static_cast<double>(i % count) / static_cast<double>(count - 1) : 0.5;
     auto mix = [&](int channel) {
       // From 45 % darker to 45 % lighter, the middle the colour itself.
       return static_cast<int>(std::lround(t < 0.5 ? channel * (0.55 + 0.9 * t)
@@ -405,8 +407,7 @@ void ChartReader::ReadStyle(const xml_node& space) {
     else if (auto fallback = NumberVal(Child(alt, "Fallback"), "style"))
       style = fallback;
   }
-  if (style && *style >= 1 && *style <= 48)
-    style_column_ = (static_cast<int>(*style) - 1) % 8 + 1;
+  if (style && *style >= 1 && *style <= 48) style_column_ = (static_cast<int>(*style) - 1) % 8 + 1;
 }
 
 // A part placed by hand (c:layout's manualLayout, its edges as fractions of

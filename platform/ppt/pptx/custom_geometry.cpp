@@ -2,11 +2,14 @@
 // presentation program draws them from the file's commands.
 #include "platform/ppt/pptx/custom_geometry.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/ppt/pptx/xml.h"
 
 namespace pptx {
@@ -21,14 +24,51 @@ constexpr double kMaxGuide = 1e12;  // a guide's value, bounded so every product
 
 double Units(double radians) { return radians / kRadPerUnit; }
 
+// The formulas' operators over their three arguments (x, y, z).
+struct Operator {
+  std::string_view name;
+  double (*apply)(double x, double y, double z);
+};
+constexpr Operator kOperators[] = {
+    {"val", [](double x, double, double) { return x; }},
+    {"*/", [](double x, double y, double z) { return z == 0 ? 0 : x * y / z; }},
+    {"+-", [](double x, double y, double z) { return x + y - z; }},
+    {"+/", [](double x, double y, double z) { return z == 0 ? 0 : (x + y) / z; }},
+    {"?:", [](double x, double y, double z) { return x > 0 ? y : z; }},
+    {"abs", [](double x, double, double) { return std::abs(x); }},
+    {"sqrt", [](double x, double, double) { return std::sqrt(std::max(0.0, x)); }},
+    {"max", [](double x, double y, double) { return std::max(x, y); }},
+    {"min", [](double x, double y, double) { return std::min(x, y); }},
+    {"pin", [](double x, double y, double z) { return y < x ? x : y > z ? z : y; }},
+    {"mod", [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }},
+    {"at2", [](double x, double y, double) { return Units(std::atan2(y, x)); }},
+    {"cat2", [](double x, double y, double z) { return x * std::cos(std::atan2(z, y)); }},
+    {"sat2", [](double x, double y, double z) { return x * std::sin(std::atan2(z, y)); }},
+    {"cos", [](double x, double y, double) { return x * std::cos(y * kRadPerUnit); }},
+    {"sin", [](double x, double y, double) { return x * std::sin(y * kRadPerUnit); }},
+    {"tan", [](double x, double y, double) { return x * std::tan(y * kRadPerUnit); }},
+};
+
 }  // namespace
 
 Guides::Guides(double w, double h) {
   const double ss = std::min(w, h), ls = std::max(w, h);
-  values_ = {{"w", w},     {"h", h},     {"l", 0},      {"t", 0},      {"r", w},
-             {"b", h},     {"hc", w / 2}, {"vc", h / 2}, {"ss", ss},    {"ls", ls},
-             {"cd2", 180 * kAngleUnit},   {"cd4", 90 * kAngleUnit},   {"cd8", 45 * kAngleUnit},
-             {"3cd4", 270 * kAngleUnit},  {"3cd8", 135 * kAngleUnit}, {"5cd8", 225 * kAngleUnit},
+  values_ = {{"w", w},
+             {"h", h},
+             {"l", 0},
+             {"t", 0},
+             {"r", w},
+             {"b", h},
+             {"hc", w / 2},
+             {"vc", h / 2},
+             {"ss", ss},
+             {"ls", ls},
+             {"cd2", 180 * kAngleUnit},
+             {"cd4", 90 * kAngleUnit},
+             {"cd8", 45 * kAngleUnit},
+             {"3cd4", 270 * kAngleUnit},
+             {"3cd8", 135 * kAngleUnit},
+             {"5cd8", 225 * kAngleUnit},
              {"7cd8", 315 * kAngleUnit}};
   for (int d : {2, 3, 4, 5, 6, 8, 10, 12, 16, 32}) {
     values_["wd" + std::to_string(d)] = w / d;
@@ -47,36 +87,14 @@ std::optional<double> Guides::Value(std::string_view name) const {
 }
 
 double Guides::Evaluate(std::string_view formula) const {
-  std::vector<std::string_view> words;
-  for (std::size_t at = 0; at < formula.size();) {
-    const std::size_t blank = formula.find(' ', at);
-    const std::size_t end = blank == std::string_view::npos ? formula.size() : blank;
-    if (end > at) words.push_back(formula.substr(at, end - at));
-    at = end + 1;
-  }
+  std::vector<std::string> words = plx::Split(formula, " ");
+  std::erase(words, std::string());
   if (words.empty()) return 0;
-  const std::string_view op = words[0];
   double a[3] = {0, 0, 0};
   for (std::size_t i = 1; i < words.size() && i <= 3; ++i) a[i - 1] = Value(words[i]).value_or(0);
-  const auto [x, y, z] = a;
-  double v = 0;
-  if (op == "val") v = x;
-  else if (op == "*/") v = z == 0 ? 0 : x * y / z;
-  else if (op == "+-") v = x + y - z;
-  else if (op == "+/") v = z == 0 ? 0 : (x + y) / z;
-  else if (op == "?:") v = x > 0 ? y : z;
-  else if (op == "abs") v = std::abs(x);
-  else if (op == "sqrt") v = std::sqrt(std::max(0.0, x));
-  else if (op == "max") v = std::max(x, y);
-  else if (op == "min") v = std::min(x, y);
-  else if (op == "pin") v = y < x ? x : y > z ? z : y;
-  else if (op == "mod") v = std::sqrt(x * x + y * y + z * z);
-  else if (op == "at2") v = Units(std::atan2(y, x));
-  else if (op == "cat2") v = x * std::cos(std::atan2(z, y));
-  else if (op == "sat2") v = x * std::sin(std::atan2(z, y));
-  else if (op == "cos") v = x * std::cos(y * kRadPerUnit);
-  else if (op == "sin") v = x * std::sin(y * kRadPerUnit);
-  else if (op == "tan") v = x * std::tan(y * kRadPerUnit);
+  const auto it = std::find_if(std::begin(kOperators), std::end(kOperators),
+                               [&](const Operator& o) { return o.name == words[0]; });
+  const double v = it == std::end(kOperators) ? 0 : it->apply(a[0], a[1], a[2]);
   return Bounded(v, kMaxGuide);
 }
 

@@ -451,11 +451,12 @@ TEST(FrameCharts, CategoryLabelsTurnAsTheAxisSaysOrWhereLevelOnesDoNotFit) {
     names.push_back("Administration" + std::to_string(i));
     values.push_back(1 + i % 3);
   }
-  const std::string chart =
-      ChartSpace("barChart", "<c:barDir val=\"col\"/>", {{"A", names, values, "FF0000"}}, "", false);
-  const std::string upright = "<c:txPr><a:bodyPr rot=\"-5400000\" vert=\"horz\"/><a:lstStyle/>"
-                              "<a:p><a:pPr><a:defRPr/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>"
-                              "</c:txPr>";
+  const std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                       {{"A", names, values, "FF0000"}}, "", false);
+  const std::string upright =
+      "<c:txPr><a:bodyPr rot=\"-5400000\" vert=\"horz\"/><a:lstStyle/>"
+      "<a:p><a:pPr><a:defRPr/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>"
+      "</c:txPr>";
   for (const std::string& part : {chart, With(chart, "<c:crossAx val=\"2\"/>", upright)}) {
     Loaded l(ChartParts(part));
     const ppt::Image img = ChartPicture(l);
@@ -527,9 +528,8 @@ TEST(FrameCharts, SeriesTakeTheChartsOwnColourMapAndStyle) {
   const ppt::Image img = ChartPicture(dark);
   EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, [](Px p) { return Is(p, 0, 0, 0, 10); }),
             5000);
-  EXPECT_EQ(CountIn(img, 0, 0, img.width, img.height,
-                    [](Px p) { return Is(p, 255, 255, 255, 10); }),
-            0);
+  EXPECT_EQ(
+      CountIn(img, 0, 0, img.width, img.height, [](Px p) { return Is(p, 255, 255, 255, 10); }), 0);
 
   // Style 3 colours every series in shades of accent 1, none in accent 2.
   std::string styled = ChartSpace(
@@ -555,8 +555,7 @@ TEST(FrameCharts, ExplodedSlicesStandOutFromTheCentre) {
     SCOPED_TRACE(exploded);
     const std::string extra = (exploded ? "<c:explosion val=\"20\"/>" : "") + points;
     Loaded l(ChartParts(ChartSpace("pieChart", "<c:varyColors val=\"1\"/>",
-                                   {{"Share", {"Mine", "Theirs"}, {1, 3}, "", extra}}, "",
-                                   false)));
+                                   {{"Share", {"Mine", "Theirs"}, {1, 3}, "", extra}}, "", false)));
     const ppt::Image img = ChartPicture(l);
     int x0 = img.width, x1 = 0, y0 = img.height, y1 = 0;
     for (int y = 0; y < img.height; ++y)
@@ -583,9 +582,8 @@ TEST(FrameCharts, ExplodedSlicesStandOutFromTheCentre) {
 
 TEST(FrameCharts, SmoothedLinesCurveThroughTheirPoints) {
   const auto line_at_quarter = [](bool smooth) {
-    const std::string extra =
-        std::string("<c:marker><c:symbol val=\"none\"/></c:marker>") +
-        (smooth ? "<c:smooth val=\"1\"/>" : "<c:smooth val=\"0\"/>");
+    const std::string extra = std::string("<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                              (smooth ? "<c:smooth val=\"1\"/>" : "<c:smooth val=\"0\"/>");
     Loaded l(ChartParts(ChartSpace("lineChart", "<c:grouping val=\"standard\"/>",
                                    {{"A", {"a", "b", "c", "d"}, {0, 10, 0, 10}, "FF0000", extra}},
                                    "", false)));
@@ -608,11 +606,13 @@ TEST(FrameCharts, SmoothedLinesCurveThroughTheirPoints) {
 }
 
 TEST(FrameCharts, RadarRingsStandAtTheValueAxisSteps) {
-  Loaded l(ChartParts(ChartSpace(
-      "radarChart", "<c:radarStyle val=\"marker\"/>",
-      {{"A", {"a", "b", "c", "d", "e"}, {32, 20, 20, 20, 20}, "FF0000",
-        "<c:marker><c:symbol val=\"none\"/></c:marker>"}},
-      "", false)));
+  Loaded l(ChartParts(ChartSpace("radarChart", "<c:radarStyle val=\"marker\"/>",
+                                 {{"A",
+                                   {"a", "b", "c", "d", "e"},
+                                   {32, 20, 20, 20, 20},
+                                   "FF0000",
+                                   "<c:marker><c:symbol val=\"none\"/></c:marker>"}},
+                                 "", false)));
   const ppt::Image img = ChartPicture(l);
   // The series' top at 32 stands inside the outer ring, at 35.
   int top_y = img.height, top_x = -1;
@@ -650,11 +650,11 @@ TEST(FrameCharts, SeveralChartsOnASlideEachStayInTheirOwnBox) {
     const std::string n = std::to_string(i + 1);
     frames += FrameAt(5 + i, "Chart " + n, 3048000LL * i, 1270000, 3048000, 3048000, kChartUri,
                       "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                      "r:id=\"rIdChart" + n + "\"/>");
-    parts["ppt/charts/chart" + n + ".xml"] =
-        ChartSpace("barChart", "<c:barDir val=\"col\"/>",
-                   {{"A", kCats, {1, 2, 3}, colors[static_cast<std::size_t>(i)]}}, "Chart " + n,
-                   false);
+                      "r:id=\"rIdChart" +
+                          n + "\"/>");
+    parts["ppt/charts/chart" + n + ".xml"] = ChartSpace(
+        "barChart", "<c:barDir val=\"col\"/>",
+        {{"A", kCats, {1, 2, 3}, colors[static_cast<std::size_t>(i)]}}, "Chart " + n, false);
     rels += Rel("rIdChart" + n, "chart", "../charts/chart" + n + ".xml");
   }
   auto slide = MinimalParts(frames);
@@ -667,9 +667,12 @@ TEST(FrameCharts, SeveralChartsOnASlideEachStayInTheirOwnBox) {
   const std::vector<bool (*)(Px)> is = {Red, [](Px p) { return Is(p, 0, 255, 0); }, Blue};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(CountIn(page, third * i, top, third * (i + 1), page.height, is[static_cast<std::size_t>(i)]), 2000);
+    EXPECT_GT(CountIn(page, third * i, top, third * (i + 1), page.height,
+                      is[static_cast<std::size_t>(i)]),
+              2000);
     EXPECT_EQ(CountIn(page, 0, 0, page.width, page.height, is[static_cast<std::size_t>(i)]),
-              CountIn(page, third * i, top, third * (i + 1), page.height, is[static_cast<std::size_t>(i)]));
+              CountIn(page, third * i, top, third * (i + 1), page.height,
+                      is[static_cast<std::size_t>(i)]));
   }
 }
 
@@ -799,9 +802,12 @@ std::string PaletteBitmapWmf(int bpp, int compression) {
     u16(v >> 16);
   };
   std::string bits;
-  if (compression == 1) bits = std::string("\x01\x00\x01\x01\x00\x00\x00\x01", 8);
-  else if (compression == 2) bits = std::string("\x02\x01\x00\x00\x00\x01", 6);  // one run: 0, 1
-  else bits = std::string(bpp == 8 ? "\x00\x01\x00\x00" : "\x01\x00\x00\x00", 4);
+  if (compression == 1)
+    bits = std::string("\x01\x00\x01\x01\x00\x00\x00\x01", 8);
+  else if (compression == 2)
+    bits = std::string("\x02\x01\x00\x00\x00\x01", 6);  // one run: 0, 1
+  else
+    bits = std::string(bpp == 8 ? "\x00\x01\x00\x00" : "\x01\x00\x00\x00", 4);
   if (bits.size() % 2) bits += '\0';
   // Placeable header, then the standard one.
   u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(1000), u16(500), u16(1000), u32(0), u16(0);
@@ -846,9 +852,9 @@ TEST(FrameObjects, WhatAFallbackPictureLosesTheObjectNames) {
   rels.replace(rels.find("image1.png"), 10, "image1.wmf");
   Loaded l(p);
   const auto& losses = l.Shape(1)->Losses();
-  EXPECT_NE(std::find(losses.begin(), losses.end(),
-                      "metafile: a bitmap in a form not read is left out"),
-            losses.end())
+  EXPECT_NE(
+      std::find(losses.begin(), losses.end(), "metafile: a bitmap in a form not read is left out"),
+      losses.end())
       << ::testing::PrintToString(losses);
 }
 

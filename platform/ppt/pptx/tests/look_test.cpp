@@ -332,8 +332,8 @@ TEST(LookFills, PatternFillsShowTheirPatternInBothColours) {
   struct Case {
     std::string prst;
     double red;
-  } cases[] = {{"dkVert", 0.5}, {"pct25", 0.25}, {"ltHorz", 0.25}, {"smCheck", 0.5},
-               {"pct75", 0.75}, {"noSuchPattern", 0.5}};
+  } cases[] = {{"dkVert", 0.5},  {"pct25", 0.25}, {"ltHorz", 0.25},
+               {"smCheck", 0.5}, {"pct75", 0.75}, {"noSuchPattern", 0.5}};
   std::string shapes;
   for (std::size_t i = 0; i < std::size(cases); ++i)
     shapes += Box(static_cast<int>(10 + i), 110 * static_cast<long long>(i) + 5, 5,
@@ -383,9 +383,9 @@ const std::int32_t kRed = ppt::RGB(255, 0, 0), kBlue = ppt::RGB(0, 0, 255);
 
 TEST(LookFreeforms, AnOpenOutlineIsFilledAsIfClosedButNotStrokedAcross) {
   // A triangle of two lines from the top-left corner, never closed.
-  const std::string open =
-      "<a:path w=\"100\" h=\"100\"><a:moveTo>" + Pt("0", "0") + "</a:moveTo><a:lnTo>" +
-      Pt("100", "100") + "</a:lnTo><a:lnTo>" + Pt("0", "100") + "</a:lnTo></a:path>";
+  const std::string open = "<a:path w=\"100\" h=\"100\"><a:moveTo>" + Pt("0", "0") +
+                           "</a:moveTo><a:lnTo>" + Pt("100", "100") + "</a:lnTo><a:lnTo>" +
+                           Pt("0", "100") + "</a:lnTo></a:path>";
   Loaded l(Parts(Freeform(10, 100, 100, "", open)));
   Picture pic(l.slide());
   EXPECT_TRUE(Near(pic.At(100 + 20, 100 + 80), kRed));
@@ -446,11 +446,12 @@ TEST(LookFreeforms, CurvesArcsAndPathsOfTheirOwnKind) {
 
 TEST(LookFreeforms, OutlinesSurviveANewPackage) {
   const std::string open = "<a:path w=\"100\" h=\"100\" fill=\"none\"><a:moveTo>" + Pt("0", "0") +
-                            "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" stAng=\"cd2\" swAng=\"cd4\"/>"
-                            "<a:cubicBezTo>" + Pt("60", "10") + Pt("70", "20") + Pt("100", "100") +
-                            "</a:cubicBezTo></a:path><a:path stroke=\"0\"><a:moveTo>" +
-                            Pt("0", "h") + "</a:moveTo><a:lnTo>" + Pt("w", "h") +
-                            "</a:lnTo><a:close/></a:path>";
+                           "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" stAng=\"cd2\" swAng=\"cd4\"/>"
+                           "<a:cubicBezTo>" +
+                           Pt("60", "10") + Pt("70", "20") + Pt("100", "100") +
+                           "</a:cubicBezTo></a:path><a:path stroke=\"0\"><a:moveTo>" +
+                           Pt("0", "h") + "</a:moveTo><a:lnTo>" + Pt("w", "h") +
+                           "</a:lnTo><a:close/></a:path>";
   Loaded l(Parts(Freeform(10, 100, 100, "", open)));
   const ppt::CustomPath read = l.slide().Shapes()(1)->Path;
   ASSERT_EQ(read.outlines.size(), 2u);
@@ -886,10 +887,9 @@ TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
                  Box(11, 200, 0, "<a:blipFill>" + alternate + "<a:stretch/></a:blipFill>"));
   p["ppt/media/halves.png"] = HalvesPng();
   p["ppt/media/picture.pdf"] = "%PDF-1.4 cut short";
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdPdf", "image", "../media/picture.pdf") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+      Rel("rIdPdf", "image", "../media/picture.pdf") + Rel("rIdH", "image", "../media/halves.png"));
   Loaded l(p);
   EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty())
       << ::testing::PrintToString(l.slide().Shapes()(1)->Losses());
@@ -903,7 +903,8 @@ TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
 TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheSlideThrough) {
   const auto pic = [](int id, long long x, const std::string& blip, const std::string& geometry) {
     return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
-                   "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                   "<p:blipFill>" + blip +
+                       "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
                        Xfrm(x * 12700, 0, 1270000, 1270000) + geometry + "</p:spPr>");
   };
   auto p = Parts(pic(10, 0, "<a:blip r:embed=\"rIdH\"/>",
@@ -920,7 +921,7 @@ TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheS
   EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty());
   Picture pic_of(l.slide());
   EXPECT_TRUE(Near(pic_of.At(25, 50), ppt::RGB(255, 0, 0)));
-  EXPECT_TRUE(Near(pic_of.At(4, 4), kWhite));  // outside the oval
+  EXPECT_TRUE(Near(pic_of.At(4, 4), kWhite));                    // outside the oval
   EXPECT_TRUE(Near(pic_of.At(50, 1), ppt::RGB(0, 255, 0), 40));  // its border on the oval
   EXPECT_FALSE(Near(pic_of.At(1, 1), ppt::RGB(0, 255, 0), 40));  // not on the box's corner
   // Wholly clear: the slide shows through.
