@@ -821,6 +821,14 @@ std::string HalvesPng() {
   return ppt::EncodePng(img);
 }
 
+// The slide's pictures name the two-halves picture as "rIdH".
+void WithHalves(std::map<std::string, std::string>& p) {
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+}
+
 }  // namespace
 
 TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
@@ -834,10 +842,7 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
                 "</a:clrFrom><a:clrTo><a:srgbClr val=\"0000FF\"><a:alpha val=\"0\"/></a:srgbClr>"
                 "</a:clrTo></a:clrChange></a:blip>") +
             Pic(13, 0, 200, "<a:blip r:embed=\"rIdH\"/>"));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   MakeWhite(p);
   Loaded l(p);
   Picture pic(l.slide());
@@ -859,10 +864,7 @@ TEST(LookPictures, TexturesTileAtTheirScale) {
            "\" sy=\"" + scale + "\" algn=\"tl\"/></a:blipFill>";
   };
   auto p = Parts(Box(10, 0, 0, tiled("100000")) + Box(11, 200, 0, tiled("50000")));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   Loaded l(p);
   Picture pic(l.slide());
   // 40 pixels are 30 points at their own size: red 0-15, blue 15-30, red again.
@@ -912,10 +914,7 @@ TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheS
                      "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>") +
                  pic(11, 200, "<a:blip r:embed=\"rIdH\"><a:alphaModFix amt=\"0\"/></a:blip>",
                      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   MakeWhite(p);
   Loaded l(p);
   EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty());
