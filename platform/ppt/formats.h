@@ -124,10 +124,29 @@ class PictureData {
   std::shared_ptr<Source> source_;
 };
 
-// Custom geometry of a freeform: points as fractions of the shape's box.
+// One step of a freeform's outline; points are fractions of the shape's box.
+struct PathStep {
+  enum Kind : std::uint8_t { kMove, kLine, kCurve, kArc, kClose };
+  Kind kind = kLine;
+  // A move or line: its point first; a curve: its two control points, then
+  // its end; an arc from the current point: its ellipse's radii, then its
+  // start direction and sweep in degrees (clockwise on the page).
+  std::pair<double, double> p[3]{};
+  bool operator==(const PathStep&) const = default;
+};
+
+// One outline of a freeform, filled and stroked as its file says. An outline
+// that is not closed is filled as if it were (the closing edge not stroked).
+struct PathOutline {
+  std::vector<PathStep> steps;
+  bool fill = true, stroke = true;
+  bool operator==(const PathOutline&) const = default;
+};
+
+// Custom geometry of a freeform: its outlines in drawing order.
 struct CustomPath {
-  std::vector<std::pair<double, double>> points;
-  bool closed = true;
+  std::vector<PathOutline> outlines;
+  bool empty() const { return outlines.empty(); }
   bool operator==(const CustomPath&) const = default;
 };
 
@@ -151,6 +170,9 @@ struct FillFormat {
   // A texture's tiles: their scale of the picture's own size and the first
   // tile's offset from the box's top-left corner, points.
   double TileScaleX = 1, TileScaleY = 1, TileOffsetX = 0, TileOffsetY = 0;
+  // msoFillPatterned: the pattern (MsoPatternType, patterns.h) in ForeColor
+  // over BackColor.
+  int Pattern = 0;
   // A gradient's stops and the direction its colours change in (degrees
   // clockwise from left-to-right), where its file gives more than
   // ForeColor to BackColor along a GradientStyle; empty / unset otherwise.

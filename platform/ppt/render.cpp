@@ -23,9 +23,10 @@
 #include "platform/ppt/fields.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/presets.h"
-#include "platform/ppt/shown_text.h"
 #include "platform/ppt/scaled_picture.h"
+#include "platform/ppt/shown_text.h"
 
 namespace ppt {
 
@@ -306,6 +307,32 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
     cairo_surface_destroy(img.surf);
+  } else if (f.Type == msoFillPatterned) {
+    // The pattern's cell repeated, a pixel of it a pixel of the picture at
+    // 96 dpi (three quarters of a point), sharp at any size.
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    const PatternCell bits = PatternCellOf(f.Pattern);
+    const double alpha = 1 - std::clamp(f.Transparency, 0.0, 1.0);
+    cairo_t* pc = cairo_create(cell);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const std::int32_t c =
+            Rgb((bits[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? f.ForeColor : f.BackColor);
+        cairo_set_source_rgba(pc, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, alpha);
+        cairo_rectangle(pc, x, y, 1, 1);
+        cairo_fill(pc);
+      }
+    cairo_destroy(pc);
+    cairo_pattern_t* tiles = cairo_pattern_create_for_surface(cell);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, kPixelsPerPoint, kPixelsPerPoint);
+    cairo_pattern_set_matrix(tiles, &m);
+    cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(tiles, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, tiles);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(tiles);
+    cairo_surface_destroy(cell);
   } else {
     SetColor(cr, Rgb(f.ForeColor), f.Transparency);
     cairo_fill_preserve(cr);
@@ -668,18 +695,56 @@ double ShownWeight(cairo_t* cr, double weight) {
   return device > 0 && device < 1 ? weight / device : weight;
 }
 
+// A freeform outline by outline, each filled (closed or not: an open one as
+// if closed) and stroked as its file says.
+void DrawFreeform(cairo_t* cr, const Shape& s, bool shadow_pass) {
+  const double w = s.width_geom(), h = s.height_geom();
+  const auto& fill = s.fill_raw();
+  const auto& line = s.line_raw();
+  for (const PathOutline& o : s.Path.outlines) {
+    cairo_new_path(cr);
+    OutlinePath(cr, o, w, h);
+    if (o.fill && fill.Visible) {
+      if (shadow_pass)
+        cairo_fill_preserve(cr);
+      else
+        FillPath(cr, fill, w, h);
+    }
+    if (o.stroke && line.Visible && line.Weight > 0) {
+      if (!shadow_pass) SetColor(cr, Rgb(line.ForeColor), line.Transparency);
+      cairo_set_line_width(cr, shadow_pass ? line.Weight : ShownWeight(cr, line.Weight));
+      if (!shadow_pass) SetDash(cr, line.DashStyle, line.Weight);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+  }
+  cairo_new_path(cr);
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
   const auto& line = s.line_raw();
   if (IsPictureKind(s)) {
+    // A picture in a frame of another outline (an oval, rounded corners …)
+    // shows within it, and its border follows it.
+    const auto frame = [&] {
+      if (s.auto_shape_type_raw() == msoShapeRectangle)
+        cairo_rectangle(cr, 0, 0, w, h);
+      else
+        PresetPath(cr, s, w, h);
+    };
     if (shadow_pass) {
-      cairo_rectangle(cr, 0, 0, w, h);
+      frame();
       cairo_fill(cr);
       return;
     }
+    cairo_save(cr);
+    frame();
+    cairo_clip(cr);
     DrawPicture(cr, s.picture_data_raw(), s.picture_format_raw(), w, h);
-    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_restore(cr);
+    frame();
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
       cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
@@ -691,6 +756,10 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   }
   if (s.type_raw() == msoTextEffect) {
     if (!shadow_pass && s.has_text_raw()) DrawTextEffect(cr, s);
+    return;
+  }
+  if (!s.Path.empty()) {
+    DrawFreeform(cr, s, shadow_pass);
     return;
   }
   const bool closed = PresetPath(cr, s, w, h);

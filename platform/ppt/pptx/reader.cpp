@@ -15,8 +15,10 @@
 #include "platform/emf/player.h"
 #include "platform/ppt/fields.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
+#include "platform/ppt/pptx/custom_geometry.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/jpeg_decode.h"
 #include "platform/ppt/pptx/picture_decode.h"
@@ -145,6 +147,9 @@ Recolor RecolorOf(const xml_node& blip, const ColorContext& cc) {
       r.to_alpha = alpha;
     }
   }
+  // The picture's own transparency, in thousandths of a percent of opacity.
+  if (auto fix = Child(blip, "alphaModFix"))
+    r.alpha = std::clamp(Num(fix.attribute("amt"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
   return r;
 }
 
@@ -446,38 +451,23 @@ ppt::ShapePtr AddPresetShape(const ShapeParts& sp, ppt::Shapes& into) {
   return into.AddShape(type, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
 }
 
-// Custom geometry: the end point of each path command, as fractions of the
-// path's box (a point far outside a box of no extent is kept within a
-// thousand boxes of it).
-constexpr double kMaxPathFraction = 1000;
+// Custom geometry: its outlines with their guides evaluated for the box.
 ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shapes& into) {
   auto s = into.AddShape(ppt::msoShapeRectangle, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
   s->SetType(ppt::msoFreeform);
   s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
-  for (auto path : Child(cust, "pathLst").children()) {
-    const double pw = Num(path.attribute("w"), kMaxEmu), ph = Num(path.attribute("h"), kMaxEmu);
-    const double fw = pw > 0 ? pw : std::max(1.0, sp.box.width * kEmuPerPoint);
-    const double fh = ph > 0 ? ph : std::max(1.0, sp.box.height * kEmuPerPoint);
-    for (auto cmd : path.children()) {
-      if (Local(cmd) == "close") continue;
-      xml_node last;
-      for (auto pt : cmd.children()) last = pt;
-      if (last && s->Path.points.size() < 100000)
-        s->Path.points.emplace_back(
-            Bounded(Num(last.attribute("x"), kMaxEmu) / fw, kMaxPathFraction),
-            Bounded(Num(last.attribute("y"), kMaxEmu) / fh, kMaxPathFraction));
-    }
-    s->Path.closed = static_cast<bool>(Child(path, "close"));
-  }
+  s->Path = ReadCustomGeometry(cust, sp.box.width * kEmuPerPoint, sp.box.height * kEmuPerPoint);
   return s;
 }
 
-// Text boxes and placeholders keep the outline their file gives them; a
-// preset that pictures draw only as its box is recorded as such.
+// Text boxes, placeholders and pictures (their frame) keep the outline their
+// file gives them; a preset that pictures draw only as its box is recorded
+// as such.
 void KeepPresetOutline(const ShapeParts& sp, ppt::Shape& s) {
   const int kind = s.type_raw();
   if (!sp.prst || IsLine(s) ||
-      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder))
+      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder &&
+       kind != ppt::msoPicture && kind != ppt::msoLinkedPicture))
     return;
   if (kind == ppt::msoPlaceholder && s.contained_type_raw() != ppt::msoAutoShape) return;
   const std::string prst = sp.prst.attribute("prst").as_string();
@@ -527,6 +517,16 @@ struct PixelSize {
   int width = 0, height = 0;
 };
 
+// A blipFill's blip: its own, or where alternate content offers pictures,
+// its fallback's (the form every reader takes; a choice may name one this
+// model cannot draw), else its first choice's.
+xml_node BlipOf(const xml_node& blip_fill) {
+  if (auto blip = Child(blip_fill, "blip")) return blip;
+  const auto alt = Child(blip_fill, "AlternateContent");
+  if (auto blip = Path(alt, {"Fallback", "blip"})) return blip;
+  return Path(alt, {"Choice", "blip"});
+}
+
 // Cropping: the file gives fractions of the picture, the model points of the
 // picture at its own size. Without a readable header the picture's size on
 // the slide, uncropped, stands in for it.
@@ -547,7 +547,7 @@ void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<
     pf.CropRight = r * width;
     pf.CropBottom = b * height;
   }
-  if (Path(blip_fill, {"blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
+  if (Child(BlipOf(blip_fill), "grayscl")) pf.ColorType = ppt::msoPictureGrayscale;
 }
 
 // The file's adjustments replace the preset's defaults guide by guide, in
@@ -1433,7 +1433,7 @@ ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml
 // without one.
 ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into) {
   auto blip_fill = Child(sp.el, "blipFill");
-  auto blip = Child(blip_fill, "blip");
+  auto blip = BlipOf(blip_fill);
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
   const std::string rid = linked ? link : embed;
@@ -1881,7 +1881,7 @@ bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::F
 bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
-  fill.picture = PictureOf(part, RelAttr(Child(el, "blip"), "embed").value());
+  fill.picture = PictureOf(part, RelAttr(BlipOf(el), "embed").value());
   if (auto tile = Child(el, "tile")) {
     // Thousandths of a percent; offsets in EMU.
     fill.TileScaleX =
@@ -1897,6 +1897,7 @@ bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::F
 bool Loader::ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = ppt::msoFillPatterned;
+  fill.Pattern = ppt::PatternOfName(el.attribute("prst").as_string("pct5")).value_or(0);
   if (auto c = ColorIn(Child(el, "fgClr"), cc)) fill.ForeColor = *c;
   if (auto c = ColorIn(Child(el, "bgClr"), cc)) fill.BackColor = *c;
   return true;
@@ -2433,18 +2434,13 @@ void Loader::ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s
     s.AddLoss("chart drawn empty: its chart part is missing");
     return;
   }
-  ChartSource src{pkg_, rel->target, [&](const xml_node& el) -> std::optional<std::int32_t> {
-                    auto c = ColorIn(el, page.colors);
+  ChartSource src{pkg_, rel->target, page.colors,
+                  [](const xml_node& el, const ColorContext& cc) -> std::optional<std::int32_t> {
+                    auto c = ColorIn(el, cc);
                     return c ? std::optional(c->RGB) : std::nullopt;
                   }};
   const Theme* theme = page.theme ? page.theme : page.colors.theme;
-  for (int i = 0; i < 6; ++i) {
-    std::string name = "accent" + std::to_string(i + 1);
-    if (auto it = page.colors.map.find(name); it != page.colors.map.end()) name = it->second;
-    if (theme)
-      if (auto it = theme->colors.find(name); it != theme->colors.end())
-        src.accents[static_cast<std::size_t>(i)] = it->second;
-  }
+  if (!src.colors.theme) src.colors.theme = theme;
   if (theme) src.font = theme->minor_font;
   std::vector<std::string> losses;
   auto chart = ReadChart(src, losses);
@@ -2508,7 +2504,7 @@ void Loader::ReadDiagramDrawing(Page& page, const xml_node& data, const Transfor
 void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                                  ppt::Shape& s) {
   auto pic = Child(ole, "pic");
-  if (!pic || !Path(pic, {"blipFill", "blip"})) {
+  if (!pic || !BlipOf(Child(pic, "blipFill"))) {
     if (!ReadLegacyPreview(page, ole.attribute("spid").as_string(), s))
       s.AddLoss("object drawn empty: the file carries no picture of it");
     return;
@@ -2517,11 +2513,14 @@ void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Tr
   sub.by_id.clear();
   auto made = ReadPic(sub, pic, s.Drawing(), tf);
   made->MoveBy(-s.Left(), -s.Top());
+  // What its picture lost, the object lost.
+  for (const auto& loss : made->Losses()) s.AddLoss(loss);
 }
 
 // An object whose only preview is in the page's legacy drawing (VML): the
 // shape its spid names there, whose imagedata names the picture, drawn over
-// the object's box. False when there is none.
+// the object's box; a preview that cannot be drawn is named in a loss. False
+// when there is none.
 bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Shape& s) {
   if (spid.empty()) return false;
   const auto vml = pkg_.RelOfType(page.part, "vmlDrawing");
@@ -2537,11 +2536,15 @@ bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Sha
     const std::string_view name = a.name();
     if (LocalName(name) == "relid" || (LocalName(name) == "id" && name != "id")) rid = a.value();
   }
-  if (rid.empty()) return false;
+  if (rid.empty() || !pkg_.RelById(vml->target, rid)) return false;
   std::vector<std::string> losses;
   auto picture = MetafilePicture(vml->target, rid, losses);
-  if (picture.image().empty()) return false;
+  if (auto lost = PictureLoss(vml->target, rid)) losses.push_back(std::move(*lost));
   for (auto& loss : losses) s.AddLoss(std::move(loss));
+  if (picture.image().empty()) {
+    if (losses.empty()) s.AddLoss("object drawn empty: its preview cannot be decoded");
+    return true;
+  }
   s.Drawing().AddPicture(std::move(picture), 0, 0, s.Width(), s.Height());
   return true;
 }
@@ -2604,7 +2607,7 @@ void Loader::ReadControl(Page& page, const xml_node& control, ppt::Shapes& into)
 
 // A movie's or sound's poster picture (its blipFill), placed in its box.
 void Loader::ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s) {
-  auto blip = Path(sp.el, {"blipFill", "blip"});
+  auto blip = BlipOf(Child(sp.el, "blipFill"));
   const std::string rid = RelAttr(blip, "embed").value();
   if (rid.empty()) return;
   s.Drawing().AddPicture(PictureOf(page.part, rid), 0, 0, sp.box.width, sp.box.height);

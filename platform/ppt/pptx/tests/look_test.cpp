@@ -313,6 +313,10 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
       {"teardrop", {50, 50}, {3, 97}},
       {"chord", {20, 50}, {90, 90}},
       {"flowChartOffpageConnector", {50, 50}, {3, 97}},
+      {"bentUpArrow", {30, 90}, {30, 30}},
+      {"sun", {50, 50}, {87, 65}},
+      {"leftUpArrow", {40, 75}, {30, 30}},
+      {"bentArrow", {12, 90}, {60, 80}},
   };
   std::string shapes;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -321,7 +325,7 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
   // A text box and a placeholder keep their outline too.
   std::string text_box = ShapeEl(
       "sp", 40, "TextTriangle", "",
-      "<p:spPr>" + Xfrm(5 * 12700, 400 * 12700, 1270000, 1270000) +
+      "<p:spPr>" + Xfrm(445 * 12700, 400 * 12700, 1270000, 1270000) +
           "<a:prstGeom prst=\"triangle\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
   const std::string plain = "<p:cNvSpPr/>";
@@ -337,8 +341,8 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
         << cases[i].prst;
     EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
   }
-  EXPECT_TRUE(Near(pic.At(55, 490), red));
-  EXPECT_FALSE(Near(pic.At(10, 410), red, 60));
+  EXPECT_TRUE(Near(pic.At(495, 490), red));
+  EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
@@ -348,6 +352,165 @@ TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
     const auto& losses = l.slide().Shapes()(i)->Losses();
     ASSERT_EQ(losses.size(), 1u) << i;
     EXPECT_NE(losses[0].find("drawn as a rectangle"), std::string::npos);
+  }
+}
+
+// ---- Pattern fills ------------------------------------------------------------------------
+
+TEST(LookFills, PatternFillsShowTheirPatternInBothColours) {
+  // Each pattern in red over blue: the share of red its cell gives.
+  struct Case {
+    std::string prst;
+    double red;
+  } cases[] = {{"dkVert", 0.5},  {"pct25", 0.25}, {"ltHorz", 0.25},
+               {"smCheck", 0.5}, {"pct75", 0.75}, {"noSuchPattern", 0.5}};
+  std::string shapes;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * static_cast<long long>(i) + 5, 5,
+                  "<a:pattFill prst=\"" + cases[i].prst +
+                      "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr "
+                      "val=\"0000FF\"/></a:bgClr></a:pattFill>");
+  Loaded l(Parts(shapes));
+  const ppt::Image img = ppt::RenderPage(l.slide());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].prst);
+    int red = 0, blue = 0;
+    const int x0 = static_cast<int>((110 * i + 15) * ppt::kPixelsPerPoint);
+    const int y0 = static_cast<int>(15 * ppt::kPixelsPerPoint);
+    for (int y = y0; y < y0 + 64; ++y)
+      for (int x = x0; x < x0 + 64; ++x) {
+        const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        red += p[0] > 200 && p[2] < 50;
+        blue += p[2] > 200 && p[0] < 50;
+      }
+    EXPECT_NEAR(red / 4096.0, cases[i].red, 0.02);
+    EXPECT_NEAR(blue / 4096.0, 1 - cases[i].red, 0.02);
+  }
+}
+
+// ---- Freeforms ----------------------------------------------------------------------------
+
+// A freeform of 100 x 100 points at (x, y): its custGeom's guides and paths,
+// a red fill and a 4-point blue outline.
+std::string Freeform(int id, long long x, long long y, const std::string& guides,
+                     const std::string& paths) {
+  return ShapeEl("sp", id, "Freeform " + std::to_string(id), "",
+                 "<p:spPr>" + Xfrm(x * 12700, y * 12700, 1270000, 1270000) +
+                     "<a:custGeom><a:avLst/><a:gdLst>" + guides +
+                     "</a:gdLst><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>" + paths +
+                     "</a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                     "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                     "</a:solidFill></a:ln></p:spPr>");
+}
+std::string Pt(const std::string& x, const std::string& y) {
+  return "<a:pt x=\"" + x + "\" y=\"" + y + "\"/>";
+}
+std::string Gd(const std::string& name, const std::string& fmla) {
+  return "<a:gd name=\"" + name + "\" fmla=\"" + fmla + "\"/>";
+}
+
+const std::int32_t kRed = ppt::RGB(255, 0, 0), kBlue = ppt::RGB(0, 0, 255);
+
+TEST(LookFreeforms, AnOpenOutlineIsFilledAsIfClosedButNotStrokedAcross) {
+  // A triangle of two lines from the top-left corner, never closed.
+  const std::string open = "<a:path w=\"100\" h=\"100\"><a:moveTo>" + Pt("0", "0") +
+                           "</a:moveTo><a:lnTo>" + Pt("100", "100") + "</a:lnTo><a:lnTo>" +
+                           Pt("0", "100") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 20, 100 + 80), kRed));
+  // The edges drawn are stroked; the closing one (the left side) is not.
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kBlue));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 100), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 0.5, 100 + 50), kBlue, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 80, 100 + 20), kRed, 60));
+}
+
+TEST(LookFreeforms, GuideFormulasPlaceThePoints) {
+  // A diamond whose corners are guides of the shape's size: the middles of
+  // its sides, and a point a guide of guides places.
+  const std::string guides = Gd("midX", "*/ w 1 2") + Gd("midY", "+/ t b 2") +
+                             Gd("right", "+- midX midX 0") + Gd("bottom", "pin 0 h b") +
+                             Gd("far", "?: -1 0 r") + Gd("farLeft", "+- far 0 127000");
+  const std::string diamond = "<a:path><a:moveTo>" + Pt("midX", "t") + "</a:moveTo><a:lnTo>" +
+                              Pt("right", "midY") + "</a:lnTo><a:lnTo>" + Pt("midX", "bottom") +
+                              "</a:lnTo><a:lnTo>" + Pt("l", "vc") + "</a:lnTo><a:close/></a:path>";
+  const std::string bar = "<a:path stroke=\"0\"><a:moveTo>" + Pt("far", "0") +
+                          "</a:moveTo><a:lnTo>" + Pt("far", "h") + "</a:lnTo><a:lnTo>" +
+                          Pt("farLeft", "h") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, guides, diamond) + Freeform(11, 300, 100, guides, bar)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 25, 100 + 25), kBlue));  // on the top-left edge
+  EXPECT_FALSE(Near(pic.At(100 + 8, 100 + 8), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 92, 100 + 92), kRed, 60));
+  // The second: a sliver 10 points wide at the bottom of the right side.
+  EXPECT_TRUE(Near(pic.At(300 + 97, 100 + 90), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 50, 100 + 50), kRed, 60));
+}
+
+TEST(LookFreeforms, CurvesArcsAndPathsOfTheirOwnKind) {
+  // A circle of two arcs; a quadratic hump; an outline drawn but not filled.
+  const std::string circle = "<a:path><a:moveTo>" + Pt("l", "vc") +
+                             "</a:moveTo><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"cd2\" "
+                             "swAng=\"cd2\"/><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"0\" "
+                             "swAng=\"cd2\"/><a:close/></a:path>";
+  const std::string hump = "<a:path w=\"10\" h=\"10\"><a:moveTo>" + Pt("0", "10") +
+                           "</a:moveTo><a:quadBezTo>" + Pt("5", "-10") + Pt("10", "10") +
+                           "</a:quadBezTo><a:close/></a:path>";
+  const std::string outline_only = "<a:path fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                                   "</a:moveTo><a:cubicBezTo>" + Pt("w", "0") + Pt("w", "0") +
+                                   Pt("w", "h") + "</a:cubicBezTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", circle) + Freeform(11, 300, 100, "", hump) +
+                 Freeform(12, 500, 100, "", outline_only)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 99), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 6, 100 + 6), kRed, 60));
+  // The hump reaches its top halfway (a quadratic to -10 peaks at 0).
+  EXPECT_TRUE(Near(pic.At(300 + 50, 100 + 20), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 10, 100 + 20), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(500 + 80, 100 + 20), kRed, 60));
+  EXPECT_TRUE(Near(pic.At(500 + 50, 100 + 50), kBlue));  // on the diagonal closing edge
+}
+
+TEST(LookFreeforms, OutlinesSurviveANewPackage) {
+  const std::string open = "<a:path w=\"100\" h=\"100\" fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                           "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" stAng=\"cd2\" swAng=\"cd4\"/>"
+                           "<a:cubicBezTo>" +
+                           Pt("60", "10") + Pt("70", "20") + Pt("100", "100") +
+                           "</a:cubicBezTo></a:path><a:path stroke=\"0\"><a:moveTo>" +
+                           Pt("0", "h") + "</a:moveTo><a:lnTo>" + Pt("w", "h") +
+                           "</a:lnTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  const ppt::CustomPath read = l.slide().Shapes()(1)->Path;
+  ASSERT_EQ(read.outlines.size(), 2u);
+  EXPECT_FALSE(read.outlines[0].fill);
+  EXPECT_FALSE(read.outlines[1].stroke);
+  // Written into a new package and read back: the same outlines.
+  auto made = l.app->PresentationsAdd(false);
+  auto slide = made->Slides().Add(1, ppt::ppLayoutBlank);
+  auto shape = slide->Shapes().AddShape(ppt::msoShapeRectangle, 100, 100, 100, 100);
+  shape->SetType(ppt::msoFreeform);
+  shape->Path = read;
+  plx::TempDir dir("look");
+  pptx::SavePresentation(*made, dir.path() / "freeform.pptx", nullptr);
+  auto again = l.app->PresentationsAdd(false);
+  pptx::LoadPresentation(*again, dir.path() / "freeform.pptx");
+  const ppt::CustomPath back = again->Slides()(1)->Shapes()(1)->Path;
+  ASSERT_EQ(back.outlines.size(), 2u);
+  for (std::size_t o = 0; o < 2; ++o) {
+    EXPECT_EQ(back.outlines[o].fill, read.outlines[o].fill);
+    EXPECT_EQ(back.outlines[o].stroke, read.outlines[o].stroke);
+    ASSERT_EQ(back.outlines[o].steps.size(), read.outlines[o].steps.size());
+    for (std::size_t i = 0; i < read.outlines[o].steps.size(); ++i) {
+      const auto &a = back.outlines[o].steps[i], &b = read.outlines[o].steps[i];
+      EXPECT_EQ(a.kind, b.kind) << o << " " << i;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.p[k].first, b.p[k].first, 1e-4) << o << " " << i;
+        EXPECT_NEAR(a.p[k].second, b.p[k].second, 1e-4) << o << " " << i;
+      }
+    }
   }
 }
 
@@ -728,6 +891,14 @@ std::string HalvesPng() {
   return ppt::EncodePng(img);
 }
 
+// The slide's pictures name the two-halves picture as "rIdH".
+void WithHalves(std::map<std::string, std::string>& p) {
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+}
+
 }  // namespace
 
 TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
@@ -741,10 +912,7 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
                 "</a:clrFrom><a:clrTo><a:srgbClr val=\"0000FF\"><a:alpha val=\"0\"/></a:srgbClr>"
                 "</a:clrTo></a:clrChange></a:blip>") +
             Pic(13, 0, 200, "<a:blip r:embed=\"rIdH\"/>"));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   MakeWhite(p);
   Loaded l(p);
   Picture pic(l.slide());
@@ -766,10 +934,7 @@ TEST(LookPictures, TexturesTileAtTheirScale) {
            "\" sy=\"" + scale + "\" algn=\"tl\"/></a:blipFill>";
   };
   auto p = Parts(Box(10, 0, 0, tiled("100000")) + Box(11, 200, 0, tiled("50000")));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   Loaded l(p);
   Picture pic(l.slide());
   // 40 pixels are 30 points at their own size: red 0-15, blue 15-30, red again.
@@ -780,6 +945,56 @@ TEST(LookPictures, TexturesTileAtTheirScale) {
   EXPECT_TRUE(Near(pic.At(203, 50), ppt::RGB(255, 0, 0)));
   EXPECT_TRUE(Near(pic.At(211, 50), ppt::RGB(0, 0, 255)));
   EXPECT_TRUE(Near(pic.At(218, 50), ppt::RGB(255, 0, 0)));
+}
+
+TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
+  // A newer program's choice (a PDF this picture cannot be drawn from) and
+  // the fallback every reader takes, in a picture and in a picture fill.
+  const std::string alternate =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+      "2006\"><mc:Choice xmlns:ma14=\"http://schemas.microsoft.com/office/mac/drawingml/2011/main\""
+      " Requires=\"ma14\"><a:blip r:embed=\"rIdPdf\"/></mc:Choice><mc:Fallback><a:blip "
+      "r:embed=\"rIdH\"/></mc:Fallback></mc:AlternateContent>";
+  auto p = Parts(Pic(10, 0, 0, alternate) +
+                 Box(11, 200, 0, "<a:blipFill>" + alternate + "<a:stretch/></a:blipFill>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/media/picture.pdf"] = "%PDF-1.4 cut short";
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+      Rel("rIdPdf", "image", "../media/picture.pdf") + Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty())
+      << ::testing::PrintToString(l.slide().Shapes()(1)->Losses());
+  Picture pic(l.slide());
+  for (double x : {0.0, 200.0}) {
+    EXPECT_TRUE(Near(pic.At(x + 25, 50), ppt::RGB(255, 0, 0))) << x;
+    EXPECT_TRUE(Near(pic.At(x + 75, 50), ppt::RGB(0, 0, 255))) << x;
+  }
+}
+
+TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheSlideThrough) {
+  const auto pic = [](int id, long long x, const std::string& blip, const std::string& geometry) {
+    return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                   "<p:blipFill>" + blip +
+                       "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                       Xfrm(x * 12700, 0, 1270000, 1270000) + geometry + "</p:spPr>");
+  };
+  auto p = Parts(pic(10, 0, "<a:blip r:embed=\"rIdH\"/>",
+                     "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom><a:ln w=\"38100\">"
+                     "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>") +
+                 pic(11, 200, "<a:blip r:embed=\"rIdH\"><a:alphaModFix amt=\"0\"/></a:blip>",
+                     "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"));
+  WithHalves(p);
+  MakeWhite(p);
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty());
+  Picture pic_of(l.slide());
+  EXPECT_TRUE(Near(pic_of.At(25, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic_of.At(4, 4), kWhite));                    // outside the oval
+  EXPECT_TRUE(Near(pic_of.At(50, 1), ppt::RGB(0, 255, 0), 40));  // its border on the oval
+  EXPECT_FALSE(Near(pic_of.At(1, 1), ppt::RGB(0, 255, 0), 40));  // not on the box's corner
+  // Wholly clear: the slide shows through.
+  EXPECT_TRUE(Near(pic_of.At(225, 50), kWhite));
 }
 
 TEST(LookPictures, PicturesWithoutDataAreNamed) {

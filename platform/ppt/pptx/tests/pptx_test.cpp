@@ -263,9 +263,12 @@ TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
   EXPECT_TRUE(steps->Shapes().Item("Arrow")->Fill().Visible);
   EXPECT_NEAR(steps->Shapes().Item("Arrow")->Adjustments().Item(2), 0.375, 1e-9);
   const auto& path = steps->Shapes().Item("Zigzag")->Path;
-  ASSERT_GE(path.points.size(), 4u);
-  EXPECT_NEAR(path.points[1].first, 1.0 / 3, 0.01);
-  EXPECT_NEAR(path.points[1].second, 0, 0.01);
+  ASSERT_EQ(path.outlines.size(), 1u);
+  const auto& steps_of = path.outlines[0].steps;
+  ASSERT_GE(steps_of.size(), 4u);
+  EXPECT_EQ(steps_of[0].kind, ppt::PathStep::kMove);
+  EXPECT_NEAR(steps_of[1].p[0].first, 1.0 / 3, 0.01);
+  EXPECT_NEAR(steps_of[1].p[0].second, 0, 0.01);
 }
 
 // ---- Hand-written packages ------------------------------------------------------------
