@@ -60,6 +60,9 @@ class PictureData {
  public:
   struct Pixels {
     std::function<Image()> make;
+    // The file the pixels are decoded from, as the deck stores it (read when
+    // asked; a reader that fails gives ""); none for pixels made otherwise.
+    std::function<std::string()> stored;
     std::optional<Image> image;
     int width = 0, height = 0;  // the image's size once it has been made
     std::vector<std::shared_ptr<const ScaledPicture>> scaled;
@@ -80,10 +83,12 @@ class PictureData {
     source_->pixels->height = source_->pixels->image->height;
     source_->made = true;
   }
-  static PictureData Deferred(std::function<Image()> make) {
+  static PictureData Deferred(std::function<Image()> make,
+                              std::function<std::string()> stored = {}) {
     PictureData p;
     p.source_ = std::make_shared<Source>();
     p.source_->pixels->make = std::move(make);
+    p.source_->pixels->stored = std::move(stored);
     return p;
   }
   // A picture of its own that shares other's pixels (made once for both).

@@ -1075,6 +1075,22 @@ void Shape::Export(const std::filesystem::path& path, int filter, int width, int
   WritePicture(RenderShapes({shared_from_this()}, width, height), path, compression);
 }
 
+// What DrawShape draws of a picture shape, upright, is its picture alone over
+// its box unless one of these adds to it or changes it.
+std::optional<std::string> Shape::StoredPicture() const {
+  Hook("Shape.StoredPicture");
+  if (!visible_geom() || !IsPictureKind(*this) || group_items_ || table_ || chart_ || drawing_)
+    return std::nullopt;
+  if (hflip_ || vflip_ || shadow_.Visible || line_.Visible || has_text_raw() ||
+      !(picture_format_ == ppt::PictureFormat{}))
+    return std::nullopt;
+  const PictureData::Pixels* pixels = picture_.pixels();
+  if (pixels == nullptr || !pixels->stored) return std::nullopt;
+  std::string bytes = pixels->stored();
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
 void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height,
                         PngCompression compression) {
   if (shapes_.empty()) Raise(kErrInvalidRequest, "ShapeRange.Export: the range is empty");

@@ -1521,15 +1521,24 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
   }
   if (auto seen = pictures_.find(rel->target); seen != pictures_.end())
     return ppt::PictureData::SharingPixels(seen->second);
-  return pictures_[rel->target] = ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
-    try {
-      if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
-      plx::Trace("pptx: a picture cannot be decoded", target);
-    } catch (const std::exception& e) {
-      plx::Trace("pptx: a picture cannot be read", target, e.what());
-    }
-    return {};
-  });
+  return pictures_[rel->target] = ppt::PictureData::Deferred(
+             [record = record_, target = rel->target]() -> ppt::Image {
+               try {
+                 if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
+                 plx::Trace("pptx: a picture cannot be decoded", target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+               }
+               return {};
+             },
+             [record = record_, target = rel->target]() -> std::string {
+               try {
+                 return record->package.Read(target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+                 return {};
+               }
+             });
 }
 
 // A group of the shapes it holds, in the box its file gives it.
