@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "engine/publish/run.h"
 #include "engine/slidemovie/master_movie.h"
@@ -197,6 +200,18 @@ fs::path WithDefault(const std::string& given, const fs::path& fallback) {
   return plx::Trim(given).empty() ? fallback : fs::path(plx::ToPosixSeparators(given));
 }
 
+// The staging folders of the runs in progress outside the run's temporary
+// folder: each with the folders made for it, deepest last.
+std::mutex gStagingMutex;
+std::map<const Run*, std::vector<fs::path>> gStagingInProgress;
+
+void RemoveStaging(const std::vector<fs::path>& staging) {
+  std::error_code ec;
+  if (staging.empty()) return;
+  fs::remove_all(staging.front(), ec);
+  for (auto it = staging.rbegin(); it + 1 != staging.rend(); ++it) fs::remove(*it, ec);
+}
+
 // The staging folder: a folder of its own (mkdtemp), remembered by GetXML. A
 // publication that ends as a folder is staged beside it, in a hidden folder
 // of the output's parent, so it is put in place by renames alone; one that is
@@ -217,6 +232,12 @@ void BeginRunStaging(Run& run) {
       run.stagingRoot = plx::MakeTempDir("." + run.output.filename().string() + ".new-", parent);
     } catch (const std::exception& e) {
       run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
+    }
+    {
+      std::lock_guard lock(gStagingMutex);
+      std::vector<fs::path>& inProgress = gStagingInProgress[&run];
+      inProgress.push_back(run.stagingRoot);
+      inProgress.insert(inProgress.end(), run.madeFolders.begin(), run.madeFolders.end());
     }
     run.staging = run.stagingRoot / "publication";
     if (::mkdir(run.staging.c_str(), 0755) != 0)
@@ -429,7 +450,6 @@ void ConversionRoad(Run& run) {
   CopyPlayerCore(run);
   PreparePlayerTemplate(run);
   if (run.Lms()) CopyLmsTemplate(run);
-  ParseTemplateForRun(run);
 
   run.AbortPoint("C6");
   FillPlayerPage(run);
@@ -518,9 +538,13 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   // Whatever happens, the staging folder goes, and the folders made for it
   // when nothing went into them.
   auto cleanup = plx::ScopeExit([&] {
-    std::error_code ec;
-    if (!run.stagingRoot.empty()) fs::remove_all(run.stagingRoot, ec);
-    for (auto it = run.madeFolders.rbegin(); it != run.madeFolders.rend(); ++it) fs::remove(*it, ec);
+    std::vector<fs::path> staging{run.stagingRoot};
+    staging.insert(staging.end(), run.madeFolders.begin(), run.madeFolders.end());
+    if (!run.stagingRoot.empty()) RemoveStaging(staging);
+    {
+      std::lock_guard lock(gStagingMutex);
+      gStagingInProgress.erase(&run);
+    }
     if (Engine().rememberedPublishFolder == run.staging) Engine().rememberedPublishFolder.clear();
   });
 
@@ -557,6 +581,11 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   EndSequence(run);
   outcome.warnings = run.state.warnings;
   return outcome;
+}
+
+void RemoveStagingOfRunsInProgress() {
+  std::lock_guard lock(gStagingMutex);
+  for (const auto& [run, staging] : gStagingInProgress) RemoveStaging(staging);
 }
 
 // Where the finished output may go: never the user's home, the presentation's

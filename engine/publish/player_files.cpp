@@ -131,8 +131,9 @@ void ReadPlayerTemplate(Run& run) {
 }
 
 // The template as the run uses it (migrated when it has the older layout,
-// the device-font choice applied), kept in run.templateText and written to
-// the staging folder once.
+// the device-font choice applied), kept in run.templateText, parsed once
+// (run.templ) and written to the staging folder once; then the thumbnails
+// when its display mode or panels show them.
 void PreparePlayerTemplate(Run& run) {
   const fs::path file = TemplateFile(run);
   const std::string name = run.args.PlayerTemplate;
@@ -151,21 +152,6 @@ void PreparePlayerTemplate(Run& run) {
       run.Fail("the player template \"" + name + "\" has the older layout and could not be migrated");
   }
 
-  bool thumbnails = false;
-  try {
-    auto first = run.steps->templates->LoadPlayerTemplateXML(text);
-    thumbnails = first->IsDisplayMode1Enabled() || first->IsAttachmentsPanelEnabled() ||
-                 first->IsSendLinkPanelEnabled() || first->IsBookmarkPanelEnabled();
-  } catch (const std::exception& e) {
-    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
-  }
-  if (thumbnails) {
-    run.Label("lblOverall", "Optimizing slides...");
-    run.Label("lblMinor", "");
-    run.DoEvents();
-    CreateThumbnails(run.state, *run.presentation, run.addIn);
-  }
-
   const std::string fonts = run.Setting("DeviceFontType", "0");
   if (fonts == "0") {
     ReplaceIn(text, "<usedevicefont>true</usedevicefont>", "<usedevicefont>false</usedevicefont>");
@@ -174,13 +160,26 @@ void PreparePlayerTemplate(Run& run) {
   }
   WritePage(run, file, text, plx::TextEncoding::Utf16LE);
   run.templateText = std::move(text);
-}
-
-void ParseTemplateForRun(Run& run) {
+  // Parsed once, for the rest of the run.
   try {
     run.templ = run.steps->templates->LoadPlayerTemplateXML(run.templateText);
   } catch (const std::exception& e) {
     plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
+  }
+
+  bool thumbnails = false;
+  try {
+    thumbnails = run.templ &&
+                 (run.templ->IsDisplayMode1Enabled() || run.templ->IsAttachmentsPanelEnabled() ||
+                  run.templ->IsSendLinkPanelEnabled() || run.templ->IsBookmarkPanelEnabled());
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
+  }
+  if (thumbnails) {
+    run.Label("lblOverall", "Optimizing slides...");
+    run.Label("lblMinor", "");
+    run.DoEvents();
+    CreateThumbnails(run.state, *run.presentation, run.addIn);
   }
 }
 

@@ -88,8 +88,7 @@ void ReadPlayerTemplate(Run& run);  // checked and read before any slide is conv
 inline constexpr const char* kLauncherScript = "tsyplexivo";
 void CopyPlayerCore(Run& run);
 void MakeLauncherExecutable(const std::filesystem::path& script);  // mode 0755
-void PreparePlayerTemplate(Run& run);       // template, thumbnails, device fonts
-void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
+void PreparePlayerTemplate(Run& run);       // template (kept parsed), device fonts, thumbnails
 void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
 void FillLmsPage(Run& run);                 // index_lms.html

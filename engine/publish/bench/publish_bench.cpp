@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 
@@ -343,10 +344,22 @@ void BM_PublishPhotoDeck(benchmark::State& st) {
   Publish(st, root.path(), deck);
 }
 
+// Runs make in a child process: the deck's pictures never enlarge this
+// process, whose size a program it starts inherits as its first peak.
+void InChild(const std::function<void()>& make) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    make();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 void BM_PlexivoPhotoDeck(benchmark::State& st) {
   plx::TempDir root;
   const fs::path deck = root.path() / "photos28.pptx";
-  tsy::bench::WritePhotoDeck(deck);
+  InChild([&] { tsy::bench::WritePhotoDeck(deck); });
   PublishProcess(st, root.path(), deck);
 }
 
@@ -357,10 +370,12 @@ void BM_PlexivoSample(benchmark::State& st) {
   PublishProcess(st, root.path(), deck);
 }
 
+// The whole processes first, while this process is small: a program it
+// starts takes its size as the first peak.
+BENCHMARK(BM_PlexivoPhotoDeck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlexivoSample)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Publish30Slides)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PublishPictureDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PublishPhotoDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlexivoPhotoDeck)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlexivoSample)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
