@@ -141,7 +141,11 @@ plx::Status MovieBuilder::CloseSwf() {
                        std::move(head),  std::move(*body_),  std::move(holders),
                        FinalFrame(),     std::move(deferred_), std::move(timeline)};
   if (options_.background) {
-    WaitForFile();  // the movie before, if nobody waited for it
+    // The movie before, if nobody waited for it: its answer is not kept.
+    try {
+      WaitForFile();
+    } catch (const ConversionException&) {
+    }
     pendingFile_ = InBackground([movie] { return WriteClosedMovie(*movie); });
   } else {
     WriteClosedMovie(*movie);

@@ -208,7 +208,7 @@ std::map<const Run*, std::vector<fs::path>> gStagingInProgress;
 void RemoveStaging(const std::vector<fs::path>& staging) {
   std::error_code ec;
   if (staging.empty()) return;
-  fs::remove_all(staging.front(), ec);
+  if (!staging.front().empty()) fs::remove_all(staging.front(), ec);
   for (auto it = staging.rbegin(); it + 1 != staging.rend(); ++it) fs::remove(*it, ec);
 }
 
@@ -540,7 +540,7 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   auto cleanup = plx::ScopeExit([&] {
     std::vector<fs::path> staging{run.stagingRoot};
     staging.insert(staging.end(), run.madeFolders.begin(), run.madeFolders.end());
-    if (!run.stagingRoot.empty()) RemoveStaging(staging);
+    RemoveStaging(staging);
     {
       std::lock_guard lock(gStagingMutex);
       gStagingInProgress.erase(&run);

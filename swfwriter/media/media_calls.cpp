@@ -26,6 +26,7 @@ void MovieBuilder::AddGraphic(const std::string& name, const std::string& filena
     throw ConversionException("AddGraphic: unknown compression type " +
                               std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
   }
+  RequireOpenMovie("Adding a definition");
   const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
   plx::Result<std::string> bytes = ReadPictureFile(filename);
   if (!bytes) throw ConversionException("AddGraphic: " + bytes.Reason());
@@ -63,17 +64,17 @@ bool DecodedByWorker(std::string_view bytes) {
 std::pair<ArgbRaster, std::string> RasterOrClear(std::string_view bytes,
                                                  const std::string& filename,
                                                  const RasterPlan& plan) {
+  std::string why;
   try {
     plx::Result<RgbaImage> image = DecodePictureFile(bytes, filename);
     if (image) return {PrepareRaster(*std::move(image), plan.width, plan.height), {}};
-    return {ArgbRaster{plan.width, plan.height,
-                       std::vector<uint8_t>(size_t(plan.width) * plan.height * 4)},
-            "AddGraphic: " + image.Reason()};
+    why = "AddGraphic: " + image.Reason();
   } catch (const std::exception& e) {
-    return {ArgbRaster{plan.width, plan.height,
-                       std::vector<uint8_t>(size_t(plan.width) * plan.height * 4)},
-            "AddGraphic: " + filename + ": " + e.what()};
+    why = "AddGraphic: " + filename + ": " + e.what();
   }
+  return {ArgbRaster{plan.width, plan.height,
+                     std::vector<uint8_t>(size_t(plan.width) * plan.height * 4)},
+          std::move(why)};
 }
 
 }  // namespace

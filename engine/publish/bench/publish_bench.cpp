@@ -328,20 +328,22 @@ void BM_Publish30Slides(benchmark::State& st) {
   Publish(st, root.path(), MakeDeck(root.path()));
 }
 
-void BM_PublishPictureDeck(benchmark::State& st) {
+// A deck made by write (picture_deck.h) as name, published in this process.
+void PublishMadeDeck(benchmark::State& st, const char* name,
+                     void (*write)(const std::filesystem::path&)) {
   plx::TempDir root;
   tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
-  const fs::path deck = root.path() / "pictures30.pptx";
-  tsy::bench::WritePictureDeck(deck);
+  const fs::path deck = root.path() / name;
+  write(deck);
   Publish(st, root.path(), deck);
 }
 
+void BM_PublishPictureDeck(benchmark::State& st) {
+  PublishMadeDeck(st, "pictures30.pptx", tsy::bench::WritePictureDeck);
+}
+
 void BM_PublishPhotoDeck(benchmark::State& st) {
-  plx::TempDir root;
-  tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
-  const fs::path deck = root.path() / "photos28.pptx";
-  tsy::bench::WritePhotoDeck(deck);
-  Publish(st, root.path(), deck);
+  PublishMadeDeck(st, "photos28.pptx", [](const fs::path& deck) { tsy::bench::WritePhotoDeck(deck); });
 }
 
 // Runs make in a child process: the deck's pictures never enlarge this
