@@ -549,7 +549,15 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
                  double h) {
   PictureData::Pixels* pixels = picture.pixels();
   if (pixels == nullptr) return;
-  if (!pixels->image && pixels->width <= 0) picture.image();  // its size, made once
+  if (!pixels->image && pixels->width <= 0) {
+    // Its size: from its file's header where the rows can be read, else made once.
+    if (const auto size = pixels->size ? pixels->size() : std::nullopt) {
+      pixels->width = size->first;
+      pixels->height = size->second;
+    } else {
+      picture.image();
+    }
+  }
   const int iw = pixels->width, ih = pixels->height;
   const double sx = pf.CropLeft * kPixelsPerPoint, sy = pf.CropTop * kPixelsPerPoint;
   const double sw = iw - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
