@@ -58,8 +58,21 @@ struct ScaledPicture {
 // when it is asked for once more.
 class PictureData {
  public:
+  // One row of an image (y from the top; width x 4 bytes, RGBA) as a decoder
+  // hands it on.
+  using RowSink = std::function<void(int y, const std::uint8_t* rgba)>;
+
   struct Pixels {
     std::function<Image()> make;
+    // The file the pixels are decoded from, as the deck stores it (read when
+    // asked; a reader that fails gives ""); none for pixels made otherwise.
+    std::function<std::string()> stored;
+    // For a drawing that needs a reduced copy only: the rows make's image
+    // would hold, top to bottom, never the whole image at once; false when
+    // they cannot all be given (make stands in then). size is the image's
+    // width and height read without decoding it (nullopt when unknown).
+    std::function<bool(const RowSink&)> rows;
+    std::function<std::optional<std::pair<int, int>>()> size;
     std::optional<Image> image;
     int width = 0, height = 0;  // the image's size once it has been made
     std::vector<std::shared_ptr<const ScaledPicture>> scaled;
@@ -80,11 +93,29 @@ class PictureData {
     source_->pixels->height = source_->pixels->image->height;
     source_->made = true;
   }
-  static PictureData Deferred(std::function<Image()> make) {
+  static PictureData Deferred(std::function<Image()> make,
+                              std::function<std::string()> stored = {}) {
     PictureData p;
     p.source_ = std::make_shared<Source>();
     p.source_->pixels->make = std::move(make);
+    p.source_->pixels->stored = std::move(stored);
     return p;
+  }
+  // Lets a deferred picture be read row by row (Pixels::rows, Pixels::size).
+  PictureData& WithRows(std::function<bool(const RowSink&)> rows,
+                        std::function<std::optional<std::pair<int, int>>()> size) {
+    if (source_) {
+      source_->pixels->rows = std::move(rows);
+      source_->pixels->size = std::move(size);
+    }
+    return *this;
+  }
+  // The rows for a reduced copy when the image is not made (it is not made
+  // for it); false when it is made already or the rows cannot all be given.
+  bool Rows(const RowSink& row) const {
+    if (!source_ || source_->pixels->image || !source_->pixels->rows) return false;
+    source_->made = true;
+    return source_->pixels->rows(row);
   }
   // A picture of its own that shares other's pixels (made once for both).
   static PictureData SharingPixels(const PictureData& other) {

@@ -625,7 +625,15 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
                  double h) {
   PictureData::Pixels* pixels = picture.pixels();
   if (pixels == nullptr) return;
-  if (!pixels->image && pixels->width <= 0) picture.image();  // its size, made once
+  if (!pixels->image && pixels->width <= 0) {
+    // Its size: from its file's header where the rows can be read, else made once.
+    if (const auto size = pixels->size ? pixels->size() : std::nullopt) {
+      pixels->width = size->first;
+      pixels->height = size->second;
+    } else {
+      picture.image();
+    }
+  }
   const int iw = pixels->width, ih = pixels->height;
   const double sx = pf.CropLeft * kPixelsPerPoint, sy = pf.CropTop * kPixelsPerPoint;
   const double sw = iw - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
@@ -1191,6 +1199,22 @@ void Shape::Export(const std::filesystem::path& path, int filter, int width, int
   Hook("Shape.Export");
   if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
   WritePicture(RenderShapes({shared_from_this()}, width, height), path, compression);
+}
+
+// What DrawShape draws of a picture shape, upright, is its picture alone over
+// its box unless one of these adds to it or changes it.
+std::optional<std::string> Shape::StoredPicture() const {
+  Hook("Shape.StoredPicture");
+  if (!visible_geom() || !IsPictureKind(*this) || group_items_ || table_ || chart_ || drawing_)
+    return std::nullopt;
+  if (hflip_ || vflip_ || shadow_.Visible || line_.Visible || has_text_raw() ||
+      !(picture_format_ == ppt::PictureFormat{}))
+    return std::nullopt;
+  const PictureData::Pixels* pixels = picture_.pixels();
+  if (pixels == nullptr || !pixels->stored) return std::nullopt;
+  std::string bytes = pixels->stored();
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height,

@@ -170,6 +170,20 @@ std::optional<ppt::Image> DecodeMetafile(const std::string& bytes,
   return ppt::Image{played->width, played->height, std::move(played->rgba)};
 }
 
+// The size of a picture DecodeImage (below) takes to the JPEG decoder first:
+// a JPEG of a size it accepts; nullopt for other bytes.
+std::optional<std::pair<int, int>> JpegFirst(const std::string& bytes) {
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xD8)
+    return std::nullopt;
+  int w = 0, h = 0, n = 0;
+  const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), len, &w, &h, &n) ||
+      w <= 0 || h <= 0 || static_cast<long long>(w) * h > (64LL << 20))
+    return std::nullopt;
+  return std::pair{w, h};
+}
+
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   if (auto tiff = DecodeTiff(bytes)) return tiff;
   if (auto pdf = DecodePdf(bytes)) return pdf;
@@ -1512,15 +1526,40 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
   }
   if (auto seen = pictures_.find(rel->target); seen != pictures_.end())
     return ppt::PictureData::SharingPixels(seen->second);
-  return pictures_[rel->target] = ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
-    try {
-      if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
-      plx::Trace("pptx: a picture cannot be decoded", target);
-    } catch (const std::exception& e) {
-      plx::Trace("pptx: a picture cannot be read", target, e.what());
-    }
-    return {};
-  });
+  return pictures_[rel->target] = ppt::PictureData::Deferred(
+             [record = record_, target = rel->target]() -> ppt::Image {
+               try {
+                 if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
+                 plx::Trace("pptx: a picture cannot be decoded", target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+               }
+               return {};
+             },
+             [record = record_, target = rel->target]() -> std::string {
+               try {
+                 return record->package.Read(target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+                 return {};
+               }
+             })
+      .WithRows(
+          [record = record_, target = rel->target](const ppt::PictureData::RowSink& row) {
+            try {
+              const std::string& bytes = record->package.Read(target);
+              return JpegFirst(bytes) && DecodeJpegRows(bytes, row);
+            } catch (const std::exception&) {
+              return false;  // the image is made as ever, and tells why not
+            }
+          },
+          [record = record_, target = rel->target]() -> std::optional<std::pair<int, int>> {
+            try {
+              return JpegFirst(record->package.Read(target));
+            } catch (const std::exception&) {
+              return std::nullopt;
+            }
+          });
 }
 
 // A group of the shapes it holds, in the box its file gives it.

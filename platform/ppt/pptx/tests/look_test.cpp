@@ -880,7 +880,7 @@ void MakeWhite(std::map<std::string, std::string>& p) {
 }
 
 // 40 x 40 pixels: the left half red, the right half blue.
-std::string HalvesPng() {
+ppt::Image Halves() {
   ppt::Image img{40, 40, {}};
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -888,8 +888,10 @@ std::string HalvesPng() {
                                  static_cast<std::uint8_t>(x < 20 ? 0 : 255), 255};
       img.rgba.insert(img.rgba.end(), c, c + 4);
     }
-  return ppt::EncodePng(img);
+  return img;
 }
+
+std::string HalvesPng() { return ppt::EncodePng(Halves()); }
 
 // The slide's pictures name the two-halves picture as "rIdH".
 void WithHalves(std::map<std::string, std::string>& p) {
@@ -926,6 +928,42 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
   EXPECT_TRUE(Near(pic.At(475, 50), kWhite));
   // The same picture without a change keeps its colours.
   EXPECT_TRUE(Near(pic.At(75, 250), ppt::RGB(0, 0, 255)));
+}
+
+// A picture shape drawn as nothing but its file stretched over its box gives
+// that file as the deck stores it, and drawn at the file's own size it is the
+// file's pixels; a crop, a recolouring, an outline, a flip or a shadow changes
+// the drawing, so those give none, as does a picture of no file.
+TEST(LookPictures, APictureDrawnAsItsFileGivesTheStoredFile) {
+  const std::string spPr = "<p:spPr>" + Xfrm(0, 0, 1270000, 1270000) +
+                           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+  const auto pic = [&](int id, const std::string& blip, const std::string& look = {},
+                       const std::string& xfrmAttrs = {}) {
+    std::string props = spPr + look + "</p:spPr>";
+    if (!xfrmAttrs.empty()) props.replace(props.find("<a:xfrm"), 7, "<a:xfrm" + xfrmAttrs);
+    return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                   "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill>" +
+                       props);
+  };
+  const std::string plain = "<a:blip r:embed=\"rIdH\"/>";
+  auto p = Parts(pic(10, plain) + pic(11, plain + "<a:srcRect l=\"25000\"/>") +
+                 pic(12, "<a:blip r:embed=\"rIdH\"><a:grayscl/></a:blip>") +
+                 pic(13, plain, "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>") +
+                 pic(14, plain, {}, " flipH=\"1\"") +
+                 pic(15, plain, "<a:effectLst><a:outerShdw dist=\"38100\" dir=\"2700000\"><a:srgbClr val=\"000000\"/></a:outerShdw></a:effectLst>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  ppt::Shapes& shapes = l.slide().Shapes();
+  ASSERT_EQ(shapes.Count(), 6);
+  EXPECT_EQ(shapes(1)->StoredPicture(), HalvesPng());
+  EXPECT_TRUE(ppt::RenderShapes({shapes(1)}, 40, 40) == Halves());
+  for (int i = 2; i <= 6; ++i) EXPECT_FALSE(shapes(i)->StoredPicture()) << shapes(i)->Name();
+  // A picture given as pixels has no file.
+  auto made = shapes.AddPicture(ppt::PictureData(Halves()), 0, 0, 10, 10);
+  EXPECT_FALSE(made->StoredPicture());
 }
 
 TEST(LookPictures, TexturesTileAtTheirScale) {
