@@ -4,6 +4,8 @@
 
 #include "swfwriter/conversion_module.h"
 
+#include <utility>
+
 namespace rendivex {
 
 HRESULT ConversionModule::Fail(const std::string& text) noexcept {
@@ -42,6 +44,7 @@ HRESULT ConversionModule::SetTimelineAudio(int startFrame, const std::string& fi
 
 HRESULT ConversionModule::OpenSwf(const std::string& filename, int width, int height,
                                   double frameRate, int32_t compress) {
+  if (pendingClose_) WaitForMovie();  // its answer stays as the last error only
   idsExhausted_ = false;
   return Run([&] { builder_.OpenSwf({filename, width, height, frameRate, compress != 0}); });
 }
@@ -55,9 +58,30 @@ HRESULT ConversionModule::CloseSwf() {
   idsExhausted_ = false;
   plx::Status written;
   const HRESULT result = Run([&] { written = builder_.CloseSwf(); });
+  if (result == S_OK && builder_.Options().background) {
+    pendingClose_ = PendingClose{incomplete, std::move(written)};
+    return S_OK;
+  }
   if (result == S_OK && !written) return Fail(written.Reason());
   if (result == S_OK && incomplete) return S_FALSE;
   return result;
+}
+
+HRESULT ConversionModule::SetWriteOptions(const WriteOptions& options) {
+  builder_.SetWriteOptions(options);
+  return S_OK;
+}
+
+HRESULT ConversionModule::WaitForMovie() {
+  if (!pendingClose_) return S_OK;
+  const PendingClose close = *std::exchange(pendingClose_, std::nullopt);
+  std::string fallback;
+  const HRESULT file = Run([&] { fallback = builder_.WaitForFile(); });
+  if (file != S_OK) return file;
+  if (!fallback.empty()) Fail(fallback);
+  if (!close.part) return Fail(close.part.Reason());
+  if (close.incomplete) return S_FALSE;
+  return S_OK;
 }
 
 // ---- sprites and records ----------------------------------------------------------------

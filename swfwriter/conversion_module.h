@@ -28,6 +28,7 @@
 #include <compare>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "swfwriter/model/display.h"
 #include "swfwriter/model/format.h"
 #include "swfwriter/model/shapes.h"
+#include "swfwriter/media/bitmap.h"
 #include "swfwriter/media/lines.h"
 
 namespace rendivex {
@@ -63,6 +65,20 @@ inline constexpr const char* kVersionIndependentProgId = "ConversionModule.Conve
 }  // namespace registration
 
 // ---- the interface ------------------------------------------------------------
+
+// How an object's movies are made, beyond what they hold.
+struct WriteOptions {
+  // The file is flushed to disk before its close is over. Off for a file that
+  // need not survive a crash (a publish's staging folder, replaced whole).
+  bool durable = true;
+  // Pictures decoded and encoded, the file compressed and written by the
+  // writer's workers (workers.h) while the caller builds on.
+  bool background = false;
+  // A JPEG file the movie can carry as it is and that needs no reduction
+  // (KeptAsStored) is stored as it is (DefineBitsJPEG2), not decoded and
+  // encoded again.
+  bool keepJpeg = false;
+};
 
 // Created through the class registry by kVersionIndependentProgId, kProgId or kClsid:
 //   std::shared_ptr<rendivex::IConversionModule> m;
@@ -99,7 +115,19 @@ class IConversionModule : public plx::ComObject {
   virtual HRESULT AddTimelineScript(int frame, const std::string& script) = 0;
   // The last error text (empty when no method of this object has failed yet).
   virtual HRESULT GetLastError(std::string* error) = 0;
+
+  // Our additions: how the movies of this object are made (WriteOptions),
+  // and the wait for a movie closed with background work. With background
+  // work CloseSwf answers once the movie is complete in memory (S_FALSE when
+  // it is not); WaitForMovie then waits for its file and answers what CloseSwf
+  // would have answered without background work. It answers S_OK at once when
+  // no movie is waiting; a picture that could not be decoded after all leaves
+  // its text as the last error, as AddGraphic would have. Call it before the
+  // object opens its next movie.
+  virtual HRESULT SetWriteOptions(const WriteOptions& options) = 0;
+  virtual HRESULT WaitForMovie() = 0;
 };
+
 
 // ---- what the calls carry inward ------------------------------------------------
 
@@ -256,6 +284,13 @@ class MovieBuilder {
   void OpenSwf(const MovieOptions& movie);
   plx::Status CloseSwf();
   bool IsOpen() const { return body_ != nullptr; }
+  // With background work, CloseSwf leaves the file to a worker: this waits
+  // for it and throws as CloseSwf would have when it was not written. It
+  // returns the text of a picture that could not be decoded after all ("" for
+  // none); nothing to wait for returns "".
+  std::string WaitForFile();
+  void SetWriteOptions(const WriteOptions& options) { options_ = options; }
+  const WriteOptions& Options() const { return options_; }
 
   // Sprites and placement.
   void BeginSprite(const std::string& name, const SpriteBox& box);
@@ -380,6 +415,23 @@ class MovieBuilder {
   void RunEffectGenerator(int w, const EffectRecord& effect);
   std::string StopScriptOfHolder(const TopLevelSprite& t) const;
 
+  // A definition whose bytes a worker is making, and the body offset they go to.
+  struct DeferredDefinition {
+    size_t at = 0;
+    std::future<std::pair<ByteStream, std::string>> bytes;  // the tag, and why a fallback stands in
+  };
+  // A closed movie as its file is made from it: the parts in file order (the
+  // body with its deferred definitions), the header's values and the target.
+  struct ClosedMovie {
+    std::filesystem::path target;
+    bool compress = false, durable = true;
+    int stageWidth = 0, stageHeight = 0;
+    double frameRate = 0;
+    ByteStream head, body, holders, ending;
+    std::vector<DeferredDefinition> deferred;
+    MainTimeline timeline;
+  };
+
   // The steps of CloseSwf, in their order.
   void TraceOpenSprites() const;
   std::vector<ByteStream> RunTimelinePass();
@@ -388,9 +440,21 @@ class MovieBuilder {
   ByteStream WriteHolderSprites(const MainTimeline& timeline);
   void WritePlayerFunctions(ByteStream& head);
   static ByteStream FinalFrame();
-  ByteStream AssembleFile(const ByteStream& head, const ByteStream& holders,
-                          const MainTimeline& timeline, const ByteStream& ending);
-  void WriteMovieFile(const ByteStream& file) const;
+  // The file assembled (deferred definitions awaited), compressed and written;
+  // throws when it is not written, returns the first fallback's reason.
+  static std::string WriteClosedMovie(ClosedMovie& movie);
+  static ByteStream AssembleFile(ClosedMovie& movie, const std::vector<ByteStream>& deferred);
+
+  // AddGraphic's pictures, each a bitmap and the rectangle that shows it
+  // (returned): a JPEG kept as stored, or the picture's raster encoded (by a
+  // worker with background work).
+  uint16_t StoredJpegPicture(const std::string& bytes, const RasterPlan& plan);
+  uint16_t EncodedPicture(std::string bytes, const std::string& filename, const RasterPlan& plan,
+                          int compressionType);
+
+  WriteOptions options_;
+  std::vector<DeferredDefinition> deferred_;  // of the open movie
+  std::future<std::string> pendingFile_;      // the movie closed last, being written
 
   // Output target and body.
   std::filesystem::path target_;
@@ -493,6 +557,8 @@ class ConversionModule final : public IConversionModule {
                     int Duration, int x, int y) override;
   HRESULT AddTimelineScript(int frame, const std::string& script) override;
   HRESULT GetLastError(std::string* error) override;
+  HRESULT SetWriteOptions(const WriteOptions& options) override;
+  HRESULT WaitForMovie() override;
 
   MovieBuilder& Builder() { return builder_; }
 
@@ -506,6 +572,12 @@ class ConversionModule final : public IConversionModule {
   MovieBuilder builder_;
   std::string lastError_;
   bool idsExhausted_ = false;  // the open movie has used every character id
+  // What CloseSwf found of a movie whose file a worker writes, for WaitForMovie.
+  struct PendingClose {
+    bool incomplete = false;  // it ran out of character ids
+    plx::Status part;         // a part left out (timeline audio)
+  };
+  std::optional<PendingClose> pendingClose_;
 };
 
 template <class F>

@@ -11,6 +11,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "swfwriter/conversion_module.h"
+#include "swfwriter/workers.h"
 
 namespace rendivex {
 
@@ -29,7 +30,13 @@ MovieBuilder::MovieBuilder() {
   effectMorphLines.push_back({20, 20, SwfColor(255, 255, 255, 0), SwfColor(255, 255, 255, 0)});
 }
 
-MovieBuilder::~MovieBuilder() = default;
+// A file still being written is waited for: no work outlives its builder.
+MovieBuilder::~MovieBuilder() {
+  try {
+    WaitForFile();
+  } catch (...) {
+  }
+}
 
 void MovieBuilder::RequireOpenMovie(const char* operation) const {
   if (!IsOpen()) {
@@ -50,6 +57,7 @@ SwfTag* MovieBuilder::KeepPlacedTag(std::unique_ptr<SwfTag> tag) {
 
 void MovieBuilder::DiscardMovie() {
   body_.reset();
+  deferred_.clear();
   target_.clear();
   openSprites_.clear();
   spritesOfTopLevel_.clear();
@@ -118,20 +126,39 @@ plx::Status MovieBuilder::CloseSwf() {
   // 3. Timeline audio; a track that cannot be used is left out of the movie.
   const plx::Result<std::unique_ptr<TimelineAudio>> audio = OpenTimelineAudio();
   // 4. The main timeline: scripts and sound ahead of each frame's block.
-  const MainTimeline timeline =
-      BuildMainTimeline(std::move(blocks), audio ? audio->get() : nullptr);
+  MainTimeline timeline = BuildMainTimeline(std::move(blocks), audio ? audio->get() : nullptr);
   // 5, 6. Holder sprites, one per top-level sprite, after the definitions;
   // the timeline follows them.
-  const ByteStream holders = WriteHolderSprites(timeline);
+  ByteStream holders = WriteHolderSprites(timeline);
   // 7 - 10. The stop and seek lists and the player functions at the head.
   WritePlayerFunctions(head);
-  // 11 - 13. Header, data, compression.
-  const ByteStream file = AssembleFile(head, holders, timeline, FinalFrame());
-  // 14. Written to a temporary name beside the target, renamed over it when complete.
-  WriteMovieFile(file);
+  // 11 - 14. Header, data, compression; written to a temporary name beside
+  // the target, renamed over it when complete (by a worker with background
+  // work: every character id is taken by now).
+  auto movie = std::make_shared<ClosedMovie>();
+  *movie = ClosedMovie{target_,          compress_,          options_.durable,
+                       stageWidth_,      stageHeight_,       frameRate_,
+                       std::move(head),  std::move(*body_),  std::move(holders),
+                       FinalFrame(),     std::move(deferred_), std::move(timeline)};
+  if (options_.background) {
+    // The movie before, if nobody waited for it: its answer is not kept.
+    try {
+      WaitForFile();
+    } catch (const ConversionException&) {
+    }
+    pendingFile_ = InBackground([movie] { return WriteClosedMovie(*movie); });
+  } else {
+    WriteClosedMovie(*movie);
+  }
 
   if (!audio) return plx::Failure{audio.Reason()};
   return {};
+}
+
+std::string MovieBuilder::WaitForFile() {
+  if (!pendingFile_.valid()) return {};
+  std::future<std::string> file = std::move(pendingFile_);
+  return file.get();
 }
 
 void MovieBuilder::TraceOpenSprites() const {
@@ -269,55 +296,84 @@ ByteStream MovieBuilder::FinalFrame() {
   return ending;
 }
 
-// The header, then the head (fonts and functions), the definitions, the
-// holders, the timeline frame by frame and the final frame; all but the first
-// eight bytes deflated for a compressed movie. The body is used up.
-ByteStream MovieBuilder::AssembleFile(const ByteStream& head, const ByteStream& holders,
-                                      const MainTimeline& timeline, const ByteStream& ending) {
+// The header, then the head (fonts and functions), the definitions (each
+// deferred one at its place in the body), the holders, the timeline frame by
+// frame and the final frame; all but the first eight bytes deflated for a
+// compressed movie. The movie's parts are used up.
+ByteStream MovieBuilder::AssembleFile(ClosedMovie& movie, const std::vector<ByteStream>& deferred) {
+  const MainTimeline& timeline = movie.timeline;
   auto timelinePieces = [&](auto&& put) {
     timeline.ForEachPiece(put);
-    put(ending);
+    put(movie.ending);
   };
-  uint64_t bodyLength = uint64_t{head.size()} + body_->size() + holders.size();
+  // The body in order: its bytes up to each deferred definition, the definition.
+  auto bodyPieces = [&](auto&& put) {
+    size_t from = 0;
+    for (size_t i = 0; i < deferred.size(); ++i) {
+      const size_t at = movie.deferred[i].at;
+      put(movie.body.data() + from, at - from);
+      put(deferred[i].data(), deferred[i].size());
+      from = at;
+    }
+    put(movie.body.data() + from, movie.body.size() - from);
+  };
+  uint64_t bodyLength = uint64_t{movie.head.size()} + movie.body.size() + movie.holders.size();
+  for (const ByteStream& d : deferred) bodyLength += d.size();
   timelinePieces([&](const ByteStream& piece) { bodyLength += piece.size(); });
   if (bodyLength > std::numeric_limits<uint32_t>::max() - 64) {
     throw ConversionException("CloseSwf: the movie is larger than 4 GB");
   }
-  SwfHeader header(5, static_cast<uint32_t>(bodyLength), stageWidth_, stageHeight_, frameRate_,
-                   static_cast<uint16_t>(timeline.Frames() + 2));
-  header.compressed = compress_;
+  SwfHeader header(5, static_cast<uint32_t>(bodyLength), movie.stageWidth, movie.stageHeight,
+                   movie.frameRate, static_cast<uint16_t>(timeline.Frames() + 2));
+  header.compressed = movie.compress;
   ByteStream file;
-  if (compress_) {
+  if (movie.compress) {
     header.Write(file);
     ByteStream frameFields;
     header.WriteFrameFields(frameFields);
     ZlibWriter packed(file);
     packed.Add(frameFields);
-    packed.Add(head);
-    packed.Add(*body_);
-    packed.Add(holders);
+    packed.Add(movie.head);
+    bodyPieces([&](const uint8_t* data, size_t count) { packed.Add(data, count); });
+    packed.Add(movie.holders);
     timelinePieces([&](const ByteStream& piece) { packed.Add(piece); });
     if (!packed.Finish()) throw ConversionException("CloseSwf: the movie could not be compressed");
-  } else {
+  } else if (deferred.empty()) {
     // The definitions stay in their buffer; header and head go in front of them.
-    file.swap(*body_);
+    file.swap(movie.body);
     ByteStream front;
     header.Write(front);
-    PutBytes(front, head);
+    PutBytes(front, movie.head);
     file.reserve(header.FileLength());
     file.insert(file.begin(), front.begin(), front.end());
-    PutBytes(file, holders);
+    PutBytes(file, movie.holders);
+    timelinePieces([&](const ByteStream& piece) { PutBytes(file, piece); });
+  } else {
+    file.reserve(header.FileLength());
+    header.Write(file);
+    PutBytes(file, movie.head);
+    bodyPieces([&](const uint8_t* data, size_t count) { PutBytes(file, data, count); });
+    PutBytes(file, movie.holders);
     timelinePieces([&](const ByteStream& piece) { PutBytes(file, piece); });
   }
-  body_.reset();
+  movie.body = {};
   return file;
 }
 
-void MovieBuilder::WriteMovieFile(const ByteStream& file) const {
-  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
-  if (const plx::Status written = plx::WriteFileAtomic(target_, bytes); !written) {
-    throw ConversionException("Could not write output file: " + written.Reason());
+std::string MovieBuilder::WriteClosedMovie(ClosedMovie& movie) {
+  std::string fallback;
+  std::vector<ByteStream> deferred;
+  for (DeferredDefinition& d : movie.deferred) {
+    auto [bytes, why] = d.bytes.get();
+    if (fallback.empty()) fallback = std::move(why);
+    deferred.push_back(std::move(bytes));
   }
+  const ByteStream file = AssembleFile(movie, deferred);
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  const plx::Status written = movie.durable ? plx::WriteFileAtomic(movie.target, bytes)
+                                            : plx::WriteScratchFileAtomic(movie.target, bytes);
+  if (!written) throw ConversionException("Could not write output file: " + written.Reason());
+  return fallback;
 }
 
 }  // namespace rendivex

@@ -608,8 +608,12 @@ int main(int argc, char** argv) {
   conversion->SetPPTInstance(app);
   {
     // Ctrl-C or SIGTERM: the run stops at its next check, or the program
-    // ends it after the grace, its settings put back.
-    plexivo::SignalStop stop(kStopGrace, tsy::OutputPlacementLock(), restore);
+    // ends it after the grace, its settings put back and its staging (beside
+    // the output) removed.
+    plexivo::SignalStop stop(kStopGrace, tsy::OutputPlacementLock(), [&] {
+      restore();
+      tsy::RemoveStagingOfRunsInProgress();
+    });
     conversion->ConversionProcess(a, &form);
   }
   const tsy::ConversionOutcome& o = conversion->LastOutcome();

@@ -1,9 +1,16 @@
 #include "engine/publish/conversion.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "engine/publish/run.h"
 #include "engine/slidemovie/master_movie.h"
@@ -222,14 +229,57 @@ fs::path WithDefault(const std::string& given, const fs::path& fallback) {
   return plx::Trim(given).empty() ? fallback : fs::path(plx::ToPosixSeparators(given));
 }
 
-// The staging folder: a folder of its own (mkdtemp), remembered by GetXML.
+// The staging folders of the runs in progress outside the run's temporary
+// folder: each with the folders made for it, deepest last.
+std::mutex gStagingMutex;
+std::map<const Run*, std::vector<fs::path>> gStagingInProgress;
+
+void RemoveStaging(const std::vector<fs::path>& staging) {
+  std::error_code ec;
+  if (staging.empty()) return;
+  if (!staging.front().empty()) fs::remove_all(staging.front(), ec);
+  for (auto it = staging.rbegin(); it + 1 != staging.rend(); ++it) fs::remove(*it, ec);
+}
+
+// The staging folder: a folder of its own (mkdtemp), remembered by GetXML. A
+// publication that ends as a folder is staged beside it, in a hidden folder
+// of the output's parent, so it is put in place by renames alone; one that is
+// only zipped and sent, mailed or uploaded is staged in the temporary folder.
 void BeginRunStaging(Run& run) {
-  const fs::path temp = GetTempFolder();
-  if (temp.empty()) run.Fail("no temporary folder could be made");
-  try {
-    run.staging = plx::MakeTempDir("px0", temp);
-  } catch (const std::exception& e) {
-    run.Fail(std::string("no staging folder could be made: ") + e.what());
+  if (PlacesOutputFolder(run.args)) {
+    const fs::path parent = run.output.parent_path();
+    for (fs::path at = parent; !at.empty() && at != at.parent_path(); at = at.parent_path()) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(at, ec))) break;
+      run.madeFolders.insert(run.madeFolders.begin(), at);
+    }
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (!fs::is_directory(parent, ec))
+      run.Fail("the output folder " + parent.string() + " cannot be made");
+    try {
+      run.stagingRoot = plx::MakeTempDir("." + run.output.filename().string() + ".new-", parent);
+    } catch (const std::exception& e) {
+      run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
+    }
+    {
+      std::lock_guard lock(gStagingMutex);
+      std::vector<fs::path>& inProgress = gStagingInProgress[&run];
+      inProgress.push_back(run.stagingRoot);
+      inProgress.insert(inProgress.end(), run.madeFolders.begin(), run.madeFolders.end());
+    }
+    run.staging = run.stagingRoot / "publication";
+    if (::mkdir(run.staging.c_str(), 0755) != 0)
+      run.Fail("no staging folder could be made in " + parent.string() + ": " +
+               std::strerror(errno));
+  } else {
+    const fs::path temp = GetTempFolder();
+    if (temp.empty()) run.Fail("no temporary folder could be made");
+    try {
+      run.staging = run.stagingRoot = plx::MakeTempDir("px0", temp);
+    } catch (const std::exception& e) {
+      run.Fail(std::string("no staging folder could be made: ") + e.what());
+    }
   }
   Engine().rememberedPublishFolder = run.staging;
   run.state.stagingFolder = run.staging;
@@ -248,6 +298,10 @@ void SetUp(Run& run) {
   s.prompter = run.services.prompter;
   s.PresenterType = run.args.PresenterType;
   s.SwfCompression = 1;
+  // The slide movies finished by the writer's workers, and JPEG pictures kept
+  // as stored; "0" makes each movie in turn and encodes every picture again.
+  s.MoviesInParallel = run.Setting("PublishInParallel", "1") != "0";
+  s.KeepJpegPictures = run.Setting("KeepJpegPictures", "1") != "0";
 
   const fs::path base = GetBasePath(run.presentation.get());
   for (const char* folder : {"objects/logos", "objects/presenters", "objects/playlists"})
@@ -426,7 +480,6 @@ void ConversionRoad(Run& run) {
   CopyPlayerCore(run);
   PreparePlayerTemplate(run);
   if (run.Lms()) CopyLmsTemplate(run);
-  ParseTemplateForRun(run);
 
   run.AbortPoint("C6");
   FillPlayerPage(run);
@@ -528,10 +581,16 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   });
   if (xp) run.app->AutomationSecurity = 1;
 
-  // Whatever happens, the staging folder goes.
+  // Whatever happens, the staging folder goes, and the folders made for it
+  // when nothing went into them.
   auto cleanup = plx::ScopeExit([&] {
-    std::error_code ec;
-    if (!run.staging.empty()) fs::remove_all(run.staging, ec);
+    std::vector<fs::path> staging{run.stagingRoot};
+    staging.insert(staging.end(), run.madeFolders.begin(), run.madeFolders.end());
+    RemoveStaging(staging);
+    {
+      std::lock_guard lock(gStagingMutex);
+      gStagingInProgress.erase(&run);
+    }
     if (Engine().rememberedPublishFolder == run.staging) Engine().rememberedPublishFolder.clear();
   });
 
@@ -569,6 +628,11 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   TellWarnings(run);
   outcome.warnings = run.state.warnings;
   return outcome;
+}
+
+void RemoveStagingOfRunsInProgress() {
+  std::lock_guard lock(gStagingMutex);
+  for (const auto& [run, staging] : gStagingInProgress) RemoveStaging(staging);
 }
 
 // Where the finished output may go: never the user's home, the presentation's

@@ -133,6 +133,12 @@ struct ConversionOutcome {
 // it never leaves an output folder half replaced.
 std::mutex& OutputPlacementLock();
 
+// What a program that ends a run from outside removes before it exits, with
+// the run's temporary folder: the staging folders of the runs in progress that
+// lie beside their output, and the folders made for them that hold nothing
+// else. Call it holding OutputPlacementLock.
+void RemoveStagingOfRunsInProgress();
+
 // Raises AbortConversion; true when the run must stop.
 using AbortCheck = std::function<bool()>;
 

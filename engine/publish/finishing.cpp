@@ -174,8 +174,9 @@ std::optional<std::string> MergeInto(const fs::path& fresh, const fs::path& out,
 }
 
 // The finished staging folder is put into the output folder. The publication
-// is first made complete beside the output (renamed when both lie on one file
-// system, else copied); then its files are moved in one by one: files of the
+// is complete beside the output (staged there, else renamed there when both
+// lie on one file system, else copied); a new output folder is that folder
+// renamed, an existing one gets its files moved in one by one: files of the
 // same name are replaced, the author's other files stay, and no folder is
 // ever removed. When a move fails, the old files come back.
 void MoveIntoPlace(Run& run) {
@@ -185,27 +186,37 @@ void MoveIntoPlace(Run& run) {
   fs::create_directories(parent, ec);
   if (!fs::is_directory(parent, ec))
     run.Fail("the output folder " + parent.string() + " cannot be made");
-  fs::path work;
-  try {
-    work = plx::MakeTempDir("." + out.filename().string() + ".new-", parent);
-  } catch (const std::exception& e) {
-    run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
+  // Staged beside the output: the staging root is the work folder.
+  const bool beside = run.staging.parent_path() == run.stagingRoot &&
+                      run.stagingRoot.parent_path() == parent;
+  fs::path work = beside ? run.stagingRoot : fs::path();
+  if (!beside) {
+    try {
+      work = plx::MakeTempDir("." + out.filename().string() + ".new-", parent);
+    } catch (const std::exception& e) {
+      run.Fail("the output folder " + parent.string() + " is not writable (" + e.what() + ")");
+    }
   }
   auto dropWork = plx::ScopeExit([&] {
     std::error_code e;
-    fs::remove_all(work, e);
+    if (!beside) fs::remove_all(work, e);
   });
   const fs::path fresh = work / "publication";
   const fs::path aside = work / "replaced";
   const std::lock_guard placing(OutputPlacementLock());
-  if (::mkdir(aside.c_str(), 0700) != 0)
-    run.Fail("the output folder " + parent.string() + " is not writable: " + std::strerror(errno));
-  if (::rename(run.staging.c_str(), fresh.c_str()) != 0) {
+  if (!beside && ::rename(run.staging.c_str(), fresh.c_str()) != 0) {
     const int err = errno;
     std::string why = std::strerror(err);
     if (err != EXDEV || !CopyTree(run.staging, fresh, why))
       run.Fail("the presentation could not be copied to " + parent.string() + ": " + why);
   }
+  // A new output folder: the publication takes its place whole.
+  if (!fs::exists(fs::symlink_status(out, ec)) && ::rename(fresh.c_str(), out.c_str()) == 0) {
+    run.staging.clear();
+    return;
+  }
+  if (::mkdir(aside.c_str(), 0700) != 0)
+    run.Fail("the output folder " + parent.string() + " is not writable: " + std::strerror(errno));
   if (auto why = MergeInto(fresh, out, aside))
     run.Fail("the presentation could not be moved to " + out.string() + ": " + *why);
   run.staging.clear();
@@ -280,7 +291,8 @@ void WriteAutorun(Run& run) {
   const std::string text = std::string("[autorun]\r\nOPEN=\"tsyplexivo OPEN ") +
                            (newWindow ? "launcher.html" : "player.html") +
                            "\"\r\nIcon = tsycon.ico\r\n";
-  if (!plx::WriteTextFile(run.staging / "autorun.inf", text, plx::TextEncoding::Ansi))
+  if (!plx::WriteTextFile(run.staging / "autorun.inf", text, plx::TextEncoding::Ansi,
+                          plx::Sync::kScratch))
     run.Fail("autorun.inf could not be written");
 }
 
@@ -466,6 +478,14 @@ void WriteTrustFiles(Run& run) {
     TrustIn(fs::path(home) / ".macromedia" / "Flash_Player" / "#Security" / "FlashPlayerTrust",
             folder, true, "in user profile");
   }
+}
+
+bool PlacesOutputFolder(const ConversionArguments& args) {
+  const pxPublishType type = args.PublishType;
+  const bool webLike = type == pxPublishWeb || type == pxPublishLMS || type == pxPublishCD;
+  if (args.FTP) return false;
+  if (webLike && !args.MakeZip) return true;
+  return !args.SendEmail && type != pxPublishQVN;
 }
 
 void FinishOutput(Run& run) {

@@ -289,7 +289,7 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
   Replace(text, "_LMS_RES_TITLE_", ids.resource);
   if (run.NewWindow()) Replace(text, "index_lms.html", "launcher.html");
   Replace(text, "_LMS_FILELIST_", list);
-  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Utf8))
+  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Utf8, plx::Sync::kScratch))
     run.Fail("imsmanifest.xml could not be written");
   run.DoEvents();
 }
@@ -300,7 +300,7 @@ void FillCourseFile(Run& run, const fs::path& file,
   if (!fs::is_regular_file(file, ec)) return;
   std::string text = plx::ReadTextFile(file).value_or("");
   for (const auto& [placeholder, value] : values) Replace(text, placeholder, value);
-  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Ansi))
+  if (!plx::WriteTextFile(file, text, plx::TextEncoding::Ansi, plx::Sync::kScratch))
     run.Fail(file.filename().string() + " could not be written");
 }
 
@@ -411,8 +411,8 @@ void CopyLmsTemplate(Run& run) {
   const fs::path source = run.addIn / "players 5.0" / folder;
   std::error_code ec;
   if (!fs::is_directory(source, ec)) run.Fail("the LMS template folder " + source.string() + " is missing");
-  fs::copy(source, run.staging, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec) run.Fail("the LMS template files could not be copied: " + ec.message());
+  if (const plx::Status copied = plx::CopyTreeShared(source, run.staging); !copied)
+    run.Fail("the LMS template files could not be copied: " + copied.Reason());
 
   const fs::path config = run.staging / "lms" / "Configuration.js";
   if (fs::is_regular_file(config, ec)) {
@@ -427,7 +427,7 @@ void CopyLmsTemplate(Run& run) {
     } else {
       text += "\r\n" + rule + "\r\n";
     }
-    if (!plx::WriteTextFile(config, text, plx::TextEncoding::Ansi))
+    if (!plx::WriteTextFile(config, text, plx::TextEncoding::Ansi, plx::Sync::kScratch))
       run.Fail("lms/Configuration.js could not be written");
     fs::permissions(config, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace, ec);

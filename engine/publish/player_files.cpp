@@ -29,9 +29,18 @@ namespace {
 
 std::string ReadPage(const fs::path& file) { return plx::ReadTextFile(file).value_or(""); }
 
+// A file of the staging folder: written once, without waiting for the disk
+// (the run moves the folder into place or removes it).
 void WritePage(Run& run, const fs::path& file, const std::string& text, plx::TextEncoding enc) {
-  if (!plx::WriteTextFile(file, text, enc)) run.Fail("cannot write " + file.filename().string());
+  if (!plx::WriteTextFile(file, text, enc, plx::Sync::kScratch))
+    run.Fail("cannot write " + file.filename().string());
 }
+
+fs::path PlayerCore(const Run& run) { return run.addIn / "players 5.0" / "core"; }
+
+// The pages of the player core the run fills: read from the core, written
+// into the staging folder once.
+constexpr const char* kFilledPages[] = {"player.html", "launcher.html"};
 
 // The page title: every character a numeric character reference.
 std::string PageTitle(const Run& run) { return plx::Compression(run.args.PublishTitle, true); }
@@ -66,7 +75,7 @@ fs::path TemplateFile(const Run& run) { return run.Data() / "playerproperties.xm
 }  // namespace
 
 void CheckPlayerCore(Run& run) {
-  const fs::path core = run.addIn / "players 5.0" / "core";
+  const fs::path core = PlayerCore(run);
   std::error_code ec;
   if (!fs::is_directory(core, ec)) {
     run.DoEvents();
@@ -75,24 +84,25 @@ void CheckPlayerCore(Run& run) {
   }
 }
 
+// The player core's files into the staging folder, each copied once (blocks
+// shared where the file system can). The pages the run fills come later; an
+// LMS package is started by its LMS, so the extras for a folder a viewer
+// opens (the launcher, its README, the page's icon) stay out of it and its
+// manifest. The folder's launcher runs whatever mode the data folder gave it.
 void CopyPlayerCore(Run& run) {
   CheckPlayerCore(run);
-  const fs::path core = run.addIn / "players 5.0" / "core";
-  std::error_code ec;
-  fs::copy(core, run.staging, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  const fs::path core = PlayerCore(run);
+  const bool lms = run.Lms();
+  const plx::Status copied = plx::CopyTreeShared(core, run.staging, [&](const fs::path& file) {
+    const std::string name = file.string();
+    for (const char* page : kFilledPages)
+      if (name == page) return true;
+    return lms && (name == kLauncherScript || name == "README.txt" || name == "favicon.ico");
+  });
   plx::Trace("Conversion Process> Player Source - " + core.string());
   plx::Trace("Conversion Process> Player Target - " + run.staging.string());
-  if (ec) run.Fail("There was an error copying player files. Error Code: " + ec.message());
-  // The folder's launcher runs whatever mode the data folder gave it. An LMS
-  // package is started by its LMS: the extras for a folder a viewer opens
-  // (the launcher, its README, the page's icon) stay out of it and its
-  // manifest.
-  if (run.Lms()) {
-    for (const char* extra : {kLauncherScript, "README.txt", "favicon.ico"})
-      fs::remove(run.staging / extra, ec);
-  } else {
-    MakeLauncherExecutable(run.staging / kLauncherScript);
-  }
+  if (!copied) run.Fail("There was an error copying player files. " + copied.Reason());
+  if (!lms) MakeLauncherExecutable(run.staging / kLauncherScript);
 }
 
 void MakeLauncherExecutable(const fs::path& script) {
@@ -122,12 +132,18 @@ void ReadPlayerTemplate(Run& run) {
   run.templateText = std::move(*text);
 }
 
+// The template as the run uses it (migrated when it has the older layout,
+// the device-font choice applied), kept in run.templateText, parsed once
+// (run.templ) and written to the staging folder once; then the thumbnails
+// when its display mode or panels show them.
 void PreparePlayerTemplate(Run& run) {
   const fs::path file = TemplateFile(run);
-  WritePage(run, file, run.templateText, plx::TextEncoding::Utf16LE);
   const std::string name = run.args.PlayerTemplate;
   std::string text = run.templateText;
   if (text.find("<taboutline>") != std::string::npos) {
+    // The migrator works on files: the template is written, migrated in place
+    // and read back.
+    WritePage(run, file, text, plx::TextEncoding::Utf16LE);
     try {
       run.steps->templates->MigrateTemplate(file, file);
     } catch (const std::exception& e) {
@@ -138,11 +154,26 @@ void PreparePlayerTemplate(Run& run) {
       run.Fail("the player template \"" + name + "\" has the older layout and could not be migrated");
   }
 
+  const std::string fonts = run.Setting("DeviceFontType", "0");
+  if (fonts == "0") {
+    ReplaceIn(text, "<usedevicefont>true</usedevicefont>", "<usedevicefont>false</usedevicefont>");
+  } else if (fonts == "1") {
+    ReplaceIn(text, "<usedevicefont>false</usedevicefont>", "<usedevicefont>true</usedevicefont>");
+  }
+  WritePage(run, file, text, plx::TextEncoding::Utf16LE);
+  run.templateText = std::move(text);
+  // Parsed once, for the rest of the run.
+  try {
+    run.templ = run.steps->templates->LoadPlayerTemplateXML(run.templateText);
+  } catch (const std::exception& e) {
+    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
+  }
+
   bool thumbnails = false;
   try {
-    auto first = run.steps->templates->LoadPlayerTemplateXML(text);
-    thumbnails = first->IsDisplayMode1Enabled() || first->IsAttachmentsPanelEnabled() ||
-                 first->IsSendLinkPanelEnabled() || first->IsBookmarkPanelEnabled();
+    thumbnails = run.templ &&
+                 (run.templ->IsDisplayMode1Enabled() || run.templ->IsAttachmentsPanelEnabled() ||
+                  run.templ->IsSendLinkPanelEnabled() || run.templ->IsBookmarkPanelEnabled());
   } catch (const std::exception& e) {
     plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
   }
@@ -152,26 +183,10 @@ void PreparePlayerTemplate(Run& run) {
     run.DoEvents();
     CreateThumbnails(run.state, *run.presentation, run.addIn);
   }
-
-  const std::string fonts = run.Setting("DeviceFontType", "0");
-  if (fonts == "0") {
-    ReplaceIn(text, "<usedevicefont>true</usedevicefont>", "<usedevicefont>false</usedevicefont>");
-  } else if (fonts == "1") {
-    ReplaceIn(text, "<usedevicefont>false</usedevicefont>", "<usedevicefont>true</usedevicefont>");
-  }
-  WritePage(run, file, text, plx::TextEncoding::Utf16LE);
-}
-
-void ParseTemplateForRun(Run& run) {
-  try {
-    run.templ = run.steps->templates->LoadPlayerTemplateXML(ReadPage(TemplateFile(run)));
-  } catch (const std::exception& e) {
-    plx::Trace("ConversionProcess: template not read: " + std::string(e.what()));
-  }
 }
 
 void FillPlayerPage(Run& run) {
-  const fs::path page = run.staging / "player.html";
+  const fs::path page = PlayerCore(run) / "player.html";
   std::error_code ec;
   if (!fs::is_regular_file(page, ec)) run.Fail("player.html is missing from the player files");
   run.presentationId = plx::DefaultRandom().Alphanumeric(15);
@@ -196,14 +211,13 @@ void FillPlayerPage(Run& run) {
   }
   std::string text = FillPlayerPagePlaceholders(ReadPage(page), values);
   if (run.Lms()) ReplaceIn(text, kSavedFromUrl, "");
-  WritePage(run, page, text, plx::TextEncoding::Ansi);
+  WritePage(run, run.staging / "player.html", text, plx::TextEncoding::Ansi);
 }
 
 void FillLaunchPage(Run& run) {
   const bool newWindow = run.NewWindow();
-  const fs::path launcher = run.staging / "launcher.html";
+  const fs::path launcher = PlayerCore(run) / "launcher.html";
   std::error_code ec;
-  if (!newWindow) fs::remove(launcher, ec);
   if (!run.templ) {
     run.launchFile = "launcher.html";
   } else if (run.args.LMS == pxLMSPublishNone) {
@@ -211,7 +225,7 @@ void FillLaunchPage(Run& run) {
   } else {
     run.launchFile = newWindow ? "launcher.html" : "index_lms.html";
   }
-  if (fs::is_regular_file(launcher, ec)) {
+  if (newWindow && fs::is_regular_file(launcher, ec)) {
     PlayerPageValues values = PageValues(run);
     values.resizeable = Ask(run, [](PlayerTemplateStates& t) { return t.AllowResize(); });
     values.chromeless = Ask(run, [](PlayerTemplateStates& t) { return t.NoControls(); });
@@ -220,7 +234,7 @@ void FillLaunchPage(Run& run) {
       ReplaceIn(text, "player.html", "index_lms.html");
       ReplaceIn(text, kSavedFromUrl, "");
     }
-    WritePage(run, launcher, text, plx::TextEncoding::Ansi);
+    WritePage(run, run.staging / "launcher.html", text, plx::TextEncoding::Ansi);
   }
 
   // The player modules the template or the presentation does not use.
@@ -360,7 +374,7 @@ void PlaceLogo(Run& run) {
   if (!header.LoadSWF(target.string())) return;
   const long width = plx::CLng(std::fabs(header.FrameRight() / 20.0));
   const long height = plx::CLng(std::fabs(header.FrameBottom() / 20.0));
-  std::string text = ReadPage(TemplateFile(run));
+  std::string& text = run.templateText;
   const size_t open = text.find("<logopanel>");
   const size_t close = text.find("</logopanel>");
   if (open == std::string::npos || close == std::string::npos || close < open) return;

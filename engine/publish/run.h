@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/publish/conversion.h"
 #include "engine/publish/publish_steps.h"
@@ -34,6 +35,8 @@ struct Run {
   std::string templateText;                     // the player template as read before the slides
   std::filesystem::path addIn;                  // the add-in (data) folder
   std::filesystem::path staging;                // this run's staging folder
+  std::filesystem::path stagingRoot;            // what is removed at the end (holds staging)
+  std::vector<std::filesystem::path> madeFolders;  // folders the run made for it, deepest last
   std::filesystem::path output;                 // the output folder
   std::string presentationId;
   std::string packageName;
@@ -93,8 +96,7 @@ void ReadPlayerTemplate(Run& run);  // checked and read before any slide is conv
 inline constexpr const char* kLauncherScript = "tsyplexivo";
 void CopyPlayerCore(Run& run);
 void MakeLauncherExecutable(const std::filesystem::path& script);  // mode 0755
-void PreparePlayerTemplate(Run& run);       // template, thumbnails, device fonts
-void ParseTemplateForRun(Run& run);         // the template kept for the rest of the run
+void PreparePlayerTemplate(Run& run);       // template (kept parsed), device fonts, thumbnails
 void FillPlayerPage(Run& run);              // player.html
 void FillLaunchPage(Run& run);              // launcher.html, LaunchFile, pruning
 void CheckGameMovies(Run& run);             // each game slide's movie is in the player folder
@@ -108,6 +110,9 @@ void FillLmsManifests(Run& run);
 
 // finishing.cpp
 std::string PackageName(const ConversionArguments& args, const ppt::Presentation* p);
+// Whether the publication ends as a folder in the output's place (not only
+// zipped and sent, mailed or uploaded).
+bool PlacesOutputFolder(const ConversionArguments& args);
 void WriteTrustFiles(Run& run);
 void FinishOutput(Run& run);
 void SetLastPublished(Run& run);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/publish/run.h"
+#include "engine/slidemovie/movie_steps.h"
 #include "engine/support/folders.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -111,6 +112,7 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
         "Error: Unable to initialize the Tessaly Publish Engine for publishing thumbnails.", 0x10);
     return;
   }
+  UseRunWriteOptions(state, *writer);
   const fs::path folder = GetSWFPath();
   auto* progress = state.progress;
   long count = 0;

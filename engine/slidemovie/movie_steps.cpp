@@ -61,7 +61,17 @@ std::shared_ptr<rendivex::IConversionModule> NewWriter(PublishState& state,
                            std::string(plx::names::kMessageTitle));
     return nullptr;
   }
+  UseRunWriteOptions(state, *module);
   return module;
+}
+
+void UseRunWriteOptions(const PublishState& state, rendivex::IConversionModule& module,
+                        bool background) {
+  rendivex::WriteOptions options;
+  options.durable = state.stagingFolder.empty();
+  options.background = background;
+  options.keepJpeg = state.KeepJpegPictures;
+  module.SetWriteOptions(options);
 }
 
 std::string OpenMovie(PublishState& state, rendivex::IConversionModule& module,

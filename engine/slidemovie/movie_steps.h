@@ -19,6 +19,7 @@
 
 namespace rendivex {
 class IConversionModule;
+struct WriteOptions;
 }
 
 namespace tsy {
@@ -62,10 +63,18 @@ void SetLabel(PublishState& state, std::string_view label, std::string_view text
 
 // ---- The writer -------------------------------------------------------------------
 
-// A new SWF writer ("ConversionModule.ConversionModule"); null when it cannot
-// be created, after the critical message box with failureMessage.
+// A new SWF writer ("ConversionModule.ConversionModule") with the run's
+// write options (UseRunWriteOptions); null when it cannot be created, after
+// the critical message box with failureMessage.
 std::shared_ptr<rendivex::IConversionModule> NewWriter(PublishState& state,
                                                        std::string_view failureMessage);
+
+// Gives the writer the run's write options: a movie of the staging folder is
+// not flushed to disk, a JPEG is kept as stored with KeepJpegPictures, and
+// the writer's workers finish the movie with background (the caller then
+// waits for it: FinishPendingMovies).
+void UseRunWriteOptions(const PublishState& state, rendivex::IConversionModule& module,
+                        bool background = false);
 
 // Opens file as the writer's movie at the run's frame rate and compression;
 // the writer's error text ("" when it opened).

@@ -9,6 +9,7 @@
 #include "engine/slidemovie/animation_list.h"
 #include "engine/slidemovie/error_report.h"
 #include "engine/slidemovie/master_lookup.h"
+#include "engine/slidemovie/movie_steps.h"
 #include "engine/slidemovie/narration.h"
 #include "engine/slidemovie/slide_entry.h"
 #include "engine/slidemovie/slide_movie.h"
@@ -141,6 +142,7 @@ class SlideConversion {
       state_.failures.push_back({SlideMovieName(S_), text});
       return false;
     }
+    UseRunWriteOptions(state_, *module, state_.MoviesInParallel);
     state_.ActiveConversionModule = std::move(module);
     return true;
   }
@@ -466,6 +468,9 @@ void TraceSettings(const PublishState& state, const ImageQualitySettings& q) {
 
 void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
                const ImageQualitySettings& quality) {
+  // The movies the writer's workers finish are waited for, in slide order,
+  // on every way out.
+  auto join = plx::ScopeExit([&] { FinishPendingMovies(state); });
   Progress progress(state.progress);
   state.AudioPath = GetAudioPath();
   state.SWFPath = GetSWFPath();

@@ -25,14 +25,13 @@ std::string OpenSlideMovie(PublishState& state, long slideIndex, const SlideStag
   return error;
 }
 
-void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& openError) {
-  rendivex::IConversionModule& m = *state.ActiveConversionModule;
+namespace {
+
+// What became of a closed slide movie: traced, and recorded in state.failures
+// when it was not written.
+void SlideMovieOutcome(PublishState& state, rendivex::IConversionModule& m, long slideIndex,
+                       const std::string& openError, bool closed) {
   const std::string S = std::to_string(slideIndex);
-  bool closed = false;
-  Guarded([&] {
-    closed = m.CloseSwf() == rendivex::S_OK;
-    plx::Trace("CreateSWF: Created swf");
-  });
   std::string error;
   Guarded([&] { m.GetLastError(&error); });
   if (error.empty()) {
@@ -47,6 +46,34 @@ void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& op
                        : !error.empty()   ? error
                                           : "The movie was not written.";
   state.failures.push_back({SlideMovieName(slideIndex), std::move(reason)});
+}
+
+}  // namespace
+
+void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& openError) {
+  const std::shared_ptr<rendivex::IConversionModule> module = state.ActiveConversionModule;
+  rendivex::IConversionModule& m = *module;
+  bool closed = false;
+  Guarded([&] {
+    closed = m.CloseSwf() == rendivex::S_OK;
+    plx::Trace("CreateSWF: Created swf");
+  });
+  if (state.MoviesInParallel) {
+    // Told in slide order, once the movies before it are written.
+    state.pendingMovies.push_back({module, slideIndex, openError, closed});
+    return;
+  }
+  SlideMovieOutcome(state, m, slideIndex, openError, closed);
+}
+
+void FinishPendingMovies(PublishState& state) {
+  std::vector<PublishState::PendingMovie> pending = std::move(state.pendingMovies);
+  state.pendingMovies.clear();
+  for (PublishState::PendingMovie& p : pending) {
+    bool written = false;
+    if (p.closed) Guarded([&] { written = p.writer->WaitForMovie() == rendivex::S_OK; });
+    SlideMovieOutcome(state, *p.writer, p.slide, p.openError, written);
+  }
 }
 
 }  // namespace tsy

@@ -25,6 +25,10 @@ std::string OpenSlideMovie(PublishState& state, long slideIndex, const SlideStag
 // written), or "CreateSWF: S: Conversion complete". A movie that was not
 // written is recorded in state.failures with the text of its first failure
 // (openError when it never opened).
+// With state.MoviesInParallel a movie closed in memory is left to the
+// writer's workers and waits in state.pendingMovies; FinishPendingMovies
+// waits for them in slide order and then traces and records each as above.
 void CloseSlideMovie(PublishState& state, long slideIndex, const std::string& openError);
+void FinishPendingMovies(PublishState& state);
 
 }  // namespace tsy

@@ -11,6 +11,7 @@
 #include "engine/sprites/sprite_model.h"
 #include "engine/support/slide_helpers.h"
 #include "platform/base/numbers.h"
+#include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "platform/base/trace.h"
 #include "swfwriter/media/bitmap.h"
@@ -48,6 +49,7 @@ class TimelineBuild {
   Next LineSprite();
   Next ContentSprite();
   void PictureOfDuplicate(bool withoutText);
+  bool KeepStoredJpeg(const ppt::Shape& duplicate);
   PicturePixels WriterPixels() const;
   Next PlacePicture();
   void InvisibleButton();
@@ -227,8 +229,26 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   PrepareDuplicate(*duplicate, withoutText);
+  if (kind_.picture && KeepStoredJpeg(*duplicate)) return;
   std::filesystem::path file = picture_->path();
   CopyShapeImage(*duplicate, file, kind_.picture ? WriterPixels() : PicturePixels{});
+}
+
+// A picture that is its JPEG file stretched over its box, no larger than the
+// writer's raster, is handed to the writer as the deck stores it: the writer
+// keeps it as it is (rendivex::KeptAsStored), so it is neither drawn nor
+// encoded again.
+bool TimelineBuild::KeepStoredJpeg(const ppt::Shape& duplicate) {
+  if (!state_.KeepJpegPictures) return false;
+  const PicturePixels raster = WriterPixels();
+  std::optional<std::string> stored;
+  if (raster.width <= 0 || !Holds([&] { return (stored = duplicate.StoredPicture()).has_value(); }) ||
+      !rendivex::KeptAsStored(*stored, raster.width, raster.height))
+    return false;
+  picture_.emplace(".jpg");
+  if (plx::WriteScratchFileAtomic(picture_->path(), *stored)) return true;
+  picture_.emplace(".png");
+  return false;
 }
 
 // The raster the writer keeps of the picture placed by PlacePicture (its

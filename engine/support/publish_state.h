@@ -89,6 +89,14 @@ struct PublishState {
   int SwfCompression = 1;
   int PresenterType = 0;  // pxPresenterPublishType
   std::filesystem::path stagingFolder;  // this run's staging publish folder
+  // How the run's movies are written. Movies going into the staging folder are
+  // not flushed to disk (the run moves them into place or removes them). With
+  // MoviesInParallel the writer's workers encode the slide movies' pictures
+  // and write their files while the loop builds the next slide; the loop
+  // joins them in slide order (pendingMovies). With KeepJpegPictures a JPEG
+  // picture the movie can carry as it is goes in as stored, not encoded again.
+  bool MoviesInParallel = false;
+  bool KeepJpegPictures = false;
 
   // Folders of the run.
   std::filesystem::path AudioPath;  // narration folder
@@ -130,6 +138,17 @@ struct PublishState {
   // Movies (and presentation.xml) that were not written, for the publish run
   // to report.
   std::vector<MovieFailure> failures;
+
+  // Slide movies closed and still being written by the writer's workers, in
+  // slide order: each with its writer, its slide, the text of a failed
+  // opening and whether its close succeeded.
+  struct PendingMovie {
+    std::shared_ptr<rendivex::IConversionModule> writer;
+    long slide = 0;
+    std::string openError;
+    bool closed = false;
+  };
+  std::vector<PendingMovie> pendingMovies;
 
   // What the author is told after the run, in the order it happened.
   std::vector<PublishWarning> warnings;

@@ -152,6 +152,10 @@ HRESULT RecordingWriter::GetLastError(std::string* error) {
   if (error) error->clear();
   return rendivex::S_OK;
 }
+HRESULT RecordingWriter::SetWriteOptions(const rendivex::WriteOptions& options) {
+  return real_ ? real_->SetWriteOptions(options) : rendivex::S_OK;
+}
+HRESULT RecordingWriter::WaitForMovie() { return real_ ? real_->WaitForMovie() : rendivex::S_OK; }
 
 ScopedRecordingWriter::ScopedRecordingWriter(std::shared_ptr<CallLog> log, bool forward, bool fail)
     : override_(rendivex::registration::kVersionIndependentProgId, "",

@@ -107,6 +107,9 @@ class RecordingWriter final : public rendivex::IConversionModule {
                     int Duration, int x, int y) override;
   HRESULT AddTimelineScript(int frame, const std::string& script) override;
   HRESULT GetLastError(std::string* error) override;
+  // How the movie is made, not what it holds: forwarded, not logged.
+  HRESULT SetWriteOptions(const rendivex::WriteOptions& options) override;
+  HRESULT WaitForMovie() override;
 
   CallLog& log() { return *log_; }
   // Every AddLine, with its arguments.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,19 @@ bool IsJustified(int alignment) {
   return alignment == ppt::ppAlignJustify || alignment == ppt::ppAlignDistribute ||
          alignment == ppt::ppAlignJustifyLow;
 }
+
+// The colour a piece's letters show: their fill's, or their outline's for
+// hollow letters (a movie's text has no outline of its own).
+std::int32_t LetterColour(const ppt::Font& font) {
+  return !font.FillVisible && font.Line.Visible ? font.Line.ForeColor.RGB : font.Color.RGB;
+}
+
+// Whether filled letters have an outline round them.
+bool Outlined(const ppt::Font& font) { return font.Line.Visible && font.FillVisible; }
+
+// Whether the writer draws text of this size at another, whole size (a
+// shrunk body, sub- and superscript).
+bool DrawnAtAnotherSize(float size) { return std::abs(size - std::round(size)) > 0.01f; }
 
 // A font size as the writer takes it: rounded, and clamped (traced) to 1 ..
 // the largest its records hold.
@@ -133,7 +147,11 @@ class TextWalk {
   void EmitCopy(Copy copy, const Piece& piece, std::int32_t plainColour);
   void EmitCharacters(Copy copy, const CopyRule& rule, const Piece& piece);
   void EmitPlaced(const char* prefix, const Piece& piece, const ppt::Font& font, float dx, float y,
-                  std::int32_t colour);
+                  std::int32_t colour, bool gradient);
+  void EmitOutline(const Piece& piece);
+  std::int32_t GradientColour(const ppt::Font& font, const ppt::Bounds& character) const;
+  void EmitWords(const char* prefix, const Piece& piece, const ppt::Font& font, float dx, float y,
+                 std::int32_t colour, float size);
   void AddText(const std::string& prefix, const std::string& text, const ppt::Font& font,
                float x, float y, std::int32_t colour, float size, bool underline);
   void AddButton(const std::string& prefix, float x, float y, float width, float height,
@@ -158,6 +176,7 @@ class TextWalk {
   bool openedSprite_ = false;
   float pieceY_ = 0;  // the main text's y of the current piece
   float tmRaise_ = 0;
+  ppt::Bounds textBox_;  // the frame's text, across which a gradient fill runs
 };
 
 void TextWalk::Run() {
@@ -209,6 +228,7 @@ void TextWalk::ReadShape() {
 }
 
 void TextWalk::Prepare(const ppt::TextRange& all) {
+  Try([&] { textBox_ = all.GetBounds(); });
   Try([&] { GreyOutTabs(all); });
   // Blanks split in each justified paragraph, also when the frame mixes alignments.
   int paragraphs = 0;
@@ -404,6 +424,7 @@ void TextWalk::DrawPiece(const ppt::TextRange& run, const ppt::TextRange& range)
       Try([&] { EmitCopy(Copy::kShapeShadow, piece, colour); });
     }
   }
+  if (Holds([&] { return Outlined(range.Font()); })) Try([&] { EmitOutline(piece); });
   ++state_.ChildObjectCounter;
   if (timeline()) {
     Log("GetTextRangeString: Left." + plx::NumberToText(ox_) + " " + plx::NumberToText(piece.box.Left) +
@@ -466,14 +487,19 @@ void TextWalk::EmitCopy(Copy copy, const Piece& piece, std::int32_t plainColour)
   switch (copy) {
     case Copy::kFontShadow: colour = GetContrastColor(piece.range); break;
     case Copy::kShapeShadow: colour = linked ? GetContrastColor(piece.range) : plainColour; break;
-    case Copy::kMain: colour = linked ? SchemeColour(kSchemeHyperlink) : piece.range.Font().Color.RGB; break;
+    case Copy::kMain:
+      colour = linked ? SchemeColour(kSchemeHyperlink) : LetterColour(piece.range.Font());
+      break;
   }
-  // Capitals show for the letters typed; spaced letters and small capitals
-  // stand one by one where the model lays them out.
+  // Capitals show for the letters typed; spaced letters, small capitals and
+  // letters of a gradient stand one by one where the model lays them out.
   const std::string shown = plx::Utf16ToUtf8(ppt::ShownText(font, plx::Utf8ToUtf16(piece.text)));
+  const bool gradient = copy == Copy::kMain && !font.GradientStops.empty() && font.FillVisible;
   if (!linked) {
-    if (ppt::PlacedOneByOne(font))
-      EmitPlaced(rule.plainText, piece, font, dx, y, colour);
+    if (ppt::PlacedOneByOne(font) || gradient)
+      EmitPlaced(rule.plainText, piece, font, dx, y, colour, gradient);
+    else if (DrawnAtAnotherSize(size))
+      EmitWords(rule.plainText, piece, font, dx, y, colour, size);
     else
       AddText(rule.plainText, shown, font, x, y, colour, size, font.Underline);
     if (rule.stepAfterPlain) ++state_.ChildObjectCounter;
@@ -492,7 +518,7 @@ void TextWalk::EmitCopy(Copy copy, const Piece& piece, std::int32_t plainColour)
 // The piece's characters each at its own place on the piece's baseline, as
 // the font shows it: one object per character, each at a depth of its own.
 void TextWalk::EmitPlaced(const char* prefix, const Piece& piece, const ppt::Font& font, float dx,
-                          float y, std::int32_t colour) {
+                          float y, std::int32_t colour, bool gradient) {
   const std::u16string units = plx::Utf8ToUtf16(piece.text);
   for (std::size_t k = 0; k < units.size(); ++k) {
     const char16_t c = units[k];
@@ -503,10 +529,66 @@ void TextWalk::EmitPlaced(const char* prefix, const Piece& piece, const ppt::Fon
       const ppt::ShownCharacter shown = ppt::Shown(font, c);
       const std::u16string text = pair ? units.substr(k, 2) : std::u16string(1, shown.c);
       ++state_.ChildObjectCounter;
-      AddText(prefix, plx::Utf16ToUtf8(text), font, X(box.Left) + dx, y, colour,
+      AddText(prefix, plx::Utf16ToUtf8(text), font, X(box.Left) + dx, y,
+              gradient ? GradientColour(font, box) : colour,
               static_cast<float>(shown.size) * piece.sizeFactor, font.Underline);
     });
     if (pair) ++k;
+  }
+}
+
+// The colour of a gradient-filled letter: the gradient's colour where the
+// letter's centre lies across the frame's text.
+std::int32_t TextWalk::GradientColour(const ppt::Font& font, const ppt::Bounds& character) const {
+  return ppt::GradientColorAt(
+      font.GradientStops,
+      ppt::GradientShareAt(font.GradientAngle, textBox_.Left, textBox_.Top, textBox_.Width,
+                           textBox_.Height, character.Left + character.Width / 2,
+                           character.Top + character.Height / 2));
+}
+
+// An outline round the letters of a filled piece: copies of the piece in the
+// outline's colour, out by half its weight in eight directions, under the
+// main text, each at a depth of its own.
+void TextWalk::EmitOutline(const Piece& piece) {
+  const ppt::Font font = piece.run.Font();
+  const float x = X(piece.box.Left);
+  const float y = Y(piece.box.Top + kBaselineShare * piece.box.Height) + piece.shift;
+  const float out = kSwfUnitsPerPoint * std::max(static_cast<float>(font.Line.Weight) / 2, 0.35f);
+  const std::string shown = plx::Utf16ToUtf8(ppt::ShownText(font, plx::Utf8ToUtf16(piece.text)));
+  for (int eighth = 0; eighth < 8; ++eighth) {
+    const float turn = static_cast<float>(eighth) * std::numbers::pi_v<float> / 4;
+    ++state_.ChildObjectCounter;
+    AddText("TextOln", shown, font, x + std::cos(turn) * out, y + std::sin(turn) * out,
+            font.Line.ForeColor.RGB, static_cast<float>(font.Size) * piece.sizeFactor, false);
+  }
+}
+
+// The piece's words each from its own place, in the piece's font: drawn at
+// the whole size the writer takes, a word is a little wider or narrower than
+// laid out, and words that start where the model lays them out keep the
+// blanks between them. The first word takes the piece's depth, each later
+// one a depth of its own.
+void TextWalk::EmitWords(const char* prefix, const Piece& piece, const ppt::Font& font, float dx,
+                         float y, std::int32_t colour, float size) {
+  const std::u16string units = plx::Utf8ToUtf16(piece.text);
+  const auto blank = [](char16_t c) { return c == u' ' || c == 0xA0; };
+  for (std::size_t k = 0; k < units.size();) {
+    std::size_t end = k;
+    while (end < units.size() && !blank(units[end])) ++end;
+    while (end < units.size() && blank(units[end])) ++end;
+    if (blank(units[k])) {  // blanks the piece begins with show nothing
+      k = end;
+      continue;
+    }
+    Try([&] {
+      const ppt::Bounds box =
+          piece.range.Characters(static_cast<int>(k) + 1, static_cast<int>(end - k)).GetBounds();
+      if (k > 0) ++state_.ChildObjectCounter;
+      AddText(prefix, plx::Utf16ToUtf8(ppt::ShownText(font, units.substr(k, end - k))), font,
+              X(box.Left) + dx, y, colour, size, font.Underline);
+    });
+    k = end;
   }
 }
 
@@ -544,7 +626,9 @@ void TextWalk::EmitCharacters(Copy copy, const CopyRule& rule, const Piece& piec
       switch (copy) {
         case Copy::kFontShadow: colour = GetContrastColor(ch); break;
         case Copy::kShapeShadow: colour = SchemeColour(kSchemeShadow); break;
-        case Copy::kMain: colour = linked ? SchemeColour(kSchemeHyperlink) : font.Color.RGB; break;
+        case Copy::kMain:
+          colour = linked ? SchemeColour(kSchemeHyperlink) : LetterColour(font);
+          break;
       }
       ++state_.ChildObjectCounter;
       text = plx::Utf16ToUtf8(ppt::ShownText(font, plx::Utf8ToUtf16(text)));

@@ -8,8 +8,11 @@
 namespace plx {
 
 // Buffers up to 32 MB come from the heap, and the heap is not trimmed below
-// 256 MB of free space. Call once at the start of a program (not of a
-// library); the memory goes back when the program ends.
+// 256 MB of free space. Every thread takes its buffers from that one heap: a
+// heap of its own per thread would keep what that thread freed for it alone,
+// so a picture encoded on another thread would touch new pages (and the
+// process grow). Call once at the start of a program (not of a library),
+// before it starts threads; the memory goes back when the program ends.
 void KeepFreedMemoryForReuse();
 
 }  // namespace plx

@@ -1,6 +1,8 @@
 #include "platform/base/paths.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,6 +327,72 @@ Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optiona
 
 Status WriteScratchFileAtomic(const fs::path& path, std::string_view data) {
   return WriteByRename(path, data, std::nullopt, false);
+}
+
+Status CopyFileShared(const fs::path& from, const fs::path& to) {
+  auto failed = [](const char* step, const fs::path& file, int error) {
+    return Failure{std::string(step) + " " + file.string() + ": " + std::strerror(error)};
+  };
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return failed("cannot open", from, errno);
+  auto close_in = ScopeExit([&] { ::close(in); });
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return failed("cannot read", from, errno);
+  if (!S_ISREG(st.st_mode)) return Failure{"cannot copy " + from.string() + ": not a regular file"};
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) return failed("cannot make", to, errno);
+  auto close_out = ScopeExit([&] { ::close(out); });
+  if (::fchmod(out, st.st_mode & 07777) != 0) return failed("cannot set the permissions of", to, errno);
+  if (st.st_size == 0 || ::ioctl(out, FICLONE, in) == 0) return {};
+  // No shared blocks here: the kernel copies, else a buffer does.
+  off_t done = 0;
+  while (done < st.st_size) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
+                                        static_cast<size_t>(st.st_size - done), 0);
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+      return failed("cannot copy to", to, errno);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const ssize_t got = ::pread(in, buffer.data(), buffer.size(), done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return failed("cannot read", from, errno);
+      if (got == 0) break;
+      if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(got))))
+        return failed("cannot write", to, errno);
+      done += got;
+    }
+    break;
+  }
+  if (done != st.st_size) return Failure{"cannot copy " + from.string() + ": it changed while copied"};
+  return {};
+}
+
+Status CopyTreeShared(const fs::path& from, const fs::path& to,
+                      const std::function<bool(const fs::path&)>& skip) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return Failure{"cannot make " + to.string() + ": " + ec.message()};
+  for (auto it = fs::recursive_directory_iterator(from, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(from);
+    const fs::path target = to / relative;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+      if (ec) return Failure{"cannot make " + target.string() + ": " + ec.message()};
+    } else if (skip && skip(relative)) {
+      continue;
+    } else if (Status copied = CopyFileShared(it->path(), target); !copied) {
+      return copied;
+    }
+  }
+  if (ec) return Failure{"cannot list " + from.string() + ": " + ec.message()};
+  return {};
 }
 
 bool AppendFileBytes(const fs::path& path, std::string_view data) {

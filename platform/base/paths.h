@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,10 +120,27 @@ class TempDir {
 Status WriteFileAtomic(const fs::path& path, std::string_view data,
                        std::optional<mode_t> mode = std::nullopt);
 
-// As WriteFileAtomic, without waiting for the disk (no fsync): for the run's
-// scratch files (pictures read back at once), which need not survive a crash.
+// As WriteFileAtomic, without waiting for the disk (no fsync): for files that
+// need not survive a crash (the run's scratch pictures, read back at once; a
+// publish's staged output, which the run replaces or removes as a whole).
 // Readers still see the old file or the whole new one.
 Status WriteScratchFileAtomic(const fs::path& path, std::string_view data);
+
+// Whether a whole-file writer waits for the disk (WriteFileAtomic) or not
+// (WriteScratchFileAtomic).
+enum class Sync { kDurable, kScratch };
+
+// Copies the regular file from to to (replaced when it is there), sharing the
+// file's blocks where the file system can (a reflink), else copying in the
+// kernel (copy_file_range), else through a buffer; to gets from's permission
+// bits. Nothing waits for the disk. The status names the file and the step.
+Status CopyFileShared(const fs::path& from, const fs::path& to);
+// Copies the folder from into the folder to (made when missing, as are its
+// folders), every file with CopyFileShared; links are followed, as the files
+// they name are copied. skip (when given) leaves out the files whose path
+// relative to from it answers true for. Stops at the first failure.
+Status CopyTreeShared(const fs::path& from, const fs::path& to,
+                      const std::function<bool(const fs::path&)>& skip = {});
 
 // Appends data to the end of the file, creating it (0666 minus the umask)
 // when missing. For logs that grow line by line; false on failure.

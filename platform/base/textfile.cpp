@@ -49,9 +49,11 @@ std::string DecodeTextBytes(std::string_view bytes, NoBomAs no_bom) {
 }
 
 bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8,
-                   TextEncoding encoding) {
+                   TextEncoding encoding, Sync sync) {
   try {
-    return WriteFileAtomic(path, EncodeTextBytes(utf8, encoding));
+    const std::string bytes = EncodeTextBytes(utf8, encoding);
+    return sync == Sync::kDurable ? bool(WriteFileAtomic(path, bytes))
+                                  : bool(WriteScratchFileAtomic(path, bytes));
   } catch (...) {
     return false;
   }

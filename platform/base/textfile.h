@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/paths.h"
+
 namespace plx {
 
 enum class TextEncoding {
@@ -25,9 +27,10 @@ enum class TextEncoding {
 // Which encoding a file without a byte-order mark is read in.
 enum class NoBomAs { Ansi, Utf8 };
 
-// True when the file was written (the folder must exist).
+// True when the file was written (the folder must exist). Sync::kScratch
+// writes it without waiting for the disk (WriteScratchFileAtomic).
 bool WriteTextFile(const std::filesystem::path& path, std::string_view utf8,
-                   TextEncoding encoding);
+                   TextEncoding encoding, Sync sync = Sync::kDurable);
 
 // The whole text as UTF-8; nullopt when the file is missing or unreadable
 // (an empty file gives "").

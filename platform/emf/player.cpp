@@ -127,8 +127,49 @@ Object StockObject(std::uint32_t i) {
   }
 }
 
+// The palette indexes of a run-length encoded bitmap (BI_RLE8 with bpp 8,
+// BI_RLE4 with bpp 4), row by row from the top; pixels the runs skip keep
+// index 0. Empty when the runs leave their bytes.
+std::vector<std::uint8_t> RunLengthIndexes(const Bytes& in, std::size_t bits, std::size_t size,
+                                           int w, int h, int bpp) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h, 0);
+  int x = 0, y = h - 1;  // such bitmaps run from the bottom row up
+  const auto put = [&](std::uint8_t index) {
+    if (x < w && y >= 0) out[static_cast<std::size_t>(y) * w + x] = index;
+    ++x;
+  };
+  for (std::size_t at = 0; at + 1 < size && y >= 0;) {
+    const std::uint8_t count = in.U8(bits + at), value = in.U8(bits + at + 1);
+    at += 2;
+    if (count > 0) {  // a run of one index (two alternating for four bits)
+      for (int i = 0; i < count; ++i)
+        put(bpp == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
+    } else if (value == 0) {  // end of the row
+      x = 0;
+      --y;
+    } else if (value == 1) {  // end of the bitmap
+      break;
+    } else if (value == 2) {  // a move right and up
+      if (at + 1 >= size) return {};
+      x += in.U8(bits + at);
+      y -= in.U8(bits + at + 1);
+      at += 2;
+    } else {  // value indexes as they stand, padded to a whole word
+      const std::size_t bytes = bpp == 8 ? value : (value + 1u) / 2;
+      if (at + bytes > size) return {};
+      for (int i = 0; i < value; ++i) {
+        const std::uint8_t b = in.U8(bits + at + (bpp == 8 ? i : i / 2));
+        put(bpp == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
+      }
+      at += (bytes + 1) & ~std::size_t{1};
+    }
+  }
+  return out;
+}
+
 // A device-independent bitmap (BITMAPINFOHEADER and its bits) as a Cairo
-// image; null for forms not read here.
+// image; null for forms not read here. Without bits of their own (bits_size
+// 0: a WMF record's packed bitmap), the bits follow the header's colours.
 cairo_surface_t* DibSurface(const Bytes& in, std::size_t bmi, std::size_t bmi_size,
                             std::size_t bits, std::size_t bits_size) {
   if (bmi_size < 40 || !in.Has(bmi, bmi_size) || !in.Has(bits, bits_size)) return nullptr;
@@ -138,19 +179,35 @@ cairo_surface_t* DibSurface(const Bytes& in, std::size_t bmi, std::size_t bmi_si
   std::uint32_t colors_used = in.U32(bmi + 32);
   if (w <= 0 || h_raw == 0 || h_raw == INT32_MIN || w > 16384 || std::abs(h_raw) > 16384)
     return nullptr;
-  if (compression != 0 && compression != 3) return nullptr;  // BI_RGB, BI_BITFIELDS
+  // BI_RGB, BI_BITFIELDS, and the run lengths of palette bitmaps (BI_RLE8, BI_RLE4).
+  const bool runs = (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4);
+  if (compression != 0 && compression != 3 && !runs) return nullptr;
   const int h = std::abs(h_raw);
   const bool bottom_up = h_raw > 0;
   if (bpp <= 8 && colors_used == 0) colors_used = 1u << bpp;
   const std::size_t palette =
       bmi + std::min<std::uint32_t>(header, static_cast<std::uint32_t>(bmi_size));
+  if (bits_size == 0) {
+    const std::size_t colors = bpp <= 8 ? std::min<std::uint32_t>(colors_used, 256) * 4
+                               : compression == 3 && header < 52 ? 12
+                                                                 : 0;
+    bits = palette + colors;
+    if (bits >= bmi + bmi_size) return nullptr;
+    bits_size = bmi + bmi_size - bits;
+  }
   std::uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
   if (bpp == 16) masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
   if (compression == 3)
     for (int i = 0; i < 3; ++i) masks[i] = in.U32((header >= 52 ? bmi + 40 : palette) + 4 * i);
   const std::size_t stride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-  if (stride * h > bits_size) return nullptr;
+  std::vector<std::uint8_t> indexes;
+  if (runs) {
+    indexes = RunLengthIndexes(in, bits, bits_size, w, h, bpp);
+    if (indexes.empty()) return nullptr;
+  } else if (stride * h > bits_size) {
+    return nullptr;
+  }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
@@ -173,8 +230,9 @@ cairo_surface_t* DibSurface(const Bytes& in, std::size_t bmi, std::size_t bmi_si
       std::uint32_t rgb = 0;
       if (bpp <= 8) {
         const std::size_t bit = static_cast<std::size_t>(x) * bpp;
-        const int index =
-            (in.U8(row + bit / 8) >> (8 - bpp - static_cast<int>(bit % 8))) & ((1 << bpp) - 1);
+        const int index = runs ? indexes[static_cast<std::size_t>(y) * w + x]
+                               : (in.U8(row + bit / 8) >> (8 - bpp - static_cast<int>(bit % 8))) &
+                                     ((1 << bpp) - 1);
         const std::uint32_t q =
             static_cast<std::uint32_t>(index) < colors_used ? in.U32(palette + 4 * index) : 0;
         rgb = q & 0xFFFFFF;

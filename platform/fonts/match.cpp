@@ -2,14 +2,35 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/base/text.h"
+
 namespace plx::fonts {
 
 namespace {
+
+// Faces decks name most that no free system carries, and the free faces made
+// with their metrics: text set in them wraps and fits as where the deck was
+// made. Asked for first; without them installed the name is matched as given.
+struct MetricTwin {
+  std::string_view name, twin;
+};
+constexpr std::array<MetricTwin, 3> kMetricTwins = {{
+    {"Calibri", "Carlito"},
+    {"Calibri Light", "Carlito"},
+    {"Cambria", "Caladea"},
+}};
+
+const char* MetricTwinOf(std::string_view name) {
+  for (const MetricTwin& t : kMetricTwins)
+    if (plx::EqualsNoCase(name, t.name)) return t.twin.data();
+  return nullptr;
+}
 
 class Matcher {
  public:
@@ -75,6 +96,8 @@ class Matcher {
 
   FcPattern* Pattern(const std::string& name, int weight, bool italic) const {
     FcPattern* pattern = FcPatternCreate();
+    if (const char* twin = MetricTwinOf(name))
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(twin));
     if (!name.empty())
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));

@@ -4,8 +4,10 @@
 // the model lays out come from the same face.
 //
 // fontconfig chooses (with the desktop's substitutions: the Liberation faces
-// for the common presentation faces, DejaVu for the rest). Answers are kept
-// for the life of the process; calls may come from any thread.
+// for the common presentation faces, DejaVu for the rest), after the faces
+// made with the metrics of Calibri and Cambria (Carlito, Caladea) for those
+// names. Answers are kept for the life of the process; calls may come from
+// any thread.
 #pragma once
 
 #include <string>

@@ -55,6 +55,11 @@ struct ChartSeries {
   std::vector<std::optional<std::int32_t>> point_fills;
   bool markers = true;  // line and scatter
   bool lines = true;    // scatter: points joined
+  bool smooth = false;  // line and scatter: joined by a smooth curve
+  // Pies: how far slices stand out from the centre, in percent of the
+  // radius: the series' own, and per point (nullopt: the series').
+  double explosion = 0;
+  std::vector<std::optional<double>> point_explosions;
   ChartDataLabels labels;
 };
 
@@ -82,18 +87,35 @@ struct ChartAxis {
   std::string format;  // "" the values' own
   ChartTextStyle text;
   bool between = true;  // categories sit between ticks (else on them)
+  // Category labels: their turn in degrees as the chart gives it (negative
+  // reads upward; nullopt: level, or turned where level ones do not fit),
+  // and every how many one is shown (0: as many as fit).
+  std::optional<double> label_angle;
+  int label_skip = 0;
+};
+
+// A part of the chart placed by hand: fractions of the chart's box.
+struct ChartPlace {
+  double x = 0, y = 0;
+  std::optional<double> w, h;  // nullopt: its own size
+  bool inner = true;           // the plot area: the plot itself, not with its labels
 };
 
 struct Chart {
   std::optional<std::string> title;
   ChartTextStyle title_style{18.6, RGB(0, 0, 0), false, ""};
+  bool title_overlay = false;  // over the plot, taking no room from it
+  std::optional<ChartPlace> title_place;
   bool legend = false;
   LegendPosition legend_position = LegendPosition::kRight;
   ChartTextStyle legend_style;
+  bool legend_overlay = false;
+  std::optional<ChartPlace> legend_place, plot_place;
   ChartAxis category_axis, value_axis;  // scatter: the category axis holds x values
   ChartTextStyle label_style;           // data labels
   ChartPaint area;                      // the chart's background
   ChartPaint plot_area;
+  ChartPaint back_wall, side_wall, floor;  // 3-D charts' walls (outlined when unfilled)
   std::string font = "Calibri";
   std::vector<ChartGroup> groups;
 };

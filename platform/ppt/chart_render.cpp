@@ -136,6 +136,27 @@ std::string LabelText(const ChartSeries& s, std::size_t i, double value, double 
   return out;
 }
 
+// A line through the points: straight from point to point, or a smooth
+// curve through them (each stretch a Bézier whose handles follow the line
+// through its neighbours, a sixth of their distance long).
+void TracePoints(cairo_t* cr, const std::vector<std::pair<double, double>>& pts, bool smooth) {
+  if (pts.empty()) return;
+  cairo_move_to(cr, pts.front().first, pts.front().second);
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    if (!smooth) {
+      cairo_line_to(cr, pts[i].first, pts[i].second);
+      continue;
+    }
+    const auto& p0 = pts[i > 1 ? i - 2 : 0];
+    const auto& p1 = pts[i - 1];
+    const auto& p2 = pts[i];
+    const auto& p3 = pts[i + 1 < pts.size() ? i + 1 : i];
+    cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6,
+                   p1.second + (p2.second - p0.second) / 6, p2.first - (p3.first - p1.first) / 6,
+                   p2.second - (p3.second - p1.second) / 6, p2.first, p2.second);
+  }
+}
+
 class ChartPainter {
  public:
   ChartPainter(cairo_t* cr, const Chart& chart) : cr_(cr), chart_(chart), pen_(cr, chart) {}
@@ -166,6 +187,7 @@ class ChartPainter {
   bool horizontal_ = false;  // categories upward, values across
   ChartScale value_, x_;
   double depth_ = 0;  // bars in depth: how far their tops and sides reach
+  std::optional<Rect> exact_plot_;  // the plot where the chart places it by hand
 };
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
@@ -198,10 +220,12 @@ Rect ChartPainter::Legend(Rect area) {
   const bool side = chart_.legend_position == LegendPosition::kRight ||
                     chart_.legend_position == LegendPosition::kLeft;
   if (side) {
-    const double width = std::min(swatch + 4 + widest, area.w * 0.4);
+    const double width = std::min(swatch + 4 + widest, chart_.legend_place ? area.w : area.w * 0.4);
     const double height = line * static_cast<double>(entries.size());
-    const double x =
-        chart_.legend_position == LegendPosition::kRight ? area.x + area.w - width : area.x;
+    // A legend placed by hand starts at its box's left.
+    const double x = chart_.legend_position == LegendPosition::kRight && !chart_.legend_place
+                         ? area.x + area.w - width
+                         : area.x;
     double y = area.y + std::max(0.0, (area.h - height) / 2) + line / 2;
     for (auto& e : entries) {
       entry(e, x, y);
@@ -226,8 +250,19 @@ Rect ChartPainter::Legend(Rect area) {
 void ChartPainter::Pies(const Rect& plot) {
   const ChartGroup& g = *std::find_if(chart_.groups.begin(), chart_.groups.end(), IsPie);
   const double cx = plot.x + plot.w / 2, cy = plot.y + plot.h / 2;
-  const double radius = std::max(0.0, std::min(plot.w, plot.h) / 2);
   const bool doughnut = g.kind == ChartKind::kDoughnut;
+  // Slices that stand out leave room for themselves: the pie is smaller by
+  // the farthest one.
+  const auto explosion = [&](const ChartSeries& s, std::size_t i) {
+    const double e = i < s.point_explosions.size() && s.point_explosions[i] ? *s.point_explosions[i]
+                                                                            : s.explosion;
+    return e / 100;
+  };
+  double farthest = 0;
+  if (!doughnut && !g.series.empty())
+    for (std::size_t i = 0; i < g.series.front().values.size(); ++i)
+      farthest = std::max(farthest, explosion(g.series.front(), i));
+  const double radius = std::max(0.0, std::min(plot.w, plot.h) / 2 / (1 + farthest));
   const double inner = doughnut ? radius * g.hole / 100 : 0;
   // A pie shows its first series; a doughnut each series as a ring, the first inside.
   const std::size_t rings = doughnut ? g.series.size() : std::min<std::size_t>(1, g.series.size());
@@ -243,6 +278,10 @@ void ChartPainter::Pies(const Rect& plot) {
       const double v = s.values[i] ? std::abs(*s.values[i]) : 0;
       const double sweep = v / total * 2 * M_PI;
       if (sweep <= 0) continue;
+      const double out = doughnut ? 0 : explosion(s, i) * radius;
+      const double mid = angle + sweep / 2;
+      cairo_save(cr_);
+      cairo_translate(cr_, std::cos(mid) * out, std::sin(mid) * out);
       cairo_new_path(cr_);
       if (r0 > 0) {
         cairo_arc(cr_, cx, cy, r1, angle, angle + sweep);
@@ -260,10 +299,11 @@ void ChartPainter::Pies(const Rect& plot) {
       if (!s.line.none) cairo_stroke(cr_);
       cairo_new_path(cr_);
       if (s.labels.any()) {
-        const double mid = angle + sweep / 2, at = r0 > 0 ? (r0 + r1) / 2 : r1 * 0.65;
+        const double at = r0 > 0 ? (r0 + r1) / 2 : r1 * 0.65;
         Label(LabelText(s, i, *s.values[i], v / total), cx + std::cos(mid) * at,
               cy + std::sin(mid) * at);
       }
+      cairo_restore(cr_);
       angle += sweep;
     }
   }
@@ -394,29 +434,49 @@ void ChartPainter::Axes(const Rect& area) {
   double cwidth = 0;
   for (std::size_t i = 0; i < n; ++i) cwidth = std::max(cwidth, pen_.Width(category_text(i)));
   const double cheight = pen_.LineHeight();
-  // Labels under the plot wrap to their category's width (up to three lines).
+  // Labels under the plot: turned as the axis says; else level, wrapped to
+  // their category's width (up to three lines), or turned 45 degrees up
+  // where level ones would not fit.
   std::vector<std::vector<std::string>> wrapped(n);
   std::size_t label_lines = 1;
+  double angle = 0;  // degrees, negative reading upward
   if (!horizontal_ && !scatter) {
     const double slot = (area.w - (vwidth + 4)) / static_cast<double>(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    angle = chart_.category_axis.label_angle.value_or(0);
+    const bool automatic = !chart_.category_axis.label_angle;
+    for (std::size_t i = 0; i < n && angle == 0; ++i) {
       wrapped[i] = Wrapped(category_text(i), slot - 4);
+      bool fits = wrapped[i].size() <= 3;
+      for (const auto& l : wrapped[i]) fits = fits && pen_.Width(l) <= slot - 4;
+      if (!fits && automatic) angle = -45;
       if (wrapped[i].size() > 3) wrapped[i] = {category_text(i)};
       label_lines = std::max(label_lines, wrapped[i].size());
     }
-    cwidth = 0;
-    for (const auto& lines : wrapped)
-      for (const auto& l : lines) cwidth = std::max(cwidth, pen_.Width(l));
+    if (angle != 0) {
+      wrapped.assign(n, {});
+      label_lines = 1;
+    } else {
+      cwidth = 0;
+      for (const auto& lines : wrapped)
+        for (const auto& l : lines) cwidth = std::max(cwidth, pen_.Width(l));
+    }
   }
+  const double turn = angle * M_PI / 180;
+  // The height the labels take under the plot (turned: the span of the
+  // widest, at most under half the area).
+  const double label_height =
+      angle != 0 ? std::min(cwidth * std::abs(std::sin(turn)) + cheight * std::abs(std::cos(turn)),
+                            area.h * 0.45)
+                 : cheight * static_cast<double>(label_lines);
   const bool vshown = chart_.value_axis.shown, cshown = chart_.category_axis.shown;
   if (horizontal_) {
     const double left = cshown ? std::min(cwidth + 4, area.w * 0.4) : 0;
     plot_ = {area.x + left, area.y, area.w - left, area.h - (vshown ? vheight + 2 : 0)};
   } else {
     const double left = vshown ? vwidth + 4 : 0;
-    plot_ = {area.x + left, area.y, area.w - left,
-             area.h - (cshown ? cheight * static_cast<double>(label_lines) + 2 : 0)};
+    plot_ = {area.x + left, area.y, area.w - left, area.h - (cshown ? label_height + 2 : 0)};
   }
+  if (exact_plot_) plot_ = *exact_plot_;
   // Bars in depth need room above and to the right for their tops and sides.
   for (const auto& g : chart_.groups)
     if (g.kind == ChartKind::kBar && g.depth > 0 && !horizontal_) {
@@ -433,12 +493,43 @@ void ChartPainter::Axes(const Rect& area) {
     cairo_rectangle(cr_, plot_.x, plot_.y, plot_.w, plot_.h);
     cairo_fill(cr_);
   }
-  // Gridlines and value labels.
   cairo_set_line_width(cr_, 0.75);
+  // Bars in depth stand on a floor before two walls (filled as the chart
+  // says, else outlined); the gridlines run along the walls.
+  const double wx = depth_, wy = depth_ * 0.8;
+  if (depth_ > 0) {
+    const double l = plot_.x, r = plot_.x + plot_.w, t = plot_.y, b = plot_.y + plot_.h;
+    const auto wall = [&](const ChartPaint& paint,
+                          std::initializer_list<std::pair<double, double>> pts) {
+      bool first = true;
+      for (auto [x, y] : pts) {
+        (first ? cairo_move_to : cairo_line_to)(cr_, x, y);
+        first = false;
+      }
+      cairo_close_path(cr_);
+      if (paint.color && !paint.none) {
+        SetRgb(cr_, *paint.color);
+        cairo_fill_preserve(cr_);
+      }
+      SetRgb(cr_, kAxisColor);
+      cairo_stroke(cr_);
+    };
+    wall(chart_.back_wall,
+         {{l + wx, t - wy}, {r + wx, t - wy}, {r + wx, b - wy}, {l + wx, b - wy}});
+    wall(chart_.side_wall, {{l, t}, {l + wx, t - wy}, {l + wx, b - wy}, {l, b}});
+    wall(chart_.floor, {{l, b}, {r, b}, {r + wx, b - wy}, {l + wx, b - wy}});
+  }
+  // Gridlines and value labels.
   pen_.Use(vstyle);
   for (double t : ticks) {
     const double p = ValuePos(t);
-    if (chart_.value_axis.gridlines) {
+    if (chart_.value_axis.gridlines && depth_ > 0) {
+      SetRgb(cr_, kGridColor);
+      cairo_move_to(cr_, plot_.x, p);
+      cairo_line_to(cr_, plot_.x + wx, p - wy);
+      cairo_line_to(cr_, plot_.x + plot_.w + wx, p - wy);
+      cairo_stroke(cr_);
+    } else if (chart_.value_axis.gridlines) {
       SetRgb(cr_, kGridColor);
       if (horizontal_) {
         cairo_move_to(cr_, p, plot_.y);
@@ -477,15 +568,30 @@ void ChartPainter::Axes(const Rect& area) {
                 x_.At(t, plot_.x, plot_.w), plot_.y + plot_.h + 2 + cheight / 2, 0.5);
     return;
   }
-  // Category labels, every k-th where they would run into each other.
+  // Category labels: every k-th as the axis says, else where they would
+  // still run into each other.
   const double slot = (horizontal_ ? plot_.h : plot_.w) / static_cast<double>(n);
-  const double need = horizontal_ ? cheight : cwidth + 4;
+  const double need = horizontal_  ? cheight
+                      : angle != 0 ? cheight / std::max(std::abs(std::sin(turn)), 0.2)
+                                   : cwidth + 4;
   const std::size_t every =
-      slot > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(need / slot))) : 1;
+      chart_.category_axis.label_skip > 0
+          ? static_cast<std::size_t>(chart_.category_axis.label_skip)
+      : slot > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(need / slot)))
+                 : 1;
   for (std::size_t i = 0; i < n; i += every) {
     const double c = CategoryPos(static_cast<double>(i) + 0.5);
     if (horizontal_) {
       pen_.Show(category_text(i), plot_.x - 4, c, 1);
+      continue;
+    }
+    if (angle != 0) {
+      // Turned about the label's end at the tick (its start when it reads downward).
+      cairo_save(cr_);
+      cairo_translate(cr_, c, plot_.y + plot_.h + 2 + cheight / 2 * std::abs(std::cos(turn)));
+      cairo_rotate(cr_, turn);
+      pen_.Show(category_text(i), 0, 0, angle < 0 ? 1 : 0);
+      cairo_restore(cr_);
       continue;
     }
     const auto& lines =
@@ -632,8 +738,7 @@ void ChartPainter::Lines(const ChartGroup& g) {
       }
       cairo_new_path(cr_);
     } else if (!s.line.none) {
-      cairo_move_to(cr_, top.front().first, top.front().second);
-      for (auto& p : top) cairo_line_to(cr_, p.first, p.second);
+      TracePoints(cr_, top, s.smooth);
       SetRgb(cr_, SeriesColor(s, g));
       cairo_set_line_width(cr_, s.line_width);
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
@@ -669,8 +774,7 @@ void ChartPainter::Scatter(const ChartGroup& g) {
     if (pts.empty()) continue;
     const std::int32_t color = SeriesColor(s, g);
     if (s.lines && !s.line.none) {
-      cairo_move_to(cr_, pts.front().first, pts.front().second);
-      for (auto& p : pts) cairo_line_to(cr_, p.first, p.second);
+      TracePoints(cr_, pts, s.smooth);
       SetRgb(cr_, color);
       cairo_set_line_width(cr_, s.line_width);
       cairo_stroke(cr_);
@@ -740,12 +844,10 @@ void ChartPainter::Radar(const Rect& area) {
   const double cheight = pen_.LineHeight();
   const double cx = area.x + area.w / 2, cy = area.y + area.h / 2;
   const double radius = std::max(1.0, std::min(area.w / 2 - cwidth - 6, area.h / 2 - cheight - 4));
-  // The outer ring stands at the largest value (not past it).
-  ChartAxis vaxis = chart_.value_axis;
-  if (!vaxis.max && hi > lo) vaxis.max = hi;
+  // The rings at the value axis's steps, as on any other value axis.
   value_ = ChartAxisScale(
       lo, hi, std::clamp(static_cast<int>(radius / (chart_.value_axis.text.size * 2.6)), 2, 10),
-      vaxis);
+      chart_.value_axis);
   const auto at = [&](double i, double v) {
     const double angle = -M_PI / 2 + 2 * M_PI * i / static_cast<double>(n);
     const double r =
@@ -829,14 +931,44 @@ void ChartPainter::Draw(double w, double h) {
     cairo_fill(cr_);
   }
   Rect area{kMargin, kMargin, w - 2 * kMargin, h - 2 * kMargin};
+  // A part placed by hand, in the chart's box.
+  const auto placed = [&](const ChartPlace& p, double fallback_w, double fallback_h) {
+    return Rect{p.x * w, p.y * h, p.w ? *p.w * w : fallback_w, p.h ? *p.h * h : fallback_h};
+  };
   if (chart_.title) {
+    // Wrapped at blanks to most of the chart's width; centred at the top,
+    // or from where the chart places it.
     pen_.Use(chart_.title_style);
     const double line = pen_.LineHeight();
-    pen_.Show(*chart_.title, w / 2, area.y + line / 2, 0.5);
-    area.y += line + kMargin;
-    area.h -= line + kMargin;
+    const auto lines = Wrapped(*chart_.title, area.w * 0.8);
+    const double height = line * static_cast<double>(lines.size());
+    const Rect at =
+        chart_.title_place ? placed(*chart_.title_place, 0, 0) : Rect{w / 2, area.y, 0, 0};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      pen_.Show(lines[i], at.x, at.y + line * (static_cast<double>(i) + 0.5),
+                chart_.title_place ? 0 : 0.5);
+    if (!chart_.title_overlay && !chart_.title_place) {
+      area.y += height + kMargin;
+      area.h -= height + kMargin;
+    }
   }
-  area = Legend(area);
+  if (chart_.legend_place) {
+    const ChartPlace& p = *chart_.legend_place;
+    Legend(placed(p, area.x + area.w - p.x * w, area.y + area.h - p.y * h));
+  } else {
+    const Rect rest = Legend(area);
+    if (!chart_.legend_overlay) area = rest;
+  }
+  if (chart_.plot_place) {
+    const Rect plot = placed(*chart_.plot_place, area.x + area.w - chart_.plot_place->x * w,
+                             area.y + area.h - chart_.plot_place->y * h);
+    const ChartKind kind = chart_.groups.empty() ? ChartKind::kBar : chart_.groups.front().kind;
+    if (chart_.plot_place->inner && kind != ChartKind::kRadar &&
+        !std::any_of(chart_.groups.begin(), chart_.groups.end(), IsPie))
+      exact_plot_ = plot;
+    else
+      area = plot;
+  }
   if (area.w <= 1 || area.h <= 1 || chart_.groups.empty()) return;
   cairo_save(cr_);
   if (std::any_of(chart_.groups.begin(), chart_.groups.end(), IsPie)) {

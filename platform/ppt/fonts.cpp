@@ -1,10 +1,13 @@
 #include "platform/ppt/fonts.h"
 
+#include "platform/base/text.h"
 #include "platform/fonts/match.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -90,7 +93,55 @@ bool FontMeasurer::OwnFaceHas(const std::string& name, bool bold, bool italic, c
   return FT_Get_Char_Index(face, c) != 0 || (c <= 0xFF && FT_Get_Char_Index(face, 0xF000 + c) != 0);
 }
 
+namespace {
+
+// The characters Wingdings shows at the codes decks use for bullets (its
+// codes as the file gives them, or in the private area at 0xF000), sorted.
+constexpr std::pair<char16_t, char16_t> kWingdings[] = {
+    {0x46, 0x261E},  // F: a hand pointing right
+    {0x4A, 0x263A},  // J: a smiling face
+    {0x6C, 0x25CF},  // l: a black circle
+    {0x6D, 0x274D},  // m: a shadowed white circle
+    {0x6E, 0x25A0},  // n: a black square
+    {0x6F, 0x25A1},  // o: a white square
+    {0x71, 0x2751},  // q: a shadowed white square
+    {0x72, 0x2752},  // r: the same, shadowed above
+    {0x75, 0x25C6},  // u: a black diamond
+    {0x76, 0x2756},  // v: a black diamond with a white cross
+    {0x77, 0x25C6},  // w: a small black diamond
+    {0x9F, 0x2022},  // a bullet
+    {0xA7, 0x25AA},  // §: a small black square
+    {0xA8, 0x25FB},  // a white square
+    {0xAA, 0x2726},  // a four-pointed star
+    {0xAB, 0x2605},  // a black star
+    {0xD8, 0x27A2},  // Ø: a lit arrowhead pointing right
+    {0xE8, 0x2794},  // è: a heavy arrow pointing right
+    {0xEF, 0x21E6},  // a white arrow pointing left
+    {0xF0, 0x21E8},  // right
+    {0xF1, 0x21E7},  // up
+    {0xF2, 0x21E9},  // down
+    {0xFB, 0x2717},  // û: a ballot cross
+    {0xFC, 0x2713},  // ü: a check mark
+    {0xFD, 0x2612},  // a ballot box with a cross
+    {0xFE, 0x2611},  // a ballot box with a check
+};
+
+// Whether the face the name stands for is that face itself, not a substitute.
+bool InstalledAsNamed(const std::string& font) {
+  return plx::EqualsNoCase(plx::fonts::MatchFace(font, 400, false).family, font);
+}
+
+}  // namespace
+
 char16_t ShownBulletCharacter(const std::string& font, char16_t c) {
+  if (plx::EqualsNoCase(font, "Wingdings") && !InstalledAsNamed(font)) {
+    // The character Wingdings shows at that code; a bullet for a code the
+    // table does not know, never the letter the code stands for elsewhere.
+    const char16_t code = c >= 0xF000 && c <= 0xF0FF ? static_cast<char16_t>(c - 0xF000) : c;
+    const auto it = std::lower_bound(std::begin(kWingdings), std::end(kWingdings), code,
+                                     [](const auto& e, char16_t v) { return e.first < v; });
+    return it != std::end(kWingdings) && it->first == code ? it->second : u'\u2022';
+  }
   const bool privateUse = c >= 0xE000 && c <= 0xF8FF;
   if (!privateUse || FontMeasurer::Get().OwnFaceHas(font, false, false, c)) return c;
   return u'\u2022';

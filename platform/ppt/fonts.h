@@ -39,7 +39,10 @@ class FontMeasurer {
   Impl* impl_;
 };
 
-// The character a bullet shows. A bullet from the private-use area of a
+// The character a bullet shows. A Wingdings bullet where that face is not
+// installed shows the character Wingdings draws at its code (its arrowhead,
+// check mark, squares and diamonds), or "•" for a code not known, never the
+// letter the code is elsewhere. A bullet from the private-use area of a
 // symbol font this machine lacks (office suites write such bullets, e.g.
 // U+E00C in "starbats") means nothing in the face drawn instead: it shows
 // as "•", not as an empty box.

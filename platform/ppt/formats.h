@@ -58,8 +58,21 @@ struct ScaledPicture {
 // when it is asked for once more.
 class PictureData {
  public:
+  // One row of an image (y from the top; width x 4 bytes, RGBA) as a decoder
+  // hands it on.
+  using RowSink = std::function<void(int y, const std::uint8_t* rgba)>;
+
   struct Pixels {
     std::function<Image()> make;
+    // The file the pixels are decoded from, as the deck stores it (read when
+    // asked; a reader that fails gives ""); none for pixels made otherwise.
+    std::function<std::string()> stored;
+    // For a drawing that needs a reduced copy only: the rows make's image
+    // would hold, top to bottom, never the whole image at once; false when
+    // they cannot all be given (make stands in then). size is the image's
+    // width and height read without decoding it (nullopt when unknown).
+    std::function<bool(const RowSink&)> rows;
+    std::function<std::optional<std::pair<int, int>>()> size;
     std::optional<Image> image;
     int width = 0, height = 0;  // the image's size once it has been made
     std::vector<std::shared_ptr<const ScaledPicture>> scaled;
@@ -80,11 +93,29 @@ class PictureData {
     source_->pixels->height = source_->pixels->image->height;
     source_->made = true;
   }
-  static PictureData Deferred(std::function<Image()> make) {
+  static PictureData Deferred(std::function<Image()> make,
+                              std::function<std::string()> stored = {}) {
     PictureData p;
     p.source_ = std::make_shared<Source>();
     p.source_->pixels->make = std::move(make);
+    p.source_->pixels->stored = std::move(stored);
     return p;
+  }
+  // Lets a deferred picture be read row by row (Pixels::rows, Pixels::size).
+  PictureData& WithRows(std::function<bool(const RowSink&)> rows,
+                        std::function<std::optional<std::pair<int, int>>()> size) {
+    if (source_) {
+      source_->pixels->rows = std::move(rows);
+      source_->pixels->size = std::move(size);
+    }
+    return *this;
+  }
+  // The rows for a reduced copy when the image is not made (it is not made
+  // for it); false when it is made already or the rows cannot all be given.
+  bool Rows(const RowSink& row) const {
+    if (!source_ || source_->pixels->image || !source_->pixels->rows) return false;
+    source_->made = true;
+    return source_->pixels->rows(row);
   }
   // A picture of its own that shares other's pixels (made once for both).
   static PictureData SharingPixels(const PictureData& other) {
@@ -124,10 +155,29 @@ class PictureData {
   std::shared_ptr<Source> source_;
 };
 
-// Custom geometry of a freeform: points as fractions of the shape's box.
+// One step of a freeform's outline; points are fractions of the shape's box.
+struct PathStep {
+  enum Kind : std::uint8_t { kMove, kLine, kCurve, kArc, kClose };
+  Kind kind = kLine;
+  // A move or line: its point first; a curve: its two control points, then
+  // its end; an arc from the current point: its ellipse's radii, then its
+  // start direction and sweep in degrees (clockwise on the page).
+  std::pair<double, double> p[3]{};
+  bool operator==(const PathStep&) const = default;
+};
+
+// One outline of a freeform, filled and stroked as its file says. An outline
+// that is not closed is filled as if it were (the closing edge not stroked).
+struct PathOutline {
+  std::vector<PathStep> steps;
+  bool fill = true, stroke = true;
+  bool operator==(const PathOutline&) const = default;
+};
+
+// Custom geometry of a freeform: its outlines in drawing order.
 struct CustomPath {
-  std::vector<std::pair<double, double>> points;
-  bool closed = true;
+  std::vector<PathOutline> outlines;
+  bool empty() const { return outlines.empty(); }
   bool operator==(const CustomPath&) const = default;
 };
 
@@ -151,6 +201,9 @@ struct FillFormat {
   // A texture's tiles: their scale of the picture's own size and the first
   // tile's offset from the box's top-left corner, points.
   double TileScaleX = 1, TileScaleY = 1, TileOffsetX = 0, TileOffsetY = 0;
+  // msoFillPatterned: the pattern (MsoPatternType, patterns.h) in ForeColor
+  // over BackColor.
+  int Pattern = 0;
   // A gradient's stops and the direction its colours change in (degrees
   // clockwise from left-to-right), where its file gives more than
   // ForeColor to BackColor along a GradientStyle; empty / unset otherwise.
@@ -218,8 +271,27 @@ struct Font {
   ColorFormat Color{0};
   int Caps = msoNoCaps;               // capitals shown for the letters typed
   double Spacing = 0;                 // points added after each character
+  // The letters' fill and outline beyond Color, as a file gives them: no
+  // fill at all (hollow letters), or a gradient's stops along its angle
+  // (degrees clockwise from left to right; Color holds the first stop's
+  // colour); an outline drawn round each letter (Line.Visible false: none).
+  bool FillVisible = true;
+  std::vector<GradientStop> GradientStops;
+  double GradientAngle = 0;
+  LineFormat Line{.Visible = false};
   bool operator==(const Font&) const = default;
 };
+
+// The colour of a text gradient at a share t (0…1) of the way along it,
+// mixed between the stops on either side (the ends beyond the first and
+// last stop); the only stop's colour for one, black for none.
+std::int32_t GradientColorAt(const std::vector<GradientStop>& stops, double t);
+
+// The share (0…1) of the way along a gradient of that angle at which the
+// point (x, y) of a box (left, top, width, height) lies: 0 where the
+// gradient starts (the box's left side at 0 degrees, its top at 90).
+double GradientShareAt(double angle, double left, double top, double width, double height, double x,
+                       double y);
 
 struct BulletFormat {
   bool Visible = false;

@@ -12,6 +12,37 @@ namespace ppt {
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+bool IsBreak(char16_t c) { return c == u'\r' || c == u'\v'; }
+
+bool IsHyphenOrDash(char16_t c) { return c == u'-' || (c >= 0x2010 && c <= 0x2014); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+// Han ideographs and kana, which a line may leave before or after.
+bool IsIdeographic(char16_t c) {
+  return (c >= 0x3040 && c <= 0x30FF && c != 0x30FC) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+// Marks that close a phrase and never begin a line.
+bool ClosesPhrase(char16_t c) {
+  static constexpr std::u16string_view kClosing =
+      u")]}.,;:!?\u3001\u3002\uFF0C\uFF0E\uFF09\u300D\u300F\u3011\u3015\u3009\u300B\u30FC";
+  return kClosing.find(c) != std::u16string_view::npos;
+}
+
+// Whether a line may end between the characters before and at `at` (the
+// blanks a line ends with stay on it): after blanks, after a hyphen or dash
+// inside a word (not a minus before a digit), before an em dash, and around
+// ideographs.
+bool MayBreakBefore(const std::u16string& c, std::size_t at) {
+  const char16_t before = c[at - 1], next = c[at];
+  if (IsBlank(next) || IsBreak(next)) return false;
+  if (IsBlank(before)) return true;
+  if (ClosesPhrase(next)) return false;
+  if (IsHyphenOrDash(before) && at >= 2 && !IsBlank(c[at - 2]) && !IsHyphenOrDash(next) &&
+      !(before == u'-' && IsDigit(next)))
+    return true;
+  if (next == 0x2014 && !IsHyphenOrDash(before)) return true;
+  return IsIdeographic(before) || IsIdeographic(next);
+}
 
 constexpr double kDefaultTab = 72;  // points between default tab stops
 constexpr double kBaselineShare = 0.9;  // a line's baseline in its box
@@ -100,13 +131,18 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       const double avail = inner_width - indent;
       LaidLine line;
       line.begin = i;
-      double x = 0, width_no_trail = 0;
+      double x = 0;
       std::vector<double> adv;
       std::size_t j = i;
-      std::size_t last_break = std::string::npos;  // end of the last whole word on the line
+      std::size_t last_break = std::string::npos;  // the last place the line may end
       while (j < pe) {
         const char16_t ch = c[j];
-        if (ch == u'\r' || ch == u'\v') { adv.push_back(0); ++j; break; }
+        if (IsBreak(ch)) {
+          adv.push_back(0);
+          ++j;
+          break;
+        }
+        if (j > i && MayBreakBefore(c, j)) last_break = j;
         double a = CharAdvance(c, j, body.fonts[j]);
         if (ch == u'\t') {
           // To the next tab stop of the ruler, else the next inch from the frame's left.
@@ -125,9 +161,7 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
         }
         adv.push_back(a);
         x += a;
-        if (!IsBlank(ch)) width_no_trail = x;
         ++j;
-        if (IsBlank(ch) && (j >= pe || !IsBlank(c[j]))) last_break = j;
       }
       line.end = j;
       // Recompute the visible width of what stayed on the line.
@@ -136,7 +170,6 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
         run += adv[k];
         if (!IsBlank(c[i + k]) && c[i + k] != u'\r' && c[i + k] != u'\v') w = run;
       }
-      (void)width_no_trail;
       double start = inner_left + indent;
       if (fmt.Alignment == ppAlignCenter) start += (avail - w) / 2;
       else if (fmt.Alignment == ppAlignRight) start += avail - w;
@@ -155,13 +188,15 @@ const std::vector<LaidLine>& TextFrame::Layout() const {
       line.left = start;
       line.x.push_back(start);
       for (double a : adv) line.x.push_back(line.x.back() + a);
-      // Line height: a single line is 1.2 times the largest size on it,
-      // whatever the face; spacing in lines is a share of that, in points
-      // the height itself.
+      // Line height: a single line is 1.2 times the largest size of its
+      // text, whatever the face (the mark that ends it counts only on a line
+      // that holds nothing else: an empty paragraph is as tall as its mark);
+      // spacing in lines is a share of that, in points the height itself.
       double size = 0;
-      const std::size_t mb = line.begin, me = std::max(line.end, line.begin + 1);
-      for (std::size_t k = mb; k < me; ++k)
-        size = std::max(size, (k < body.fonts.size() ? body.fonts[k] : para_font).Size);
+      for (std::size_t k = line.begin; k < line.end; ++k)
+        if (!IsBreak(c[k])) size = std::max(size, body.fonts[k].Size);
+      if (size == 0)
+        size = (line.begin < body.fonts.size() ? body.fonts[line.begin] : para_font).Size;
       line.height = fmt.LineRuleWithin ? kSingleLine * size * fmt.SpaceWithin
                                        : std::max(fmt.SpaceWithin, 0.0);
       // The baseline stands a fifth of the size above the line's bottom

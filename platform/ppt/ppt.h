@@ -384,6 +384,12 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // height in pixels (0: the shape's extent at 96 dpi).
   void Export(const std::filesystem::path& path, int filter = ppShapeFormatPNG, int width = 0,
               int height = 0, PngCompression compression = PngCompression::kDefault);
+  // The file a picture shape shows, as the deck stores it, when the shape's
+  // picture drawn upright (Export of an upright copy) is exactly that file's
+  // picture stretched over the shape's box: shown, not cropped or recoloured,
+  // without outline, shadow, flip or text. nullopt for every other shape and
+  // for a picture the deck does not store as a file of its own.
+  std::optional<std::string> StoredPicture() const;
 
   // A detached deep copy (new identity when asked).
   ShapePtr Clone(bool new_identity) const;

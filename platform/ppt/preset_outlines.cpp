@@ -260,11 +260,92 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
     case 76:  // punched tape
       if (!ask) Wave(cr, w, h, h / 10, true);
       return true;
+    case 23: {  // sun: a disc inset by the adjustment, and eight rays about it
+      if (ask) return true;
+      const double a = std::clamp(adj(0, 0.25), 0.125, 0.46875);
+      cairo_new_sub_path(cr);
+      EllipseArc(cr, w / 2, h / 2, w * (0.5 - a), h * (0.5 - a), 0, 2 * M_PI);
+      cairo_close_path(cr);
+      // Each ray a triangle from a base just off the disc to the box's edge.
+      const double base = 0.5 - a * 0.6, half = M_PI / 16;
+      for (int k = 0; k < 8; ++k) {
+        const double t = k * M_PI / 4;
+        const auto at = [&](double r, double angle) {
+          return PathPoint{w / 2 + std::cos(angle) * r * w, h / 2 + std::sin(angle) * r * h};
+        };
+        const PathPoint tip = at(0.5, t), p1 = at(base, t - half), p2 = at(base, t + half);
+        cairo_move_to(cr, p1.first, p1.second);
+        cairo_line_to(cr, tip.first, tip.second);
+        cairo_line_to(cr, p2.first, p2.second);
+        cairo_close_path(cr);
+      }
+      return true;
+    }
+    case 44: {  // bent-up arrow: a shaft along the bottom bending up into a head at the right
+      if (ask) return true;
+      const double shaft = ss * std::clamp(adj(0, 0.25), 0.0, 0.5);
+      const double head_half = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
+      const double head = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
+      const double x3 = w - head_half, x2 = x3 - shaft / 2, x4 = x3 + shaft / 2;
+      Polygon(cr, {{0, h - shaft},
+                   {x2, h - shaft},
+                   {x2, head},
+                   {w - 2 * head_half, head},
+                   {x3, 0},
+                   {w, head},
+                   {x4, head},
+                   {x4, h},
+                   {0, h}});
+      return true;
+    }
+    case 43: {  // left-up arrow: heads at the left and at the top, the shafts meeting bottom right
+      if (ask) return true;
+      const double shaft = ss * std::clamp(adj(0, 0.25), 0.0, 0.5);
+      const double head_half = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
+      const double head = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
+      const double x3 = w - head_half, y3 = h - head_half;
+      const double x2 = x3 - shaft / 2, x4 = x3 + shaft / 2, y2 = y3 - shaft / 2,
+                   y4 = y3 + shaft / 2;
+      Polygon(cr, {{0, y3},
+                   {head, y3 - head_half},
+                   {head, y2},
+                   {x2, y2},
+                   {x2, head},
+                   {x3 - head_half, head},
+                   {x3, 0},
+                   {w, head},
+                   {x4, head},
+                   {x4, y4},
+                   {head, y4},
+                   {head, y3 + head_half}});
+      return true;
+    }
+    case 41: {  // bent arrow: a shaft up from the bottom left, turning right into a head
+      if (ask) return true;
+      const double head_half = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
+      const double shaft = ss * std::clamp(adj(0, 0.25), 0.0, 2 * head_half / ss);
+      const double head = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
+      const double top = head_half - shaft / 2, x4 = w - head;
+      const double bend = std::clamp(ss * adj(3, 0.4375), 0.0, std::min(x4, h - top));
+      const double inner = std::max(bend - shaft, 0.0);
+      cairo_move_to(cr, 0, h);
+      cairo_line_to(cr, 0, top + bend);
+      EllipseArc(cr, bend, top + bend, bend, bend, M_PI, 1.5 * M_PI);
+      cairo_line_to(cr, x4, top);
+      cairo_line_to(cr, x4, 0);
+      cairo_line_to(cr, w, head_half);
+      cairo_line_to(cr, x4, 2 * head_half);
+      cairo_line_to(cr, x4, top + shaft);
+      cairo_line_to(cr, shaft + inner, top + shaft);
+      EllipseArc(cr, shaft + inner, top + shaft + inner, inner, inner, 1.5 * M_PI, M_PI);
+      cairo_line_to(cr, shaft, h);
+      cairo_close_path(cr);
+      return true;
+    }
     case 77:
     case 78:
     case 17:
-    case 19:
-    case 23:  // summing junction, or; smiley, no symbol, sun as their disc
+    case 19:  // summing junction, or; smiley, no symbol as their disc
       if (ask) return true;
       cairo_new_sub_path(cr);
       EllipseArc(cr, w / 2, h / 2, w / 2, h / 2, 0, 2 * M_PI);

@@ -21,7 +21,7 @@ bool IsLineKind(const Shape& s) { return s.type_raw() == msoLine || s.is_connect
 int PresetType(const Shape& s) {
   const int type = s.type_raw();
   return (type == msoAutoShape || type == msoCallout || type == msoTextBox ||
-          type == msoPlaceholder)
+          type == msoPlaceholder || type == msoPicture || type == msoLinkedPicture)
              ? s.auto_shape_type_raw()
              : msoShapeRectangle;
 }
@@ -292,6 +292,30 @@ void EllipsePath(cairo_t* cr, double x, double y, double w, double h) {
   cairo_restore(cr);
 }
 
+void OutlinePath(cairo_t* cr, const PathOutline& o, double w, double h) {
+  for (const PathStep& step : o.steps) {
+    const auto [x, y] = step.p[0];
+    switch (step.kind) {
+      case PathStep::kMove:
+        cairo_move_to(cr, x * w, y * h);
+        break;
+      case PathStep::kLine:
+        cairo_line_to(cr, x * w, y * h);
+        break;
+      case PathStep::kCurve:
+        cairo_curve_to(cr, x * w, y * h, step.p[1].first * w, step.p[1].second * h,
+                       step.p[2].first * w, step.p[2].second * h);
+        break;
+      case PathStep::kArc:
+        ArcTo(cr, x * w, y * h, step.p[1].first * kDeg, step.p[1].second * kDeg);
+        break;
+      case PathStep::kClose:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
 std::vector<PathPoint> LinePoints(const Shape& s, double w, double h) {
   switch (s.is_connector_raw() ? s.connector_type_raw() : msoConnectorStraight) {
     case msoConnectorElbow:
@@ -327,17 +351,9 @@ bool LeaderPath(cairo_t* cr, const Shape& s, double w, double h) {
 
 bool PresetPath(cairo_t* cr, const Shape& s, double w, double h) {
   const double m = std::min(w, h);
-  if (!s.Path.points.empty()) {
-    bool first = true;
-    for (auto [fx, fy] : s.Path.points) {
-      if (first)
-        cairo_move_to(cr, fx * w, fy * h);
-      else
-        cairo_line_to(cr, fx * w, fy * h);
-      first = false;
-    }
-    if (s.Path.closed) cairo_close_path(cr);
-    return s.Path.closed;
+  if (!s.Path.empty()) {
+    for (const PathOutline& o : s.Path.outlines) OutlinePath(cr, o, w, h);
+    return true;
   }
   if (IsLineKind(s)) {
     const auto pts = LinePoints(s, w, h);

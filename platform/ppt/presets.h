@@ -20,6 +20,8 @@ using PathPoint = std::pair<double, double>;
 // Adds the body's outline. True when it is closed and filled; false for the
 // open outlines of lines, connectors and arcs, which are only stroked.
 bool PresetPath(cairo_t* cr, const Shape& s, double w, double h);
+// Adds one outline of a freeform.
+void OutlinePath(cairo_t* cr, const PathOutline& o, double w, double h);
 // Whether the body's outline is stroked (line callouts without a border are
 // only filled).
 bool StrokesBody(const Shape& s);

@@ -23,9 +23,10 @@
 #include "platform/ppt/fields.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/presets.h"
-#include "platform/ppt/shown_text.h"
 #include "platform/ppt/scaled_picture.h"
+#include "platform/ppt/shown_text.h"
 
 namespace ppt {
 
@@ -227,25 +228,29 @@ void ShapeTransform(cairo_t* cr, const Shape& s) {
   cairo_translate(cr, -w / 2, -h / 2);
 }
 
-// A gradient of the file's stops: along its angle through the box (the
-// ends where the farthest corners project), or out from the centre.
-cairo_pattern_t* StopsPattern(const FillFormat& f, double w, double h) {
+// A gradient of a file's stops: along its angle through the box (the ends
+// where the farthest corners project), or out from the centre.
+cairo_pattern_t* StopsPattern(const std::vector<GradientStop>& stops, std::optional<double> angle,
+                              double transparency, double w, double h) {
   cairo_pattern_t* p;
-  if (f.GradientAngle) {
-    const double a = *f.GradientAngle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
+  if (angle) {
+    const double a = *angle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
     const double half = (std::abs(w * dx) + std::abs(h * dy)) / 2;
     p = cairo_pattern_create_linear(w / 2 - dx * half, h / 2 - dy * half, w / 2 + dx * half,
                                     h / 2 + dy * half);
   } else {
     p = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, std::hypot(w, h) / 2);
   }
-  for (const GradientStop& stop : f.GradientStops) {
+  for (const GradientStop& stop : stops) {
     const std::int32_t c = Rgb(stop.Color);
-    const double alpha = (1 - stop.Transparency) * (1 - f.Transparency);
+    const double alpha = (1 - stop.Transparency) * (1 - transparency);
     cairo_pattern_add_color_stop_rgba(p, stop.Position, RedOf(c) / 255.0, GreenOf(c) / 255.0,
                                       BlueOf(c) / 255.0, alpha);
   }
   return p;
+}
+cairo_pattern_t* StopsPattern(const FillFormat& f, double w, double h) {
+  return StopsPattern(f.GradientStops, f.GradientAngle, f.Transparency, w, h);
 }
 
 void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
@@ -302,6 +307,32 @@ void FillPath(cairo_t* cr, const FillFormat& f, double w, double h) {
     cairo_paint_with_alpha(cr, 1 - f.Transparency);
     cairo_restore(cr);
     cairo_surface_destroy(img.surf);
+  } else if (f.Type == msoFillPatterned) {
+    // The pattern's cell repeated, a pixel of it a pixel of the picture at
+    // 96 dpi (three quarters of a point), sharp at any size.
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    const PatternCell bits = PatternCellOf(f.Pattern);
+    const double alpha = 1 - std::clamp(f.Transparency, 0.0, 1.0);
+    cairo_t* pc = cairo_create(cell);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const std::int32_t c =
+            Rgb((bits[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? f.ForeColor : f.BackColor);
+        cairo_set_source_rgba(pc, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0, alpha);
+        cairo_rectangle(pc, x, y, 1, 1);
+        cairo_fill(pc);
+      }
+    cairo_destroy(pc);
+    cairo_pattern_t* tiles = cairo_pattern_create_for_surface(cell);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, kPixelsPerPoint, kPixelsPerPoint);
+    cairo_pattern_set_matrix(tiles, &m);
+    cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(tiles, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, tiles);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(tiles);
+    cairo_surface_destroy(cell);
   } else {
     SetColor(cr, Rgb(f.ForeColor), f.Transparency);
     cairo_fill_preserve(cr);
@@ -354,13 +385,31 @@ std::pair<double, double> UnderlineOf(FT_Face face, double size) {
 class TextPen {
  public:
   explicit TextPen(cairo_t* cr) : cr_(cr) {}
+  ~TextPen() {
+    if (gradient_) cairo_pattern_destroy(gradient_);
+  }
+  TextPen(const TextPen&) = delete;
+  TextPen& operator=(const TextPen&) = delete;
+
+  // The box of the text a gradient fill runs across.
+  void SetTextBox(double left, double top, double width, double height) {
+    box_ = {left, top, width, height};
+  }
 
   void Use(const Font& f, double size) {
     font_ = f;
     face_ = static_cast<FT_Face>(FontMeasurer::Get().Face(f.Name, f.Bold, f.Italic));
     size_ = size;
     underline_ = f.Underline;
-    SetColor(cr_, Rgb(f.Color));
+    if (gradient_) cairo_pattern_destroy(gradient_);
+    gradient_ = nullptr;
+    if (!f.GradientStops.empty()) {
+      gradient_ = StopsPattern(f.GradientStops, f.GradientAngle, 0, box_.Width, box_.Height);
+      cairo_matrix_t to_box;
+      cairo_matrix_init_translate(&to_box, -box_.Left, -box_.Top);
+      cairo_pattern_set_matrix(gradient_, &to_box);
+    }
+    UseFill();
     if (!face_) return;
     Select(face_);
     cairo_set_font_size(cr_, size);
@@ -380,12 +429,10 @@ class TextPen {
           FontMeasurer::Get().FaceFor(font_.Name, font_.Bold, font_.Italic, c));
     if (fallback && fallback != face_) {
       Select(fallback);
-      cairo_glyph_t g{FT_Get_Char_Index(fallback, c), x, baseline};
-      cairo_show_glyphs(cr_, &g, 1);
+      Show({FT_Get_Char_Index(fallback, c), x, baseline});
       Select(face_);
     } else {
-      cairo_glyph_t g{index, x, baseline};
-      cairo_show_glyphs(cr_, &g, 1);
+      Show({index, x, baseline});
     }
     if (underline_ && face_->units_per_EM > 0) {
       const auto [below, thickness] = UnderlineOf(face_, size_);
@@ -405,11 +452,35 @@ class TextPen {
   }
 
  private:
+  // The source letters are filled with: the gradient, else the colour (the
+  // outline's colour for hollow letters, whose underline shows in it).
+  void UseFill() {
+    if (gradient_)
+      cairo_set_source(cr_, gradient_);
+    else if (!font_.FillVisible && font_.Line.Visible)
+      SetColor(cr_, Rgb(font_.Line.ForeColor), font_.Line.Transparency);
+    else
+      SetColor(cr_, Rgb(font_.Color));
+  }
+
+  // One glyph filled (unless hollow) and outlined where the font says.
+  void Show(cairo_glyph_t g) {
+    if (font_.FillVisible) cairo_show_glyphs(cr_, &g, 1);
+    if (!font_.Line.Visible) return;
+    cairo_glyph_path(cr_, &g, 1);
+    SetColor(cr_, Rgb(font_.Line.ForeColor), font_.Line.Transparency);
+    cairo_set_line_width(cr_, font_.Line.Weight);
+    cairo_stroke(cr_);
+    UseFill();
+  }
+
   cairo_t* cr_;
   Font font_;
   FT_Face face_ = nullptr;
   double size_ = 0;
   bool underline_ = false;
+  Bounds box_;
+  cairo_pattern_t* gradient_ = nullptr;
 };
 
 // The text a paragraph's bullet shows, with the font and size it shows it in.
@@ -456,11 +527,7 @@ void DrawBullet(TextPen& pen, const TextFrame& frame, std::size_t p, const LaidL
                 double baseline) {
   const TextBody& body = frame.body();
   // An empty paragraph shows no bullet, as in the published slide.
-  const auto [first, end] = body.ParagraphSpan(p);
-  bool empty = true;
-  for (std::size_t i = first; i < end && i < body.chars.size() && empty; ++i)
-    empty = body.chars[i] == u'\r' || body.chars[i] == u'\n' || body.chars[i] == u'\v';
-  if (empty) return;
+  if (body.ParagraphEmpty(p)) return;
   const auto bullet = BulletOf(body, p);
   if (!bullet || bullet->text.empty()) return;
   pen.Use(bullet->font, bullet->font.Size);
@@ -490,6 +557,15 @@ void DrawFrameText(cairo_t* cr, const Shape& s) {
   cairo_rotate(cr, (s.rotation_geom() + frame.TextAngle()) * M_PI / 180);
   cairo_translate(cr, -cx, -cy);
   TextPen pen(cr);
+  if (!lines.empty()) {
+    double left = lines.front().left, right = left;
+    for (const LaidLine& line : lines) {
+      left = std::min(left, line.left);
+      right = std::max(right, line.x.back());
+    }
+    const double top = lines.front().top;
+    pen.SetTextBox(left, top, right - left, lines.back().top + lines.back().height - top);
+  }
   for (const LaidLine& line : lines) {
     const double baseline = line.top + line.ascent;
     const std::size_t p = body.ParagraphOf(line.begin);
@@ -549,7 +625,15 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
                  double h) {
   PictureData::Pixels* pixels = picture.pixels();
   if (pixels == nullptr) return;
-  if (!pixels->image && pixels->width <= 0) picture.image();  // its size, made once
+  if (!pixels->image && pixels->width <= 0) {
+    // Its size: from its file's header where the rows can be read, else made once.
+    if (const auto size = pixels->size ? pixels->size() : std::nullopt) {
+      pixels->width = size->first;
+      pixels->height = size->second;
+    } else {
+      picture.image();
+    }
+  }
   const int iw = pixels->width, ih = pixels->height;
   const double sx = pf.CropLeft * kPixelsPerPoint, sy = pf.CropTop * kPixelsPerPoint;
   const double sw = iw - (pf.CropLeft + pf.CropRight) * kPixelsPerPoint;
@@ -619,18 +703,56 @@ double ShownWeight(cairo_t* cr, double weight) {
   return device > 0 && device < 1 ? weight / device : weight;
 }
 
+// A freeform outline by outline, each filled (closed or not: an open one as
+// if closed) and stroked as its file says.
+void DrawFreeform(cairo_t* cr, const Shape& s, bool shadow_pass) {
+  const double w = s.width_geom(), h = s.height_geom();
+  const auto& fill = s.fill_raw();
+  const auto& line = s.line_raw();
+  for (const PathOutline& o : s.Path.outlines) {
+    cairo_new_path(cr);
+    OutlinePath(cr, o, w, h);
+    if (o.fill && fill.Visible) {
+      if (shadow_pass)
+        cairo_fill_preserve(cr);
+      else
+        FillPath(cr, fill, w, h);
+    }
+    if (o.stroke && line.Visible && line.Weight > 0) {
+      if (!shadow_pass) SetColor(cr, Rgb(line.ForeColor), line.Transparency);
+      cairo_set_line_width(cr, shadow_pass ? line.Weight : ShownWeight(cr, line.Weight));
+      if (!shadow_pass) SetDash(cr, line.DashStyle, line.Weight);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+  }
+  cairo_new_path(cr);
+}
+
 void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   const double w = s.width_geom(), h = s.height_geom();
   const auto& fill = s.fill_raw();
   const auto& line = s.line_raw();
   if (IsPictureKind(s)) {
+    // A picture in a frame of another outline (an oval, rounded corners …)
+    // shows within it, and its border follows it.
+    const auto frame = [&] {
+      if (s.auto_shape_type_raw() == msoShapeRectangle)
+        cairo_rectangle(cr, 0, 0, w, h);
+      else
+        PresetPath(cr, s, w, h);
+    };
     if (shadow_pass) {
-      cairo_rectangle(cr, 0, 0, w, h);
+      frame();
       cairo_fill(cr);
       return;
     }
+    cairo_save(cr);
+    frame();
+    cairo_clip(cr);
     DrawPicture(cr, s.picture_data_raw(), s.picture_format_raw(), w, h);
-    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_restore(cr);
+    frame();
     if (line.Visible) {
       SetColor(cr, Rgb(line.ForeColor), line.Transparency);
       cairo_set_line_width(cr, ShownWeight(cr, line.Weight));
@@ -642,6 +764,10 @@ void DrawBody(cairo_t* cr, const Shape& s, bool shadow_pass) {
   }
   if (s.type_raw() == msoTextEffect) {
     if (!shadow_pass && s.has_text_raw()) DrawTextEffect(cr, s);
+    return;
+  }
+  if (!s.Path.empty()) {
+    DrawFreeform(cr, s, shadow_pass);
     return;
   }
   const bool closed = PresetPath(cr, s, w, h);
@@ -1073,6 +1199,22 @@ void Shape::Export(const std::filesystem::path& path, int filter, int width, int
   Hook("Shape.Export");
   if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
   WritePicture(RenderShapes({shared_from_this()}, width, height), path, compression);
+}
+
+// What DrawShape draws of a picture shape, upright, is its picture alone over
+// its box unless one of these adds to it or changes it.
+std::optional<std::string> Shape::StoredPicture() const {
+  Hook("Shape.StoredPicture");
+  if (!visible_geom() || !IsPictureKind(*this) || group_items_ || table_ || chart_ || drawing_)
+    return std::nullopt;
+  if (hflip_ || vflip_ || shadow_.Visible || line_.Visible || has_text_raw() ||
+      !(picture_format_ == ppt::PictureFormat{}))
+    return std::nullopt;
+  const PictureData::Pixels* pixels = picture_.pixels();
+  if (pixels == nullptr || !pixels->stored) return std::nullopt;
+  std::string bytes = pixels->stored();
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height,

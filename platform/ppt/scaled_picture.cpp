@@ -31,6 +31,44 @@ std::uint32_t Premultiplied(const std::uint8_t* p) {
   return (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
 }
 
+// Adds one source row of step x step blocks (ow blocks from p, RGBA) into
+// sums, four premultiplied channel sums a block.
+void AddBlockRow(const std::uint8_t* p, int ow, int step, std::uint32_t* sums) {
+  for (int ox = 0; ox < ow; ++ox) {
+    std::uint32_t* sum = &sums[std::size_t(ox) * 4];
+    for (int dx = 0; dx < step; ++dx, p += 4) {
+      const std::uint32_t a = p[3];
+      if (a == 255) {
+        sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], sum[3] += 255;
+      } else {
+        sum[0] += p[0] * a / 255, sum[1] += p[1] * a / 255, sum[2] += p[2] * a / 255,
+            sum[3] += a;
+      }
+    }
+  }
+}
+
+// The blocks' means as one row of premultiplied ARGB32.
+void WriteBlockMeans(const std::uint32_t* sums, int ow, std::uint32_t count, std::uint32_t* out) {
+  for (int ox = 0; ox < ow; ++ox) {
+    const std::uint32_t* sum = &sums[std::size_t(ox) * 4];
+    const auto mean = [&](std::uint32_t v) { return (v + count / 2) / count; };
+    out[ox] = (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
+  }
+}
+
+cairo_surface_t* NewSurface(int width, int height, unsigned char** data, int* stride) {
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(surf);
+  *data = cairo_image_surface_get_data(surf);
+  *stride = cairo_image_surface_get_stride(surf);
+  return surf;
+}
+
+std::uint32_t* SurfaceRow(unsigned char* data, int stride, int y) {
+  return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+}
+
 // The part of the image as a premultiplied surface, halved (each pixel the
 // mean of a 2 x 2 block) `halvings` times: a box filter is what the good
 // filter applies to so large a reduction, at a fraction of its cost.
@@ -38,51 +76,52 @@ cairo_surface_t* PartSurface(const Image& img, int x0, int y0, int x1, int y1, i
   int w = x1 - x0, h = y1 - y0;
   const int step = 1 << halvings;
   const int ow = std::max(1, w / step), oh = std::max(1, h / step);
-  cairo_surface_t* surf =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, halvings ? ow : w, halvings ? oh : h);
-  cairo_surface_flush(surf);
-  unsigned char* data = cairo_image_surface_get_data(surf);
-  const int stride = cairo_image_surface_get_stride(surf);
-  const auto row = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-  };
+  unsigned char* data = nullptr;
+  int stride = 0;
+  cairo_surface_t* surf = NewSurface(halvings ? ow : w, halvings ? oh : h, &data, &stride);
   const auto source = [&](int x, int y) {
     return &img.rgba[(static_cast<std::size_t>(y0 + y) * img.width + x0 + x) * 4];
   };
   if (halvings == 0) {
     for (int y = 0; y < h; ++y) {
-      std::uint32_t* out = row(y);
+      std::uint32_t* out = SurfaceRow(data, stride, y);
       const std::uint8_t* p = source(0, y);
       for (int x = 0; x < w; ++x, p += 4) out[x] = Premultiplied(p);
     }
   } else {
     // Sums of premultiplied channels over step x step blocks.
     std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
-    const std::uint32_t count = std::uint32_t(step) * step;
     for (int oy = 0; oy < oh; ++oy) {
       std::fill(sums.begin(), sums.end(), 0);
-      for (int dy = 0; dy < step; ++dy) {
-        const std::uint8_t* p = source(0, oy * step + dy);
-        for (int ox = 0; ox < ow; ++ox) {
-          std::uint32_t* sum = &sums[std::size_t(ox) * 4];
-          for (int dx = 0; dx < step; ++dx, p += 4) {
-            const std::uint32_t a = p[3];
-            if (a == 255) {
-              sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], sum[3] += 255;
-            } else {
-              sum[0] += p[0] * a / 255, sum[1] += p[1] * a / 255, sum[2] += p[2] * a / 255,
-                  sum[3] += a;
-            }
-          }
-        }
-      }
-      std::uint32_t* out = row(oy);
-      for (int ox = 0; ox < ow; ++ox) {
-        const std::uint32_t* sum = &sums[std::size_t(ox) * 4];
-        const auto mean = [&](std::uint32_t v) { return (v + count / 2) / count; };
-        out[ox] = (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
-      }
+      for (int dy = 0; dy < step; ++dy) AddBlockRow(source(0, oy * step + dy), ow, step, sums.data());
+      WriteBlockMeans(sums.data(), ow, std::uint32_t(step) * step, SurfaceRow(data, stride, oy));
     }
+  }
+  cairo_surface_mark_dirty(surf);
+  return surf;
+}
+
+// The same halved part made from the picture's rows as they are decoded,
+// without its whole image; nullptr when the rows cannot all be given.
+cairo_surface_t* PartSurfaceFromRows(const PictureData& picture, int x0, int y0, int x1, int y1,
+                                     int halvings) {
+  const int step = 1 << halvings;
+  const int ow = std::max(1, (x1 - x0) / step), oh = std::max(1, (y1 - y0) / step);
+  unsigned char* data = nullptr;
+  int stride = 0;
+  cairo_surface_t* surf = NewSurface(ow, oh, &data, &stride);
+  std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
+  const bool whole = picture.Rows([&](int y, const std::uint8_t* rgba) {
+    const int r = y - y0;
+    if (r < 0 || r >= oh * step) return;
+    if (r % step == 0) std::fill(sums.begin(), sums.end(), 0);
+    AddBlockRow(rgba + std::size_t(x0) * 4, ow, step, sums.data());
+    if (r % step == step - 1)
+      WriteBlockMeans(sums.data(), ow, std::uint32_t(step) * step, SurfaceRow(data, stride, r / step));
+  });
+  if (!whole) {
+    cairo_surface_destroy(surf);
+    return nullptr;
   }
   cairo_surface_mark_dirty(surf);
   return surf;
@@ -103,18 +142,25 @@ std::shared_ptr<const ScaledPicture> ScaledPart(const PictureData& picture, int 
       best = s;
   if (best) return best;
 
-  const Image& img = picture.image();
-  if (img.empty() || x1 > img.width || y1 > img.height) return nullptr;
-  auto made = std::make_shared<ScaledPicture>();
-  *made = ScaledPicture{
-      x0, y0, x1, y1, width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
   // Halved while the part stays at least the size wanted, then scaled the
   // rest of the way (less than half) with the good filter.
   int halvings = 0;
   while (halvings < 4 && ((x1 - x0) >> (halvings + 1)) >= width &&
          ((y1 - y0) >> (halvings + 1)) >= height)
     ++halvings;
-  cairo_surface_t* part = PartSurface(img, x0, y0, x1, y1, halvings);
+  // A picture not yet made is halved from its rows as they are decoded: its
+  // whole image is never held.
+  cairo_surface_t* part = halvings > 0 && x1 <= pixels->width && y1 <= pixels->height
+                              ? PartSurfaceFromRows(picture, x0, y0, x1, y1, halvings)
+                              : nullptr;
+  if (!part) {
+    const Image& img = picture.image();
+    if (img.empty() || x1 > img.width || y1 > img.height) return nullptr;
+    part = PartSurface(img, x0, y0, x1, y1, halvings);
+  }
+  auto made = std::make_shared<ScaledPicture>();
+  *made = ScaledPicture{
+      x0, y0, x1, y1, width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
   cairo_surface_t* out =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(made->argb.data()),
                                           CAIRO_FORMAT_ARGB32, width, height, width * 4);

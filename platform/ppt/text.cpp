@@ -25,18 +25,48 @@ std::u16string ToModelText(const std::string& utf8) {
 
 }  // namespace
 
+// ---- Text gradients ---------------------------------------------------------------------
+
+std::int32_t GradientColorAt(const std::vector<GradientStop>& stops, double t) {
+  if (stops.empty()) return 0;
+  const auto after = std::find_if(stops.begin(), stops.end(),
+                                  [&](const GradientStop& s) { return s.Position >= t; });
+  if (after == stops.begin()) return stops.front().Color.RGB;
+  if (after == stops.end()) return stops.back().Color.RGB;
+  const GradientStop& a = *std::prev(after);
+  const GradientStop& b = *after;
+  const double share = b.Position > a.Position ? (t - a.Position) / (b.Position - a.Position) : 0;
+  const auto mix = [&](int (*channel)(std::int32_t)) {
+    return static_cast<int>(
+        std::lround(channel(a.Color.RGB) + share * (channel(b.Color.RGB) - channel(a.Color.RGB))));
+  };
+  return RGB(mix(RedOf), mix(GreenOf), mix(BlueOf));
+}
+
+double GradientShareAt(double angle, double left, double top, double width, double height, double x,
+                       double y) {
+  // The ends stand where the box's farthest corners project onto the
+  // gradient's direction through its centre.
+  const double a = angle * M_PI / 180, dx = std::cos(a), dy = std::sin(a);
+  const double half = (std::abs(width * dx) + std::abs(height * dy)) / 2;
+  if (half <= 0) return 0;
+  const double along = (x - left - width / 2) * dx + (y - top - height / 2) * dy;
+  return std::clamp(along / (2 * half) + 0.5, 0.0, 1.0);
+}
+
 // ---- Bullets as read -------------------------------------------------------------------
 
 static bool IsNumbered(const BulletFormat& b) { return b.Visible && b.Type == ppBulletNumbered; }
 
 void ShowBullet(const TextBody& body, std::size_t p, BulletFormat& bullet) {
   // Numbered paragraphs of the same level just before this one, deeper
-  // levels passed over, a shallower one ending the list.
+  // levels and empty paragraphs (which show no number) passed over, a
+  // shallower one ending the list.
   const int level = body.paragraphs[p].indent_level;
   int before = 0;
   for (std::size_t q = p; q-- > 0;) {
     const auto& other = body.paragraphs[q];
-    if (other.indent_level > level) continue;
+    if (other.indent_level > level || body.ParagraphEmpty(q)) continue;
     if (other.indent_level < level || !IsNumbered(other.format.Bullet)) break;
     ++before;
   }
@@ -72,6 +102,12 @@ const std::vector<std::size_t>& TextBody::Breaks() const {
   breaks_size_ = chars.size();
   breaks_made_ = true;
   return breaks_;
+}
+
+bool TextBody::ParagraphEmpty(std::size_t p) const {
+  const auto [begin, end] = ParagraphSpan(p);
+  return std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(begin),
+                     chars.begin() + static_cast<std::ptrdiff_t>(end), IsBreak);
 }
 
 std::size_t TextBody::ParagraphOf(std::size_t pos) const {

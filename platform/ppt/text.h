@@ -55,6 +55,8 @@ struct TextBody {
   std::pair<std::size_t, std::size_t> ParagraphSpan(std::size_t p) const;
   // The number of paragraphs the characters make ("\r" count + 1).
   std::size_t ParagraphCount() const { return Breaks().size() + 1; }
+  // Whether paragraph p holds nothing but breaks (it shows no bullet or number).
+  bool ParagraphEmpty(std::size_t p) const;
   // Replace [start, start+length) by text in font f; paragraph breaks in the text
   // split paragraphs (new ones copy the format of the one they split).
   void Replace(std::size_t start, std::size_t length, const std::u16string& text, const Font& f);

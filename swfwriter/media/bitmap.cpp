@@ -217,21 +217,34 @@ void DefineBitsJPEG2::Write(ByteStream& out) {
 
 // ---- bitmap makers ---------------------------------------------------------------
 
+void SetPixels(LosslessBitmapTag& tag, ArgbRaster raster) { tag.pixels = std::move(raster.argb); }
+
+namespace {
+void SetAlphaPlane(DefineBitsJPEG3& tag, const ArgbRaster& raster) {
+  tag.alphaPlane.resize(raster.argb.size() / 4);
+  for (size_t i = 0; i < tag.alphaPlane.size(); ++i) tag.alphaPlane[i] = raster.argb[i * 4];
+}
+}  // namespace
+
+void SetPixels(DefineBitsJPEG3& tag, const ArgbRaster& raster, int quality) {
+  tag.jpeg = EncodeJpeg(raster, quality);
+  SetAlphaPlane(tag, raster);
+}
+
 uint16_t MakeLosslessBitmap(ArgbRaster raster, ByteStream& out, uint16_t idOverride) {
   DefineBitsLossless2 tag(idOverride, 5, static_cast<uint16_t>(raster.width),
                           static_cast<uint16_t>(raster.height));
-  tag.pixels = std::move(raster.argb);
+  SetPixels(tag, std::move(raster));
   tag.Write(out);
   return tag.id;
 }
 
 uint16_t MakeJpegBitmap(const ArgbRaster& raster, int quality, ByteStream& out,
                         uint16_t idOverride) {
-  ByteStream jpeg = EncodeJpeg(raster, quality);
+  ByteStream jpeg = EncodeJpeg(raster, quality);  // a failure takes no character id
   DefineBitsJPEG3 tag(idOverride);
   tag.jpeg = std::move(jpeg);
-  tag.alphaPlane.resize(raster.argb.size() / 4);
-  for (size_t i = 0; i < tag.alphaPlane.size(); ++i) tag.alphaPlane[i] = raster.argb[i * 4];
+  SetAlphaPlane(tag, raster);
   tag.Write(out);
   return tag.id;
 }
@@ -261,10 +274,12 @@ RasterPlan PlanRaster(int width, int height, int oversizePercent) {
   return plan;
 }
 
-uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height) {
+uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height,
+                              int bitmapWidth, int bitmapHeight) {
   SwfMatrix fill;
   fill.hasScale = true;
-  fill.scaleX = fill.scaleY = SwfFixed::FromDouble(20.0);
+  fill.scaleX = SwfFixed::FromDouble(bitmapWidth > 0 ? 20.0 * width / bitmapWidth : 20.0);
+  fill.scaleY = SwfFixed::FromDouble(bitmapHeight > 0 ? 20.0 * height / bitmapHeight : 20.0);
   ShapeWithStyle s;
   s.fillStyles.Add(BitmapFillStyle(bitmapId, fill, /*repeat=*/false, /*smooth=*/true));
   StyleChangeRecord start(20, 20);
@@ -278,6 +293,56 @@ uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int
   DefineShape tag(s);
   tag.Write(out);
   return tag.characterId;
+}
+
+// ---- JPEG pictures kept as they are ------------------------------------------------
+
+std::optional<PixelSize> CarriableJpegSize(std::string_view bytes) {
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  std::optional<PixelSize> size;
+  bool rgb = false;
+  for (size_t i = 2; i + 4 <= n;) {
+    if (b[i] != 0xFF) return std::nullopt;
+    const uint8_t marker = b[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+      return std::nullopt;  // no segments of their own before the scan
+    const size_t length = size_t{b[i + 2]} << 8 | b[i + 3];
+    if (length < 2 || i + 2 + length > n) return std::nullopt;
+    const uint8_t* body = b + i + 4;
+    const size_t bodyLength = length - 2;
+    if (marker == 0xDA) return size && !rgb ? size : std::nullopt;  // the scan begins
+    if (marker == 0xC0) {
+      if (size || bodyLength < 6 || body[0] != 8) return std::nullopt;
+      const int height = body[1] << 8 | body[2], width = body[3] << 8 | body[4];
+      const int components = body[5];
+      if (width < 1 || height < 1 || (components != 1 && components != 3) ||
+          bodyLength < 6 + size_t(components) * 3)
+        return std::nullopt;
+      // Components named R, G, B hold RGB, not YCbCr.
+      if (components == 3 && body[6] == 'R' && body[9] == 'G' && body[12] == 'B') rgb = true;
+      size = PixelSize{width, height};
+    } else if ((marker >= 0xC1 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 &&
+               marker != 0xCC) {
+      return std::nullopt;  // another coding process
+    } else if (marker == 0xEE && bodyLength >= 12 && std::string_view(
+                                                         reinterpret_cast<const char*>(body), 5) ==
+                                                         std::string_view("Adobe", 5)) {
+      if (body[11] == 0) rgb = true;  // Adobe's transform 0: no colour transform
+    }
+    i += 2 + length;
+  }
+  return std::nullopt;
+}
+
+bool KeptAsStored(std::string_view bytes, int width, int height) {
+  const std::optional<PixelSize> size = CarriableJpegSize(bytes);
+  return size && size->width <= width && size->height <= height;
 }
 
 }  // namespace rendivex

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "swfwriter/model/format.h"
@@ -102,6 +103,12 @@ class DefineBitsJPEG2 : public SwfTag {
   void Write(ByteStream& out) override;
 };
 
+// A bitmap tag's data from the raster (the tag made beforehand, its id taken):
+// the pixels of a format-5 lossless bitmap, or the JPEG stream at the quality
+// and the alpha plane. Neither takes a character id.
+void SetPixels(LosslessBitmapTag& tag, ArgbRaster raster);
+void SetPixels(DefineBitsJPEG3& tag, const ArgbRaster& raster, int quality);
+
 // The bitmap makers of AddGraphic: each writes one bitmap tag of the raster to
 // out and returns its character id.
 uint16_t MakeLosslessBitmap(ArgbRaster raster, ByteStream& out, uint16_t idOverride = 0);
@@ -125,7 +132,27 @@ RasterPlan PlanRaster(int width, int height, int oversizePercent);
 
 // The DefineShape3 rectangle that shows a W x H bitmap: a smoothed, clipped
 // bitmap fill scaled by 20, the outline from (20, 20) over 20W x 20H twips.
-// Writes it to out and returns its character id.
-uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height);
+// A bitmap of another size (bitmapWidth x bitmapHeight pixels) is stretched
+// over the same rectangle by the fill's scale. Writes it to out and returns
+// its character id.
+uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int height,
+                              int bitmapWidth = 0, int bitmapHeight = 0);
+
+// ---- JPEG pictures kept as they are ------------------------------------------------
+
+struct PixelSize {
+  int width = 0, height = 0;
+};
+
+// The pixel size of a JPEG that a movie can carry as it is (DefineBitsJPEG2):
+// baseline (sequential, Huffman coded), 8-bit samples, grey or YCbCr colour,
+// its height in its frame header. nullopt for other data (progressive or
+// arithmetic coding, 12-bit samples, RGB, CMYK, not a JPEG).
+std::optional<PixelSize> CarriableJpegSize(std::string_view bytes);
+
+// Whether a picture file's bytes are a JPEG the movie stores as it is in place
+// of a raster of width x height pixels: carriable, and no larger than the
+// raster on either side (a larger one is reduced, so re-encoded).
+bool KeptAsStored(std::string_view bytes, int width, int height);
 
 }  // namespace rendivex

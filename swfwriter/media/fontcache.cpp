@@ -2,9 +2,13 @@
 
 #include "swfwriter/media/fontcache.h"
 
+#include <algorithm>
+
 namespace rendivex {
 
 namespace {
+
+constexpr uint8_t kFontFlagAnsi = 0x10, kFontFlagWideOffsets = 0x08, kFontFlagWideCodes = 0x04;
 
 std::vector<std::pair<FontKey, std::unique_ptr<DefineFont2>>>& Cache() {
   static std::vector<std::pair<FontKey, std::unique_ptr<DefineFont2>>> cache;
@@ -38,6 +42,9 @@ void DefineFont2::Write(ByteStream& out) {
   }
   const size_t n = glyphs_.size();
   const bool wide = 2 * n + 2 + shapes.size() > 0xFFFF;
+  // Codes past one byte (CJK text, symbols) are written whole, as UCS-2.
+  const bool wideCodes =
+      std::any_of(codes_.begin(), codes_.end(), [](uint16_t c) { return c > 0xFF; });
   const size_t tableSize = wide ? 4 * n + 4 : 2 * n + 2;
   auto putOffset = [&](ByteStream& b, size_t v) {
     wide ? PutU32(b, static_cast<uint32_t>(v)) : PutU16(b, static_cast<uint32_t>(v));
@@ -45,7 +52,8 @@ void DefineFont2::Write(ByteStream& out) {
 
   ByteStream body;
   PutU16(body, characterId);
-  PutU8(body, flags | (wide ? 0x08 : 0x00));
+  const uint8_t codeFlags = wideCodes ? (flags & ~kFontFlagAnsi) | kFontFlagWideCodes : flags;
+  PutU8(body, codeFlags | (wide ? kFontFlagWideOffsets : 0));
   PutU8(body, 0);  // language
   PutU8(body, 4);
   PutBytes(body, reinterpret_cast<const uint8_t*>("font"), 4);
@@ -53,7 +61,12 @@ void DefineFont2::Write(ByteStream& out) {
   for (size_t p : positions) putOffset(body, tableSize + p);
   putOffset(body, tableSize + shapes.size());
   PutBytes(body, shapes);
-  for (uint16_t code : codes_) PutU8(body, code & 0xFF);
+  for (uint16_t code : codes_) {
+    if (wideCodes)
+      PutU16(body, code);
+    else
+      PutU8(body, code);
+  }
   WriteTag(out, kTagDefineFont2, body);
 }
 

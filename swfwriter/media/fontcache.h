@@ -34,9 +34,11 @@ class DefineFont2 : public SwfTag {
   const SwfShape& Glyph(size_t i) const { return glyphs_[i]; }
   uint16_t CodeOf(size_t i) const { return codes_[i]; }
 
-  // Id, flags (0x10, plus 0x08 for 32-bit offsets), language 0, the name
-  // "font", the glyph count, the offset table, the code-table offset, the
-  // glyph shapes and the low byte of each glyph's character.
+  // Id, flags (0x10, plus 0x08 for 32-bit offsets; 0x04 in place of 0x10
+  // when a character is past one byte), language 0, the name "font", the
+  // glyph count, the offset table, the code-table offset, the glyph shapes
+  // and each glyph's character: one byte, or two for every glyph of a font
+  // with wide codes.
   void Write(ByteStream& out) override;
 
   uint16_t characterId;

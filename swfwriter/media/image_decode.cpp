@@ -389,16 +389,26 @@ plx::Result<RgbaImage> DecodePicture(std::string_view bytes) {
   return image;
 }
 
-plx::Result<RgbaImage> LoadPicture(const std::filesystem::path& path) {
+plx::Result<std::string> ReadPictureFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return plx::Failure{"Could not open picture file " + path.string()};
   std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
   in.seekg(0);
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     return plx::Failure{"Could not read picture file " + path.string()};
+  return bytes;
+}
+
+plx::Result<RgbaImage> DecodePictureFile(std::string_view bytes, const std::filesystem::path& path) {
   auto image = DecodePicture(bytes);
   if (!image) return plx::Failure{image.Reason() + ": " + path.string()};
   return image;
+}
+
+plx::Result<RgbaImage> LoadPicture(const std::filesystem::path& path) {
+  const plx::Result<std::string> bytes = ReadPictureFile(path);
+  if (!bytes) return plx::Failure{bytes.Reason()};
+  return DecodePictureFile(*bytes, path);
 }
 
 }  // namespace rendivex

@@ -31,5 +31,8 @@ plx::Result<RgbaImage> DecodePicture(std::string_view bytes);
 // Reads and decodes a picture file; a missing or unreadable file fails too.
 // Every reason names the file.
 plx::Result<RgbaImage> LoadPicture(const std::filesystem::path& path);
+// Its two steps: the file's bytes, and their picture (the reason naming path).
+plx::Result<std::string> ReadPictureFile(const std::filesystem::path& path);
+plx::Result<RgbaImage> DecodePictureFile(std::string_view bytes, const std::filesystem::path& path);
 
 }  // namespace rendivex

@@ -1,7 +1,10 @@
 // The media calls of the movie builder: pictures (AddGraphic, AddGraphicDiff),
 // lines (AddLine), buttons (AddButton) and the timeline audio track.
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/bitmap.h"
@@ -10,6 +13,7 @@
 #include "swfwriter/media/image_decode.h"
 #include "swfwriter/media/lines.h"
 #include "swfwriter/media/mp3.h"
+#include "swfwriter/workers.h"
 
 namespace rendivex {
 
@@ -22,15 +26,105 @@ void MovieBuilder::AddGraphic(const std::string& name, const std::string& filena
     throw ConversionException("AddGraphic: unknown compression type " +
                               std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
   }
-  ByteStream& body = Body();
+  RequireOpenMovie("Adding a definition");
   const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
-  auto image = LoadPicture(filename);
-  if (!image) throw ConversionException("AddGraphic: " + image.Reason());
-  ArgbRaster raster = PrepareRaster(*std::move(image), plan.width, plan.height);
-  const uint16_t bitmap = at.compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
-                                                  : MakeJpegBitmap(raster, jpegQuality_, body);
-  const uint16_t shape = WriteBitmapRectangle(body, bitmap, plan.width, plan.height);
+  plx::Result<std::string> bytes = ReadPictureFile(filename);
+  if (!bytes) throw ConversionException("AddGraphic: " + bytes.Reason());
+  const uint16_t shape =
+      options_.keepJpeg && KeptAsStored(*bytes, plan.width, plan.height)
+          ? StoredJpegPicture(*bytes, plan)
+          : EncodedPicture(std::move(*bytes), filename, plan, at.compressionType);
   PlaceInOpenSprite(name, shape, {at.x, at.y, at.depth, plan.scale});
+}
+
+// The JPEG's own stream in a DefineBitsJPEG2, stretched over the raster's
+// rectangle by the fill: the movie shows the picture the raster would hold.
+uint16_t MovieBuilder::StoredJpegPicture(const std::string& bytes, const RasterPlan& plan) {
+  ByteStream& body = Body();
+  const PixelSize size = *CarriableJpegSize(bytes);
+  DefineBitsJPEG2 tag;
+  tag.jpeg.assign(bytes.begin(), bytes.end());
+  tag.Write(body);
+  return WriteBitmapRectangle(body, tag.id, plan.width, plan.height, size.width, size.height);
+}
+
+namespace {
+
+// The formats a worker decodes: the common picture files (a metafile is
+// played with the installed fonts, on the building thread).
+bool DecodedByWorker(std::string_view bytes) {
+  for (std::string_view magic : {std::string_view("\x89PNG\r\n\x1a\n"), std::string_view("\xFF\xD8\xFF"),
+                                 std::string_view("GIF8"), std::string_view("BM")})
+    if (bytes.substr(0, magic.size()) == magic) return true;
+  return false;
+}
+
+// The picture's raster, or a transparent one of the plan's size, with the
+// reason, when it cannot be decoded after all.
+std::pair<ArgbRaster, std::string> RasterOrClear(std::string_view bytes,
+                                                 const std::string& filename,
+                                                 const RasterPlan& plan) {
+  std::string why;
+  try {
+    plx::Result<RgbaImage> image = DecodePictureFile(bytes, filename);
+    if (image) return {PrepareRaster(*std::move(image), plan.width, plan.height), {}};
+    why = "AddGraphic: " + image.Reason();
+  } catch (const std::exception& e) {
+    why = "AddGraphic: " + filename + ": " + e.what();
+  }
+  return {ArgbRaster{plan.width, plan.height,
+                     std::vector<uint8_t>(size_t(plan.width) * plan.height * 4)},
+          std::move(why)};
+}
+
+}  // namespace
+
+// The picture decoded, redrawn at the plan's size and encoded (lossless or
+// JPEG at the quality set). With background work a worker does all of that:
+// the tag is made here (taking its character id in order), its data and
+// bytes there, and they go into the body where the tag was made.
+uint16_t MovieBuilder::EncodedPicture(std::string bytes, const std::string& filename,
+                                      const RasterPlan& plan, int compressionType) {
+  ByteStream& body = Body();
+  if (!options_.background || !DecodedByWorker(bytes)) {
+    plx::Result<RgbaImage> image = DecodePictureFile(bytes, filename);
+    if (!image) throw ConversionException("AddGraphic: " + image.Reason());
+    ArgbRaster raster = PrepareRaster(*std::move(image), plan.width, plan.height);
+    const uint16_t bitmap = compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
+                                                 : MakeJpegBitmap(raster, jpegQuality_, body);
+    return WriteBitmapRectangle(body, bitmap, plan.width, plan.height);
+  }
+  uint16_t bitmap = 0;
+  std::function<std::pair<ByteStream, std::string>()> job;
+  if (compressionType == 0) {
+    auto tag = std::make_shared<DefineBitsLossless2>(0, 5, static_cast<uint16_t>(plan.width),
+                                                     static_cast<uint16_t>(plan.height));
+    bitmap = tag->id;
+    job = [tag, bytes = std::move(bytes), filename, plan] {
+      auto [raster, why] = RasterOrClear(bytes, filename, plan);
+      SetPixels(*tag, std::move(raster));
+      ByteStream out;
+      tag->Write(out);
+      return std::pair{std::move(out), std::move(why)};
+    };
+  } else {
+    auto tag = std::make_shared<DefineBitsJPEG3>();
+    bitmap = tag->id;
+    job = [tag, bytes = std::move(bytes), filename, plan, quality = jpegQuality_] {
+      auto [raster, why] = RasterOrClear(bytes, filename, plan);
+      ByteStream out;
+      try {
+        SetPixels(*tag, raster, quality);
+        tag->Write(out);
+      } catch (const std::exception& e) {
+        out.clear();
+        if (why.empty()) why = std::string("AddGraphic: ") + e.what();
+      }
+      return std::pair{std::move(out), std::move(why)};
+    };
+  }
+  deferred_.push_back({body.size(), InBackground(std::move(job))});
+  return WriteBitmapRectangle(body, bitmap, plan.width, plan.height);
 }
 
 void MovieBuilder::AddGraphicDiff(const std::string& name, const std::string& previous,

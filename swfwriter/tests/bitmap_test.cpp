@@ -160,6 +160,62 @@ TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
   EXPECT_EQ(image.Reason(), "The picture is too large");
 }
 
+// ---- JPEG files kept as they are -----------------------------------------------------
+
+// Which JPEG files a movie carries as they are: a table of one file changed in
+// the one place each case is about.
+TEST_F(PictureFiles, OnlyBaselineGreyOrYcbcrJpegsAreCarriedAsTheyAre) {
+  ASSERT_TRUE(fx::WriteJpeg(dir_ / "q.jpg", fx::Quadrants(40, 30)));
+  const std::string jpeg = plx::ReadFileBytes(dir_ / "q.jpg").value();
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  const auto changed = [&](size_t at, std::string_view bytes) {
+    std::string b = jpeg;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  // An Adobe segment (transform: 1 YCbCr, 0 none) just after the start marker.
+  const auto adobe = [&](char transform) {
+    std::string b = jpeg;
+    b.insert(2, std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00", 15) + transform);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool carried;
+  };
+  const Case cases[] = {
+      {.name = "baseline YCbCr", .bytes = jpeg, .carried = true},
+      {.name = "Adobe YCbCr", .bytes = adobe('\x01'), .carried = true},
+      {.name = "extended sequential", .bytes = changed(sof + 1, "\xC1"), .carried = false},
+      {.name = "progressive", .bytes = changed(sof + 1, "\xC2"), .carried = false},
+      {.name = "arithmetic coding", .bytes = changed(sof + 1, "\xC9"), .carried = false},
+      {.name = "12-bit samples", .bytes = changed(sof + 4, "\x0C"), .carried = false},
+      {.name = "components named R G B", .bytes = changed(sof + 10, "R"), .carried = true},
+      {.name = "Adobe without colour transform", .bytes = adobe('\x00'), .carried = false},
+      {.name = "cut before the scan", .bytes = jpeg.substr(0, sof + 8), .carried = false},
+      {.name = "PNG", .bytes = "\x89PNG\r\n\x1a\n", .carried = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto size = CarriableJpegSize(c.bytes);
+    EXPECT_EQ(size.has_value(), c.carried);
+    if (size) {
+      EXPECT_EQ(std::pair(size->width, size->height), std::pair(40, 30));
+    }
+  }
+  // R G B as the names of all three components is RGB.
+  std::string rgb = jpeg;
+  rgb[sof + 10] = 'R', rgb[sof + 13] = 'G', rgb[sof + 16] = 'B';
+  EXPECT_FALSE(CarriableJpegSize(rgb));
+  // Kept only when no side is larger than the raster.
+  EXPECT_TRUE(KeptAsStored(jpeg, 40, 30));
+  EXPECT_TRUE(KeptAsStored(jpeg, 400, 300));
+  EXPECT_FALSE(KeptAsStored(jpeg, 39, 300));
+  EXPECT_FALSE(KeptAsStored(jpeg, 400, 29));
+}
+
 // ---- raster ---------------------------------------------------------------------
 
 TEST(Raster, SameSizeIsPremultipliedArgbWithoutResampling) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/base/paths.h"
+#include "platform/emf/emf.h"
 #include "platform/base/trace.h"
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/media/bitmap.h"
@@ -116,6 +117,140 @@ TEST_F(MediaTest, PictureFailuresAreReportedAndWriteNothing) {
   const auto movie = Close();
   EXPECT_EQ(swftest::CountCode(movie.tags, 36), 0);
   EXPECT_EQ(swftest::CountCode(movie.tags, 32), 0);
+}
+
+// A JPEG no larger than its raster goes into the movie as it is, stretched
+// over the raster's rectangle by the fill; a larger one, or any with keeping
+// switched off, is decoded and encoded as every other picture.
+TEST_F(MediaTest, JpegNoLargerThanItsRasterIsStoredAsItIs) {
+  ASSERT_TRUE(fx::WriteJpeg(Path("small.jpg"), fx::Quadrants(80, 40)));
+  ASSERT_TRUE(fx::WriteJpeg(Path("large.jpg"), fx::Quadrants(200, 100)));
+  const std::string small = plx::ReadFileBytes(Path("small.jpg")).value();
+  struct Case {
+    const char* file;
+    bool keep;
+    int code;  // the bitmap tag: 21 DefineBitsJPEG2, 35 DefineBitsJPEG3
+  };
+  for (const Case& c : {Case{"small.jpg", true, 21}, Case{"large.jpg", true, 35},
+                        Case{"small.jpg", false, 35}}) {
+    SCOPED_TRACE(std::string(c.file) + (c.keep ? " kept" : " encoded"));
+    WriteOptions options;
+    options.keepJpeg = c.keep;
+    m_.SetWriteOptions(options);
+    Open();
+    m_.BeginSprite("S", 0, 0, 2000, 1000, 1, 0);
+    ASSERT_EQ(m_.AddGraphic("pic", Path(c.file), 300, 400, 2, 100, 50, 1), S_OK) << LastError();
+    m_.EndSprite();
+    const auto movie = Close();
+    EXPECT_EQ(swftest::CountCode(movie.tags, 21) + swftest::CountCode(movie.tags, 35), 1);
+    const auto* bitmap = Find(movie.tags, c.code);
+    ASSERT_TRUE(bitmap);
+    const auto* shape = Find(movie.tags, 32);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(swftest::U16(shape->body, 0), swftest::U16(bitmap->body, 0) + 1);
+    EXPECT_EQ(PlacementOf(movie, "pic").id, swftest::U16(shape->body, 0));
+    // The rectangle is the raster's (100 x 50 pixels) whatever the bitmap's size.
+    const auto bounds = swftest::ShapeBounds(*shape);
+    EXPECT_NEAR(bounds.xmax - bounds.xmin, 2000, 1);
+    EXPECT_NEAR(bounds.ymax - bounds.ymin, 1000, 1);
+    if (c.code == 21) {
+      const std::string stored(bitmap->body.begin() + 6, bitmap->body.end() - 2);
+      EXPECT_EQ(stored, small);  // the file's own bytes, between the tag's markers
+      const auto fill = swftest::FirstBitmapFill(*shape);
+      ASSERT_TRUE(fill);
+      EXPECT_EQ(fill->bitmap, swftest::U16(bitmap->body, 0));
+      EXPECT_NEAR(fill->sx, 20.0 * 100 / 80, 1e-3);
+      EXPECT_NEAR(fill->sy, 20.0 * 50 / 40, 1e-3);
+    }
+  }
+}
+
+// With background work the pictures are encoded and the file written by the
+// writer's workers: the movie is the same, byte for byte, plain or compressed,
+// for every kind of picture (a metafile stays on the building thread) between
+// text, lines and effects that take character ids of their own.
+TEST_F(MediaTest, BackgroundWorkWritesTheSameMovie) {
+  const fx::Pixels q = fx::Quadrants(120, 80, 200);
+  ASSERT_TRUE(fx::WritePng(Path("a.png"), q));
+  ASSERT_TRUE(fx::WriteJpeg(Path("small.jpg"), fx::Quadrants(60, 40)));
+  ASSERT_TRUE(fx::WriteJpeg(Path("large.jpg"), fx::Quadrants(400, 300)));
+  fx::WriteBytes(Path("a.gif"), fx::Gif(q));
+  ASSERT_TRUE(plx::emf::WriteEmf(Path("a.emf"), q.width, q.height, q.rgba));
+  const auto build = [&](const std::string& file, bool background, int compress) {
+    SetNextCharacterIdForTesting(100);
+    ConversionModule m;
+    WriteOptions options;
+    options.background = background;
+    options.keepJpeg = true;
+    m.SetWriteOptions(options);
+    EXPECT_EQ(m.OpenSwf(Path(file), 11520, 8640, 12, compress), S_OK);
+    m.BeginSprite("S", 0, 0, 4000, 3000, 1, 0);
+    int depth = 2;
+    for (const char* picture : {"a.png", "small.jpg", "a.gif", "large.jpg", "a.emf", "a.png"}) {
+      for (int type : {0, 1}) {
+        const int d = depth++;
+        EXPECT_EQ(m.AddGraphic("p" + std::to_string(d), Path(picture), 0, 0, d, 100, 70, type),
+                  S_OK)
+            << picture;
+      }
+      const int d = depth++;
+      EXPECT_EQ(m.AddLine("l" + std::to_string(d), 0, 0, 900, 300, d, 0xFF, 20, 0, 0, -1, -1),
+                S_OK);
+    }
+    EXPECT_EQ(m.AddText("t", "Background", "Arial", 0, 0, depth++, 0, 0, 0, 255, 12, 0, 0, 0), S_OK);
+    m.EndSprite();
+    EXPECT_EQ(m.AddEffect("S", 1, 2, 0, 10, 300, 200), S_OK);
+    EXPECT_EQ(m.CloseSwf(), S_OK);
+    EXPECT_EQ(m.WaitForMovie(), S_OK);
+    return plx::ReadFileBytes(Path(file)).value_or("");
+  };
+  for (int compress : {0, 1}) {
+    SCOPED_TRACE(compress);
+    const std::string here = build("here.swf", false, compress);
+    const std::string there = build("there.swf", true, compress);
+    ASSERT_FALSE(here.empty());
+    EXPECT_TRUE(here == there);
+    // Every picture made its bitmap: one JPEG kept twice, the others encoded.
+    const auto movie = swftest::ParseFile(Path("there.swf"));
+    EXPECT_EQ(swftest::CountCode(movie.tags, 21), 2);
+    EXPECT_EQ(swftest::CountCode(movie.tags, 35) + swftest::CountCode(movie.tags, 36), 10);
+  }
+}
+
+// With background work, what fails on a worker is told by WaitForMovie: a
+// picture that cannot be decoded after all (a PNG cut after its header) is
+// drawn clear and its text is the last error, the movie is written; a file
+// that cannot be written is S_FALSE with the writer's reason, as CloseSwf
+// says without background work.
+TEST_F(MediaTest, BackgroundFailuresAreToldByTheWait) {
+  ASSERT_TRUE(fx::WritePng(Path("a.png"), fx::Quadrants(40, 30)));
+  const std::string png = plx::ReadFileBytes(Path("a.png")).value();
+  fx::WriteBytes(Path("cut.png"), png.substr(0, 40));
+  WriteOptions options;
+  options.background = true;
+  m_.SetWriteOptions(options);
+  Open();
+  m_.BeginSprite("S", 0, 0, 2000, 1000, 1, 0);
+  ASSERT_EQ(m_.AddGraphic("cut", Path("cut.png"), 0, 0, 2, 40, 30, 0), S_OK);
+  ASSERT_EQ(m_.AddGraphic("whole", Path("a.png"), 0, 0, 3, 40, 30, 0), S_OK);
+  m_.EndSprite();
+  EXPECT_EQ(m_.CloseSwf(), S_OK);
+  EXPECT_EQ(m_.WaitForMovie(), S_OK);
+  EXPECT_NE(LastError().find("cut.png"), std::string::npos) << LastError();
+  const auto movie = swftest::ParseFile(Path("m.swf"));
+  ASSERT_EQ(swftest::CountCode(movie.tags, 36), 2);
+  const auto clear = swftest::Inflate(Find(movie.tags, 36)->body, 7);
+  EXPECT_TRUE(std::all_of(clear.begin(), clear.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(m_.WaitForMovie(), S_OK);  // nothing waits any more
+
+  const fs::path folder = dir_.path() / "gone";
+  fs::create_directory(folder);
+  ASSERT_EQ(m_.OpenSwf((folder / "m.swf").string(), 100, 100, 12, 1), S_OK);
+  fs::remove(folder);
+  EXPECT_EQ(m_.CloseSwf(), S_OK);
+  EXPECT_EQ(m_.WaitForMovie(), S_FALSE);
+  EXPECT_EQ(LastError(), "Could not write output file: cannot make a temporary file beside " +
+                             (folder / "m.swf").string() + ": No such file or directory");
 }
 
 TEST_F(MediaTest, ChangedRegionsOfTwoPicturesArePlacedAsOneSprite) {

@@ -105,8 +105,8 @@ TEST_F(TextMovieTest, MoviesInOneProcessEachCarryTheGlyphsTheyUse) {
   for (const auto& [id, f] : first.fonts) ids.insert(id);
   for (const auto& [id, f] : second.fonts) EXPECT_FALSE(ids.count(id));
   ASSERT_EQ(second.fonts.size(), 2u);
-  EXPECT_EQ(second.fonts.begin()->second.codes, (swftest::Bytes{'c', 'a', 'b'}));
-  EXPECT_EQ(std::next(second.fonts.begin())->second.codes, (swftest::Bytes{'d'}));
+  EXPECT_EQ(second.fonts.begin()->second.codes, (std::vector<uint16_t>{'c', 'a', 'b'}));
+  EXPECT_EQ(std::next(second.fonts.begin())->second.codes, (std::vector<uint16_t>{'d'}));
   // The same glyph has the same outline in both movies ...
   EXPECT_EQ(first.fonts.begin()->second.glyphs[2], second.fonts.begin()->second.glyphs[0]);
   // ... and only the new character was read from the font file.

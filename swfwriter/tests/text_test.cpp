@@ -123,17 +123,41 @@ TEST(DefineFont2Bytes, OffsetsWidenPastSixtyFourKilobytes) {
     const auto f = ReadDefineFont2(SplitTags(out)[0].body);
     ASSERT_EQ(f.glyphs.size(), 16383u);
     if (extra == 0) {
-      EXPECT_EQ(f.flags, 0x10);
+      EXPECT_EQ(f.flags, 0x04);  // wide codes: the characters are past one byte
       EXPECT_EQ(f.offsets[0], 2u * 16383 + 2);
       EXPECT_EQ(f.codeTableOffset, 65535u);
     } else {
-      EXPECT_EQ(f.flags, 0x18);
+      EXPECT_EQ(f.flags, 0x0C);
       EXPECT_EQ(f.offsets[0], 4u * 16383 + 4);
       EXPECT_EQ(f.codeTableOffset, 4u * 16383 + 4 + 65535 - (2u * 16383 + 2) + 1);
     }
     EXPECT_EQ(f.glyphs[0], (Bytes{0x11, 0x12, 0x00}));  // widths, style change with fill 1, end
     EXPECT_EQ(f.glyphs.back(), (Bytes{0x11, 0x00}));
-    EXPECT_EQ(f.codes[1], 0x01);  // low byte of U+0101
+    EXPECT_EQ(f.codes[1], 0x101);
+  }
+}
+
+// A font's character codes are written whole (two bytes each, as UCS-2)
+// once one of them is past one byte; Latin text keeps one byte a code.
+TEST(DefineFont2Bytes, CodesPastOneByteAreWrittenWhole) {
+  struct Case {
+    std::u16string chars;
+    uint8_t flags;
+    std::vector<uint16_t> codes;
+  };
+  const Case cases[] = {
+      {u"a\u4E2D\uD55C", 0x04, {'a', 0x4E2D, 0xD55C}},
+      {u"a\u00E9", 0x10, {'a', 0xE9}},
+      {u"\u2022", 0x04, {0x2022}},
+  };
+  for (const Case& c : cases) {
+    DefineFont2 font;
+    for (char16_t ch : c.chars) font.AddGlyph(SwfShape(), ch);
+    ByteStream out;
+    font.Write(out);
+    const auto f = ReadDefineFont2(SplitTags(out)[0].body);
+    EXPECT_EQ(f.flags, c.flags);
+    EXPECT_EQ(f.codes, c.codes);
   }
 }
 
@@ -319,8 +343,8 @@ TEST_F(TextTest, FlushWritesFontsInCreationOrderAndEmptiesTheCache) {
   EXPECT_EQ(a.id, firstId);
   EXPECT_EQ(b.id, secondId);
   EXPECT_EQ(a.name, "font");
-  EXPECT_EQ(a.codes, (Bytes{'a', 'b'}));
-  EXPECT_EQ(b.codes, (Bytes{'c'}));
+  EXPECT_EQ(a.codes, (std::vector<uint16_t>{'a', 'b'}));
+  EXPECT_EQ(b.codes, (std::vector<uint16_t>{'c'}));
   EXPECT_GT(a.glyphs[0].size(), 10u);  // a real outline
   // The next text makes a new font with a new id.
   Build(u"a", u"Arial");

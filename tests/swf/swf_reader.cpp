@@ -187,6 +187,29 @@ Matrix ReadMatrix(Bits& bits) {
   return m;
 }
 
+Rect ShapeBounds(const Tag& shape) {
+  Bits bits(shape.body, 2);
+  return ReadRect(bits);
+}
+
+std::optional<BitmapFill> FirstBitmapFill(const Tag& shape) {
+  Bits bits(shape.body, 2);
+  ReadRect(bits);
+  size_t count = bits.U8();
+  if (count == 0xFF) count = bits.U16();
+  if (count == 0) return std::nullopt;
+  const uint8_t type = bits.U8();
+  if (type < 0x40 || type > 0x43) return std::nullopt;
+  BitmapFill fill;
+  fill.bitmap = bits.U16();
+  const Matrix m = ReadMatrix(bits);
+  fill.sx = m.sx;
+  fill.sy = m.sy;
+  fill.tx = m.tx;
+  fill.ty = m.ty;
+  return fill;
+}
+
 Place ReadPlaceObject2(const Tag& tag) {
   if (tag.code != kPlaceObject2) throw std::runtime_error("not a PlaceObject2");
   const Bytes& b = tag.body;
@@ -270,7 +293,11 @@ Font ReadDefineFont2(const Bytes& body) {
     f.glyphs.emplace_back(body.begin() + static_cast<long>(from),
                           body.begin() + static_cast<long>(to));
   }
-  f.codes.assign(body.begin() + static_cast<long>(table + f.codeTableOffset), body.end());
+  const bool wideCodes = f.flags & 0x04;
+  const size_t codeBytes = body.size() - (table + f.codeTableOffset);
+  if (codeBytes != static_cast<size_t>(n) * (wideCodes ? 2 : 1)) RunsShort("font code table");
+  for (size_t at = table + f.codeTableOffset; at < body.size(); at += wideCodes ? 2 : 1)
+    f.codes.push_back(wideCodes ? static_cast<uint16_t>(body[at] | body[at + 1] << 8) : body[at]);
   return f;
 }
 

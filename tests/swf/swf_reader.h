@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,16 @@ struct Matrix {
 };
 Matrix ReadMatrix(Bits& bits);
 
+// A DefineShape (1 to 3): its bounds, and its first fill style when that is a
+// bitmap fill (the bitmap's id and the fill's matrix; nullopt otherwise).
+struct BitmapFill {
+  uint16_t bitmap = 0;
+  double sx = 1, sy = 1;
+  int32_t tx = 0, ty = 0;
+};
+Rect ShapeBounds(const Tag& shape);
+std::optional<BitmapFill> FirstBitmapFill(const Tag& shape);
+
 // A PlaceObject2; absent fields keep these values.
 struct Place {
   bool move = false;
@@ -141,7 +152,7 @@ struct Font {
   std::vector<uint32_t> offsets;
   uint32_t codeTableOffset = 0;
   std::vector<Bytes> glyphs;  // each glyph's SHAPE bytes
-  Bytes codes;
+  std::vector<uint16_t> codes;  // each glyph's character (two bytes each with wide codes)
 };
 Font ReadDefineFont2(const Bytes& body);
 

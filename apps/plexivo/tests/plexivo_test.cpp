@@ -365,7 +365,7 @@ TEST(PlexivoProgram, TermStopsBetweenSlidesAndCleansUp) {
   EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
   // It stopped at the next slide, not after all 60.
   EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 50 of 60.")));
-  EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long"));
+  EXPECT_FALSE(fs::exists(p.root.path() / "published"));
   // The staging folder and the run's temporary folder are gone.
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
@@ -384,7 +384,7 @@ TEST(PlexivoProgram, TermDuringALongStepEndsTheRunAndCleansUp) {
   ASSERT_TRUE(WIFEXITED(status)) << run.text;
   EXPECT_EQ(WEXITSTATUS(status), 130) << run.text;
   EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 2 of 2.")));
-  EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long"));
+  EXPECT_FALSE(fs::exists(p.root.path() / "published"));
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
 }
 
@@ -415,8 +415,10 @@ TEST(PlexivoProgram, ASecondCtrlCEndsTheProgramAtOnce) {
   EXPECT_THAT(run.text, HasSubstr("plexivo: stopped\n"));
   EXPECT_THAT(run.text, Not(HasSubstr("Publishing slide 2 of 2.")));
   EXPECT_FALSE(fs::exists(p.root.path() / "published" / "long" / "player.html"));
-  // Ended at once, and still without leaving its staging behind.
+  // Ended at once, and still without leaving its staging behind (in the
+  // temporary folder or beside the output).
   EXPECT_TRUE(fs::is_empty(p.Tmp())) << fs::directory_iterator(p.Tmp())->path();
+  EXPECT_FALSE(fs::exists(p.root.path() / "published"));
 }
 
 TEST(PlexivoProgram, PublishesTheSampleAndPrintsThePage) {

@@ -35,10 +35,10 @@ struct Grain {
 
 std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
 
-// A 3000 x 2000 "photograph": sky-to-ground gradients, soft hills and grain,
-// as a baseline JPEG of quality 85 (the size a camera or a phone saves).
-std::string Photo(int n) {
-  constexpr int w = 3000, h = 2000;
+// A "photograph" of width x height: sky-to-ground gradients, soft hills and
+// grain of the given amplitude, as a baseline JPEG of quality 85 (what a
+// camera or a phone saves).
+std::string Photo(int n, int w = 3000, int h = 2000, int grainAmplitude = 10) {
   rendivex::ArgbRaster raster{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255)};
   Grain grain{std::uint32_t(n * 7919 + 1)};
   const double hue = n * 0.9;
@@ -50,7 +50,7 @@ std::string Photo(int n) {
       const double shade =
           ground ? 0.5 + 0.4 * std::sin(fx * 40 + fy * 30) * std::cos(fy * 17) : 1 - fy;
       std::uint8_t* p = &raster.argb[(std::size_t(y) * w + x) * 4 + 1];
-      const int g = grain.Next(10);
+      const int g = grainAmplitude > 0 ? grain.Next(grainAmplitude) : 0;
       p[0] = Clamp((ground ? 60 + 50 * shade : 90 + 120 * shade) + 40 * std::sin(hue) + g);
       p[1] = Clamp((ground ? 110 + 60 * shade : 140 + 90 * shade) + g);
       p[2] = Clamp((ground ? 40 + 30 * shade : 200 + 55 * shade) + 40 * std::cos(hue) + g);
@@ -150,56 +150,29 @@ std::string TextBox(int id, double x, double y, double w, double h,
           Paragraphs(lines) + "</p:txBody>");
 }
 
-}  // namespace
+// One slide's shapes and its relationships beyond its layout.
+struct SlideParts {
+  std::string shapes, rels;
+};
 
-void WritePictureDeck(const std::filesystem::path& file) {
+std::string LayoutRel() { return t::Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"); }
+
+// A 16:9 presentation (960 x 540 points) of the slides and media parts,
+// written to file.
+void WriteDeck(const std::filesystem::path& file, const std::map<std::string, std::string>& media,
+               const std::vector<SlideParts>& slides) {
   auto parts = t::MinimalParts();
-  // 16:9, 960 x 540 points.
   auto& pres = parts["ppt/presentation.xml"];
   pres.replace(pres.find("cx=\"9144000\""), 12, "cx=\"12192000\"");
   std::string ids, presRels = t::Rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml");
   std::string types =
       "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
       "<Default Extension=\"png\" ContentType=\"image/png\"/>";
-  for (int i = 0; i < kPhotos; ++i)
-    parts["ppt/media/photo" + std::to_string(i + 1) + ".jpeg"] = Photo(i);
-  for (int i = 0; i < kScreenshots; ++i)
-    parts["ppt/media/screen" + std::to_string(i + 1) + ".png"] = Screenshot(i);
-  for (int i = 0; i < kDiagrams; ++i)
-    parts["ppt/media/diagram" + std::to_string(i + 1) + ".png"] = Diagram(i);
-  parts["ppt/media/logo.png"] = Logo();
-
-  for (int i = 0; i < kSlides; ++i) {
+  for (const auto& [name, bytes] : media) parts["ppt/media/" + name] = bytes;
+  for (std::size_t i = 0; i < slides.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    std::string shapes, rels = t::Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
-    switch (i % 3) {
-      case 0: {  // a photograph over the whole slide (3:2 cropped to 16:9), a caption
-        const std::string photo = "photo" + std::to_string((i / 3) % kPhotos + 1) + ".jpeg";
-        rels += t::Rel("rId2", "image", "../media/" + photo);
-        shapes = Picture(2, "Photo", "rId2", 0, 0, 960, 540, "<a:srcRect t=\"7813\" b=\"7813\"/>") +
-                 TextBox(3, 60, 440, 840, 60, {"Photograph " + n + ": where we work"});
-        break;
-      }
-      case 1: {  // a screenshot with the logo
-        const std::string screen = "screen" + std::to_string((i / 3) % kScreenshots + 1) + ".png";
-        rels += t::Rel("rId2", "image", "../media/" + screen) +
-                t::Rel("rId3", "image", "../media/logo.png");
-        shapes = Title(2, "The tool, step " + n) +
-                 Picture(3, "Screenshot", "rId2", 160, 130, 640, 360) +
-                 Picture(4, "Logo", "rId3", 840, 480, 105, 35);
-        break;
-      }
-      default: {  // a diagram saved as a picture, with bullets
-        const std::string diagram = "diagram" + std::to_string((i / 3) % kDiagrams + 1) + ".png";
-        rels += t::Rel("rId2", "image", "../media/" + diagram);
-        shapes = Title(2, "How it fits together (" + n + ")") +
-                 Picture(3, "Diagram", "rId2", 40, 130, 560, 350) +
-                 TextBox(4, 620, 140, 300, 300,
-                         {"Requests come in", "The service answers", "Reports go out weekly"});
-      }
-    }
-    parts["ppt/slides/slide" + n + ".xml"] = t::Slide(shapes);
-    parts["ppt/slides/_rels/slide" + n + ".xml.rels"] = t::Rels(rels);
+    parts["ppt/slides/slide" + n + ".xml"] = t::Slide(slides[i].shapes);
+    parts["ppt/slides/_rels/slide" + n + ".xml.rels"] = t::Rels(LayoutRel() + slides[i].rels);
     ids += "<p:sldId id=\"" + std::to_string(300 + i) + "\" r:id=\"rIdS" + n + "\"/>";
     presRels += t::Rel("rIdS" + n, "slide", "slides/slide" + n + ".xml");
     types +=
@@ -217,6 +190,89 @@ void WritePictureDeck(const std::filesystem::path& file) {
   const std::string zip = t::Zip(parts);
   out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string ImageRel(const std::string& id, const std::string& media) {
+  return t::Rel(id, "image", "../media/" + media);
+}
+
+}  // namespace
+
+void WritePictureDeck(const std::filesystem::path& file) {
+  std::map<std::string, std::string> media;
+  for (int i = 0; i < kPhotos; ++i) media["photo" + std::to_string(i + 1) + ".jpeg"] = Photo(i);
+  for (int i = 0; i < kScreenshots; ++i)
+    media["screen" + std::to_string(i + 1) + ".png"] = Screenshot(i);
+  for (int i = 0; i < kDiagrams; ++i)
+    media["diagram" + std::to_string(i + 1) + ".png"] = Diagram(i);
+  media["logo.png"] = Logo();
+
+  std::vector<SlideParts> slides;
+  for (int i = 0; i < kSlides; ++i) {
+    const std::string n = std::to_string(i + 1);
+    switch (i % 3) {
+      case 0:  // a photograph over the whole slide (3:2 cropped to 16:9), a caption
+        slides.push_back(
+            {Picture(2, "Photo", "rId2", 0, 0, 960, 540, "<a:srcRect t=\"7813\" b=\"7813\"/>") +
+                 TextBox(3, 60, 440, 840, 60, {"Photograph " + n + ": where we work"}),
+             ImageRel("rId2", "photo" + std::to_string((i / 3) % kPhotos + 1) + ".jpeg")});
+        break;
+      case 1:  // a screenshot with the logo
+        slides.push_back(
+            {Title(2, "The tool, step " + n) +
+                 Picture(3, "Screenshot", "rId2", 160, 130, 640, 360) +
+                 Picture(4, "Logo", "rId3", 840, 480, 105, 35),
+             ImageRel("rId2", "screen" + std::to_string((i / 3) % kScreenshots + 1) + ".png") +
+                 ImageRel("rId3", "logo.png")});
+        break;
+      default:  // a diagram saved as a picture, with bullets
+        slides.push_back(
+            {Title(2, "How it fits together (" + n + ")") +
+                 Picture(3, "Diagram", "rId2", 40, 130, 560, 350) +
+                 TextBox(4, 620, 140, 300, 300,
+                         {"Requests come in", "The service answers", "Reports go out weekly"}),
+             ImageRel("rId2", "diagram" + std::to_string((i / 3) % kDiagrams + 1) + ".png")});
+    }
+  }
+  WriteDeck(file, media, slides);
+}
+
+void WritePhotoDeck(const std::filesystem::path& file, int slideCount) {
+  std::map<std::string, std::string> media;
+  auto photo = [&](const std::string& name, int n, int w, int h, int grainAmplitude) {
+    if (!media.count(name)) media[name] = Photo(n, w, h, grainAmplitude);
+    return name;
+  };
+  std::vector<SlideParts> slides;
+  slides.push_back({Title(2, "How we work, in pictures") +
+                        TextBox(3, 120, 300, 720, 120, {"A year of the team", "Photographs"}),
+                    {}});
+  for (int i = 1; i < slideCount; ++i) {
+    const std::string n = std::to_string(i + 1);
+    switch (i % 3) {
+      case 1:  // a camera photograph over the whole slide (3:2 cropped to 16:9), a caption
+        slides.push_back(
+            {Picture(2, "Photo", "rId2", 0, 0, 960, 540, "<a:srcRect t=\"7813\" b=\"7813\"/>") +
+                 TextBox(3, 60, 440, 840, 60, {"Photograph " + n + ": where we work"}),
+             ImageRel("rId2", photo("camera" + std::to_string(i / 3 % 4 + 1) + ".jpeg",
+                                    i / 3 % 4, 3000, 2000, 4))});
+        break;
+      case 2:  // a 4:3 photograph beside bullets, drawn smaller than its pixels
+        slides.push_back(
+            {Title(2, "On site, day " + n) + Picture(3, "Photo", "rId2", 440, 130, 480, 360) +
+                 TextBox(4, 40, 140, 380, 300, {"Who came", "What we built", "What is next"}),
+             ImageRel("rId2",
+                      photo("site" + std::to_string(i / 3 + 1) + ".jpeg", 10 + i, 1024, 768, 8))});
+        break;
+      default:  // a photograph of screen size over the whole slide, a caption
+        slides.push_back(
+            {Picture(2, "Photo", "rId2", 0, 0, 960, 540) +
+                 TextBox(3, 60, 440, 840, 60, {"Photograph " + n + ": the people"}),
+             ImageRel("rId2",
+                      photo("screen" + std::to_string(i / 3) + ".jpeg", 40 + i, 800, 450, 8))});
+    }
+  }
+  WriteDeck(file, media, slides);
 }
 
 }  // namespace tsy::bench

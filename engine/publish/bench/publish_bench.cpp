@@ -1,9 +1,10 @@
-// The whole publish of a 30-slide deck, .pptx in, folder out, published to
-// the web with the engine's parts, for two decks: the sample's three slides
-// (text, bullets with a hyperlink, a picture, shapes, a connector, a group, a
-// table, animations) ten times over, saved as a .pptx (BM_Publish30Slides),
-// and a deck whose photographs, screenshots and diagrams dominate
-// (BM_PublishPictureDeck, picture_deck.h). Reported per run (times in
+// The whole publish, .pptx in, folder out, published to the web with the
+// engine's parts, in the benchmark's process for three decks: the sample's
+// three slides (text, bullets with a hyperlink, a picture, shapes, a
+// connector, a group, a table, animations) ten times over, saved as a .pptx
+// (BM_Publish30Slides), a deck whose photographs, screenshots and diagrams
+// dominate (BM_PublishPictureDeck) and a 28-slide deck of photographs
+// (BM_PublishPhotoDeck, picture_deck.h). Reported per run (times in
 // milliseconds of wall clock):
 //   load        reading the .pptx into the model
 //   loop        the slide movies, of which sprites (shapes to sprites, without
@@ -16,14 +17,24 @@
 //   total       the whole run; cpu the processor time it took (all threads)
 //   peak_rss_mb the process's peak resident memory (run one benchmark per
 //               process, --benchmark_filter, to see each deck's own)
+// Then `plexivo publish` of the deck of photographs and of the sample as
+// whole processes, as an author runs it (BM_PlexivoPhotoDeck,
+// BM_PlexivoSample): wall_ms, cpu_ms (user and system) and peak_mib, the
+// medians of the runs.
 // PLX_BENCH_DECK_DIR names a folder the decks are also saved in (to publish
 // them with `plexivo publish` or to profile).
 // When LibreOffice is installed, `soffice --headless --convert-to html` of the
-// same deck is timed once and the ratio printed.
+// same deck is timed once and the ratio printed (office_ms, office_ratio;
+// PLX_BENCH_NO_OFFICE leaves it out).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 
@@ -170,6 +181,8 @@ void KeepDeck(const fs::path& deck) {
   }
 }
 
+void OfficeBeside(benchmark::State& st, const fs::path& root, const fs::path& deck, double wall);
+
 void Publish(benchmark::State& st, const fs::path& root, const fs::path& deck) {
   KeepDeck(deck);
   setenv("PLX_DATA_DIR", PLX_DATA_BUILD_DIR, 1);
@@ -224,25 +237,89 @@ void Publish(benchmark::State& st, const fs::path& root, const fs::path& deck) {
   getrusage(RUSAGE_SELF, &u);
   st.counters["peak_rss_mb"] = static_cast<double>(u.ru_maxrss) / 1024.0;
 
-  if (fs::exists("/usr/bin/soffice") && std::getenv("PLX_BENCH_NO_OFFICE") == nullptr) {
-    plx::ProcessRequest r;
-    r.argv = {"/usr/bin/soffice",
-              "--headless",
-              "-env:UserInstallation=file://" + (root / "lo").string(),
-              "--convert-to",
-              "html",
-              "--outdir",
-              (root / "html").string(),
-              deck.string()};
-    r.timeLimit = std::chrono::minutes(5);
-    const auto t = Clock::now();
-    const auto res = plx::LinuxProcessRunner().Run(r);
-    const double office = Ms(Clock::now() - t);
-    if (res.Succeeded()) {
-      st.counters["office_ms"] = office;
-      st.counters["office_ratio"] = wall > 0 ? office / wall : 0;
+  OfficeBeside(st, root, deck, wall);
+}
+
+// LibreOffice's HTML export of the same deck, timed once, and how many times
+// longer it took than wall milliseconds; nothing without LibreOffice (or
+// with PLX_BENCH_NO_OFFICE).
+void OfficeBeside(benchmark::State& st, const fs::path& root, const fs::path& deck, double wall) {
+  if (!fs::exists("/usr/bin/soffice") || std::getenv("PLX_BENCH_NO_OFFICE") != nullptr) return;
+  plx::ProcessRequest r;
+  r.argv = {"/usr/bin/soffice",
+            "--headless",
+            "-env:UserInstallation=file://" + (root / "lo").string(),
+            "--convert-to",
+            "html",
+            "--outdir",
+            (root / "html").string(),
+            deck.string()};
+  r.timeLimit = std::chrono::minutes(5);
+  const auto t = Clock::now();
+  const auto res = plx::LinuxProcessRunner().Run(r);
+  const double office = Ms(Clock::now() - t);
+  if (res.Succeeded()) {
+    st.counters["office_ms"] = office;
+    st.counters["office_ratio"] = wall > 0 ? office / wall : 0;
+  }
+}
+
+// `plexivo publish DECK` as a whole process, as an author runs it: its wall
+// time, processor time (user and system) and peak memory, the median of the
+// iterations' figures; its settings and library in the benchmark's folder.
+void PublishProcess(benchmark::State& st, const fs::path& root, const fs::path& deck) {
+  KeepDeck(deck);
+  const fs::path home = root / "home";
+  fs::create_directories(home);
+  const std::vector<std::string> env = {
+      "HOME=" + home.string(),
+      "XDG_CONFIG_HOME=" + (home / ".config").string(),
+      "XDG_DATA_HOME=" + (home / ".local/share").string(),
+      "XDG_STATE_HOME=" + (home / ".local/state").string(),
+      "PATH=/usr/bin:/bin",
+      "CI=1",
+      std::string("PLX_DATA_DIR=") + PLX_DATA_BUILD_DIR};
+  const std::vector<std::string> args = {
+      PLEXIVO_BIN, "publish", deck.string(), "--out", (root / "out").string(), "--yes"};
+  std::vector<double> walls, cpus, peaks;
+  for (auto _ : st) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, PLEXIVO_BIN, &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (started != 0) {
+      st.SkipWithError("plexivo could not be started");
+      return;
+    }
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    walls.push_back(Ms(Clock::now() - t0));
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cpus.push_back(ms(u.ru_utime) + ms(u.ru_stime));
+    peaks.push_back(static_cast<double>(u.ru_maxrss) / 1024.0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      st.SkipWithError("plexivo publish failed");
+      return;
     }
   }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  st.counters["wall_ms"] = median(walls);
+  st.counters["cpu_ms"] = median(cpus);
+  st.counters["peak_mib"] = median(peaks);
+  OfficeBeside(st, root, deck, median(walls));
 }
 
 void BM_Publish30Slides(benchmark::State& st) {
@@ -251,15 +328,56 @@ void BM_Publish30Slides(benchmark::State& st) {
   Publish(st, root.path(), MakeDeck(root.path()));
 }
 
-void BM_PublishPictureDeck(benchmark::State& st) {
+// A deck made by write (picture_deck.h) as name, published in this process.
+void PublishMadeDeck(benchmark::State& st, const char* name,
+                     void (*write)(const std::filesystem::path&)) {
   plx::TempDir root;
   tsy::ScopedCompressor compressor{TSY_COMPRESS_BIN};
-  const fs::path deck = root.path() / "pictures30.pptx";
-  tsy::bench::WritePictureDeck(deck);
+  const fs::path deck = root.path() / name;
+  write(deck);
   Publish(st, root.path(), deck);
 }
 
+void BM_PublishPictureDeck(benchmark::State& st) {
+  PublishMadeDeck(st, "pictures30.pptx", tsy::bench::WritePictureDeck);
+}
+
+void BM_PublishPhotoDeck(benchmark::State& st) {
+  PublishMadeDeck(st, "photos28.pptx", [](const fs::path& deck) { tsy::bench::WritePhotoDeck(deck); });
+}
+
+// Runs make in a child process: the deck's pictures never enlarge this
+// process, whose size a program it starts inherits as its first peak.
+void InChild(const std::function<void()>& make) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    make();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+void BM_PlexivoPhotoDeck(benchmark::State& st) {
+  plx::TempDir root;
+  const fs::path deck = root.path() / "photos28.pptx";
+  InChild([&] { tsy::bench::WritePhotoDeck(deck); });
+  PublishProcess(st, root.path(), deck);
+}
+
+void BM_PlexivoSample(benchmark::State& st) {
+  plx::TempDir root;
+  const fs::path deck = root.path() / "sample.pptx";
+  fs::copy_file(fs::path(PLX_SOURCE_DIR) / "samples" / "sample.pptx", deck);
+  PublishProcess(st, root.path(), deck);
+}
+
+// The whole processes first, while this process is small: a program it
+// starts takes its size as the first peak.
+BENCHMARK(BM_PlexivoPhotoDeck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlexivoSample)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Publish30Slides)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PublishPictureDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PublishPhotoDeck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

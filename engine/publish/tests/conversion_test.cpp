@@ -28,7 +28,7 @@ std::string Read(const fs::path& file) { return plx::ReadTextFile(file).value_or
 void ExpectNothingPublished(PublishWorld& w, const ConversionOutcome& o) {
   EXPECT_FALSE(o.completed);
   EXPECT_FALSE(fs::exists(w.Output()));
-  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(w.StagingFolders(), 0);
   EXPECT_EQ(w.app->AutomationSecurity, 2);
   EXPECT_EQ(ppt::GetTag(*w.deck, "LastPublished"), "");
   for (const auto& e : fs::directory_iterator(w.root.path()))
@@ -64,7 +64,7 @@ TEST(PublishRun, WebPublishGivesAFolderThatStartsWithThePlayerPage) {
   EXPECT_THAT(page, HasSubstr("slideWidth=576&amp;slideHeight=432"));
   EXPECT_EQ(ppt::GetTag(*w.deck, "LastPublished"), (out / "player.html").string());
   EXPECT_EQ(o.launchPage, out / "player.html");
-  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(w.StagingFolders(), 0);
   EXPECT_EQ(w.app->AutomationSecurity, 2);
   // The tags were saved into the file.
   auto again = w.app->PresentationsOpen(w.root.path() / "deck.pptx");
@@ -493,7 +493,7 @@ TEST(PublishRun, WordAndProjectRoadsGoStraightToTheirDocument) {
     const ConversionOutcome& o = w.Publish();
     EXPECT_THAT(w.form.progress.Events(), ::testing::Contains(std::string("lblOverall: ") + label));
     // No slide movie and no staging folder on these roads.
-    EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+    EXPECT_EQ(w.StagingFolders(), 0);
     EXPECT_FALSE(fs::exists(w.Output()));
     // The road's document is made: a package in the published folder.
     ASSERT_TRUE(o.completed) << o.failure;

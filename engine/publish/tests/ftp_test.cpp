@@ -53,7 +53,7 @@ TEST_F(FtpPublish, FolderArrivesUnderTheTitle) {
   EXPECT_THAT(o.notes, ::testing::Contains("Presentation was copied successfully to the FTP server."));
   // Nothing went to the output folder.
   EXPECT_FALSE(fs::exists(f.w.Output()));
-  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(f.w.StagingFolders(), 0);
 }
 
 TEST_F(FtpPublish, ZipArrives) {

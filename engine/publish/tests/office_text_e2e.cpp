@@ -1,6 +1,8 @@
 // The text-layout fixture decks (fixtures/text: autofit, letter spacing and
 // wrap, bullet levels, bold and italic numbered items, capitals, CJK text,
-// turned text) published and played
+// turned text, line pitch, mixed sizes and spacing, line breaks, the Calibri
+// and Cambria faces, table rows, style colours on a dark master, symbol
+// bullets with numbering, outlined and gradient letters) published and played
 // in Ruffle, each slide's last frame compared with LibreOffice Impress's
 // picture of the same slide (normalised RMSE over the stage). Every figure is
 // printed; a slide further from LibreOffice's picture than its ceiling fails.
@@ -34,10 +36,19 @@ struct Fixture {
 // (shrink ignored 0.280, letter spacing 0.171, bullet levels 0.148, numbered
 // items' margins 0.149, capitals 0.233, CJK boxes 0.148, turned text 0.136);
 // the spacing, bullets and numbered decks also below the figures they had
-// while lines were spaced by the faces' metrics (0.14, 0.133, 0.117).
+// while lines were spaced by the faces' metrics (0.14, 0.133, 0.117). The
+// decks in Calibri and Cambria are measured with Carlito and Caladea
+// installed; their ceilings lie below the figures they had without those
+// faces and while a line was as tall as its paragraph's end mark (runs
+// under a larger list style 0.246, mixed sizes 0.119, Calibri and Cambria
+// 0.173, table rows 0.162), lines broke only at blanks (0.205; LibreOffice
+// fits the shrunk box its own way), lt1 went through the colour map (0.301)
+// and Wingdings bullets showed letters (0.107).
 const std::vector<Fixture> kFixtures = {
     {"autofit", {0.227}}, {"spacing", {0.097}}, {"bullets", {0.087}},  {"numbered", {0.080}},
-    {"caps", {0.184}},    {"cjk", {0.120}},     {"rotation", {0.124}},
+    {"caps", {0.184}},    {"cjk", {0.120}},     {"rotation", {0.124}}, {"pitch", {0.111}},
+    {"mixed", {0.109}},   {"breaks", {0.204}},  {"fonts", {0.172}},    {"tables", {0.149}},
+    {"colours", {0.111}}, {"symbols", {0.100}},
 };
 
 struct Published {

@@ -116,12 +116,17 @@ struct PublishWorld {
 
   fs::path Output() const { return root.path() / "out" / "Deck"; }
 
-  // Folders of a staging run left in the run's temporary folder.
-  static int StagingFolders() {
+  // Folders of a staging run left in the run's temporary folder or beside
+  // the output folders (".<title>.new-…" in the folder the outputs go to).
+  int StagingFolders() const {
     int n = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(plx::RunTempDir(), ec))
       if (e.path().filename().string().starts_with("px0")) ++n;
+    for (const auto& e : fs::directory_iterator(root.path() / "out", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".") && name.find(".new-") != std::string::npos) ++n;
+    }
     return n;
   }
 

@@ -101,7 +101,7 @@ TEST(PublishRoads, ARepublishThatCannotFinishPutsTheOldFilesBack) {
   EXPECT_EQ(Read(out / "data" / "presentation.xml"), "old document");
   EXPECT_EQ(Read(out / "notes.txt"), "the author's");
   EXPECT_TRUE(fs::is_directory(out / "data" / "swf" / "slide2.swf" / "inside"));
-  EXPECT_EQ(PublishWorld::StagingFolders(), 0);
+  EXPECT_EQ(w.StagingFolders(), 0);
   for (const auto& e : fs::directory_iterator(w.root.path() / "out"))
     EXPECT_EQ(e.path().filename(), "Deck") << e.path();
 }

@@ -38,7 +38,10 @@ class UngroupTest : public ::testing::Test {
   ppt::ShapePtr Freeform(double l, bool filled) {
     auto f = Rect(l, 10, 20, 20);
     f->SetType(ppt::msoFreeform);
-    f->Path.points = {{0, 0}, {1, 0}, {1, 1}};
+    f->Path.outlines = {{{{ppt::PathStep::kMove, {{0, 0}}},
+                          {ppt::PathStep::kLine, {{1, 0}}},
+                          {ppt::PathStep::kLine, {{1, 1}}},
+                          {ppt::PathStep::kClose, {}}}}};
     f->Fill().Visible = filled;
     return f;
   }

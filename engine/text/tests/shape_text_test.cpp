@@ -11,6 +11,7 @@
 #include "engine/sprites/sprite_model.h"
 #include "engine/text/shape_text.h"
 #include "engine/text/tests/text_world.h"
+#include "platform/base/numbers.h"
 
 namespace tsy {
 namespace {
@@ -150,6 +151,40 @@ TEST_F(ShapeText, SubAndSuperscriptShiftAndShrink) {
   }
 }
 
+// Text whose size the writer rounds (a body shrunk to 85 %: 23.8 points,
+// drawn at 24) is drawn word by word from where the model lays each word
+// out, so no word runs into the next; text of a whole size stays one piece.
+TEST_F(ShapeText, WordsOfTextDrawnAtAnotherSizeStartWhereTheyAreLaidOut) {
+  for (const double size : {23.8, 24.0}) {
+    TextWorld t;
+    t.Box(kL, kT, 400, kH, "Under stress beginning");
+    auto all = t.text();
+    all.ModifyFont([&](ppt::Font& f) {
+      f.Name = "Arial";
+      f.Size = size;
+    });
+    t.GetTextRangeString(t.shape());
+    const auto texts = t.Calls("AddText");
+    if (size == 24) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_NE(texts[0].find("Under stress beginning"), std::string::npos);
+      continue;
+    }
+    const int y = plx::CLng(16 * (all.BoundTop() + 0.9 * all.BoundHeight() - kT - kH / 2));
+    std::vector<std::string> expected;
+    int depth = 3;
+    for (const auto& [from, word] : {std::pair{1, "Under "}, {7, "stress "}, {14, "beginning"}}) {
+      const double left =
+          all.Characters(from, static_cast<int>(std::string(word).size())).BoundLeft();
+      const int x = plx::CLng(16 * (left - kL - 200));
+      expected.push_back(
+          TextCall("Text" + std::to_string(depth), word, "Arial", x, y, depth, 0, 24));
+      ++depth;
+    }
+    EXPECT_EQ(texts, expected);
+  }
+}
+
 TEST_F(ShapeText, AHyperlinkedPieceIsUnderlinedWithAButtonOverItsBox) {
   auto all = OnePiece("Link");
   ppt::ActionSetting link;
@@ -234,6 +269,65 @@ TEST_F(ShapeText, ShadowsCopyThePiece) {
   EXPECT_TRUE(texts[0].starts_with("AddText(TextShw2, S, Arial, -1264, 304, 2,")) << texts[0];
   EXPECT_EQ(texts[1], TextCall("TextShapeShadow3", "S", "Arial", -1280 + 32, 288 + 48, 3, ppt::RGB(9, 9, 9), 18));
   EXPECT_TRUE(texts[2].starts_with("AddText(Text5, S,")) << texts[2];
+}
+
+// Outlined letters get the outline as eight copies in its colour, out by
+// half its weight, under the main text; hollow letters show in the
+// outline's colour alone.
+TEST_F(ShapeText, OutlinedLettersAreRingedAndHollowOnesShowTheirOutline) {
+  auto all = OnePiece("O");
+  all.ModifyFont([](ppt::Font& f) {
+    f.Color.RGB = ppt::RGB(255, 255, 255);
+    f.Line = {.Visible = true, .ForeColor = {ppt::RGB(200, 0, 0)}, .Weight = 2};
+  });
+  w.GetTextRangeString(w.shape());
+  const auto texts = w.Calls("AddText");
+  ASSERT_EQ(texts.size(), 9u);
+  EXPECT_EQ(texts[0],
+            TextCall("TextOln3", "O", "Arial", -1280 + 16, 288, 3, ppt::RGB(200, 0, 0), 18));
+  EXPECT_EQ(texts[2],
+            TextCall("TextOln5", "O", "Arial", -1280, 288 + 16, 5, ppt::RGB(200, 0, 0), 18));
+  EXPECT_EQ(texts[6],
+            TextCall("TextOln9", "O", "Arial", -1280, 288 - 16, 9, ppt::RGB(200, 0, 0), 18));
+  EXPECT_EQ(texts[8], TextCall("Text11", "O", "Arial", -1280, 288, 11, ppt::RGB(255, 255, 255), 18))
+      << "the letters' own fill on top";
+
+  TextWorld t;
+  t.Box(kL, kT, kW, kH, "O");
+  t.text().ModifyFont([](ppt::Font& f) {
+    f.Name = "Arial";
+    f.Size = 18;
+    f.FillVisible = false;
+    f.Line = {.Visible = true, .ForeColor = {ppt::RGB(0, 0, 200)}};
+  });
+  t.Bounds(t.text(), {120, 100, 60, 20});
+  t.GetTextRangeString(t.shape());
+  EXPECT_EQ(t.Calls("AddText"),
+            (std::vector<std::string>{
+                TextCall("Text3", "O", "Arial", -1280, 288, 3, ppt::RGB(0, 0, 200), 18)}));
+}
+
+// Letters filled with a gradient stand one by one, each in the gradient's
+// colour where it stands across the text (left to right: red to blue).
+TEST_F(ShapeText, GradientLettersTakeTheGradientsColourWhereTheyStand) {
+  w.Box(kL, kT, 400, kH, "RRRRRRRRRR");
+  w.text().ModifyFont([](ppt::Font& f) {
+    f.Name = "Arial";
+    f.Size = 24;
+    f.GradientStops = {{0, {ppt::RGB(255, 0, 0)}}, {1, {ppt::RGB(0, 0, 255)}}};
+  });
+  w.GetTextRangeString(w.shape());
+  const auto texts = w.Calls("AddText");
+  ASSERT_EQ(texts.size(), 10u);
+  const auto blue = [](const std::string& call) {
+    // AddText(name, text, font, x, y, depth, r, g, b, ...): the ninth value.
+    std::size_t at = 0;
+    for (int i = 0; i < 8; ++i) at = call.find(", ", at) + 2;
+    return std::stoi(call.substr(at));
+  };
+  EXPECT_LT(blue(texts[0]), 30) << texts[0];
+  EXPECT_GT(blue(texts[9]), 225) << texts[9];
+  for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_GT(blue(texts[i]), blue(texts[i - 1])) << i;
 }
 
 TEST_F(ShapeText, AZeroWidthCountsAsOnePoint) {

@@ -204,6 +204,46 @@ TEST(PlxBasePaths, ScratchFilesAreReplacedWholeToo) {
   EXPECT_EQ(entries, 1);
 }
 
+// A tree is copied whole: contents (large ones too, past one kernel copy's
+// worth), modes, folders, files that links name; what the caller skips stays
+// out; a file that is no regular file, or a target that cannot be made, fails
+// naming it.
+TEST(PlxBasePaths, CopyTreeSharedCopiesEveryFileOnce) {
+  TempDir dir("copytree");
+  const fs::path from = dir.path() / "from", to = dir.path() / "to";
+  fs::create_directories(from / "a" / "b");
+  std::string large(3 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_TRUE(WriteFileAtomic(from / "a" / "b" / "large.bin", large));
+  ASSERT_TRUE(WriteFileAtomic(from / "script", "#!/bin/sh\n", 0755));
+  ASSERT_TRUE(WriteFileAtomic(from / "empty", ""));
+  ASSERT_TRUE(WriteFileAtomic(from / "page.html", "filled later"));
+  fs::create_symlink("script", from / "link");
+  fs::create_directories(to);
+  ASSERT_TRUE(WriteFileAtomic(to / "empty", "an older file of the same name"));
+
+  const Status copied =
+      CopyTreeShared(from, to, [](const fs::path& file) { return file == "page.html"; });
+  ASSERT_TRUE(copied) << copied.Reason();
+  EXPECT_EQ(ReadFileBytes(to / "a" / "b" / "large.bin"), large);
+  EXPECT_EQ(ReadFileBytes(to / "script"), "#!/bin/sh\n");
+  EXPECT_EQ(ReadFileBytes(to / "empty"), "");
+  EXPECT_EQ(ReadFileBytes(to / "link"), "#!/bin/sh\n");
+  EXPECT_FALSE(fs::is_symlink(to / "link"));
+  EXPECT_FALSE(fs::exists(to / "page.html"));
+  struct stat st {};
+  ASSERT_EQ(::stat((to / "script").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  ::mkfifo((from / "fifo").c_str(), 0600);
+  const Status fifo = CopyTreeShared(from, dir.path() / "again");
+  EXPECT_FALSE(fifo);
+  EXPECT_EQ(fifo.Reason(), "cannot copy " + (from / "fifo").string() + ": not a regular file");
+  const Status target = CopyFileShared(from / "script", dir.path() / "missing" / "script");
+  EXPECT_EQ(target.Reason(), "cannot make " + (dir.path() / "missing" / "script").string() +
+                                 ": No such file or directory");
+}
+
 TEST(PlxBasePaths, ReadFileBytes) {
   TempDir dir("read");
   EXPECT_FALSE(ReadFileBytes(dir.path() / "missing"));

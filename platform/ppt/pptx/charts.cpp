@@ -3,6 +3,7 @@
 #include "platform/ppt/pptx/charts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,19 +118,39 @@ class ChartReader {
   ppt::ChartDataLabels LabelsOf(const xml_node& d_lbls, const ppt::ChartDataLabels& fallback) const;
   void ReadAxes(const xml_node& plot);
   void ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const;
-  std::int32_t Accent(std::size_t i) const;
+  void ReadStyle(const xml_node& space);
+  std::int32_t Accent(std::size_t i, std::size_t count) const;
+  std::optional<std::int32_t> Color(const xml_node& el) const { return src_.color(el, colors_); }
 
   const ChartSource& src_;
   std::vector<std::string>& losses_;
   std::shared_ptr<ppt::Chart> chart_;
+  ColorContext colors_;  // the page's, with the chart's own override of the map
+  std::array<std::int32_t, 6> accents_{};
+  int style_column_ = 2;  // the chart style's colours: 1 greys, 2 accents, 3-8 one accent's shades
   ppt::ChartDataLabels group_labels_;
-  std::size_t series_count_ = 0;
+  std::size_t series_count_ = 0, series_total_ = 0;
   std::size_t points_ = 0;
 };
 
-// Accent colours in turn; after the sixth, darker and then lighter turns.
-std::int32_t ChartReader::Accent(std::size_t i) const {
-  const std::int32_t c = src_.accents[i % 6];
+// The colour of series (or point) i of count as the chart's style deals
+// them: the accents in turn, after the sixth darker and then lighter turns;
+// or one accent's (or grey's) shades from dark to light.
+std::int32_t ChartReader::Accent(std::size_t i, std::size_t count) const {
+  if (style_column_ != 2) {
+    const std::int32_t c = style_column_ == 1
+                               ? ppt::RGB(0x80, 0x80, 0x80)
+                               : accents_[static_cast<std::size_t>(style_column_ - 3)];
+    const double t =
+        count > 1 ? static_cast<double>(i % count) / static_cast<double>(count - 1) : 0.5;
+    auto mix = [&](int channel) {
+      // From 45 % darker to 45 % lighter, the middle the colour itself.
+      return static_cast<int>(std::lround(t < 0.5 ? channel * (0.55 + 0.9 * t)
+                                                  : channel + (255 - channel) * 0.9 * (t - 0.5)));
+    };
+    return ppt::RGB(mix(ppt::RedOf(c)), mix(ppt::GreenOf(c)), mix(ppt::BlueOf(c)));
+  }
+  const std::int32_t c = accents_[i % 6];
   const std::size_t round = (i / 6) % 3;
   if (round == 0) return c;
   auto mix = [&](int channel) {
@@ -147,7 +168,7 @@ void ChartReader::ReadTextStyle(const xml_node& tx_pr, ppt::ChartTextStyle& styl
   if (auto sz = def.attribute("sz")) style.size = std::clamp(sz.as_double() / 100.0, 1.0, 400.0);
   if (auto b = def.attribute("b")) style.bold = b.as_bool();
   if (auto fill = Child(def, "solidFill"))
-    if (auto c = src_.color(fill)) style.color = *c;
+    if (auto c = Color(fill)) style.color = *c;
   if (auto latin = Child(def, "latin"); latin && *latin.attribute("typeface").as_string() &&
                                         latin.attribute("typeface").as_string()[0] != '+')
     style.font = latin.attribute("typeface").as_string();
@@ -158,7 +179,7 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
   if (!sp_pr) return;
   if (Child(sp_pr, "noFill")) fill.none = true;
   if (auto solid = Child(sp_pr, "solidFill")) {
-    fill.color = src_.color(solid);
+    fill.color = Color(solid);
     // The colour's own alpha, in thousandths of a percent.
     if (auto a = Child(solid.first_child(), "alpha"))
       fill.alpha = std::clamp(Num(a.attribute("val"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
@@ -168,7 +189,7 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
   auto ln = Child(sp_pr, "ln");
   if (!ln) return;
   if (Child(ln, "noFill")) line->none = true;
-  if (auto solid = Child(ln, "solidFill")) line->color = src_.color(solid);
+  if (auto solid = Child(ln, "solidFill")) line->color = Color(solid);
   if (auto w = ln.attribute("w"); w && line_width)
     *line_width = std::clamp(w.as_double() / kEmuPerPoint, 0.0, 72.0);
 }
@@ -180,7 +201,7 @@ std::optional<std::int32_t> ChartReader::GradientColor(const xml_node& grad) con
   int count = 0;
   for (auto gs : Child(grad, "gsLst").children()) {
     if (Local(gs) != "gs") continue;
-    if (auto c = src_.color(gs)) {
+    if (auto c = Color(gs)) {
       r += ppt::RedOf(*c);
       g += ppt::GreenOf(*c);
       b += ppt::BlueOf(*c);
@@ -232,7 +253,7 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
   // Colours: the series' own, else the accent of its turn.
   const auto sp_pr = Child(ser, "spPr");
   ReadPaint(sp_pr, s.fill, &s.line, &s.line_width);
-  const std::int32_t accent = Accent(series_count_ + index);
+  const std::int32_t accent = Accent(series_count_ + index, series_total_);
   const bool line_kind = group.kind == ppt::ChartKind::kLine ||
                          (group.kind == ppt::ChartKind::kRadar && !group.filled) ||
                          (scatter && !group.bubbles);
@@ -245,12 +266,19 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
   if (group.vary_colors || group.kind == ppt::ChartKind::kPie ||
       group.kind == ppt::ChartKind::kDoughnut) {
     if (group.vary_colors)
-      for (std::size_t i = 0; i < s.values.size(); ++i) s.point_fills.push_back(Accent(i));
+      for (std::size_t i = 0; i < s.values.size(); ++i)
+        s.point_fills.push_back(Accent(i, s.values.size()));
   }
+  s.smooth = Flag(ser, "smooth", false);
+  s.explosion = std::clamp(NumberVal(ser, "explosion").value_or(0), 0.0, 400.0);
   for (auto dpt : ser.children()) {
     if (Local(dpt) != "dPt") continue;
     const auto idx = Child(dpt, "idx").attribute("val").as_ullong();
     if (idx >= s.values.size()) continue;
+    if (auto e = NumberVal(dpt, "explosion")) {
+      s.point_explosions.resize(s.values.size());
+      s.point_explosions[idx] = std::clamp(*e, 0.0, 400.0);
+    }
     ppt::ChartPaint fill;
     ReadPaint(Child(dpt, "spPr"), fill, nullptr, nullptr);
     if (!fill.color) continue;
@@ -355,6 +383,50 @@ void ChartReader::ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const {
   if (auto fmt = Child(ax, "numFmt"); fmt && !BoolAttr(fmt, "sourceLinked", false))
     axis.format = fmt.attribute("formatCode").as_string();
   ReadTextStyle(Child(ax, "txPr"), axis.text);
+  // The labels' turn: the body's own (-60000000 leaves it to the chart), or
+  // text set to read upward or downward.
+  const auto body = Path(ax, {"txPr", "bodyPr"});
+  const std::string_view vert = body.attribute("vert").as_string();
+  if (vert == "vert270" || vert == "wordArtVertRtl")
+    axis.label_angle = -90;
+  else if (vert == "vert" || vert == "eaVert")
+    axis.label_angle = 90;
+  else if (auto rot = body.attribute("rot"); rot && rot.as_llong() != -60000000)
+    axis.label_angle = std::clamp(rot.as_double() / 60000, -90.0, 90.0);
+  if (auto skip = NumberVal(ax, "tickLblSkip"); skip && *skip >= 1)
+    axis.label_skip = static_cast<int>(std::min(*skip, 10000.0));
+}
+
+// The chart's style (c:style, or the newer one a choice names) picks how its
+// series are coloured: by the style's column of eight.
+void ChartReader::ReadStyle(const xml_node& space) {
+  std::optional<double> style = NumberVal(space, "style");
+  if (auto alt = Child(space, "AlternateContent")) {
+    if (auto choice = NumberVal(Child(alt, "Choice"), "style"))
+      style = *choice > 100 ? *choice - 100 : *choice;
+    else if (auto fallback = NumberVal(Child(alt, "Fallback"), "style"))
+      style = fallback;
+  }
+  if (style && *style >= 1 && *style <= 48) style_column_ = (static_cast<int>(*style) - 1) % 8 + 1;
+}
+
+// A part placed by hand (c:layout's manualLayout, its edges as fractions of
+// the chart); nullopt where it is left to the chart or given as offsets.
+std::optional<ppt::ChartPlace> PlaceOf(const xml_node& layout) {
+  const auto manual = Child(layout, "manualLayout");
+  if (!manual) return std::nullopt;
+  const auto edge = [&](const char* mode) { return Val(manual, mode, "factor") == "edge"; };
+  const auto x = NumberVal(manual, "x"), y = NumberVal(manual, "y");
+  if (!x || !y || !edge("xMode") || !edge("yMode")) return std::nullopt;
+  ppt::ChartPlace place;
+  place.x = std::clamp(*x, 0.0, 1.0);
+  place.y = std::clamp(*y, 0.0, 1.0);
+  if (auto w = NumberVal(manual, "w"))
+    place.w = std::clamp(edge("wMode") ? *w - place.x : *w, 0.0, 1.0 - place.x);
+  if (auto h = NumberVal(manual, "h"))
+    place.h = std::clamp(edge("hMode") ? *h - place.y : *h, 0.0, 1.0 - place.y);
+  place.inner = Val(manual, "layoutTarget", "outer") == "inner";
+  return place;
 }
 
 // The first category axis and the first value axis (a scatter chart's value
@@ -386,6 +458,14 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
   if (Local(space) != "chartSpace") return nullptr;
   chart_ = std::make_shared<ppt::Chart>();
   chart_->font = src_.font;
+  // The chart's own colour map, where it gives one, over the page's.
+  colors_ = src_.colors;
+  for (auto a = Child(space, "clrMapOvr").first_attribute(); a; a = a.next_attribute())
+    if (std::string_view(a.name()).find(':') == std::string_view::npos)
+      colors_.map[a.name()] = a.value();
+  for (std::size_t i = 0; i < 6; ++i)
+    accents_[i] = ThemeColor(colors_, "accent" + std::to_string(i + 1));
+  ReadStyle(space);
   // The chart's own text defaults, then each element's.
   ppt::ChartTextStyle base;
   ReadTextStyle(Child(space, "txPr"), base);
@@ -399,6 +479,13 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
   auto chart = Child(space, "chart");
   auto plot = Child(chart, "plotArea");
   ReadPaint(Child(plot, "spPr"), chart_->plot_area, nullptr, nullptr);
+  chart_->plot_place = PlaceOf(Child(plot, "layout"));
+  ReadPaint(Path(chart, {"backWall", "spPr"}), chart_->back_wall, nullptr, nullptr);
+  ReadPaint(Path(chart, {"sideWall", "spPr"}), chart_->side_wall, nullptr, nullptr);
+  ReadPaint(Path(chart, {"floor", "spPr"}), chart_->floor, nullptr, nullptr);
+  for (auto el : plot.children())
+    if (Local(el).ends_with("Chart"))
+      for (auto ser : el.children()) series_total_ += Local(ser) == "ser" ? 1 : 0;
   for (auto el : plot.children()) {
     const auto k = Local(el);
     if (k.ends_with("Chart")) ReadGroup(el);
@@ -417,6 +504,8 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
       text = count == 1 ? chart_->groups.front().series.front().name : "Chart Title";
     }
     chart_->title = text;
+    chart_->title_overlay = Flag(title, "overlay", false);
+    chart_->title_place = PlaceOf(Child(title, "layout"));
     ReadTextStyle(Child(title, "txPr"), chart_->title_style);
     ReadTextStyle(Path(title, {"tx", "rich"}), chart_->title_style);
   }
@@ -427,6 +516,8 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
                               : pos == "t" ? ppt::LegendPosition::kTop
                               : pos == "l" ? ppt::LegendPosition::kLeft
                                            : ppt::LegendPosition::kRight;
+    chart_->legend_overlay = Flag(legend, "overlay", false);
+    chart_->legend_place = PlaceOf(Child(legend, "layout"));
     ReadTextStyle(Child(legend, "txPr"), chart_->legend_style);
   }
   // Data labels take the text style of the first labels element that gives one.

@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,18 +13,20 @@
 
 #include "platform/ppt/chart.h"
 #include "platform/ppt/pptx/package.h"
+#include "platform/ppt/pptx/theme.h"
 
 namespace pptx {
 
 // What a chart part needs of the page that shows it.
 struct ChartSource {
   const Package& package;
-  std::string part;  // the chart part
-  // The colour of a fill-like element (solidFill …) through the page's theme
-  // and colour map; nullopt when it names none.
-  std::function<std::optional<std::int32_t>(const pugi::xml_node&)> color;
-  std::array<std::int32_t, 6> accents{};  // the theme's accent1 … accent6
-  std::string font = "Calibri";           // the theme's body font
+  std::string part;     // the chart part
+  ColorContext colors;  // the page's theme and colour map
+  // The colour of a fill-like element (solidFill …) through a theme and
+  // colour map (the page's, or the chart's own override of the map); nullopt
+  // when it names none.
+  std::function<std::optional<std::int32_t>(const pugi::xml_node&, const ColorContext&)> color;
+  std::string font = "Calibri";  // the theme's body font
 };
 
 // The chart, or nullptr when the part holds none the model can draw. What is

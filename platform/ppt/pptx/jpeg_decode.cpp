@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -22,9 +23,16 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegSilence(j_common_ptr, int) {}
 
-// Kept free of objects with destructors: libjpeg leaves it by longjmp. The
-// image's pixels are sized before the first row is read.
-bool DecodeInto(const unsigned char* data, std::size_t size, ppt::Image& image) {
+// Where the decoded rows go: the image's own rows (sized before the first
+// row is read), or one row handed on as it comes.
+struct RowTarget {
+  ppt::Image* image = nullptr;
+  std::vector<std::uint8_t>* row = nullptr;
+  const std::function<void(int, const std::uint8_t*)>* deliver = nullptr;
+};
+
+// Kept free of objects with destructors: libjpeg leaves it by longjmp.
+bool DecodeInto(const unsigned char* data, std::size_t size, const RowTarget& into) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -44,12 +52,19 @@ bool DecodeInto(const unsigned char* data, std::size_t size, ppt::Image& image) 
   }
   cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
-  image.width = static_cast<int>(cinfo.output_width);
-  image.height = static_cast<int>(cinfo.output_height);
-  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 4;
+  if (into.image) {
+    into.image->width = static_cast<int>(cinfo.output_width);
+    into.image->height = static_cast<int>(cinfo.output_height);
+    into.image->rgba.resize(stride * cinfo.output_height);
+  } else {
+    into.row->resize(stride);
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &image.rgba[static_cast<std::size_t>(cinfo.output_scanline) * image.width * 4];
+    const JDIMENSION y = cinfo.output_scanline;
+    JSAMPROW row = into.image ? &into.image->rgba[y * stride] : into.row->data();
     jpeg_read_scanlines(&cinfo, &row, 1);
+    if (into.deliver) (*into.deliver)(static_cast<int>(y), row);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -63,9 +78,19 @@ std::optional<ppt::Image> DecodeJpeg(std::string_view bytes) {
       static_cast<unsigned char>(bytes[1]) != 0xD8)
     return std::nullopt;
   ppt::Image image;
-  if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image))
+  if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), {&image}))
     return std::nullopt;
   return image;
+}
+
+bool DecodeJpegRows(std::string_view bytes,
+                    const std::function<void(int y, const std::uint8_t* rgba)>& row) {
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xD8)
+    return false;
+  std::vector<std::uint8_t> buffer;
+  return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    {nullptr, &buffer, &row});
 }
 
 }  // namespace pptx

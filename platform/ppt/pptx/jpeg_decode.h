@@ -2,6 +2,8 @@
 // model's RGBA pixels, several times faster than the all-format decoder.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -13,5 +15,11 @@ namespace pptx {
 // nullopt for anything else (CMYK, damaged data, no JPEG): the caller then
 // tries its other decoder.
 std::optional<ppt::Image> DecodeJpeg(std::string_view bytes);
+
+// The same image row by row, top to bottom, each row (RGBA) handed to row as
+// it is decoded, never the whole image at once. False, after any number of
+// rows, where DecodeJpeg gives nullopt.
+bool DecodeJpegRows(std::string_view bytes,
+                    const std::function<void(int y, const std::uint8_t* rgba)>& row);
 
 }  // namespace pptx

@@ -315,24 +315,53 @@ void PresetGeometry(xml_node parent, const std::string& preset, const std::vecto
   }
 }
 
-// A freeform's points on a 100000-unit path, or the preset with its adjustments.
+// A freeform's outlines on 100000-unit paths, or the preset with its adjustments.
 void SlideWriter::Geometry(xml_node parent, const ppt::Shape& s) {
-  if (s.type_raw() == ppt::msoFreeform && !s.Path.points.empty()) {
+  if (s.type_raw() == ppt::msoFreeform && !s.Path.empty()) {
     auto cust = parent.append_child("a:custGeom");
     for (const char* name : {"a:avLst", "a:gdLst", "a:ahLst", "a:cxnLst"}) cust.append_child(name);
     auto rect = cust.append_child("a:rect");
     for (auto [a, v] : {std::pair{"l", "0"}, {"t", "0"}, {"r", "r"}, {"b", "b"}}) SetAttr(rect, a, v);
-    auto path = cust.append_child("a:pathLst").append_child("a:path");
-    SetAttr(path, "w", "100000");
-    SetAttr(path, "h", "100000");
-    bool first = true;
-    for (auto& [px, py] : s.Path.points) {
-      auto pt = path.append_child(first ? "a:moveTo" : "a:lnTo").append_child("a:pt");
-      SetAttr(pt, "x", std::to_string(std::lround(px * 100000)));
-      SetAttr(pt, "y", std::to_string(std::lround(py * 100000)));
-      first = false;
+    auto list = cust.append_child("a:pathLst");
+    const auto units = [](double v) { return std::to_string(std::lround(v * 100000)); };
+    const auto point = [&](xml_node cmd, std::pair<double, double> p) {
+      auto pt = cmd.append_child("a:pt");
+      SetAttr(pt, "x", units(p.first));
+      SetAttr(pt, "y", units(p.second));
+    };
+    for (const ppt::PathOutline& o : s.Path.outlines) {
+      auto path = list.append_child("a:path");
+      SetAttr(path, "w", "100000");
+      SetAttr(path, "h", "100000");
+      if (!o.fill) SetAttr(path, "fill", "none");
+      if (!o.stroke) SetAttr(path, "stroke", "0");
+      for (const ppt::PathStep& step : o.steps) {
+        switch (step.kind) {
+          case ppt::PathStep::kMove:
+            point(path.append_child("a:moveTo"), step.p[0]);
+            break;
+          case ppt::PathStep::kLine:
+            point(path.append_child("a:lnTo"), step.p[0]);
+            break;
+          case ppt::PathStep::kCurve: {
+            auto cmd = path.append_child("a:cubicBezTo");
+            for (const auto& p : step.p) point(cmd, p);
+            break;
+          }
+          case ppt::PathStep::kArc: {
+            auto cmd = path.append_child("a:arcTo");
+            SetAttr(cmd, "wR", units(step.p[0].first));
+            SetAttr(cmd, "hR", units(step.p[0].second));
+            SetAttr(cmd, "stAng", std::to_string(std::lround(step.p[1].first * 60000)));
+            SetAttr(cmd, "swAng", std::to_string(std::lround(step.p[1].second * 60000)));
+            break;
+          }
+          case ppt::PathStep::kClose:
+            path.append_child("a:close");
+            break;
+        }
+      }
     }
-    if (s.Path.closed) path.append_child("a:close");
     return;
   }
   const int type = s.auto_shape_type_raw();

@@ -142,6 +142,7 @@ ppt::Image Recolored(ppt::Image image, const Recolor& r) {
         p[k] = static_cast<std::uint8_t>(std::lround(
             channel(dark, 8 * k) + (channel(light, 8 * k) - channel(dark, 8 * k)) * lum));
     }
+    if (r.alpha < 1) p[3] = static_cast<std::uint8_t>(std::lround(p[3] * std::max(r.alpha, 0.0)));
   }
   return image;
 }

@@ -28,12 +28,14 @@ struct Recolor {
   std::optional<std::pair<std::int32_t, std::int32_t>> duotone;  // dark, light
   std::optional<std::int32_t> from, to;                          // clrChange
   double to_alpha = 1;                                           // clrTo's alpha
-  bool any() const { return grey || duotone || (from && to); }
+  double alpha = 1;  // the whole picture's opacity (alphaModFix)
+  bool any() const { return grey || duotone || (from && to) || alpha < 1; }
 };
 
 // The picture with its colours changed: a colour change first (pixels of the
 // from colour, within a small tolerance, take the to colour and alpha), then
-// greyscale by luminance, then two tones (dark to light by luminance).
+// greyscale by luminance, then two tones (dark to light by luminance), and
+// the whole picture made as clear as its opacity says.
 ppt::Image Recolored(ppt::Image image, const Recolor& recolor);
 
 }  // namespace pptx

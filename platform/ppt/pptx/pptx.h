@@ -37,8 +37,9 @@ std::shared_ptr<LoadRecord> LoadPresentationBytes(ppt::Presentation& into, std::
 // the original package with the changed tag parts, owner parts, relationships,
 // content types and custom properties; otherwise a new package. A file that
 // is a symbolic link is written through to its target; a read-only file
-// (IsReadOnlyFile) is not replaced. Throws PackageError. The record follows
-// the saved package afterwards.
+// (IsReadOnlyFile) is not replaced; a file that holds the very bytes the save
+// would write is left as it is. Throws PackageError. The record follows the
+// saved package afterwards.
 void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& file,
                       LoadRecord* record);
 

@@ -15,8 +15,10 @@
 #include "platform/emf/player.h"
 #include "platform/ppt/fields.h"
 #include "platform/ppt/numbering.h"
+#include "platform/ppt/patterns.h"
 #include "platform/ppt/pptx/animation.h"
 #include "platform/ppt/pptx/charts.h"
+#include "platform/ppt/pptx/custom_geometry.h"
 #include "platform/ppt/pptx/geometry.h"
 #include "platform/ppt/pptx/jpeg_decode.h"
 #include "platform/ppt/pptx/picture_decode.h"
@@ -47,16 +49,6 @@ std::int32_t HexColor(std::string_view hex) {
   return ppt::RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
-int SchemeIndexOf(std::string_view name) {
-  static const std::map<std::string_view, int> kIndex = {
-      {"bg1", ppt::ppBackground}, {"lt1", ppt::ppBackground}, {"tx1", ppt::ppForeground},
-      {"dk1", ppt::ppForeground}, {"bg2", ppt::ppShadow},     {"lt2", ppt::ppShadow},
-      {"tx2", ppt::ppTitle},      {"dk2", ppt::ppTitle},      {"accent1", ppt::ppFill},
-      {"accent2", ppt::ppAccent1}, {"hlink", ppt::ppAccent2}, {"folHlink", ppt::ppAccent3}};
-  auto it = kIndex.find(name);
-  return it == kIndex.end() ? ppt::ppNotSchemeColor : it->second;
-}
-
 ppt::ColorFormat RgbColor(std::int32_t rgb) {
   ppt::ColorFormat out;
   out.RGB = rgb;
@@ -84,7 +76,8 @@ std::int32_t ScRgbColor(const xml_node& el) {
   return ppt::RGB(c("r"), c("g"), c("b"));
 }
 
-// A scheme colour keeps its index; its RGB comes through the colour map and the theme.
+// A scheme colour keeps the slot of the page's scheme that shows it; its RGB
+// comes through the colour map and the theme.
 ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
   ppt::ColorFormat out;
   std::string name = el.attribute("val").as_string();
@@ -92,7 +85,7 @@ ppt::ColorFormat SchemeColor(const xml_node& el, const ColorContext& cc) {
     if (cc.placeholder) return *cc.placeholder;
     name = "tx1";
   }
-  out.SchemeColor = SchemeIndexOf(name);
+  out.SchemeColor = SchemeSlotOf(cc, name);
   out.Type = out.SchemeColor != ppt::ppNotSchemeColor ? ppt::msoColorTypeScheme : ppt::msoColorTypeRGB;
   out.RGB = ThemeColor(cc, name);
   return out;
@@ -154,6 +147,9 @@ Recolor RecolorOf(const xml_node& blip, const ColorContext& cc) {
       r.to_alpha = alpha;
     }
   }
+  // The picture's own transparency, in thousandths of a percent of opacity.
+  if (auto fix = Child(blip, "alphaModFix"))
+    r.alpha = std::clamp(Num(fix.attribute("amt"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
   return r;
 }
 
@@ -172,6 +168,20 @@ std::optional<ppt::Image> DecodeMetafile(const std::string& bytes,
   }
   if (simplified) *simplified = played->simplified;
   return ppt::Image{played->width, played->height, std::move(played->rgba)};
+}
+
+// The size of a picture DecodeImage (below) takes to the JPEG decoder first:
+// a JPEG of a size it accepts; nullopt for other bytes.
+std::optional<std::pair<int, int>> JpegFirst(const std::string& bytes) {
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xD8)
+    return std::nullopt;
+  int w = 0, h = 0, n = 0;
+  const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), len, &w, &h, &n) ||
+      w <= 0 || h <= 0 || static_cast<long long>(w) * h > (64LL << 20))
+    return std::nullopt;
+  return std::pair{w, h};
 }
 
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
@@ -455,38 +465,23 @@ ppt::ShapePtr AddPresetShape(const ShapeParts& sp, ppt::Shapes& into) {
   return into.AddShape(type, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
 }
 
-// Custom geometry: the end point of each path command, as fractions of the
-// path's box (a point far outside a box of no extent is kept within a
-// thousand boxes of it).
-constexpr double kMaxPathFraction = 1000;
+// Custom geometry: its outlines with their guides evaluated for the box.
 ppt::ShapePtr AddFreeform(const xml_node& cust, const ShapeParts& sp, ppt::Shapes& into) {
   auto s = into.AddShape(ppt::msoShapeRectangle, sp.box.left, sp.box.top, sp.box.width, sp.box.height);
   s->SetType(ppt::msoFreeform);
   s->SetAutoShapeType(ppt::msoShapeNotPrimitive);
-  for (auto path : Child(cust, "pathLst").children()) {
-    const double pw = Num(path.attribute("w"), kMaxEmu), ph = Num(path.attribute("h"), kMaxEmu);
-    const double fw = pw > 0 ? pw : std::max(1.0, sp.box.width * kEmuPerPoint);
-    const double fh = ph > 0 ? ph : std::max(1.0, sp.box.height * kEmuPerPoint);
-    for (auto cmd : path.children()) {
-      if (Local(cmd) == "close") continue;
-      xml_node last;
-      for (auto pt : cmd.children()) last = pt;
-      if (last && s->Path.points.size() < 100000)
-        s->Path.points.emplace_back(
-            Bounded(Num(last.attribute("x"), kMaxEmu) / fw, kMaxPathFraction),
-            Bounded(Num(last.attribute("y"), kMaxEmu) / fh, kMaxPathFraction));
-    }
-    s->Path.closed = static_cast<bool>(Child(path, "close"));
-  }
+  s->Path = ReadCustomGeometry(cust, sp.box.width * kEmuPerPoint, sp.box.height * kEmuPerPoint);
   return s;
 }
 
-// Text boxes and placeholders keep the outline their file gives them; a
-// preset that pictures draw only as its box is recorded as such.
+// Text boxes, placeholders and pictures (their frame) keep the outline their
+// file gives them; a preset that pictures draw only as its box is recorded
+// as such.
 void KeepPresetOutline(const ShapeParts& sp, ppt::Shape& s) {
   const int kind = s.type_raw();
   if (!sp.prst || IsLine(s) ||
-      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder))
+      (kind != ppt::msoAutoShape && kind != ppt::msoTextBox && kind != ppt::msoPlaceholder &&
+       kind != ppt::msoPicture && kind != ppt::msoLinkedPicture))
     return;
   if (kind == ppt::msoPlaceholder && s.contained_type_raw() != ppt::msoAutoShape) return;
   const std::string prst = sp.prst.attribute("prst").as_string();
@@ -536,6 +531,16 @@ struct PixelSize {
   int width = 0, height = 0;
 };
 
+// A blipFill's blip: its own, or where alternate content offers pictures,
+// its fallback's (the form every reader takes; a choice may name one this
+// model cannot draw), else its first choice's.
+xml_node BlipOf(const xml_node& blip_fill) {
+  if (auto blip = Child(blip_fill, "blip")) return blip;
+  const auto alt = Child(blip_fill, "AlternateContent");
+  if (auto blip = Path(alt, {"Fallback", "blip"})) return blip;
+  return Path(alt, {"Choice", "blip"});
+}
+
 // Cropping: the file gives fractions of the picture, the model points of the
 // picture at its own size. Without a readable header the picture's size on
 // the slide, uncropped, stands in for it.
@@ -556,7 +561,7 @@ void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<
     pf.CropRight = r * width;
     pf.CropBottom = b * height;
   }
-  if (Path(blip_fill, {"blip", "grayscl"})) pf.ColorType = ppt::msoPictureGrayscale;
+  if (Child(BlipOf(blip_fill), "grayscl")) pf.ColorType = ppt::msoPictureGrayscale;
 }
 
 // The file's adjustments replace the preset's defaults guide by guide, in
@@ -1442,7 +1447,7 @@ ppt::ShapePtr Loader::AddMedia(const Page& page, const ShapeParts& sp, const xml
 // without one.
 ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Shapes& into) {
   auto blip_fill = Child(sp.el, "blipFill");
-  auto blip = Child(blip_fill, "blip");
+  auto blip = BlipOf(blip_fill);
   const std::string embed = RelAttr(blip, "embed").value(), link = RelAttr(blip, "link").value();
   const bool linked = embed.empty() && !link.empty();
   const std::string rid = linked ? link : embed;
@@ -1521,15 +1526,40 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
   }
   if (auto seen = pictures_.find(rel->target); seen != pictures_.end())
     return ppt::PictureData::SharingPixels(seen->second);
-  return pictures_[rel->target] = ppt::PictureData::Deferred([record = record_, target = rel->target]() -> ppt::Image {
-    try {
-      if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
-      plx::Trace("pptx: a picture cannot be decoded", target);
-    } catch (const std::exception& e) {
-      plx::Trace("pptx: a picture cannot be read", target, e.what());
-    }
-    return {};
-  });
+  return pictures_[rel->target] = ppt::PictureData::Deferred(
+             [record = record_, target = rel->target]() -> ppt::Image {
+               try {
+                 if (auto img = DecodeImage(record->package.Read(target))) return std::move(*img);
+                 plx::Trace("pptx: a picture cannot be decoded", target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+               }
+               return {};
+             },
+             [record = record_, target = rel->target]() -> std::string {
+               try {
+                 return record->package.Read(target);
+               } catch (const std::exception& e) {
+                 plx::Trace("pptx: a picture cannot be read", target, e.what());
+                 return {};
+               }
+             })
+      .WithRows(
+          [record = record_, target = rel->target](const ppt::PictureData::RowSink& row) {
+            try {
+              const std::string& bytes = record->package.Read(target);
+              return JpegFirst(bytes) && DecodeJpegRows(bytes, row);
+            } catch (const std::exception&) {
+              return false;  // the image is made as ever, and tells why not
+            }
+          },
+          [record = record_, target = rel->target]() -> std::optional<std::pair<int, int>> {
+            try {
+              return JpegFirst(record->package.Read(target));
+            } catch (const std::exception&) {
+              return std::nullopt;
+            }
+          });
 }
 
 // A group of the shapes it holds, in the box its file gives it.
@@ -1890,7 +1920,7 @@ bool Loader::ReadGradientFill(const xml_node& el, const ColorContext& cc, ppt::F
 bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = Child(el, "tile") ? ppt::msoFillTextured : ppt::msoFillPicture;
-  fill.picture = PictureOf(part, RelAttr(Child(el, "blip"), "embed").value());
+  fill.picture = PictureOf(part, RelAttr(BlipOf(el), "embed").value());
   if (auto tile = Child(el, "tile")) {
     // Thousandths of a percent; offsets in EMU.
     fill.TileScaleX =
@@ -1906,6 +1936,7 @@ bool Loader::ReadPictureFill(const xml_node& el, const std::string& part, ppt::F
 bool Loader::ReadPatternFill(const xml_node& el, const ColorContext& cc, ppt::FillFormat& fill) {
   fill.Visible = true;
   fill.Type = ppt::msoFillPatterned;
+  fill.Pattern = ppt::PatternOfName(el.attribute("prst").as_string("pct5")).value_or(0);
   if (auto c = ColorIn(Child(el, "fgClr"), cc)) fill.ForeColor = *c;
   if (auto c = ColorIn(Child(el, "bgClr"), cc)) fill.BackColor = *c;
   return true;
@@ -2139,7 +2170,7 @@ class TextReader {
   void ApplyLevels(const ParagraphLevels& levels, ppt::Font& f, std::set<std::string>& done) const;
   ppt::Font ParagraphFont(const ParagraphLevels& levels) const;
   void ReadParagraphFormat(const ParagraphLevels& levels, int level, ppt::ParagraphFormat& pf, ppt::TextFrame& frame);
-  void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b);
+  void ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, ppt::BulletFormat& b);
   void ReadRuns(const xml_node& p, const ParagraphLevels& levels, const ppt::Font& pfont);
   void Trim();
 
@@ -2153,7 +2184,6 @@ class TextReader {
   bool any_action_ = false;
   std::vector<ppt::TextField> fields_;
   bool any_field_ = false;
-  std::map<int, int> numbering_;  // level -> running number of a numbered list
 };
 
 std::string TextReader::FontName(const std::string& name) const {
@@ -2183,10 +2213,36 @@ void TextReader::ApplyRun(const xml_node& rpr, ppt::Font& f, std::set<std::strin
       f.Name = FontName(latin.attribute("typeface").value());
       done.insert("latin");
     }
+  // The letters' fill: a colour, a gradient (its first stop the colour) or none.
   if (!done.contains("color"))
-    if (auto c = ColorIn(Child(rpr, "solidFill"), cc_)) {
-      f.Color = *c;
+    for (auto fill : rpr.children()) {
+      const auto kind = Local(fill);
+      if (kind == "solidFill") {
+        const auto c = ColorIn(fill, cc_);
+        if (!c) continue;
+        f.Color = *c;
+        f.GradientStops.clear();
+      } else if (kind == "gradFill") {
+        ppt::FillFormat gradient;
+        loader_.ReadGradientFill(fill, cc_, gradient);
+        if (gradient.GradientStops.empty()) continue;
+        f.Color = gradient.GradientStops.front().Color;
+        f.GradientStops = std::move(gradient.GradientStops);
+        f.GradientAngle = gradient.GradientAngle.value_or(0);
+      } else if (kind == "noFill") {
+        f.GradientStops.clear();
+      } else {
+        continue;
+      }
+      f.FillVisible = kind != "noFill";
       done.insert("color");
+      break;
+    }
+  if (!done.contains("line"))
+    if (auto ln = Child(rpr, "ln")) {
+      f.Line = ppt::LineFormat{.Visible = false};
+      loader_.ReadLine(ln, {}, cc_, f.Line, false);
+      done.insert("line");
     }
   if (!done.contains("shadow") && Path(rpr, {"effectLst", "outerShdw"})) {
     f.Shadow = true;
@@ -2254,12 +2310,12 @@ void TextReader::ReadParagraphFormat(const ParagraphLevels& levels, int level, p
   if (level <= 5) frame.Ruler().Levels[level - 1] = *pf.Indents;
 }
 
-void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont, int level, ppt::BulletFormat& b) {
+void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfont,
+                            ppt::BulletFormat& b) {
   auto kind = levels.Find({"buNone", "buChar", "buAutoNum", "buBlip"});
   if (!kind || Local(kind) == "buNone") {
     b.Visible = false;
     b.Type = ppt::ppBulletNone;
-    numbering_.erase(level);
     return;
   }
   b.Visible = true;
@@ -2271,11 +2327,9 @@ void TextReader::ReadBullet(const ParagraphLevels& levels, const ppt::Font& pfon
     b.Type = ppt::ppBulletNumbered;
     b.StartValue = static_cast<int>(Num(kind.attribute("startAt"), 32767.0, 1));
     b.Style = ppt::NumberingStyleOf(kind.attribute("type").as_string());
-    b.Number = b.StartValue + numbering_[level]++;
   } else {
     b.Type = ppt::ppBulletPicture;
   }
-  if (b.Type != ppt::ppBulletNumbered) numbering_.erase(level);
   if (auto f = levels.Find({"buFont", "buFontTx"}); f && Local(f) == "buFont") {
     b.UseTextFont = false;
     b.FontName = FontName(f.attribute("typeface").as_string());
@@ -2355,18 +2409,21 @@ void TextReader::Read(const xml_node& txbody, ppt::TextFrame& frame) {
     para.indent_level = std::min(level, 5);
     ReadParagraphFormat(levels, level, para.format, frame);
     const ppt::Font pfont = ParagraphFont(levels);
-    ReadBullet(levels, pfont, level, para.format.Bullet);
+    ReadBullet(levels, pfont, para.format.Bullet);
     body_.paragraphs.push_back(para);
     ReadRuns(p, levels, pfont);
+    // The mark that ends the paragraph, in its own format: the last one is
+    // the frame's font for text typed after it.
+    ppt::Font mark = pfont;
+    std::set<std::string> done;
+    ApplyRun(Child(p, "endParaRPr"), mark, done);
     if (pi + 1 < paras.size()) {
       body_.chars += u'\r';
-      body_.fonts.push_back(pfont);
+      body_.fonts.push_back(mark);
       actions_.emplace_back();
       fields_.emplace_back();
     } else {
-      body_.default_font = pfont;
-      std::set<std::string> done;
-      ApplyRun(Child(p, "endParaRPr"), body_.default_font, done);
+      body_.default_font = mark;
     }
   }
   if (any_action_) body_.actions = std::move(actions_);
@@ -2416,18 +2473,13 @@ void Loader::ReadChartPart(const Page& page, const xml_node& data, ppt::Shape& s
     s.AddLoss("chart drawn empty: its chart part is missing");
     return;
   }
-  ChartSource src{pkg_, rel->target, [&](const xml_node& el) -> std::optional<std::int32_t> {
-                    auto c = ColorIn(el, page.colors);
+  ChartSource src{pkg_, rel->target, page.colors,
+                  [](const xml_node& el, const ColorContext& cc) -> std::optional<std::int32_t> {
+                    auto c = ColorIn(el, cc);
                     return c ? std::optional(c->RGB) : std::nullopt;
                   }};
   const Theme* theme = page.theme ? page.theme : page.colors.theme;
-  for (int i = 0; i < 6; ++i) {
-    std::string name = "accent" + std::to_string(i + 1);
-    if (auto it = page.colors.map.find(name); it != page.colors.map.end()) name = it->second;
-    if (theme)
-      if (auto it = theme->colors.find(name); it != theme->colors.end())
-        src.accents[static_cast<std::size_t>(i)] = it->second;
-  }
+  if (!src.colors.theme) src.colors.theme = theme;
   if (theme) src.font = theme->minor_font;
   std::vector<std::string> losses;
   auto chart = ReadChart(src, losses);
@@ -2491,7 +2543,7 @@ void Loader::ReadDiagramDrawing(Page& page, const xml_node& data, const Transfor
 void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Transform& tf,
                                  ppt::Shape& s) {
   auto pic = Child(ole, "pic");
-  if (!pic || !Path(pic, {"blipFill", "blip"})) {
+  if (!pic || !BlipOf(Child(pic, "blipFill"))) {
     if (!ReadLegacyPreview(page, ole.attribute("spid").as_string(), s))
       s.AddLoss("object drawn empty: the file carries no picture of it");
     return;
@@ -2500,11 +2552,14 @@ void Loader::ReadFallbackPicture(const Page& page, const xml_node& ole, const Tr
   sub.by_id.clear();
   auto made = ReadPic(sub, pic, s.Drawing(), tf);
   made->MoveBy(-s.Left(), -s.Top());
+  // What its picture lost, the object lost.
+  for (const auto& loss : made->Losses()) s.AddLoss(loss);
 }
 
 // An object whose only preview is in the page's legacy drawing (VML): the
 // shape its spid names there, whose imagedata names the picture, drawn over
-// the object's box. False when there is none.
+// the object's box; a preview that cannot be drawn is named in a loss. False
+// when there is none.
 bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Shape& s) {
   if (spid.empty()) return false;
   const auto vml = pkg_.RelOfType(page.part, "vmlDrawing");
@@ -2520,11 +2575,15 @@ bool Loader::ReadLegacyPreview(const Page& page, std::string_view spid, ppt::Sha
     const std::string_view name = a.name();
     if (LocalName(name) == "relid" || (LocalName(name) == "id" && name != "id")) rid = a.value();
   }
-  if (rid.empty()) return false;
+  if (rid.empty() || !pkg_.RelById(vml->target, rid)) return false;
   std::vector<std::string> losses;
   auto picture = MetafilePicture(vml->target, rid, losses);
-  if (picture.image().empty()) return false;
+  if (auto lost = PictureLoss(vml->target, rid)) losses.push_back(std::move(*lost));
   for (auto& loss : losses) s.AddLoss(std::move(loss));
+  if (picture.image().empty()) {
+    if (losses.empty()) s.AddLoss("object drawn empty: its preview cannot be decoded");
+    return true;
+  }
   s.Drawing().AddPicture(std::move(picture), 0, 0, s.Width(), s.Height());
   return true;
 }
@@ -2587,7 +2646,7 @@ void Loader::ReadControl(Page& page, const xml_node& control, ppt::Shapes& into)
 
 // A movie's or sound's poster picture (its blipFill), placed in its box.
 void Loader::ReadPoster(const Page& page, const ShapeParts& sp, ppt::Shape& s) {
-  auto blip = Path(sp.el, {"blipFill", "blip"});
+  auto blip = BlipOf(Child(sp.el, "blipFill"));
   const std::string rid = RelAttr(blip, "embed").value();
   if (rid.empty()) return;
   s.Drawing().AddPicture(PictureOf(page.part, rid), 0, 0, sp.box.width, sp.box.height);

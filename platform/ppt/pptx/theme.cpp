@@ -161,11 +161,24 @@ std::int32_t ModifiedColor(const pugi::xml_node& el, std::int32_t rgb, double* a
   return moved ? c.ToInt() : rgb;
 }
 
+namespace {
+// The names of the scheme's eight slots, in their order.
+constexpr std::string_view kSlots[] = {"bg1",     "tx1",     "bg2",   "tx2",
+                                       "accent1", "accent2", "hlink", "folHlink"};
+}  // namespace
+
+int SchemeSlotOf(const ColorContext& cc, std::string_view name) {
+  for (int i = 0; i < 8; ++i)
+    if (kSlots[i] == name) return i + 1;
+  const std::string shown = ThemeColorName(cc, name);
+  for (int i = 0; i < 8; ++i)
+    if (ThemeColorName(cc, kSlots[i]) == shown) return i + 1;
+  return ppt::ppNotSchemeColor;
+}
+
 ppt::ColorScheme SchemeOf(const ColorContext& cc) {
   ppt::ColorScheme scheme;
   if (!cc.theme) return scheme;
-  static const char* const kSlots[] = {"bg1",     "tx1",     "bg2",   "tx2",
-                                       "accent1", "accent2", "hlink", "folHlink"};
   for (int i = 0; i < 8; ++i)
     if (cc.theme->colors.contains(ThemeColorName(cc, kSlots[i])))
       scheme.SetColor(i + 1, ThemeColor(cc, kSlots[i]));

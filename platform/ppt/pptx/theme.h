@@ -47,6 +47,14 @@ std::int32_t ThemeColor(const ColorContext& cc, std::string_view name);
 std::int32_t ModifiedColor(const pugi::xml_node& el, std::int32_t rgb, double* alpha,
                            bool* changed);
 
+// The slot (1…8: background, text, shadow, title, fill, accent, hyperlink,
+// followed hyperlink) of the page's colour scheme that shows a scheme name:
+// a slot's own name (bg1, tx1, …), else the slot the colour map gives the
+// same theme colour (lt1 is the background where bg1 maps to lt1, the text
+// where the map is the other way round); ppNotSchemeColor when no slot
+// shows it (accent3, or dk2 where no slot maps to it).
+int SchemeSlotOf(const ColorContext& cc, std::string_view name);
+
 // The page's eight scheme colours (background, text, shadow, title, fill,
 // accent, hyperlink, followed hyperlink) through its colour map.
 ppt::ColorScheme SchemeOf(const ColorContext& cc);

@@ -549,8 +549,12 @@ void SavePresentation(const ppt::Presentation& p, const std::filesystem::path& f
   }
   const std::filesystem::path target = SaveTarget(file);
   if (IsReadOnlyFile(target)) throw PackageError(file.string() + ": the file is read-only");
-  if (const plx::Status written = plx::WriteFileAtomic(target, bytes); !written)
-    throw PackageError(file.string() + ": the file cannot be written (" + written.Reason() + ")");
+  // A save that would write what the file holds already leaves it as it is:
+  // nothing is rewritten or waited for.
+  if (plx::ReadFileBytes(target) != bytes) {
+    if (const plx::Status written = plx::WriteFileAtomic(target, bytes); !written)
+      throw PackageError(file.string() + ": the file cannot be written (" + written.Reason() + ")");
+  }
   if (record) {
     for (auto& o : added) record->owners.push_back(std::move(o));
     Refresh(*record, p, std::move(bytes), file.string());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "platform/base/paths.h"
 #include "platform/emf/emf.h"
@@ -253,6 +254,47 @@ TEST_F(PptRender, CjkTextInALatinFaceDrawsItsCharacters) {
   EXPECT_NEAR(latin.count, covering.count, covering.count / 20);
   EXPECT_NEAR(latin.left, covering.left, 2);
   EXPECT_NEAR(latin.right, covering.right, 2);
+}
+
+// Hollow letters show their outline alone (less ink than filled ones, round
+// the same letters); a gradient fill runs across the text, red at its left
+// end, blue at its right.
+TEST_F(PptRender, LettersShowTheirOutlineAndGradientFill) {
+  const auto draw = [&](const std::function<void(Font&)>& look) {
+    b_.Slide().TextBox(100, 100, 500, 100, "IIIIIIII").Font("Arial", 72).NoLine();
+    auto frame = b_.shape().TextFrame();
+    frame->SetAutoSize(ppAutoSizeNone);
+    frame->TextRange().ModifyFont([&](Font& f) {
+      f.Bold = true;
+      look(f);
+    });
+    return RenderPage(b_.slide(), 720, 540);
+  };
+  const Ink filled = RedInk(draw([](Font& f) { f.Color.RGB = RGB(255, 0, 0); }));
+  const Ink hollow = RedInk(draw([](Font& f) {
+    f.Color.RGB = RGB(0, 0, 255);
+    f.FillVisible = false;
+    f.Line = {.Visible = true, .ForeColor = {RGB(255, 0, 0)}, .Weight = 2};
+  }));
+  ASSERT_GT(filled.count, 1000);
+  EXPECT_GT(hollow.count, filled.count / 4);
+  EXPECT_LT(hollow.count, filled.count * 3 / 4);
+  EXPECT_NEAR(hollow.left, filled.left, 2);
+  EXPECT_NEAR(hollow.right, filled.right, 2);
+
+  const Image gradient = draw([](Font& f) {
+    f.GradientStops = {{0, {RGB(255, 0, 0)}}, {1, {RGB(0, 0, 255)}}};
+  });
+  int leftRed = 0, leftBlue = 0, rightRed = 0, rightBlue = 0;
+  for (int y = 100; y < 200; ++y)
+    for (int x = filled.left; x <= filled.right; ++x) {
+      const Rgba c = At(gradient, x, y);
+      if (c.g > 100 || c.r + c.b < 200) continue;  // only the letters, not the white page
+      const bool left = x < (filled.left + filled.right) / 2;
+      ((c.r > c.b) ? (left ? leftRed : rightRed) : (left ? leftBlue : rightBlue)) += 1;
+    }
+  EXPECT_GT(leftRed, 4 * leftBlue);
+  EXPECT_GT(rightBlue, 4 * rightRed);
 }
 
 // All capitals draw the capitals of the letters typed.

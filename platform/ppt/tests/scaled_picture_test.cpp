@@ -79,5 +79,52 @@ TEST_F(ScaledPictures, CropsAndSizesDrawAsTheFullPictureWould) {
   EXPECT_TRUE(large->picture_data_raw().pixels()->scaled.empty());
 }
 
+// A picture whose rows can be read one by one is reduced from them without
+// its whole image being made, to the very pixels the image would give; rows
+// that stop short leave the image to be made after all.
+TEST_F(ScaledPictures, APictureReducedFromItsRowsDrawsAsFromItsWholeImage) {
+  // Grain, so that every block of the reduction has pixels of its own.
+  Image grain{1000, 700, std::vector<std::uint8_t>(std::size_t(1000) * 700 * 4)};
+  std::uint32_t seed = 61;
+  for (std::size_t i = 0; i < grain.rgba.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    grain.rgba[i] = i % 4 == 3 ? (i / 4 % 5 == 0 ? 128 : 255) : std::uint8_t(seed >> 24);
+  }
+  struct Case {
+    const char* name;
+    int rowsGiven;  // before the rows stop short (all of them: grain.height)
+    int made;       // times the whole image is made
+  };
+  for (const Case c : {Case{.name = "all rows", .rowsGiven = 700, .made = 0},
+                       Case{.name = "rows stopping short", .rowsGiven = 300, .made = 1}}) {
+    SCOPED_TRACE(c.name);
+    int made = 0, rowsRead = 0;
+    PictureData rows = PictureData::Deferred([&] {
+      ++made;
+      return grain;
+    });
+    rows.WithRows(
+        [&](const PictureData::RowSink& row) {
+          ++rowsRead;
+          for (int y = 0; y < c.rowsGiven; ++y)
+            row(y, &grain.rgba[std::size_t(y) * grain.width * 4]);
+          return c.rowsGiven == grain.height;
+        },
+        [&] { return std::optional<std::pair<int, int>>({grain.width, grain.height}); });
+    // Drawn small and cropped on every side, so that the rows start inside.
+    auto fromRows = shapes().AddPicture(rows, 0, 0, 75, 45);
+    auto fromImage = shapes().AddPicture(grain, 0, 0, 75, 45);
+    for (auto* shape : {fromRows.get(), fromImage.get()}) {
+      shape->PictureFormat().CropLeft = 30;
+      shape->PictureFormat().CropTop = 45;
+      shape->PictureFormat().CropRight = 15;
+      shape->PictureFormat().CropBottom = 7.5;
+    }
+    EXPECT_EQ(RenderShapes({fromRows}), RenderShapes({fromImage}));
+    EXPECT_EQ(rowsRead, 1);
+    EXPECT_EQ(made, c.made);
+  }
+}
+
 }  // namespace
 }  // namespace ppt

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/base/text.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/fonts.h"
 #include "platform/ppt/numbering.h"
@@ -343,6 +344,77 @@ TEST_F(PptText, LinesAndParagraphSpacingFollowTheSizeWhateverTheFace) {
   }
 }
 
+// A line is as tall as its own text: the mark that ends a paragraph (which a
+// file may give the list style's larger size) counts only where the line
+// holds nothing else, so an empty paragraph is as tall as its mark.
+TEST_F(PptText, LinesAreAsTallAsTheirOwnTextAndEmptyParagraphsAsTheirMark) {
+  auto r = Make("one two three four five six seven eight nine ten\r\rnext", 200);
+  r.ModifyFont([](Font& f) {
+    f.Name = "Arial";
+    f.Size = 20;
+  });
+  const auto mark = [&](int position, double size) {
+    r.Characters(position, 1).ModifyFont([&](Font& f) { f.Size = size; });
+  };
+  const int first_mark =
+      static_cast<int>(std::string("one two three four five six seven eight nine ten").size()) + 1;
+  mark(first_mark, 32);
+  mark(first_mark + 1, 40);
+  const int lines = r.CountLines();
+  ASSERT_GE(lines, 4);
+  for (int k = 1; k <= lines - 2; ++k)
+    EXPECT_NEAR(r.Lines(k).BoundHeight(), 24, 1e-9) << "line " << k;
+  EXPECT_NEAR(r.Lines(lines - 1).BoundHeight(), 48, 1e-9) << "the empty paragraph: its mark";
+  EXPECT_NEAR(r.Lines(lines).BoundHeight(), 24, 1e-9);
+}
+
+// Where a line may end, in a monospaced face whose every character has one
+// advance: after blanks, after a hyphen or dash inside a word (not a minus
+// before a digit), before an em dash.
+TEST_F(PptText, LinesBreakAfterHyphensAndDashesAndAtBlanks) {
+  struct Case {
+    std::u16string text;
+    int advances;  // the line's room, in characters
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {u"state-of-the-art", 10, {u"state-of-", u"the-art"}},
+      {u"well-known words", 8, {u"well-", u"known ", u"words"}},
+      {u"a\u2014b\u2014c\u2014d", 3, {u"a\u2014b", u"\u2014c\u2014", u"d"}},
+      {u"x -5 y", 3, {u"x ", u"-5 ", u"y"}},
+      {u"ab\u2013cd ef", 4, {u"ab\u2013", u"cd ", u"ef"}},
+      {u"abcdefgh", 3, {u"abc", u"def", u"gh"}},
+  };
+  for (const Case& c : cases) {
+    const double a = FontMeasurer::Get().Advance("Courier New", false, false, 12, u'a');
+    auto r = Make(plx::Utf16ToUtf8(c.text), 14.4 + c.advances * a + a / 2);
+    r.ModifyFont([](Font& f) {
+      f.Name = "Courier New";
+      f.Size = 12;
+    });
+    std::vector<std::u16string> lines;
+    for (int k = 1; k <= r.CountLines(); ++k) lines.push_back(plx::Utf8ToUtf16(r.Lines(k).Text()));
+    EXPECT_EQ(lines, c.lines) << plx::Utf16ToUtf8(c.text);
+  }
+}
+
+// Calibri and Cambria, which decks name most, measure as the faces made with
+// their metrics: a title that fits its box where the deck was made fits here.
+TEST_F(PptText, CalibriAndCambriaMeasureAsTheFacesWithTheirMetrics) {
+  const std::string title = "The plan for the year, step by step";
+  const auto width = [&](const std::string& face) {
+    auto r = Make(title, 2000);
+    r.ModifyFont([&](Font& f) {
+      f.Name = face;
+      f.Size = 44;
+    });
+    return r.BoundWidth();
+  };
+  EXPECT_DOUBLE_EQ(width("Calibri"), width("Carlito"));
+  EXPECT_DOUBLE_EQ(width("Cambria"), width("Caladea"));
+  EXPECT_LT(width("Calibri"), 648 - 14.4) << "fits a title box of 648 points";
+}
+
 TEST_F(PptText, ShrinkToFitMakesOverflowingTextFitItsBox) {
   const std::string words =
       "Text that overflows its box is made smaller until every line of it fits inside";
@@ -426,6 +498,21 @@ TEST_F(PptText, BulletsReadTheirNumberAndFontAsShown) {
   EXPECT_EQ(bullet.Font.Name, "Symbol");
   EXPECT_EQ(bullet.Font.Color.RGB, RGB(9, 9, 9));
   EXPECT_EQ(bullet.Font.Size, kMixedSize) << "sizes differ within the paragraph";
+}
+
+// An empty paragraph shows no number and is not counted: the list goes on
+// after it.
+TEST_F(PptText, EmptyParagraphsAreNotCountedInANumberedList) {
+  auto r = Make("First\r\rSecond\rThird\r\rFourth");
+  r.ModifyParagraphFormat([](ParagraphFormat& p) {
+    p.Bullet.Visible = true;
+    p.Bullet.Type = ppBulletNumbered;
+  });
+  const int expected[] = {1, 0, 2, 3, 0, 4};  // 0: empty
+  for (int i = 0; i < 6; ++i)
+    if (expected[i] > 0) {
+      EXPECT_EQ(r.Paragraphs(i + 1).ParagraphFormat().Bullet.Number, expected[i]) << i + 1;
+    }
 }
 
 TEST_F(PptText, ARangeOutlivesItsShape) {
@@ -523,7 +610,7 @@ TEST_F(PptText, CjkCharactersAreMeasuredInTheFaceThatCoversThem) {
 
 // Office suites write bullets from the private area of symbol fonts few
 // machines have; such a bullet shows as a bullet, not an empty box.
-TEST(PptBullets, PrivateAreaBulletsOfMissingFontsShowAsABullet) {
+TEST(PptBullets, SymbolBulletsOfMissingFontsShowWhatTheFontDraws) {
   struct Case {
     const char* font;
     char16_t c;
@@ -534,6 +621,14 @@ TEST(PptBullets, PrivateAreaBulletsOfMissingFontsShowAsABullet) {
       {"Arial", 0x2022, 0x2022},            // an ordinary bullet stays
       {"Arial", u'-', u'-'},                // as does a dash
       {"Arial", 0x2013, 0x2013},            // and an en dash
+      // Wingdings (not installed): the character it draws at the code.
+      {"Wingdings", u'v', 0x2756},
+      {"Wingdings", 0xD8, 0x27A2},
+      {"Wingdings", 0xA7, 0x25AA},
+      {"wingdings", 0xFC, 0x2713},
+      {"Wingdings", 0xF0D8, 0x27A2},  // the same code in the private area
+      {"Wingdings", u'x', 0x2022},    // a code the table does not know
+      {"Arial", u'v', u'v'},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ShownBulletCharacter(c.font, c.c), c.shown) << c.font << " " << int(c.c);

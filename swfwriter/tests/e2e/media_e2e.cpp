@@ -14,6 +14,7 @@
 #include "swfwriter/conversion_module.h"
 #include "swfwriter/tests/media_fixtures.h"
 #include "tests/e2e/harness.h"
+#include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
 namespace fx = media_fixtures;
@@ -42,7 +43,7 @@ struct PictureCase {
 const PictureCase kPictures[] = {
     {"png-alpha", 20, 20, 128, 8}, {"jpeg", 120, 20, 255, 28},      {"gif", 220, 20, 255, 8},
     {"bmp", 320, 20, 255, 8},      {"png-as-jpeg3", 20, 120, 128, 28}, {"png-x2", 120, 120, 255, 8},
-    {"emf", 220, 120, 255, 8},
+    {"emf", 220, 120, 255, 8},     {"jpeg-kept", 320, 120, 255, 28},   {"jpeg-stretched", 420, 20, 255, 28},
 };
 
 std::string WritePictures() {
@@ -50,19 +51,28 @@ std::string WritePictures() {
   fx::WritePng(Scratch("half.png"), half);
   fx::WritePng(Scratch("opaque.png"), opaque);
   fx::WriteJpeg(Scratch("q.jpg"), opaque, 95);
+  fx::WriteJpeg(Scratch("q40.jpg"), fx::Quadrants(40, 30), 95);
   fx::WriteBytes(Scratch("q.gif"), fx::Gif(opaque));
   fx::WriteBytes(Scratch("q.bmp"), fx::Bmp(opaque, 32));
   plx::emf::WriteEmf(Scratch("q.emf"), opaque.width, opaque.height, opaque.rgba);
   const std::string path = Scratch("pictures.swf");
   ConversionModule m;
-  EXPECT_EQ(m.OpenSwf(path, 420 * kTwips, 200 * kTwips, 24, 0), S_OK);
-  m.BeginSprite("Pictures", 0, 0, 420 * kTwips, 200 * kTwips, 1, 0);
+  EXPECT_EQ(m.OpenSwf(path, 520 * kTwips, 200 * kTwips, 24, 0), S_OK);
+  m.BeginSprite("Pictures", 0, 0, 520 * kTwips, 200 * kTwips, 1, 0);
+  // The last two keep their JPEG files as stored: as it is, and stretched
+  // from 40 x 30 pixels over the 80 x 60 of its raster.
   const struct {
     const char* file;
     int type, percent;
-  } calls[] = {{"half.png", 0, 100}, {"q.jpg", 1, 100},  {"q.gif", 0, 100}, {"q.bmp", 0, 100},
-               {"half.png", 1, 100}, {"opaque.png", 0, 200}, {"q.emf", 0, 100}};
+    bool keep = false;
+  } calls[] = {{"half.png", 0, 100},   {"q.jpg", 1, 100},      {"q.gif", 0, 100},
+               {"q.bmp", 0, 100},      {"half.png", 1, 100},   {"opaque.png", 0, 200},
+               {"q.emf", 0, 100},      {"q.jpg", 1, 100, true}, {"q40.jpg", 0, 100, true}};
+  static_assert(std::size(calls) == std::size(kPictures));
   for (size_t i = 0; i < std::size(calls); ++i) {
+    WriteOptions options;
+    options.keepJpeg = calls[i].keep;
+    m.SetWriteOptions(options);
     m.SetImageOversizePercent(calls[i].percent);
     EXPECT_EQ(m.AddGraphic(kPictures[i].name, Scratch(calls[i].file), kPictures[i].x * kTwips,
                            kPictures[i].y * kTwips, int(i) + 1, 80, 60, calls[i].type),
@@ -72,6 +82,7 @@ std::string WritePictures() {
   m.Animate("Pictures", kPropX, 0, 0, 0, 1, 1);
   Snap(m, 2, "pictures");
   EXPECT_EQ(m.CloseSwf(), S_OK);
+  EXPECT_EQ(swftest::CountCode(swftest::ParseFile(path).tags, 21), 2);  // the kept JPEGs
   return path;
 }
 

@@ -82,6 +82,8 @@ class TimingWriter final : public rendivex::IConversionModule {
     return Time([&] { return m_->AddTimelineScript(f, s); });
   }
   HRESULT GetLastError(std::string* e) override { return m_->GetLastError(e); }
+  HRESULT SetWriteOptions(const rendivex::WriteOptions& o) override { return m_->SetWriteOptions(o); }
+  HRESULT WaitForMovie() override { return Time([&] { return m_->WaitForMovie(); }); }
 
  private:
   template <class F>

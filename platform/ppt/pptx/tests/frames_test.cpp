@@ -437,6 +437,245 @@ TEST(FrameCharts, WhatIsDrawnSimplifiedIsRecorded) {
   }
 }
 
+// The chart part with more elements put before the first element that
+// matches `before` (an axis's crossAx, the plot area's end …).
+std::string With(std::string chart, const std::string& before, const std::string& more) {
+  chart.insert(chart.find(before), more);
+  return chart;
+}
+
+TEST(FrameCharts, CategoryLabelsTurnAsTheAxisSaysOrWhereLevelOnesDoNotFit) {
+  std::vector<std::string> names;
+  std::vector<double> values;
+  for (int i = 0; i < 12; ++i) {
+    names.push_back("Administration" + std::to_string(i));
+    values.push_back(1 + i % 3);
+  }
+  const std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                       {{"A", names, values, "FF0000"}}, "", false);
+  const std::string upright =
+      "<c:txPr><a:bodyPr rot=\"-5400000\" vert=\"horz\"/><a:lstStyle/>"
+      "<a:p><a:pPr><a:defRPr/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>"
+      "</c:txPr>";
+  for (const std::string& part : {chart, With(chart, "<c:crossAx val=\"2\"/>", upright)}) {
+    Loaded l(ChartParts(part));
+    const ppt::Image img = ChartPicture(l);
+    // Every column has its label's end under it: ink just below the axis.
+    const int y = img.height / 2;
+    const auto columns = RunsAlong(img, img.height - 260, Red);
+    ASSERT_EQ(columns.size(), 12u);
+    const auto [top, bottom] = RowsOf(img, (columns[0].first + columns[0].second) / 2, Red);
+    ASSERT_GT(bottom, y);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const int x = (columns[k].first + columns[k].second) / 2;
+      EXPECT_GT(CountIn(img, x - 14, bottom + 2, x + 6, bottom + 40, Ink), 10) << k;
+    }
+  }
+}
+
+TEST(FrameCharts, ALongTitleWrapsInsideTheChartsBox) {
+  Loaded l(ChartParts(ChartSpace(
+      "barChart", "<c:barDir val=\"col\"/>", {{"A", kCats, {1, 2, 3}, "FF0000"}},
+      "Quarterly revenue of every region in the northern and the southern markets compared "
+      "with the plan",
+      false)));
+  const ppt::Image img = ChartPicture(l);
+  // Nothing of the title at the box's sides; two lines of it above the plot.
+  EXPECT_EQ(CountIn(img, 0, 0, 60, 40, Ink), 0);
+  EXPECT_EQ(CountIn(img, 900, 0, 960, 40, Ink), 0);
+  EXPECT_GT(CountIn(img, 200, 0, 760, 40, Ink), 100);
+  EXPECT_GT(CountIn(img, 200, 40, 760, 75, Ink), 100);
+}
+
+TEST(FrameCharts, PlotAndLegendStandWhereTheChartPlacesThem) {
+  const auto manual = [](const std::string& target, double x, double y, double w, double h) {
+    return "<c:layout><c:manualLayout>" + target +
+           "<c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"" + std::to_string(x) +
+           "\"/><c:y val=\"" + std::to_string(y) + "\"/><c:w val=\"" + std::to_string(w) +
+           "\"/><c:h val=\"" + std::to_string(h) + "\"/></c:manualLayout></c:layout>";
+  };
+  std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", true);
+  chart.replace(chart.find("<c:layout/>"), 11,
+                manual("<c:layoutTarget val=\"inner\"/>", 0.5, 0.1, 0.45, 0.8));
+  chart = With(chart, "</c:legend>", manual("", 0.05, 0.4, 0.2, 0.2));
+  Loaded l(ChartParts(chart));
+  const ppt::Image img = ChartPicture(l);
+  // The bars in the right half only; the legend's swatch and text at the left.
+  EXPECT_EQ(CountIn(img, 0, 0, 470, 720, [](Px p) { return Red(p); }) -
+                CountIn(img, 0, 280, 200, 440, [](Px p) { return Red(p); }),
+            0);
+  EXPECT_GT(CountIn(img, 480, 0, 960, 720, Red), 5000);
+  EXPECT_GT(CountIn(img, 40, 280, 200, 440, Red), 20);
+  EXPECT_GT(CountIn(img, 40, 280, 200, 440, Ink), 20);
+}
+
+TEST(FrameCharts, SeriesTakeTheChartsOwnColourMapAndStyle) {
+  // On a master whose map shows light 1 as text, the chart maps text to dark 1.
+  const std::string series =
+      "<c:spPr><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill></c:spPr>";
+  std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"A", kCats, {1, 2, 3}, "", series}}, "", false);
+  chart = With(chart, "<c:chart>",
+               "<c:clrMapOvr bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+               "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+               "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>");
+  auto parts = ChartParts(chart);
+  auto& master = parts["ppt/slideMasters/slideMaster1.xml"];
+  const std::string map = "bg1=\"lt1\" tx1=\"dk1\"";
+  master.replace(master.find(map), map.size(), "bg1=\"dk1\" tx1=\"lt1\"");
+  Loaded dark(parts);
+  const ppt::Image img = ChartPicture(dark);
+  EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, [](Px p) { return Is(p, 0, 0, 0, 10); }),
+            5000);
+  EXPECT_EQ(
+      CountIn(img, 0, 0, img.width, img.height, [](Px p) { return Is(p, 255, 255, 255, 10); }), 0);
+
+  // Style 3 colours every series in shades of accent 1, none in accent 2.
+  std::string styled = ChartSpace(
+      "barChart", "<c:barDir val=\"col\"/>",
+      {{"A", kCats, {1, 2, 3}, ""}, {"B", kCats, {3, 2, 1}, ""}, {"C", kCats, {2, 2, 2}, ""}}, "",
+      false);
+  styled = With(styled, "<c:chart>", "<c:style val=\"3\"/>");
+  Loaded l(ChartParts(styled));
+  const ppt::Image shades = ChartPicture(l);
+  auto accent1 = [](Px p) { return Is(p, 0x4F, 0x81, 0xBD, 6); };
+  auto accent2 = [](Px p) { return Is(p, 0xC0, 0x50, 0x4D, 30); };
+  EXPECT_GT(CountIn(shades, 0, 0, shades.width, shades.height, accent1), 1000);
+  EXPECT_EQ(CountIn(shades, 0, 0, shades.width, shades.height, accent2), 0);
+}
+
+TEST(FrameCharts, ExplodedSlicesStandOutFromTheCentre) {
+  const std::string points =
+      "<c:dPt><c:idx val=\"0\"/><c:spPr><a:solidFill><a:srgbClr "
+      "val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr "
+      "val=\"0000FF\"/></a:solidFill></c:spPr></c:dPt>";
+  for (const bool exploded : {false, true}) {
+    SCOPED_TRACE(exploded);
+    const std::string extra = (exploded ? "<c:explosion val=\"20\"/>" : "") + points;
+    Loaded l(ChartParts(ChartSpace("pieChart", "<c:varyColors val=\"1\"/>",
+                                   {{"Share", {"Mine", "Theirs"}, {1, 3}, "", extra}}, "", false)));
+    const ppt::Image img = ChartPicture(l);
+    int x0 = img.width, x1 = 0, y0 = img.height, y1 = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (Red(At(img, x, y)) || Blue(At(img, x, y)))
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_LT(x0, x1);
+    EXPECT_LE(y1, img.height - 1);
+    // Apart, the slices leave the pie's middle empty; whole, they meet there.
+    int filled = 0;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        const Px p = At(img, cx + dx, cy + dy);
+        filled += Red(p) || Blue(p);
+      }
+    if (exploded) {
+      EXPECT_EQ(filled, 0);
+    } else {
+      EXPECT_GT(filled, 20);
+    }
+  }
+}
+
+TEST(FrameCharts, SmoothedLinesCurveThroughTheirPoints) {
+  const auto line_at_quarter = [](bool smooth) {
+    const std::string extra = std::string("<c:marker><c:symbol val=\"none\"/></c:marker>") +
+                              (smooth ? "<c:smooth val=\"1\"/>" : "<c:smooth val=\"0\"/>");
+    Loaded l(ChartParts(ChartSpace("lineChart", "<c:grouping val=\"standard\"/>",
+                                   {{"A", {"a", "b", "c", "d"}, {0, 10, 0, 10}, "FF0000", extra}},
+                                   "", false)));
+    const ppt::Image img = ChartPicture(l);
+    // The first peak (the topmost red) and the trough after it (the lowest red right of it).
+    int peak_x = -1, peak_y = img.height, trough_x = -1, trough_y = -1;
+    for (int x = 0; x < img.width / 2; ++x) {
+      const int top = RowsOf(img, x, Red).first;
+      if (top >= 0 && top < peak_y) peak_y = top, peak_x = x;
+    }
+    for (int x = peak_x; x >= 0 && x < img.width * 3 / 4; ++x) {
+      const int bottom = RowsOf(img, x, Red).second;
+      if (bottom > trough_y) trough_y = bottom, trough_x = x;
+    }
+    const auto rows = RowsOf(img, peak_x + (trough_x - peak_x) / 4, Red);
+    return (rows.first + rows.second) / 2;
+  };
+  // A quarter of the way down from the peak, the curve still holds high.
+  EXPECT_GT(line_at_quarter(false) - line_at_quarter(true), 20);
+}
+
+TEST(FrameCharts, RadarRingsStandAtTheValueAxisSteps) {
+  Loaded l(ChartParts(ChartSpace("radarChart", "<c:radarStyle val=\"marker\"/>",
+                                 {{"A",
+                                   {"a", "b", "c", "d", "e"},
+                                   {32, 20, 20, 20, 20},
+                                   "FF0000",
+                                   "<c:marker><c:symbol val=\"none\"/></c:marker>"}},
+                                 "", false)));
+  const ppt::Image img = ChartPicture(l);
+  // The series' top at 32 stands inside the outer ring, at 35.
+  int top_y = img.height, top_x = -1;
+  for (int x = 0; x < img.width; ++x) {
+    const int y = RowsOf(img, x, Red).first;
+    if (y >= 0 && y < top_y) top_y = y, top_x = x;
+  }
+  ASSERT_GE(top_x, 0);
+  const int ring = RowsOf(img, top_x, [](Px p) {
+                     return p.a > 200 && p.r == p.g && p.g == p.b && p.r >= 0xB0 && p.r <= 0xE0;
+                   }).first;
+  ASSERT_GE(ring, 0);
+  EXPECT_GT(top_y - ring, 10);
+}
+
+TEST(FrameCharts, ThreeDBarsStandBeforeTheirWalls) {
+  std::string chart = ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
+                                 {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false);
+  chart = With(chart, "<c:plotArea>",
+               "<c:backWall><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+               "</c:spPr></c:backWall><c:floor><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+               "</a:solidFill></c:spPr></c:floor>");
+  Loaded l(ChartParts(chart));
+  const ppt::Image img = ChartPicture(l);
+  EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, [](Px p) { return Is(p, 0, 255, 0); }), 5000);
+  EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, Blue), 1000);
+}
+
+TEST(FrameCharts, SeveralChartsOnASlideEachStayInTheirOwnBox) {
+  const std::vector<std::string> colors = {"FF0000", "00FF00", "0000FF"};
+  std::string frames;
+  auto parts = MinimalParts();
+  std::string rels = Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml");
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    frames += FrameAt(5 + i, "Chart " + n, 3048000LL * i, 1270000, 3048000, 3048000, kChartUri,
+                      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                      "r:id=\"rIdChart" +
+                          n + "\"/>");
+    parts["ppt/charts/chart" + n + ".xml"] = ChartSpace(
+        "barChart", "<c:barDir val=\"col\"/>",
+        {{"A", kCats, {1, 2, 3}, colors[static_cast<std::size_t>(i)]}}, "Chart " + n, false);
+    rels += Rel("rIdChart" + n, "chart", "../charts/chart" + n + ".xml");
+  }
+  auto slide = MinimalParts(frames);
+  parts["ppt/slides/slide1.xml"] = slide["ppt/slides/slide1.xml"];
+  parts["ppt/slides/_rels/slide1.xml.rels"] = Rels(rels);
+  Loaded l(parts);
+  const ppt::Image page = ppt::RenderPage(*l.p->Slides()(1));
+  // Each chart's colour only within its third of the slide, below 100 points.
+  const int third = page.width / 3, top = static_cast<int>(100 * ppt::kPixelsPerPoint);
+  const std::vector<bool (*)(Px)> is = {Red, [](Px p) { return Is(p, 0, 255, 0); }, Blue};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(CountIn(page, third * i, top, third * (i + 1), page.height,
+                      is[static_cast<std::size_t>(i)]),
+              2000);
+    EXPECT_EQ(CountIn(page, 0, 0, page.width, page.height, is[static_cast<std::size_t>(i)]),
+              CountIn(page, third * i, top, third * (i + 1), page.height,
+                      is[static_cast<std::size_t>(i)]));
+  }
+}
+
 TEST(FrameCharts, ACopyDrawsTheSameChart) {
   Loaded l(ChartParts(
       ChartSpace("barChart", "<c:barDir val=\"col\"/>", {{"A", kCats, {1, 2, 3}, "FF0000"}})));
@@ -536,11 +775,87 @@ TEST(FrameObjects, AnObjectShowsThePreviewOfItsLegacyDrawing) {
   EXPECT_TRUE(Red(At(img, 30, 60)));
   EXPECT_TRUE(Blue(At(img, 237, 60)));
 
+  // A preview that cannot be decoded is named as such.
+  p["ppt/media/image1.png"] = "not a picture";
+  Loaded undecodable(p);
+  EXPECT_EQ(undecodable.Shape(1)->Losses(),
+            std::vector<std::string>{"object drawn empty: its preview cannot be decoded"});
+
   // Without the legacy drawing the object is drawn empty, and says so.
   p.erase("ppt/drawings/vmlDrawing1.vml");
   Loaded without(p);
   EXPECT_EQ(without.Shape(1)->Losses(),
             std::vector<std::string>{"object drawn empty: the file carries no picture of it"});
+}
+
+// A placeable WMF of 1000 x 500 units whose one record (STRETCHDIB) stretches
+// a two-pixel palette bitmap over it: red on the left, blue on the right.
+// compression: 0 plain, 1 eight-bit runs, 2 four-bit runs, 4 a form not read.
+std::string PaletteBitmapWmf(int bpp, int compression) {
+  std::string b;
+  const auto u16 = [&](unsigned v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+  };
+  const auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  std::string bits;
+  if (compression == 1)
+    bits = std::string("\x01\x00\x01\x01\x00\x00\x00\x01", 8);
+  else if (compression == 2)
+    bits = std::string("\x02\x01\x00\x00\x00\x01", 6);  // one run: 0, 1
+  else
+    bits = std::string(bpp == 8 ? "\x00\x01\x00\x00" : "\x01\x00\x00\x00", 4);
+  if (bits.size() % 2) bits += '\0';
+  // Placeable header, then the standard one.
+  u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(1000), u16(500), u16(1000), u32(0), u16(0);
+  const std::size_t params = 22 + 40 + 8 + bits.size();
+  const std::size_t record = 6 + params;
+  u16(1), u16(9), u16(0x300), u32(static_cast<std::uint32_t>(9 + record / 2 + 3)), u16(0),
+      u32(static_cast<std::uint32_t>(record / 2)), u16(0);
+  u32(static_cast<std::uint32_t>(record / 2)), u16(0x0F43);
+  u32(0x00CC0020), u16(0), u16(1), u16(2), u16(0), u16(0), u16(500), u16(1000), u16(0), u16(0);
+  u32(40), u32(2), u32(1), u16(1), u16(bpp), u32(compression), u32(0), u32(0), u32(0), u32(2),
+      u32(0);
+  u32(0x00FF0000), u32(0x000000FF);  // the palette: red, blue
+  b += bits;
+  u32(3), u16(0);  // the end
+  return b;
+}
+
+TEST(FrameObjects, PreviewsThatAreOnePaletteBitmapInAMetafileAreDrawn) {
+  struct Form {
+    int bpp, compression;
+  } forms[] = {{8, 0}, {8, 1}, {4, 0}, {4, 2}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(std::to_string(f.bpp) + "-bit, compression " + std::to_string(f.compression));
+    auto p = ObjectAndMovieParts();
+    p["ppt/media/image1.wmf"] = PaletteBitmapWmf(f.bpp, f.compression);
+    auto& rels = p["ppt/slides/_rels/slide1.xml.rels"];
+    rels.replace(rels.find("image1.png"), 10, "image1.wmf");
+    Loaded l(p);
+    auto object = l.Shape(1);
+    EXPECT_TRUE(object->Losses().empty()) << ::testing::PrintToString(object->Losses());
+    const ppt::Image img = ppt::RenderShapes({object});
+    ASSERT_EQ(img.width, 267);
+    EXPECT_TRUE(Red(At(img, 30, 60)));
+    EXPECT_TRUE(Blue(At(img, 237, 60)));
+  }
+}
+
+TEST(FrameObjects, WhatAFallbackPictureLosesTheObjectNames) {
+  auto p = ObjectAndMovieParts();
+  p["ppt/media/image1.wmf"] = PaletteBitmapWmf(8, 4);
+  auto& rels = p["ppt/slides/_rels/slide1.xml.rels"];
+  rels.replace(rels.find("image1.png"), 10, "image1.wmf");
+  Loaded l(p);
+  const auto& losses = l.Shape(1)->Losses();
+  EXPECT_NE(
+      std::find(losses.begin(), losses.end(), "metafile: a bitmap in a form not read is left out"),
+      losses.end())
+      << ::testing::PrintToString(losses);
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ TEST(PptxHostile, NumbersPastAnyBoundAreClampedWhereTheFileIsRead) {
     EXPECT_TRUE(bounded(s->Left()) && bounded(s->Top()) && bounded(s->Width()) &&
                 bounded(s->Height()))
         << s->Left() << " " << s->Top() << " " << s->Width() << " " << s->Height();
-    for (auto [x, y] : s->Path.points) EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    for (const auto& o : s->Path.outlines)
+      for (const auto& step : o.steps)
+        for (auto [x, y] : step.p) EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
   }
   ppt::Shape& huge = *slide.Shapes().Item("Huge");
   ppt::TextFrame& frame = *huge.TextFrame();

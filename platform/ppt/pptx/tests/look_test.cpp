@@ -132,6 +132,36 @@ TEST(LookThemeColours, DarkMasterMapsBackgroundAndTextThroughItsColourMap) {
   EXPECT_EQ(l.slide().ColorScheme().Colors(ppt::ppFill), kAccent1);
 }
 
+// lt1 and dk1 name the theme's colours themselves, not the map's background
+// and text: on a dark master a style's light outline and text stay light,
+// as fills named lt1 and dk1 keep their colours.
+TEST(LookThemeColours, ThemeColourNamesKeepTheirColourOnADarkMaster) {
+  const std::string styled =
+      ShapeEl("sp", 10, "Styled", "",
+              "<p:spPr>" + Xfrm(0, 0, 1270000, 1270000) +
+                  "<a:prstGeom prst=\"rect\"/></p:spPr>"
+                  "<p:style><a:lnRef idx=\"3\"><a:schemeClr val=\"lt1\"/></a:lnRef><a:fillRef "
+                  "idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef>"
+                  "<a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef "
+                  "idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>"
+                  "<p:txBody><a:bodyPr/><a:p><a:r><a:t>Light</a:t></a:r></a:p></p:txBody>");
+  auto parts =
+      Parts(styled + Box(11, 200, 0, Solid(SchemeClr("lt1"))) +
+            Box(12, 300, 0, Solid(SchemeClr("dk1"))) + Box(13, 400, 0, Solid(SchemeClr("dk2"))));
+  MakeDark(parts);
+  Loaded l(parts);
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(0.5, 50), kWhite)) << "the style's light outline";
+  EXPECT_TRUE(Near(pic.At(50, 90), kAccent1));
+  EXPECT_TRUE(Near(pic.At(250, 50), kWhite)) << "lt1";
+  EXPECT_TRUE(Near(pic.At(350, 50), kBlack)) << "dk1";
+  EXPECT_TRUE(Near(pic.At(450, 50), kDark2)) << "dk2, this map's second background";
+  auto s = l.slide().Shapes().Item("Styled");
+  EXPECT_EQ(s->Line().ForeColor.SchemeColor, ppt::ppForeground) << "lt1 is this map's text";
+  EXPECT_EQ(s->TextFrame()->TextRange().Font().Color.RGB, kWhite);
+  EXPECT_EQ(s->TextFrame()->TextRange().Font().Color.SchemeColor, ppt::ppForeground);
+}
+
 TEST(LookThemeColours, SlideOverrideRemapsItsOwnColoursOnly) {
   auto parts =
       Parts(Box(10, 0, 0, Solid(SchemeClr("tx1"))) + Box(11, 100, 0, Solid(SchemeClr("bg1"))));
@@ -283,6 +313,10 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
       {"teardrop", {50, 50}, {3, 97}},
       {"chord", {20, 50}, {90, 90}},
       {"flowChartOffpageConnector", {50, 50}, {3, 97}},
+      {"bentUpArrow", {30, 90}, {30, 30}},
+      {"sun", {50, 50}, {87, 65}},
+      {"leftUpArrow", {40, 75}, {30, 30}},
+      {"bentArrow", {12, 90}, {60, 80}},
   };
   std::string shapes;
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -291,7 +325,7 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
   // A text box and a placeholder keep their outline too.
   std::string text_box = ShapeEl(
       "sp", 40, "TextTriangle", "",
-      "<p:spPr>" + Xfrm(5 * 12700, 400 * 12700, 1270000, 1270000) +
+      "<p:spPr>" + Xfrm(445 * 12700, 400 * 12700, 1270000, 1270000) +
           "<a:prstGeom prst=\"triangle\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
   const std::string plain = "<p:cNvSpPr/>";
@@ -307,8 +341,8 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
         << cases[i].prst;
     EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
   }
-  EXPECT_TRUE(Near(pic.At(55, 490), red));
-  EXPECT_FALSE(Near(pic.At(10, 410), red, 60));
+  EXPECT_TRUE(Near(pic.At(495, 490), red));
+  EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
@@ -318,6 +352,165 @@ TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
     const auto& losses = l.slide().Shapes()(i)->Losses();
     ASSERT_EQ(losses.size(), 1u) << i;
     EXPECT_NE(losses[0].find("drawn as a rectangle"), std::string::npos);
+  }
+}
+
+// ---- Pattern fills ------------------------------------------------------------------------
+
+TEST(LookFills, PatternFillsShowTheirPatternInBothColours) {
+  // Each pattern in red over blue: the share of red its cell gives.
+  struct Case {
+    std::string prst;
+    double red;
+  } cases[] = {{"dkVert", 0.5},  {"pct25", 0.25}, {"ltHorz", 0.25},
+               {"smCheck", 0.5}, {"pct75", 0.75}, {"noSuchPattern", 0.5}};
+  std::string shapes;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * static_cast<long long>(i) + 5, 5,
+                  "<a:pattFill prst=\"" + cases[i].prst +
+                      "\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr><a:srgbClr "
+                      "val=\"0000FF\"/></a:bgClr></a:pattFill>");
+  Loaded l(Parts(shapes));
+  const ppt::Image img = ppt::RenderPage(l.slide());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].prst);
+    int red = 0, blue = 0;
+    const int x0 = static_cast<int>((110 * i + 15) * ppt::kPixelsPerPoint);
+    const int y0 = static_cast<int>(15 * ppt::kPixelsPerPoint);
+    for (int y = y0; y < y0 + 64; ++y)
+      for (int x = x0; x < x0 + 64; ++x) {
+        const auto* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        red += p[0] > 200 && p[2] < 50;
+        blue += p[2] > 200 && p[0] < 50;
+      }
+    EXPECT_NEAR(red / 4096.0, cases[i].red, 0.02);
+    EXPECT_NEAR(blue / 4096.0, 1 - cases[i].red, 0.02);
+  }
+}
+
+// ---- Freeforms ----------------------------------------------------------------------------
+
+// A freeform of 100 x 100 points at (x, y): its custGeom's guides and paths,
+// a red fill and a 4-point blue outline.
+std::string Freeform(int id, long long x, long long y, const std::string& guides,
+                     const std::string& paths) {
+  return ShapeEl("sp", id, "Freeform " + std::to_string(id), "",
+                 "<p:spPr>" + Xfrm(x * 12700, y * 12700, 1270000, 1270000) +
+                     "<a:custGeom><a:avLst/><a:gdLst>" + guides +
+                     "</a:gdLst><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>" + paths +
+                     "</a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                     "</a:solidFill><a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                     "</a:solidFill></a:ln></p:spPr>");
+}
+std::string Pt(const std::string& x, const std::string& y) {
+  return "<a:pt x=\"" + x + "\" y=\"" + y + "\"/>";
+}
+std::string Gd(const std::string& name, const std::string& fmla) {
+  return "<a:gd name=\"" + name + "\" fmla=\"" + fmla + "\"/>";
+}
+
+const std::int32_t kRed = ppt::RGB(255, 0, 0), kBlue = ppt::RGB(0, 0, 255);
+
+TEST(LookFreeforms, AnOpenOutlineIsFilledAsIfClosedButNotStrokedAcross) {
+  // A triangle of two lines from the top-left corner, never closed.
+  const std::string open = "<a:path w=\"100\" h=\"100\"><a:moveTo>" + Pt("0", "0") +
+                           "</a:moveTo><a:lnTo>" + Pt("100", "100") + "</a:lnTo><a:lnTo>" +
+                           Pt("0", "100") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 20, 100 + 80), kRed));
+  // The edges drawn are stroked; the closing one (the left side) is not.
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kBlue));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 100), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 0.5, 100 + 50), kBlue, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 80, 100 + 20), kRed, 60));
+}
+
+TEST(LookFreeforms, GuideFormulasPlaceThePoints) {
+  // A diamond whose corners are guides of the shape's size: the middles of
+  // its sides, and a point a guide of guides places.
+  const std::string guides = Gd("midX", "*/ w 1 2") + Gd("midY", "+/ t b 2") +
+                             Gd("right", "+- midX midX 0") + Gd("bottom", "pin 0 h b") +
+                             Gd("far", "?: -1 0 r") + Gd("farLeft", "+- far 0 127000");
+  const std::string diamond = "<a:path><a:moveTo>" + Pt("midX", "t") + "</a:moveTo><a:lnTo>" +
+                              Pt("right", "midY") + "</a:lnTo><a:lnTo>" + Pt("midX", "bottom") +
+                              "</a:lnTo><a:lnTo>" + Pt("l", "vc") + "</a:lnTo><a:close/></a:path>";
+  const std::string bar = "<a:path stroke=\"0\"><a:moveTo>" + Pt("far", "0") +
+                          "</a:moveTo><a:lnTo>" + Pt("far", "h") + "</a:lnTo><a:lnTo>" +
+                          Pt("farLeft", "h") + "</a:lnTo></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, guides, diamond) + Freeform(11, 300, 100, guides, bar)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 25, 100 + 25), kBlue));  // on the top-left edge
+  EXPECT_FALSE(Near(pic.At(100 + 8, 100 + 8), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(100 + 92, 100 + 92), kRed, 60));
+  // The second: a sliver 10 points wide at the bottom of the right side.
+  EXPECT_TRUE(Near(pic.At(300 + 97, 100 + 90), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 50, 100 + 50), kRed, 60));
+}
+
+TEST(LookFreeforms, CurvesArcsAndPathsOfTheirOwnKind) {
+  // A circle of two arcs; a quadratic hump; an outline drawn but not filled.
+  const std::string circle = "<a:path><a:moveTo>" + Pt("l", "vc") +
+                             "</a:moveTo><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"cd2\" "
+                             "swAng=\"cd2\"/><a:arcTo wR=\"wd2\" hR=\"hd2\" stAng=\"0\" "
+                             "swAng=\"cd2\"/><a:close/></a:path>";
+  const std::string hump = "<a:path w=\"10\" h=\"10\"><a:moveTo>" + Pt("0", "10") +
+                           "</a:moveTo><a:quadBezTo>" + Pt("5", "-10") + Pt("10", "10") +
+                           "</a:quadBezTo><a:close/></a:path>";
+  const std::string outline_only = "<a:path fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                                   "</a:moveTo><a:cubicBezTo>" + Pt("w", "0") + Pt("w", "0") +
+                                   Pt("w", "h") + "</a:cubicBezTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", circle) + Freeform(11, 300, 100, "", hump) +
+                 Freeform(12, 500, 100, "", outline_only)));
+  Picture pic(l.slide());
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 50), kRed));
+  EXPECT_TRUE(Near(pic.At(100 + 50, 100 + 99), kBlue));
+  EXPECT_FALSE(Near(pic.At(100 + 6, 100 + 6), kRed, 60));
+  // The hump reaches its top halfway (a quadratic to -10 peaks at 0).
+  EXPECT_TRUE(Near(pic.At(300 + 50, 100 + 20), kRed));
+  EXPECT_FALSE(Near(pic.At(300 + 10, 100 + 20), kRed, 60));
+  EXPECT_FALSE(Near(pic.At(500 + 80, 100 + 20), kRed, 60));
+  EXPECT_TRUE(Near(pic.At(500 + 50, 100 + 50), kBlue));  // on the diagonal closing edge
+}
+
+TEST(LookFreeforms, OutlinesSurviveANewPackage) {
+  const std::string open = "<a:path w=\"100\" h=\"100\" fill=\"none\"><a:moveTo>" + Pt("0", "0") +
+                           "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" stAng=\"cd2\" swAng=\"cd4\"/>"
+                           "<a:cubicBezTo>" +
+                           Pt("60", "10") + Pt("70", "20") + Pt("100", "100") +
+                           "</a:cubicBezTo></a:path><a:path stroke=\"0\"><a:moveTo>" +
+                           Pt("0", "h") + "</a:moveTo><a:lnTo>" + Pt("w", "h") +
+                           "</a:lnTo><a:close/></a:path>";
+  Loaded l(Parts(Freeform(10, 100, 100, "", open)));
+  const ppt::CustomPath read = l.slide().Shapes()(1)->Path;
+  ASSERT_EQ(read.outlines.size(), 2u);
+  EXPECT_FALSE(read.outlines[0].fill);
+  EXPECT_FALSE(read.outlines[1].stroke);
+  // Written into a new package and read back: the same outlines.
+  auto made = l.app->PresentationsAdd(false);
+  auto slide = made->Slides().Add(1, ppt::ppLayoutBlank);
+  auto shape = slide->Shapes().AddShape(ppt::msoShapeRectangle, 100, 100, 100, 100);
+  shape->SetType(ppt::msoFreeform);
+  shape->Path = read;
+  plx::TempDir dir("look");
+  pptx::SavePresentation(*made, dir.path() / "freeform.pptx", nullptr);
+  auto again = l.app->PresentationsAdd(false);
+  pptx::LoadPresentation(*again, dir.path() / "freeform.pptx");
+  const ppt::CustomPath back = again->Slides()(1)->Shapes()(1)->Path;
+  ASSERT_EQ(back.outlines.size(), 2u);
+  for (std::size_t o = 0; o < 2; ++o) {
+    EXPECT_EQ(back.outlines[o].fill, read.outlines[o].fill);
+    EXPECT_EQ(back.outlines[o].stroke, read.outlines[o].stroke);
+    ASSERT_EQ(back.outlines[o].steps.size(), read.outlines[o].steps.size());
+    for (std::size_t i = 0; i < read.outlines[o].steps.size(); ++i) {
+      const auto &a = back.outlines[o].steps[i], &b = read.outlines[o].steps[i];
+      EXPECT_EQ(a.kind, b.kind) << o << " " << i;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.p[k].first, b.p[k].first, 1e-4) << o << " " << i;
+        EXPECT_NEAR(a.p[k].second, b.p[k].second, 1e-4) << o << " " << i;
+      }
+    }
   }
 }
 
@@ -448,6 +641,46 @@ TEST(LookTables, RowsGrowWithTheirTextAndCellTextTurns) {
   // The last row (a first band again) is drawn to its grown height, not the slide's grey.
   Picture pic(l.slide());
   EXPECT_TRUE(Near(pic.At(60, 170 + t.RowHeight(4) - 3), ppt::RGB(0xD0, 0xD8, 0xE8), 8));
+}
+
+// A row is as tall as its cells' lines (1.2 times their own size, whatever
+// the size the presentation's default gives a paragraph's end) and their
+// margins as the cell gives them: a row the file made that tall stays so, a
+// shorter one grows to just that.
+TEST(LookTables, RowsAreAsTallAsTheirLinesAndMargins) {
+  const auto paragraphs = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"1200\"/><a:t>note</a:t></a:r></a:p>";
+    return out;
+  };
+  const auto cell = [](const std::string& paras, const std::string& margins) {
+    return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</a:txBody><a:tcPr" + margins +
+           "/></a:tc>";
+  };
+  const std::string wide = " marT=\"91440\" marB=\"91440\"";
+  const std::string tbl =
+      "<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w=\"2540000\"/><a:gridCol "
+      "w=\"2540000\"/></a:tblGrid>" +
+      Row(640080, cell(paragraphs(3), "") + cell(paragraphs(1), "")) +    // 3 x 14.4 + 7.2
+      Row(548640, cell(paragraphs(2), wide) + cell(paragraphs(1), "")) +  // 2 x 14.4 + 14.4
+      Row(254000, cell(paragraphs(3), wide) + cell(paragraphs(1), "")) + "</a:tbl>";
+  auto parts = Parts(
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"20\" "
+      "name=\"Table\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext "
+      "cx=\"5080000\" "
+      "cy=\"1442720\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">" +
+      tbl + "</a:graphicData></a:graphic></p:graphicFrame>");
+  auto& pres = parts["ppt/presentation.xml"];
+  const std::string size = "<a:defRPr sz=\"1400\"/>";
+  pres.replace(pres.find(size), size.size(), "<a:defRPr sz=\"2400\"/>");
+  Loaded l(parts);
+  auto& t = l.slide().Shapes().Item("Table")->Table();
+  EXPECT_NEAR(t.RowHeight(1), 50.4, 1e-9);
+  EXPECT_NEAR(t.RowHeight(2), 43.2, 1e-9);
+  EXPECT_NEAR(t.RowHeight(3), 3 * 14.4 + 14.4, 1e-9) << "grown to its lines and margins";
 }
 
 TEST(LookTables, MergesSurviveANewPackage) {
@@ -647,7 +880,7 @@ void MakeWhite(std::map<std::string, std::string>& p) {
 }
 
 // 40 x 40 pixels: the left half red, the right half blue.
-std::string HalvesPng() {
+ppt::Image Halves() {
   ppt::Image img{40, 40, {}};
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -655,7 +888,17 @@ std::string HalvesPng() {
                                  static_cast<std::uint8_t>(x < 20 ? 0 : 255), 255};
       img.rgba.insert(img.rgba.end(), c, c + 4);
     }
-  return ppt::EncodePng(img);
+  return img;
+}
+
+std::string HalvesPng() { return ppt::EncodePng(Halves()); }
+
+// The slide's pictures name the two-halves picture as "rIdH".
+void WithHalves(std::map<std::string, std::string>& p) {
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
 }
 
 }  // namespace
@@ -671,10 +914,7 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
                 "</a:clrFrom><a:clrTo><a:srgbClr val=\"0000FF\"><a:alpha val=\"0\"/></a:srgbClr>"
                 "</a:clrTo></a:clrChange></a:blip>") +
             Pic(13, 0, 200, "<a:blip r:embed=\"rIdH\"/>"));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   MakeWhite(p);
   Loaded l(p);
   Picture pic(l.slide());
@@ -690,16 +930,49 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
   EXPECT_TRUE(Near(pic.At(75, 250), ppt::RGB(0, 0, 255)));
 }
 
+// A picture shape drawn as nothing but its file stretched over its box gives
+// that file as the deck stores it, and drawn at the file's own size it is the
+// file's pixels; a crop, a recolouring, an outline, a flip or a shadow changes
+// the drawing, so those give none, as does a picture of no file.
+TEST(LookPictures, APictureDrawnAsItsFileGivesTheStoredFile) {
+  const std::string spPr = "<p:spPr>" + Xfrm(0, 0, 1270000, 1270000) +
+                           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+  const auto pic = [&](int id, const std::string& blip, const std::string& look = {},
+                       const std::string& xfrmAttrs = {}) {
+    std::string props = spPr + look + "</p:spPr>";
+    if (!xfrmAttrs.empty()) props.replace(props.find("<a:xfrm"), 7, "<a:xfrm" + xfrmAttrs);
+    return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                   "<p:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></p:blipFill>" +
+                       props);
+  };
+  const std::string plain = "<a:blip r:embed=\"rIdH\"/>";
+  auto p = Parts(pic(10, plain) + pic(11, plain + "<a:srcRect l=\"25000\"/>") +
+                 pic(12, "<a:blip r:embed=\"rIdH\"><a:grayscl/></a:blip>") +
+                 pic(13, plain, "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>") +
+                 pic(14, plain, {}, " flipH=\"1\"") +
+                 pic(15, plain, "<a:effectLst><a:outerShdw dist=\"38100\" dir=\"2700000\"><a:srgbClr val=\"000000\"/></a:outerShdw></a:effectLst>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/slides/_rels/slide1.xml.rels"] =
+      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+           Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  ppt::Shapes& shapes = l.slide().Shapes();
+  ASSERT_EQ(shapes.Count(), 6);
+  EXPECT_EQ(shapes(1)->StoredPicture(), HalvesPng());
+  EXPECT_TRUE(ppt::RenderShapes({shapes(1)}, 40, 40) == Halves());
+  for (int i = 2; i <= 6; ++i) EXPECT_FALSE(shapes(i)->StoredPicture()) << shapes(i)->Name();
+  // A picture given as pixels has no file.
+  auto made = shapes.AddPicture(ppt::PictureData(Halves()), 0, 0, 10, 10);
+  EXPECT_FALSE(made->StoredPicture());
+}
+
 TEST(LookPictures, TexturesTileAtTheirScale) {
   const auto tiled = [](const std::string& scale) {
     return "<a:blipFill><a:blip r:embed=\"rIdH\"/><a:tile tx=\"0\" ty=\"0\" sx=\"" + scale +
            "\" sy=\"" + scale + "\" algn=\"tl\"/></a:blipFill>";
   };
   auto p = Parts(Box(10, 0, 0, tiled("100000")) + Box(11, 200, 0, tiled("50000")));
-  p["ppt/media/halves.png"] = HalvesPng();
-  p["ppt/slides/_rels/slide1.xml.rels"] =
-      Rels(Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
-           Rel("rIdH", "image", "../media/halves.png"));
+  WithHalves(p);
   Loaded l(p);
   Picture pic(l.slide());
   // 40 pixels are 30 points at their own size: red 0-15, blue 15-30, red again.
@@ -710,6 +983,56 @@ TEST(LookPictures, TexturesTileAtTheirScale) {
   EXPECT_TRUE(Near(pic.At(203, 50), ppt::RGB(255, 0, 0)));
   EXPECT_TRUE(Near(pic.At(211, 50), ppt::RGB(0, 0, 255)));
   EXPECT_TRUE(Near(pic.At(218, 50), ppt::RGB(255, 0, 0)));
+}
+
+TEST(LookPictures, AlternateContentShowsItsFallbackPicture) {
+  // A newer program's choice (a PDF this picture cannot be drawn from) and
+  // the fallback every reader takes, in a picture and in a picture fill.
+  const std::string alternate =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+      "2006\"><mc:Choice xmlns:ma14=\"http://schemas.microsoft.com/office/mac/drawingml/2011/main\""
+      " Requires=\"ma14\"><a:blip r:embed=\"rIdPdf\"/></mc:Choice><mc:Fallback><a:blip "
+      "r:embed=\"rIdH\"/></mc:Fallback></mc:AlternateContent>";
+  auto p = Parts(Pic(10, 0, 0, alternate) +
+                 Box(11, 200, 0, "<a:blipFill>" + alternate + "<a:stretch/></a:blipFill>"));
+  p["ppt/media/halves.png"] = HalvesPng();
+  p["ppt/media/picture.pdf"] = "%PDF-1.4 cut short";
+  p["ppt/slides/_rels/slide1.xml.rels"] = Rels(
+      Rel("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+      Rel("rIdPdf", "image", "../media/picture.pdf") + Rel("rIdH", "image", "../media/halves.png"));
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty())
+      << ::testing::PrintToString(l.slide().Shapes()(1)->Losses());
+  Picture pic(l.slide());
+  for (double x : {0.0, 200.0}) {
+    EXPECT_TRUE(Near(pic.At(x + 25, 50), ppt::RGB(255, 0, 0))) << x;
+    EXPECT_TRUE(Near(pic.At(x + 75, 50), ppt::RGB(0, 0, 255))) << x;
+  }
+}
+
+TEST(LookPictures, FramedPicturesShowWithinTheirOutlineAndTransparentOnesLetTheSlideThrough) {
+  const auto pic = [](int id, long long x, const std::string& blip, const std::string& geometry) {
+    return ShapeEl("pic", id, "Picture " + std::to_string(id), "",
+                   "<p:blipFill>" + blip +
+                       "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+                       Xfrm(x * 12700, 0, 1270000, 1270000) + geometry + "</p:spPr>");
+  };
+  auto p = Parts(pic(10, 0, "<a:blip r:embed=\"rIdH\"/>",
+                     "<a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom><a:ln w=\"38100\">"
+                     "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>") +
+                 pic(11, 200, "<a:blip r:embed=\"rIdH\"><a:alphaModFix amt=\"0\"/></a:blip>",
+                     "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"));
+  WithHalves(p);
+  MakeWhite(p);
+  Loaded l(p);
+  EXPECT_TRUE(l.slide().Shapes()(1)->Losses().empty());
+  Picture pic_of(l.slide());
+  EXPECT_TRUE(Near(pic_of.At(25, 50), ppt::RGB(255, 0, 0)));
+  EXPECT_TRUE(Near(pic_of.At(4, 4), kWhite));                    // outside the oval
+  EXPECT_TRUE(Near(pic_of.At(50, 1), ppt::RGB(0, 255, 0), 40));  // its border on the oval
+  EXPECT_FALSE(Near(pic_of.At(1, 1), ppt::RGB(0, 255, 0), 40));  // not on the box's corner
+  // Wholly clear: the slide shows through.
+  EXPECT_TRUE(Near(pic_of.At(225, 50), kWhite));
 }
 
 TEST(LookPictures, PicturesWithoutDataAreNamed) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -263,9 +264,12 @@ TEST(PptxLayouts, PlaceholdersBackgroundsNumberingAndFreeforms) {
   EXPECT_TRUE(steps->Shapes().Item("Arrow")->Fill().Visible);
   EXPECT_NEAR(steps->Shapes().Item("Arrow")->Adjustments().Item(2), 0.375, 1e-9);
   const auto& path = steps->Shapes().Item("Zigzag")->Path;
-  ASSERT_GE(path.points.size(), 4u);
-  EXPECT_NEAR(path.points[1].first, 1.0 / 3, 0.01);
-  EXPECT_NEAR(path.points[1].second, 0, 0.01);
+  ASSERT_EQ(path.outlines.size(), 1u);
+  const auto& steps_of = path.outlines[0].steps;
+  ASSERT_GE(steps_of.size(), 4u);
+  EXPECT_EQ(steps_of[0].kind, ppt::PathStep::kMove);
+  EXPECT_NEAR(steps_of[1].p[0].first, 1.0 / 3, 0.01);
+  EXPECT_NEAR(steps_of[1].p[0].second, 0, 0.01);
 }
 
 // ---- Hand-written packages ------------------------------------------------------------
@@ -1068,6 +1072,30 @@ TEST(PptxSave, UnchangedSaveKeepsEveryPart) {
   const auto after = pptx::Package::Open(path);
   ASSERT_EQ(before.PartNames(), after.PartNames());
   for (const auto& part : before.PartNames()) EXPECT_EQ(before.Read(part), after.Read(part)) << part;
+}
+
+// A save that changes nothing leaves the file itself alone (the same file,
+// not a new one renamed over it); a save that changes a tag replaces it.
+TEST(PptxSave, ASaveThatChangesNothingLeavesTheFileAlone) {
+  plx::TempDir dir("pptx");
+  const auto path = dir.path() / "deck.pptx";
+  fs::copy_file(Fixture("deck.pptx"), path);
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  Opened o(path);
+  o.p->Tags().Add("PUBLISH_TITLE", "Deck");
+  o.p->Save();
+  const auto saved = inode();
+  o.p->Tags().Add("PUBLISH_TITLE", "Deck");  // the value it has
+  o.p->Save();
+  EXPECT_EQ(inode(), saved);
+  o.p->Tags().Add("PUBLISH_TITLE", "Another");
+  o.p->Save();
+  EXPECT_NE(inode(), saved);
+  EXPECT_EQ(Opened(path).p->Tags().Item("PUBLISH_TITLE"), "Another");
 }
 
 TEST(PptxSave, NewPresentationIsAValidPackage) {

@@ -49,6 +49,63 @@ TEST(PptxTextBody, AutofitShrinksSizesAndLineSpacingAsTheFileSays) {
   EXPECT_GT(l.Shape("Plain")->TextFrame()->TextRange().BoundHeight(), fit.BoundHeight() * 1.5);
 }
 
+// Runs smaller than the list style they stand in (the master's body: 32
+// points) set their lines' height; a paragraph's end mark takes its own
+// format, so an empty paragraph is as tall as its mark says.
+TEST(PptxTextBody, LinesAreAsTallAsTheirRunsAndEmptyParagraphsAsTheirMarks) {
+  Loaded l(MinimalParts(ShapeEl(
+      "sp", 4, "Body", "<p:ph type=\"body\" idx=\"1\"/>",
+      "<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2000\"/><a:t>Twenty</a:t></a:r></a:p>"
+      "<a:p><a:endParaRPr sz=\"4000\"/></a:p>"
+      "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Last</a:t></a:r><a:endParaRPr "
+      "sz=\"2000\"/></a:p></p:txBody>")));
+  const auto text = l.Shape("Body")->TextFrame()->TextRange();
+  ASSERT_EQ(text.CountLines(), 3);
+  EXPECT_DOUBLE_EQ(text.Lines(1).BoundHeight(), 24) << "1.2 times the run's 20 points";
+  EXPECT_DOUBLE_EQ(text.Lines(2).BoundHeight(), 48) << "the empty paragraph's mark";
+  EXPECT_DOUBLE_EQ(text.Lines(3).BoundHeight(), 24);
+  EXPECT_DOUBLE_EQ(text.Paragraphs(1).Font().Size, 20);
+}
+
+// A run's fill may be a gradient (its first stop the colour) or none, and
+// its letters may have an outline; a run's own fill replaces what its list
+// style gives.
+TEST(PptxTextBody, RunsKeepTheirLettersFillAndOutline) {
+  Loaded l(MinimalParts(Box(
+      4, "Letters", "<a:bodyPr/>",
+      "<a:lstStyle><a:lvl1pPr><a:defRPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr "
+      "val=\"00FF00\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"000000\"/></a:gs></a:gsLst>"
+      "</a:gradFill></a:defRPr></a:lvl1pPr></a:lstStyle>"
+      "<a:p><a:r><a:rPr><a:gradFill><a:gsLst><a:gs pos=\"100000\"><a:srgbClr "
+      "val=\"0000FF\"/></a:gs>"
+      "<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:lin "
+      "ang=\"5400000\"/></a:gradFill>"
+      "</a:rPr><a:t>Gradient</a:t></a:r>"
+      "<a:r><a:rPr><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill></a:ln>"
+      "<a:noFill/></a:rPr><a:t>Hollow</a:t></a:r>"
+      "<a:r><a:rPr><a:solidFill><a:srgbClr "
+      "val=\"112233\"/></a:solidFill></a:rPr><a:t>Solid</a:t></a:r></a:p>")));
+  const auto text = l.Shape("Letters")->TextFrame()->TextRange();
+  const ppt::Font gradient = text.Characters(1, 1).Font();
+  ASSERT_EQ(gradient.GradientStops.size(), 2u);
+  EXPECT_EQ(gradient.GradientStops[0].Color.RGB, ppt::RGB(255, 0, 0)) << "stops in their order";
+  EXPECT_EQ(gradient.Color.RGB, ppt::RGB(255, 0, 0));
+  EXPECT_DOUBLE_EQ(gradient.GradientAngle, 90);
+  EXPECT_TRUE(gradient.FillVisible);
+  EXPECT_FALSE(gradient.Line.Visible);
+  const ppt::Font hollow = text.Characters(9, 1).Font();
+  EXPECT_FALSE(hollow.FillVisible);
+  EXPECT_TRUE(hollow.GradientStops.empty()) << "no fill: not the list style's gradient";
+  EXPECT_TRUE(hollow.Line.Visible);
+  EXPECT_EQ(hollow.Line.ForeColor.RGB, ppt::RGB(0xC0, 0, 0));
+  EXPECT_DOUBLE_EQ(hollow.Line.Weight, 2);
+  const ppt::Font solid = text.Characters(15, 1).Font();
+  EXPECT_TRUE(solid.FillVisible);
+  EXPECT_TRUE(solid.GradientStops.empty());
+  EXPECT_EQ(solid.Color.RGB, ppt::RGB(0x11, 0x22, 0x33));
+  EXPECT_EQ(ppt::GradientColorAt(gradient.GradientStops, 0.5), ppt::RGB(128, 0, 128));
+}
+
 TEST(PptxTextBody, RunsKeepLetterSpacingAndCapitalsWithTheTextAsTyped) {
   Loaded l(MinimalParts(
       Box(4, "Caps", "<a:bodyPr/>",
