@@ -1,7 +1,13 @@
 // plexivo-desktop [DECK.pptx]: the author's window on a presentation, with the
 // "Tessaly Plexivo" menu.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <filesystem>
+#include <memory>
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/host.h"
@@ -17,6 +23,19 @@
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
+
+namespace {
+
+// A polite end (the session ending, kill): the window closes as by Quit,
+// asking about unsaved changes, and lets its deck go. The handler only
+// writes a byte; the event loop does the rest.
+int endPipe[2] = {-1, -1};
+void OnEndSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(endPipe[1], &c, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -40,6 +59,20 @@ int main(int argc, char** argv) {
 
   desktop::MainWindow window(host);
   prompter.SetMainWindow(&window);
+  std::unique_ptr<QSocketNotifier> ending;
+  if (::pipe2(endPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    ending = std::make_unique<QSocketNotifier>(endPipe[0], QSocketNotifier::Read);
+    QObject::connect(ending.get(), &QSocketNotifier::activated, &window, [&window] {
+      char drained[16];
+      while (::read(endPipe[0], drained, sizeof drained) > 0) {
+      }
+      window.close();
+    });
+    struct sigaction end {};
+    end.sa_handler = OnEndSignal;
+    ::sigemptyset(&end.sa_mask);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &end, nullptr);
+  }
   window.show();
   const QStringList args = QApplication::arguments();
   if (args.size() > 1) window.Open(std::filesystem::path(args.at(1).toStdString()));

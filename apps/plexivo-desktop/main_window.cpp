@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -165,6 +166,11 @@ MainWindow::MainWindow(authoring::Host& host)
   setCentralWidget(split);
   BuildMenus();
   statusBar();  // says when the narration editor has the deck
+  // Says, while the deck is read-only here, why.
+  readOnlyNote_ = new QLabel(this);
+  readOnlyNote_->setObjectName("readOnlyNote");
+  readOnlyNote_->hide();
+  statusBar()->addPermanentWidget(readOnlyNote_, 1);
   UpdateTitle();
   resize(1100, 720);
 }
@@ -176,13 +182,15 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
-    if (!AskToSave()) return;
     plx::FileDialogRequest r;
     r.title = tr("Open Presentation").toStdString();
     r.filters = plx::ParseFileFilters(
         tr("Presentations (*.pptx)|*.pptx|All Files (*.*)|*.*").toStdString());
     const auto chosen = host_.Prompter().OpenFile(r);
-    if (!chosen.empty()) Open(chosen.front());
+    if (chosen.empty()) return;
+    // The open deck itself only comes forward: nothing to ask.
+    if (!IsOpenDeck(chosen.front()) && !AskToSave()) return;
+    Open(chosen.front());
   });
   file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
   file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] {
@@ -331,31 +339,78 @@ void MainWindow::Tell(const std::string& text) {
   host_.Prompter().MessageBox(r);
 }
 
+bool MainWindow::IsOpenDeck(const fs::path& file) const {
+  if (!presentation_ || presentation_->FullName().empty()) return false;
+  std::error_code ec;
+  return fs::equivalent(file, presentation_->FullName(), ec);
+}
+
 bool MainWindow::Open(const fs::path& file) {
   // The narration editor works on the open deck until it closes.
   if (editorOpen_) return false;
+  if (IsOpenDeck(file)) {
+    Activate();
+    return true;
+  }
+  const fs::path path = fs::absolute(file);
+  // One deck, one writer: a deck another run holds opens read-only.
+  auto lock = std::make_unique<ppt::DeckLock>(path);
+  if (!lock->Problem().empty()) plx::Trace("Open: no lock: " + lock->Problem());
   ppt::PresentationPtr opened;
   try {
-    opened = app_->PresentationsOpen(fs::absolute(file));
+    opened = app_->PresentationsOpen(path, !lock->Holder().empty());
   } catch (const std::exception& e) {
     Tell(tr("The presentation %1 could not be opened: %2")
              .arg(Q(file.string()), Q(e.what()))
              .toStdString());
     return false;
   }
-  if (presentation_) {
-    try {
-      presentation_->Close();
-    } catch (const std::exception&) {
-    }
-  }
+  CloseDeck();
   presentation_ = opened;
+  const bool heldElsewhere = !lock->Holder().empty();
+  if (heldElsewhere) {
+    readOnlyWhy_ = tr("it is open in another Tessaly Plexivo window (%1)")
+                       .arg(Q(lock->Holder()))
+                       .toStdString();
+  } else if (presentation_->ReadOnly) {
+    readOnlyWhy_ = tr("its file cannot be written").toStdString();
+  }
+  if (lock->Held()) lock_ = std::move(lock);
   window_ = app_->ActiveWindow();
   thumbnailCache_.clear();
   slideView_->SetWindow(window_);
   Refresh();
   if (presentation_->Slides().Count() > 0) GotoSlide(1);
+  if (heldElsewhere)
+    Tell(tr("%1 opens read-only here: %2. To keep what you change here, save it under another "
+            "name (File > Save As).")
+             .arg(Q(presentation_->Name()), Q(readOnlyWhy_))
+             .toStdString());
   return true;
+}
+
+void MainWindow::CloseDeck() {
+  if (!presentation_) return;
+  // Closed without saving: the project folder goes back to what the saved file knows.
+  if (!presentation_->Saved()) {
+    const std::vector<std::string> left = presentation_->UnsavedFiles().TakeBack();
+    if (!left.empty()) {
+      std::string text = tr("These files, written for changes that were not saved, could not "
+                            "be taken back:")
+                             .toStdString();
+      for (const std::string& line : left) text += "\n" + line;
+      Tell(text);
+    }
+  }
+  try {
+    presentation_->Close();
+  } catch (const std::exception& e) {
+    plx::Trace("Close: " + std::string(e.what()));
+  }
+  presentation_.reset();
+  window_.reset();
+  lock_.reset();
+  readOnlyWhy_.clear();
 }
 
 bool MainWindow::Save() {
@@ -364,6 +419,14 @@ bool MainWindow::Save() {
     plx::FileDialogRequest r;
     r.title = tr("Save As").toStdString();
     if (auto target = host_.Prompter().SaveFile(r)) return SaveAs(*target);
+    return false;
+  }
+  if (!readOnlyWhy_.empty()) {
+    Tell(tr("%1 is open read-only here: %2. Save it under another name (File > Save As) to "
+            "keep your changes.")
+             .arg(Q(presentation_->Name()), Q(readOnlyWhy_))
+             .toStdString());
+    UpdateTitle();  // the unsaved mark stays
     return false;
   }
   try {
@@ -379,13 +442,28 @@ bool MainWindow::Save() {
 
 bool MainWindow::SaveAs(const fs::path& file) {
   if (!presentation_) return false;
+  const fs::path path = fs::absolute(file);
+  // Another file: its lock first, so that nothing another run holds is saved over.
+  std::unique_ptr<ppt::DeckLock> lock;
+  if (!(lock_ && IsOpenDeck(path))) {
+    lock = std::make_unique<ppt::DeckLock>(path);
+    if (!lock->Holder().empty()) {
+      Tell(tr("The presentation was not saved: %1 is open in another Tessaly Plexivo window "
+              "(%2).")
+               .arg(Q(path.filename().string()), Q(lock->Holder()))
+               .toStdString());
+      return false;
+    }
+  }
   try {
-    presentation_->SaveAs(fs::absolute(file));
+    presentation_->SaveAs(path);
   } catch (const std::exception& e) {
     Tell(tr("The presentation was not saved: %1").arg(Q(e.what())).toStdString());
     UpdateTitle();  // the unsaved mark stays
     return false;
   }
+  if (lock) lock_ = lock->Held() ? std::move(lock) : nullptr;
+  readOnlyWhy_.clear();
   UpdateTitle();
   return true;
 }
@@ -467,6 +545,7 @@ void MainWindow::DrawNextThumbnail() {
     QPixmap picture = QPixmap::fromImage(ToQImage(ppt::RenderPage(*slide, kThumbWidth, height)));
     {
       QPainter frame(&picture);
+      PaintMovieFrames(frame, *slide, picture.rect());
       // A hidden slide's picture is faded.
       if (item->data(kHiddenRole).toBool())
         frame.fillRect(picture.rect(), QColor(255, 255, 255, 150));
@@ -513,9 +592,14 @@ void MainWindow::UpdateNotes() {
 }
 
 void MainWindow::UpdateTitle() {
+  readOnlyNote_->setText(readOnlyWhy_.empty() ? QString()
+                                              : tr("Read-only: %1.").arg(Q(readOnlyWhy_)));
+  readOnlyNote_->setVisible(!readOnlyWhy_.empty());
   std::string title = tr("Tessaly Plexivo").toStdString();
   if (presentation_) {
-    title = presentation_->Name() + (presentation_->Saved() ? "" : " *") + " - " + title;
+    title = presentation_->Name() +
+            (readOnlyWhy_.empty() ? "" : " " + tr("[Read-Only]").toStdString()) +
+            (presentation_->Saved() ? "" : " *") + " - " + title;
   }
   setWindowTitle(Q(title));
 }
@@ -599,6 +683,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   if (AskToSave()) {
     if (notes_) notes_->CloseFromProgram();
+    CloseDeck();
     event->accept();
   } else {
     event->ignore();

@@ -4,6 +4,7 @@
 // saves, and its "Tessaly Plexivo" menu calls the public classes by ProgID.
 #pragma once
 
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "authoring/core/host.h"
 #include "authoring/core/widgets/about.h"
 #include "platform/com/hresult.h"
+#include "platform/ppt/deck_lock.h"
 #include "platform/ppt/ppt.h"
 #include "platform/settings/settings.h"
 
@@ -34,12 +36,20 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   ~MainWindow() override;
 
   // Opens a presentation; false (the author told why) when it cannot be read,
-  // and while the narration editor has the open one.
+  // and while the narration editor has the open one. The deck this window
+  // has open comes forward as it is. A deck another run holds (its lock,
+  // ppt::DeckLock) opens read-only, the author told who holds it. The deck
+  // before is closed; when it was not saved, what the dialogs wrote into its
+  // project folder for it is taken back.
   bool Open(const std::filesystem::path& file);
   // Saves to the presentation's file, or to another; false (the author told
-  // why) when it failed: the old file and the unsaved mark stay.
+  // why) when it failed: the old file and the unsaved mark stay. A read-only
+  // deck is saved only under another name; no file another run holds is
+  // saved over.
   bool Save();
   bool SaveAs(const std::filesystem::path& file);
+  // Why the open deck is read-only here ("" when it is not).
+  const std::string& ReadOnlyReason() const { return readOnlyWhy_; }
   // Shows a slide (1-based) in the slide pane.
   void GotoSlide(int index);
   // Reads the presentation again after a command: slides, thumbnails, the view.
@@ -82,6 +92,11 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   void UpdateNotes();
   std::string NotesText() const;
   bool AskToSave();  // false: the author cancelled
+  // The file is the deck this window has open.
+  bool IsOpenDeck(const std::filesystem::path& file) const;
+  // Lets the open deck go (its lock too); a deck not saved takes back what
+  // the dialogs wrote for it.
+  void CloseDeck();
   // Writes the deck's narration project, runs the editor on it and takes
   // back what the author saved there.
   plx::HRESULT RunNarrationEditor();
@@ -91,6 +106,9 @@ class MainWindow : public QMainWindow, public authoring::MainWindow {
   authoring::Host& host_;
   std::shared_ptr<ppt::Application> app_;
   ppt::PresentationPtr presentation_;
+  std::unique_ptr<ppt::DeckLock> lock_;  // while this run holds the deck
+  std::string readOnlyWhy_;
+  QLabel* readOnlyNote_ = nullptr;  // in the status bar: why the deck is read-only
   std::shared_ptr<ppt::DocumentWindow> window_;
   SlideView* slideView_;
   QListWidget* thumbnails_;

@@ -56,11 +56,19 @@ std::string MenuText(IResourceClass* resources, const std::string& builtIn) {
 
 void UniqueAccessKeys(std::vector<std::string>& texts) {
   std::set<char> taken;
-  for (std::string& text : texts) {
-    const std::optional<std::size_t> mark = KeyMark(text);
-    if (!mark) continue;
-    if (taken.insert(Folded(text[*mark + 1])).second) continue;
-    text.erase(*mark, 1);
+  // The texts with a key first, in their order; then those without one.
+  std::vector<std::string*> keyed, keyless;
+  for (std::string& text : texts) (KeyMark(text) ? keyed : keyless).push_back(&text);
+  keyed.insert(keyed.end(), keyless.begin(), keyless.end());
+  for (std::string* item : keyed) {
+    std::string& text = *item;
+    std::optional<std::size_t> mark = KeyMark(text);
+    if (mark) {
+      if (taken.insert(Folded(text[*mark + 1])).second) continue;
+      text.erase(*mark, 1);
+    } else {
+      mark = 0;  // no key yet: the first free letter
+    }
     // Letters that stand for themselves ("&&" marks none).
     std::vector<std::size_t> letters;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -73,7 +81,7 @@ void UniqueAccessKeys(std::vector<std::string>& texts) {
     std::optional<std::size_t> chosen;
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
       for (std::size_t i : letters) {
-        if ((pass == 0) != (i > *mark)) continue;
+        if ((pass == 0) != (i >= *mark)) continue;
         if (taken.count(Folded(text[i])) == 0) {
           chosen = i;
           break;

@@ -7,13 +7,18 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 
+#include "authoring/core/widgets/window_helpers.h"
+#include "engine/export/files.h"
+#include "platform/base/names.h"
 #include "platform/base/openfile.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/render.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/qt/flash/flash_view.h"
 
 namespace desktop {
@@ -28,6 +33,9 @@ QImage ToQImage(const ppt::Image& image) {
 SlideView::SlideView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(320, 240);
   setFocusPolicy(Qt::ClickFocus);
+  // The slides' movies play once the window is on the screen: it is made
+  // ready for them before.
+  if (plx::FlashView::Available()) authoring::ReadyWindowForWebPages(*this);
 }
 
 void SlideView::SetWindow(std::shared_ptr<ppt::DocumentWindow> window) {
@@ -67,6 +75,67 @@ std::string SlideView::FlashMovieOf(ppt::Shape& shape) {
   }
 }
 
+std::string SlideView::MovieFileOf(ppt::Shape& shape) {
+  std::string movie = FlashMovieOf(shape);
+  if (movie.empty() || ppt::GetTag(shape, plx::names::tag::kOverrideSwf) != "YES") return movie;
+  try {
+    auto* slide = dynamic_cast<ppt::Slide*>(shape.Parent());
+    if (!slide) return movie;
+    if (const auto source =
+            tsy::ResolveMovie(*slide, ppt::GetTag(shape, plx::names::tag::kSwfMoviePath),
+                              ppt::GetTag(shape, plx::names::tag::kSwfMovieCopy)))
+      return source->file.string();
+  } catch (const std::exception& e) {
+    plx::Trace("SlideView: " + std::string(e.what()));
+  }
+  return movie;
+}
+
+namespace {
+
+const QColor kFrameFill(0xd8, 0xd8, 0xd8);
+const QColor kFrameInk(0x20, 0x20, 0x20);
+
+// The visible Flash controls of a slide, by shape id.
+std::map<std::int64_t, ppt::ShapePtr> FlashControls(ppt::Slide* slide) {
+  std::map<std::int64_t, ppt::ShapePtr> controls;
+  if (!slide) return controls;
+  try {
+    for (auto& s : slide->Shapes().list())
+      if (s->Visible() && !SlideView::FlashMovieOf(*s).empty()) controls[s->Id()] = s;
+  } catch (const std::exception& e) {
+    plx::Trace("SlideView: " + std::string(e.what()));
+  }
+  return controls;
+}
+
+QString MovieName(const std::string& movie) {
+  return QString::fromStdString(std::filesystem::path(movie).filename().string());
+}
+
+}  // namespace
+
+void PaintMovieFrames(QPainter& painter, ppt::Slide& slide, const QRectF& target) {
+  const double w = slide.Owner().PageSetup().SlideWidth;
+  if (!(w > 0)) return;
+  const double scale = target.width() / w;
+  for (const auto& [id, shape] : FlashControls(&slide)) {
+    const QRectF box(target.left() + shape->Left() * scale, target.top() + shape->Top() * scale,
+                     shape->Width() * scale, shape->Height() * scale);
+    painter.save();
+    painter.setClipRect(target);
+    painter.fillRect(box, kFrameFill);
+    painter.setPen(kFrameInk);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(static_cast<int>(box.height() / 5), 6, 14));
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
+                     MovieName(SlideView::MovieFileOf(*shape)));
+    painter.restore();
+  }
+}
+
 namespace {
 
 // A frame over a control: the movie's name on a plain panel, and over it the
@@ -77,13 +146,13 @@ QWidget* MakeMovieFrame(const std::string& movie, QWidget* parent) {
   auto* stack = new QStackedLayout(frame);
   stack->setStackingMode(QStackedLayout::StackAll);
   stack->setContentsMargins(0, 0, 0, 0);
-  auto* name =
-      new QLabel(QString::fromStdString(std::filesystem::path(movie).filename().string()), frame);
+  auto* name = new QLabel(MovieName(movie), frame);
   name->setObjectName("FlashMovieName");
   name->setAlignment(Qt::AlignCenter);
   name->setWordWrap(true);
   name->setFrameShape(QFrame::Box);
-  name->setStyleSheet("background: #d8d8d8; color: #202020;");
+  name->setStyleSheet(
+      QString("background: %1; color: %2;").arg(kFrameFill.name(), kFrameInk.name()));
   name->setToolTip(QString::fromStdString(movie));
   stack->addWidget(name);
   if (plx::FlashView::Available() && plx::OpenRegularFile(movie)) {
@@ -106,18 +175,10 @@ QWidget* MakeMovieFrame(const std::string& movie, QWidget* parent) {
 }  // namespace
 
 void SlideView::PlaceMovies(ppt::Slide* slide) {
-  std::map<std::int64_t, ppt::ShapePtr> controls;
-  if (slide) {
-    try {
-      for (auto& s : slide->Shapes().list())
-        if (s->Visible() && !FlashMovieOf(*s).empty()) controls[s->Id()] = s;
-    } catch (const std::exception& e) {
-      plx::Trace("SlideView: " + std::string(e.what()));
-    }
-  }
+  const std::map<std::int64_t, ppt::ShapePtr> controls = FlashControls(slide);
   for (auto it = movies_.begin(); it != movies_.end();) {
     const auto c = controls.find(it->first);
-    if (c == controls.end() || FlashMovieOf(*c->second) != moviePaths_[it->first]) {
+    if (c == controls.end() || MovieFileOf(*c->second) != moviePaths_[it->first]) {
       delete it->second;
       moviePaths_.erase(it->first);
       it = movies_.erase(it);
@@ -131,7 +192,7 @@ void SlideView::PlaceMovies(ppt::Slide* slide) {
   const double scale = w > 0 ? r.width() / w : 0;
   for (auto& [id, shape] : controls) {
     if (!movies_.contains(id)) {
-      moviePaths_[id] = FlashMovieOf(*shape);
+      moviePaths_[id] = MovieFileOf(*shape);
       movies_[id] = MakeMovieFrame(moviePaths_[id], this);
     }
     QWidget* frame = movies_[id];

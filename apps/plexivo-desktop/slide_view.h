@@ -1,13 +1,14 @@
 // The slide pane: the slide in view drawn by the model, with the window's
 // selected shapes outlined. Each Flash control on the slide plays its movie
-// (the control's Movie) in a FlashView over its box; where it cannot play
-// (no movie file, no WebEngine or Ruffle, no screen) the box shows a frame
-// naming the movie. A click selects the topmost shape whose turned
+// in a FlashView over its box, from the file the publish takes (MovieFileOf);
+// where it cannot play (no movie file, no WebEngine or Ruffle, no screen) the
+// box shows a frame naming the movie. A click selects the topmost shape whose turned
 // box holds the point (Shift adds it to the selection); a click on no shape
 // selects the slide.
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -31,6 +32,10 @@ class SlideView : public QWidget {
   static ppt::ShapePtr ShapeAt(ppt::Slide& slide, QPointF point);
   // The movie of a Flash control ("" for another shape or a control without one).
   static std::string FlashMovieOf(ppt::Shape& shape);
+  // The file a Flash control's movie plays from, as the publish finds it: for
+  // a movie the wizard inserted, the path it gave while that is there, else
+  // its copy in the project folder; for another control, its movie.
+  static std::string MovieFileOf(ppt::Shape& shape);
   // Why the slide in view is hidden ("" when it is not); the pane marks it.
   const std::string& HiddenNote() const { return hiddenNote_; }
   // The widgets over the slide's Flash controls, by shape id.
@@ -58,5 +63,10 @@ class SlideView : public QWidget {
 
 // The model's picture as a Qt image.
 QImage ToQImage(const ppt::Image& image);
+
+// Paints over each Flash control of the slide drawn in target the frame that
+// names its movie (the file MovieFileOf finds), as the pane shows a movie
+// that cannot play: a slide's thumbnail shows its movies.
+void PaintMovieFrames(QPainter& painter, ppt::Slide& slide, const QRectF& target);
 
 }  // namespace desktop

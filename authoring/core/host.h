@@ -61,6 +61,7 @@ struct Host {
   bool gWizardEditMode = false;  // the wizard edits the selected object
   std::string gNarrationPath;
   bool gEncodeMode = false;    // the narration run: true encodes, false decodes
+  bool gDecodeFirst = false;   // an encode run decodes every MP3 first (a re-encode)
   std::string gVersionText;    // shown by the About box
   std::string gTotalDuration;  // "Total Duration: …" of the slide grid
   // chkPublishMode: the template the Publish dialog hands the template editor

@@ -19,6 +19,20 @@ bool IsUtf8(const std::string& text) { return plx::Utf16ToUtf8(plx::Utf8ToUtf16(
 
 }  // namespace
 
+plx::Result<ppt::PresenterInfo> ReadCardOf(const fs::path& folder) {
+  const fs::path file = folder / ppt::kPresenterCardFile;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(file, ec);
+  if (!fs::exists(status)) return plx::Failure{"it has no " + file.filename().string()};
+  if (fs::is_symlink(status)) return plx::Failure{"its card is a link"};
+  std::optional<ppt::PresenterInfo> card = ppt::ReadPresenterCard(file);
+  if (!card) return plx::Failure{"its card cannot be read"};
+  ppt::PresenterInfo nothing;  // what a text without one element of a card reads as
+  nothing.AspectRatio.clear();
+  if (*card == nothing) return plx::Failure{"its card holds no presenter"};
+  return std::move(*card);
+}
+
 std::vector<PresenterCard> ReadPresenterCards(const fs::path& library) {
   std::vector<PresenterCard> cards;
   const plx::Result<std::vector<fs::path>> folders = ppt::PresenterCardFolders(library);
@@ -28,9 +42,11 @@ std::vector<PresenterCard> ReadPresenterCards(const fs::path& library) {
   }
   std::set<std::string> seen;  // GUIDs in lower case: the engine finds the first
   for (const fs::path& folder : *folders) {
-    const std::optional<ppt::PresenterInfo> info =
-        ppt::ReadPresenterCard(folder / ppt::kPresenterCardFile);
-    if (!info) continue;
+    const plx::Result<ppt::PresenterInfo> info = ReadCardOf(folder);
+    if (!info) {
+      plx::Trace("ReadPresenterCards: " + folder.string() + " left out: " + info.Reason());
+      continue;
+    }
     PresenterCard card;
     card.Name = info->Name;
     card.GUID = info->GUID;

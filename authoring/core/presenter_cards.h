@@ -7,8 +7,7 @@
 // the engine refuses as a file name, or a second card with a GUID met before
 // (the engine finds the first), is left out and traced; so is a playlist
 // folder whose name the engine cannot use as a folder name (edge blanks, ":",
-// control characters, not UTF-8). Each card is read by ppt::ReadPresenterCard
-// (presenter_card.h): regular files of at most 1 MB.
+// control characters, not UTF-8). Each card is read by ReadCardOf.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
+#include "platform/ppt/presenter_card.h"
 
 namespace authoring {
 
@@ -25,6 +25,13 @@ struct PresenterCard {
   std::string GUID;  // <GUID> as stored
   std::filesystem::path Folder;
 };
+
+// The card of a card folder: its "PresenterInfo.xml" read as the engine reads
+// it (ppt::ReadPresenterCard). A failure, with its reason, where there is no
+// card to offer: the file is missing, a link, no regular file, larger than
+// 1 MB or unreadable, or holds nothing of a card (a link to a file under /proc
+// reads as empty).
+plx::Result<ppt::PresenterInfo> ReadCardOf(const std::filesystem::path& folder);
 
 // The cards of the presenters library: one per card folder holding a
 // "PresenterInfo.xml" the engine can use. A missing folder gives none.

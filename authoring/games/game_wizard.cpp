@@ -125,7 +125,7 @@ std::string_view GameWizard::FinishMessage() const {
   if (isNew_)
     return "Click the Finish button to insert the learning game into your presentation.  Your "
            "learning game will be inserted into a new slide as a placeholder and will be displayed "
-           "as an learning game when published.";
+           "as a learning game when published.";
   return "Click the Finish button to update the learning game in your presentation.";
 }
 
@@ -153,9 +153,8 @@ wizards::HeaderTexts GameWizard::PageHeader(int page) const {
       header.instructions = "Please provide feedback to be displayed for this learning game.";
       break;
     default:
-      header.instructions =
-          isNew_ ? "Congratulations! You have successfully created a learning game."
-                 : "Congratulations! You have successfully updated the learning game.";
+      header.instructions = isNew_ ? "Click Finish to create the learning game."
+                                   : "Click Finish to update the learning game.";
       header.steps = "FINISH";
       return header;
   }

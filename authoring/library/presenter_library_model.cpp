@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "authoring/core/presenter_cards.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -81,6 +82,7 @@ fs::path PresenterLibraryModel::PhotoPath(const PresenterRow& row) const {
 
 void PresenterLibraryModel::Load() {
   rows_.assign(1, PresenterRow{});
+  leftOut_.clear();
   LibraryFiles& files = services_.Files();
   const std::vector<std::string> folders = files.List(folder_, true);
   if (folders.empty()) {
@@ -89,10 +91,15 @@ void PresenterLibraryModel::Load() {
   }
   editEnabled_ = deleteEnabled_ = true;
   for (const std::string& f : folders) {
-    const fs::path file = folder_ / f / std::string(ppt::kPresenterCardFile);
-    if (!files.IsFile(file)) continue;
-    const std::optional<ppt::PresenterInfo> card = ppt::ReadPresenterCard(file);
-    if (!card) continue;  // unreadable or too large (traced)
+    // A folder without a card is passed over; one whose card cannot be read
+    // is left out with a note.
+    if (!files.Exists(folder_ / f / std::string(ppt::kPresenterCardFile))) continue;
+    const plx::Result<ppt::PresenterInfo> card = ReadCardOf(folder_ / f);
+    if (!card) {
+      plx::Trace("Presenters: " + f + " left out: " + card.Reason());
+      leftOut_.push_back(f + ": " + card.Reason());
+      continue;
+    }
     PresenterRow row;
     row.name = card->Name;
     row.photo = f + "/" + card->Filename;

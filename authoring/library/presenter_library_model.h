@@ -44,6 +44,9 @@ class PresenterLibraryModel {
   const std::vector<PresenterRow>& Rows() const { return rows_; }
   bool EditEnabled() const { return editEnabled_; }
   bool DeleteEnabled() const { return deleteEnabled_; }
+  // The card folders left out of the rows because their card cannot be read,
+  // each as "folder: why" (the page notes them).
+  const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
   // The selection: a run of rows from row to rowSel (0-based).
   void Select(int row, int rowSel = -1);
@@ -72,6 +75,7 @@ class PresenterLibraryModel {
   LibraryOptionsServices services_;
   fs::path folder_;
   std::vector<PresenterRow> rows_{PresenterRow{}};
+  std::vector<std::string> leftOut_;
   int row_ = 0, rowSel_ = 0;
   bool editEnabled_ = true, deleteEnabled_ = true;
   Preview preview_;

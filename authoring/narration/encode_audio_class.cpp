@@ -10,21 +10,24 @@ namespace {
 plx::ClassRegistrar registrar{
     authoring::kEncodeAudioProgId, {}, [] { return std::make_shared<cEncodeAudio>(); }};
 
-plx::HRESULT ShowRun(const std::string& narrationPath, bool encode) {
+plx::HRESULT ShowRun(const std::string& narrationPath, bool encode, bool decodeFirst = false) {
   authoring::Host& host = authoring::DefaultHost();
   host.gAddinFolder = host.Library().AddInFolder();
   host.gNarrationPath = narrationPath;
   host.gEncodeMode = encode;
+  host.gDecodeFirst = decodeFirst;
   LastEncodeRun() = {};
   if (host.HasDialog(authoring::dialog::kEncodeAudio)) {
-    if (!host.OpenDialog(authoring::dialog::kEncodeAudio)) {
+    const bool opened = host.OpenDialog(authoring::dialog::kEncodeAudio);
+    host.gDecodeFirst = false;
+    if (!opened) {
       host.ActivateWindow();
       return plx::E_FAIL;
     }
   } else {
-    EngineConversions conversions;
     plx::HeadlessProgress progress;
-    LastEncodeRun() = RunEncode(encode, NarrationServicesOf(host, conversions), progress);
+    LastEncodeRun() = RunAsAsked(host, progress);
+    host.gDecodeFirst = false;
   }
   host.ActivateWindow();
   return LastEncodeRun().failures.empty() ? plx::S_OK : plx::S_FALSE;
@@ -54,6 +57,17 @@ plx::HRESULT cEncodeAudio::ShowAudioEncodeStatus(const std::string& narrationPat
 
 plx::HRESULT cEncodeAudio::ShowAudioDecodeStatus(const std::string& narrationPath, bool etype) {
   return ShowRun(narrationPath, etype);
+}
+
+plx::HRESULT cEncodeAudio::ShowAudioReencodeStatus(const std::string& narrationPath) {
+  return ShowRun(narrationPath, true, true);
+}
+
+EncodeRunResult RunAsAsked(authoring::Host& host, plx::ProgressSink& progress) {
+  EngineConversions conversions;
+  const NarrationServices services = NarrationServicesOf(host, conversions);
+  return host.gDecodeFirst ? RunReencode(services, progress)
+                           : RunEncode(host.gEncodeMode, services, progress);
 }
 
 }  // namespace authoring::narration

@@ -112,4 +112,10 @@ EncodeRunResult RunEncode(bool encode, const NarrationServices& s, plx::Progress
   return result;
 }
 
+EncodeRunResult RunReencode(const NarrationServices& s, plx::ProgressSink& progress) {
+  EncodeRunResult decoded = RunEncode(false, s, progress);
+  if (!decoded.ran || !decoded.failures.empty()) return decoded;
+  return RunEncode(true, s, progress);
+}
+
 }  // namespace authoring::narration

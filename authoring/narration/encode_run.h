@@ -44,4 +44,9 @@ std::string RunSummary(bool encode, const EncodeRunResult& result);
 EncodeRunResult RunEncode(bool encode, const NarrationServices& services,
                           plx::ProgressSink& progress);
 
+// The re-encode: the decode run, then, when no slide failed, the encode run,
+// reporting to the same progress. The result is the decode's when it failed
+// somewhere, else the encode's.
+EncodeRunResult RunReencode(const NarrationServices& services, plx::ProgressSink& progress);
+
 }  // namespace authoring::narration

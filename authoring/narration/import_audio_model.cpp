@@ -191,8 +191,15 @@ void ImportAudioModel::Remove() {
         const std::int32_t id = slide.SlideID();
         for (std::string_view ext : {".mp3", ".wav"}) {
           if (!HasTrack(s_.narrationFolder, id, ext)) continue;
+          // Kept aside until the deck is saved: Don't Save puts it back.
+          const fs::path track = ExistingTrackPath(s_.narrationFolder, id, ext);
           std::error_code ec;
-          fs::remove(ExistingTrackPath(s_.narrationFolder, id, ext), ec);
+          if (const plx::Status kept = presentation_->UnsavedFiles().Record(track); !kept) {
+            plx::Trace("Import Audio: track of slide " + std::to_string(s) +
+                       " not deleted: " + kept.Reason());
+            continue;
+          }
+          fs::remove(track, ec);
           if (ec)
             plx::Trace("Import Audio: track of slide " + std::to_string(s) +
                        " not deleted: " + ec.message());
@@ -214,6 +221,10 @@ std::optional<std::string> ImportAudioModel::ImportSlide(ppt::Slide& slide, cons
   request.kind = TrackKind::kNarration;
   request.preset = preset;
   if (IsMp3Name(file)) plx::Trace("Import Audio: Decoding MP3 to WAV...");
+  // The tracks it replaces are kept aside until the deck is saved.
+  for (const fs::path& track : {request.target, CompanionOf(request.target)})
+    if (const plx::Status kept = slide.Owner().UnsavedFiles().Record(track); !kept)
+      return kept.Reason();
   const plx::Result<ImportedTrack> imported = ImportTrack(request, *s_.conversions);
   if (!imported) return imported.Reason();
   plx::Trace("Import Audio: " + file + " as " + imported->mp3.string() + " and " +

@@ -207,6 +207,12 @@ void AttachmentsModel::Delete(int first, int last) {
   rows_.resize(kAttachmentRows);
 }
 
+plx::Status AttachmentsModel::CopyIn(const fs::path& source, const fs::path& copy) {
+  // The deck's unsaved file until it is saved: Don't Save takes the copy back.
+  if (plx::Status kept = presentation_.UnsavedFiles().Record(copy); !kept) return kept;
+  return tsy::CopyNamedFile(source, copy, presentation_.Path(), tsy::TagCopyMaxBytes(Settings()));
+}
+
 void AttachmentsModel::Save() {
   std::vector<std::string> notCopied;
   bool unsaved = false;
@@ -240,9 +246,7 @@ void AttachmentsModel::Save() {
         unsavedFiles = true;
       } else if (copy.empty()) {
         notCopied.push_back(row.path + " (no usable file name or project folder)");
-      } else if (const plx::Status s = tsy::CopyNamedFile(source, copy, presentation_.Path(),
-                                                          tsy::TagCopyMaxBytes(Settings()));
-                 !s) {
+      } else if (const plx::Status s = CopyIn(source, copy); !s) {
         plx::Trace("Attachments: copy", s.Reason());
         notCopied.push_back(row.path + " (" + s.Reason() + ")");
       }

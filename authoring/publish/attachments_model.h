@@ -5,6 +5,7 @@
 // presses OK. The Qt view (authoring/publish/qt) only binds it.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +91,8 @@ class AttachmentsModel {
   plx::SettingsStore& Settings() const;
   plx::Prompter& Prompter() const;
   std::string Option(std::string_view key, std::string_view fallback) const;
+  // An attached file copied into the project folder.
+  plx::Status CopyIn(const std::filesystem::path& source, const std::filesystem::path& copy);
 
   ppt::Presentation& presentation_;
   AttachmentsServices services_;

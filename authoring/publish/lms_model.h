@@ -75,7 +75,7 @@ class LmsDialogModel {
   static constexpr plx::ui::TextRule kDuration{"duration", "Duration:", 8, &DigitsAndColons};
   static constexpr plx::ui::TextRule kSubject{"subject", "Keywords:", 500};
   static constexpr plx::ui::TextRule kScoTitle{"scoTitle", "Title:"};
-  static constexpr plx::ui::TextRule kScoId{"scoId", "Identifier", 500, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kScoId{"scoId", "Identifier:", 500, &LmsIdentifier};
   static constexpr plx::ui::TextRule kAiccTitle{"aiccTitle", "Title:"};
   static constexpr plx::ui::TextRule kAiccDescription{"aiccDescription", "Description:", 500};
   static constexpr plx::ui::TextRule kAiccId{"aiccId", "Identifier:", 0, &LmsIdentifier};

@@ -19,7 +19,7 @@ constexpr std::string_view kMasterPrompt =
     "Since you have edited a master color scheme, a new color scheme with your changes will be "
     "created.  Enter a name for your new color scheme.";
 constexpr std::string_view kSaveQuestion =
-    "Do you wish save the changes made to the color scheme: ";
+    "Do you wish to save the changes made to the color scheme: ";
 constexpr std::string_view kOverwrite =
     "A color scheme with this name already exists do you wish to overwrite it?";
 constexpr std::string_view kMasterRefused = "You cannot overwrite a master color scheme!";

@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 4> kMasters = {
 // The longest template name: the file name with ".xml" fits a file system's 255 bytes.
 constexpr std::size_t kMaxNameBytes = 250;
 
-constexpr std::string_view kSaveQuestion = "Do you wish save the changes made to the template: ";
+constexpr std::string_view kSaveQuestion = "Do you wish to save the changes made to the template: ";
 constexpr std::string_view kInvalidName = "The filename specified contains invalid characters";
 constexpr std::string_view kMasterName =
     "You cannot overwrite a master template. Please provide another name.";

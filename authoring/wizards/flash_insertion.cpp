@@ -255,7 +255,7 @@ InsertOutcome InsertFlashMovie(const WizardServices& s, const FlashInsertion& in
       }
     }
     const fs::path target = tsy::GetBasePath(&deck) / copyName;
-    if (plx::Status copied = CopyIntoProject(c.movie, target, deck.Path(), s.Settings()); !copied)
+    if (plx::Status copied = CopyIntoProject(deck, c.movie, target, s.Settings()); !copied)
       plx::Trace("FlashWiz: the movie was not copied: " + copied.Reason());
   }
 

@@ -110,8 +110,8 @@ HeaderTexts FlashWizardModel::Header(int page) const {
       t.steps = StepText(3, 3);
       break;
     default:
-      t.instructions = edited_ ? "Congratulations! You have successfully updated the Flash movie."
-                               : "Congratulations! You have successfully inserted a Flash movie.";
+      t.instructions = edited_ ? "Click Finish to update the Flash movie."
+                               : "Click Finish to insert the Flash movie.";
       t.steps = "FINISH";
       break;
   }

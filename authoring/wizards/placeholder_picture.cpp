@@ -1,5 +1,6 @@
 #include "authoring/wizards/placeholder_picture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/base/paths.h"
@@ -14,8 +15,14 @@ plx::Status PutPlaceholderPicture(ppt::Slide& slide, const std::vector<Placehold
   ppt::ShapePtr box;
   plx::Status status;
   try {
-    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, 720, 540);
-    WritePlaceholderText(*box, lines);
+    // The whole slide, whatever its size; the text as large as on a 720 x 540 one.
+    const double width = slide.Width(), height = slide.Height();
+    const double scale = std::min(width / 720, height / 540);
+    std::vector<PlaceholderLine> scaled = lines;
+    if (scale > 0)
+      for (PlaceholderLine& line : scaled) line.size *= scale;
+    box = slide.Shapes().AddShape(ppt::msoShapeRoundedRectangle, 0, 0, width, height);
+    WritePlaceholderText(*box, scaled);
     // A folder of our own: nothing another user or run placed can stand in
     // for the picture, and the folder goes with everything in it.
     const plx::TempDir folder("placeholder");

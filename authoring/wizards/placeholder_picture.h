@@ -14,8 +14,9 @@
 
 namespace authoring::wizards {
 
-// Draws the box (0, 0, 720 x 540 points whatever the slide's size) with the
-// lines (WritePlaceholderText), exports the slide, sets the background from
+// Draws the box over the whole slide with the lines (WritePlaceholderText),
+// their sizes given for a 720 x 540 slide and scaled as the slide is (by the
+// smaller of its width's and height's ratios), exports the slide, sets the background from
 // the picture and deletes the box whatever happened. A failure (nothing
 // drawn, no picture made or read) leaves the slide's background as it was
 // and says why; the box is gone either way.

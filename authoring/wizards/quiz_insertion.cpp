@@ -172,9 +172,17 @@ plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
         }
       }
       if (const plx::Status copied =
-              CopyIntoProject(package, fs::path(base) / name, deck->Path(), services.Settings());
+              CopyIntoProject(*deck, package, fs::path(base) / name, services.Settings());
           !copied)
         plx::Trace("Quiz slide: the package was not copied: " + copied.Reason());
+    }
+  }
+  // A new quiz slide comes into view, as a new learning game's does.
+  if (!request.edited) {
+    try {
+      services.app->ActiveWindow()->View().GotoSlide(slide->SlideIndex());
+    } catch (const std::exception& e) {
+      plx::Trace("Quiz slide: GotoSlide: " + std::string(e.what()));
     }
   }
   return slide;

@@ -89,9 +89,8 @@ HeaderTexts QuizWizardModel::Header(int page) const {
       t.steps = edit ? StepText(3, 3) : StepText(4, 4);
       break;
     default:
-      t.instructions =
-          edit ? "Congratulations. You have successfully updated the Tessaly Examora quiz."
-               : "Congratulations. You have successfully inserted an Tessaly Examora quiz.";
+      t.instructions = edit ? "Click Finish to update the Tessaly Examora quiz."
+                            : "Click Finish to insert the Tessaly Examora quiz.";
       t.steps = "FINISH";
       break;
   }

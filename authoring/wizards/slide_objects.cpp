@@ -67,12 +67,13 @@ std::pair<double, double> SlideSize(ppt::Application& app) {
   }
 }
 
-plx::Status CopyIntoProject(const fs::path& source, const fs::path& target,
-                            const fs::path& expected, plx::SettingsStore& settings) {
+plx::Status CopyIntoProject(ppt::Presentation& deck, const fs::path& source, const fs::path& target,
+                            plx::SettingsStore& settings) {
   std::error_code ec;
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return {};
   fs::create_directories(target.parent_path(), ec);
-  return tsy::CopyNamedFile(source, target, expected, tsy::TagCopyMaxBytes(settings));
+  if (plx::Status kept = deck.UnsavedFiles().Record(target); !kept) return kept;
+  return tsy::CopyNamedFile(source, target, deck.Path(), tsy::TagCopyMaxBytes(settings));
 }
 
 namespace {
@@ -156,7 +157,8 @@ namespace {
 plx::Status ReplaceFolder(const fs::path& from, const fs::path& parent, const fs::path& target);
 }  // namespace
 
-plx::Status ReplaceFolderCopy(const fs::path& source, const fs::path& target) {
+plx::Status ReplaceFolderCopy(ppt::Presentation& deck, const fs::path& source,
+                              const fs::path& target) {
   std::error_code ec;
   const fs::path from = fs::weakly_canonical(fs::absolute(source, ec), ec);
   const fs::path parent = fs::weakly_canonical(fs::absolute(target.parent_path(), ec), ec);
@@ -171,6 +173,7 @@ plx::Status ReplaceFolderCopy(const fs::path& source, const fs::path& target) {
                         source.string()};
   fs::create_directories(parent, ec);
   if (ec) return plx::Failure{"cannot make " + parent.string() + ": " + ec.message()};
+  if (plx::Status kept = deck.UnsavedFiles().Record(target); !kept) return kept;
   try {
     return ReplaceFolder(from, parent, target);
   } catch (const std::exception& e) {

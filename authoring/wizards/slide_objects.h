@@ -57,14 +57,13 @@ ppt::ShapePtr MarkedSelection(ppt::Application& app, std::string_view markerTag)
 std::pair<double, double> SlideSize(ppt::Application& app);
 
 // Copies a file the author chose (or the deck names, in edit mode) to its
-// place in the project folder, through the publish's one guard for files a
-// deck names (no hidden or system file, within "TagCopyMaxBytes"): streamed
-// to a temporary name beside the target and renamed, so a failed copy leaves
-// an earlier copy whole. A file that already is that copy is left as it is.
-// expected: the deck's folder.
-plx::Status CopyIntoProject(const std::filesystem::path& source,
-                            const std::filesystem::path& target,
-                            const std::filesystem::path& expected, plx::SettingsStore& settings);
+// place in the deck's project folder, through the publish's one guard for
+// files a deck names (no hidden or system file, within "TagCopyMaxBytes"):
+// streamed to a temporary name beside the target and renamed, so a failed
+// copy leaves an earlier copy whole. A file that already is that copy is
+// left as it is. The copy is one of the deck's unsaved files until it is saved.
+plx::Status CopyIntoProject(ppt::Presentation& deck, const std::filesystem::path& source,
+                            const std::filesystem::path& target, plx::SettingsStore& settings);
 
 // The name the copy of source takes in the project folder: its own file name
 // unless another object of the deck already uses that name for another file
@@ -80,7 +79,7 @@ std::string ProjectCopyName(ppt::Presentation& deck, const std::filesystem::path
 // plain folders): copied beside the target first and put in its place only
 // once complete. Refuses a source that holds the target's folder, lies
 // inside it, or that the engine's copy rules refuse.
-plx::Status ReplaceFolderCopy(const std::filesystem::path& source,
+plx::Status ReplaceFolderCopy(ppt::Presentation& deck, const std::filesystem::path& source,
                               const std::filesystem::path& target);
 
 // One line of a placeholder's text, formatted as it is appended.

@@ -92,7 +92,7 @@ void CopyLocalFolder(const WizardServices& s, ppt::Slide& slide, const std::stri
   if (!tsy::IsPlainFolder(source)) return;
   const fs::path target =
       tsy::GetBasePath(&slide.Owner()) / ("webobject_slide_" + std::to_string(slide.SlideID()));
-  if (plx::Status copied = ReplaceFolderCopy(source, target); !copied) {
+  if (plx::Status copied = ReplaceFolderCopy(slide.Owner(), source, target); !copied) {
     plx::Trace("WOWiz: the web folder was not copied: " + copied.Reason());
     Tell(s,
          "The web object's folder could not be copied into the presentation's project "

@@ -102,8 +102,8 @@ HeaderTexts WebObjectWizardModel::Header(int page) const {
       t.steps = StepText(3, 3);
       break;
     default:
-      t.instructions = edited_ ? "Congratulations! You have successfully updated the web object."
-                               : "Congratulations! You have successfully inserted a web object.";
+      t.instructions = edited_ ? "Click Finish to update the web object."
+                               : "Click Finish to insert the web object.";
       t.steps = "FINISH";
       break;
   }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "engine/support/folders.h"
+#include "engine/support/tag_files.h"
 #include "platform/base/openfile.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -50,6 +52,20 @@ std::string TagFileName(std::string_view path) {
   const std::size_t cut = path.find_last_of("\\/");
   const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
   return plx::SafeFileName(name);
+}
+
+std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path,
+                                        const std::string& copyName) {
+  const std::string name = TagFileName(path);
+  if (name.empty()) return std::nullopt;
+  // A path the copy would refuse is not measured either.
+  const fs::path own = TagPath(path);
+  if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty())
+    return MovieSource{own, name, true};
+  const std::string copied = TagFileName(copyName);
+  const fs::path copy = GetBasePath(&slide.Owner()) / (copied.empty() ? name : copied);
+  if (IsPlainFile(copy)) return MovieSource{copy, name, false};
+  return std::nullopt;
 }
 
 bool IsLocalFolderAddress(std::string_view address) {

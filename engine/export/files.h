@@ -11,7 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 #include "platform/base/result.h"
+#include "platform/ppt/ppt.h"
 
 namespace tsy {
 
@@ -39,6 +42,19 @@ std::filesystem::path TagPath(std::string_view path);
 // (a web address, a "repository://" link, a network path "\\server\share"
 // or "//server/share") is not one.
 bool IsLocalFolderAddress(std::string_view address);
+
+// The file an inserted movie is published from: the path the wizard gave
+// (SWF_MOVIE_PATH) while it is there and the copy rules take it, else its
+// copy in the project folder, named copyName when the wizard gave it a name
+// of its own (SWF_MOVIE_COPY), else the movie's file name. nullopt when
+// neither is there.
+struct MovieSource {
+  std::filesystem::path file;
+  std::string name;      // the file name from the tag
+  bool ownPath = false;  // found at the tag's path, not as the project copy
+};
+std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path,
+                                        const std::string& copyName);
 
 // The names files get in one folder of the publication during a run: a
 // source keeps the name it got first; a second source that wants a name

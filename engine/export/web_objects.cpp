@@ -142,28 +142,6 @@ class WebObjects {
 
 // ---- Inserted movies --------------------------------------------------------------
 
-struct MovieSource {
-  fs::path file;
-  std::string name;      // the file name from the tag
-  bool ownPath = false;  // found at the tag's path, not as the project copy
-};
-
-// copyName: the copy's name in the project folder when the wizard gave it
-// one of its own (SWF_MOVIE_COPY); else the movie's file name.
-std::optional<MovieSource> ResolveMovie(ppt::Slide& slide, const std::string& path,
-                                        const std::string& copyName) {
-  const std::string name = TagFileName(path);
-  if (name.empty()) return std::nullopt;
-  // A path the copy would refuse is not measured either.
-  const fs::path own = TagPath(path);
-  if (IsPlainFile(own) && TagSourceRefusal(own, false, slide.Owner().Path()).empty())
-    return MovieSource{own, name, true};
-  const std::string copied = TagFileName(copyName);
-  const fs::path copy = GetBasePath(&slide.Owner()) / (copied.empty() ? name : copied);
-  if (IsPlainFile(copy)) return MovieSource{copy, name, false};
-  return std::nullopt;
-}
-
 void CopyMovie(PublishState& state, ppt::Slide& slide, const MovieSource& source,
                const std::string& published) {
   const TagSource who{slide.SlideIndex(), "movie " + source.name, slide.Owner().Path()};

@@ -416,6 +416,7 @@ void Presentation::Save() {
     h->Save(*this, full_name_);
   }
   saved_ = true;
+  unsaved_files_.Keep();
 }
 
 void Presentation::SaveAs(const std::filesystem::path& path) {
@@ -424,6 +425,7 @@ void Presentation::SaveAs(const std::filesystem::path& path) {
   full_name_ = path;
   ReadOnly = false;
   saved_ = true;
+  unsaved_files_.Keep();
 }
 
 void Presentation::Close() {

@@ -18,6 +18,7 @@
 #include "platform/ppt/errors.h"
 #include "platform/ppt/formats.h"
 #include "platform/ppt/text.h"
+#include "platform/ppt/unsaved_files.h"
 
 namespace ppt {
 
@@ -882,6 +883,9 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   void SetFullName(const std::filesystem::path& full_name) { full_name_ = full_name; }
   void SetUntitledName(std::string name) { untitled_name_ = std::move(name); }
   void MarkChanged() { saved_ = false; }
+  // What the dialogs wrote into the project folder for changes not saved yet;
+  // Save and SaveAs keep it, a close without saving takes it back.
+  ppt::UnsavedFiles& UnsavedFiles() { return unsaved_files_; }
   std::int32_t NextSlideId() { return next_slide_id_++; }
   void SetNextSlideId(std::int32_t id) { next_slide_id_ = id; }
   std::int32_t PeekNextSlideId() const { return next_slide_id_; }
@@ -902,6 +906,7 @@ class Presentation : public std::enable_shared_from_this<Presentation> {
   std::filesystem::path full_name_;
   std::string untitled_name_ = "Presentation1";
   bool saved_ = true;
+  ppt::UnsavedFiles unsaved_files_;
   std::int32_t next_slide_id_ = 256;
   std::shared_ptr<SlideBase> notes_master_;
 };

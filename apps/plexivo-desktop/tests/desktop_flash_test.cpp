@@ -66,6 +66,8 @@ TEST(DesktopFlash, AControlsMoviePlaysOverItsBox) {
   MainWindow w(host);
   w.resize(1000, 760);
   w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const WId window = w.winId();
   ASSERT_TRUE(w.Open(dir.path() / "deck.pptx"));
   ASSERT_EQ(w.SlidePane()->MovieFrames().size(), 1u);
   QWidget* frame = w.SlidePane()->MovieFrames().begin()->second;
@@ -78,6 +80,9 @@ TEST(DesktopFlash, AControlsMoviePlaysOverItsBox) {
            std::abs(c.blue() - green.blue()) < 24;
   };
   EXPECT_TRUE(QTest::qWaitFor(near, 120000)) << Middle(frame).name().toStdString();
+  // The window was ready for the movie: it was not made anew (which loses
+  // the place the window manager gave it).
+  EXPECT_EQ(w.winId(), window);
   plx::qttest::SaveScreenshot(w, "desktop_flash_control_playing");
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -16,7 +17,6 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
-#include "platform/ppt/tags.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/qt/color_page.h"
@@ -36,8 +36,10 @@
 #include "platform/base/text.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
+#include "platform/ppt/deck_lock.h"
 #include "platform/ppt/pptx/pptx.h"
 #include "platform/ppt/render.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -86,6 +88,22 @@ QPoint PixelOf(MainWindow& w, QPointF slidePoint) {
   const double perPixel = (x.x() - o.x()) / 100;
   return QPoint(static_cast<int>((slidePoint.x() - o.x()) / perPixel),
                 static_cast<int>((slidePoint.y() - o.y()) / perPixel));
+}
+
+// "Insert Flash Movie..." through the wizard's pages with the movie (320 x
+// 240 here), shown in the slide area: in the middle of a 720 x 540 slide.
+void InsertMovie(MainWindow& w, const fs::path& movie) {
+  plx::qttest::AnswerNextModal([&](QWidget* modal) {
+    auto* d = qobject_cast<authoring::wizards::FlashWizardDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->NextButton()->click();
+    d->NextButton()->click();
+    d->findChild<QLineEdit*>("movieEdit")->setText(QString::fromStdString(movie.string()));
+    d->NextButton()->click();  // measured
+    d->NextButton()->click();
+    d->NextButton()->click();  // Finish
+  });
+  w.CommandAction("Insert &Flash Movie...")->trigger();
 }
 
 TEST(Desktop, OpensADeckWithThumbnailsAsTheModelDrawsThem) {
@@ -208,8 +226,11 @@ TEST(Desktop, TheViewAndTheNotesFollowTheSlideInView) {
   for (QAction* menu : w.menuBar()->actions())
     if (menu->text() == "&View") notes = menu->menu()->actions().front();
   ASSERT_NE(notes, nullptr);
-  // The sample deck has notes on every slide.
-  ASSERT_TRUE(w.Open(source / "samples" / "sample.pptx"));
+  // The sample deck has notes on every slide (a copy: a deck of the source
+  // tree is no place for a lock).
+  const fs::path sample = f.dir.path() / "sample.pptx";
+  fs::copy_file(source / "samples" / "sample.pptx", sample);
+  ASSERT_TRUE(w.Open(sample));
   w.Thumbnails()->setCurrentRow(1);
   notes->trigger();
   ASSERT_NE(w.Notes(), nullptr);
@@ -223,7 +244,7 @@ TEST(Desktop, TheViewAndTheNotesFollowTheSlideInView) {
   // Another deck, without notes: the sample's are gone.
   ASSERT_TRUE(w.Open(f.deck));
   EXPECT_EQ(text->toPlainText(), "");
-  ASSERT_TRUE(w.Open(source / "samples" / "sample.pptx"));
+  ASSERT_TRUE(w.Open(sample));
   EXPECT_TRUE(text->toPlainText().startsWith("Welcome the audience"))
       << text->toPlainText().toStdString();
   plx::qttest::SaveScreenshot(*w.Notes(), "desktop_slide_notes_after_open");
@@ -262,8 +283,9 @@ QChar AccessKey(const QString& caption) {
   return QChar();
 }
 
-// Every menu and every command takes its access key once, the "Tessaly
-// Plexivo" menu has one, and Alt with it opens the menu.
+// Every menu and every command has an access key of its own ("Attachments...",
+// "Edit Web Object..." and "Edit Flash Movie..." too), the "Tessaly Plexivo"
+// menu has one, and Alt with it opens the menu.
 TEST(Desktop, EveryAccessKeyIsTakenOnceAndAltOpensTheTessalyPlexivoMenu) {
   Fixture f;
   MainWindow w(f.host);
@@ -280,8 +302,9 @@ TEST(Desktop, EveryAccessKeyIsTakenOnceAndAltOpensTheTessalyPlexivoMenu) {
     if (QString(menu->text()).remove('&') == "Tessaly Plexivo") commands = menu->menu();
     std::map<QChar, QString> items;
     for (QAction* a : menu->menu()->actions()) {
+      if (a->isSeparator()) continue;
       const QChar k = AccessKey(a->text());
-      if (k.isNull()) continue;
+      EXPECT_FALSE(k.isNull()) << a->text().toStdString() << " has no access key";
       EXPECT_TRUE(items.emplace(k, a->text()).second)
           << a->text().toStdString() << " and " << items[k].toStdString() << " in "
           << menu->text().toStdString();
@@ -382,13 +405,17 @@ TEST(Desktop, TagsTheDialogsWriteMarkTheDeckChangedAndReachTheSavedFile) {
   });
   w.CommandAction("Slide &Properties...")->trigger();
   marked("Slide Properties' Save");
-  // Open asks as Quit does.
+  // Open asks as Quit does, once another deck is chosen.
+  const fs::path other = f.dir.path() / "other.pptx";
+  fs::copy_file(f.deck, other);
+  f.prompter.Queue(plx::PromptAnswer::Path(other));
   f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
   const std::size_t asked = f.prompter.Questions().size();
   w.findChild<QMenuBar*>()->actions()[0]->menu()->actions()[0]->trigger();
-  ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+  ASSERT_EQ(f.prompter.Questions().size(), asked + 2);
   EXPECT_EQ(f.prompter.Questions().back().text,
             "Do you want to save the changes you made to deck.pptx?");
+  EXPECT_EQ(w.Presentation()->Name(), "deck.pptx") << "Cancel keeps the deck";
   ASSERT_TRUE(w.Save());
 
   auto app = ppt::Application::Create();
@@ -398,6 +425,61 @@ TEST(Desktop, TagsTheDialogsWriteMarkTheDeckChangedAndReachTheSavedFile) {
   EXPECT_EQ(ppt::GetTag(*saved, "TESSALY_REFERENCE_TITLE_1"), "Course page");
   EXPECT_EQ(ppt::GetTag(*saved, "TESSALY_TEMPLATE"), "Mine");
   EXPECT_EQ(ppt::GetTag(*saved->Slides().Item(1), "TESSALY_SLIDE_PAUSE"), "1");
+}
+
+// What a dialog copied into the project folder for changes the author then
+// does not save is taken back: Don't Save leaves the folder as the saved deck
+// knows it (a copy it made gone, a copy it replaced as it was), Save keeps it.
+TEST(Desktop, DontSaveTakesBackTheFilesTheDialogsCopiedAndSaveKeepsThem) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "Save" : "Don't Save");
+    Fixture f;
+    authoring::RegisterAttachmentsDialog(f.host);
+    authoring::wizards::RegisterSlideObjectWizards(f.host);
+    const fs::path movie = f.dir.path() / "sources" / "intro.swf";
+    authoring::wizards::testing::WriteBytes(movie,
+                                            authoring::wizards::testing::SwfBytes(6400, 4800));
+    const fs::path report = f.dir.path() / "sources" / "report.pdf";
+    const fs::path notes = f.dir.path() / "sources" / "notes.txt";
+    authoring::wizards::testing::WriteBytes(report, "the new report");
+    authoring::wizards::testing::WriteBytes(notes, "notes");
+    // The project folder as the saved deck knows it: an older report.
+    const fs::path project = f.dir.path() / "deck";
+    authoring::wizards::testing::WriteBytes(project / "report.pdf", "the saved report");
+    MainWindow w(f.host);
+    w.show();
+    ASSERT_TRUE(w.Open(f.deck));
+    const std::string deckBytes = *plx::ReadFileBytes(f.deck);
+    plx::qttest::AnswerNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<authoring::AttachmentsDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      for (int row : {0, 1}) {
+        dialog->Model().SetKind(row, "File");
+        dialog->Model().CommitPath(row, (row == 0 ? report : notes).string());
+      }
+      dialog->OkButton()->click();
+    });
+    w.CommandAction("Attachments...")->trigger();
+    ASSERT_EQ(*plx::ReadFileBytes(project / "notes.txt"), "notes");
+    ASSERT_EQ(*plx::ReadFileBytes(project / "report.pdf"), "the new report");
+    InsertMovie(w, movie);
+    ASSERT_TRUE(fs::exists(project / "intro.swf"));
+    f.prompter.Queue(
+        plx::PromptAnswer::Button(save ? plx::MessageResult::Yes : plx::MessageResult::No));
+    EXPECT_TRUE(w.close());
+    if (save) {
+      EXPECT_EQ(plx::ReadFileBytes(project / "notes.txt"), "notes");
+      EXPECT_EQ(plx::ReadFileBytes(project / "report.pdf"), "the new report");
+      EXPECT_TRUE(fs::exists(project / "intro.swf"));
+      EXPECT_NE(*plx::ReadFileBytes(f.deck), deckBytes);
+    } else {
+      EXPECT_FALSE(fs::exists(project / "notes.txt"));
+      EXPECT_EQ(plx::ReadFileBytes(project / "report.pdf"), "the saved report");
+      EXPECT_FALSE(fs::exists(project / "intro.swf")) << "the movie's copy";
+      EXPECT_EQ(*plx::ReadFileBytes(f.deck), deckBytes) << "the deck byte for byte";
+    }
+    EXPECT_EQ(f.prompter.Questions().size(), 1u) << "only the question to save";
+  }
 }
 
 TEST(Desktop, AttachmentsCommandWritesTheReferenceTags) {
@@ -517,17 +599,7 @@ TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
   EXPECT_TRUE(insert->isEnabled());
   EXPECT_FALSE(edit->isEnabled()) << "no movie selected";
   EXPECT_FALSE(w.CommandAction("Edit Web Object...")->isEnabled());
-  plx::qttest::AnswerNextModal([&](QWidget* modal) {
-    auto* d = qobject_cast<authoring::wizards::FlashWizardDialog*>(modal);
-    ASSERT_NE(d, nullptr);
-    d->NextButton()->click();
-    d->NextButton()->click();
-    d->findChild<QLineEdit*>("movieEdit")->setText(QString::fromStdString(movie.string()));
-    d->NextButton()->click();  // measured: 320 x 240
-    d->NextButton()->click();
-    d->NextButton()->click();  // Finish
-  });
-  insert->trigger();
+  InsertMovie(w, movie);
   ppt::Slide& slide = *w.Presentation()->Slides().Item(1);
   ASSERT_EQ(slide.Shapes().Count(), 3);
   EXPECT_EQ(ppt::GetTag(*slide.Shapes().Item(3), "OVERRIDE_SWF"), "YES");
@@ -547,6 +619,41 @@ TEST(Desktop, FlashMovieCommandsInsertAndEditOnlyASelectedMovie) {
   // A plain shape selected: no edit.
   QTest::mouseClick(w.SlidePane(), Qt::LeftButton, {}, PixelOf(w, {70, 70}));
   EXPECT_FALSE(edit->isEnabled());
+}
+
+// An inserted movie shows from the file the publish takes: when its original
+// is moved away, the slide view's frame is the project copy's (before, an
+// empty frame for the missing original), and the slide's thumbnail shows the
+// movie's frame where the movie is (before, nothing).
+TEST(Desktop, InsertedMoviesShowFromTheProjectCopyInTheViewAndTheThumbnail) {
+  Fixture f;
+  authoring::wizards::RegisterSlideObjectWizards(f.host);
+  const fs::path movie = f.dir.path() / "movies" / "intro.swf";
+  authoring::wizards::testing::WriteBytes(movie, authoring::wizards::testing::SwfBytes(6400, 4800));
+  MainWindow w(f.host);
+  w.resize(900, 700);
+  w.show();
+  ASSERT_TRUE(w.Open(f.deck));
+  InsertMovie(w, movie);
+  const fs::path copy = f.dir.path() / "deck" / "intro.swf";
+  ASSERT_TRUE(fs::is_regular_file(copy));
+  fs::rename(movie, f.dir.path() / "moved.swf");
+  w.Refresh();  // as after the next command
+  WaitForThumbnails(w);
+  ASSERT_EQ(w.SlidePane()->MovieFrames().size(), 1u);
+  auto* name = w.SlidePane()->MovieFrames().begin()->second->findChild<QLabel*>("FlashMovieName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->toolTip().toStdString(), copy.string());
+  EXPECT_EQ(name->text(), "intro.swf");
+  // The thumbnail (160 wide for 720 points) is the frame's grey inside the
+  // movie's box (200, 150, 320 x 240), away from its name in the middle.
+  const QImage thumb = w.Thumbnails()->item(0)->icon().pixmap(160, 120).toImage();
+  for (const QPointF slidePoint : {QPointF(220, 170), QPointF(490, 360)}) {
+    const QPoint p(static_cast<int>(slidePoint.x() * 160 / 720),
+                   static_cast<int>(slidePoint.y() * 160 / 720));
+    EXPECT_EQ(thumb.pixelColor(p), QColor(0xd8, 0xd8, 0xd8)) << p.x() << "," << p.y();
+  }
+  plx::qttest::SaveScreenshot(w, "desktop_movie_from_project_copy");
 }
 
 TEST(Desktop, FlashControlsShowTheirMovieOverTheirBox) {
@@ -606,6 +713,104 @@ TEST(Desktop, QuizCommandOpensItsStartPage) {
   quiz->trigger();
   EXPECT_EQ(seen, "EXInteract");
   EXPECT_EQ(w.Presentation()->Slides().Count(), 3);
+}
+
+// Another run of the program on a deck, in a home of its own.
+struct OtherRun {
+  QProcess process;
+  explicit OtherRun(const fs::path& deck, const fs::path& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+      env.insert(xdg, QString::fromStdString((home / xdg).string()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.remove("PLX_TRACE_SOCKET");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(PLEXIVO_DESKTOP_PROGRAM, {QString::fromStdString(deck.string())});
+  }
+  ~OtherRun() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(30000);
+    }
+  }
+  qint64 Pid() const { return process.processId(); }
+  // Its lock is in place beside the deck.
+  bool HoldsLock(const fs::path& deck) const {
+    const auto text = plx::ReadFileBytes(ppt::DeckLock::LockFileOf(deck));
+    return text && text->find("pid=" + std::to_string(Pid()) + "\n") != std::string::npos;
+  }
+};
+
+// One deck, one writer. A deck another run of the program has open opens
+// read-only here, the author told who has it, and nothing saves over it;
+// the other run lets it go when it ends (here by the end signal, as when the
+// session ends), and a lock left by a run that was killed is stale.
+TEST(Desktop, ADeckAnotherRunHasOpenOpensReadOnlyUntilThatRunIsGone) {
+  Fixture f;
+  const fs::path lockFile = ppt::DeckLock::LockFileOf(f.deck);
+  const std::string deckBytes = *plx::ReadFileBytes(f.deck);
+  {
+    OtherRun other(f.deck, f.dir.path() / "other");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HoldsLock(f.deck); }, 120000))
+        << "the other run took the deck";
+    MainWindow w(f.host);
+    w.show();
+    ASSERT_TRUE(w.Open(f.deck));
+    ASSERT_EQ(f.prompter.Questions().size(), 1u);
+    const std::string& told = f.prompter.Questions()[0].text;
+    EXPECT_TRUE(
+        told.starts_with("deck.pptx opens read-only here: it is open in another Tessaly "
+                         "Plexivo window (user "))
+        << told;
+    EXPECT_NE(told.find("process " + std::to_string(other.Pid()) + " on host "), std::string::npos)
+        << told;
+    EXPECT_TRUE(w.windowTitle().startsWith("deck.pptx [Read-Only]"))
+        << w.windowTitle().toStdString();
+    auto* note = w.findChild<QLabel*>("readOnlyNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith("Read-only: it is open in another Tessaly Plexivo window"))
+        << note->text().toStdString();
+    plx::qttest::SaveScreenshot(w, "desktop_deck_open_elsewhere");
+    // Save does not write it, nor does Save As over it.
+    w.Presentation()->MarkChanged();
+    EXPECT_FALSE(w.Save());
+    EXPECT_FALSE(w.SaveAs(f.deck));
+    EXPECT_EQ(*plx::ReadFileBytes(f.deck), deckBytes);
+    EXPECT_EQ(f.prompter.Questions().size(), 3u);
+    EXPECT_TRUE(other.HoldsLock(f.deck)) << "the holder's lock stays";
+    // The other run ends by the end signal: it closes as by Quit and its lock goes.
+    ::kill(static_cast<pid_t>(other.Pid()), SIGTERM);
+    ASSERT_TRUE(other.process.waitForFinished(60000));
+    EXPECT_FALSE(fs::exists(lockFile)) << "cleaned when it ends";
+    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    EXPECT_TRUE(w.close());
+  }
+  // A run that is killed leaves its lock: stale, it is taken over.
+  OtherRun killed(f.deck, f.dir.path() / "killed");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return killed.HoldsLock(f.deck); }, 120000));
+  killed.process.kill();
+  ASSERT_TRUE(killed.process.waitForFinished(60000));
+  ASSERT_TRUE(fs::exists(lockFile)) << "left behind";
+  MainWindow w(f.host);
+  w.show();
+  const std::size_t asked = f.prompter.Questions().size();
+  ASSERT_TRUE(w.Open(f.deck));
+  EXPECT_EQ(f.prompter.Questions().size(), asked) << "nothing to tell";
+  EXPECT_TRUE(w.ReadOnlyReason().empty());
+  EXPECT_FALSE(w.findChild<QLabel*>("readOnlyNote")->isVisible());
+  EXPECT_NE(plx::ReadFileBytes(lockFile)->find("pid=" + std::to_string(::getpid()) + "\n"),
+            std::string::npos);
+  w.Presentation()->MarkChanged();
+  EXPECT_TRUE(w.Save());
+  // Opening the deck this window has open brings it forward as it is.
+  const ppt::PresentationPtr open = w.Presentation();
+  ASSERT_TRUE(w.Open(f.deck));
+  EXPECT_EQ(w.Presentation(), open);
+  EXPECT_EQ(f.prompter.Questions().size(), asked);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(fs::exists(lockFile));
 }
 
 TEST(Desktop, QuittingWithChangesAsksAndCancelKeepsTheWindow) {
@@ -698,12 +903,13 @@ TEST(Desktop, NarrationCommandsRunTheEditorOnTheDecksProject) {
     EXPECT_EQ(ppt::GetTag(one, "TIMELINEEDIT"), "0.5/2.75");
     EXPECT_EQ(ppt::GetTag(*w.Presentation()->Slides().Item(3), "TIMELINEEDIT"), "2.5/4.5");
     EXPECT_TRUE(w.windowTitle().contains("*")) << command;
-    // The File menu's keys work again (Open asks to save the changes first).
-    f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
+    // The File menu's keys work again (Open asks for a deck).
+    f.prompter.Queue(plx::PromptAnswer::Cancel());
     std::size_t asked = f.prompter.Questions().size();
     w.activateWindow();
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(f.prompter.Questions().size(), asked + 1);
+    EXPECT_EQ(f.prompter.Questions().back().kind, plx::PromptQuestion::Kind::OpenFile);
     f.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::Cancel));
     asked = f.prompter.Questions().size();
     EXPECT_FALSE(w.close());
@@ -819,8 +1025,11 @@ TEST(Desktop, FailedSavesKeepTheOldFileAndTheUnsavedMark) {
   fs::permissions(f.deck, fs::perms::owner_all);
 
   // A writable deck whose save fails (the model's fault plan), and a target
-  // in a folder that cannot exist (a file stands in its place).
-  ASSERT_TRUE(w.Open(f.deck));
+  // in a folder that cannot exist (a file stands in its place). (The deck
+  // open already would only come forward: its writable copy is opened.)
+  const fs::path writable = f.dir.path() / "writable.pptx";
+  fs::copy_file(f.deck, writable);
+  ASSERT_TRUE(w.Open(writable));
   w.Presentation()->MarkChanged();
   f.host.gPPTApp->Faults().Fail("Presentation.Save");
   EXPECT_FALSE(w.Save());

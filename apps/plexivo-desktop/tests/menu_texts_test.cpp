@@ -17,7 +17,7 @@
 namespace desktop {
 namespace {
 
-TEST(MenuTexts, AnAccessKeyAnEarlierItemHoldsMovesToAFreeLetterOfTheSameText) {
+TEST(MenuTexts, EveryItemGetsAnAccessKeyOfItsOwn) {
   const struct {
     std::vector<std::string> in, out;
   } cases[] = {
@@ -29,7 +29,10 @@ TEST(MenuTexts, AnAccessKeyAnEarlierItemHoldsMovesToAFreeLetterOfTheSameText) {
       {{"&Save", "&Settings"}, {"&Save", "S&ettings"}},
       // "&&" is a literal "&", never a key.
       {{"&Tom", "&Tom && Jerry"}, {"&Tom", "T&om && Jerry"}},
-      {{"No key", "&Other"}, {"No key", "&Other"}},
+      // A text without a key takes its first letter no key uses, after them all.
+      {{"No key", "&Other"}, {"&No key", "&Other"}},
+      {{"Attachments...", "Import &Audio..."}, {"A&ttachments...", "Import &Audio..."}},
+      {{"&a", "&b", "ab"}, {"&a", "&b", "ab"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> texts = c.in;
@@ -92,7 +95,8 @@ TEST(MenuTexts, ATranslatedLibraryInPlaceTranslatesTheMenu) {
   EXPECT_EQ(w.CommandAction("Slide &Properties...")->text().toStdString(),
             "Folienei&genschaften...");
   EXPECT_EQ(w.CommandAction("Import &Audio...")->text().toStdString(), "&Audio importieren...");
-  EXPECT_EQ(w.CommandAction("Attachments...")->text().toStdString(), "Attachments...");
+  // An item the library does not carry takes a letter no other item uses.
+  EXPECT_EQ(w.CommandAction("Attachments...")->text().toStdString(), "Attach&ments...");
   plx::qttest::SaveScreenshot(*Commands(w), "desktop_menu_translated");
 }
 

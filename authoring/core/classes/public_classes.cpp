@@ -91,11 +91,13 @@ bool HasNarration(ppt::Presentation& p, const std::string& audioPath) {
   return false;
 }
 
-plx::HRESULT EncodeNarration(const std::string& audioPath, bool encode) {
+// The encode run, after the decode run when decodeFirst (one window for both).
+plx::HRESULT EncodeNarration(const std::string& audioPath, bool decodeFirst) {
   std::shared_ptr<IEncodeAudio> encoder;
   if (const plx::HRESULT hr = plx::CreateObject(kEncodeAudioProgId, encoder); plx::FAILED(hr))
     return hr;
-  return encoder->ShowAudioEncodeStatus(audioPath, encode);
+  return decodeFirst ? encoder->ShowAudioReencodeStatus(audioPath)
+                     : encoder->ShowAudioEncodeStatus(audioPath, true);
 }
 
 }  // namespace
@@ -200,19 +202,20 @@ plx::HRESULT cPublish::PromptToEncode(const std::string& audioPath, ppt::Present
   // The narration is encoded as the delivery asks: nothing to ask or do.
   if (!encode) return plx::S_OK;
 
-  if (GetTag(p, "TSY_AUDIO_DECODED").empty()) {
+  // Without every WAV master the encode would mix old and new tracks: the
+  // decode comes first, in the same window.
+  const bool decodeFirst = GetTag(p, "TSY_AUDIO_DECODED").empty();
+  if (decodeFirst) {
     plx::MessageBoxRequest r;
     r.text = "Do you wish to re-encode the narration for this presentation?";
     r.buttons = plx::MessageButtons::YesNo;
     r.icon = plx::MessageIcon::Question;
     r.caption = std::string(plx::names::kMessageTitle);
     if (host.Prompter().MessageBox(r).button != plx::MessageResult::Yes) return plx::S_OK;
-    // Without every WAV master the encode would mix old and new tracks.
-    if (const plx::HRESULT hr = EncodeNarration(audioPath, false); hr != plx::S_OK) return hr;
   }
-  // The encoding is recorded only when every slide was encoded (S_FALSE: some
-  // slide failed, and the author was told which).
-  if (const plx::HRESULT hr = EncodeNarration(audioPath, true); hr != plx::S_OK) return hr;
+  // The encoding is recorded only when every slide was decoded and encoded
+  // (S_FALSE: some slide failed, and the author was told which).
+  if (const plx::HRESULT hr = EncodeNarration(audioPath, decodeFirst); hr != plx::S_OK) return hr;
   SetTag(p, "TSY_ENCODE_TYPE", std::to_string(type));
   SetTag(p, "TSY_ENCODE_INDEX", std::to_string(rate));
   try {

@@ -21,6 +21,9 @@ class IEncodeAudio {
   virtual ~IEncodeAudio() = default;
   // encode: every slide's WAV track to MP3; else every MP3 back to WAV.
   virtual plx::HRESULT ShowAudioEncodeStatus(const std::string& narrationPath, bool encode) = 0;
+  // The re-encode, behind one progress window: every MP3 back to WAV, then,
+  // when no slide failed, every WAV to MP3.
+  virtual plx::HRESULT ShowAudioReencodeStatus(const std::string& narrationPath) = 0;
 };
 
 class cAbout : public plx::ComObject {

@@ -154,13 +154,18 @@ TEST(Main, TheFirstStartRemovesTheOldTemplatesOnceAndNeverFromTheInstalledFolder
 }
 
 // The narration encoder as the narration module will register it: records
-// the calls and answers as the run would (S_FALSE: some slide failed).
+// the calls (one call, one progress window) and answers as the run would
+// (S_FALSE: some slide failed).
 struct FakeEncoder : plx::ComObject, IEncodeAudio {
   static inline std::vector<std::string> calls;
   static inline plx::HRESULT encodeResult = plx::S_OK, decodeResult = plx::S_OK;
   plx::HRESULT ShowAudioEncodeStatus(const std::string& path, bool encode) override {
     calls.push_back((encode ? "encode " : "decode ") + fs::path(path).filename().string());
     return encode ? encodeResult : decodeResult;
+  }
+  plx::HRESULT ShowAudioReencodeStatus(const std::string& path) override {
+    calls.push_back("decode, encode " + fs::path(path).filename().string());
+    return decodeResult != plx::S_OK ? decodeResult : encodeResult;
   }
 };
 
@@ -205,8 +210,8 @@ TEST(PromptToEncode, AsksOnlyForNarrationEncodedOtherwiseAndRecordsOnlyAWholeSuc
   using R = plx::MessageResult;
   const plx::HRESULT ok = plx::S_OK, some = plx::S_FALSE;
   const R quiet = R::Cancel, yes = R::Yes, no = R::No;  // quiet: no question expected
-  const std::vector<std::string> none, enc = {"encode n"}, dec = {"decode n"},
-                                       both = {"decode n", "encode n"};
+  // A deck not decoded yet is decoded and encoded behind one window.
+  const std::vector<std::string> none, enc = {"encode n"}, both = {"decode, encode n"};
   const Case cases[] = {
       {.what = "no narration, never encoded",
        .track = false,
@@ -372,7 +377,7 @@ TEST(PromptToEncode, AsksOnlyForNarrationEncodedOtherwiseAndRecordsOnlyAWholeSuc
        .decodeResult = some,
        .encodeResult = ok,
        .answer = yes,
-       .calls = dec,
+       .calls = both,
        .result = some,
        .typeAfter = "",
        .indexAfter = ""},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
@@ -92,6 +93,14 @@ QWidget* SubclassedForm(QWidget* frame) {
 float GetScreenDPI() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? static_cast<float>(screen->logicalDotsPerInchX()) : 96.0f;
+}
+
+void ReadyWindowForWebPages(QWidget& widget) {
+  // A child drawn through the window's graphics, as a page's view is, has
+  // the window made for that when it is first shown; hidden, it draws nothing.
+  auto* ready = new QOpenGLWidget(&widget);
+  ready->setObjectName("webPagesReady");
+  ready->hide();
 }
 
 QString CompactPathToWidth(const QString& path, int widthPixels) {

@@ -35,6 +35,14 @@ QWidget* SubclassedForm(QWidget* frame);
 // exactly 96.
 float GetScreenDPI();
 
+// Makes the window that will hold the widget ready for a web page's view
+// (a FlashView's) from the start; called while the widget is built, before
+// its window is shown. A window shown without it is made anew when the first
+// page's view comes in, and the new window loses its place on the screen (it
+// sits at 0,0) and its modality (Escape then reaches the window behind a
+// modal dialog). Only where a page can play (FlashView::Available()).
+void ReadyWindowForWebPages(QWidget& widget);
+
 // The path shortened in its middle with an ellipsis so that it fits the width
 // in pixels in the application's font; a path that fits comes back as it is.
 QString CompactPathToWidth(const QString& path, int widthPixels);

@@ -158,10 +158,12 @@ TEST(GameWizard, HeaderInstructionsAndFinishTextsSayNewOrEdit) {
   EXPECT_EQ(f.w().Header().instructions,
             "Please provide feedback to be displayed for this learning game.");
   f.w().Next();
-  EXPECT_EQ(f.w().Header().instructions,
-            "Congratulations! You have successfully created a learning game.");
-  EXPECT_TRUE(f.w().FinishMessage().starts_with(
-      "Click the Finish button to insert the learning game into your presentation.  Your"));
+  // Nothing is made before Finish: the last page says what Finish does.
+  EXPECT_EQ(f.w().Header().instructions, "Click Finish to create the learning game.");
+  EXPECT_EQ(f.w().FinishMessage(),
+            "Click the Finish button to insert the learning game into your presentation.  Your "
+            "learning game will be inserted into a new slide as a placeholder and will be "
+            "displayed as a learning game when published.");
 
   WizardWorld edit;
   StoredGame stored;

@@ -129,7 +129,7 @@ TEST(GameSlide, OneHiddenTitleOverAPictureBackgroundWithoutTheMaster) {
   EXPECT_TRUE(made.Background().Visible);
   EXPECT_EQ(made.Background().picture.image().width, 1280);  // the slide at 96 dpi
   EXPECT_EQ(made.Layout(), ppt::ppLayoutTitleOnly);
-  // The box was drawn at 0,0 720 x 540 on the wider slide, then deleted.
+  // The box was drawn over the whole slide, then deleted.
   auto saved = d.Reopened();
   const ppt::Slide& game = *saved->Slides().Item(2);
   ASSERT_EQ(game.Shapes().Count(), 1);
@@ -145,6 +145,36 @@ TEST(GameSlide, OneHiddenTitleOverAPictureBackgroundWithoutTheMaster) {
   for (const auto& entry : fs::directory_iterator(plx::RunTempDir()))
     EXPECT_EQ(entry.path().filename().string().rfind("placeholder", 0), std::string::npos)
         << entry.path();
+}
+
+// The placeholder covers the whole slide whatever its size (before, it was
+// drawn for a 720 x 540 slide and covered 91 % of a 28 x 21 cm one from the
+// top left): the picture's right edge is the box as its left edge is, and
+// the slide's middle shows the box's text.
+TEST(GameSlide, ThePlaceholderCoversTheWholeSlideWhateverItsSize) {
+  const struct {
+    double width, height;
+  } sizes[] = {{720, 540}, {793.7, 595.3}, {960, 540}, {540, 720}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    DeckWorld d(1, size.width, size.height);
+    d.Window().View().GotoSlide(1);
+    WizardWorld f(d.app);
+    FillWordQuiz(f, "Rome");
+    ASSERT_TRUE(f.w().Finish());
+    const ppt::Image& picture = d.deck->Slides().Item(2)->Background().picture.image();
+    ASSERT_FALSE(picture.empty());
+    auto pixel = [&](double x, double y) {
+      const std::size_t at = (static_cast<std::size_t>(y * (picture.height - 1)) * picture.width +
+                              static_cast<std::size_t>(x * (picture.width - 1))) *
+                             4;
+      return std::vector<std::uint8_t>(picture.rgba.begin() + at, picture.rgba.begin() + at + 3);
+    };
+    const auto fill = pixel(0.03, 0.5);
+    EXPECT_EQ(pixel(0.97, 0.5), fill) << "the right edge";
+    EXPECT_EQ(pixel(0.5, 0.97), fill) << "the bottom edge";
+    EXPECT_NE(fill, (std::vector<std::uint8_t>{255, 255, 255})) << "the box, not the slide";
+  }
 }
 
 TEST(GameSlide, NewGameGoesAfterTheSlideInViewElseAfterTheLast) {

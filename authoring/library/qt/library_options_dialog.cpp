@@ -247,6 +247,12 @@ QWidget* LibraryOptionsDialog::BuildPresentersPage() {
   editPresenter_ = SideButton(tr("Edit..."), 36, page, "editPresenterButton");
   deletePresenter_ = SideButton(tr("Delete"), 64, page, "deletePresenterButton");
   auto* def = SideButton(tr("&Make Default"), 92, page, "defaultPresenterButton");
+  // Below the buttons: how many card folders were left out, and why (its tip).
+  leftOutNote_ = new QLabel(page);
+  leftOutNote_->setObjectName("presentersLeftOutNote");
+  leftOutNote_->setWordWrap(true);
+  leftOutNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  leftOutNote_->setGeometry(360, 124, 110, 36);
   presenterPreview_ = new PreviewBox(QSize(73, 85), false, page);
   presenterPreview_->setObjectName("presenterPreview");
   presenterPreview_->move(20, 164);
@@ -498,6 +504,13 @@ void LibraryOptionsDialog::Refresh() {
   ShowPresenter();
   editPresenter_->setEnabled(model_.Presenters().EditEnabled());
   deletePresenter_->setEnabled(model_.Presenters().DeleteEnabled());
+  const std::vector<std::string>& leftOut = model_.Presenters().LeftOut();
+  QStringList why;
+  for (const std::string& line : leftOut) why << Q(line);
+  leftOutNote_->setText(
+      leftOut.empty() ? QString() : tr("Cards left out: %1").arg(static_cast<int>(leftOut.size())));
+  leftOutNote_->setToolTip(
+      leftOut.empty() ? QString() : tr("These cards could not be read:") + "\n" + why.join("\n"));
   playlistsPage_->Refresh();
   ShowOptions();
   frame_->SwitchPage(model_.CurrentPage());

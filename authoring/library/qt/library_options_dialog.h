@@ -82,6 +82,7 @@ class LibraryOptionsDialog : public QDialog {
   QLabel* titleLabel_ = nullptr;
   QLabel* emailLabel_ = nullptr;
   QLabel* bioLabel_ = nullptr;
+  QLabel* leftOutNote_ = nullptr;  // cards left out of the list, when any
   QComboBox* tracks_ = nullptr;
   narration::playlists::PlaylistsPage* playlistsPage_ = nullptr;
   std::array<QRadioButton*, 3> delivery_{};

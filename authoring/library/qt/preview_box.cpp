@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/widgets/widgets.h"
+#include "authoring/core/widgets/window_helpers.h"
 #include "platform/ui/qt/flash/flash_view.h"
 #include "swfwriter/media/image_decode.h"
 
@@ -29,7 +30,11 @@ PreviewBox::PreviewBox(QSize size, bool withCaption, QWidget* parent)
   caption_->setGeometry(0, 0, size.width(), size.height());
   caption_->setVisible(false);
   (void)withCaption;
-  if (plx::FlashView::Available()) movieWidget_ = new plx::FlashView(this);
+  if (plx::FlashView::Available()) {
+    // A movie plays once the dialog is on the screen: its window is made ready before.
+    ReadyWindowForWebPages(*this);
+    movieWidget_ = new plx::FlashView(this);
+  }
   if (!movieWidget_) {
     auto* stand = new QLabel(this);
     stand->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <fstream>
 
+#include "authoring/core/presenter_cards.h"
 #include "authoring/library/library_options_model.h"
 #include "authoring/library/presenter_card_model.h"
 #include "authoring/library/tests/fixtures.h"
@@ -107,6 +108,43 @@ TEST_F(PresentersPage, TwinAndOddGuidsAreListedAsTheEngineReadsThem) {
   EXPECT_FALSE(fs::exists(w.presenters / "Odd"));
   EXPECT_TRUE(fs::is_directory(w.dir.path() / "Presenters"));
   EXPECT_EQ(m.Rows().size(), 4u);
+}
+
+// A card folder whose card cannot be read is left out with a note saying
+// why; before, a link to /proc/self/pagemap (read as empty) showed as a
+// presenter without a name.
+TEST_F(PresentersPage, CardsThatCannotBeReadAreLeftOutWithANote) {
+  const struct {
+    const char* folder;
+    std::function<void(const fs::path& card)> make;
+    const char* why;
+  } cases[] = {
+      {"Proc", [](const fs::path& c) { fs::create_symlink("/proc/self/pagemap", c); },
+       "its card is a link"},
+      {"Linked",
+       [&](const fs::path& c) {
+         fs::create_symlink(w.presenters / "Plato" / "PresenterInfo.xml", c);
+       },
+       "its card is a link"},
+      {"Folder", [](const fs::path& c) { fs::create_directory(c); }, "its card cannot be read"},
+      {"Empty", [](const fs::path& c) { WriteFile(c, ""); }, "its card holds no presenter"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    fs::create_directories(w.presenters / c.folder);
+    c.make(w.presenters / c.folder / "PresenterInfo.xml");
+    expected.push_back(std::string(c.folder) + ": " + c.why);
+  }
+  std::sort(expected.begin(), expected.end());
+  m.Load();
+  EXPECT_EQ(Names(m), (std::vector<std::string>{"Plato", "Ann Lee", "Mary Ann Smith"}));
+  std::vector<std::string> leftOut = m.LeftOut();
+  std::sort(leftOut.begin(), leftOut.end());
+  EXPECT_EQ(leftOut, expected) << "the folder without a card is passed over without a note";
+  // The cards the other dialogs offer leave them out too.
+  std::vector<std::string> offered;
+  for (const PresenterCard& card : ReadPresenterCards(w.presenters)) offered.push_back(card.Name);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Ann Lee", "Mary Ann Smith", "Plato"}));
 }
 
 TEST_F(PresentersPage, ClickPreviewsAndPicks) {

@@ -399,8 +399,7 @@ void EncodeAudioDialog::reject() {
 
 void EncodeAudioDialog::Run() {
   running_ = true;
-  EngineConversions conversions;
-  LastEncodeRun() = RunEncode(host_.gEncodeMode, NarrationServicesOf(host_, conversions), progress_);
+  LastEncodeRun() = RunAsAsked(host_, progress_);
   running_ = false;
   finished_ = true;
   // The result stays in view until the author has read it.

@@ -49,6 +49,34 @@ TEST(EncodeRun, EncodeRemakesEveryMp3FromItsWav) {
   EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "") << "encoding marks nothing";
 }
 
+// The re-encode: the decode, then the encode only when the decode failed
+// nowhere, both reporting to the one progress.
+TEST(EncodeRun, AReencodeEncodesOnlyAfterADecodeWithoutFailures) {
+  RunWorld w(2);
+  MakeMp3(w.Track(1, ".mp3"), 0.5);
+  plx::RecordingProgress progress;
+  EncodeRunResult r = RunReencode(w.Services(), progress);
+  EXPECT_TRUE(r.failures.empty());
+  const std::string one = "track" + std::to_string(w.Id(1));
+  ASSERT_EQ(w.conversions.calls.size(), 2u);
+  EXPECT_EQ(w.conversions.calls[0], "decode " + one + ".wav");
+  EXPECT_TRUE(w.conversions.calls[1].starts_with("encode " + one + ".wav"))
+      << w.conversions.calls[1];
+  EXPECT_EQ(progress.Text("statusLabel"), "Task complete. 1 narration track was encoded.");
+  EXPECT_EQ(ppt::GetTag(*w.deck, "TSY_AUDIO_DECODED"), "1");
+
+  // Slide 2's decode fails: nothing is encoded.
+  ppt::SetTag(*w.deck, "TSY_AUDIO_DECODED", "");
+  MakeMp3(w.Track(2, ".mp3"), 0.5);
+  w.conversions.failDecode = true;
+  w.conversions.calls.clear();
+  r = RunReencode(w.Services(), progress);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].slide, 2);
+  for (const std::string& call : w.conversions.calls)
+    EXPECT_FALSE(call.starts_with("encode")) << call;
+}
+
 TEST(EncodeRun, DecodeMakesMissingWavsAndMarksThePresentationOnce) {
   RunWorld w(3);
   MakeMp3(w.Track(1, ".mp3"), 0.5);

@@ -193,6 +193,33 @@ TEST(ImportAudio, RemoveDeletesRecordedAndImportedTracksAndKeepsTheLength) {
   }
 }
 
+// What Remove deletes and Done replaces are the deck's unsaved files: when
+// the deck is closed without saving, the recorded tracks come back as they
+// were (before, Don't Save put the tags back but the tracks stayed gone).
+TEST(ImportAudio, TheTracksItRemovesAndReplacesComeBackWhenTheDeckIsNotSaved) {
+  ImportWorld w(2);
+  Write(w.Track(1, ".wav"), "slide one's recording");
+  Write(w.Track(1, ".mp3"), "its mp3");
+  Write(w.Track(2, ".wav"), "slide two's recording");
+  const fs::path wav = MakeWav(w.sources / "hello.wav", 1.0, 440);
+  ImportAudioModel m = w.Model();
+  ASSERT_TRUE(m.Open());
+  m.SetSelection(2, 2);
+  w.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  m.Remove();
+  m.SetCurrentRow(1);
+  w.prompter.Queue(PromptAnswer::Path(wav));
+  m.ChooseForCurrentRow();
+  plx::RecordingProgress progress;
+  ASSERT_TRUE(m.Done(progress));
+  ASSERT_FALSE(fs::exists(w.Track(2, ".wav")));
+  ASSERT_EQ(plx::ReadFileBytes(w.Track(1, ".wav")), plx::ReadFileBytes(wav));
+  EXPECT_TRUE(w.deck->UnsavedFiles().TakeBack().empty());  // Don't Save
+  EXPECT_EQ(plx::ReadFileBytes(w.Track(1, ".wav")), "slide one's recording");
+  EXPECT_EQ(plx::ReadFileBytes(w.Track(1, ".mp3")), "its mp3");
+  EXPECT_EQ(plx::ReadFileBytes(w.Track(2, ".wav")), "slide two's recording");
+}
+
 TEST(ImportAudio, DoneImportsMp3AndWavAndTagsWhatIsInPlace) {
   ImportWorld w(3);
   const fs::path wav = MakeWav(w.sources / "hello.wav", 2.0, 440);

@@ -267,6 +267,15 @@ TEST(LmsDialog, FieldFilters) {
             "33.33334");
 }
 
+// Every field's label ends with its colon, the SCORM lesson's identifier too.
+TEST(LmsDialog, EveryFieldsCaptionEndsWithAColon) {
+  using M = LmsDialogModel;
+  for (const plx::ui::TextRule& rule :
+       {M::kTitle, M::kDescription, M::kId, M::kVersion, M::kDuration, M::kSubject, M::kScoTitle,
+        M::kScoId, M::kAiccTitle, M::kAiccDescription, M::kAiccId, M::kAiccCreator, M::kAiccUrl})
+    EXPECT_TRUE(rule.caption.ends_with(':')) << rule.name << ": " << rule.caption;
+}
+
 // Each field's limit is the model's: what its setter keeps is what OK stores.
 TEST(LmsDialog, SettersKeepWhatTheFieldsHold) {
   LmsWorld l;

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "authoring/core/widgets/window_helpers.h"
 #include "platform/ui/qt/flash/flash_view.h"
 #include "platform/ui/qt/strings.h"
 
@@ -28,6 +29,9 @@ PreviewPane::PreviewPane(QWidget* parent)
   // The view is on screen from the start: a page that is not shown does not
   // play, so the movie would never report that it loaded.
   placeholder_->hide();
+  // The player starts once the window is on the screen: the window is made
+  // ready for it before.
+  if (plx::FlashView::Available()) ReadyWindowForWebPages(*this);
   connect(view_, &plx::FlashView::Loaded, this, [this] {
     placeholder_->hide();
     view_->show();

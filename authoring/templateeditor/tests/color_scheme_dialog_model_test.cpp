@@ -168,7 +168,7 @@ TEST_F(SchemeDialog, PanelEditsReachThePlayerAndLeavingAsksToSave) {
   prompter_.Queue(PromptAnswer::Button(MessageResult::No));
   m->Choose(3);  // mine
   EXPECT_EQ(Asked(), (std::vector<std::string>{
-                         "Do you wish save the changes made to the color scheme: charcoal?"}));
+                         "Do you wish to save the changes made to the color scheme: charcoal?"}));
   EXPECT_EQ(ReadColorScheme(m->ColorXML()).Get("schemename"), "mine");
   EXPECT_EQ(SelectedText(*m), "mine");
 }
@@ -186,7 +186,7 @@ TEST_F(SchemeDialog, ChangesToAMasterAreSavedUnderANewName) {
   m->Choose(2);                                         // Charcoal
   EXPECT_EQ(Asked(),
             (std::vector<std::string>{
-                "Do you wish save the changes made to the color scheme: Default?",
+                "Do you wish to save the changes made to the color scheme: Default?",
                 "Since you have edited a master color scheme, a new color scheme with "
                 "your changes will be created.  Enter a name for your new color scheme.",
                 "You cannot overwrite a master color scheme!",
@@ -218,7 +218,7 @@ TEST_F(SchemeDialog, ChangesToAUserSchemeAskBeforeOverwriting) {
   m->Choose(0);
   EXPECT_EQ(Asked(),
             (std::vector<std::string>{
-                "Do you wish save the changes made to the color scheme: mine?",
+                "Do you wish to save the changes made to the color scheme: mine?",
                 "A color scheme with this name already exists do you wish to overwrite it?",
                 "Enter the name for this color scheme.",
                 "A color scheme with this name already exists do you wish to overwrite it?"}));
@@ -402,7 +402,7 @@ TEST_F(SchemeDialog, ColoursInOtherLetterCaseCountAsAChange) {
   edited->Choose(0);
   ASSERT_EQ(prompter_.Questions().size(), 1u);
   EXPECT_EQ(prompter_.Questions()[0].text,
-            "Do you wish save the changes made to the color scheme: upper?");
+            "Do you wish to save the changes made to the color scheme: upper?");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(ColorWidgets, PanelEditsReachThePlayerAndTheFrame) {
   d.Presets()->setCurrentIndex(2);
   emit d.Presets()->activated(2);  // charcoal: the assigned entry's changes are offered
   EXPECT_EQ(prompter_.Questions().back().text,
-            "Do you wish save the changes made to the color scheme: charcoal?");
+            "Do you wish to save the changes made to the color scheme: charcoal?");
   EXPECT_EQ(d.Presets()->currentText(), "charcoal");
   d.Panel()->pickColor = [](const QColor&, const QString&) {
     return std::optional<QColor>(QColor(1, 2, 3));

@@ -597,7 +597,7 @@ TEST_F(EditorPages, CloseOrTheCloseBoxMidEditKeepsTheTextInTheSavedFile) {
     EXPECT_FALSE(w.isVisible());
     ASSERT_FALSE(prompter_.Questions().empty());
     EXPECT_EQ(prompter_.Questions().back().text,
-              "Do you wish save the changes made to the template: Mine?");
+              "Do you wish to save the changes made to the template: Mine?");
     EXPECT_EQ(ReadBack().texts.gOutlineTabTitle, c.closeBox ? "Gliederung" : "Kapitel");
     EXPECT_EQ(settings_.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"), "2");
   }

@@ -5,9 +5,12 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "authoring/templateeditor/qt/color_page.h"
@@ -277,6 +280,93 @@ TEST_F(PreviewInFlashView, TheColorsPageAndTheSchemeDialogRepaintThePlayer) {
   EXPECT_TRUE(edited) << Reds(before) << " red pixels before, " << Reds(after) << " after";
   after.save(QString::fromStdString((screens / "color_schemes_dialog_player.png").string()));
   dialog.reject();
+}
+
+// Where the window is on the screen (its native window's place, as the X
+// server has it).
+QPoint OnScreen(QWidget& w) { return w.mapToGlobal(QPoint(0, 0)); }
+
+// The player's view has its web page (the first one a window gets makes the
+// window anew).
+bool HasPage(PreviewPane& pane) {
+  const QList<QWidget*> children = pane.View()->findChildren<QWidget*>();
+  return std::any_of(children.begin(), children.end(),
+                     [](QWidget* w) { return w->inherits("QWebEngineView"); });
+}
+
+// The editor opened over its owner stays where it opened when its Colors
+// page plays the player for the first time (before, the window was made anew
+// for the player and sat at 0,0 over the menu bar).
+TEST_F(PreviewInFlashView, TheEditorStaysInPlaceWhenTheColorsPageFirstPlays) {
+  QWidget owner;
+  owner.setGeometry(120, 90, 1100, 760);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  TemplateEditorWindow window(s, &owner);
+  window.ShowPage(0);  // opened on Layout, as the author last left it
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QPoint opened = OnScreen(window);
+  ASSERT_NE(opened, QPoint(0, 0)) << "centred over its owner";
+  bool loaded = false;
+  QString failed;
+  QObject::connect(window.Preview().View(), &plx::FlashView::Loaded, [&] { loaded = true; });
+  QObject::connect(window.Preview().View(), &plx::FlashView::Failed,
+                   [&](const QString& w) { failed = w; });
+  ShowColorsPage(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded || !failed.isEmpty(); }, kDeadlineMs));
+  ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(OnScreen(window), opened);
+  // The whole screen: the editor over the middle of its owner.
+  const fs::path screens =
+      plx::qttest::SaveScreenshot(window, "template_editor_colors_in_place").parent_path();
+  window.screen()->grabWindow(0).save(
+      QString::fromStdString((screens / "template_editor_colors_in_place_screen.png").string()));
+}
+
+// With "Edit Color Schemes..." open over the editor, Escape (sent where the
+// window system sends keys: the window with the focus) closes the dialog and
+// only the dialog. Before, the dialog's window was made anew when its player
+// came and lost its modality: Escape reached the editor behind it, which
+// closed, and the dialog stayed alone on the screen.
+TEST_F(PreviewInFlashView, EscapeClosesOnlyTheColorSchemesDialog) {
+  TemplateEditorWindow window(s);
+  auto* page = window.findChild<ColorPage*>("ColorsPage");
+  ASSERT_NE(page, nullptr);
+  ShowColorsPage(window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return HasPage(window.Preview()); }, kDeadlineMs));
+  bool dialogShown = false, dialogModal = false, dialogClosed = false, editorShown = false;
+  auto shownDialog = []() -> ColorSchemesDialog* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<ColorSchemesDialog*>(top); d && d->isVisible()) return d;
+    return nullptr;
+  };
+  QTimer::singleShot(0, [&] {
+    ColorSchemesDialog* d = nullptr;
+    if (!QTest::qWaitFor([&] { return (d = shownDialog()) != nullptr; }, kDeadlineMs)) return;
+    dialogShown = true;
+    // Its player's page came in (the moment its window used to be made anew).
+    (void)QTest::qWaitFor([&] { return HasPage(*d->Preview()); }, kDeadlineMs);
+    (void)QTest::qWaitForWindowActive(d);
+    plx::qttest::SaveScreenshot(*d, "color_schemes_dialog_before_escape");
+    dialogModal = QApplication::activeModalWidget() == d;
+    // The keys go to the window with the focus; with none, the window system
+    // leaves them with the editor's.
+    QWindow* focused = QGuiApplication::focusWindow();
+    QTest::keyClick(focused ? focused : window.windowHandle(), Qt::Key_Escape);
+    dialogClosed = QTest::qWaitFor([&] { return !d->isVisible(); }, 10000);
+    editorShown = window.isVisible();
+    if (!dialogClosed) d->reject();  // the editor's wait for it ends either way
+  });
+  page->SchemesButton()->click();
+  EXPECT_TRUE(dialogShown);
+  EXPECT_TRUE(dialogModal) << "the dialog is still modal once its player came";
+  EXPECT_TRUE(dialogClosed) << "Escape closes the dialog";
+  EXPECT_TRUE(editorShown) << "and not the editor behind it";
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

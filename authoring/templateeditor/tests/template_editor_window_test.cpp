@@ -116,7 +116,7 @@ TEST_F(EditorWindow, CloseAsksAboutUnsavedChanges) {
   EXPECT_TRUE(w.isVisible());
   ASSERT_EQ(prompter_.Questions().size(), 1u);
   EXPECT_EQ(prompter_.Questions()[0].text,
-            "Do you wish save the changes made to the template: Corporate Communications?");
+            "Do you wish to save the changes made to the template: Corporate Communications?");
   prompter_.Queue(PromptAnswer::Button(MessageResult::No));
   w.CloseButton()->click();
   EXPECT_FALSE(w.isVisible());

@@ -286,7 +286,7 @@ TEST_F(EditorLibrary, CancelInTheSaveQuestionKeepsTheTemplateAndItsChanges) {
   EXPECT_EQ(m.LastProfile(), "Mine");
   EXPECT_EQ(m.Profiles()[static_cast<std::size_t>(m.SelectedIndex())].name, "Mine");
   EXPECT_TRUE(m.Dirty());
-  EXPECT_EQ(Asked().back(), "Do you wish save the changes made to the template: Mine?");
+  EXPECT_EQ(Asked().back(), "Do you wish to save the changes made to the template: Mine?");
   // No: the other template opens, the file untouched.
   const std::string before = ReadText(library_ / "Mine.xml");
   prompter_.Queue(PromptAnswer::Button(MessageResult::No));

@@ -46,8 +46,7 @@ TEST(FlashWizard, FlowAndHeaderOfANewMovie) {
        "Next >", true},
       {3, "3 of 3", "Select size, timing and navigation properties for the Flash movie.", "Next >",
        true},
-      {4, "FINISH", "Congratulations! You have successfully inserted a Flash movie.", "Finish",
-       true},
+      {4, "FINISH", "Click Finish to insert the Flash movie.", "Finish", true},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(m.Frame().CurrentPage(), s.page);
@@ -786,8 +785,7 @@ TEST(FlashInsertion, EditingKeepsACustomSizeUnlessTheMoviesOwnIsAsked) {
   EXPECT_EQ(m.Choice().width, "150");
   EXPECT_EQ(m.Choice().height, "110");
   m.Next();
-  EXPECT_EQ(m.Frame().Header().instructions,
-            "Congratulations! You have successfully updated the Flash movie.");
+  EXPECT_EQ(m.Frame().Header().instructions, "Click Finish to update the Flash movie.");
   EXPECT_EQ(m.Next(), NextStep::kFinished);
   EXPECT_DOUBLE_EQ(first.shape->Width(), 150);
   EXPECT_DOUBLE_EQ(first.shape->Height(), 110);

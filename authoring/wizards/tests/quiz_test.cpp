@@ -224,6 +224,8 @@ TEST(QuizWizard, FlowAndHeaderOfANewQuiz) {
       EXPECT_EQ(m.Next(), NextStep::kMoved);
     }
   }
+  // Nothing is inserted before Finish: the last page says what Finish does.
+  EXPECT_EQ(m.Frame().Header().instructions, "Click Finish to insert the Tessaly Examora quiz.");
   EXPECT_EQ(m.Choice().package, package.string());  // trimmed
   EXPECT_EQ(m.QuizTitle(), "Week");
   EXPECT_EQ(m.Choice().passAction, kQuizActionUrl);
@@ -419,6 +421,7 @@ TEST(QuizInsertion, QuizSlideAfterTheSlideInViewReadBackFromTheFile) {
   });
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->SlideIndex(), 3);
+  EXPECT_EQ(w.app->ActiveWindow()->View().Slide(), slide) << "the new quiz slide is in view";
   const std::int32_t id = slide->SlideID();
 
   auto reread = w.SavedAndReread();
@@ -484,6 +487,7 @@ TEST(QuizInsertion, WithoutASlideInViewTheQuizComesLast) {
   auto slide = InsertThroughWizard(w, package);
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->SlideIndex(), 3);
+  EXPECT_EQ(w.app->ActiveWindow()->View().Slide(), slide) << "the new quiz slide is in view";
 }
 
 TEST(QuizInsertion, EditRebuildsTheSlideKeepingItsTitleAndTheCopysBytes) {

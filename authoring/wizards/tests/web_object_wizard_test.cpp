@@ -48,6 +48,8 @@ TEST(WebObjectWizard, FlowAndHeaderFollowTheDisplay) {
   m.Next();
   EXPECT_EQ(m.Frame().CurrentPage(), 4);
   EXPECT_EQ(m.Frame().NextCaption(), "Finish");
+  // Nothing is inserted before Finish: the last page says what Finish does.
+  EXPECT_EQ(m.Frame().Header().instructions, "Click Finish to insert the web object.");
   m.Back();
   EXPECT_EQ(m.Frame().CurrentPage(), 3);
   m.Back();

@@ -121,6 +121,26 @@ TEST(LibraryDialog, PresenterPreviewKeptAndStretchedAndLabels) {
   EXPECT_EQ(w.Opt("SelectedPresenterGUID"), "N");
 }
 
+// A card folder whose card cannot be read is not a nameless row: the page
+// notes it beside its buttons, the folder and why in the note's tip.
+TEST(LibraryDialog, ACardThatCannotBeReadIsNotedNotListed) {
+  World w;
+  AddCard(w.presenters, "A", {"Al Keep", "", "", "", "1", "", "K"});
+  std::filesystem::create_directories(w.presenters / "Proc");
+  std::filesystem::create_symlink("/proc/self/pagemap",
+                                  w.presenters / "Proc" / "PresenterInfo.xml");
+  LibraryOptionsDialog d(w.services, {w.logos, w.presenters, w.playlists}, nullptr);
+  d.show();
+  d.Frame()->SwitchPage(1);
+  EXPECT_EQ(d.PresenterGrid()->model()->rowCount(), 1);
+  auto* note = d.findChild<QLabel*>("presentersLeftOutNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text(), "Cards left out: 1");
+  EXPECT_EQ(note->toolTip(), "These cards could not be read:\nProc: its card is a link");
+  plx::qttest::SaveScreenshot(d, "library_options_presenter_left_out");
+}
+
 TEST(LibraryDialog, CancelClearsTheChoiceTheCloseBoxKeepsIt) {
   World w;
   AddCard(w.presenters, "A", {"A A", "", "", "", "1", "", "G1"});

@@ -267,15 +267,20 @@ TEST(NarrationDialogs, TheMenuDecodesAndOffersTheNarrationEditor) {
   EXPECT_EQ(f.host.gNarrationPath, f.Narration().string());
 }
 
-TEST(NarrationDialogs, PublishAsksToReEncodeFirst) {
-  Desktop f(1);
-  MakeMp3(f.Track(1, ".mp3"), 0.4);
-  std::vector<std::string> opened;
-  f.host.RegisterDialog(authoring::dialog::kPublish, [&](authoring::Host&) {
+// The Publish dialog's stand-in, which notes that it opened.
+void StandInForPublish(Desktop& f, std::vector<std::string>& opened) {
+  f.host.RegisterDialog(authoring::dialog::kPublish, [&opened](authoring::Host&) {
     opened.push_back("publish");
     return true;
   });
   f.window->Refresh();
+}
+
+TEST(NarrationDialogs, PublishAsksToReEncodeFirst) {
+  Desktop f(1);
+  MakeMp3(f.Track(1, ".mp3"), 0.4);
+  std::vector<std::string> opened;
+  StandInForPublish(f, opened);
   f.prompter.Queue(PromptAnswer::Button(MessageResult::No));
   f.window->CommandAction("&Publish...")->trigger();
   ASSERT_FALSE(f.prompter.Questions().empty());
@@ -284,16 +289,39 @@ TEST(NarrationDialogs, PublishAsksToReEncodeFirst) {
   EXPECT_EQ(opened, std::vector<std::string>{"publish"});
 }
 
+// Yes to the re-encode decodes and encodes behind one window, closed once
+// (before, a Decode window and then an Encode window each wanted their Close).
+TEST(NarrationDialogs, ReEncodingBeforePublishShowsOneWindowForBoth) {
+  Desktop f(1);
+  MakeMp3(f.Track(1, ".mp3"), 0.4);
+  std::vector<std::string> opened;
+  StandInForPublish(f, opened);
+  f.prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  std::vector<QString> windows;  // what each encode window said when its run ended
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<EncodeAudioDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || !d->Finished()) return;
+    windows.push_back(d->Status()->text());
+    if (windows.size() == 1) plx::qttest::SaveScreenshot(*d, "narration_reencode_done");
+    QTest::mouseClick(d->CloseButton(), Qt::LeftButton);
+  });
+  closer.start(20);
+  f.window->CommandAction("&Publish...")->trigger();
+  closer.stop();
+  EXPECT_EQ(windows, std::vector<QString>{"Task complete. 1 narration track was encoded."});
+  EXPECT_EQ(opened, std::vector<std::string>{"publish"});
+  EXPECT_TRUE(fs::exists(f.Track(1, ".wav"))) << "decoded";
+  EXPECT_EQ(ppt::GetTag(f.Deck(), "TSY_AUDIO_DECODED"), "1");
+  EXPECT_EQ(ppt::GetTag(f.Deck(), "TSY_ENCODE_TYPE"), "0") << "recorded after both";
+}
+
 // Without narration there is nothing to re-encode: Publish asks nothing and
 // the deck is not rewritten.
 TEST(NarrationDialogs, PublishAsksNothingOfADeckWithoutNarration) {
   Desktop f(2);
   std::vector<std::string> opened;
-  f.host.RegisterDialog(authoring::dialog::kPublish, [&](authoring::Host&) {
-    opened.push_back("publish");
-    return true;
-  });
-  f.window->Refresh();
+  StandInForPublish(f, opened);
   const auto before = fs::last_write_time(f.deck);
   f.window->CommandAction("&Publish...")->trigger();
   EXPECT_TRUE(f.prompter.Questions().empty());
