@@ -376,6 +376,8 @@ bool MainWindow::Open(const fs::path& file) {
     readOnlyWhy_ = tr("its file cannot be written").toStdString();
   }
   if (lock->Held()) lock_ = std::move(lock);
+  // The project folder is the holder's: the dialogs copy nothing into it here.
+  if (heldElsewhere) presentation_->UnsavedFiles().RefuseWrites(readOnlyWhy_);
   window_ = app_->ActiveWindow();
   thumbnailCache_.clear();
   slideView_->SetWindow(window_);
@@ -464,6 +466,7 @@ bool MainWindow::SaveAs(const fs::path& file) {
   }
   if (lock) lock_ = lock->Held() ? std::move(lock) : nullptr;
   readOnlyWhy_.clear();
+  presentation_->UnsavedFiles().RefuseWrites({});
   UpdateTitle();
   return true;
 }

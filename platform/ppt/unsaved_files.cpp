@@ -23,6 +23,10 @@ bool Exists(const fs::path& p) {
 UnsavedFiles::~UnsavedFiles() = default;
 
 plx::Status UnsavedFiles::Record(const fs::path& target) {
+  if (!refused_.empty())
+    return plx::Failure{target.string() +
+                        " was not written: the presentation is open read-only here (" + refused_ +
+                        ")"};
   const auto same = [&](const Entry& e) { return e.target == target; };
   if (std::any_of(entries_.begin(), entries_.end(), same)) return {};
   Entry entry{target, {}};

@@ -30,6 +30,10 @@ class UnsavedFiles {
   // be kept aside; the target is not recorded then, and the caller writes
   // nothing there (what stands there would be lost for good).
   plx::Status Record(const std::filesystem::path& target);
+  // While another run holds the deck, its project folder is that run's: every
+  // Record fails, naming why, so nothing is written there (nor taken back
+  // over what that run wrote since). An empty reason lets writes be recorded.
+  void RefuseWrites(std::string why) { refused_ = std::move(why); }
   // The presentation was saved: the writes stay, what was kept aside goes.
   void Keep();
   // The presentation is closed without saving: every recorded target is
@@ -45,6 +49,7 @@ class UnsavedFiles {
   };
   std::vector<Entry> entries_;
   std::unique_ptr<plx::TempDir> aside_;  // made when first needed
+  std::string refused_;
 };
 
 }  // namespace ppt

@@ -773,6 +773,11 @@ TEST(Desktop, ADeckAnotherRunHasOpenOpensReadOnlyUntilThatRunIsGone) {
     EXPECT_TRUE(note->text().startsWith("Read-only: it is open in another Tessaly Plexivo window"))
         << note->text().toStdString();
     plx::qttest::SaveScreenshot(w, "desktop_deck_open_elsewhere");
+    // The project folder is the holder's: a dialog's copy into it is refused.
+    const plx::Status copy = w.Presentation()->UnsavedFiles().Record(f.dir.path() / "attached.txt");
+    ASSERT_FALSE(copy);
+    EXPECT_NE(copy.Reason().find("open read-only here (it is open in another"), std::string::npos)
+        << copy.Reason();
     // Save does not write it, nor does Save As over it.
     w.Presentation()->MarkChanged();
     EXPECT_FALSE(w.Save());
