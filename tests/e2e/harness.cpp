@@ -248,22 +248,30 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
   return results;
 }
 
-Rgba PixelAt(const std::string& pngPath, int x, int y) {
+Picture ReadPicture(const std::string& pngPath) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return {0, 0, 0, 0};
+  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return {};
   image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+  Picture p;
+  p.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
     png_image_free(&image);
-    return {0, 0, 0, 0};
+    return {};
   }
-  if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
-    return {0, 0, 0, 0};
-  }
-  const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4;
-  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  return p;
 }
+
+Rgba Picture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const size_t at =
+      (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+Rgba PixelAt(const std::string& pngPath, int x, int y) { return ReadPicture(pngPath).At(x, y); }
 
 bool Near(Rgba a, Rgba b, int tolerance) {
   auto close = [tolerance](int p, int q) { return std::abs(p - q) <= tolerance; };

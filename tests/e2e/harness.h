@@ -180,6 +180,16 @@ struct Rgba {
   uint8_t r, g, b, a;
 };
 
+// A screenshot read once, for checks of many of its pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  // {0, 0, 0, 0} outside the picture.
+  Rgba At(int x, int y) const;
+};
+// The picture; empty when the file cannot be read.
+Picture ReadPicture(const std::string& pngPath);
+
 // The pixel of a screenshot (1:1 with stage pixels); {0, 0, 0, 0} when the file
 // cannot be read or the point lies outside it.
 Rgba PixelAt(const std::string& pngPath, int x, int y);

@@ -796,7 +796,8 @@ try {
     // Nor are its notes about a removed player's audio (the previous movie's),
     // or about holding a page's sound until the viewer's first gesture (a
     // stock browser's rule; the page says so with Ruffle's overlay).
-    if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start/.test(format)) return;
+    // Nor its advice to Ruffle's canvas text ("willReadFrequently").
+    if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start|willReadFrequently/.test(format)) return;
     if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
   };
   tab.on('console', onConsole);
