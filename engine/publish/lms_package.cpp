@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/publish/outputs/runtime_files.h"
 #include "engine/publish/run.h"
 #include "engine/support/manifest.h"
 #include "engine/support/xml_text.h"
@@ -413,6 +414,9 @@ void CopyLmsTemplate(Run& run) {
   if (!fs::is_directory(source, ec)) run.Fail("the LMS template folder " + source.string() + " is missing");
   fs::copy(source, run.staging, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   if (ec) run.Fail("the LMS template files could not be copied: " + ec.message());
+  // The LMS serves the package itself: the runtime's compressed twins, which
+  // only our loopback servers send, stay out of it and its manifest.
+  RemoveRuntimeTwins(run.staging);
 
   const fs::path config = run.staging / "lms" / "Configuration.js";
   if (fs::is_regular_file(config, ec)) {

@@ -344,7 +344,8 @@ TEST_F(ViewedInBrowser, PublishedFoldersCarryTheirOwnRuffleAndLauncher) {
     for (const auto& e : fs::directory_iterator(folder / "ruffle")) {
       if (e.path().extension() != ".wasm") continue;
       ++wasm;
-      EXPECT_TRUE(fs::is_regular_file(e.path().string() + ".gz")) << e.path();
+      // The gzip twin our loopback servers send; an LMS serves its package itself.
+      EXPECT_EQ(fs::is_regular_file(e.path().string() + ".gz"), folder != lmsFolder) << e.path();
     }
     EXPECT_EQ(wasm, 1) << folder << ": only the build browsers load";
     // A folder a viewer opens has its launcher and icon; an LMS starts its package.
