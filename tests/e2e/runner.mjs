@@ -264,6 +264,14 @@ const lmsHost = (i, page, seconds, record) => `<!doctype html>
 </script>
 <iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
 <script>
+  // How the lesson's page fits the frame: its viewport and what it would
+  // scroll ("lms: page 800x600 scroll 800x600" fits exactly).
+  document.getElementById('content').addEventListener('load', (e) => {
+    try {
+      const d = e.target.contentDocument.documentElement;
+      log('page ' + d.clientWidth + 'x' + d.clientHeight + ' scroll ' + d.scrollWidth + 'x' + d.scrollHeight);
+    } catch (err) {}
+  });
   // The learner leaves: the lesson's frame goes, as an LMS closes it.
   window.plxEndLesson = () => {
     const frame = document.getElementById('content');

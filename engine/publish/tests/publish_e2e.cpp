@@ -604,6 +604,20 @@ TEST_F(PublishedInRuffle, ScormPackagesFindTheApiInitializeAndTerminate) {
   EXPECT_THAT(t04, Contains("lms: 2004 Terminate"));
 }
 
+// index_lms.html fills the LMS's frame exactly (800 x 600 in the host page):
+// no margin, nothing to scroll, the player as large as the frame.
+TEST_F(PublishedInRuffle, LmsPagesFitTheirFrame) {
+  for (int k : {3, 4, 5}) {
+    SCOPED_TRACE(published[k].folder.filename().string());
+    ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
+    const e2e::Result& r = results[k];
+    ASSERT_TRUE(r.loaded) << r.error;
+    EXPECT_THAT(r.traces, Contains("lms: page 800x600 scroll 800x600"))
+        << ::testing::PrintToString(r.traces);
+    EXPECT_TRUE(Has(r, "player: stage 800x600 ")) << ::testing::PrintToString(r.traces);
+  }
+}
+
 // The movie plays in player.html inside index_lms.html's frame. A deck
 // without LMS settings completes once every slide was viewed, in the first
 // of the LMS dialog's status words ("passed"); the end gives the session's
