@@ -205,14 +205,15 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* met
   const std::string tag = EntityTag(st, encoding);
   const char* inm = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
   const bool notModified = inm && NamesTag(inm, tag);
-  MHD_Response* r = notModified
-                        ? MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT)
-                        : MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
-  if (notModified) ::close(fd);
-  if (!r) {
-    if (!notModified) ::close(fd);
-    return MHD_NO;
+  MHD_Response* r = nullptr;
+  if (notModified) {
+    ::close(fd);
+    r = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  } else {
+    r = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
+    if (!r) ::close(fd);
   }
+  if (!r) return MHD_NO;
   if (!notModified) {
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE,
                             std::string(ContentTypeFor(parts->back())).c_str());

@@ -285,6 +285,16 @@ class KeptMail final : public OutputSteps {
   fs::path attachment_;
 };
 
+// Keeps the e-mail the world's publish hands on: its text in body, a copy of
+// its attachment at attachment.
+void KeepMail(PublishWorld& w, std::string& body, const fs::path& attachment) {
+  w.services.makeSteps = [&body, attachment](const PublishState& s, const PublishStepsContext& c) {
+    auto steps = MakePublishSteps(s, c);
+    steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
+    return steps;
+  };
+}
+
 // A data folder like the build's whose player core's launcher lost its
 // execute bits (as an installer that copies modes loosely leaves it): every
 // entry a link to the build's, the launcher a copy of mode 0644.
@@ -326,11 +336,7 @@ TEST(PublishRoads, EveryPublishedFolderCarriesItsExecutableLauncher) {
     w.args.SendEmail = road.mail;
     std::string body;
     const fs::path attachment = w.root.path() / "attached.zip";
-    w.services.makeSteps = [&](const PublishState& s, const PublishStepsContext& c) {
-      auto steps = MakePublishSteps(s, c);
-      steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
-      return steps;
-    };
+    KeepMail(w, body, attachment);
     w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
     const ConversionOutcome& o = w.Publish();
     ASSERT_TRUE(o.completed) << road.name << ": " << o.failure;
@@ -392,11 +398,7 @@ TEST(PublishRoads, ZipsMailsAndLmsPackagesCarryTheRuntimeOnce) {
     w.args.SendEmail = road.mail;
     std::string body;
     const fs::path attachment = w.root.path() / "attached.zip";
-    w.services.makeSteps = [&](const PublishState& s, const PublishStepsContext& c) {
-      auto steps = MakePublishSteps(s, c);
-      steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
-      return steps;
-    };
+    KeepMail(w, body, attachment);
     w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
     const ConversionOutcome& o = w.Publish();
     ASSERT_TRUE(o.completed) << o.failure;

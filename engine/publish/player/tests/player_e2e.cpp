@@ -478,13 +478,19 @@ const bool kRegistered = [] {
     c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
-  {  // Search in the notes, the result, the notes tab.
+  // A deck whose slide 2's notes hold the word searched for.
+  const auto searchCase = [](const char* name) {
     Case c;
     c.group = 2;
-    c.name = "search";
+    c.name = name;
     c.deck = Deck(3, 8);
     c.deck.slides[1].notes = "the zebra is here";
     c.templ = DefaultTemplate();
+    c.movie.runSeconds = kDeadline;
+    return c;
+  };
+  {  // Search in the notes, the result, the notes tab.
+    Case c = searchCase("search");
     // The search tab, the word typed, the search button, the result, the notes tab.
     c.movie.clicks = {{0.3, TabX(2, 4), kTabY, "", "player: start 1"},
                       {0.3, 100, kContentTop + 31, "zebra", "player: tab search"},
@@ -492,21 +498,14 @@ const bool kRegistered = [] {
                       {0.3, 100, kContentTop + 152, "", "player: search *"},
                       {0.3, TabX(3, 4), kTabY, "", "player: start 2"}};
     c.movie.finishOn = "player: notes the zebra is here";
-    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // Enter in the search box searches, as the button does.
-    Case c;
-    c.group = 2;
-    c.name = "search-enter";
-    c.deck = Deck(3, 8);
-    c.deck.slides[1].notes = "the zebra is here";
-    c.templ = DefaultTemplate();
+    Case c = searchCase("search-enter");
     c.movie.clicks = {{0.3, TabX(2, 4), kTabY, "", "player: start 1"},
                       {0.3, 100, kContentTop + 31, "zebra", "player: tab search"},
                       {0.3, 0, 0, "#Enter", "", false}};
     c.movie.finishOn = "player: search 1 2";
-    c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // A document that is not well-formed.
