@@ -225,7 +225,8 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
     } else if (kind == "resource" && f.size() > 6) {
       r.fetches.push_back({f[2], std::atof(f[3].c_str()), std::atof(f[4].c_str()),
                            std::atof(f[5].c_str()), std::atof(f[6].c_str()),
-                           f.size() > 7 ? std::atoi(f[7].c_str()) : 1});
+                           f.size() > 7 ? std::atoi(f[7].c_str()) : 1,
+                           f.size() > 8 ? std::atof(f[8].c_str()) : 0});
     } else if (kind == "log") {
       r.log.push_back(f[2]);
     } else if (kind == "screenshot" && f.size() > 3) {

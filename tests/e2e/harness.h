@@ -140,9 +140,10 @@ struct AudioSample {
 struct Fetch {
   std::string address;
   double start = 0, end = 0;
-  double sentBytes = 0;     // as sent (compressed, when it was; 0 from the cache)
+  double sentBytes = 0;     // the body as sent (compressed, when it was), cached or not
   double decodedBytes = 0;  // after decoding
   int visit = 1;            // the page's visit it belongs to (Movie::visits)
+  double wireBytes = 0;     // what came over the network, headers too: 0 from the cache
 };
 
 struct Result {

@@ -31,7 +31,7 @@
 //   kinds: loaded, error, waited (a deadline that passed: what was awaited, what came), trace, fscommand (command, args[, a served page's milliseconds since
 //   its navigation began]), log, screenshot, snap (name, path), audio (level, frequency),
 //   resource (a served page's fetches: address, start, end in its milliseconds, bytes sent,
-//   bytes after decoding, the visit, 1 the first)
+//   bytes after decoding, the visit, 1 the first, bytes over the network, 0 from the cache)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
@@ -644,9 +644,10 @@ async function servedPage(i, m) {
       // What the page fetched and when, in its own milliseconds.
       const fetched = await tab.evaluate(() => [...performance.getEntriesByType('navigation'),
         ...performance.getEntriesByType('resource')].map((e) =>
-        [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize])).catch(() => []);
-      for (const [name, start, end, sent, size] of fetched)
-        emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size), String(visit));
+        [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize, e.transferSize])).catch(() => []);
+      for (const [name, start, end, sent, size, wire] of fetched)
+        emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size), String(visit),
+             String(wire));
       note(`page ${i} visit ${visit} done`);
     }
   } catch (e) {

@@ -23,7 +23,8 @@
 //   first_slide   the first slide playing
 //   second_visit  the first slide playing on the second visit
 //   wasm_sent_mb  the WebAssembly's bytes on the wire (first visit);
-//                 second_sent_mb all bytes on the wire of the second visit;
+//                 second_sent_mb all bytes over the network on the second visit
+//                 (headers too; none for what the browser cached);
 //                 folder_mb the published folder on disk
 // PLX_BENCH_DECK_DIR names a folder the published decks are also kept in;
 // PLX_BENCH_PLEXIVO another plexivo program to publish and serve with (an
@@ -171,7 +172,7 @@ void FirstSlide(benchmark::State& st, int slides, Server server) {
     double wasmSent = 0, secondSent = 0;
     for (const e2e::Fetch& f : r.fetches) {
       if (f.visit == 1 && f.address.ends_with(".wasm")) wasmSent = std::max(wasmSent, f.sentBytes);
-      if (f.visit == 2) secondSent += f.sentBytes;
+      if (f.visit == 2) secondSent += f.wireBytes;
     }
     st.counters["wasm_sent_mb"] = wasmSent / 1e6;
     st.counters["second_sent_mb"] = secondSent / 1e6;
