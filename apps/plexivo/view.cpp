@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/publish/outputs/runtime_files.h"
 #include "engine/support/browser.h"
 #include "platform/http/folder_server.h"
 
@@ -100,8 +101,10 @@ int RunView(const std::vector<std::string>& args) {
     return 1;
   }
 
-  // The folder's root leads to the page, as a site's index would.
-  auto server = plx::FolderServer::Start(folder, fs::path(page).generic_string());
+  // The folder's root leads to the page, as a site's index would; the
+  // runtime's parts named by their content are kept by the browser for good.
+  auto server = plx::FolderServer::Start(folder, fs::path(page).generic_string(),
+                                         tsy::IsVersionedRuntimePart);
   if (!server) {
     std::cerr << "plexivo: " << server.Reason() << "\n";
     return 1;

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/publish/outputs/runtime_files.h"
 #include "engine/publish/run.h"
 #include "engine/support/manifest.h"
 #include "engine/support/xml_text.h"
@@ -294,6 +295,21 @@ void FillManifest(Run& run, const fs::path& file, const PackageNames& names) {
   run.DoEvents();
 }
 
+// The AICC course files are Windows-1252, as AICC LMSs read them: a value
+// with characters the code page lacks is written with "?" in their place,
+// and the author is told which values lost what.
+void WarnOfAiccLosses(Run& run, std::initializer_list<std::pair<const char*, std::string>> values) {
+  std::vector<std::string> lossy;
+  for (const auto& [what, value] : values)
+    if (!plx::FitsAnsi(value)) lossy.push_back(std::string(what) + " \"" + value + "\"");
+  if (lossy.empty()) return;
+  std::string text =
+      "the AICC course files are written in Windows-1252, which cannot hold every character of";
+  for (size_t i = 0; i < lossy.size(); ++i)
+    text += (i == 0 ? " " : i + 1 == lossy.size() ? " and " : ", ") + lossy[i];
+  Warn(run.state, {0, "LMS package", text + "; an LMS shows \"?\" in their place"});
+}
+
 void FillCourseFile(Run& run, const fs::path& file,
                     std::initializer_list<std::pair<std::string_view, std::string>> values) {
   std::error_code ec;
@@ -413,6 +429,9 @@ void CopyLmsTemplate(Run& run) {
   if (!fs::is_directory(source, ec)) run.Fail("the LMS template folder " + source.string() + " is missing");
   if (const plx::Status copied = plx::CopyTreeShared(source, run.staging); !copied)
     run.Fail("the LMS template files could not be copied: " + copied.Reason());
+  // The LMS serves the package itself: the runtime's compressed twins, which
+  // only our loopback servers send, stay out of it and its manifest.
+  RemoveRuntimeTwins(run.staging);
 
   const fs::path config = run.staging / "lms" / "Configuration.js";
   if (fs::is_regular_file(config, ec)) {
@@ -440,6 +459,12 @@ void FillLmsManifests(Run& run) {
   const fs::path manifest = run.staging / "imsmanifest.xml";
   const PackageNames names = NamesOf(run);
   if (fs::is_regular_file(manifest, ec)) FillManifest(run, manifest, names);
+  if (run.args.LMS == pxLMSPublishAICC)
+    WarnOfAiccLosses(run, {{"the course title", names.title},
+                           {"the description", Tag(run, plx::names::tag::kLmsCompletionDesc)},
+                           {"the course creator", Tag(run, plx::names::tag::kLmsCompletionCreator)},
+                           {"the course identifier", names.aiccIdentifier},
+                           {"the launch address", names.launchFile}});
   const std::string quiz = Tag(run, plx::names::tag::kLmsCompletionMethod) == "QUIZ" ? "1" : "";
   FillCourseFile(
       run, run.staging / "course.au",

@@ -180,6 +180,11 @@ int AnsiCodeOf(char16_t unit) {
   return -1;
 }
 
+bool FitsAnsi(std::string_view utf8) {
+  const std::u16string units = Utf8ToUtf16(utf8);
+  return std::all_of(units.begin(), units.end(), [](char16_t u) { return AnsiCodeOf(u) >= 0; });
+}
+
 char16_t UnitOfAnsi(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
   return byte;

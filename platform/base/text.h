@@ -53,6 +53,9 @@ std::string FromAnsi(std::string_view ansi);
 std::u16string FromAnsiU16(std::string_view ansi);
 // One UTF-16 unit to its code-page byte, or -1 when the code page lacks it.
 int AnsiCodeOf(char16_t unit);
+// Whether the code page holds every character of the text (ToAnsi writes no
+// "?" in its place).
+bool FitsAnsi(std::string_view utf8);
 // One code-page byte to its UTF-16 unit.
 char16_t UnitOfAnsi(unsigned char byte);
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct FolderServer::State {
   MHD_Daemon* daemon = nullptr;
   int port = 0;
   std::string startAddress;  // where "/" leads: "/" and the start page, encoded; "" none
+  FolderServer::Unchanging unchanging;  // files a browser may keep for good
   std::atomic<std::chrono::steady_clock::rep> lastRequest{0};
 };
 
@@ -117,6 +120,44 @@ bool HostIsOurs(MHD_Connection* c, int port) {
   return host == "127.0.0.1" + p || host == "localhost" + p;
 }
 
+// The validator of what is sent: the file's change time and size (and the
+// coding of a twin), so a file written again gets a new one.
+std::string EntityTag(const struct stat& st, const char* coding) {
+  char tag[80];
+  std::snprintf(
+      tag, sizeof tag, "\"%llx.%lx-%llx%s%s\"", static_cast<unsigned long long>(st.st_mtim.tv_sec),
+      static_cast<unsigned long>(st.st_mtim.tv_nsec), static_cast<unsigned long long>(st.st_size),
+      coding ? "-" : "", coding ? coding : "");
+  return tag;
+}
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), whatever the locale.
+std::string HttpDate(time_t when) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  struct tm t {};
+  ::gmtime_r(&when, &t);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday % 7],
+                t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+// Whether an If-None-Match header value names the tag ("*" names any).
+bool NamesTag(std::string_view header, std::string_view tag) {
+  size_t start = 0;
+  while (start <= header.size()) {
+    size_t end = header.find(',', start);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view item = TrimWhitespace(header.substr(start, end - start));
+    if (item.starts_with("W/")) item.remove_prefix(2);
+    if (item == "*" || item == tag) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // The compressed twins a file may have beside it, in the order preferred.
 constexpr std::pair<const char*, const char*> kCompressedTwins[] = {{"br", ".br"}, {"gzip", ".gz"}};
 
@@ -156,18 +197,35 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* met
     encoding = coding;
     break;
   }
-  MHD_Response* r = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
-  if (!r) {
+  // A browser keeps what it got: for good when the caller says the file
+  // never changes under its name, else until the file's tag changes.
+  std::string relative;
+  for (const std::string& part : *parts) relative += (relative.empty() ? "" : "/") + part;
+  const bool unchanging = state->unchanging && state->unchanging(relative);
+  const std::string tag = EntityTag(st, encoding);
+  const char* inm = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+  const bool notModified = inm && NamesTag(inm, tag);
+  MHD_Response* r = nullptr;
+  if (notModified) {
     ::close(fd);
-    return MHD_NO;
+    r = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  } else {
+    r = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), fd);
+    if (!r) ::close(fd);
   }
-  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE,
-                          std::string(ContentTypeFor(parts->back())).c_str());
-  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
-  MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+  if (!r) return MHD_NO;
+  if (!notModified) {
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            std::string(ContentTypeFor(parts->back())).c_str());
+    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+    if (encoding) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, encoding);
+  }
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL,
+                          unchanging ? "public, max-age=31536000, immutable" : "no-cache");
   MHD_add_response_header(r, MHD_HTTP_HEADER_VARY, MHD_HTTP_HEADER_ACCEPT_ENCODING);
-  if (encoding) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, encoding);
-  const MHD_Result ok = MHD_queue_response(c, MHD_HTTP_OK, r);
+  MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, tag.c_str());
+  MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED, HttpDate(st.st_mtim.tv_sec).c_str());
+  const MHD_Result ok = MHD_queue_response(c, notModified ? MHD_HTTP_NOT_MODIFIED : MHD_HTTP_OK, r);
   MHD_destroy_response(r);
   return ok;
 }
@@ -257,8 +315,10 @@ bool AcceptsEncoding(std::string_view acceptEncoding, std::string_view coding) {
 }
 
 Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder,
-                                                          std::string_view startPage) {
+                                                          std::string_view startPage,
+                                                          Unchanging unchanging) {
   auto state = std::make_unique<State>();
+  state->unchanging = std::move(unchanging);
   state->rootFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (state->rootFd < 0)
     return Failure{"cannot open the folder " + folder.string() + ": " + std::strerror(errno)};

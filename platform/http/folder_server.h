@@ -18,10 +18,17 @@
 // file with a compressed twin beside it ("ruffle.js.br", "core.wasm.gz", the
 // same rules) is sent as that twin with Content-Encoding when the request
 // accepts the encoding (brotli first), the original's Content-Type kept.
+//
+// Every file goes with its ETag (change time and size of what is sent) and
+// Last-Modified; a request whose If-None-Match names the tag gets "304 Not
+// Modified". A browser revalidates each file ("no-cache"), except those the
+// caller names unchanging (a name that carries a hash of the content), which
+// it keeps for a year without asking ("immutable").
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,10 +39,15 @@ namespace plx {
 
 class FolderServer {
  public:
+  // Whether a file, by its path relative to the folder ("ruffle/826b….wasm"),
+  // never changes under its name.
+  using Unchanging = std::function<bool(std::string_view relativePath)>;
+
   // Serves folder (which must be a folder) until the object is destroyed;
   // startPage, a path relative to it, is where "/" leads ("" nowhere).
   static Result<std::unique_ptr<FolderServer>> Start(const std::filesystem::path& folder,
-                                                     std::string_view startPage = "");
+                                                     std::string_view startPage = "",
+                                                     Unchanging unchanging = {});
   ~FolderServer();
   FolderServer(const FolderServer&) = delete;
   FolderServer& operator=(const FolderServer&) = delete;

@@ -359,6 +359,14 @@ function tsyReport(word, met, passed, score) {
       tsyLms.success = success;
       tsySet('cmi.success_status', success);
       sent = true;
+    } else if (
+        met && !success && tsyLms.success === 'failed' && tsyRule() && tsyRule().by === 'view') {
+      // Completed by slides viewed, in words without a verdict: the "failed"
+      // an earlier visit left (the learner left before the slides were
+      // viewed) is taken back, as a learner who completes at once has none.
+      tsyLms.success = 'unknown';
+      tsySet('cmi.success_status', 'unknown');
+      sent = true;
     }
     if (better) {
       tsySet('cmi.score.scaled', String(Math.round(score) / 100));
@@ -446,11 +454,17 @@ function tsyLmsResumeSlide() {
   return tsyLms.location > 0 ? tsyLms.location : 0;
 }
 
+// Whether the LMS has the course as done (completed or passed).
+function tsyDone() {
+  return tsy2004() ? tsyCompletionRank(tsyLms.completion) >= 2 : tsyStatusRank(tsyLms.status) >= 3;
+}
+
 function tsyLmsEnd() {
   if (tsyEnded || !tsyLms.ready) return;
   var rule = tsyRule();
-  // Leaving before the slides were viewed: the author's second word.
-  if (rule && rule.by === 'view' && !tsyLms.met && rule.fail === 'failed')
+  // Leaving before the slides were viewed: the author's second word (a
+  // course done on an earlier visit stays done).
+  if (rule && rule.by === 'view' && !tsyLms.met && rule.fail === 'failed' && !tsyDone())
     tsyReport('failed', false, null, -1);
   tsyEnded = true;
   if (tsyHacp) {
@@ -459,8 +473,7 @@ function tsyLmsEnd() {
     return;
   }
   if (!tsyApi) return;
-  var done =
-      tsy2004() ? tsyCompletionRank(tsyLms.completion) >= 2 : tsyStatusRank(tsyLms.status) >= 3;
+  var done = tsyDone();
   if (tsyLms.current > 0) tsyKeepPlace();
   if (tsy2004()) {
     tsySet('cmi.session_time', tsyDuration(tsySessionSeconds()));

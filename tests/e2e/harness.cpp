@@ -20,28 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path HarnessDir() {
-  if (const char* src = std::getenv("PLX_SOURCE_DIR"); src && *src) {
-    return fs::path(src) / "tests" / "e2e";
-  }
-  return fs::path(PLX_E2E_DIR);
-}
-
 std::string Chromium() {
   const char* c = std::getenv("PLX_CHROMIUM");
   return c && *c ? c : "/usr/bin/chromium";
-}
-
-// The node program: $PLX_NODE, else the first "node" on PATH.
-std::string Node() {
-  if (const char* n = std::getenv("PLX_NODE"); n && *n) return n;
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
 }
 
 std::string Escape(const std::string& s) {
@@ -92,15 +73,33 @@ std::string Number(double v) {
 
 }  // namespace
 
+fs::path HarnessFolder() {
+  if (const char* src = std::getenv("PLX_SOURCE_DIR"); src && *src) {
+    return fs::path(src) / "tests" / "e2e";
+  }
+  return fs::path(PLX_E2E_DIR);
+}
+
+std::string NodeProgram() {
+  if (const char* n = std::getenv("PLX_NODE"); n && *n) return n;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
 bool Available(std::string* why) {
   std::string reason;
-  if (Node().empty()) {
+  if (NodeProgram().empty()) {
     reason = "node is not installed";
   } else if (::access(Chromium().c_str(), X_OK) != 0) {
     reason = "chromium is not installed at " + Chromium();
-  } else if (!fs::is_directory(HarnessDir() / "node_modules" / "@ruffle-rs" / "ruffle") ||
-             !fs::is_directory(HarnessDir() / "node_modules" / "playwright-core")) {
-    reason = "the harness packages are missing: run `npm ci` in " + HarnessDir().string();
+  } else if (!fs::is_directory(HarnessFolder() / "node_modules" / "@ruffle-rs" / "ruffle") ||
+             !fs::is_directory(HarnessFolder() / "node_modules" / "playwright-core")) {
+    reason = "the harness packages are missing: run `npm ci` in " + HarnessFolder().string();
   }
   if (why) *why = reason;
   return reason.empty();
@@ -177,17 +176,19 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
           << Escape(m.startOn) << '\t' << (m.listen ? "1" : "") << '\t' << Escape(m.lmsRecord)
           << '\t' << (m.windowWidth > 0 ? std::to_string(m.windowWidth) : "") << '\t'
           << (m.windowHeight > 0 ? std::to_string(m.windowHeight) : "") << '\t' << shotsOn << '\t'
-          << Escape(Lines(m.waitFor)) << '\n';
+          << Escape(Lines(m.waitFor)) << '\t' << m.visits << '\n';
       // Only a limit against a runner that hangs: each movie's start (up to
       // 120 s on a busy machine), its deadline and a start command's grace.
-      seconds += std::max(m.runSeconds, 120.0) + 160;
+      seconds += (std::max(m.runSeconds, 120.0) + 160) * std::max(1, m.visits);
     }
   }
 
   plx::ProcessRequest request;
-  request.argv = {Node(), (HarnessDir() / "runner.mjs").string(), job.string(), answer.string()};
+  request.argv = {NodeProgram(), (HarnessFolder() / "runner.mjs").string(), job.string(),
+                  answer.string()};
   if (browser.stockProfile) request.argv.push_back("--stock");
-  request.workingDir = HarnessDir();
+  if (browser.cache) request.argv.push_back("--cache");
+  request.workingDir = HarnessFolder();
   request.env = {{"PLX_CHROMIUM", Chromium()}};
   request.timeLimit = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   request.mergeErrorIntoOutput = true;
@@ -223,7 +224,9 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
       r.fscommandAt.push_back(f.size() > 4 && !f[4].empty() ? std::atof(f[4].c_str()) : -1);
     } else if (kind == "resource" && f.size() > 6) {
       r.fetches.push_back({f[2], std::atof(f[3].c_str()), std::atof(f[4].c_str()),
-                           std::atof(f[5].c_str()), std::atof(f[6].c_str())});
+                           std::atof(f[5].c_str()), std::atof(f[6].c_str()),
+                           f.size() > 7 ? std::atoi(f[7].c_str()) : 1,
+                           f.size() > 8 ? std::atof(f[8].c_str()) : 0});
     } else if (kind == "log") {
       r.log.push_back(f[2]);
     } else if (kind == "screenshot" && f.size() > 3) {
@@ -248,22 +251,30 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
   return results;
 }
 
-Rgba PixelAt(const std::string& pngPath, int x, int y) {
+Picture ReadPicture(const std::string& pngPath) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return {0, 0, 0, 0};
+  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return {};
   image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+  Picture p;
+  p.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
     png_image_free(&image);
-    return {0, 0, 0, 0};
+    return {};
   }
-  if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height)) {
-    return {0, 0, 0, 0};
-  }
-  const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 4;
-  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  return p;
 }
+
+Rgba Picture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const size_t at =
+      (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+Rgba PixelAt(const std::string& pngPath, int x, int y) { return ReadPicture(pngPath).At(x, y); }
 
 bool Near(Rgba a, Rgba b, int tolerance) {
   auto close = [tolerance](int p, int q) { return std::abs(p - q) <= tolerance; };

@@ -12,6 +12,7 @@
 // after stopping itself gets a screenshot of that frame in Result::snaps.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -118,6 +119,11 @@ struct Movie {
   // names each, so the run lasts until the last came (runSeconds the
   // deadline). A movie, not a served page.
   std::vector<std::string> waitFor = {};
+  // A served page: how many times it is opened, one visit after the other,
+  // each with the same steps and ending at finishOn (or runSeconds); before
+  // the next, the browser is closed and started again on its profile, as a
+  // viewer who comes back later (with Browser::cache, it finds what it kept).
+  int visits = 1;
 };
 
 // What an analyser before Web Audio's destination heard, about every 50 ms
@@ -134,8 +140,10 @@ struct AudioSample {
 struct Fetch {
   std::string address;
   double start = 0, end = 0;
-  double sentBytes = 0;     // as sent (compressed, when it was)
+  double sentBytes = 0;     // the body as sent (compressed, when it was), cached or not
   double decodedBytes = 0;  // after decoding
+  int visit = 1;            // the page's visit it belongs to (Movie::visits)
+  double wireBytes = 0;     // what came over the network, headers too: 0 from the cache
 };
 
 struct Result {
@@ -152,7 +160,7 @@ struct Result {
   std::vector<std::string> traces;
   std::vector<std::pair<std::string, std::string>> fscommands;  // command, arguments
   // Served pages: when each fscommand was sent, in the sending page's clock
-  // (milliseconds since its navigation began); -1 for a movie.
+  // (milliseconds since its navigation began, each visit its own); -1 for a movie.
   std::vector<double> fscommandAt;
   std::vector<Fetch> fetches;            // served pages: what the page fetched
   std::vector<std::string> log;          // Ruffle's own warnings and errors
@@ -164,12 +172,20 @@ struct Result {
 // True when node, chromium and tests/e2e/node_modules are present; else why not.
 bool Available(std::string* why);
 
+// The node program ($PLX_NODE, else the first "node" on PATH; "" none) and
+// the harness's folder, whose node_modules hold the pinned npm packages.
+std::string NodeProgram();
+std::filesystem::path HarnessFolder();
+
 // The browser the movies play in.
 struct Browser {
   // As a viewer's browser comes: without the flag that lets a page start
   // sound before the viewer's first click or key (Chromium then holds a
   // page's sound until that gesture, as it does for every viewer).
   bool stockProfile = false;
+  // Pages use the browser's cache (by default every request reaches the
+  // server, so each run sees every file fetched).
+  bool cache = false;
 };
 
 // Plays every movie, one after the other, in one browser. The result list has
@@ -179,6 +195,16 @@ std::vector<Result> Run(const std::vector<Movie>& movies, const Browser& browser
 struct Rgba {
   uint8_t r, g, b, a;
 };
+
+// A screenshot read once, for checks of many of its pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  // {0, 0, 0, 0} outside the picture.
+  Rgba At(int x, int y) const;
+};
+// The picture; empty when the file cannot be read.
+Picture ReadPicture(const std::string& pngPath);
 
 // The pixel of a screenshot (1:1 with stage pixels); {0, 0, 0, 0} when the file
 // cannot be read or the point lies outside it.

@@ -4,10 +4,11 @@
 // is shown in an LMS host page instead (see lmsHost); its "lms:" console
 // lines come back as traces.
 //
-//   node runner.mjs <job file> <result file> [--stock]
+//   node runner.mjs <job file> <result file> [--stock] [--cache]
 //
 // --stock: the browser as a viewer's comes, without the flag that lets pages
-// start sound before the viewer's first click or key.
+// start sound before the viewer's first click or key. --cache: pages use the
+// browser's cache (without it every request reaches the server).
 //
 // Job file, one line per movie, TAB-separated fields:
 //   swf path, run seconds, screenshot times (comma-separated seconds),
@@ -24,12 +25,13 @@
 //   starts with (JSON, see lmsHost), a served page's window width and height
 //   (empty: 1280 x 1024), screenshots at events (comma-separated hex of the event:seconds after
 //   it[:hex of the events that must have come too, joined by "."]),
-//   events the run waits for before it ends (joined by line breaks)
+//   events the run waits for before it ends (joined by line breaks), how many
+//   times a served page is visited (empty: once; see servedPage)
 // Result file, one line per finding: movie index, kind, value[, value]
 //   kinds: loaded, error, waited (a deadline that passed: what was awaited, what came), trace, fscommand (command, args[, a served page's milliseconds since
 //   its navigation began]), log, screenshot, snap (name, path), audio (level, frequency),
 //   resource (a served page's fetches: address, start, end in its milliseconds, bytes sent,
-//   bytes after decoding)
+//   bytes after decoding, the visit, 1 the first, bytes over the network, 0 from the cache)
 // Values escape backslash, TAB and line breaks as \\, \t, \n, \r.
 //
 // The page and the movies are served on 127.0.0.1 only; a movie is served by
@@ -53,8 +55,9 @@ const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const scormDir = path.join(here, 'node_modules', 'scorm-again', 'dist');
 const { chromium } = await import(path.join(here, 'node_modules', 'playwright-core', 'index.mjs'));
 
-const [jobFile, resultFile, browserKind] = process.argv.slice(2);
-const stockBrowser = browserKind === '--stock';
+const [jobFile, resultFile, ...flags] = process.argv.slice(2);
+const stockBrowser = flags.includes('--stock');
+const keepCache = flags.includes('--cache');
 if (!jobFile || !resultFile) {
   console.error('usage: node runner.mjs <job file> <result file>');
   process.exit(2);
@@ -70,7 +73,7 @@ const movies = fs
   .filter((l) => l.length > 0)
   .map((line) => {
     const [swf, run, shots, clicks, outDir, finishOn, siteRoot, snapOn, flashVars, serve, serveEnv, startOn, listen,
-      lmsRecord, windowWidth, windowHeight, shotsOn, waitFor] = line.split('\t').map(unescape);
+      lmsRecord, windowWidth, windowHeight, shotsOn, waitFor, visits] = line.split('\t').map(unescape);
     return {
       swf,
       runSeconds: Number(run) || 1,
@@ -106,6 +109,7 @@ const movies = fs
           })
         : [],
       waitFor: waitFor ? waitFor.split('\n') : [],
+      visits: Math.max(1, Number(visits) || 1),
     };
   });
 
@@ -264,6 +268,14 @@ const lmsHost = (i, page, seconds, record) => `<!doctype html>
 </script>
 <iframe id="content" src="/site/${i}/${page}" style="width:800px;height:600px;border:0"></iframe>
 <script>
+  // How the lesson's page fits the frame: its viewport and what it would
+  // scroll ("lms: page 800x600 scroll 800x600" fits exactly).
+  document.getElementById('content').addEventListener('load', (e) => {
+    try {
+      const d = e.target.contentDocument.documentElement;
+      log('page ' + d.clientWidth + 'x' + d.clientHeight + ' scroll ' + d.scrollWidth + 'x' + d.scrollHeight);
+    } catch (err) {}
+  });
   // The learner leaves: the lesson's frame goes, as an LMS closes it.
   window.plxEndLesson = () => {
     const frame = document.getElementById('content');
@@ -545,8 +557,12 @@ function startServing(m) {
   return { address, stop };
 }
 
-// A page served by a program of its own, opened as a viewer opens it.
-async function servedPage(i, m, tab) {
+// A page served by a program of its own, opened as a viewer opens it, once or
+// as many times as the job's visits say: each visit does the same steps
+// (clicks, screenshots) and ends at finishOn (or its deadline); before the
+// next one the browser is closed and started again on its profile, as a
+// viewer who comes back later (with --cache it finds what it cached).
+async function servedPage(i, m) {
   const serving = startServing(m);
   let shots = 0;
   const shoot = capture;
@@ -556,76 +572,84 @@ async function servedPage(i, m, tab) {
     servedOrigin = new URL(address).origin + '/';
     pageSnaps = Promise.resolve();
     pageSnapCount = 0;
-    pageCommands = [];
-    note(`page ${i}: ${address}`);
-    await tab.setViewportSize({ width: m.windowWidth, height: m.windowHeight });
-    await tab.goto(address, { waitUntil: 'load' });
-    emit(i, 'loaded', '1');
-    note(`page ${i} loaded`);
-    const t0 = Date.now();
-    const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
-    const pending = [...m.screenshotsAt].sort((a, b) => a - b);
-    // The clicks, keys and window sizes, one after the other: each waits for
-    // its fscommand (one that came after the previous one's), then its seconds
-    // (without one: its seconds after the previous action, the first's after
-    // the page's load).
-    let next = 0;
-    let searchFrom = 0;
-    let base = null;
-    let previous = t0;
-    while ((Date.now() - t0) / 1000 < m.runSeconds) {
-      if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
-        pending.shift();
-        const file = path.join(m.outDir, `movie${i}-shot${shots}.png`);
-        await shoot(viewing(), file);
-        emit(i, 'screenshot', String(shots++), file);
+    for (let visit = 1; visit <= m.visits; ++visit) {
+      if (visit > 1) {
+        await context.close();
+        await openBrowser();
       }
-      if (next < m.clicks.length) {
-        const c = m.clicks[next];
-        if (base === null && !c.on) base = previous;
-        if (base === null) {
-          const k = pageCommands.findIndex((p, idx) => idx >= searchFrom && (p.text === c.on || p.command === c.on));
-          if (k >= 0) {
-            base = pageCommands[k].when;
-            searchFrom = k + 1;
+      pageCommands = [];
+      finished = false;
+      note(`page ${i}: ${address}, visit ${visit}`);
+      await tab.setViewportSize({ width: m.windowWidth, height: m.windowHeight });
+      await tab.goto(address, { waitUntil: 'load' });
+      emit(i, 'loaded', '1');
+      note(`page ${i} loaded`);
+      const t0 = Date.now();
+      const viewing = () => context.pages().filter((p) => !p.isClosed()).at(-1) ?? tab;
+      const pending = [...m.screenshotsAt].sort((a, b) => a - b);
+      // The clicks, keys and window sizes, one after the other: each waits for
+      // its fscommand (one that came after the previous one's), then its seconds
+      // (without one: its seconds after the previous action, the first's after
+      // the page's load).
+      let next = 0;
+      let searchFrom = 0;
+      let base = null;
+      let previous = t0;
+      while ((Date.now() - t0) / 1000 < m.runSeconds) {
+        if (pending.length && (Date.now() - t0) / 1000 >= pending[0]) {
+          pending.shift();
+          const file = path.join(m.outDir, `movie${i}-shot${shots}.png`);
+          await shoot(viewing(), file);
+          emit(i, 'screenshot', String(shots++), file);
+        }
+        if (next < m.clicks.length) {
+          const c = m.clicks[next];
+          if (base === null && !c.on) base = previous;
+          if (base === null) {
+            const k = pageCommands.findIndex((p, idx) => idx >= searchFrom && (p.text === c.on || p.command === c.on));
+            if (k >= 0) {
+              base = pageCommands[k].when;
+              searchFrom = k + 1;
+            }
+          }
+          if (base !== null && Date.now() - base >= c.at * 1000) {
+            const page = viewing();
+            note(`page ${i} action ${next}`);
+            if (c.width > 0) {
+              await page.setViewportSize({ width: c.width, height: c.height });
+            } else {
+              if (c.hover) await page.mouse.move(c.x, c.y);
+              else if (c.press) await page.mouse.click(c.x, c.y);
+              if (c.keys.startsWith('#')) await page.keyboard.press(c.keys.substring(1));
+              else if (c.keys) await page.keyboard.type(c.keys, { delay: 20 });
+            }
+            next++;
+            base = null;
+            previous = Date.now();
           }
         }
-        if (base !== null && Date.now() - base >= c.at * 1000) {
-          const page = viewing();
-          note(`page ${i} action ${next}`);
-          if (c.width > 0) {
-            await page.setViewportSize({ width: c.width, height: c.height });
-          } else {
-            if (c.hover) await page.mouse.move(c.x, c.y);
-            else if (c.press) await page.mouse.click(c.x, c.y);
-            if (c.keys.startsWith('#')) await page.keyboard.press(c.keys.substring(1));
-            else if (c.keys) await page.keyboard.type(c.keys, { delay: 20 });
-          }
-          next++;
-          base = null;
-          previous = Date.now();
-        }
+        if (finished) break;
+        await sleep(25);
       }
-      if (finished) break;
-      await sleep(25);
+      if (!finished) {
+        const awaited = [];
+        if (next < m.clicks.length && m.clicks[next].on)
+          awaited.push(`fscommand ${JSON.stringify(m.clicks[next].on)} (for step ${next + 1} of ${m.clicks.length})`);
+        if (m.finishOn) awaited.push(`fscommand ${JSON.stringify(m.finishOn)} (the end of the run)`);
+        if (awaited.length)
+          emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited.join(' and ')}; ` +
+               `the page said: ${lastHeard()}`);
+      }
+      await pageSnaps;
+      // What the page fetched and when, in its own milliseconds.
+      const fetched = await tab.evaluate(() => [...performance.getEntriesByType('navigation'),
+        ...performance.getEntriesByType('resource')].map((e) =>
+        [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize, e.transferSize])).catch(() => []);
+      for (const [name, start, end, sent, size, wire] of fetched)
+        emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size), String(visit),
+             String(wire));
+      note(`page ${i} visit ${visit} done`);
     }
-    if (!finished) {
-      const awaited = [];
-      if (next < m.clicks.length && m.clicks[next].on)
-        awaited.push(`fscommand ${JSON.stringify(m.clicks[next].on)} (for step ${next + 1} of ${m.clicks.length})`);
-      if (m.finishOn) awaited.push(`fscommand ${JSON.stringify(m.finishOn)} (the end of the run)`);
-      if (awaited.length)
-        emit(i, 'waited', `the deadline (${m.runSeconds} s) passed waiting for ${awaited.join(' and ')}; ` +
-             `the page said: ${lastHeard()}`);
-    }
-    await pageSnaps;
-    // What the page fetched and when, in its own milliseconds.
-    const fetched = await tab.evaluate(() => [...performance.getEntriesByType('navigation'),
-      ...performance.getEntriesByType('resource')].map((e) =>
-      [e.name, e.startTime, e.responseEnd, e.encodedBodySize, e.decodedBodySize])).catch(() => []);
-    for (const [name, start, end, sent, size] of fetched)
-      emit(i, 'resource', name, start.toFixed(1), end.toFixed(1), String(sent), String(size));
-    note(`page ${i} done`);
   } catch (e) {
     emit(i, 'error', String(e && e.message ? e.message : e));
   } finally {
@@ -666,7 +690,24 @@ async function capture(page, file) {
 let current = -1;
 let finished = false;
 let lessonCompleted = false;
-try {
+// The tab the movies and pages play in (a new one when the browser starts again).
+let tab;
+let snapQueue = [];
+// When the movie names a start command: the moment it came (Date.now()).
+let originAt = null;
+
+// Every page fetches what it asks for from the server, never from the
+// browser's cache (unless --cache): a file a run asks for again is seen again.
+async function uncached(page) {
+  if (keepCache) return;
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+}
+
+// Starts the browser on the run's profile with the harness's scripts and its
+// page in the tab.
+async function openBrowser() {
   context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.PLX_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -700,6 +741,92 @@ try {
   const snapCommands = [...new Set(movies.filter((m) => m.serve.length && m.snapOn).map((m) => m.snapOn))];
   await context.addInitScript(servedPageWatch(`http://127.0.0.1:${port}`, snapCommands));
   await context.addInitScript(audioWatch);
+  tab = context.pages()[0] ?? (await context.newPage());
+  await uncached(tab);
+  // Calls from a movie that is no longer the current one are dropped.
+  await tab.exposeFunction('plxFsCommand', (i, command, args) => {
+    if (i !== current) return;
+    emit(current, 'fscommand', command, args);
+    // A snap finishes the run once it is queued (two animation frames later),
+    // so the run cannot end before its picture is taken.
+    if (movies[i].finishOn && command === movies[i].finishOn && command !== 'snap') finished = true;
+    if (movies[i].startOn && command === movies[i].startOn && originAt === null) originAt = Date.now();
+  });
+  await tab.exposeFunction('plxSnap', (i, name) => {
+    if (i !== current) return;
+    snapQueue.push(name);
+    if (movies[i].finishOn === 'snap') finished = true;
+  });
+  await tab.exposeFunction('plxLoadError', (i, text) => {
+    if (i === current) emit(current, 'error', text);
+  });
+  await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
+  note('page loaded');
+  tab.on('console', onConsole);
+  // A window a served page opens (the launcher's player window) reports as the page does.
+  context.on('page', (p) => {
+    uncached(p).catch(() => {});
+    p.on('console', onConsole);
+    p.on('pageerror', (err) => current >= 0 && emit(current, 'log', 'page error: ' + err.message));
+  });
+  tab.on('pageerror', (err) => {
+    if (current >= 0) emit(current, 'log', 'page error: ' + err.message);
+  });
+}
+
+// What a page says on its console: its notes, Ruffle's lines, the browser's complaints.
+function onConsole(msg) {
+  if (current < 0) return;
+  // A page's own note or an audio level (see MARK).
+  if (msg.text().startsWith(MARK)) {
+    let said = null;
+    try { said = JSON.parse(msg.text().slice(MARK.length)); } catch { return; }
+    if (said[0] === 'note' && movies[current].serve.length) emit(current, 'trace', 'page: ' + said[1]);
+    if (said[0] === 'audio' && movies[current].listen)
+      emit(current, 'audio', Number(said[1]).toFixed(5), Number(said[2]).toFixed(1));
+    return;
+  }
+  // The browser asks each site for its icon; a site without one is not a
+  // fault of the movie's.
+  if (/^Failed to load resource/.test(msg.text()) && /\/favicon\.ico$/.test(msg.location().url ?? '')) return;
+  // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
+  const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
+  if (debug) console.error('console', msg.type(), JSON.stringify(format));
+  // Which renderer a served page's Ruffle took ("page: renderer canvas").
+  const renderer = format.match(/New Ruffle instance created .*Used renderer: ([a-z-]+)/);
+  if (renderer && movies[current].serve.length) return emit(current, 'trace', 'page: renderer ' + renderer[1]);
+  if (/^(lms|tsy-lms): /.test(format)) {
+    // A lesson that reported its completion is left soon after (below).
+    if (/^(lms: .* (completed|passed)$|tsy-lms: (completed|passed)$)/.test(format)) lessonCompleted = true;
+    if (format === movies[current].finishOn) lessonCompleted = true;
+    return emit(current, 'trace', format);
+  }
+  const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
+  if (ruffle) {
+    const [, level, source, message] = ruffle;
+    if (source.includes('log_adapter.rs')) {
+      // A lesson page whose finishOn is this trace line is left as after a completion.
+      if (movies[current].siteRoot && movies[current].swf.endsWith('.html') && message === movies[current].finishOn)
+        lessonCompleted = true;
+      return emit(current, 'trace', message);
+    }
+    if (level === 'WARN' || level === 'ERROR') emit(current, 'log', `${level} ${source.trim()} ${message}`);
+    return;
+  }
+  // The browser's own notes about the software renderer are not the movie's.
+  // Nor are its notes about a removed player's audio (the previous movie's),
+  // or about holding a page's sound until the viewer's first gesture (a
+  // stock browser's rule; the page says so itself).
+  // Nor its advice to Ruffle's canvas text ("willReadFrequently"), nor its
+  // note that a page used what it preloaded more than a few seconds after its
+  // load (a busy machine; a preload never used is a second fetch, which a
+  // test sees in the page's fetches).
+  if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start|willReadFrequently|was preloaded using link preload but not used within a few seconds/.test(format)) return;
+  if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
+}
+
+try {
+  await openBrowser();
   // A served page's fscommand, as its watch script sends it (see MARK): the
   // player waits for the answer, which comes once a snap's picture is taken.
   pageFsCommand = async (command, args, at, from) => {
@@ -723,93 +850,6 @@ try {
     if (m.finishOn && (command === m.finishOn || command + ' ' + args === m.finishOn)) finished = true;
   };
 
-  const tab = context.pages()[0] ?? (await context.newPage());
-  // Every page fetches what it asks for from the server, never from the
-  // browser's cache: a file a run asks for again is seen again.
-  const uncached = async (page) => {
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  };
-  await uncached(tab);
-  let snapQueue = [];
-  // When the movie names a start command: the moment it came (Date.now()).
-  let originAt = null;
-  // Calls from a movie that is no longer the current one are dropped.
-  await tab.exposeFunction('plxFsCommand', (i, command, args) => {
-    if (i !== current) return;
-    emit(current, 'fscommand', command, args);
-    // A snap finishes the run once it is queued (two animation frames later),
-    // so the run cannot end before its picture is taken.
-    if (movies[i].finishOn && command === movies[i].finishOn && command !== 'snap') finished = true;
-    if (movies[i].startOn && command === movies[i].startOn && originAt === null) originAt = Date.now();
-  });
-  await tab.exposeFunction('plxSnap', (i, name) => {
-    if (i !== current) return;
-    snapQueue.push(name);
-    if (movies[i].finishOn === 'snap') finished = true;
-  });
-  await tab.exposeFunction('plxLoadError', (i, text) => {
-    if (i === current) emit(current, 'error', text);
-  });
-  await tab.goto(`http://127.0.0.1:${port}/page.html`, { waitUntil: 'load' });
-  note('page loaded');
-  const onConsole = (msg) => {
-    if (current < 0) return;
-    // A page's own note or an audio level (see MARK).
-    if (msg.text().startsWith(MARK)) {
-      let said = null;
-      try { said = JSON.parse(msg.text().slice(MARK.length)); } catch { return; }
-      if (said[0] === 'note' && movies[current].serve.length) emit(current, 'trace', 'page: ' + said[1]);
-      if (said[0] === 'audio' && movies[current].listen)
-        emit(current, 'audio', Number(said[1]).toFixed(5), Number(said[2]).toFixed(1));
-      return;
-    }
-    // The browser asks each site for its icon; a site without one is not a
-    // fault of the movie's.
-    if (/^Failed to load resource/.test(msg.text()) && /\/favicon\.ico$/.test(msg.location().url ?? '')) return;
-    // Ruffle logs "%cLEVEL%c source%c message" with three style arguments.
-    const format = msg.args().length > 0 ? msg.args()[0].toString().replace(/^JSHandle@/, '') : msg.text();
-    if (debug) console.error('console', msg.type(), JSON.stringify(format));
-    // Which renderer a served page's Ruffle took ("page: renderer canvas").
-    const renderer = format.match(/New Ruffle instance created .*Used renderer: ([a-z-]+)/);
-    if (renderer && movies[current].serve.length) return emit(current, 'trace', 'page: renderer ' + renderer[1]);
-    if (/^(lms|tsy-lms): /.test(format)) {
-      // A lesson that reported its completion is left soon after (below).
-      if (/^(lms: .* (completed|passed)$|tsy-lms: (completed|passed)$)/.test(format)) lessonCompleted = true;
-      if (format === movies[current].finishOn) lessonCompleted = true;
-      return emit(current, 'trace', format);
-    }
-    const ruffle = format.match(/^%c(TRACE|DEBUG|INFO|WARN|ERROR)%c ([^%]*)%c ?([\s\S]*)$/);
-    if (ruffle) {
-      const [, level, source, message] = ruffle;
-      if (source.includes('log_adapter.rs')) {
-        // A lesson page whose finishOn is this trace line is left as after a completion.
-        if (movies[current].siteRoot && movies[current].swf.endsWith('.html') && message === movies[current].finishOn)
-          lessonCompleted = true;
-        return emit(current, 'trace', message);
-      }
-      if (level === 'WARN' || level === 'ERROR') emit(current, 'log', `${level} ${source.trim()} ${message}`);
-      return;
-    }
-    // The browser's own notes about the software renderer are not the movie's.
-    // Nor are its notes about a removed player's audio (the previous movie's),
-    // or about holding a page's sound until the viewer's first gesture (a
-    // stock browser's rule; the page says so with Ruffle's overlay).
-    if (/GL Driver Message|GPU stall|context is closed|context has been closed|AudioContext was not allowed to start/.test(format)) return;
-    if (msg.type() === 'error' || msg.type() === 'warning') emit(current, 'log', format);
-  };
-  tab.on('console', onConsole);
-  // A window a served page opens (the launcher's player window) reports as the page does.
-  context.on('page', (p) => {
-    uncached(p).catch(() => {});
-    p.on('console', onConsole);
-    p.on('pageerror', (err) => current >= 0 && emit(current, 'log', 'page error: ' + err.message));
-  });
-  tab.on('pageerror', (err) => {
-    if (current >= 0) emit(current, 'log', 'page error: ' + err.message);
-  });
-
   for (let i = 0; i < movies.length; ++i) {
     const m = movies[i];
     current = i;
@@ -819,7 +859,7 @@ try {
     finished = false;
     originAt = null;
     if (m.serve.length) {
-      await servedPage(i, m, tab);
+      await servedPage(i, m);
       current = -1;
       playing = -1;
       continue;

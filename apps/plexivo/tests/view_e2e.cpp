@@ -3,9 +3,9 @@
 // script) and opened in headless Chromium as it comes (no flag lets pages
 // start sound before a click), where each page plays with the Ruffle it
 // carries. The presentation starts by itself with its sound off until the
-// viewer's first click or key; the slides must start and finish in order and
-// be on screen when they finish; the arrow keys work before any click; the
-// player fills the window.
+// viewer's first click or key, which also acts on the presentation; the
+// slides must start and finish in order and be on screen when they finish;
+// the arrow keys work before any click; the player fills the window.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -133,10 +133,11 @@ class ViewedInBrowser : public ::testing::Test {
     lmsFolder = r / "lms" / "Lms";
     corporateFolder = r / "corp" / "Corporate";
 
-    // The CD launcher finds the desktop's opener on PATH: this one prints the address.
+    // The CD launcher finds the desktop's opener on PATH: this one opens no
+    // browser, so the viewer goes by the address the launcher prints.
     const fs::path bin = r / "bin";
     fs::create_directories(bin);
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\"\n";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 1\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
 
@@ -173,8 +174,9 @@ class ViewedInBrowser : public ::testing::Test {
                        {1.0, 0, 0, "#ArrowRight", "", false}};
     pages[4].finishOn = "tsySlide 3";
     pages[4].runSeconds = 60;
-    // The first click, on the slide: it turns the sound on.
-    pages[5].clicks = {{0.5, 700, 300, "", "tsyFirstSlide"}};
+    // The first click, on the toolbar's next button (at the window's foot):
+    // it turns the sound on and goes on to slide 2.
+    pages[5].clicks = {{0.5, 77, 1008, "", "tsyFirstSlide"}};
     // A window of 1000 x 700, then 1280 x 900.
     pages[6].windowWidth = 1000;
     pages[6].windowHeight = 700;
@@ -230,7 +232,8 @@ TEST_F(ViewedInBrowser, LauncherOpensTheLmsPageWhosePlayerPlaysEverySlide) {
   EXPECT_THAT(results[1].traces, Contains("tsy-lms: no LMS API found"));
 }
 
-TEST_F(ViewedInBrowser, CdLauncherServesTheFolderAndPlays) {
+// Where no browser opens, the launcher's address is the viewer's way in.
+TEST_F(ViewedInBrowser, CdLauncherPrintsItsAddressServesTheFolderAndPlays) {
   ExpectSlidesPlay(results[2], 1);
   // Where Tessaly Plexivo is installed, the launcher serves with `plexivo view`.
   ExpectSlidesPlay(results[3], 1);
@@ -243,14 +246,14 @@ size_t At(const e2e::Result& r, const std::string& line, size_t from = 0) {
   return r.traces.size();
 }
 
-// Started by itself in a stock browser: sound off, Ruffle's overlay saying a
-// click turns it on, no play button to press first.
+// Started by itself in a stock browser: sound off, no play button to press
+// first, and no overlay of Ruffle's over the player to take the first click.
 void ExpectStartedMuted(const e2e::Result& r) {
   ASSERT_TRUE(r.loaded) << r.error;
   const size_t started = At(r, "player: start 1");
   ASSERT_LT(started, r.traces.size()) << ::testing::PrintToString(r.traces);
   EXPECT_LT(At(r, "page: sound suspended"), started) << ::testing::PrintToString(r.traces);
-  EXPECT_LT(At(r, "page: unmute overlay shown"), r.traces.size())
+  EXPECT_EQ(At(r, "page: unmute overlay shown"), r.traces.size())
       << ::testing::PrintToString(r.traces);
 }
 
@@ -259,12 +262,19 @@ TEST_F(ViewedInBrowser, ThePresentationStartsByItselfWithItsSoundOffUntilAGestur
   // The harness's browser draws WebGL in software: Ruffle draws on a canvas.
   EXPECT_THAT(results[0].traces, Contains("page: renderer canvas"));
   ExpectStartedMuted(results[5]);
-  // The first click turns the sound on and takes Ruffle's overlay away.
+}
+
+// The viewer's first click acts: on the next button it goes on to slide 2
+// at once (before slide 1 ends) and turns the sound on.
+TEST_F(ViewedInBrowser, TheFirstClickActsAndTurnsTheSoundOn) {
   const e2e::Result& r = results[5];
-  const size_t started = At(r, "player: start 1");
-  EXPECT_LT(At(r, "page: unmute overlay hidden", started), r.traces.size())
-      << ::testing::PrintToString(r.traces);
-  EXPECT_LT(At(r, "page: sound running", started), r.traces.size())
+  ASSERT_TRUE(r.loaded) << r.error;
+  const size_t next = At(r, "player: next");
+  ASSERT_LT(next, r.traces.size()) << ::testing::PrintToString(r.traces);
+  const size_t second = At(r, "player: slide 2 slide2.swf", next);
+  EXPECT_LT(second, r.traces.size()) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(second, At(r, "player: finish 1")) << ::testing::PrintToString(r.traces);
+  EXPECT_LT(At(r, "page: sound running", At(r, "player: start 1")), r.traces.size())
       << ::testing::PrintToString(r.traces);
 }
 
@@ -326,17 +336,29 @@ TEST_F(ViewedInBrowser, ThePlayerFillsTheWindowAndFollowsItsSize) {
 }
 
 // What the page loads before its first slide: one WebAssembly build of
-// Ruffle, sent compressed by `plexivo view`; no request fails (the icon too).
+// Ruffle, sent compressed by `plexivo view`, and, while it comes, the player
+// movie and the two documents it reads first, each fetched once (what the
+// page asks for early is what Ruffle uses); no request fails (the icon too).
 TEST_F(ViewedInBrowser, ThePageFetchesOneCompressedRuffleAndNothingFails) {
   const e2e::Result& r = results[0];
   ASSERT_TRUE(r.loaded) << r.error;
   int wasm = 0;
+  double wasmArrived = 0;
   for (const e2e::Fetch& f : r.fetches) {
     if (!f.address.ends_with(".wasm")) continue;
     ++wasm;
+    wasmArrived = f.end;
     EXPECT_LT(f.sentBytes * 2, f.decodedBytes) << f.address << " sent compressed";
   }
   EXPECT_EQ(wasm, 1);
+  for (const char* file :
+       {"/player/player.swf", "/data/playerproperties.xml", "/data/presentation.xml"}) {
+    std::vector<double> starts;
+    for (const e2e::Fetch& f : r.fetches)
+      if (f.address.ends_with(file)) starts.push_back(f.start);
+    ASSERT_EQ(starts.size(), 1u) << file << " " << ::testing::PrintToString(starts);
+    EXPECT_LT(starts[0], wasmArrived) << file << " asked for while Ruffle's WebAssembly comes";
+  }
   for (const std::string& line : r.log) EXPECT_THAT(line, Not(::testing::HasSubstr("404"))) << line;
 }
 
@@ -347,7 +369,8 @@ TEST_F(ViewedInBrowser, PublishedFoldersCarryTheirOwnRuffleAndLauncher) {
     for (const auto& e : fs::directory_iterator(folder / "ruffle")) {
       if (e.path().extension() != ".wasm") continue;
       ++wasm;
-      EXPECT_TRUE(fs::is_regular_file(e.path().string() + ".gz")) << e.path();
+      // The gzip twin our loopback servers send; an LMS serves its package itself.
+      EXPECT_EQ(fs::is_regular_file(e.path().string() + ".gz"), folder != lmsFolder) << e.path();
     }
     EXPECT_EQ(wasm, 1) << folder << ": only the build browsers load";
     // A folder a viewer opens has its launcher and icon; an LMS starts its package.

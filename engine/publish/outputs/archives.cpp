@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/publish/outputs/runtime_files.h"
 #include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "platform/base/trace.h"
@@ -103,7 +104,10 @@ bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder,
   bool done = false;
   try {
     ScratchArchive scratch;
-    std::vector<std::string> args = {"-r", scratch.path.string(), "."};
+    // The runtime goes in once: the files the page loads, not the
+    // compressed twins only our loopback servers send.
+    std::vector<std::string> args = {"-r", scratch.path.string(), ".", "-x",
+                                     std::string(kRuntimeTwins)};
     // A file at the archive's own path inside the folder is the archive this
     // run replaces: it is not zipped into its successor. Wildcards in its
     // name match themselves.
@@ -114,7 +118,7 @@ bool ZipOutputFolder(const fs::path& zip_path, const fs::path& folder,
       std::string pattern = inside.generic_string();
       for (char& c : pattern)
         if (c == '*') c = '?';
-      args.insert(args.end(), {"-x", pattern});
+      args.push_back(pattern);
     }
     const plx::ProcessResult run = RunCompressor(args, folder);
     if (run.Succeeded()) {

@@ -54,7 +54,8 @@ plx::ProcessResult RunCompressor(const std::vector<std::string>& args,
 plx::Status MoveFileOver(const std::filesystem::path& from, const std::filesystem::path& target);
 
 // Zips the whole content of folder (entries relative to it, no enclosing
-// folder) into zip_path, replacing an archive there only on success. Progress:
+// folder) but the player runtime's compressed twins (runtime_files.h) into
+// zip_path, replacing an archive there only on success. Progress:
 // prgOverAll one step, prgMinor 0 of 4 then 2 of 4, lblMinor "Preparing for
 // zip..." and then "". True when the archive is in place.
 bool ZipOutputFolder(const std::filesystem::path& zip_path, const std::filesystem::path& folder,

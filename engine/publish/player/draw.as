@@ -40,17 +40,23 @@ function tsyFrame(mc, x, y, w, h, colour) {
   mc.lineStyle();
 }
 
-// A text field of plain text (never HTML), in the sans-serif device face.
-// `bold` is drawn in the regular weight: the browser's player finds no bold
-// face for the device fonts (asking for one falls back to a serif face and
-// warns), so emphasis comes from size, colour and the panels' shading.
+// The device face of the player's own texts. Named, not "_sans": a browser's
+// player draws a named face with the browser's fonts, which take every
+// script the deck's texts use (Japanese, Chinese, Greek, Cyrillic) from the
+// system's other fonts where the face has no glyph; "_sans" is its own small
+// built-in face there, which has only Latin letters and leaves the rest out.
+var tsyFace = "Arial";
+
+// A text field of plain text (never HTML), in the player's device face.
+// `bold` is drawn in the regular weight, so emphasis comes from size, colour
+// and the panels' shading.
 function tsyLabel(mc, name, depth, x, y, w, h, text, colour, size, bold, align) {
   mc.createTextField(name, depth, x, y, w, h);
   var tf = mc[name];
   tf.selectable = false;
   tf.html = false;
   var f = new TextFormat();
-  f.font = "_sans";
+  f.font = tsyFace;
   f.size = size == undefined ? 11 : size;
   f.color = colour;
   f.align = align == undefined ? "left" : align;

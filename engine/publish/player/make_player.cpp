@@ -33,12 +33,13 @@ bool Write(const fs::path& file, const MovieLayout& options) {
   return false;
 }
 
-// A module: a small panel that says what it is and stops.
+// A module: a small panel that says what it is and stops (in the player's
+// device face, draw.as's tsyFace).
 std::string ModuleScript(const std::string& name, const std::string& caption) {
   return "trace(\"module: " + name +
          "\");\n"
          "this.createTextField(\"caption\", 1, 4, 4, 214, 28);\n"
-         "var f = new TextFormat();\nf.font = \"_sans\";\nf.size = 14;\n"
+         "var f = new TextFormat();\nf.font = \"Arial\";\nf.size = 14;\n"
          "f.color = 0x5a6a7a;\ncaption.setNewTextFormat(f);\ncaption.selectable = false;\n"
          "caption.text = \"" +
          caption + "\";\nstop();";

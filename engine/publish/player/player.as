@@ -737,7 +737,7 @@ function tsyDrawSearch(c, w, h) {
   f.background = true;
   f.backgroundColor = 0xffffff;
   var fmt = new TextFormat();
-  fmt.font = "_sans";
+  fmt.font = tsyFace;
   fmt.size = 11;
   fmt.color = 0x000000;
   f.setNewTextFormat(fmt);
@@ -1706,6 +1706,11 @@ tsyKeys.onKeyDown = function() {
     return;
   }
   if (code == 27 && tsyLeaveSlideOnly("key")) {
+    return;
+  }
+  // Enter in the search box (the search tab's one field) searches, as its button does.
+  if (code == 13 && tsyTab == "search" && Selection.getFocus() != null) {
+    tsyRunSearch(tsySearchWord);
     return;
   }
   if (!P.keys || Selection.getFocus() != null) {

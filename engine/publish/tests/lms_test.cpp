@@ -373,6 +373,25 @@ TEST(LmsPackage, AiccSampleLaunchAddressIsNoAddress) {
   EXPECT_EQ(lms.outcome.startPage, lms.w.Output() / "index_lms.html");
 }
 
+// The AICC course files are Windows-1252: values with characters it lacks
+// are named in a warning (they show "?" there), never turned into "?" unsaid.
+TEST(LmsPackage, AiccValuesTheCodePageCannotHoldAreNamed) {
+  Lms lms(pxLMSPublishAICC, {{"LMS_COMPLETION_TITLE", "会議 Q&A"},
+                             {"LMS_COMPLETION_DESC", "Ελληνικά"},
+                             {"LMS_COMPLETION_CREATOR", "Zoë"},
+                             {"LMS_COMPLETION_AICC_ID", "C-1"},
+                             {"LMS_COMPLETION_URL", "https://lms.example/course"}});
+  ASSERT_TRUE(lms.outcome.completed) << lms.outcome.failure;
+  std::vector<std::string> said;
+  for (const auto& w : lms.outcome.warnings)
+    if (w.text.find("Windows-1252") != std::string::npos) said.push_back(w.text);
+  ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+  EXPECT_THAT(said[0], HasSubstr("the course title \"会議 Q&A\" and the description \"Ελληνικά\""));
+  EXPECT_THAT(said[0], Not(HasSubstr("Zoë")));  // the code page has "ë"
+  EXPECT_THAT(Read(lms.w.Output() / "course.crs"), HasSubstr("Course_Creator=Zoë\r\n"));
+  EXPECT_THAT(Read(lms.w.Output() / "course.crs"), HasSubstr("Course_Title=?? Q&A\r\n"));
+}
+
 struct AiccCase {
   std::string file;
   std::string expected;

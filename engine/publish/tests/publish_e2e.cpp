@@ -402,13 +402,23 @@ class PublishedInRuffle : public ::testing::Test {
                 {"LMS_COMPLETION_THRESHOLD", "3"},
                 {"LMS_REPORTING", "1"}});
 
+    // 14: SCORM 2004, every slide of 3, "Completed/Failed"; the learner left
+    // early before (failed) and comes back to view every slide.
+    auto& back = worlds.emplace_back(std::make_unique<PublishWorld>());
+    back->Deck(3);
+    LmsPublish(*back, pxLMSPublishSCORM2004,
+               {{"LMS_COMPLETION_METHOD", "VIEW"},
+                {"LMS_COMPLETION_THRESHOLD", "3"},
+                {"LMS_REPORTING", "3"}});
+
     published = {Publish(*worlds[0], "Built"),         Publish(*worlds[1], "Button"),
                  Publish(*worlds[2], "Sample"),        Publish(*worlds[3], "Scorm12"),
                  Publish(*worlds[4], "Scorm2004"),     Publish(*worlds[5], "Aicc"),
                  Publish(*worlds[6], "LayoutArt"),     Publish(*worlds[7], "Scorm12Back"),
                  Publish(*worlds[8], "Scorm2004Back"), Publish(*worlds[9], "AiccBack"),
                  Publish(*worlds[10], "ViewTwo"),      Publish(*worlds[11], "GameFails"),
-                 Publish(*worlds[12], "QuizPasses"),   Publish(*worlds[13], "LeftEarly")};
+                 Publish(*worlds[12], "QuizPasses"),   Publish(*worlds[13], "LeftEarly"),
+                 Publish(*worlds[14], "CameBack")};
     // The LMS launches the AICC packages with a session and its HACP address;
     // session S-43 is a learner who completed the course and left at slide 2.
     hacp = std::make_unique<HacpStandIn>(std::map<std::string, std::string>{
@@ -462,6 +472,9 @@ class PublishedInRuffle : public ::testing::Test {
     lesson(11, "index_lms.html", "tsy-lms: reported failed 0", "");
     lesson(12, "index_lms.html", "", "");
     lesson(13, "index_lms.html", "player: finish 1", "");
+    lesson(14, "index_lms.html", "player: end",
+           R"({"scorm2004": {"completion_status": "incomplete", "success_status": "failed",
+               "location": "1", "suspend_data": "tsy1;v=1"}})");
     results = e2e::Run(movies);
     if (std::getenv("PLX_LMS_TRACES"))
       for (size_t i = 7; i < results.size(); ++i) {
@@ -604,6 +617,20 @@ TEST_F(PublishedInRuffle, ScormPackagesFindTheApiInitializeAndTerminate) {
   EXPECT_THAT(t04, Contains("lms: 2004 Terminate"));
 }
 
+// index_lms.html fills the LMS's frame exactly (800 x 600 in the host page):
+// no margin, nothing to scroll, the player as large as the frame.
+TEST_F(PublishedInRuffle, LmsPagesFitTheirFrame) {
+  for (int k : {3, 4, 5}) {
+    SCOPED_TRACE(published[k].folder.filename().string());
+    ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
+    const e2e::Result& r = results[k];
+    ASSERT_TRUE(r.loaded) << r.error;
+    EXPECT_THAT(r.traces, Contains("lms: page 800x600 scroll 800x600"))
+        << ::testing::PrintToString(r.traces);
+    EXPECT_TRUE(Has(r, "player: stage 800x600 ")) << ::testing::PrintToString(r.traces);
+  }
+}
+
 // The movie plays in player.html inside index_lms.html's frame. A deck
 // without LMS settings completes once every slide was viewed, in the first
 // of the LMS dialog's status words ("passed"); the end gives the session's
@@ -713,10 +740,11 @@ TEST_F(PublishedInRuffle, RelaunchedCompletedCourseStaysCompletedAndResumes) {
 }
 
 // The author's completion rule: after 2 of 3 slides viewed (and "failed"
-// for a learner who leaves before); by the result of a game (failed with its
-// score) or a quiz (passed with its score).
+// for a learner who leaves before, which a later visit that views them all
+// takes back); by the result of a game (failed with its score) or a quiz
+// (passed with its score).
 TEST_F(PublishedInRuffle, PackagesReportTheChosenCompletionRuleWithScores) {
-  for (int k : {10, 11, 12}) {
+  for (int k : {10, 11, 12, 14}) {
     ASSERT_TRUE(published[k].failure.empty()) << published[k].failure;
     ASSERT_TRUE(results[k].loaded) << results[k].error;
   }
@@ -747,6 +775,14 @@ TEST_F(PublishedInRuffle, PackagesReportTheChosenCompletionRuleWithScores) {
     EXPECT_THAT(Record(r, "2004"),
                 HasSubstr("completion_status=incomplete success_status=failed location="));
     EXPECT_THAT(Record(r, "2004"), HasSubstr(" exit=suspend "));
+  }
+  {  // Came back after leaving early ("failed") and viewed every slide:
+     // completed, and the early "failed" taken back.
+    const e2e::Result& r = results[14];
+    ASSERT_TRUE(published[14].failure.empty()) << published[14].failure;
+    EXPECT_THAT(r.traces, Contains("lms: 2004 SetValue cmi.completion_status completed"))
+        << ::testing::PrintToString(r.traces);
+    EXPECT_THAT(Record(r, "2004"), HasSubstr("completion_status=completed success_status=unknown"));
   }
   {  // The quiz's result: passed with 80; completed, passed, scaled 0.8.
     const e2e::Result& r = results[12];

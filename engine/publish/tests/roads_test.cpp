@@ -353,6 +353,16 @@ class KeptMail final : public OutputSteps {
   fs::path attachment_;
 };
 
+// Keeps the e-mail the world's publish hands on: its text in body, a copy of
+// its attachment at attachment.
+void KeepMail(PublishWorld& w, std::string& body, const fs::path& attachment) {
+  w.services.makeSteps = [&body, attachment](const PublishState& s, const PublishStepsContext& c) {
+    auto steps = MakePublishSteps(s, c);
+    steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
+    return steps;
+  };
+}
+
 // A data folder like the build's whose player core's launcher lost its
 // execute bits (as an installer that copies modes loosely leaves it): every
 // entry a link to the build's, the launcher a copy of mode 0644.
@@ -394,11 +404,7 @@ TEST(PublishRoads, EveryPublishedFolderCarriesItsExecutableLauncher) {
     w.args.SendEmail = road.mail;
     std::string body;
     const fs::path attachment = w.root.path() / "attached.zip";
-    w.services.makeSteps = [&](const PublishState& s, const PublishStepsContext& c) {
-      auto steps = MakePublishSteps(s, c);
-      steps->outputs = std::make_unique<KeptMail>(std::move(steps->outputs), body, attachment);
-      return steps;
-    };
+    KeepMail(w, body, attachment);
     w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
     const ConversionOutcome& o = w.Publish();
     ASSERT_TRUE(o.completed) << road.name << ": " << o.failure;
@@ -419,6 +425,65 @@ TEST(PublishRoads, EveryPublishedFolderCarriesItsExecutableLauncher) {
           << road.name;
       EXPECT_TRUE(fs::is_regular_file(w.Output() / "favicon.ico")) << road.name;
     }
+  }
+}
+
+// The names of an archive's entries in the runtime's folder ("ruffle/…").
+std::vector<std::string> RuntimeEntries(const fs::path& archive) {
+  std::vector<std::string> names;
+  int error = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+  if (!za) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    const std::string name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+    if (name.starts_with("ruffle/") && name != "ruffle/") names.push_back(name);
+  }
+  zip_discard(za);
+  return names;
+}
+
+// A zip, an e-mail and an LMS package carry the player's runtime once: the
+// parts the page loads, without the compressed twins that only our loopback
+// servers send (the e-mail of the sample was 14 MB with both). A folder a
+// viewer opens keeps them.
+TEST(PublishRoads, ZipsMailsAndLmsPackagesCarryTheRuntimeOnce) {
+  const struct {
+    const char* name;
+    pxPublishType type;
+    bool mail;
+    const char* archive;  // relative to the output folder; "" the e-mail's attachment
+    bool folderKeepsTwins;
+  } roads[] = {{"web zip", pxPublishWeb, false, "deck.zip", true},
+               {"e-mail", pxPublishWeb, true, "", false},
+               {"LMS zip", pxPublishLMS, false, "data/SCORM/deck.zip", false}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    PublishWorld w;
+    w.Deck(1);
+    w.args.PublishType = road.type;
+    w.args.LMS = road.type == pxPublishLMS ? pxLMSPublishSCORM : pxLMSPublishNone;
+    w.args.MakeZip = true;
+    w.args.SendEmail = road.mail;
+    std::string body;
+    const fs::path attachment = w.root.path() / "attached.zip";
+    KeepMail(w, body, attachment);
+    w.prompter.Queue(plx::PromptAnswer::Button(plx::MessageResult::No));
+    const ConversionOutcome& o = w.Publish();
+    ASSERT_TRUE(o.completed) << o.failure;
+    const std::vector<std::string> runtime =
+        RuntimeEntries(*road.archive ? w.Output() / road.archive : attachment);
+    ASSERT_FALSE(runtime.empty());
+    int wasm = 0;
+    for (const std::string& name : runtime) {
+      EXPECT_FALSE(name.ends_with(".gz")) << name;
+      wasm += name.ends_with(".wasm");
+    }
+    EXPECT_EQ(wasm, 1) << ::testing::PrintToString(runtime);
+    if (road.mail) continue;
+    bool twins = false;
+    for (const auto& e : fs::directory_iterator(w.Output() / "ruffle"))
+      twins = twins || e.path().extension() == ".gz";
+    EXPECT_EQ(twins, road.folderKeepsTwins);
   }
 }
 

@@ -73,6 +73,18 @@ TEST(PlxBaseText, AnsiCodec) {
   EXPECT_EQ(AnsiCodeOf(0x20AC), 0x80);
   EXPECT_EQ(AnsiCodeOf(0x2603), -1);
   EXPECT_EQ(UnitOfAnsi(0x85), 0x2026);
+  const struct {
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {"", true},
+      {"Sales & Marketing 2", true},
+      {"\xE2\x82\xAC\xE2\x84\xA2\xC3\xA9", true},  // € ™ é
+      {"\xE4\xBC\x9A\xE8\xAD\xB0", false},         // 会議
+      {"\xCE\x95\xCE\xBB", false},                 // Ελ
+      {"a\xF0\x9F\x98\x80", false},                // a😀
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitsAnsi(c.text), c.fits) << c.text;
 }
 
 TEST(PlxBaseText, AsciiCaseFolding) {

@@ -242,6 +242,73 @@ TEST_F(FolderServerTest, SendsTheCompressedTwinTheBrowserAccepts) {
   }
 }
 
+// The header's value in a reply's head ("" when it has none).
+std::string Header(const Reply& r, const std::string& name) {
+  const size_t at = r.head.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + name.size() + 4;
+  return r.head.substr(from, r.head.find("\r\n", from) - from);
+}
+
+// What a browser got it may keep: a revalidation of an unchanged file costs a
+// "304 Not Modified" without the file, and a file written again is sent again;
+// a file the caller names unchanging is kept without asking.
+TEST(FolderServer, LetsTheBrowserKeepWhatItGot) {
+  TempDir root;
+  Write(root.path() / "player.html", "<html>page</html>");
+  Write(root.path() / "ruffle" / "0123456789abcdef.wasm", "wasm");
+  Write(root.path() / "ruffle" / "0123456789abcdef.wasm.gz", "gzipped");
+  auto started = FolderServer::Start(root.path(), "", [](std::string_view path) {
+    return path == "ruffle/0123456789abcdef.wasm";
+  });
+  ASSERT_TRUE(started) << started.Reason();
+  const int port = (*started)->Port();
+  const auto get = [&](const std::string& path, const std::string& headers = "") {
+    return Request(port, "GET", path, "", headers);
+  };
+
+  const Reply page = get("/player.html");
+  const std::string tag = Header(page, "etag");
+  ASSERT_THAT(tag, StartsWith("\"")) << page.head;
+  EXPECT_EQ(Header(page, "cache-control"), "no-cache");
+  EXPECT_THAT(Header(page, "last-modified"), ::testing::EndsWith(" gmt"));
+  const struct {
+    const char* what;
+    std::string ifNoneMatch;
+    int status;
+  } cases[] = {
+      {"its tag", tag, 304},
+      {"a weak form of its tag", "W/" + tag, 304},
+      {"its tag among others", "\"x\", " + tag, 304},
+      {"any tag", "*", 304},
+      {"another tag", "\"x\"", 200},
+  };
+  for (const auto& c : cases) {
+    const Reply r = get("/player.html", "If-None-Match: " + c.ifNoneMatch + "\r\n");
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.body, c.status == 304 ? "" : "<html>page</html>") << c.what;
+    EXPECT_EQ(Header(r, "etag"), tag) << c.what;
+  }
+  // Written again (a publish into the same folder): a new tag, the new page.
+  Write(root.path() / "player.html", "<html>new page</html>");
+  const Reply again = get("/player.html", "If-None-Match: " + tag + "\r\n");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, "<html>new page</html>");
+  EXPECT_NE(Header(again, "etag"), tag);
+
+  // The unchanging file, sent plain or as its twin, each with a tag of its own.
+  const Reply plain = get("/ruffle/0123456789abcdef.wasm");
+  const Reply twin = get("/ruffle/0123456789abcdef.wasm", "Accept-Encoding: gzip\r\n");
+  for (const Reply* r : {&plain, &twin})
+    EXPECT_EQ(Header(*r, "cache-control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(twin.body, "gzipped");
+  EXPECT_NE(Header(plain, "etag"), Header(twin, "etag"));
+  EXPECT_EQ(get("/ruffle/0123456789abcdef.wasm",
+                "Accept-Encoding: gzip\r\nIf-None-Match: " + Header(plain, "etag") + "\r\n")
+                .status,
+            200);
+}
+
 TEST(FolderServer, RootLeadsToTheStartPage) {
   TempDir root;
   Write(root.path() / "players 5.0" / "a b.html", "spaced");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/publish/outputs/runtime_files.h"
 #include "engine/publish/outputs/tests/zip_listing.h"
 #include "platform/base/paths.h"
 #include "platform/ui/scripted_prompter.h"
@@ -96,6 +97,53 @@ TEST_F(ArchivesTest, FolderZip) {
   const auto events = progress_.Events();
   EXPECT_NE(std::find(events.begin(), events.end(), "lblMinor: Preparing for zip..."),
             events.end());
+}
+
+// A zip (of a web folder, or mailed) carries the player's runtime once: the
+// parts the page loads, without the compressed twins only our loopback
+// servers send; the author's own .gz files stay.
+TEST_F(ArchivesTest, FolderZipCarriesTheRuntimeOnce) {
+  Put(site_ / "ruffle" / "ruffle.js", "js");
+  Put(site_ / "ruffle" / "ruffle.js.gz", "gzipped js");
+  Put(site_ / "ruffle" / "826bb0938097485a2c9d.wasm", "wasm");
+  Put(site_ / "ruffle" / "826bb0938097485a2c9d.wasm.gz", "gzipped wasm");
+  Put(site_ / "data" / "downloads" / "logs.gz", "the author's");
+  const fs::path zip = dir_.path() / "site.zip";
+  ASSERT_TRUE(ZipOutputFolder(zip, site_, progress_));
+  EXPECT_EQ(ZipEntries(zip),
+            (Entries{"data/", "data/downloads/", "data/downloads/logs.gz", "data/presentation.xml",
+                     "data/swf/", "data/swf/slide1.swf", "player.html", "ruffle/",
+                     "ruffle/826bb0938097485a2c9d.wasm", "ruffle/ruffle.js"}));
+}
+
+TEST(RuntimeFiles, VersionedPartsAreNamedByTheirContent) {
+  const struct {
+    const char* path;
+    bool versioned;
+  } cases[] = {
+      {"ruffle/826bb0938097485a2c9d.wasm", true},
+      {"ruffle/core.ruffle.c80159b526e567babaf5.js", true},
+      {"ruffle/ruffle.js", false},
+      {"ruffle/826bb0938097485a2c9d.wasm.gz", false},
+      {"ruffle/826bb09380.wasm", false},
+      {"ruffle/826BB0938097485A2C9D.wasm", false},
+      {"ruffle/core.ruffle..js", false},
+      {"data/826bb0938097485a2c9d.wasm", false},
+      {"826bb0938097485a2c9d.wasm", false},
+      {"ruffle/sub/826bb0938097485a2c9d.wasm", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsVersionedRuntimePart(c.path), c.versioned) << c.path;
+}
+
+TEST_F(ArchivesTest, RemovingTheRuntimeTwinsKeepsEverythingElse) {
+  Put(site_ / "ruffle" / "ruffle.js", "js");
+  Put(site_ / "ruffle" / "ruffle.js.gz", "gzipped js");
+  Put(site_ / "data" / "downloads" / "logs.gz", "the author's");
+  RemoveRuntimeTwins(site_);
+  EXPECT_TRUE(fs::exists(site_ / "ruffle" / "ruffle.js"));
+  EXPECT_FALSE(fs::exists(site_ / "ruffle" / "ruffle.js.gz"));
+  EXPECT_TRUE(fs::exists(site_ / "data" / "downloads" / "logs.gz"));
+  RemoveRuntimeTwins(dir_.path() / "none");  // a folder without a runtime: nothing happens
 }
 
 TEST_F(ArchivesTest, FileZipAsksBeforeReplacing) {

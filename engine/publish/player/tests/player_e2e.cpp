@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <tuple>
 
 #include "engine/publish/player/player_movie.h"
 #include "engine/publish/player/tests/site.h"
@@ -390,6 +392,24 @@ const bool kRegistered = [] {
     c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
+  {  // Texts in the scripts a deck may use: the title, the outline and the
+     // notes in the panels as in the slides.
+    Case c;
+    c.name = "scripts";
+    c.deck = Deck(3, 3);
+    c.deck.title = "会議の概要";
+    c.deck.slides[0].title = "図形と表";
+    c.deck.slides[1].title = "アニメーション";
+    c.deck.slides[2].title = "Ελληνικά και кириллица";
+    c.deck.slides[0].notes = "聴衆を歓迎します";
+    c.deck.slides[0].holdAt = 30;
+    c.templ = TemplateWith({{"<colorscheme", kScheme}});
+    // The outline, then the notes tab.
+    c.movie.screenshotsOn = {{"slide held at frame 30"}, {"player: notes 聴衆を歓迎します", 0.3}};
+    c.movie.clicks = {{0.3, TabX(3, 4), kTabY, "", "slide held at frame 30"}};
+    c.movie.runSeconds = kDeadline;
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
   {  // No panel enabled: no sidebar; the slide takes the width.
     Case c;
     c.name = "bare";
@@ -458,13 +478,19 @@ const bool kRegistered = [] {
     c.movie.runSeconds = kDeadline;
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
-  {  // Search in the notes, the result, the notes tab.
+  // A deck whose slide 2's notes hold the word searched for.
+  const auto searchCase = [](const char* name) {
     Case c;
     c.group = 2;
-    c.name = "search";
+    c.name = name;
     c.deck = Deck(3, 8);
     c.deck.slides[1].notes = "the zebra is here";
     c.templ = DefaultTemplate();
+    c.movie.runSeconds = kDeadline;
+    return c;
+  };
+  {  // Search in the notes, the result, the notes tab.
+    Case c = searchCase("search");
     // The search tab, the word typed, the search button, the result, the notes tab.
     c.movie.clicks = {{0.3, TabX(2, 4), kTabY, "", "player: start 1"},
                       {0.3, 100, kContentTop + 31, "zebra", "player: tab search"},
@@ -472,7 +498,14 @@ const bool kRegistered = [] {
                       {0.3, 100, kContentTop + 152, "", "player: search *"},
                       {0.3, TabX(3, 4), kTabY, "", "player: start 2"}};
     c.movie.finishOn = "player: notes the zebra is here";
-    c.movie.runSeconds = kDeadline;
+    if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
+  }
+  {  // Enter in the search box searches, as the button does.
+    Case c = searchCase("search-enter");
+    c.movie.clicks = {{0.3, TabX(2, 4), kTabY, "", "player: start 1"},
+                      {0.3, 100, kContentTop + 31, "zebra", "player: tab search"},
+                      {0.3, 0, 0, "#Enter", "", false}};
+    c.movie.finishOn = "player: search 1 2";
     if (c.group == PLX_PLAYER_GROUP) Cases().push_back(c);
   }
   {  // A document that is not well-formed.
@@ -858,6 +891,46 @@ TEST_F(PlayerInRuffle, TextFromTheDeckShowsAsTyped) {
   const auto& r = R("panels");
   EXPECT_THAT(r.traces, Contains(std::string("player: shown 1. ") + kMarkupTitle));
 }
+
+// How many pixels of a box of a picture are text: not the box's most common
+// colour (its ground).
+int Ink(const e2e::Picture& p, int left, int top, int right, int bottom) {
+  std::map<uint32_t, int> colours;
+  auto key = [](e2e::Rgba c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; };
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) ++colours[key(p.At(x, y))];
+  uint32_t ground = 0;
+  int most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) std::tie(ground, most) = std::tie(colour, count);
+  int ink = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const e2e::Rgba c = p.At(x, y);
+      const e2e::Rgba g{uint8_t(ground >> 16), uint8_t(ground >> 8), uint8_t(ground), 255};
+      if (!e2e::Near(c, g, 16)) ++ink;
+    }
+  return ink;
+}
+
+// Japanese, Greek and Cyrillic titles and notes are drawn in the panels, as
+// the slides draw them (not only their digits and punctuation).
+TEST_F(PlayerInRuffle, PanelsShowTheScriptsOfTheDecksTexts) {
+  const auto& r = R("scripts");
+  ASSERT_TRUE(r.loaded) << r.error;
+  ASSERT_EQ(r.screenshots.size(), 2u) << r.waited << ::testing::PrintToString(r.traces);
+  EXPECT_THAT(r.traces, Contains("player: shown 1. 図形と表"));
+  const e2e::Picture outline = e2e::ReadPicture(r.screenshots[0]);
+  const e2e::Picture notes = e2e::ReadPicture(r.screenshots[1]);
+  // The logo panel is 37 high, the deck's title 20 under it; each outline
+  // row's title starts after its number ("1. ").
+  EXPECT_GT(Ink(outline, 4, 39, 190, 55), 40) << "the deck's title " << r.screenshots[0];
+  for (int row = 0; row < 3; ++row)
+    EXPECT_GT(Ink(outline, 34, RowY(row) - 7, 190, RowY(row) + 7), 40)
+        << "the title of outline row " << row << " " << r.screenshots[0];
+  EXPECT_GT(Ink(notes, 4, kContentTop + 2, 190, kContentTop + 20), 40)
+      << "the notes " << r.screenshots[1];
+}
 #endif
 
 #if PLX_PLAYER_GROUP == 1
@@ -1002,6 +1075,12 @@ TEST_F(PlayerInRuffle, TheNotesOverlayFitsItsText) {
   const e2e::Rgba note = e2e::PixelAt(r.screenshots.at(0), 300, 345);
   EXPECT_FALSE(e2e::Near(note, {0xc0, 0, 0, 255}, 30)) << "the note over the slide's foot";
   ExpectColour(r, 1, 300, 280, 0x00c000, "slide 2 above its notes");
+}
+
+TEST_F(PlayerInRuffle, EnterInTheSearchBoxSearches) {
+  const auto& r = R("search-enter");
+  ASSERT_TRUE(r.loaded) << r.error;
+  EXPECT_THAT(r.traces, Contains("player: search 1 2")) << ::testing::PrintToString(r.traces);
 }
 
 TEST_F(PlayerInRuffle, SearchFindsTheNotesAndTheNotesTabShowsThem) {
