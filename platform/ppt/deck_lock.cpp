@@ -32,7 +32,8 @@ std::string HostName() {
 
 std::string BootId() {
   const auto id = plx::ReadFileBytes("/proc/sys/kernel/random/boot_id", 64);
-  return id ? std::string(plx::Trim(*id)) : std::string();
+  // The file ends in a newline.
+  return id ? std::string(plx::TrimWhitespace(*id)) : std::string();
 }
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks

@@ -108,6 +108,9 @@ TEST(DeckLock, OneRunHoldsADeckAndLetsItGo) {
     for (const std::string& line : {"host=" + Host(), "pid=" + std::to_string(::getpid()),
                                     "start=" + OwnStart(), "boot=" + Boot()})
       EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << " in\n" << text;
+    // Each value is whole on its line: a lock read back without flock is
+    // judged by comparing them with this run's own.
+    EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;
     // A second opener (another window, or another run: its own open file)
     // finds it held and is told by whom.
     DeckLock second(deck);
