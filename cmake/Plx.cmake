@@ -3,8 +3,12 @@
 # Build types: Test (sanitizers, warnings as errors) and Release.
 set(CMAKE_CONFIGURATION_TYPES Test Release)
 set(PLX_SANITIZE "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
-set(CMAKE_C_FLAGS_TEST "-O0 -g ${PLX_SANITIZE}")
-set(CMAKE_CXX_FLAGS_TEST "-O0 -g ${PLX_SANITIZE}")
+# Line tables are what the sanitizers' stack traces need; full debug info
+# (-g) takes a third longer to compile and makes every binary several times
+# larger to link. A debugging session sets PLX_TEST_DEBUG_INFO=-g.
+set(PLX_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug information of the Test build")
+set(CMAKE_C_FLAGS_TEST "-O0 ${PLX_TEST_DEBUG_INFO} ${PLX_SANITIZE}")
+set(CMAKE_CXX_FLAGS_TEST "-O0 ${PLX_TEST_DEBUG_INFO} ${PLX_SANITIZE}")
 set(CMAKE_EXE_LINKER_FLAGS_TEST "${PLX_SANITIZE}")
 set(CMAKE_SHARED_LINKER_FLAGS_TEST "${PLX_SANITIZE}")
 if(NOT CMAKE_BUILD_TYPE)

@@ -104,6 +104,8 @@ class SlidesAgainstOffice : public ::testing::Test {
       decks.push_back(deck.string());
       w.deck = w.app->PresentationsOpen(deck);
       w.Set("PublishTitle", p.name);
+      // Each slide is pictured when it finishes: a second, not the default five.
+      w.Set("Silent duration", "1");
       w.args.PublishTitle = p.name;
       p.slides = w.deck->Slides().Count();
       // Slide pictures first: the publish changes the deck's text as it goes.

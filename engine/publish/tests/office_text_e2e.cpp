@@ -71,6 +71,8 @@ class TextAgainstOffice : public ::testing::Test {
       decks.push_back(deck.string());
       w.deck = w.app->PresentationsOpen(deck);
       w.Set("PublishTitle", f.deck);
+      // Each slide is pictured when it finishes: a second, not the default five.
+      w.Set("Silent duration", "1");
       Published p;
       const ConversionOutcome& o = w.Publish();
       p.failure = o.completed ? "" : o.failure.empty() ? "not completed" : o.failure;

@@ -411,6 +411,9 @@ class PublishedInRuffle : public ::testing::Test {
                 {"LMS_COMPLETION_THRESHOLD", "3"},
                 {"LMS_REPORTING", "3"}});
 
+    // A slide without narration plays for a second, not the five it is
+    // given by default: the runs follow the slides, and wait for their events.
+    for (auto& w : worlds) w->Set("Silent duration", "1");
     published = {Publish(*worlds[0], "Built"),         Publish(*worlds[1], "Button"),
                  Publish(*worlds[2], "Sample"),        Publish(*worlds[3], "Scorm12"),
                  Publish(*worlds[4], "Scorm2004"),     Publish(*worlds[5], "Aicc"),

@@ -210,7 +210,13 @@ struct MovieCase {
   std::vector<uint8_t> swf;
   std::string expected;    // the trace lines, joined by '\n'
   std::string fscommands;  // the fscommand calls as "command|arguments", joined by '\n'
+  // A trace line the movie gives once it has said everything (not part of
+  // `expected`): its run ends there instead of playing out its time.
+  std::string endLine = {};
 };
+
+// The line a one-frame program's movie traces after the program's own script.
+inline constexpr const char* kProgramEnd = "plx: program end";
 
 // The scripts the writer puts into every movie, and the slide contract, played
 // in a sprite "slide" under a root timeline that acts as the presentation
@@ -370,11 +376,17 @@ inline MovieCase Flash4Movie() {
 inline std::vector<MovieCase> AllMovies() {
   std::vector<MovieCase> movies;
   for (const Program& p : Programs()) {
+    const bool fscommands = p.name == "fscommand";
     std::vector<uint8_t> tags;
     SwfBuilder::DoAction(tags, CompileOrEmpty(p.script, p.version));
+    if (!fscommands)
+      SwfBuilder::DoAction(tags, CompileOrEmpty(std::string("trace(\"") + kProgramEnd + "\");", p.version));
     SwfBuilder::ShowFrame(tags);
     movies.push_back({p.name, SwfBuilder::Movie(tags, 1, static_cast<uint8_t>(p.version)), p.expected,
-                      p.name == "fscommand" ? "hello|world\ndyn|2" : ""});
+                      fscommands ? "hello|world\ndyn|2" : "",
+                      // fscommands reach the harness by another road than
+                      // trace lines, so the fscommand program plays out its time.
+                      fscommands ? "" : kProgramEnd});
   }
   movies.push_back(TimelineMovie());
   movies.push_back(Flash4Movie());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +35,10 @@ class AsCompilerRun : public ::testing::TestWithParam<size_t> {
                  static_cast<std::streamsize>(Movies()[i].swf.size()));
       e2e::Movie m;
       m.swfPath = path;
+      // A program that ends with its end line stops there; the others play
+      // their frames for a second and a half.
       m.runSeconds = 1.5;
+      m.finishOn = Movies()[i].endLine;
       runs.push_back(m);
     }
     *results_ = e2e::Run(runs);
@@ -57,7 +61,13 @@ TEST_P(AsCompilerRun, TracesAsExpected) {
   const e2e::Result& r = (*results_)[i];
   ASSERT_TRUE(r.loaded) << movie.name << ": " << r.error;
   std::string traces;
-  for (const std::string& t : r.traces) traces += (traces.empty() ? "" : "\n") + t;
+  for (const std::string& t : r.traces) {
+    if (t != movie.endLine) traces += (traces.empty() ? "" : "\n") + t;
+  }
+  if (!movie.endLine.empty()) {
+    EXPECT_TRUE(std::find(r.traces.begin(), r.traces.end(), movie.endLine) != r.traces.end())
+        << movie.name << ": the movie never reached its end line";
+  }
   std::string log;
   for (const std::string& l : r.log) log += "\n  " + l;
   EXPECT_EQ(traces, movie.expected) << movie.name << log;
