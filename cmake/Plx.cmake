@@ -42,12 +42,14 @@ add_custom_target(fuzzers)
 add_custom_target(benchmarks)
 
 # Browser and WebEngine tests (a Chromium each, drawing in software) play in a
-# pool of PLX_BROWSER_SLOTS slots, a quarter of the machine's cores (at least
-# one): each such test takes one slot's RESOURCE_LOCK, so whatever `ctest -j`
-# says, at most that many browsers play at once, and none waits for a slot
-# while its clock runs (ctest starts a test only once its lock is free). Each
-# counts as two of ctest's parallel jobs and has a generous deadline: its own
-# waits are for events, not for time.
+# pool of PLX_BROWSER_SLOTS slots, three for every eight of the machine's
+# cores (at least one): each such test takes one slot's RESOURCE_LOCK, so
+# whatever `ctest -j` says, at most that many browsers play at once, and none
+# waits for a slot while its clock runs (ctest starts a test only once its
+# lock is free). A browser test mostly waits for slides to play in real time
+# (about half a core on average, measured), so each counts as one of ctest's
+# parallel jobs, and has a generous deadline: its own waits are for events,
+# not for time.
 #
 # A slot plays its tests one after the other, so the pool ends when its
 # busiest slot does. Each test's COST is an estimate of its seconds
@@ -57,7 +59,7 @@ add_custom_target(benchmarks)
 # others. ctest's own timings (Testing/Temporary/CTestCostData.txt) take over
 # its order once it has run; the slots stay as dealt here.
 cmake_host_system_information(RESULT PLX_CORES QUERY NUMBER_OF_LOGICAL_CORES)
-math(EXPR PLX_DEFAULT_BROWSER_SLOTS "${PLX_CORES} / 4")
+math(EXPR PLX_DEFAULT_BROWSER_SLOTS "${PLX_CORES} * 3 / 8")
 if(PLX_DEFAULT_BROWSER_SLOTS LESS 1)
   set(PLX_DEFAULT_BROWSER_SLOTS 1)
 endif()
@@ -138,7 +140,7 @@ function(plx_browser_properties out name)
     set_property(GLOBAL PROPERTY PLX_BROWSER_SLOT_OF_${name} ${slot})
     set_property(GLOBAL PROPERTY PLX_BROWSER_COST_OF_${name} ${cost})
   endif()
-  set(${out} RESOURCE_LOCK plx_browser_${slot} PROCESSORS 2 TIMEOUT ${PLX_BROWSER_TIMEOUT} COST ${cost}
+  set(${out} RESOURCE_LOCK plx_browser_${slot} PROCESSORS 1 TIMEOUT ${PLX_BROWSER_TIMEOUT} COST ${cost}
       PARENT_SCOPE)
 endfunction()
 
