@@ -13,10 +13,7 @@ namespace {
 
 class Workers {
  public:
-  Workers() {
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i + 1 < cores; ++i) threads_.emplace_back([this] { Work(); });
-  }
+  Workers() : most_(std::max(2u, std::thread::hardware_concurrency()) - 1) {}
   // At the process's end: the jobs still queued are dropped (their futures
   // say so), the running ones finish.
   ~Workers() {
@@ -29,39 +26,50 @@ class Workers {
     for (auto& t : threads_) t.join();
   }
 
-  void Add(std::function<void()> job) {
+  // A thread is started only when every running one is busy: a small deck
+  // starts as many as its movies keep busy at once.
+  void Add(std::function<std::function<void()>()> job) {
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      if (jobs_.size() > idle_ && threads_.size() < most_) threads_.emplace_back([this] { Work(); });
     }
     ready_.notify_one();
   }
 
  private:
   void Work() {
+    std::unique_lock lock(mutex_);
+    ++idle_;
     for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) break;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      --idle_;
+      lock.unlock();
+      std::function<void()> handOver = job();
+      lock.lock();
+      ++idle_;
+      lock.unlock();
+      handOver();
+      lock.lock();
     }
+    --idle_;
   }
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<std::function<std::function<void()>()>> jobs_;
   bool stopping_ = false;
+  const size_t most_;  // one thread fewer than the processors, at least one
+  size_t idle_ = 0;    // threads waiting for a job
   std::vector<std::thread> threads_;
 };
 
 }  // namespace
 
-void RunOnWorker(std::function<void()> job) {
+void RunOnWorker(std::function<std::function<void()>()> job) {
   static Workers workers;
   workers.Add(std::move(job));
 }

@@ -563,7 +563,11 @@ ConversionOutcome RunConversion(ConversionArguments& args, PublishForm& form,
   outcome.accepted = true;
   plx::Trace("Valid Conversion Process Request.");
 
-  Run run(args, form, abort, services, outcome);
+  // The run reads the settings once; what it saves goes through to the store.
+  plx::SettingsSnapshot settings(*services.settings);
+  ConversionServices runServices = services;
+  runServices.settings = &settings;
+  Run run(args, form, abort, runServices, outcome);
   run.app = Engine().application;
   try {
     if (!run.app) throw std::runtime_error("no presentation program");

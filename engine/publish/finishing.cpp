@@ -480,17 +480,27 @@ void WriteTrustFiles(Run& run) {
   }
 }
 
+namespace {
+bool WebLike(pxPublishType type) {
+  return type == pxPublishWeb || type == pxPublishLMS || type == pxPublishCD;
+}
+}  // namespace
+
 bool PlacesOutputFolder(const ConversionArguments& args) {
   const pxPublishType type = args.PublishType;
-  const bool webLike = type == pxPublishWeb || type == pxPublishLMS || type == pxPublishCD;
+  const bool webLike = WebLike(type);
   if (args.FTP) return false;
   if (webLike && !args.MakeZip) return true;
   return !args.SendEmail && type != pxPublishQVN;
 }
 
+bool MergesIntoOutputFolder(const ConversionArguments& args) {
+  return WebLike(args.PublishType) && !args.MakeZip && !args.FTP;
+}
+
 void FinishOutput(Run& run) {
   const pxPublishType type = run.args.PublishType;
-  const bool webLike = type == pxPublishWeb || type == pxPublishLMS || type == pxPublishCD;
+  const bool webLike = WebLike(type);
   if (webLike && !run.args.MakeZip) {
     if (run.args.MakeAutorun) WriteAutorun(run);
     if (run.args.FTP) {

@@ -2,7 +2,9 @@
 // staging folder, the player template (migrated, thumbnails, device fonts),
 // player.html, launcher.html and index_lms.html with their placeholders, the
 // player modules the publish does not use removed, and the logo movie.
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "engine/publish/player_pages.h"
 #include "engine/publish/run.h"
@@ -72,6 +74,34 @@ bool Ask(Run& run, F&& question) {
 
 fs::path TemplateFile(const Run& run) { return run.Data() / "playerproperties.xml"; }
 
+// Whether the name carries its content's hash, as the runtime's build names
+// its WebAssembly and its scripts ("<hash>.wasm", "core.ruffle.<hash>.js"):
+// a run of at least 16 hexadecimal digits.
+bool ContentNamed(const std::string& name) {
+  size_t run = 0;
+  for (const char c : name) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    if (run >= 16) return true;
+  }
+  return false;
+}
+
+// Whether the output folder (republished into file by file) already holds the
+// runtime file (the player's Ruffle, under ruffle/) as the core has it, so it
+// stays as it is instead of being copied again: a regular file of the same
+// size, and of the same bytes unless its name carries its content's hash.
+bool OutputHoldsRuntimeFile(const fs::path& core, const fs::path& output, const fs::path& file) {
+  if (file.begin() == file.end() || *file.begin() != "ruffle") return false;
+  std::error_code ec;
+  const fs::path held = output / file;
+  if (!fs::is_regular_file(fs::symlink_status(held, ec))) return false;
+  const auto size = fs::file_size(core / file, ec);
+  if (ec || fs::file_size(held, ec) != size || ec) return false;
+  if (ContentNamed(file.filename().string())) return true;
+  const std::optional<std::string> mine = plx::ReadFileBytes(core / file);
+  return mine && mine == plx::ReadFileBytes(held);
+}
+
 }  // namespace
 
 void CheckPlayerCore(Run& run) {
@@ -85,18 +115,22 @@ void CheckPlayerCore(Run& run) {
 }
 
 // The player core's files into the staging folder, each copied once (blocks
-// shared where the file system can). The pages the run fills come later; an
-// LMS package is started by its LMS, so the extras for a folder a viewer
-// opens (the launcher, its README, the page's icon) stay out of it and its
-// manifest. The folder's launcher runs whatever mode the data folder gave it.
+// shared where the file system can); a runtime file a republished folder
+// already holds as it is stays there, uncopied. The pages the run fills come
+// later; an LMS package is started by its LMS, so the extras for a folder a
+// viewer opens (the launcher, its README, the page's icon) stay out of it and
+// its manifest. The folder's launcher runs whatever mode the data folder gave it.
 void CopyPlayerCore(Run& run) {
   CheckPlayerCore(run);
   const fs::path core = PlayerCore(run);
   const bool lms = run.Lms();
+  // An LMS folder's manifest lists the runtime files the staging folder holds.
+  const bool keepOutputRuntime = !lms && MergesIntoOutputFolder(run.args);
   const plx::Status copied = plx::CopyTreeShared(core, run.staging, [&](const fs::path& file) {
     const std::string name = file.string();
     for (const char* page : kFilledPages)
       if (name == page) return true;
+    if (keepOutputRuntime && OutputHoldsRuntimeFile(core, run.output, file)) return true;
     return lms && (name == kLauncherScript || name == "README.txt" || name == "favicon.ico");
   });
   plx::Trace("Conversion Process> Player Source - " + core.string());

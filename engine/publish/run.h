@@ -113,6 +113,9 @@ std::string PackageName(const ConversionArguments& args, const ppt::Presentation
 // Whether the publication ends as a folder in the output's place (not only
 // zipped and sent, mailed or uploaded).
 bool PlacesOutputFolder(const ConversionArguments& args);
+// Whether the staging folder itself ends as the output folder, merged into it
+// file by file (a web or CD folder, not zipped, not uploaded).
+bool MergesIntoOutputFolder(const ConversionArguments& args);
 void WriteTrustFiles(Run& run);
 void FinishOutput(Run& run);
 void SetLastPublished(Run& run);

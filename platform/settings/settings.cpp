@@ -180,6 +180,22 @@ bool MemorySettingsStore::Update(std::string_view app, const std::function<bool(
   return true;
 }
 
+// ---- SettingsSnapshot -------------------------------------------------------------
+
+std::shared_ptr<const IniDocument> SettingsSnapshot::Load(std::string_view app) const {
+  std::lock_guard lock(mutex_);
+  auto& kept = apps_[ToLowerAscii(app)];
+  if (!kept) kept = under_.Load(app);
+  return kept;
+}
+
+bool SettingsSnapshot::Update(std::string_view app, const std::function<bool(IniDocument&)>& change) {
+  std::lock_guard lock(mutex_);
+  const bool stored = under_.Update(app, change);
+  apps_.erase(ToLowerAscii(app));
+  return stored;
+}
+
 // ---- Default instance -------------------------------------------------------------
 
 SettingsStore& DefaultSettings() {

@@ -62,6 +62,7 @@ class SettingsStore {
   bool CreateSection(std::string_view app, std::string_view section);
 
  protected:
+  friend class SettingsSnapshot;
   // The application's current document; never null (empty when there is none
   // or it cannot be read).
   virtual std::shared_ptr<const IniDocument> Load(std::string_view app) const = 0;
@@ -101,6 +102,24 @@ class MemorySettingsStore final : public SettingsStore {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const IniDocument>> apps_;
+};
+
+// The settings as one run (a publish) sees them: each application's document
+// is read from the store under it once, at the run's first read of it, and
+// kept for the run; a change goes to that store and is read back once. What
+// another program changes in the store during the run is not seen by it.
+class SettingsSnapshot final : public SettingsStore {
+ public:
+  explicit SettingsSnapshot(SettingsStore& under) : under_(under) {}
+
+ protected:
+  std::shared_ptr<const IniDocument> Load(std::string_view app) const override;
+  bool Update(std::string_view app, const std::function<bool(IniDocument&)>& change) override;
+
+ private:
+  SettingsStore& under_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, std::shared_ptr<const IniDocument>> apps_;
 };
 
 // The store code uses unless it was handed one: a FileSettingsStore on

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/base/paths.h"
@@ -14,6 +17,7 @@
 #include "swfwriter/media/bitmap.h"
 #include "swfwriter/effects/masks.h"
 #include "swfwriter/tests/media_fixtures.h"
+#include "swfwriter/workers.h"
 #include "tests/swf/swf_reader.h"
 
 using namespace rendivex;
@@ -215,6 +219,21 @@ TEST_F(MediaTest, BackgroundWorkWritesTheSameMovie) {
     EXPECT_EQ(swftest::CountCode(movie.tags, 21), 2);
     EXPECT_EQ(swftest::CountCode(movie.tags, 35) + swftest::CountCode(movie.tags, 36), 10);
   }
+}
+
+// The writer's workers are started as the work needs them: jobs handed over
+// one after another, each awaited, keep one thread busy, not one a processor
+// (a 3-slide deck starts what its movies use). A job's exception comes back
+// through its future.
+TEST(Workers, JobsAwaitedOneByOneStartOneThread) {
+  const auto threads = [] {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+  };
+  const auto before = threads();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(InBackground([i] { return i * 2; }).get(), i * 2);
+  std::future<void> failing = InBackground([] { throw std::runtime_error("not written"); });
+  EXPECT_THROW(failing.get(), std::runtime_error);
+  EXPECT_LE(threads() - before, 1);
 }
 
 // With background work, what fails on a worker is told by WaitForMovie: a

@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "engine/publish/tests/publish_world.h"
@@ -104,6 +106,53 @@ TEST(PublishRoads, ARepublishThatCannotFinishPutsTheOldFilesBack) {
   EXPECT_EQ(w.StagingFolders(), 0);
   for (const auto& e : fs::directory_iterator(w.root.path() / "out"))
     EXPECT_EQ(e.path().filename(), "Deck") << e.path();
+}
+
+ino_t Inode(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return st.st_ino;
+}
+
+// A republish leaves the runtime files the folder holds as the player core
+// has them where they are (the 14 MB WebAssembly is not written again); one
+// that differs, by its size or, where its name does not carry its content's
+// hash, by its bytes, is replaced. Either way the folder ends with the core's
+// runtime.
+TEST(PublishRoads, ARepublishLeavesTheRuntimeTheFolderHoldsAsItIs) {
+  PublishWorld w;
+  w.Deck(1);
+  ASSERT_TRUE(w.Publish().completed);
+  const fs::path core = BuildDataFolder() / "players 5.0" / "core" / "ruffle";
+  const fs::path runtime = w.Output() / "ruffle";
+  std::map<std::string, ino_t> before;
+  fs::path wasm, script, coreScript;
+  for (const auto& e : fs::directory_iterator(runtime)) {
+    const std::string name = e.path().filename().string();
+    before[name] = Inode(e.path());
+    if (name.ends_with(".wasm")) wasm = e.path();
+    if (name == "ruffle.js") script = e.path();
+    if (name.starts_with("core.ruffle.") && name.ends_with(".js")) coreScript = e.path();
+  }
+  ASSERT_FALSE(wasm.empty() || script.empty() || coreScript.empty());
+  // Same size, other bytes: a name without a hash is compared byte by byte.
+  std::string changed = Read(script);
+  changed[0] = changed[0] == 'x' ? 'y' : 'x';
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << changed;
+  // A content-named file cut short.
+  fs::resize_file(coreScript, fs::file_size(coreScript) / 2);
+  const ino_t scriptNow = Inode(script), coreScriptNow = Inode(coreScript);
+
+  ASSERT_TRUE(w.Publish().completed);
+  EXPECT_EQ(Inode(wasm), before[wasm.filename().string()]);
+  EXPECT_NE(Inode(script), scriptNow);
+  EXPECT_NE(Inode(coreScript), coreScriptNow);
+  for (const auto& e : fs::directory_iterator(core)) {
+    const fs::path held = runtime / e.path().filename();
+    EXPECT_TRUE(plx::ReadFileBytes(held) == plx::ReadFileBytes(e.path())) << held;
+  }
+  // The player page still names the runtime the folder holds.
+  EXPECT_THAT(Read(w.Output() / "player.html"), HasSubstr(wasm.filename().string()));
 }
 
 TEST(PublishRoads, LmsPackagesWithoutLmsSettingsGetTheTitleAndAStableIdentifier) {

@@ -30,6 +30,9 @@ class SettingsStoreTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     if (GetParam() == "file") {
       store_ = std::make_unique<FileSettingsStore>(dir_.path() / "config");
+    } else if (GetParam() == "snapshot") {
+      under_ = std::make_unique<FileSettingsStore>(dir_.path() / "config");
+      store_ = std::make_unique<SettingsSnapshot>(*under_);
     } else {
       store_ = std::make_unique<MemorySettingsStore>();
     }
@@ -37,6 +40,7 @@ class SettingsStoreTest : public ::testing::TestWithParam<std::string> {
   SettingsStore& store() { return *store_; }
 
   TempDir dir_{"settings"};
+  std::unique_ptr<SettingsStore> under_;  // the store under a snapshot
   std::unique_ptr<SettingsStore> store_;
 };
 
@@ -152,7 +156,7 @@ TEST_P(SettingsStoreTest, SectionsExistUntilDeleted) {
   EXPECT_FALSE(store().SectionExists(kApp, "LT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SettingsStoreTest, ::testing::Values("file", "memory"),
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsStoreTest, ::testing::Values("file", "memory", "snapshot"),
                          [](const auto& info) { return info.param; });
 
 TEST(FileSettingsStore, KeepsOneReadableFilePerApplication) {
@@ -192,6 +196,28 @@ TEST(FileSettingsStore, SeesChangesMadeByAnotherWriter) {
   EXPECT_EQ(second.GetSetting(kApp, kOptions, "Trace"), "1");
   second.DeleteSetting(kApp, kOptions, "Trace");
   EXPECT_EQ(first.GetSetting(kApp, kOptions, "Trace", "gone"), "gone");
+}
+
+// A run reads the settings file once: what another program saves during the
+// run is not seen by it, what the run saves itself is in the file and read
+// back, the other program's change with it.
+TEST(SettingsSnapshot, ReadsTheStoreOnceAndWritesThrough) {
+  TempDir dir("settings");
+  FileSettingsStore file(dir.path()), other(dir.path());
+  other.SaveSetting(kApp, kOptions, "Trace", "0");
+  SettingsSnapshot run(file);
+  EXPECT_EQ(run.GetSetting(kApp, kOptions, "Trace"), "0");
+  other.SaveSetting(kApp, kOptions, "Trace", "1");
+  EXPECT_EQ(run.GetSetting(kApp, kOptions, "Trace"), "0");
+  EXPECT_EQ(run.GetSetting("OtherApp", kOptions, "Trace", "none"), "none");
+
+  ASSERT_TRUE(run.SaveSetting(kApp, kOptions, "LastPublished", "/out/player.html"));
+  EXPECT_EQ(other.GetSetting(kApp, kOptions, "LastPublished"), "/out/player.html");
+  EXPECT_EQ(run.GetSetting(kApp, kOptions, "LastPublished"), "/out/player.html");
+  EXPECT_EQ(run.GetSetting(kApp, kOptions, "Trace"), "1");
+  ASSERT_TRUE(run.DeleteSetting(kApp, kOptions, "LastPublished"));
+  EXPECT_FALSE(file.FindSetting(kApp, kOptions, "LastPublished"));
+  EXPECT_FALSE(run.FindSetting(kApp, kOptions, "LastPublished"));
 }
 
 TEST(FileSettingsStore, ReadsHandEditedFiles) {
