@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/names.h"
 #include "platform/base/trace.h"
 #include "platform/registry/registry.h"
 #include "platform/secrets/secrets.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-  plx::SetTraceProgramName("plexivo-uploader");
+  plx::SetTraceProgramName(std::string(plx::names::kUploaderProgram));
   const uploader::CommandLine commandLine = uploader::ParseCommandLine(args);
   uploader::Setup setup(plx::DefaultRegistryStore(), plx::DefaultSecretStore());
   uploader::UploaderServices services;

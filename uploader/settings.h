@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/names.h"
 #include "platform/registry/registry.h"
 
 namespace uploader {
@@ -24,8 +25,7 @@ inline constexpr std::string_view kUploaderKey = "Software\\Tessaly\\Uploader";
 inline constexpr std::string_view kSettingsKey = "Software\\Tessaly\\Uploader\\Settings";
 
 inline constexpr std::string_view kDefaultRootNamespace = "http://www.tessaly.example/";
-inline constexpr std::string_view kDefaultLegacyNamespace =
-    "http://services.tessaly.example/webservices/legacy";
+inline constexpr std::string_view kDefaultLegacyNamespace = plx::names::kDefaultRepositoryNamespace;
 inline constexpr std::string_view kDefaultStorageNamespace =
     "http://www.tessaly.example/Lumentide/Services/Legacy/Storage";
 // The namespace the services' framework gives a service that declares none.

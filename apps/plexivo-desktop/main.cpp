@@ -21,6 +21,7 @@
 #include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/wizards/qt/quiz_dialogs.h"
 #include "authoring/wizards/qt/web_object_wizard_dialog.h"
+#include "platform/base/names.h"
 #include "platform/base/trace.h"
 #include "platform/ui/qt/qt_prompter.h"
 
@@ -39,7 +40,7 @@ void OnEndSignal(int) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName("Tessaly Plexivo");
+  QApplication::setApplicationName(QString::fromUtf8(plx::names::kApp));
   plx::SetTraceProgramName("PLX7");
 
   plx::QtPrompter prompter;

@@ -531,9 +531,10 @@ int main(int argc, char** argv) {
   choice.presenterText =
       a.PresenterGUID.empty() ? authoring::publish::kNoneSelected : a.PresenterGUID;
   choice.presenterGuid = a.PresenterGUID;
-  choice.lmsIndex = a.PublishType == tsy::pxPublishLMS
-                        ? a.LMS
-                        : std::max(0, std::atoi(ppt::GetTag(*deck, "TESSALY_LMS").c_str()));
+  choice.lmsIndex =
+      a.PublishType == tsy::pxPublishLMS
+          ? a.LMS
+          : std::max(0, std::atoi(ppt::GetTag(*deck, names::tag::kTessalyLms).c_str()));
   // The deck changes only when the publish succeeds.
   authoring::publish::DeckKeeper keeper(*deck);
   save(names::key::kPublishTitle, title);

@@ -78,7 +78,7 @@ std::vector<ppt::SlidePtr> GameSlides(ppt::Presentation& presentation) {
 
 bool WriteGameId(ppt::Slide& slide) {
   try {
-    return SetTag(slide, "INTERACTION_ID", std::to_string(slide.SlideID()));
+    return SetTag(slide, plx::names::tag::kInteractionId, std::to_string(slide.SlideID()));
   } catch (const std::exception& e) {
     plx::Trace("WriteGameId: " + std::string(e.what()));
     return false;

@@ -85,8 +85,8 @@ void LibraryOptionsModel::Ok() {
 
 void LibraryOptionsModel::Cancel() {
   if (ended_) return;
-  services_.SaveOption("SelectedPresenterGUID", "");
-  services_.SaveOption("SelectedLogoGUID", "");
+  services_.SaveOption(plx::names::key::kSelectedPresenterGuid, "");
+  services_.SaveOption(plx::names::key::kSelectedLogoGuid, "");
   CloseHandling();
 }
 
@@ -102,7 +102,8 @@ void LibraryOptionsModel::CloseHandling() {
 }
 
 std::string LibraryOptionsModel::Chosen(Page page) const {
-  return services_.Option(page == kPresentersPage ? "SelectedPresenterGUID" : "SelectedLogoGUID");
+  return services_.Option(page == kPresentersPage ? plx::names::key::kSelectedPresenterGuid
+                                                  : plx::names::key::kSelectedLogoGuid);
 }
 
 }  // namespace authoring::library

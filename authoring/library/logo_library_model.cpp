@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "authoring/core/file_helpers.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 
@@ -13,7 +14,7 @@ LogoLibraryModel::LogoLibraryModel(const LibraryOptionsServices& services, fs::p
 
 void LogoLibraryModel::Load() {
   rows_.clear();
-  const std::string def = services_.Option("DefaultLogo");
+  const std::string def = services_.Option(plx::names::key::kDefaultLogo);
   for (const std::string& name : services_.Files().List(folder_, false))
     rows_.push_back({name, !def.empty() && plx::EqualsNoCase(name, def)});
   if (rows_.empty()) rows_.push_back(LogoRow{});
@@ -39,7 +40,7 @@ bool LogoLibraryModel::SelectName(std::string_view name) {
 void LogoLibraryModel::Click() {
   const std::string& name = rows_[static_cast<std::size_t>(row_)].name;
   if (name.empty()) return;
-  services_.SaveOption("SelectedLogoGUID", name);
+  services_.SaveOption(plx::names::key::kSelectedLogoGuid, name);
   const fs::path file = folder_ / name;
   preview_ = IsMovieName(name) ? Preview::Movie(file) : Preview::Picture(file);
 }
@@ -126,7 +127,7 @@ void LogoLibraryModel::MakeDefault() {
   for (LogoRow& r : rows_) r.bold = false;
   LogoRow& row = rows_[static_cast<std::size_t>(row_)];
   row.bold = true;
-  services_.SaveOption("DefaultLogo", row.name);
+  services_.SaveOption(plx::names::key::kDefaultLogo, row.name);
 }
 
 }  // namespace authoring::library

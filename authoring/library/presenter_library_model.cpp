@@ -4,6 +4,7 @@
 #include <set>
 
 #include "authoring/core/presenter_cards.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
@@ -116,7 +117,7 @@ void PresenterLibraryModel::Load() {
   std::stable_sort(rows_.begin(), rows_.end(), [](const PresenterRow& a, const PresenterRow& b) {
     return KeyLess(a.sortKey, b.sortKey);
   });
-  const std::string def = services_.Option("DefaultPresenterGUID");
+  const std::string def = services_.Option(plx::names::key::kDefaultPresenterGuid);
   if (!def.empty()) {
     for (PresenterRow& row : rows_) row.bold = row.guid == def;
   }
@@ -142,7 +143,7 @@ bool PresenterLibraryModel::SelectGuid(std::string_view guid) {
 void PresenterLibraryModel::Click() {
   const PresenterRow& row = rows_[static_cast<std::size_t>(row_)];
   shown_ = row;
-  services_.SaveOption("SelectedPresenterGUID", row.guid);
+  services_.SaveOption(plx::names::key::kSelectedPresenterGuid, row.guid);
   const fs::path photo = PhotoPath(row);
   const bool noPhoto = row.photo.empty() || row.photo.back() == '/' || row.photo.back() == '\\';
   labelsAtPhoto_ = noPhoto;
@@ -308,7 +309,7 @@ void PresenterLibraryModel::Delete() {
 void PresenterLibraryModel::MakeDefault() {
   const PresenterRow& row = rows_[static_cast<std::size_t>(row_)];
   services_.SaveOption("DefaultPresenter", row.folder);
-  services_.SaveOption("DefaultPresenterGUID", row.guid);
+  services_.SaveOption(plx::names::key::kDefaultPresenterGuid, row.guid);
   for (PresenterRow& r : rows_) r.bold = false;
   rows_[static_cast<std::size_t>(row_)].bold = true;
 }

@@ -17,7 +17,7 @@ namespace authoring::narration {
 
 inline constexpr std::string_view kAudioImportTag = "AUDIO_IMPORT";
 inline constexpr std::string_view kElapsedTimeTag = plx::names::tag::kElapsedTime;
-inline constexpr std::string_view kAudioDecodedTag = "TSY_AUDIO_DECODED";
+inline constexpr std::string_view kAudioDecodedTag = plx::names::tag::kAudioDecoded;
 
 inline constexpr std::string_view kRecordedText = "Narration recorded";
 inline constexpr std::string_view kImportedPrefix = "Imported previously: ";

@@ -82,7 +82,7 @@ std::string LmsDialogModel::Tag(std::string_view name) const { return GetTag(p_,
 
 void LmsDialogModel::Open() {
   types.items = LmsEntries(settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions,
-                                                "TessalyUploader", "0") == "1");
+                                                plx::names::key::kTessalyUploader, "0") == "1");
   SetType(0);
   reporting.items = {"Passed/Incomplete", "Passed/Failed", "Completed/Incomplete",
                      "Completed/Failed"};
@@ -115,7 +115,7 @@ void LmsDialogModel::Open() {
     tracked.items.push_back(name + kSlideMark + std::to_string(position) + ")");
     trackSlideIndexes.push_back(position);
     trackSlideIds.push_back(s.SlideID());
-    if (GetTag(s, "INTERACTION_ID") == interaction)
+    if (GetTag(s, plx::names::tag::kInteractionId) == interaction)
       Track(static_cast<int>(tracked.items.size()) - 1, false);
   };
   for (int i = 1; i <= totalSlides; ++i) {
@@ -123,7 +123,7 @@ void LmsDialogModel::Open() {
       ppt::SlidePtr s = slides.Item(i);
       if (static_cast<int>(slideCount.items.size()) < totalSlides)
         slideCount.items.insert(slideCount.items.begin(), std::to_string(i));
-      if (GetTag(*s, "OVERRIDE") == "INTERACTION" &&
+      if (GetTag(*s, plx::names::tag::kOverride) == "INTERACTION" &&
           plx::ToLowerAscii(GetTag(*s, plx::names::tag::kInteractionType)) == "choices")
         add(*s, i, GetTag(*s, plx::names::tag::kInteractionTitle));
     } catch (const std::exception& e) {
@@ -133,7 +133,7 @@ void LmsDialogModel::Open() {
   for (int i = 1; i <= totalSlides; ++i) {
     try {
       ppt::SlidePtr s = slides.Item(i);
-      if (GetTag(*s, "OVERRIDE_EX") == "YES")
+      if (GetTag(*s, plx::names::tag::kOverrideQuiz) == "YES")
         add(*s, i,
             GetFileNameFromPath(plx::ToPosixSeparators(GetTag(*s, plx::names::tag::kExzUrl)), "",
                                 true));

@@ -23,7 +23,6 @@ namespace names = plx::names;
 namespace {
 
 constexpr std::string_view kOnlineServiceAddressKey = "OnlineServiceAddress";
-constexpr std::string_view kLastPublishedFolderServer = "LastPublishedFolderServer";
 // A presenter card larger than this is not read (listed without name or GUID).
 constexpr std::uintmax_t kMostCardBytes = 1 << 20;
 
@@ -202,7 +201,7 @@ void StoreRunTags(const PublishChoices& c, ppt::Presentation& p) {
   SetTag(p, "TESSALY_LOGO", c.logoText);
   SetTag(p, "TESSALY_PRESENTER", c.presenterText);
   SetTag(p, "TESSALY_PRESENTER_GUID", c.presenterGuid);
-  SetTag(p, "TESSALY_LMS", std::to_string(c.lmsIndex));
+  SetTag(p, names::tag::kTessalyLms, std::to_string(c.lmsIndex));
 }
 
 void ClearProtocolTags(ppt::Presentation& p) {
@@ -382,17 +381,17 @@ void PublishDialogModel::Restore() {
   restoreCheck("PublishEmail", "0", [&](bool v) { SetEmail(v); });
   restoreCheck("PublishAutorun", "1", [&](bool v) { SetAutorun(v); });
 
-  LoadTemplates(Tag("TESSALY_TEMPLATE"));
+  LoadTemplates(Tag(names::tag::kTessalyTemplate));
   if (lists[kTemplateRow].index < 0 && !lists[kTemplateRow].items.empty())
     lists[kTemplateRow].index = 0;
   lists[kPresenterRow].items.clear();
   LoadPresenters("");
-  if (Tag("PRESENTATION_PRESENTER_SLIDE_LEVEL") == "1" && Tag(names::tag::kPublishTitle).empty())
+  if (Tag(names::tag::kPresenterSlideLevel) == "1" && Tag(names::tag::kPublishTitle).empty())
     lists[kPresenterRow].index = static_cast<int>(lists[kPresenterRow].items.size()) - 1;
   lists[kLogoRow].items.clear();
-  LoadLogos(Setting("DefaultLogo"));
+  LoadLogos(Setting(names::key::kDefaultLogo));
 
-  lists[kLmsRow].items = LmsEntries(Setting("TessalyUploader", "0") == "1");
+  lists[kLmsRow].items = LmsEntries(Setting(names::key::kTessalyUploader, "0") == "1");
   lists[kLmsRow].index = 0;
 
   lists[kWordRow].items = {"Storyboard", "Presenter Notes"};
@@ -419,7 +418,7 @@ void PublishDialogModel::Restore() {
 
   SetAutorun(Setting("Autorun", "-1") == "-1");
 
-  const auto lms = WholeNumber(Tag("TESSALY_LMS"));
+  const auto lms = WholeNumber(Tag(names::tag::kTessalyLms));
   if (lms && *lms >= 0 && *lms < static_cast<int>(lists[kLmsRow].items.size()))
     SelectProperty(kLmsRow, *lms);
 
@@ -427,7 +426,8 @@ void PublishDialogModel::Restore() {
   const std::string logoTag = Tag("TESSALY_LOGO");
   int logo = -1;
   if (!logoTag.empty() && logos.SelectText(logoTag)) logo = logos.index;
-  if (logo < 0 && !Setting("DefaultLogo").empty() && logos.SelectText(Setting("DefaultLogo")))
+  if (logo < 0 && !Setting(names::key::kDefaultLogo).empty() &&
+      logos.SelectText(Setting(names::key::kDefaultLogo)))
     logo = logos.index;
   SelectProperty(kLogoRow, logo < 0 ? 0 : logo);
 
@@ -694,7 +694,7 @@ void PublishDialogModel::LoadPresenters(const std::string& guid) {
     return;
   }
   if (select(tag)) return;
-  if (select(Setting("DefaultPresenterGUID"))) return;
+  if (select(Setting(names::key::kDefaultPresenterGuid))) return;
   l.index = 0;
 }
 
@@ -740,9 +740,9 @@ void PublishDialogModel::PressProperty(int row) {
       const std::string guid = before >= 0 && before < static_cast<int>(presenterEntries.size())
                                    ? presenterEntries[before].guid
                                    : std::string();
-      SaveSetting("SelectedPresenterGUID", "");
+      SaveSetting(names::key::kSelectedPresenterGuid, "");
       dialogs->ChoosePresenter(guid);
-      const std::string chosen = Setting("SelectedPresenterGUID");
+      const std::string chosen = Setting(names::key::kSelectedPresenterGuid);
       LoadPresenters(chosen.empty() ? guid : chosen);
       if (chosen.empty()) {
         // Nothing chosen: the row keeps what it showed.
@@ -754,9 +754,9 @@ void PublishDialogModel::PressProperty(int row) {
     case kLogoRow: {
       if (!dialogs) return;
       const std::string name = lists[kLogoRow].index >= 1 ? lists[kLogoRow].Text() : "";
-      SaveSetting("SelectedLogoGUID", "");
+      SaveSetting(names::key::kSelectedLogoGuid, "");
       dialogs->ChooseLogo(name);
-      const std::string chosen = Setting("SelectedLogoGUID");
+      const std::string chosen = Setting(names::key::kSelectedLogoGuid);
       LoadLogos(chosen.empty() ? name : chosen);
       if (lists[kLogoRow].index < 0) lists[kLogoRow].index = 0;
       SelectProperty(kLogoRow, lists[kLogoRow].index);
@@ -868,7 +868,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
   target = folderMode ? *checked : fs::path();
 
   if (folderMode && c.type < kOnline && HasAnyEntry(target) &&
-      Setting("NoFolderExistPrompt") != "1") {
+      Setting(names::key::kNoFolderExistPrompt) != "1") {
     plx::MessageBoxRequest r;
     r.caption = "Confirm overwrite";
     r.buttons = plx::MessageButtons::YesNo;
@@ -878,7 +878,7 @@ bool PublishDialogModel::Checks(PublishChoices& c, fs::path& target) {
              target.filename().string() +
              "'.\r\n\r\nDo you wish to overwrite the files already present in that folder?";
     const plx::MessageBoxAnswer a = Prompter().MessageBox(r);
-    if (a.checked) SaveSetting("NoFolderExistPrompt", "1");
+    if (a.checked) SaveSetting(names::key::kNoFolderExistPrompt, "1");
     if (a.button == plx::MessageResult::No) {
       if (view_.focus) view_.focus(kTitle.name);
       return false;
@@ -916,7 +916,7 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
       return;
     }
     SetTag(p, "TESSALY_PUBLISH_PATH", c.outputFolder);
-    SaveSetting(kLastPublishedFolderServer, ftpStaging.string());
+    SaveSetting(names::key::kLastPublishedFolderServer, ftpStaging.string());
     SaveSetting(names::key::kLastPublishedType, "1");
   } else {
     SetTag(p, names::tag::kPublishTitle, c.title);
@@ -958,8 +958,8 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
   // puts it back with the other tags when the run does not finish).
   std::optional<std::string> keptDecodeMark;
   if (c.type == kProject && !c.includeWav) {
-    keptDecodeMark = GetTag(p, "TSY_AUDIO_DECODED");
-    SetTag(p, "TSY_AUDIO_DECODED", "");
+    keptDecodeMark = GetTag(p, names::tag::kAudioDecoded);
+    SetTag(p, names::tag::kAudioDecoded, "");
   }
 
   publishEnabled = false;
@@ -1038,7 +1038,7 @@ void PublishDialogModel::HandOff(PublishChoices& c, const fs::path& target, Deck
     published = lastOutcome->completed;
   }
   if (published && keptDecodeMark) {
-    SetTag(p, "TSY_AUDIO_DECODED", *keptDecodeMark);
+    SetTag(p, names::tag::kAudioDecoded, *keptDecodeMark);
     try {
       p.Save();
     } catch (const std::exception& e) {

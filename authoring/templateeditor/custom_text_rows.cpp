@@ -143,8 +143,9 @@ std::string CustomTextFont(const plx::SettingsStore& settings) {
   auto option = [&settings](std::string_view key, std::string_view fallback) {
     return settings.GetSetting(plx::names::kApp, plx::names::section::kOptions, key, fallback);
   };
-  return option("DeviceFontType", "0") == "0" ? option("WesternFont", "Tahoma")
-                                              : option("NonWesternFont", "Arial Unicode MS");
+  return option(plx::names::key::kDeviceFontType, "0") == "0"
+             ? option("WesternFont", "Tahoma")
+             : option("NonWesternFont", "Arial Unicode MS");
 }
 
 GridKeyStep DecideGridKey(GridKey key, const GridKeyContext& at) {

@@ -17,6 +17,7 @@
 #include "engine/support/publish_state.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/presets.h"
+#include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/textfile.h"
 #include "platform/ppt/builder.h"
@@ -124,7 +125,7 @@ bool WriteSchemes(const fs::path& data) {
 // as the preview folder.
 bool WritePreview(const fs::path& data) {
   plx::TempDir root("tsy-preview");
-  setenv("PLX_DATA_DIR", data.c_str(), 1);
+  setenv(std::string(plx::names::kEnvDataDir).c_str(), data.c_str(), 1);
   setenv("HOME", root.path().c_str(), 1);
   auto app = ppt::Application::Create();
   pptx::InstallFileHandler(*app);
@@ -139,9 +140,10 @@ bool WritePreview(const fs::path& data) {
   deck->SaveAs(root.path() / "sample.pptx");
 
   plx::MemorySettingsStore settings;
-  settings.SaveSetting("Tessaly Plexivo", "Options", "LastPublishedFolder",
-                       (root.path() / "out").string());
-  settings.SaveSetting("Tessaly Plexivo", "Options", "PublishTitle", "Sample");
+  settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
+                       plx::names::key::kLastPublishedFolder, (root.path() / "out").string());
+  settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions,
+                       plx::names::key::kPublishTitle, "Sample");
   plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   tsy::ConversionServices services;

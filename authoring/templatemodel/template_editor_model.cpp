@@ -881,7 +881,7 @@ void TemplateEditorModel::Preview(PreviewKind kind) {
       " preview";
   values.presentationId =
       GetRandomString(15, services_.random ? *services_.random : plx::DefaultRandom());
-  values.bestQuality = Setting("PlayerImageQuality", "0") == "0";
+  values.bestQuality = Setting(plx::names::key::kPlayerImageQuality, "0") == "0";
   values.browserSize = model_.ComboIndex(Combo::BrowserSize);
   values.scale = model_.ComboIndex(Combo::Scale);
   values.bgColor = tsy::PageColorOf(pageColor);

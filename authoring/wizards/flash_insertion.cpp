@@ -150,7 +150,7 @@ Tags FlashMovieTags(const FlashMovieChoice& c) {
   const std::string seek = c.playerSeek ? "1" : "0";
   switch (c.display) {
     case FlashDisplay::kSlideArea:
-      t = {{"OVERRIDE_SWF", "YES"},
+      t = {{std::string(plx::names::tag::kOverrideSwf), "YES"},
            {"CONTAINER", Container(c)},
            {std::string(plx::names::tag::kLoaderBuffer), c.buffer},
            {std::string(plx::names::tag::kTsyPlayer), "YES"},
@@ -159,7 +159,7 @@ Tags FlashMovieTags(const FlashMovieChoice& c) {
     case FlashDisplay::kPresenterPanel:
       t = {{std::string(plx::names::tag::kWindowSizeHeight), c.windowHeight},
            {std::string(plx::names::tag::kWindowSizeWidth), c.windowWidth},
-           {"OVERRIDE_SWF", "YES"},
+           {std::string(plx::names::tag::kOverrideSwf), "YES"},
            {"CONTAINER", Container(c)},
            {std::string(plx::names::tag::kLoaderBuffer),
             c.playSetting == 0 ? c.buffer : std::string()},
@@ -170,17 +170,17 @@ Tags FlashMovieTags(const FlashMovieChoice& c) {
       const WindowSizeText size = WindowSizeOf(c);
       t = {{std::string(plx::names::tag::kWindowSizeWidth), size.width},
            {std::string(plx::names::tag::kWindowSizeHeight), size.height},
-           {"OVERRIDE_SWF", "YES"},
+           {std::string(plx::names::tag::kOverrideSwf), "YES"},
            {std::string(plx::names::tag::kTsyPlayer), "NO"},
            {std::string(plx::names::tag::kSwfMoviePath), c.movie},
-           {"TESSALY_TITLE_TAG", c.title},
+           {std::string(plx::names::tag::kTessalyTitle), c.title},
            {"WINDOW_SIZE", std::to_string(c.windowSize)},
            {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
            {std::string(plx::names::tag::kTessalyPlayerSeek), seek}};
       return t;
     }
   }
-  t.insert(t.end(), {{"TESSALY_TITLE_TAG", c.title},
+  t.insert(t.end(), {{std::string(plx::names::tag::kTessalyTitle), c.title},
                      {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
                      {std::string(plx::names::tag::kTessalyPlayerSeek), seek}});
   return t;
@@ -278,7 +278,7 @@ InsertOutcome InsertFlashMovie(const WizardServices& s, const FlashInsertion& in
       plx::Trace("FlashWiz: the edited movie was not removed: " + std::string(e.what()));
     }
   }
-  SetTag(*slide, "TESSALY_SLIDE_PAUSE", FlashSlidePause(c));
+  SetTag(*slide, std::string(plx::names::tag::kSlidePause), FlashSlidePause(c));
   if (control) RunOneSlideShow(s, slide->Owner(), *slide);
   return InsertOutcome::kInserted;
 }

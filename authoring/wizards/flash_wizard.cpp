@@ -158,7 +158,7 @@ void FlashWizardModel::Browse() {
 
 void FlashWizardModel::Prefill() {
   if (!services_.app) return;
-  edited_ = MarkedSelection(*services_.app, "OVERRIDE_SWF");
+  edited_ = MarkedSelection(*services_.app, plx::names::tag::kOverrideSwf);
   if (edited_) {
     ppt::Shape& shape = *edited_;
     const std::string where = GetTag(shape, plx::names::tag::kTsyPlayer);
@@ -166,7 +166,7 @@ void FlashWizardModel::Prefill() {
     if (where == "NO") ChooseDisplay(FlashDisplay::kNewWindow);
     if (where == "PANEL") ChooseDisplay(FlashDisplay::kPresenterPanel);
     choice_.movie = GetTag(shape, plx::names::tag::kSwfMoviePath);
-    choice_.title = GetTag(shape, "TESSALY_TITLE_TAG");
+    choice_.title = GetTag(shape, plx::names::tag::kTessalyTitle);
     SetTiming(GetTag(shape, plx::names::tag::kTessalyLayerTiming));
     choice_.playerSeek = GetTag(shape, plx::names::tag::kTessalyPlayerSeek) != "0";
     if (choice_.display != FlashDisplay::kNewWindow) {
@@ -197,7 +197,7 @@ void FlashWizardModel::Prefill() {
     ChoosePlaySetting(1);
   }
   if (auto slide = ActiveSlide(*services_.app)) {
-    const bool paused = plx::Trim(GetTag(*slide, "TESSALY_SLIDE_PAUSE")) == "1";
+    const bool paused = plx::Trim(GetTag(*slide, plx::names::tag::kSlidePause)) == "1";
     if (choice_.display == FlashDisplay::kPresenterPanel) {
       choice_.manual = !paused;
     } else {

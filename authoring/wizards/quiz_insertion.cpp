@@ -140,16 +140,16 @@ plx::Result<ppt::SlidePtr> InsertQuizSlide(const WizardServices& services,
   if (passTarget) SetTag(*slide, "EXZ_PASS_ACTION_SLIDEID", std::to_string(passTarget));
   if (failTarget) SetTag(*slide, "EXZ_FAIL_ACTION_SLIDEID", std::to_string(failTarget));
   SetTag(*slide, plx::names::tag::kExzUrl, c.package);
-  SetTag(*slide, "OVERRIDE_EX", "YES");
+  SetTag(*slide, plx::names::tag::kOverrideQuiz, "YES");
   SetTag(*slide, plx::names::tag::kTsyPlayer, "YES");
   SetTag(*slide, plx::names::tag::kExzTrap, std::to_string(c.trap));
   SetTag(*slide, "EXZ_PASS_ACTION", std::to_string(c.passAction));
   SetTag(*slide, "EXZ_PASS_ACTION_URL", c.passUrl);
   SetTag(*slide, "EXZ_FAIL_ACTION", std::to_string(c.failAction));
   SetTag(*slide, "EXZ_FAIL_ACTION_URL", c.failUrl);
-  SetTag(*slide, "INTERACTION_ID", std::to_string(slide->SlideID()));
+  SetTag(*slide, plx::names::tag::kInteractionId, std::to_string(slide->SlideID()));
   SetTag(*slide, plx::names::tag::kExzAdvanceMode, std::to_string(c.advanceMode));
-  SetTag(*slide, "TESSALY_SLIDE_PAUSE", "1");
+  SetTag(*slide, plx::names::tag::kSlidePause, "1");
 
   // The package's copy in the project folder, under a name no other object of
   // the deck uses (EXZ_COPY where it is not the package's own).

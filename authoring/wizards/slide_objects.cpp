@@ -187,7 +187,7 @@ plx::Status ReplaceFolder(const fs::path& from, const fs::path& parent, const fs
   std::error_code ec;
   plx::TempDir staging(target.filename().string() + ".new", parent);
   tsy::PublishState state;
-  const tsy::TagSource who{0, "WOURL", {}};
+  const tsy::TagSource who{0, std::string(plx::names::tag::kWebObjectUrl), {}};
   if (plx::Status copied = tsy::CopyTaggedFolder(state, who, from, staging.path()); !copied)
     return copied;
   // The new copy is complete: it takes the old one's place.

@@ -63,7 +63,7 @@ Placeholder MakePlaceholder(ppt::Slide& slide, const WebObjectChoice& c, double 
     RemoveQuietly(p.rectangle);
     throw;
   }
-  SetTag(*corner, "OVERRIDE", "YES");
+  SetTag(*corner, std::string(plx::names::tag::kOverride), "YES");
   try {
     // The two shapes themselves: z-order positions also count the items of
     // groups already on the slide, so they would name other shapes.
@@ -121,20 +121,20 @@ std::pair<double, double> WebObjectSize(const WebObjectChoice& c) {
 std::vector<std::pair<std::string, std::string>> WebObjectTags(const WebObjectChoice& c) {
   const auto flag = [](bool on) { return std::string(on ? "-1" : "0"); };
   return {{"WOTITLE", ""},
-          {"WOURL", c.url},
-          {"OVERRIDE_WO", "YES"},
+          {std::string(plx::names::tag::kWebObjectUrl), c.url},
+          {std::string(plx::names::tag::kOverrideWebObject), "YES"},
           {std::string(plx::names::tag::kTsyPlayer), c.display == kInPlayer ? "YES" : "NO"},
           {std::string(plx::names::tag::kTessalyLayerTiming), c.timing},
-          {"WOHRES", c.width},
-          {"WOVRES", c.height},
-          {"WOVERB", "0"},
-          {"WOSIZE", std::to_string(c.sizeOption)},
-          {"WOMBAR", flag(c.bars[0])},
-          {"WOSBAR", flag(c.bars[1])},
-          {"WOABAR", flag(c.bars[2])},
-          {"WOTBAR", flag(c.bars[3])},
-          {"WORESIZE", flag(c.bars[4])},
-          {"WOSCROLL", flag(c.bars[5])},
+          {std::string(plx::names::tag::kWebObjectWidth), c.width},
+          {std::string(plx::names::tag::kWebObjectHeight), c.height},
+          {std::string(plx::names::tag::kWebObjectVerb), "0"},
+          {std::string(plx::names::tag::kWebObjectSize), std::to_string(c.sizeOption)},
+          {std::string(plx::names::tag::kWebObjectMenuBar), flag(c.bars[0])},
+          {std::string(plx::names::tag::kWebObjectStatusBar), flag(c.bars[1])},
+          {std::string(plx::names::tag::kWebObjectAddressBar), flag(c.bars[2])},
+          {std::string(plx::names::tag::kWebObjectToolBar), flag(c.bars[3])},
+          {std::string(plx::names::tag::kWebObjectResizable), flag(c.bars[4])},
+          {std::string(plx::names::tag::kWebObjectScrollBars), flag(c.bars[5])},
           {std::string(plx::names::tag::kTessalyScaleMode),
            c.display == kInPlayer ? std::to_string(c.scaleMode) : ""}};
 }
@@ -164,7 +164,7 @@ InsertOutcome InsertWebObject(const WizardServices& s, const WebObjectInsertion&
   }
   for (const auto& [name, value] : WebObjectTags(c)) SetTag(*p.object, name, value);
   if (insertion.edited) RemoveQuietly(insertion.edited);
-  SetTag(*slide, "TESSALY_SLIDE_PAUSE", c.manual ? "1" : "0");
+  SetTag(*slide, std::string(plx::names::tag::kSlidePause), c.manual ? "1" : "0");
   CopyLocalFolder(s, *slide, c.url);
   return InsertOutcome::kInserted;
 }

@@ -61,7 +61,7 @@ WebObjectWizardModel::WebObjectWizardModel(WizardServices services, RepositoryAc
   using plx::names::kApp;
   using plx::names::section::kOptions;
   sources_ = {"Local folders"};
-  if (settings.GetSetting(kApp, kOptions, "EnableServerPLX7", "0") == "1")
+  if (settings.GetSetting(kApp, kOptions, plx::names::key::kEnableServer, "0") == "1")
     sources_.push_back("Repository");
   const std::string stored(plx::Trim(settings.GetSetting(kApp, kOptions, kSourceSetting, "0")));
   const int index = stored == "1" ? 1 : 0;
@@ -134,23 +134,26 @@ void WebObjectWizardModel::ChooseSize(int option) {
 
 void WebObjectWizardModel::Prefill() {
   if (!services_.app) return;
-  edited_ = MarkedSelection(*services_.app, "OVERRIDE_WO");
+  edited_ = MarkedSelection(*services_.app, plx::names::tag::kOverrideWebObject);
   // Without an object to edit every tag reads as empty.
   const auto tag = [this](std::string_view name) {
     return edited_ ? GetTag(*edited_, name) : std::string();
   };
-  choice_.url = tag("WOURL");
+  choice_.url = tag(plx::names::tag::kWebObjectUrl);
   choice_.display = tag(plx::names::tag::kTsyPlayer) == "YES" ? kInPlayer : kInNewWindow;
   choice_.timing = tag(plx::names::tag::kTessalyLayerTiming);
-  choice_.width = tag("WOHRES");
-  choice_.height = tag("WOVRES");
-  const std::string size(plx::Trim(tag("WOSIZE")));
+  choice_.width = tag(plx::names::tag::kWebObjectWidth);
+  choice_.height = tag(plx::names::tag::kWebObjectHeight);
+  const std::string size(plx::Trim(tag(plx::names::tag::kWebObjectSize)));
   if (size.size() == 1 && size[0] >= '1' && size[0] <= '5') choice_.sizeOption = size[0] - '0';
   thirdMeantWindow_ = choice_.sizeOption == 3 && choice_.display == kInNewWindow;
-  const char* bars[] = {"WOMBAR", "WOSBAR", "WOABAR", "WOTBAR", "WORESIZE", "WOSCROLL"};
+  const std::string_view bars[] = {
+      plx::names::tag::kWebObjectMenuBar,    plx::names::tag::kWebObjectStatusBar,
+      plx::names::tag::kWebObjectAddressBar, plx::names::tag::kWebObjectToolBar,
+      plx::names::tag::kWebObjectResizable,  plx::names::tag::kWebObjectScrollBars};
   for (std::size_t i = 0; i < choice_.bars.size(); ++i) choice_.bars[i] = tag(bars[i]) == "-1";
   if (auto slide = ActiveSlide(*services_.app))
-    choice_.manual = plx::Trim(GetTag(*slide, "TESSALY_SLIDE_PAUSE")) == "1";
+    choice_.manual = plx::Trim(GetTag(*slide, plx::names::tag::kSlidePause)) == "1";
   const std::string mode(plx::Trim(tag(plx::names::tag::kTessalyScaleMode)));
   choice_.scaleMode = mode == "1" ? 1 : mode == "2" ? 2 : 0;
 }
@@ -237,7 +240,7 @@ bool WebObjectWizardModel::CheckSize() {
 void WebObjectWizardModel::Browse() {
   if (source_ == 1) {
     const std::string user = services_.Settings().GetSetting(
-        plx::names::kApp, plx::names::section::kOptions, "Username", "");
+        plx::names::kApp, plx::names::section::kOptions, plx::names::key::kRepositoryUsername, "");
     const std::string password =
         ReadStoredPassword(StoredPassword::Repository, services_.Settings(), services_.Secrets());
     if (repository_.authenticate && repository_.authenticate(user, password)) {

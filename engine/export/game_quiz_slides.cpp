@@ -88,11 +88,11 @@ void AddSlideLines(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters
     bool narratedTime = false;
     Add(state, TextElement("SlideTime", GetSlideTime(slide, narratedTime, *state.settings)));
   });
-  Add(state, WaitForUserLine(Tag(slide, "TESSALY_SLIDE_PAUSE")));
-  Add(state, HiddenLine(Tag(slide, "TESSALY_HIDE_SLIDE")));
-  Add(state, DisplayModeLine(Tag(slide, "TESSALY_VIEW_MODE")));
-  Add(state, LevelLine(Tag(slide, "TESSALY_NAV_LEVEL")));
-  Add(state, PlayListLine(Tag(slide, "TESSALY_PLAYLIST_ID")));
+  Add(state, WaitForUserLine(Tag(slide, plx::names::tag::kSlidePause)));
+  Add(state, HiddenLine(Tag(slide, plx::names::tag::kHideSlide)));
+  Add(state, DisplayModeLine(Tag(slide, plx::names::tag::kViewMode)));
+  Add(state, LevelLine(Tag(slide, plx::names::tag::kNavLevel)));
+  Add(state, PlayListLine(Tag(slide, plx::names::tag::kPlaylistId)));
   Add(state, "<framerate>" + std::to_string(state.MovieFrameRate) + "</framerate>");
   plx::Trace("Create SWF > Slide Level Presenters Check");
   if (state.PresenterType == 2) AddPresenterBlock(state, slide, presenters);

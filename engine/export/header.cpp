@@ -29,7 +29,7 @@ class Head {
   std::string Tag(std::string_view name) const { return ppt::GetTag(p_, name); }
 
   void Lms() {
-    const std::string publish = Tag("LMS_PUBLISH");
+    const std::string publish = Tag(plx::names::tag::kLmsPublish);
     Add("<LmsProperties>");
     Add("<protocol>");
     if (publish == "Yes") {

@@ -56,8 +56,9 @@ class Playlists {
 
   void Run() {
     plx::Trace("EnumPlaylist: Enter");
-    const int count = static_cast<int>(std::clamp(
-        plx::Val(ppt::GetTag(p_, "PRESENTATION_PLAYLIST_COUNT")), 0.0, double{kMostPlaylists}));
+    const int count = static_cast<int>(
+        std::clamp(plx::Val(ppt::GetTag(p_, plx::names::tag::kPresentationPlaylistCount)), 0.0,
+                   double{kMostPlaylists}));
     ResetBar(state_, "prgMinor", count + 2);
     SetBarValue(state_, "prgMinor", 1);
     if (count > 0) {
@@ -76,7 +77,8 @@ class Playlists {
     StepBar(state_, "prgMinor");
     if (state_.progress) state_.progress->DoEvents();
     Add("<playlist id=\"" + std::to_string(n - 1) + "\">");
-    const std::string name = ppt::GetTag(p_, "PRESENTATION_PLAYLIST_" + std::to_string(n));
+    const std::string name = ppt::GetTag(
+        p_, std::string(plx::names::tag::kPresentationPlaylistPrefix) + std::to_string(n));
     // The folder's name cleaned as the project folder's is (":" and trailing
     // dots, which no folder name of the author's machine holds).
     const std::string folder = plx::SafeFileName(name);

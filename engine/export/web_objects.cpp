@@ -52,7 +52,7 @@ class WebObjects {
     std::vector<Lines> entries;
     int begun = 0;  // an entry that fails keeps its number
     for (const ppt::ShapePtr& shape : slide_.Shapes().list()) {
-      if (!Met([&] { return Tag(*shape, "OVERRIDE_WO") == "YES"; })) continue;
+      if (!Met([&] { return Tag(*shape, plx::names::tag::kOverrideWebObject) == "YES"; })) continue;
       Lines entry;
       ++begun;
       Guarded([&] { entry = Entry(*shape, begun); });
@@ -65,7 +65,7 @@ class WebObjects {
   Lines Entry(ppt::Shape& shape, int id) {
     const std::string player = Tag(shape, plx::names::tag::kTsyPlayer);
     const bool inPlayer = player != "NO";
-    const std::string url = Tag(shape, "WOURL");
+    const std::string url = Tag(shape, plx::names::tag::kWebObjectUrl);
     Lines e;
     e.push_back("<webobject id=\"" + std::to_string(id) + "\">");
     e.push_back(TextElement("triggerTime", Tag(shape, plx::names::tag::kTessalyLayerTiming)));
@@ -99,7 +99,7 @@ class WebObjects {
   }
 
   static std::pair<std::string, std::string> WindowSize(ppt::Shape& shape) {
-    switch (plx::CLng(plx::Val(Tag(shape, "WOSIZE")))) {
+    switch (plx::CLng(plx::Val(Tag(shape, plx::names::tag::kWebObjectSize)))) {
       case 2:
         return {"640", "480"};
       case 3:
@@ -107,7 +107,8 @@ class WebObjects {
       case 4:
         return {"1024", "768"};
       case 5:
-        return {Tag(shape, "WOHRES"), Tag(shape, "WOVRES")};
+        return {Tag(shape, plx::names::tag::kWebObjectWidth),
+                Tag(shape, plx::names::tag::kWebObjectHeight)};
       default:
         return {"0", "0"};
     }
@@ -160,7 +161,7 @@ class FlashMovies {
     std::vector<Lines> entries;
     for (const ppt::ShapePtr& shape : slide_.Shapes().list()) {
       const bool movie = Met([&] {
-        return Tag(*shape, "OVERRIDE_SWF") == "YES" &&
+        return Tag(*shape, plx::names::tag::kOverrideSwf) == "YES" &&
                Tag(*shape, plx::names::tag::kTsyPlayer) != "PANEL";
       });
       if (!movie) continue;

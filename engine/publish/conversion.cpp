@@ -163,7 +163,7 @@ namespace {
 // ---- set-up ------------------------------------------------------------------------------
 
 int FrameRateSetting(const Run& run) {
-  const double value = std::fabs(plx::Val(run.Setting("DefaultFrameRate", "30")));
+  const double value = std::fabs(plx::Val(run.Setting(plx::names::key::kDefaultFrameRate, "30")));
   const long rate = value > 1e6 ? 30 : plx::CLng(value);
   return rate <= 1 ? 30 : static_cast<int>(rate);
 }
@@ -203,12 +203,12 @@ std::optional<Qualities> QualitiesFor(Run& run) {
     case pxQualitySettingsCD:
       return Qualities{{s, 100, 0, s, 100, 0}, {s, 100, 0, s, 100, 0}};
     case pxQualitySettingsCustom: {
-      const std::string q = run.Setting("ImgQualityFactor", "75");
+      const std::string q = run.Setting(plx::names::key::kImgQualityFactor, "75");
       const bool numeric = IsNumber(q);
       double value = numeric ? plx::Val(q) : 75;
       if (value < 1 || value > 1e6) value = 75;
       const int quality = static_cast<int>(plx::CLng(value));
-      const int type = run.Setting("ImgNoLoss", "-1") == "-1" ? 0 : 1;
+      const int type = run.Setting(plx::names::key::kImgNoLoss, "-1") == "-1" ? 0 : 1;
       return Qualities{{s, quality, type, s, 75, 1}, {s, quality, type, s, 100, 0}};
     }
   }

@@ -255,7 +255,7 @@ void LaunchQuestion(Run& run) {
     return;
   }
   bool yes = run.services.showResult == ShowResult::kAlways ||
-             run.Setting("LaunchWithoutPrompt", "0") == "1";
+             run.Setting(plx::names::key::kLaunchWithoutPrompt, "0") == "1";
   if (!yes) {
     plx::MessageBoxRequest q;
     const std::string question = "Do you wish to view the published presentation?";
@@ -269,7 +269,7 @@ void LaunchQuestion(Run& run) {
     q.buttons = plx::MessageButtons::YesNo;
     q.checkBoxText = "Always launch presentation.";
     const plx::MessageBoxAnswer a = run.Ask(q);
-    if (a.checked) run.SaveSetting("LaunchWithoutPrompt", "1");
+    if (a.checked) run.SaveSetting(plx::names::key::kLaunchWithoutPrompt, "1");
     yes = a.button == plx::MessageResult::Yes;
   }
   if (!yes) return;
@@ -523,7 +523,7 @@ void FinishOutput(Run& run) {
 
 void SetLastPublished(Run& run) {
   const fs::path page = StartPage(run);
-  Tag(run, "LastPublished", page.string());
+  Tag(run, plx::names::tag::kLastPublished, page.string());
   run.outcome.launchPage = page;
   run.outcome.startPage = run.output / run.launchFile;
 }

@@ -346,8 +346,8 @@ LmsCompletionRule RuleOf(Run& run) {
         const ppt::SlidePtr slide = run.presentation->Slides()(i);
         const bool byId = !id.empty() && std::to_string(slide->SlideID()) == id;
         const bool byPosition = id.empty() && position == std::to_string(i);
-        const bool tracked = ppt::GetTag(*slide, "OVERRIDE_EX") == "YES" ||
-                             ppt::GetTag(*slide, "OVERRIDE") == "INTERACTION";
+        const bool tracked = ppt::GetTag(*slide, plx::names::tag::kOverrideQuiz) == "YES" ||
+                             ppt::GetTag(*slide, plx::names::tag::kOverride) == "INTERACTION";
         if ((byId || byPosition) && tracked) found = i;
       } catch (const std::exception&) {
       }

@@ -14,6 +14,7 @@
 #include "engine/templates/button_states.h"
 #include "engine/templates/migrator.h"
 #include "engine/text/text_converter.h"
+#include "platform/base/names.h"
 #include "platform/base/trace.h"
 #include "platform/ui/progress.h"
 
@@ -115,9 +116,10 @@ class EngineOutputs final : public OutputSteps {
   void CreatePresenterNotes(PublishState& state, ppt::Presentation& p, bool sendEmail,
                             bool makeZip) override {
     plx::BasicProgress none;
-    PresenterNotesRequest request{state.settings->GetSetting("Tessaly Plexivo", "Options",
-                                                             "PublishTitle", ""),
-                                  sendEmail, makeZip};
+    PresenterNotesRequest request{
+        state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                   plx::names::key::kPublishTitle, ""),
+        sendEmail, makeZip};
     if (!tsy::CreatePresenterNotes(p, request, state.progress ? *state.progress : none, Services()))
       state.failures.push_back({"presenter notes", "the presenter notes document was not delivered"});
   }

@@ -52,7 +52,7 @@ PlayerPageValues PageValues(const Run& run) {
   PlayerPageValues v;
   v.title = run.args.PublishTitle;
   v.presentationId = run.presentationId;
-  v.bestQuality = run.Setting("PlayerImageQuality", "0") == "0";
+  v.bestQuality = run.Setting(plx::names::key::kPlayerImageQuality, "0") == "0";
   return v;
 }
 
@@ -188,7 +188,7 @@ void PreparePlayerTemplate(Run& run) {
       run.Fail("the player template \"" + name + "\" has the older layout and could not be migrated");
   }
 
-  const std::string fonts = run.Setting("DeviceFontType", "0");
+  const std::string fonts = run.Setting(plx::names::key::kDeviceFontType, "0");
   if (fonts == "0") {
     ReplaceIn(text, "<usedevicefont>true</usedevicefont>", "<usedevicefont>false</usedevicefont>");
   } else if (fonts == "1") {
@@ -302,7 +302,7 @@ void CheckGameMovies(Run& run) {
     ppt::Slides& slides = run.presentation->Slides();
     for (int i = 1; i <= slides.Count(); ++i) {
       ppt::Slide& slide = *slides.Item(i);
-      if (ppt::GetTag(slide, "OVERRIDE") != "INTERACTION") continue;
+      if (ppt::GetTag(slide, plx::names::tag::kOverride) != "INTERACTION") continue;
       const std::string type(plx::Trim(ppt::GetTag(slide, plx::names::tag::kInteractionType)));
       const std::string kind = plx::ToLowerAscii(type);
       const char* movie = kind == "choices"     ? "multiplechoice.swf"

@@ -149,8 +149,8 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     std::error_code ec;
     std::string override, quiz, type;
     Step("tags", [&] {
-      override = ppt::GetTag(*slide, "OVERRIDE");
-      quiz = ppt::GetTag(*slide, "OVERRIDE_EX");
+      override = ppt::GetTag(*slide, plx::names::tag::kOverride);
+      quiz = ppt::GetTag(*slide, plx::names::tag::kOverrideQuiz);
       type = plx::ToLowerAscii(ppt::GetTag(*slide, plx::names::tag::kInteractionType));
     });
     // The stock picture of the data folder, else one of our own drawing.

@@ -13,6 +13,7 @@
 #include "engine/support/tag_files.h"
 #include "engine/support/trace_log.h"
 #include "engine/support/xml_text.h"
+#include "platform/base/names.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
@@ -70,7 +71,7 @@ void SplitTimes(PublishState& state, const SlideTiming& timing) {
 }  // namespace
 
 void AddPresenterBlock(PublishState& state, ppt::Slide& slide, SlideTimingAndMasters& core) {
-  const std::string guid = Tag(slide, "TESSALY_SLIDE_PRESENTER_GUID");
+  const std::string guid = Tag(slide, plx::names::tag::kSlidePresenterGuid);
   // The GUID becomes file names: one that is no plain file name is refused.
   const bool usable = !guid.empty() && plx::SafeFileName(guid) == guid;
   if (!guid.empty() && !usable) plx::Trace("Create SWF > Presenter GUID refused as a file name");
@@ -177,11 +178,11 @@ float AddSlideEntryHead(PublishState& state, ppt::Slide& slide, long slideIndex,
   Add(state, TextElement("SlideTime", std::to_string(plx::CLng(timing.Duration))));
   SplitTimes(state, timing);
 
-  Add(state, WaitForUserLine(Tag(slide, "TESSALY_SLIDE_PAUSE")));
-  Add(state, HiddenLine(Tag(slide, "TESSALY_HIDE_SLIDE")));
-  Add(state, DisplayModeLine(Tag(slide, "TESSALY_VIEW_MODE")));
-  Add(state, LevelLine(Tag(slide, "TESSALY_NAV_LEVEL")));
-  Add(state, PlayListLine(Tag(slide, "TESSALY_PLAYLIST_ID")));
+  Add(state, WaitForUserLine(Tag(slide, plx::names::tag::kSlidePause)));
+  Add(state, HiddenLine(Tag(slide, plx::names::tag::kHideSlide)));
+  Add(state, DisplayModeLine(Tag(slide, plx::names::tag::kViewMode)));
+  Add(state, LevelLine(Tag(slide, plx::names::tag::kNavLevel)));
+  Add(state, PlayListLine(Tag(slide, plx::names::tag::kPlaylistId)));
 
   plx::Trace("Create SWF > Slide Level Presenters Check");
   if (state.PresenterType == 2) AddPresenterBlock(state, slide, n.core);

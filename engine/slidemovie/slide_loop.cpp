@@ -154,11 +154,11 @@ class SlideConversion {
   }
 
   void Route() {
-    if (ppt::GetTag(slide_, "OVERRIDE_EX") == "YES") {
+    if (ppt::GetTag(slide_, plx::names::tag::kOverrideQuiz) == "YES") {
       plx::Trace("Initializing Tessaly Examora XML", false);
       Guarded([&] { n_.exporter.ExportQuizSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
-    } else if (ppt::GetTag(slide_, "OVERRIDE") == "INTERACTION") {
+    } else if (ppt::GetTag(slide_, plx::names::tag::kOverride) == "INTERACTION") {
       Log("Initializing interation");
       Guarded([&] { n_.exporter.ExportInteractionSlide(state_, slide_, n_.core); });
       WriteAudioOnlyMovie(state_, slide_, S_, Stage());
@@ -331,7 +331,8 @@ class SlideConversion {
     const std::optional<bool> visible =
         ReadOr<std::optional<bool>>(std::nullopt, [&] { return shape.Visible(); });
     if (visible == false && !deck_.processHiddenShapes) return;
-    for (std::string_view tag : {"OVERRIDE", "OVERRIDE_SWF", "OVERRIDE_WO"}) {
+    for (std::string_view tag : {plx::names::tag::kOverride, plx::names::tag::kOverrideSwf,
+                                 plx::names::tag::kOverrideWebObject}) {
       if (ppt::GetTag(shape, tag) == "YES") return;
     }
     // Shown for the build, hidden again whatever happens.
@@ -402,7 +403,8 @@ class SlideConversion {
   void WebObjectTrigger(ppt::Shape& shape) {
     if (state_.SwfCompression != 1) return;
     if (!Met([&] {
-          return !shape.AnimationSettings().Animate && ppt::GetTag(shape, "WOTRIGGER") == "0";
+          return !shape.AnimationSettings().Animate &&
+                 ppt::GetTag(shape, plx::names::tag::kWebObjectTrigger) == "0";
         })) {
       return;
     }
@@ -510,7 +512,7 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
     deck.count = ReadOr(0, [&] { return presentation->Slides().Count(); });
     deck.processHiddenShapes =
         state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
-                                   "ProcessHiddenShapes", "0") != "0";
+                                   plx::names::key::kProcessHiddenShapes, "0") != "0";
     Log("Initializing sprite creation for slides...");
     for (int i = 1; i <= deck.count && !Cancelled(state); ++i) {
       const ppt::SlidePtr slide =

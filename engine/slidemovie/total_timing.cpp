@@ -21,7 +21,6 @@ namespace tsy {
 
 namespace {
 
-constexpr std::string_view kMouseClickDelay = "MouseClickDelay";
 constexpr float kDefaultClickDelay = 5;
 constexpr std::string_view kTimelineEditTag = plx::names::tag::kTimelineEdit;
 constexpr std::string_view kTimelineTag = plx::names::tag::kTimeline;
@@ -79,8 +78,8 @@ std::string What(const std::exception& e) { return e.what(); }
 float ClickDelay(plx::SettingsStore& settings) {
   std::string text;
   try {
-    text =
-        settings.GetSetting(plx::names::kApp, plx::names::section::kOptions, kMouseClickDelay, "5");
+    text = settings.GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                               plx::names::key::kMouseClickDelay, "5");
   } catch (const std::exception& e) {
     plx::Trace("GetTotalTiming: ", "cannot read MouseClickDelay", What(e));
   }

@@ -160,7 +160,7 @@ void ItemBuild::Run() {
   bool wasVisible = true;
   Step({}, [&] { wasVisible = shape_.Visible(); });
   if (!wasVisible && state_.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
-                                                 "ProcessHiddenShapes", "0") == "0")
+                                                 plx::names::key::kProcessHiddenShapes, "0") == "0")
     return;
   const auto hideAgain = plx::ScopeExit([&] {
     if (!wasVisible) shape_.SetVisible(false);

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kLastPublishedFolderServer = "LastPublishedFolderServer";
-
 // The text of an exception for a trace line.
 std::string Reason(const std::exception_ptr& error) {
   try {
@@ -151,7 +149,7 @@ fs::path OutputPublishFolder(plx::SettingsStore& settings, ppt::Presentation* pr
 
   const bool server = settings.GetSetting(app, options, key::kLastPublishedType, "0") == "1";
   std::string folder = settings.GetSetting(
-      app, options, server ? kLastPublishedFolderServer : key::kLastPublishedFolder, "");
+      app, options, server ? key::kLastPublishedFolderServer : key::kLastPublishedFolder, "");
   plx::Trace("GetXMLPath" + folder);
   folder = std::string(plx::Trim(folder));
   if (folder.empty()) folder = GetTempFolder().string();

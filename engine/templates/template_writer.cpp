@@ -60,7 +60,7 @@ TemplateDocument TemplateModel::Document(const plx::SettingsStore& settings) {
   TemplateDocument d;
   d.header = {.useDeviceFont = !rules_.deviceFontFromSetting ||
                                settings.GetSetting(plx::names::kApp, plx::names::section::kOptions,
-                                                   "DeviceFontType", "0") == "0",
+                                                   plx::names::key::kDeviceFontType, "0") == "0",
               .keyboardShortcuts = Ticked(Check::EnableShortcuts),
               .presentationTime = Ticked(Check::ShowTime),
               .loop = Ticked(Check::Loop),

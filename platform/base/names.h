@@ -63,6 +63,34 @@ inline constexpr std::string_view kFtpScrambleKey = "FTPScrambleKey";
 inline constexpr std::string_view kRepositoryScrambleKey = "PasswordScrambleKey";
 // The passwords file the author was told of (where no secret service runs).
 inline constexpr std::string_view kPasswordFileTold = "PasswordFileTold";
+// The Options pages' publishing settings, read by the publish: seconds a
+// click step waits (default "5"); pictures lossless ("-1", the default, else
+// JPEG at ImgQualityFactor, default "75"); the movies' frame rate (default
+// "30"); "0": the player draws its pictures at best quality; "0" Western
+// device fonts, "1" others.
+inline constexpr std::string_view kMouseClickDelay = "MouseClickDelay";
+inline constexpr std::string_view kImgNoLoss = "ImgNoLoss";
+inline constexpr std::string_view kImgQualityFactor = "ImgQualityFactor";
+inline constexpr std::string_view kDefaultFrameRate = "DefaultFrameRate";
+inline constexpr std::string_view kPlayerImageQuality = "PlayerImageQuality";
+inline constexpr std::string_view kDeviceFontType = "DeviceFontType";
+// "1": a zip is replaced without asking; "1": a missing output folder is made
+// without asking; "1": the finished output opens without asking; "1": the LMS
+// list offers the hosting service (each "0" by default).
+inline constexpr std::string_view kOverwriteZip = "OverwriteZip";
+inline constexpr std::string_view kNoFolderExistPrompt = "NoFolderExistPrompt";
+inline constexpr std::string_view kLaunchWithoutPrompt = "LaunchWithoutPrompt";
+inline constexpr std::string_view kTessalyUploader = "TessalyUploader";
+// "1": hidden shapes become sprites too (default "0").
+inline constexpr std::string_view kProcessHiddenShapes = "ProcessHiddenShapes";
+// The libraries' picks the Publish dialog reads: the presenter (card GUID) and
+// logo (name) chosen last and made the default.
+inline constexpr std::string_view kSelectedPresenterGuid = "SelectedPresenterGUID";
+inline constexpr std::string_view kSelectedLogoGuid = "SelectedLogoGUID";
+inline constexpr std::string_view kDefaultPresenterGuid = "DefaultPresenterGUID";
+inline constexpr std::string_view kDefaultLogo = "DefaultLogo";
+// The publish folder used when LastPublishedType is "1".
+inline constexpr std::string_view kLastPublishedFolderServer = "LastPublishedFolderServer";
 }  // namespace key
 
 // Defaults of the legacy scrambling keys.
@@ -91,6 +119,15 @@ inline constexpr std::string_view kTimeline = "TIMELINE";
 inline constexpr std::string_view kTimelineAuto = "TIMELINEAUTO";
 inline constexpr std::string_view kTessalyTemplate = "TESSALY_TEMPLATE";
 inline constexpr std::string_view kLmsPublish = "LMS_PUBLISH";
+// Presentation: the LMS entry the Publish dialog chose last (index from 0),
+// the one plexivo publishes when it is given none.
+inline constexpr std::string_view kTessalyLms = "TESSALY_LMS";
+// Presentation: "1" once a decode without failures left every narration
+// track's WAV master in place.
+inline constexpr std::string_view kAudioDecoded = "TSY_AUDIO_DECODED";
+// Slide: the id of a learning game's or quiz package's slide, for the LMS
+// interactions.
+inline constexpr std::string_view kInteractionId = "INTERACTION_ID";
 inline constexpr std::string_view kLastPublished = "LastPublished";
 inline constexpr std::string_view kPresentationPlaylistCount = "PRESENTATION_PLAYLIST_COUNT";
 inline constexpr std::string_view kPresentationPlaylistPrefix = "PRESENTATION_PLAYLIST_";  // + n from 1

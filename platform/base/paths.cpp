@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/names.h"
 #include "platform/base/scope.h"
 #include "platform/base/text.h"
 
@@ -461,7 +462,8 @@ std::string ProgramName() {
 }
 
 fs::path DataDir() {
-  if (const char* env = std::getenv("PLX_DATA_DIR"); env != nullptr && *env != '\0') {
+  if (const char* env = std::getenv(std::string(names::kEnvDataDir).c_str());
+      env != nullptr && *env != '\0') {
     return env;
   }
   std::error_code ec;

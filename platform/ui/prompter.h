@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/names.h"
+
 namespace plx {
 
 // The standard button sets, numbered as the message box style's low bits.
@@ -19,7 +21,7 @@ enum class MessageIcon { None = 0, Critical = 0x10, Question = 0x20, Exclamation
 // The button pressed, numbered as the message box result.
 enum class MessageResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
-inline constexpr std::string_view kDefaultCaption = "Tessaly Plexivo";
+inline constexpr std::string_view kDefaultCaption = plx::names::kMessageTitle;
 
 struct MessageBoxRequest {
   std::string text;

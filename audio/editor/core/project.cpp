@@ -544,7 +544,7 @@ plx::Status SaveProject(EditorSession& session) {
     state.WaveChanged = false;
     // Only now: the flag tells the author's side that the narration changed.
     if (!session.SharedSettings().SaveSetting(plx::names::kApp, plx::names::section::kDynamic,
-                                              "TAEState", "1"))
+                                              plx::names::key::kEditorState, "1"))
       plx::Trace("SaveProject: TAEState could not be stored");
     return {};
   }

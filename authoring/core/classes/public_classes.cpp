@@ -204,7 +204,7 @@ plx::HRESULT cPublish::PromptToEncode(const std::string& audioPath, ppt::Present
 
   // Without every WAV master the encode would mix old and new tracks: the
   // decode comes first, in the same window.
-  const bool decodeFirst = GetTag(p, "TSY_AUDIO_DECODED").empty();
+  const bool decodeFirst = GetTag(p, plx::names::tag::kAudioDecoded).empty();
   if (decodeFirst) {
     plx::MessageBoxRequest r;
     r.text = "Do you wish to re-encode the narration for this presentation?";

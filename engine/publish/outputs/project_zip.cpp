@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kOverwriteZip = "OverwriteZip";
-
 class Steps {
  public:
   explicit Steps(plx::ProgressSink& progress) : progress_(progress) {}
@@ -124,8 +122,8 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
   const fs::path archive = result.output_folder / (title + ".zip");
 
   if (fs::exists(fs::symlink_status(archive, ec)) &&
-      services.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip,
-                                    "0") != "1") {
+      services.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
+                                    plx::names::key::kOverwriteZip, "0") != "1") {
     plx::MessageBoxRequest ask;
     ask.text = "The file " + title + ".zip already exists in the folder " +
                (result.output_folder / "").string() + ". Do you wish to overwrite this file?";
@@ -134,8 +132,8 @@ ProjectZipResult PublishPPTToZip(ppt::Presentation& presentation, const ProjectZ
     ask.checkBoxText = "Always overwrite zip.";
     const plx::MessageBoxAnswer answer = services.prompter->MessageBox(ask);
     if (answer.checked)
-      services.settings->SaveSetting(plx::names::kApp, plx::names::section::kOptions, kOverwriteZip,
-                                     "1");
+      services.settings->SaveSetting(plx::names::kApp, plx::names::section::kOptions,
+                                     plx::names::key::kOverwriteZip, "1");
     if (answer.button != plx::MessageResult::Yes) {
       result.outcome = ProjectZipResult::Outcome::kDeclined;
       return result;

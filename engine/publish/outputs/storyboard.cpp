@@ -123,7 +123,9 @@ class StoryboardBuilder {
       NotesCell(cell, slide);
   }
 
-  static bool IsGame(const ppt::Slide& slide) { return GetTag(slide, "OVERRIDE") == "INTERACTION"; }
+  static bool IsGame(const ppt::Slide& slide) {
+    return GetTag(slide, plx::names::tag::kOverride) == "INTERACTION";
+  }
 
   // A picture of the slide as wide as max_width allows (at most scale × its
   // size), exported at 150 dpi of that width; nullopt when the export fails.
@@ -207,7 +209,7 @@ class StoryboardBuilder {
     total_seconds_ += seconds;
     line("Duration: " + FormatTime(seconds, false), kArial10);
     line(std::string("Advance mode: ") +
-             (GetTag(slide, "TESSALY_SLIDE_PAUSE") == "1" ? "By user" : "Auto"),
+             (GetTag(slide, plx::names::tag::kSlidePause) == "1" ? "By user" : "Auto"),
          kArial10);
     MovieBlocks(cell, slide);
   }
@@ -227,15 +229,15 @@ class StoryboardBuilder {
         plx::Trace("Storyboard: shape left out -", slide.SlideIndex(), s, e.what());
         continue;
       }
-      const bool flash = GetTag(*shape, "OVERRIDE_SWF") == "YES";
-      if (!flash && GetTag(*shape, "OVERRIDE_WO") != "YES") continue;
+      const bool flash = GetTag(*shape, plx::names::tag::kOverrideSwf) == "YES";
+      if (!flash && GetTag(*shape, plx::names::tag::kOverrideWebObject) != "YES") continue;
       cell.paragraphs.emplace_back().AddText("", kArial10);
       word::Paragraph& block = cell.paragraphs.emplace_back();
       if (auto icon = Icon(flash ? "flash.png" : "web object.png", kIconScale))
         block.AddPicture(std::move(*icon));
       block.AddText(
           flash ? "Flash movie: " + FileNameOf(GetTag(*shape, plx::names::tag::kSwfMoviePath))
-                : "URL: " + GetTag(*shape, "WOURL"),
+                : "URL: " + GetTag(*shape, plx::names::tag::kWebObjectUrl),
           kArial10);
       cell.paragraphs.emplace_back().AddText(
           std::string("Display : ") + (GetTag(*shape, plx::names::tag::kTsyPlayer) == "YES"
