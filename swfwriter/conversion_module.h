@@ -335,13 +335,9 @@ class MovieBuilder {
   int JpegQuality() const { return jpegQuality_; }
   void SetOversizePercent(int v) { oversizePercent_ = v; }
   void SetJpegQuality(int v) { jpegQuality_ = v; }
-  int StageWidth() const { return stageWidth_; }
-  int StageHeight() const { return stageHeight_; }
   double FrameRate() const { return frameRate_; }
   const std::vector<TopLevelSprite>& TopLevelSprites() const { return topLevel_; }
   const std::vector<AnimateRecord>& AnimateRecords() const { return animates_; }
-  const std::vector<EffectRecord>& EffectRecords() const { return effects_; }
-  const std::vector<TimelineScriptRecord>& TimelineScripts() const { return scripts_; }
   const std::string& StopList() const { return stopList_; }
   const std::string& SeekList() const { return seekList_; }
   const std::optional<TimelineAudioTrack>& Audio() const { return audio_; }

@@ -20,9 +20,9 @@ class EditAccountModel {
  public:
   EditAccountModel(SavedAccount preset, plx::Prompter& prompter);
   // The three edits.
-  static constexpr plx::ui::TextRule kServer{"serverEdit", "Server URL:"};
-  static constexpr plx::ui::TextRule kUser{"userEdit", "Username:"};
-  static constexpr plx::ui::TextRule kPassword{"passwordEdit", "Password:"};
+  static constexpr plx::ui::TextRule kServer{PLX_FIELD("serverEdit", "Server URL:")};
+  static constexpr plx::ui::TextRule kUser{PLX_FIELD("userEdit", "Username:")};
+  static constexpr plx::ui::TextRule kPassword{PLX_FIELD("passwordEdit", "Password:")};
   const std::string& Server() const { return server_; }
   const std::string& User() const { return user_; }
   const std::string& Password() const { return password_; }

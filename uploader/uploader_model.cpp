@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "authoring/core/scramble.h"
-#include "engine/support/browser.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/process/desktop.h"
 
 namespace uploader {
 
@@ -434,7 +433,7 @@ void UploaderModel::OnUploadDone(const std::string& documentId) {
       // private page, never a command line, and is never traced.
       const std::string url = TokenLoginUrl(server, *token.value, documentId);
       const bool opened =
-          services_.openUrl ? services_.openUrl(url) : tsy::OpenSecretAddressInBrowser(url);
+          services_.openUrl ? services_.openUrl(url) : plx::OpenSecretAddressOnDesktop(url);
       if (!opened) plx::Trace("Uploader: the browser could not be started");
     }
   }
@@ -451,9 +450,9 @@ void UploaderModel::SaveAccounts() {
   const bool passwords = std::any_of(list->begin(), list->end(),
                                      [](const SavedAccount& a) { return !a.password.empty(); });
   if (kept && passwords)
-    authoring::TellWherePasswordIsKept("the password of your uploader account",
-                                       services_.accounts->Secrets(), services_.Settings(),
-                                       services_.Prompter());
+    plx::ui::TellWherePasswordIsKept("the password of your uploader account",
+                                     services_.accounts->Secrets(), services_.Settings(),
+                                     services_.Prompter());
 }
 
 void UploaderModel::ManageAccounts() {

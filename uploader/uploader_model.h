@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/core/dialog_services.h"
 #include "platform/ui/form_fields.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/services.h"
 #include "uploader/accounts.h"
 #include "uploader/command_line.h"
 #include "uploader/hosting_client.h"
@@ -45,16 +45,16 @@ class UploaderDialogs {
                                                    ServerKind kind) = 0;
 };
 
-// The dialogs' services (the prompter; the uploader has no presentation and
-// no library) and the uploader's own.
-struct UploaderServices : authoring::DialogServices {
+// The platform's part of the dialogs' services (settings, secrets, prompter;
+// the uploader has no presentation and no library) and the uploader's own.
+struct UploaderServices : plx::ui::Services {
   AccountStore* accounts = nullptr;
   const HostingClient* client = nullptr;
   UploaderDialogs* dialogs = nullptr;
   UiThread* ui = nullptr;
   UploadOptions upload;
   // Opens an address in the user's browser; empty: the platform's browser
-  // helper for an address with a secret (tsy::OpenSecretAddressInBrowser).
+  // opener for an address with a secret (plx::OpenSecretAddressOnDesktop).
   std::function<bool(const std::string&)> openUrl;
   // An item of the package's name in the chosen folder is replaced without
   // asking ("--replace"); otherwise the overwrite question is asked, its
@@ -126,8 +126,8 @@ class UploaderModel {
   // account selected; with no account yet, the account dialog first.
   void Init();
   void SelectServer(int index);
-  static constexpr plx::ui::TextRule kUser{"userEdit", "Username:"};
-  static constexpr plx::ui::TextRule kPassword{"passwordEdit", "Password:"};
+  static constexpr plx::ui::TextRule kUser{PLX_FIELD("userEdit", "Username:")};
+  static constexpr plx::ui::TextRule kPassword{PLX_FIELD("passwordEdit", "Password:")};
   void SetUser(std::string text) { state_.user = kUser.Apply(text); }
   void SetPassword(std::string text) { state_.password = kPassword.Apply(text); }
   // The user name edit lost the focus: the server's kind and, for an online

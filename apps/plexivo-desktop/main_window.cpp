@@ -79,9 +79,11 @@ std::string TotalDuration(ppt::Presentation& p, plx::SettingsStore& settings) {
 std::string HiddenNote(ppt::Slide& slide) {
   std::string note;
   try {
-    if (slide.SlideShowTransition().Hidden) note = Translated("Hidden in the slide show");
+    if (slide.SlideShowTransition().Hidden)
+      note = Translated(QT_TRANSLATE_NOOP("desktop::MainWindow", "Hidden in the slide show"));
     if (ppt::GetTag(slide, plx::names::tag::kHideSlide) == "1")
-      note += std::string(note.empty() ? "" : "; ") + Translated("Hidden in the player");
+      note += std::string(note.empty() ? "" : "; ") +
+              Translated(QT_TRANSLATE_NOOP("desktop::MainWindow", "Hidden in the player"));
   } catch (const std::exception& e) {
     plx::Trace("Hidden slide: ", e.what());
   }

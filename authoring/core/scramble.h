@@ -18,7 +18,6 @@
 
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
-#include "platform/ui/prompter.h"
 
 namespace authoring {
 
@@ -50,12 +49,5 @@ bool SaveStoredPassword(StoredPassword which, std::string_view password);
 
 // The scrambling key for a password: its setting, else the earlier default.
 std::string ScrambleKeyFor(StoredPassword which, const plx::SettingsStore& settings);
-
-// Where no secret service runs, the secret store keeps passwords in its 0600
-// file: after `what` ("the FTP password") was stored there, the author is
-// told which file, once for that file (the setting PasswordFileTold keeps
-// it). Nothing is said for the other backends.
-void TellWherePasswordIsKept(std::string_view what, plx::SecretStore& secrets,
-                             plx::SettingsStore& settings, plx::Prompter& prompter);
 
 }  // namespace authoring

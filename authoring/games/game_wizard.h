@@ -54,16 +54,16 @@ class GameWizard {
 
   // The text fields of pages 0 and 3: TAB, CR and LF typed become blanks;
   // the number boxes hold 3 and 5 characters.
-  static constexpr plx::ui::TextRule kTitleField{"titleEdit", "Learning game title:", 0,
+  static constexpr plx::ui::TextRule kTitleField{PLX_FIELD("titleEdit", "Learning game title:"), 0,
                                                  BlankRowBreakers};
-  static constexpr plx::ui::TextRule kPassingScoreField{"passingScoreEdit", "Passing score:", 3,
-                                                        BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassingScoreField{
+      PLX_FIELD("passingScoreEdit", "Passing score:"), 3, BlankRowBreakers};
   static constexpr plx::ui::TextRule kTimeLimitField{
-      "timeLimitEdit", "Default question time limit :", 5, BlankRowBreakers};
-  static constexpr plx::ui::TextRule kPassFeedbackField{"passFeedbackEdit", "Pass Feedback", 0,
-                                                        BlankRowBreakers};
-  static constexpr plx::ui::TextRule kFailFeedbackField{"failFeedbackEdit", "Fail Feedback", 0,
-                                                        BlankRowBreakers};
+      PLX_FIELD("timeLimitEdit", "Default question time limit :"), 5, BlankRowBreakers};
+  static constexpr plx::ui::TextRule kPassFeedbackField{
+      PLX_FIELD("passFeedbackEdit", "Pass Feedback"), 0, BlankRowBreakers};
+  static constexpr plx::ui::TextRule kFailFeedbackField{
+      PLX_FIELD("failFeedbackEdit", "Fail Feedback"), 0, BlankRowBreakers};
 
   // ---- Page 0 -------------------------------------------------------------
   GameType Type() const { return type_; }

@@ -20,6 +20,7 @@
 #include "authoring/games/number_text.h"
 #include "authoring/games/question_row.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::games {
 
@@ -123,7 +124,9 @@ class WordQuizEditor final : public QuestionEditor {
  public:
   using QuestionEditor::QuestionEditor;
   GameType Type() const override { return GameType::kWordQuiz; }
-  std::string_view Caption() const override { return "Word Quiz Interaction"; }
+  std::string_view Caption() const override {
+    return PLX_TRANSLATE_NOOP("authoring::games::QuestionEditorDialog", "Word Quiz Interaction");
+  }
   std::string_view Instructions() const override { return "Enter a question and an answer."; }
   int AnswerCount() const override { return 1; }
 
@@ -137,7 +140,9 @@ class SequenceEditor final : public QuestionEditor {
  public:
   using QuestionEditor::QuestionEditor;
   GameType Type() const override { return GameType::kSequence; }
-  std::string_view Caption() const override { return "Sequence Interaction"; }
+  std::string_view Caption() const override {
+    return PLX_TRANSLATE_NOOP("authoring::games::QuestionEditorDialog", "Sequence Interaction");
+  }
   std::string_view Instructions() const override {
     return "Enter a question and a sequence of steps.  The sequence can have up to seven steps.";
   }
@@ -152,7 +157,10 @@ class ChoicesEditor final : public QuestionEditor {
  public:
   using QuestionEditor::QuestionEditor;
   GameType Type() const override { return GameType::kChoices; }
-  std::string_view Caption() const override { return "Multiple Choice Interaction"; }
+  std::string_view Caption() const override {
+    return PLX_TRANSLATE_NOOP("authoring::games::QuestionEditorDialog",
+                              "Multiple Choice Interaction");
+  }
   std::string_view Instructions() const override {
     return "Select \u2018Multiple Choice\u2019 or \u2018True False\u2019 question.  Enter the "
            "question "

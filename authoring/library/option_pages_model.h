@@ -10,6 +10,7 @@
 
 #include "authoring/library/library_common.h"
 #include "platform/ui/form_fields.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::library {
 
@@ -19,15 +20,18 @@ class OptionPagesModel {
   static constexpr std::array<std::string_view, 12> kBitRates = {
       "16 kbps", "24 kbps", "32 kbps", "40 kbps",  "48 kbps",  "56 kbps",
       "64 kbps", "80 kbps", "96 kbps", "112 kbps", "128 kbps", "160 kbps"};
-  static constexpr std::array<std::string_view, 2> kCharSets = {"Western", "Non-western"};
+  static constexpr std::array<std::string_view, 2> kCharSets = {
+      PLX_TRANSLATE_NOOP("authoring::library::LibraryOptionsDialog", "Western"),
+      PLX_TRANSLATE_NOOP("authoring::library::LibraryOptionsDialog", "Non-western")};
   // The number boxes: name, the caption before the box and the longest
   // typed text (a text set by code or loaded is not cut).
   static constexpr plx::ui::TextRule kDurationBox{
-      "durationBox", "Slides without audio or animation display for", 3};
+      PLX_FIELD("durationBox", "Slides without audio or animation display for"), 3};
   static constexpr plx::ui::TextRule kMouseBox{
-      "mouseDelayBox", "On mouse click animations without set timings display after", 3};
-  static constexpr plx::ui::TextRule kFrameRateBox{"frameRateBox", "Publish slides at", 2};
-  static constexpr plx::ui::TextRule kQualityBox{"qualityBox", "Quality factor:"};
+      PLX_FIELD("mouseDelayBox", "On mouse click animations without set timings display after"), 3};
+  static constexpr plx::ui::TextRule kFrameRateBox{PLX_FIELD("frameRateBox", "Publish slides at"),
+                                                   2};
+  static constexpr plx::ui::TextRule kQualityBox{PLX_FIELD("qualityBox", "Quality factor:")};
 
   // Page 3.
   int delivery = kWeb;

@@ -24,9 +24,9 @@ class PresenterCardModel {
   PresenterCardModel(const LibraryOptionsServices& services, CardFields fields);
 
   // The form's one-line text fields.
-  static constexpr plx::ui::TextRule kName{"nameEdit", "&Name:"};
-  static constexpr plx::ui::TextRule kTitle{"titleEdit", "&Title:"};
-  static constexpr plx::ui::TextRule kEmail{"emailEdit", "&Email:"};
+  static constexpr plx::ui::TextRule kName{PLX_FIELD("nameEdit", "&Name:")};
+  static constexpr plx::ui::TextRule kTitle{PLX_FIELD("titleEdit", "&Title:")};
+  static constexpr plx::ui::TextRule kEmail{PLX_FIELD("emailEdit", "&Email:")};
 
   const CardFields& Fields() const { return fields_; }
   void SetName(std::string text) { fields_.name = kName.Apply(text); }

@@ -3,6 +3,7 @@
 #include "authoring/core/scramble.h"
 #include "platform/base/names.h"
 #include "platform/base/text.h"
+#include "platform/ui/services.h"
 
 namespace authoring::publish {
 
@@ -56,7 +57,7 @@ bool FtpDialogModel::Ok() {
   if (!SaveStoredPassword(StoredPassword::Ftp, password, settings_, secrets_))
     return Refuse("The FTP password could not be stored in the secret store.", kPassword.name);
   if (!password.empty())
-    TellWherePasswordIsKept("the FTP password", secrets_, settings_, prompter_);
+    plx::ui::TellWherePasswordIsKept("the FTP password", secrets_, settings_, prompter_);
   auto save = [&](std::string_view key, std::string_view v) {
     settings_.SaveSetting(names::kApp, names::section::kOptions, key, v);
   };

@@ -35,11 +35,11 @@ class FtpDialogModel {
   bool Ok();
 
   // The fields with their captions (none has a limit of its own: OK judges them).
-  static constexpr plx::ui::TextRule kHost{"host", "Host:"};
-  static constexpr plx::ui::TextRule kPort{"port", "Port:"};
-  static constexpr plx::ui::TextRule kInitialDir{"initialDir", "Dir"};
-  static constexpr plx::ui::TextRule kUser{"user", "Username:"};
-  static constexpr plx::ui::TextRule kPassword{"password", "Password:"};
+  static constexpr plx::ui::TextRule kHost{PLX_FIELD("host", "Host:")};
+  static constexpr plx::ui::TextRule kPort{PLX_FIELD("port", "Port:")};
+  static constexpr plx::ui::TextRule kInitialDir{PLX_FIELD("initialDir", "Dir")};
+  static constexpr plx::ui::TextRule kUser{PLX_FIELD("user", "Username:")};
+  static constexpr plx::ui::TextRule kPassword{PLX_FIELD("password", "Password:")};
   void SetHost(std::string_view text) { host = kHost.Apply(text); }
   void SetPort(std::string_view text) { port = kPort.Apply(text); }
   void SetInitialDir(std::string_view text) { initialDir = kInitialDir.Apply(text); }

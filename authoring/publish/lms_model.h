@@ -68,19 +68,22 @@ class LmsDialogModel {
   // The text fields, each with its caption and limit (identifiers make
   // blanks "_"; the version keeps digits and points, the duration digits and
   // colons). The SCORM course, its lesson, and the AICC course.
-  static constexpr plx::ui::TextRule kTitle{"title", "Title:"};
-  static constexpr plx::ui::TextRule kDescription{"description", "Description:", 500};
-  static constexpr plx::ui::TextRule kId{"id", "Identifier:", 0, &LmsIdentifier};
-  static constexpr plx::ui::TextRule kVersion{"version", "Version:", 6, &DigitsAndPoints};
-  static constexpr plx::ui::TextRule kDuration{"duration", "Duration:", 8, &DigitsAndColons};
-  static constexpr plx::ui::TextRule kSubject{"subject", "Keywords:", 500};
-  static constexpr plx::ui::TextRule kScoTitle{"scoTitle", "Title:"};
-  static constexpr plx::ui::TextRule kScoId{"scoId", "Identifier:", 500, &LmsIdentifier};
-  static constexpr plx::ui::TextRule kAiccTitle{"aiccTitle", "Title:"};
-  static constexpr plx::ui::TextRule kAiccDescription{"aiccDescription", "Description:", 500};
-  static constexpr plx::ui::TextRule kAiccId{"aiccId", "Identifier:", 0, &LmsIdentifier};
-  static constexpr plx::ui::TextRule kAiccCreator{"aiccCreator", "Creator:"};
-  static constexpr plx::ui::TextRule kAiccUrl{"aiccUrl", "Filename(URL):"};
+  static constexpr plx::ui::TextRule kTitle{PLX_FIELD("title", "Title:")};
+  static constexpr plx::ui::TextRule kDescription{PLX_FIELD("description", "Description:"), 500};
+  static constexpr plx::ui::TextRule kId{PLX_FIELD("id", "Identifier:"), 0, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kVersion{PLX_FIELD("version", "Version:"), 6,
+                                              &DigitsAndPoints};
+  static constexpr plx::ui::TextRule kDuration{PLX_FIELD("duration", "Duration:"), 8,
+                                               &DigitsAndColons};
+  static constexpr plx::ui::TextRule kSubject{PLX_FIELD("subject", "Keywords:"), 500};
+  static constexpr plx::ui::TextRule kScoTitle{PLX_FIELD("scoTitle", "Title:")};
+  static constexpr plx::ui::TextRule kScoId{PLX_FIELD("scoId", "Identifier:"), 500, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kAiccTitle{PLX_FIELD("aiccTitle", "Title:")};
+  static constexpr plx::ui::TextRule kAiccDescription{PLX_FIELD("aiccDescription", "Description:"),
+                                                      500};
+  static constexpr plx::ui::TextRule kAiccId{PLX_FIELD("aiccId", "Identifier:"), 0, &LmsIdentifier};
+  static constexpr plx::ui::TextRule kAiccCreator{PLX_FIELD("aiccCreator", "Creator:")};
+  static constexpr plx::ui::TextRule kAiccUrl{PLX_FIELD("aiccUrl", "Filename(URL):")};
   // H: the fields as typed, each through its rule.
   void SetTitle(std::string_view text) { title = kTitle.Apply(text); }
   void SetDescription(std::string_view text) { description = kDescription.Apply(text); }

@@ -215,8 +215,8 @@ class PublishDialogModel {
   void Restore();
 
   // The text fields (the title's length is judged by the run's checks).
-  static constexpr plx::ui::TextRule kTitle{"title", "Published &title:"};
-  static constexpr plx::ui::TextRule kOutputFolder{"outputFolder", "Folder"};
+  static constexpr plx::ui::TextRule kTitle{PLX_FIELD("title", "Published &title:")};
+  static constexpr plx::ui::TextRule kOutputFolder{PLX_FIELD("outputFolder", "Folder")};
 
   // The author's acts. The view changes the model only through these.
   void SetTitle(std::string_view text) { title = kTitle.Apply(text); }

@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/repository/repository.h"
+#include "platform/ui/services.h"
 
 namespace authoring {
 
@@ -119,7 +120,7 @@ std::optional<RepositoryLogin> LogInToRepository(plx::SettingsStore& settings,
       if (!SaveStoredPassword(StoredPassword::Repository, login.password, settings, secrets)) {
         plx::Trace("LogInToRepository: the password could not be stored");
       } else if (!login.password.empty()) {
-        TellWherePasswordIsKept("the repository password", secrets, settings, prompter);
+        plx::ui::TellWherePasswordIsKept("the repository password", secrets, settings, prompter);
       }
       return login;
     }

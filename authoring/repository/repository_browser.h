@@ -19,6 +19,7 @@
 #include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/translation.h"
 
 namespace authoring {
 
@@ -53,7 +54,8 @@ std::optional<RepositoryLogin> LogInToRepository(plx::SettingsStore& settings,
 
 inline constexpr int kFolderPicture = 1;
 inline constexpr std::string_view kAllTypes = "All Types";
-inline constexpr std::string_view kRootLoader = "Please wait. Retrieving repository information...";
+inline constexpr std::string_view kRootLoader = PLX_TRANSLATE_NOOP(
+    "authoring::RepositoryBrowserDialog", "Please wait. Retrieving repository information...");
 inline constexpr std::string_view kFolderLoader = "Please wait. Retrieving subfolders...";
 // The most folders and the most documents one expansion lists; the rest is
 // named by one note node.

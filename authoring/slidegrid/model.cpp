@@ -11,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/tags.h"
+#include "platform/ui/translation.h"
 
 namespace slidegrid {
 
@@ -305,33 +306,33 @@ void SlideGridModel::ReadSlide(ppt::Slide* slide, int index) {
 std::string SlideGridModel::HeaderText(int column) {
   switch (column) {
     case kTypeCol:
-      return "Type";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Type");
     case kSlideTitleCol:
-      return "PowerPoint Slide Title";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "PowerPoint Slide Title");
     case kNavTitleCol:
-      return "Display In Navigation As";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Display In Navigation As");
     case kLevelCol:
-      return "Level";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Level");
     case kViewModeCol:
-      return "Change\r\nView To";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Change\nView To");
     case kPresenterCol:
-      return "Presenter";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Presenter");
     case kPlaylistCol:
-      return "Audio Playlist";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Audio Playlist");
     case kAdvanceCol:
-      return "Move To\r\nNext Slide";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Move To\nNext Slide");
     case kObjectCodeCol:
-      return "Object ID";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Object ID");
     case kHideCol:
-      return "Hide slide";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Hide slide");
     case kGuidCol:
-      return "GUID";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "GUID");
     case 13:
-      return "Interaction";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Interaction");
     case 19:
-      return "Web Object";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Web Object");
     case 20:
-      return "Flash Movie";
+      return PLX_TRANSLATE_NOOP("slidegrid::GridTableModel", "Flash Movie");
     default:
       return {};
   }
@@ -352,9 +353,13 @@ bool SlideGridModel::CellCentred(int column) {
 }
 
 const std::vector<std::string>& SlideGridModel::ViewNames() {
-  static const std::vector<std::string> views = {"Slide number",   "Type",
-                                                 "Change View To", "Presenter",
-                                                 "Audio Playlist", "Move to Next Slide"};
+  static const std::vector<std::string> views = {
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Slide number"),
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Type"),
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Change View To"),
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Presenter"),
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Audio Playlist"),
+      PLX_TRANSLATE_NOOP("slidegrid::SlideGridDialog", "Move to Next Slide")};
   return views;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/base/trace.h"
 #include "platform/http/folder_server.h"
 #include "platform/ppt/tags.h"
+#include "platform/process/desktop.h"
 
 namespace authoring {
 
@@ -929,12 +930,7 @@ void TemplateEditorModel::Preview(PreviewKind kind) {
     Warn("The preview cannot be shown: " + address.Reason(), plx::MessageIcon::Critical);
     return;
   }
-  plx::ProcessRunner& runner = services_.runner ? *services_.runner : plx::DefaultProcessRunner();
-  plx::ProcessRequest request;
-  request.argv = {"xdg-open", *address};
-  const plx::ProcessResult started = runner.Start(request);
-  if (started.status != plx::ProcessStatus::Started)
-    plx::Trace("Preview: the browser was not started: ", started.error);
+  plx::OpenOnDesktop(*address, services_.runner ? *services_.runner : plx::DefaultProcessRunner());
 }
 
 bool TemplateEditorModel::RefreshEmbeddedPreview() {

@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ppt/tags.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::wizards {
 
@@ -302,7 +303,9 @@ void FlashWizardModel::UseMovieSize() {
 }
 
 std::string FlashWizardModel::Caption() const {
-  return edited_ ? "Edit Flash Movie" : "Insert Flash Movie";
+  return edited_
+             ? PLX_TRANSLATE_NOOP("authoring::wizards::FlashWizardDialog", "Edit Flash Movie")
+             : PLX_TRANSLATE_NOOP("authoring::wizards::FlashWizardDialog", "Insert Flash Movie");
 }
 
 std::string FlashWizardModel::ReadyText() const {

@@ -12,6 +12,7 @@
 #include "authoring/wizards/slide_objects.h"
 #include "authoring/wizards/wizard_frame.h"
 #include "platform/ui/form_fields.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::wizards {
 
@@ -64,10 +65,11 @@ inline constexpr std::string_view kShowAfterCaption =
     "Show Flash movie                 seconds into the slide";
 inline constexpr std::string_view kDelayCaption =
     "Start Flash movie                seconds into the slide";
-inline constexpr std::string_view kUserAdvanceCaption =
-    "Set this slide's navigation to advance by user";
+inline constexpr std::string_view kUserAdvanceCaption = PLX_TRANSLATE_NOOP(
+    "authoring::wizards::FlashWizardDialog", "Set this slide's navigation to advance by user");
 inline constexpr std::string_view kAutoAdvanceCaption =
-    "Move to next slide automatically when movie finishes";
+    PLX_TRANSLATE_NOOP("authoring::wizards::FlashWizardDialog",
+                       "Move to next slide automatically when movie finishes");
 inline constexpr std::string_view kFlashWizardTitle = "Flash Movie Wizard";
 
 FlashPageLayout LayoutOfFlashPage(FlashDisplay display, int playSetting);
@@ -90,9 +92,9 @@ class FlashWizardModel {
   const FlashMovieChoice& Choice() const { return choice_; }
   // The text boxes: their names (where a refusal sends the focus) and
   // captions; the number boxes take at most kNumberBoxTypedChars typed.
-  static constexpr plx::ui::TextRule kMovieField{"movieEdit", "Select the Flash movie:"};
-  static constexpr plx::ui::TextRule kMovieWidthField{"movieWidthEdit", "Width:"};
-  static constexpr plx::ui::TextRule kMovieHeightField{"movieHeightEdit", "Height:"};
+  static constexpr plx::ui::TextRule kMovieField{PLX_FIELD("movieEdit", "Select the Flash movie:")};
+  static constexpr plx::ui::TextRule kMovieWidthField{PLX_FIELD("movieWidthEdit", "Width:")};
+  static constexpr plx::ui::TextRule kMovieHeightField{PLX_FIELD("movieHeightEdit", "Height:")};
   static constexpr plx::ui::TextRule kWindowWidthField{"windowWidthEdit", ""};
   static constexpr plx::ui::TextRule kWindowHeightField{"windowHeightEdit", ""};
   static constexpr plx::ui::TextRule kBufferField{"bufferEdit", ""};

@@ -41,10 +41,10 @@ class QuizWizardModel {
   const QuizChoice& Choice() const { return choice_; }
   // The three text boxes: their names (where a refusal sends the focus) and
   // captions, and the text as the author types it.
-  static constexpr plx::ui::TextRule kPackageField{"packageEdit",
-                                                   "Select the Examora quiz package: (*.EXZ) "};
-  static constexpr plx::ui::TextRule kPassUrlField{"passUrlEdit", "Specify URL:"};
-  static constexpr plx::ui::TextRule kFailUrlField{"failUrlEdit", "Specify URL:"};
+  static constexpr plx::ui::TextRule kPackageField{
+      PLX_FIELD("packageEdit", "Select the Examora quiz package: (*.EXZ) ")};
+  static constexpr plx::ui::TextRule kPassUrlField{PLX_FIELD("passUrlEdit", "Specify URL:")};
+  static constexpr plx::ui::TextRule kFailUrlField{PLX_FIELD("failUrlEdit", "Specify URL:")};
   void SetPackage(std::string path) { choice_.package = std::move(path); }
   void SetPassUrl(std::string url) { choice_.passUrl = std::move(url); }
   void SetFailUrl(std::string url) { choice_.failUrl = std::move(url); }

@@ -11,6 +11,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/ppt/tags.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::wizards {
 
@@ -111,7 +112,9 @@ HeaderTexts WebObjectWizardModel::Header(int page) const {
 }
 
 std::string WebObjectWizardModel::Caption() const {
-  return edited_ ? "Edit Web Object" : "Insert Web Object";
+  return edited_
+             ? PLX_TRANSLATE_NOOP("authoring::wizards::WebObjectWizardDialog", "Edit Web Object")
+             : PLX_TRANSLATE_NOOP("authoring::wizards::WebObjectWizardDialog", "Insert Web Object");
 }
 
 std::string WebObjectWizardModel::ReadyText() const {

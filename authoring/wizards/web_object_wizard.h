@@ -73,10 +73,11 @@ class WebObjectWizardModel {
   const WebObjectChoice& Choice() const { return choice_; }
   // The text boxes: their names (where a refusal sends the focus) and
   // captions; the number boxes take at most kNumberBoxTypedChars typed.
-  static constexpr plx::ui::TextRule kUrlField{"urlEdit", "Web address:"};
+  static constexpr plx::ui::TextRule kUrlField{PLX_FIELD("urlEdit", "Web address:")};
   static constexpr plx::ui::TextRule kWidthField{"widthEdit", ""};
   static constexpr plx::ui::TextRule kHeightField{"heightEdit", ""};
-  static constexpr plx::ui::TextRule kTimingField{"timingEdit", "Show web object after: "};
+  static constexpr plx::ui::TextRule kTimingField{
+      PLX_FIELD("timingEdit", "Show web object after: ")};
 
   // The plain values as the author types them (address, size, timing, check boxes).
   void SetUrl(std::string url) { choice_.url = std::move(url); }

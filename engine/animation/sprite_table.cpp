@@ -34,12 +34,6 @@ int GetSpriteCurrentY(const SpriteTable& t, std::string_view n) {
 int GetSpriteWidth(const SpriteTable& t, std::string_view n) {
   return Read(t, n, &SpriteRecord::width);
 }
-int GetSpriteHeight(const SpriteTable& t, std::string_view n) {
-  return Read(t, n, &SpriteRecord::height);
-}
-int GetSpriteRotation(const SpriteTable& t, std::string_view n) {
-  return Read(t, n, &SpriteRecord::rotation);
-}
 
 void SetSpriteCurrentX(SpriteTable& table, std::string_view name, float value) {
   if (SpriteRecord* row = Find(table, name)) row->currentX = value;

@@ -18,8 +18,6 @@ int GetSpriteX(const SpriteTable& table, std::string_view name);
 int GetSpriteCurrentX(const SpriteTable& table, std::string_view name);
 int GetSpriteCurrentY(const SpriteTable& table, std::string_view name);
 int GetSpriteWidth(const SpriteTable& table, std::string_view name);
-int GetSpriteHeight(const SpriteTable& table, std::string_view name);
-int GetSpriteRotation(const SpriteTable& table, std::string_view name);
 void SetSpriteCurrentX(SpriteTable& table, std::string_view name, float value);
 void SetSpriteCurrentY(SpriteTable& table, std::string_view name, float value);
 

@@ -30,9 +30,6 @@ bool ValidEntry(const CheckList& list, int index) {
 
 Check PanelCheck(int index) { return static_cast<Check>(static_cast<int>(Check::Panel0) + index); }
 Check ModeCheck(int index) { return static_cast<Check>(static_cast<int>(Check::Modes0) + index); }
-Check PControlCheck(int index) {
-  return static_cast<Check>(static_cast<int>(Check::PControls0) + index);
-}
 
 TemplateModel::TemplateModel(TemplateRules rules) : rules_(rules) {
   checks_[Index(Check::EnableShortcuts)].value = 1;

@@ -91,7 +91,6 @@ enum class Check {
 };
 Check PanelCheck(int index);  // chkPanels(index)
 Check ModeCheck(int index);   // chkModes(index)
-Check PControlCheck(int index);
 
 // Option arrays; their rules: OptNav/optExpand/OptLock set the index of
 // cmbFlow/cmbExpandMode/cmbLockedMode.

@@ -41,10 +41,4 @@ std::string ToRomanNumeral(long n);
 // bullet's Style and Number as read from its paragraph).
 std::string GetBulletNumberText(const ppt::BulletFormat& bullet);
 
-// Whether a list that may never have been made holds nothing.
-template <class T>
-bool IsArrayEmpty(const std::optional<std::vector<T>>& list) {
-  return !list.has_value();
-}
-
 }  // namespace tsy

@@ -208,13 +208,6 @@ std::string ToAnsi(std::u16string_view utf16) {
 
 std::string ToAnsi(std::string_view utf8) { return ToAnsi(Utf8ToUtf16(utf8)); }
 
-std::u16string FromAnsiU16(std::string_view ansi) {
-  std::u16string out;
-  out.reserve(ansi.size());
-  for (const char c : ansi) out += UnitOfAnsi(static_cast<unsigned char>(c));
-  return out;
-}
-
 std::string FromAnsi(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size());

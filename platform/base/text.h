@@ -50,7 +50,6 @@ std::string ToAnsi(std::u16string_view utf16);
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same
 // value, as the system codec does, so any byte sequence round-trips.
 std::string FromAnsi(std::string_view ansi);
-std::u16string FromAnsiU16(std::string_view ansi);
 // One UTF-16 unit to its code-page byte, or -1 when the code page lacks it.
 int AnsiCodeOf(char16_t unit);
 // Whether the code page holds every character of the text (ToAnsi writes no

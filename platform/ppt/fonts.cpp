@@ -168,14 +168,4 @@ double FontMeasurer::Advance(const std::string& name, bool bold, bool italic, do
   return static_cast<double>(it->second) * size / face->units_per_EM;
 }
 
-FontMetrics FontMeasurer::Metrics(const std::string& name, bool bold, bool italic, double size) {
-  std::lock_guard lock(impl_->mutex);
-  FT_Face face = impl_->Face(name, bold, italic);
-  if (!face || face->units_per_EM == 0) return {size * 0.9, size * 0.2, 0};
-  const double em = face->units_per_EM;
-  const double asc = face->ascender, desc = -static_cast<double>(face->descender);
-  const double gap = face->height - (asc + desc);
-  return {asc * size / em, desc * size / em, std::max(0.0, gap) * size / em};
-}
-
 }  // namespace ppt

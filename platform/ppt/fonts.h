@@ -6,19 +6,12 @@
 
 namespace ppt {
 
-struct FontMetrics {
-  double ascent = 0;     // above the baseline, positive
-  double descent = 0;    // below the baseline, positive
-  double line_gap = 0;
-};
-
 class FontMeasurer {
  public:
   // The process-wide measurer (faces are cached; calls are serialised).
   static FontMeasurer& Get();
   // Advance width of one character, in the face that draws it (FaceFor).
   double Advance(const std::string& name, bool bold, bool italic, double size, char32_t c);
-  FontMetrics Metrics(const std::string& name, bool bold, bool italic, double size);
   // The FreeType face (an FT_Face) for drawing; nullptr when none loads. It
   // lives as long as the process; draw from one thread at a time.
   void* Face(const std::string& name, bool bold, bool italic);

@@ -401,7 +401,6 @@ class Shape : public std::enable_shared_from_this<Shape> {
   Shapes* owner() const { return owner_; }
   void set_parent_group(Shape* g) { parent_group_ = g; }
   // Which kinds accept a 3-D format (the builder may override).
-  void SetThreeDSupported(bool v) { threed_supported_ = v; }
   void set_id(std::int64_t id) { id_ = id; }
   // The stored box, read without fault checks (layout and drawing).
   double left_geom() const { return left_; }

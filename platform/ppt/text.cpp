@@ -434,21 +434,6 @@ void TextRange::SetIndentLevel(int level) {
   frame_->Changed();
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> TextRange::ParagraphSpans() const {
-  Clamp();
-  const auto& body = frame_->body();
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  const std::size_t end = start_ + length_;
-  const std::size_t last = body.ParagraphOf(length_ > 0 ? end - 1 : start_);
-  for (std::size_t p = body.ParagraphOf(start_); p <= last; ++p) {
-    auto [b, e] = body.ParagraphSpan(p);
-    b = std::max(b, start_);
-    e = std::min(e, end);
-    out.emplace_back(b, e >= b ? e - b : 0);
-  }
-  return out;
-}
-
 std::vector<std::pair<std::size_t, std::size_t>> TextRange::RunSpans() const {
   Clamp();
   const auto& body = frame_->body();

@@ -164,7 +164,6 @@ class TextRange {
   std::vector<std::pair<std::size_t, std::size_t>> RunSpans() const;
   std::vector<std::pair<std::size_t, std::size_t>> WordSpans() const;
   std::vector<std::pair<std::size_t, std::size_t>> LineSpans() const;
-  std::vector<std::pair<std::size_t, std::size_t>> ParagraphSpans() const;
 
   std::shared_ptr<TextFrame> frame_;
   mutable std::size_t start_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/zip/zip_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -18,6 +19,16 @@ namespace plx::zip {
 namespace fs = std::filesystem;
 
 namespace {
+
+// One item of the archive, as collected.
+struct Entry {
+  enum class Kind { File, Folder, Link };
+  std::string name;  // stored path, "/" separated; folders end in "/"
+  fs::path source;   // where it lies
+  Kind kind = Kind::File;
+  struct stat st {};        // its lstat when it was collected
+  std::string link_target;  // a link's target text
+};
 
 constexpr std::string_view kUsageText =
     "usage: tsy-compress [-r] ARCHIVE ITEM... [-x PATTERN...]\n";
@@ -335,13 +346,6 @@ fs::path ArchivePath(std::string_view archive, const fs::path& working_dir) {
   std::string name = plx::ToPosixSeparators(archive);
   if (!plx::EndsWithNoCase(name, ".zip")) name += ".zip";
   return working_dir / name;
-}
-
-std::vector<Entry> CollectEntries(const Options& options, const fs::path& working_dir,
-                                  const fs::path& archive) {
-  Collector collector(options, archive, nullptr);
-  for (const std::string& item : options.items) collector.AddItem(working_dir, item);
-  return collector.Take();
 }
 
 int Run(const std::vector<std::string>& args, const fs::path& working_dir, std::ostream& out,

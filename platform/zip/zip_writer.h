@@ -20,8 +20,6 @@
 // message on standard error. The archive is written whole or not at all.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -52,20 +50,6 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 // case: "*" any run, "?" one character, and a pattern ending in ".*" also
 // matches names without an extension ("*.*" matches every name).
 bool WildcardMatch(std::string_view pattern, std::string_view name);
-
-struct Entry {
-  enum class Kind { File, Folder, Link };
-  std::string name;              // stored path, "/" separated; folders end in "/"
-  std::filesystem::path source;  // where it lies
-  Kind kind = Kind::File;
-  struct stat st {};             // its lstat when it was collected
-  std::string link_target;       // a link's target text
-};
-
-// The entries that the items name under working_dir, sorted by stored name, with
-// the -x patterns applied and the archive itself left out.
-std::vector<Entry> CollectEntries(const Options& options, const std::filesystem::path& working_dir,
-                                  const std::filesystem::path& archive);
 
 // The archive path the program writes: ".zip" added when missing, relative
 // paths taken from working_dir.

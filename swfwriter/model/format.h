@@ -130,7 +130,6 @@ class BitWriter {
     if (left > 0) out.push_back(static_cast<uint8_t>(pending_ << (8 - left)));
   }
   int64_t BitPosition() const { return static_cast<int64_t>(Moved()) * 8 + pendingBits_; }
-  size_t ByteCount() const { return Moved() + static_cast<size_t>(pendingBits_ + 7) / 8; }
 
  private:
   size_t Moved() const { return out_->size() - start_; }

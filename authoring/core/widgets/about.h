@@ -15,9 +15,10 @@
 namespace authoring {
 
 // What "Check for updates..." says where no update agent is installed.
-inline constexpr std::string_view kNoUpdateService =
+inline constexpr std::string_view kNoUpdateService = QT_TRANSLATE_NOOP(
+    "authoring::AboutDialog",
     "This build of Tessaly Plexivo has no update service. Updates come with new releases "
-    "of the program, through the system's software installation.";
+    "of the program, through the system's software installation.");
 
 class AboutDialog : public QDialog {
   Q_OBJECT

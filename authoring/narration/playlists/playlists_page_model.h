@@ -74,8 +74,8 @@ class PlaylistsPageModel {
   // The volume box: at most three characters typed; Change (each edit, and
   // text set by code), Validate (left). TypeVolume is the author's typing:
   // the box's limit, then Change.
-  static constexpr plx::ui::TextRule kVolume{"volumeEdit", "Volume level relative to narration:",
-                                             3};
+  static constexpr plx::ui::TextRule kVolume{
+      PLX_FIELD("volumeEdit", "Volume level relative to narration:"), 3};
   void TypeVolume(std::string_view typed) { ChangeVolume(kVolume.Apply(typed)); }
   void ChangeVolume(std::string_view text);
   void ValidateVolume();

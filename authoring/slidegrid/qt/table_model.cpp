@@ -94,7 +94,7 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
   if (orientation != Qt::Horizontal) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return tr(SlideGridModel::HeaderText(section).c_str()).replace("\r\n", "\n");
+      return tr(SlideGridModel::HeaderText(section).c_str());
     case Qt::FontRole: {
       QFont f;
       f.setBold(SlideGridModel::HeaderBold(section));

@@ -31,16 +31,32 @@ struct PageText {
   bool scroll;
 };
 constexpr std::array<PageText, 5> kPages = {{
-    {"Layout", "LAYOUT",
-     "CUSTOMIZE THE PLAYER LAYOUT, INCLUDING DISPLAY MODES, PANELS, TABS AND MORE.", true},
-    {"Navigation", "NAVIGATION",
-     "SET NAVIGATION OPTIONS INCLUDING FLOW CONTROL, SLIDE HIERARCHY & RESUME BEHAVIOR &OTHER "
-     "SETTINGS.",
+    {QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "Layout"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "LAYOUT"),
+     QT_TRANSLATE_NOOP(
+         "authoring::TemplateEditorWindow",
+         "CUSTOMIZE THE PLAYER LAYOUT, INCLUDING DISPLAY MODES, PANELS, TABS AND MORE."),
      true},
-    {"Text Labels", "TEXT LABELS", "CUSTOMIZE THE TEXT FOR PLAYER BUTTONS, LABELS AND MESSAGES.",
+    {QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "Navigation"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "NAVIGATION"),
+     QT_TRANSLATE_NOOP(
+         "authoring::TemplateEditorWindow",
+         "SET NAVIGATION OPTIONS INCLUDING FLOW CONTROL, SLIDE HIERARCHY & RESUME BEHAVIOR &OTHER "
+         "SETTINGS."),
+     true},
+    {QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "Text Labels"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "TEXT LABELS"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow",
+                       "CUSTOMIZE THE TEXT FOR PLAYER BUTTONS, LABELS AND MESSAGES."),
      false},
-    {"Colors", "COLORS", "SELECT A COLOR SCHEME OR DESIGN YOUR OWN CUSTOM COLOR SCHEME.", false},
-    {"Other", "OTHER", "SET OTHER PLAYER OPTIONS.", false},
+    {QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "Colors"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "COLORS"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow",
+                       "SELECT A COLOR SCHEME OR DESIGN YOUR OWN CUSTOM COLOR SCHEME."),
+     false},
+    {QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "Other"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "OTHER"),
+     QT_TRANSLATE_NOOP("authoring::TemplateEditorWindow", "SET OTHER PLAYER OPTIONS."), false},
 }};
 constexpr int kTextLabelsPage = 2;
 constexpr int kColorsPage = 3;

@@ -7,6 +7,7 @@
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/base/trace.h"
+#include "platform/process/desktop.h"
 
 namespace tsy {
 
@@ -40,15 +41,6 @@ bool MayReplace(const fs::path& file, plx::Prompter& prompter) {
   ask.icon = plx::MessageIcon::Question;
   if (prompter.MessageBox(ask).button == plx::MessageResult::Yes) return true;
   plx::Trace("Document kept:", file.string());
-  return false;
-}
-
-bool Open(const fs::path& path, const OutputServices& services) {
-  plx::ProcessRequest open;
-  open.argv = {"xdg-open", path.string()};
-  const plx::ProcessResult started = services.runner->Start(open);
-  if (started.status == plx::ProcessStatus::Started) return true;
-  plx::Trace("Cannot open", path.string(), started.error);
   return false;
 }
 
@@ -130,7 +122,8 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
     if (fs::exists(fs::symlink_status(doc, ec)) && !MayReplace(doc, prompter)) return false;
     if (!SaveDocument(document, doc, prompter)) return false;
     if (services.delivered) *services.delivered = doc;
-    if (services.showResult != ShowResult::kNever) Open(doc, services);
+    if (services.showResult != ShowResult::kNever)
+      plx::OpenOnDesktop(doc.string(), *services.runner);
     return true;
   }
   // The document to zip is written aside: a document of that name in the
@@ -153,7 +146,7 @@ bool DeliverDocument(const word::Document& document, const Delivery& delivery,
   ask.icon = plx::MessageIcon::Question;
   if (services.showResult == ShowResult::kAlways ||
       prompter.MessageBox(ask).button == plx::MessageResult::Yes)
-    Open(folder, services);
+    plx::OpenOnDesktop(folder.string(), *services.runner);
   return true;
 }
 

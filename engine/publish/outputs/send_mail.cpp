@@ -3,6 +3,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/mail/draft.h"
+#include "platform/process/desktop.h"
 
 namespace tsy {
 
@@ -53,11 +54,7 @@ bool SendMailWithAttachment(const std::string& recipient, const std::string& sub
   }
   if (services.delivered) *services.delivered = *eml;
 
-  plx::ProcessRequest open;
-  open.argv = {"xdg-open", eml->string()};
-  const plx::ProcessResult started = services.runner->Start(open);
-  if (started.status != plx::ProcessStatus::Started) {
-    plx::Trace("SendMailWithAttachment: cannot open the draft", started.error);
+  if (!plx::OpenOnDesktop(eml->string(), *services.runner)) {
     plx::MessageBoxRequest box;
     box.text = "The e-mail message was saved as a draft but could not be opened:\n" + eml->string();
     box.icon = plx::MessageIcon::Information;

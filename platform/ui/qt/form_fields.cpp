@@ -4,20 +4,18 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QSignalBlocker>
 
 #include "platform/ui/qt/strings.h"
 
 namespace plx::qt {
 
-FormBinder::FormBinder(const QObject* context, std::function<void()> changed)
-    : context_(context), changed_(std::move(changed)) {}
+FormBinder::FormBinder(const QObject* /*view*/, std::function<void()> changed)
+    : changed_(std::move(changed)) {}
 
 QString FormBinder::Caption(const plx::ui::TextRule& rule) const {
-  const std::string caption(rule.caption);
-  return QCoreApplication::translate(context_ ? context_->metaObject()->className() : "Form",
-                                     caption.c_str());
+  const std::string name(rule.name), caption(rule.caption);
+  return QCoreApplication::translate(name.c_str(), caption.c_str());
 }
 
 QLineEdit* FormBinder::Bind(QLineEdit* edit, const plx::ui::TextRule& rule, GetText get,

@@ -2,7 +2,7 @@
 // setter and then the dialog's change notice; Refresh() shows the model's
 // values again with the widgets' signals blocked. A text field takes its
 // object name and length limit from the model's TextRule, and its caption is
-// translated in the view's context (the class name of the QObject given).
+// translated in the rule's context (its name: PLX_FIELD).
 //
 //   plx::qt::FormBinder binder(this, [this] { Refresh(); });
 //   binder.Row(form, Model::kTitle, [&] { return m.title; },
@@ -31,9 +31,10 @@ class FormBinder {
   using GetFlag = std::function<bool()>;
   using SetFlag = std::function<void(bool)>;
 
-  // `context`: the view, whose class name is the translation context.
+  // `view`: the view the widgets belong to (captions are translated in
+  // their rules' context, not the view's).
   // `changed`: called after every setter the binder calls.
-  FormBinder(const QObject* context, std::function<void()> changed);
+  FormBinder(const QObject* view, std::function<void()> changed);
   FormBinder(const FormBinder&) = delete;  // the widgets' connections point here
   FormBinder& operator=(const FormBinder&) = delete;
 
@@ -60,7 +61,6 @@ class FormBinder {
     QCheckBox* box;
     GetFlag get;
   };
-  const QObject* context_;
   std::function<void()> changed_;
   std::vector<Text> texts_;
   std::vector<Flag> flags_;

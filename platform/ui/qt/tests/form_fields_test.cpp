@@ -85,7 +85,8 @@ TEST(FormBinder, ACheckBoxIsBoundTheSameWay) {
   EXPECT_EQ(notices, 1);
 }
 
-// Captions are looked up in the view's own translation context.
+// A caption is looked up in its rule's context, the one the translation
+// tools file it under (PLX_FIELD).
 class MarkingTranslator : public QTranslator {
  public:
   QString translate(const char* context, const char* source, const char*, int) const override {
@@ -94,12 +95,12 @@ class MarkingTranslator : public QTranslator {
   bool isEmpty() const override { return false; }
 };
 
-TEST(FormBinder, CaptionsAreTranslatedInTheViewsContext) {
+TEST(FormBinder, CaptionsAreTranslatedInTheirRulesContext) {
   MarkingTranslator translator;
   QCoreApplication::installTranslator(&translator);
   QWidget window;
   FormBinder binder(&window, nullptr);
-  EXPECT_EQ(binder.Caption(Form::kCode), "QWidget|Code:");
+  EXPECT_EQ(binder.Caption(Form::kCode), "codeEdit|Code:");
   QCoreApplication::removeTranslator(&translator);
   EXPECT_EQ(binder.Caption(Form::kCode), "Code:");
 }
