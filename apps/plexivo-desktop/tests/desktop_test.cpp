@@ -16,6 +16,7 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "authoring/core/active_document.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/templateeditor/qt/color_page.h"
@@ -48,10 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A host over temporary folders and a deck of three slides saved as a file.
-struct Fixture {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Fixture : ::authoring::testing::AuthorWorld {
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   fs::path deck = dir.path() / "deck.pptx";

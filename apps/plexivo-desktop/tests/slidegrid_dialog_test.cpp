@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/ppt/builder.h"
@@ -30,10 +31,7 @@ using Strings = std::vector<std::string>;
 
 // The desktop over a six-slide deck saved as a file, with two presenter cards
 // and two playlists in the author's library.
-struct Desktop {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Desktop : ::authoring::testing::AuthorWorld {
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   fs::path deck = dir.path() / "deck.pptx";
@@ -360,9 +358,8 @@ TEST(SlideGridDialog, TheWindowComesBackAtItsSizeAndView) {
 // How long opening and regrouping take is the grid benchmark's (BM_Open500,
 // BM_Regroup500).
 TEST(SlideGridDialog, FiveHundredSlidesOpenRegroupAndScrollClosesTheEditor) {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+  authoring::testing::AuthorWorld world("grid-500");
+  auto& [dir, settings, prompter] = world;
   authoring::Host host;
   host.settings = &settings;
   host.prompter = &prompter;
