@@ -740,7 +740,8 @@ namespace {
 // same bytes.
 TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
   namespace fs = std::filesystem;
-  plx::TempDir root("tmodel-ship");
+  authoring::testing::AuthorWorld world("tmodel-ship");
+  auto& [root, settings, prompter] = world;
   const fs::path addIn = root.path() / "addin";
   fs::create_directories(addIn);
   fs::copy(fs::path(PLX_DATA_BUILD_DIR) / "templates", addIn / "templates",
@@ -751,8 +752,6 @@ TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
     if (e.path().extension() == ".xml")
       fs::copy_file(e.path(), addIn / "templates" / ("Fixture " + e.path().filename().string()));
   }
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   TemplateEditorServices s;
   s.settings = &settings;
