@@ -246,46 +246,63 @@ TEST_F(FlvTest, FifoAndDeviceAreRefusedAtOnce) {
 struct SizeCase {
   const char* name;
   Bytes body;
-  bool found;
-  std::int32_t width, height;
+  std::int32_t width = -1, height = -1;  // -1: no size found
 };
 
 TEST_F(FlvTest, PictureSizeTable) {
   const std::vector<SizeCase> cases = {
-      {"custom 8-bit", H263Body(0, 161, 120), true, 161, 120},
-      {"custom 8-bit max", H263Body(0, 255, 255), true, 255, 255},
-      {"custom 16-bit", H263Body(1, 640, 480), true, 640, 480},
-      {"CIF", H263Body(2), true, 352, 288},
-      {"QCIF", H263Body(3), true, 176, 144},
-      {"SQCIF", H263Body(4), true, 128, 96},
-      {"QVGA", H263Body(5), true, 320, 240},
-      {"QQVGA", H263Body(6), true, 160, 120},
-      {"keyframe decides too", H263Body(5, 0, 0, /*frame_type=*/1), true, 320, 240},
-      {"reserved size", H263Body(7), false, 0, 0},
-      {"VP6 key frame", Vp6Body(false, 0x00, 15, 20), true, 320, 240},
-      {"VP6 adjusted", Vp6Body(false, 0x41, 15, 20), true, 316, 239},
-      {"VP6 simple profile", Vp6Body(false, 0x00, 9, 11, true, false, 0x00), true, 176, 144},
-      {"VP6 alpha, separated", Vp6Body(true, 0x00, 8, 10, true, true), true, 160, 128},
-      {"VP6 inter frame", Vp6Body(false, 0x00, 15, 20, false), false, 0, 0},
-      {"VP6 cut short", Vp6Body(false, 0x00, 15, 20).substr(0, 4), false, 0, 0},
-      {"VP6 no macroblocks", Vp6Body(false, 0x00, 0, 20), false, 0, 0},
-      {"AVC baseline", AvcBody(0, SpsNal(66, 20, 15)), true, 320, 240},
-      {"AVC cropped", AvcBody(0, SpsNal(66, 21, 16, 7, 4)), true, 322, 248},
-      {"AVC high, scaling lists", AvcBody(0, SpsNal(100, 80, 45, 0, 4)), true, 1280, 712},
-      {"AVC pictures before the header", AvcBody(1), false, 0, 0},
-      {"AVC header cut in its SPS", AvcBody(0, SpsNal(66, 20, 15)).substr(0, 16), false, 0, 0},
-      {"AVC header without SPS", AvcBody(0, Bytes("\x68\x00", 2)), false, 0, 0},
-      {"screen video 2", CodecBody(6), false, 0, 0},
+      {.name = "custom 8-bit", .body = H263Body(0, 161, 120), .width = 161, .height = 120},
+      {.name = "custom 8-bit max", .body = H263Body(0, 255, 255), .width = 255, .height = 255},
+      {.name = "custom 16-bit", .body = H263Body(1, 640, 480), .width = 640, .height = 480},
+      {.name = "CIF", .body = H263Body(2), .width = 352, .height = 288},
+      {.name = "QCIF", .body = H263Body(3), .width = 176, .height = 144},
+      {.name = "SQCIF", .body = H263Body(4), .width = 128, .height = 96},
+      {.name = "QVGA", .body = H263Body(5), .width = 320, .height = 240},
+      {.name = "QQVGA", .body = H263Body(6), .width = 160, .height = 120},
+      {.name = "keyframe decides too",
+       .body = H263Body(5, 0, 0, /*frame_type=*/1),
+       .width = 320,
+       .height = 240},
+      {.name = "reserved size", .body = H263Body(7)},
+      {.name = "VP6 key frame", .body = Vp6Body(false, 0x00, 15, 20), .width = 320, .height = 240},
+      {.name = "VP6 adjusted", .body = Vp6Body(false, 0x41, 15, 20), .width = 316, .height = 239},
+      {.name = "VP6 simple profile",
+       .body = Vp6Body(false, 0x00, 9, 11, true, false, 0x00),
+       .width = 176,
+       .height = 144},
+      {.name = "VP6 alpha, separated",
+       .body = Vp6Body(true, 0x00, 8, 10, true, true),
+       .width = 160,
+       .height = 128},
+      {.name = "VP6 inter frame", .body = Vp6Body(false, 0x00, 15, 20, false)},
+      {.name = "VP6 cut short", .body = Vp6Body(false, 0x00, 15, 20).substr(0, 4)},
+      {.name = "VP6 no macroblocks", .body = Vp6Body(false, 0x00, 0, 20)},
+      {.name = "AVC baseline", .body = AvcBody(0, SpsNal(66, 20, 15)), .width = 320, .height = 240},
+      {.name = "AVC cropped",
+       .body = AvcBody(0, SpsNal(66, 21, 16, 7, 4)),
+       .width = 322,
+       .height = 248},
+      {.name = "AVC high, scaling lists",
+       .body = AvcBody(0, SpsNal(100, 80, 45, 0, 4)),
+       .width = 1280,
+       .height = 712},
+      {.name = "AVC pictures before the header", .body = AvcBody(1)},
+      {.name = "AVC header cut in its SPS", .body = AvcBody(0, SpsNal(66, 20, 15)).substr(0, 16)},
+      {.name = "AVC header without SPS", .body = AvcBody(0, Bytes("\x68\x00", 2))},
+      {.name = "screen video 2", .body = CodecBody(6)},
       // Screen video: block width 4 bits, width 12 bits, block height 4 bits, height 12 bits.
-      {"screen video", Bytes("\x13\x30\xA0\x30\x60", 5), true, 160, 96},
+      {.name = "screen video",
+       .body = Bytes("\x13\x30\xA0\x30\x60", 5),
+       .width = 160,
+       .height = 96},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Write(Header() + Tag(9, 0, c.body));
     std::int32_t w = -1, h = -1;
     EXPECT_EQ(reader_.GetDimensions(path, w, h), S_OK);
-    EXPECT_EQ(w, c.found ? c.width : -1);
-    EXPECT_EQ(h, c.found ? c.height : -1);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 
 namespace plx {
@@ -36,7 +37,7 @@ struct FolderServer::State {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -165,7 +166,7 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* url, const char* met
                   const char* /*version*/, const char* /*upload*/, size_t* uploadSize,
                   void** /*perRequest*/) {
   auto* state = static_cast<FolderServer::State*>(cls);
-  state->lastRequest.store(Clock::now().time_since_epoch().count());
+  state->lastRequest.store(DefaultClock().Steady().time_since_epoch().count());
   const std::string_view m(method);
   if (m != MHD_HTTP_METHOD_GET && m != MHD_HTTP_METHOD_HEAD) {
     *uploadSize = 0;
@@ -326,7 +327,7 @@ Result<std::unique_ptr<FolderServer>> FolderServer::Start(const fs::path& folder
   address.sin_family = AF_INET;
   address.sin_port = 0;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  state->lastRequest.store(Clock::now().time_since_epoch().count());
+  state->lastRequest.store(DefaultClock().Steady().time_since_epoch().count());
   if (!startPage.empty()) state->startAddress = "/" + EncodedPath(startPage);
   state->daemon = MHD_start_daemon(
       MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &Answer, state.get(), MHD_OPTION_SOCK_ADDR,
@@ -355,7 +356,7 @@ std::string FolderServer::Address(std::string_view relativePath) const {
 }
 
 std::chrono::steady_clock::time_point FolderServer::LastRequest() const {
-  return Clock::time_point(Clock::duration(state_->lastRequest.load()));
+  return SteadyClock::time_point(SteadyClock::duration(state_->lastRequest.load()));
 }
 
 }  // namespace plx

@@ -56,7 +56,8 @@ class FolderServer {
   // The address of a file given by its path relative to the folder ("" the
   // root), each part percent-encoded: "http://127.0.0.1:<port>/<path>".
   std::string Address(std::string_view relativePath = "") const;
-  // When the last request came (the start when none came yet).
+  // When the last request came (the start when none came yet), read from
+  // DefaultClock().Steady().
   std::chrono::steady_clock::time_point LastRequest() const;
 
   struct State;

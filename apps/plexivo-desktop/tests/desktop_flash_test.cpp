@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/testing/author_world.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
 #include "platform/ppt/pptx/pptx.h"
@@ -38,7 +39,8 @@ TEST(DesktopFlash, AControlsMoviePlaysOverItsBox) {
   if (why.empty() && !plx::FlashView::Available())
     why = plx::FlashView::WhyUnavailable().toStdString();
   if (!why.empty()) GTEST_SKIP() << why;
-  plx::TempDir dir("desktop-flash");
+  authoring::testing::AuthorWorld world("desktop-flash");
+  auto& [dir, settings, prompter] = world;
   const fs::path movie = dir.path() / "movies" / "green.swf";
   fs::create_directories(movie.parent_path());
   rendivex::StandInMovie m{
@@ -46,8 +48,6 @@ TEST(DesktopFlash, AControlsMoviePlaysOverItsBox) {
   m.frames = {{"", "stop();"}};
   ASSERT_TRUE(rendivex::WriteStandInMovie(movie, m));
 
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   host.settings = &settings;

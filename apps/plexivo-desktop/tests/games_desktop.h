@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/games/qt/game_dialogs.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -63,16 +64,13 @@ inline void Click(QWidget* w, const char* name) {
 
 // The desktop on a three-slide deck saved as a file, its dialogs answered by
 // the test; the header movies are files, so the banners show.
-struct Desktop {
-  plx::TempDir dir{"gamesqt"};
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Desktop : ::authoring::testing::AuthorWorld {
   Host host;
   ScopedDefaultHost scoped{host};
   fs::path deck = dir.path() / "deck.pptx";
   std::unique_ptr<desktop::MainWindow> window;
 
-  Desktop() {
+  Desktop() : AuthorWorld("gamesqt") {
     host.settings = &settings;
     host.prompter = &prompter;
     host.library.settings = &settings;

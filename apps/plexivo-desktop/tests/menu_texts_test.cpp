@@ -8,6 +8,7 @@
 
 #include "apps/plexivo-desktop/main_window.h"
 #include "apps/plexivo-desktop/menu_texts.h"
+#include "authoring/core/testing/author_world.h"
 #include "localres/client.h"
 #include "platform/base/paths.h"
 #include "platform/settings/settings.h"
@@ -41,10 +42,7 @@ TEST(MenuTexts, EveryItemGetsAnAccessKeyOfItsOwn) {
   }
 }
 
-struct Window {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Window : ::authoring::testing::AuthorWorld {
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   Window() {

@@ -7,15 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <iostream>
 
 #include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/slidegrid/tests/grid_world.h"
 #include "platform/ppt/builder.h"
@@ -32,10 +31,7 @@ using Strings = std::vector<std::string>;
 
 // The desktop over a six-slide deck saved as a file, with two presenter cards
 // and two playlists in the author's library.
-struct Desktop {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Desktop : ::authoring::testing::AuthorWorld {
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   fs::path deck = dir.path() / "deck.pptx";
@@ -359,10 +355,11 @@ TEST(SlideGridDialog, TheWindowComesBackAtItsSizeAndView) {
   EXPECT_EQ(f.settings.GetSetting("Tessaly Plexivo", "Options", "SlideGridState", ""), "2");
 }
 
-TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+// How long opening and regrouping take is the grid benchmark's (BM_Open500,
+// BM_Regroup500).
+TEST(SlideGridDialog, FiveHundredSlidesOpenRegroupAndScrollClosesTheEditor) {
+  authoring::testing::AuthorWorld world("grid-500");
+  auto& [dir, settings, prompter] = world;
   authoring::Host host;
   host.settings = &settings;
   host.prompter = &prompter;
@@ -380,19 +377,14 @@ TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
   }
   auto deck = b.Build();
   settings.SaveSetting("Tessaly Plexivo", "Options", "SlideGridView", "4");
-  QElapsedTimer t;
-  t.start();
   SlideGridDialog d(host, *deck, "Total Duration: 0:00", nullptr);
   d.show();
   QApplication::processEvents();
-  const qint64 open = t.elapsed();
   ASSERT_EQ(d.Grid().RowCount(), 502);
-  t.restart();
   const int row = d.Grid().RowOfSlide(250);
   d.Table()->setCurrentIndex(d.Table()->model()->index(row, kSlideTitleCol));
   Item(d.ContextMenuAt(row, kSlideTitleCol, false), "Audio Playlist/(Clear)")->trigger();
   QApplication::processEvents();
-  const qint64 regroup = t.elapsed();
   EXPECT_EQ(d.Table()->model()->index(0, kTypeCol).data().toString(), "Playlist: None");
   // Scrolling closes an open editor without committing.
   const int slide = d.Grid().RowAt(3).slide;
@@ -403,11 +395,6 @@ TEST(SlideGridDialog, FiveHundredSlidesOpenAndRegroupQuickly) {
   d.Table()->verticalScrollBar()->setValue(d.Table()->verticalScrollBar()->value() + 40);
   EXPECT_EQ(d.OpenEditorWidget(), nullptr);
   EXPECT_EQ(d.Grid().Slide(slide).advance, 0);
-  std::cout << "500 slides: dialog open and drawn in " << open << " ms, one regroup in " << regroup
-            << " ms\n";
-  // Generous bounds for the sanitizer build; the figures are printed above.
-  EXPECT_LT(open, 10000);
-  EXPECT_LT(regroup, 2000);
   d.Grid().Cancel();
   d.reject();
 }

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "apps/plexivo-desktop/main_window.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/publish/publish_model.h"
 #include "authoring/slidegrid/qt/dialog.h"
 #include "authoring/slidegrid/tests/grid_world.h"
@@ -72,9 +73,8 @@ struct Expected {
 };
 
 TEST(SlideGridPublish, PropertiesSetInTheDialogArePublishedAsSet) {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+  authoring::testing::AuthorWorld author("grid-publish");
+  auto& [dir, settings, prompter] = author;
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   host.settings = &settings;

@@ -13,8 +13,9 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "authoring/templateeditor/qt/text_labels_page.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/qt/template_editor_window.h"
+#include "authoring/templateeditor/qt/text_labels_page.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/migration_model.h"
 #include "platform/base/paths.h"
@@ -44,9 +45,8 @@ int PageOf(authoring::TemplateEditorWindow& w, const QString& label) {
 }
 
 TEST(DesktopTemplatePages, ATemplateChangedOnEveryPageIsSavedAndReadsBack) {
-  plx::TempDir dir("desktop-pages");
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+  authoring::testing::AuthorWorld world("desktop-pages");
+  auto& [dir, settings, prompter] = world;
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   host.settings = &settings;

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/base/paths.h"
@@ -54,13 +56,23 @@ TEST(TessalyTraceViewer, ReceivesWhatTraceSendsAndRemovesItsSocket) {
   plx::ResetTraceForTesting();
 }
 
+// Whether the thread's state letter in /proc is "S" (asleep in a wait).
+bool Asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  return std::getline(stat, line) && line.rfind(')') != std::string::npos &&
+         line.substr(line.rfind(')') + 2, 1) == "S";
+}
+
 TEST(TessalyTraceViewer, StopEndsTheWait) {
   plx::TempDir dir("viewer");
   ViewerSocket socket((dir.path() / "t.sock").string());
   ASSERT_TRUE(socket.ok());
   std::atomic<bool> stop{false};
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Stops once the receiving thread waits for a message (a minute at most).
+  std::thread stopper([&stop, receiver = ::gettid()] {
+    for (int i = 0; i < 60000 && !Asleep(receiver); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;
   });
   EXPECT_EQ(socket.Receive(stop), std::nullopt);

@@ -55,7 +55,8 @@ std::string AlsaText(const std::string& what, int err) { return what + ": " + sn
 
 }  // namespace
 
-AlsaCapture::AlsaCapture(std::string device) : device_(std::move(device)) {
+AlsaCapture::AlsaCapture(std::string device, const plx::Clock& clock)
+    : device_(std::move(device)), clock_(&clock) {
   eventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
@@ -145,7 +146,7 @@ DeviceStatus AlsaCapture::Start() {
   if (err < 0)
     return DeviceStatus::Fail(FaultOfRun(err), AlsaText("the sound input did not start", err));
   read_ = accounted_ = lostPending_ = 0;
-  anchor_ = std::chrono::steady_clock::now();
+  anchor_ = clock_->Steady();
   return {};
 }
 
@@ -179,8 +180,7 @@ bool AlsaCapture::Wait() {
   if (paced_) {
     const auto due =
         anchor_ + std::chrono::microseconds((read_ + period_) * 1'000'000 / format_.rate);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        due - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - clock_->Steady());
     timeoutMs = static_cast<int>(std::max<std::int64_t>(0, left.count() + 1));
   } else {
     const int n = snd_pcm_poll_descriptors_count(pcm_);
@@ -211,7 +211,7 @@ ReadResult AlsaCapture::Read(std::vector<std::int16_t>& out) {
     if (paced_) {
       const auto due =
           anchor_ + std::chrono::microseconds((read_ + period_) * 1'000'000 / format_.rate);
-      if (std::chrono::steady_clock::now() < due) continue;
+      if (clock_->Steady() < due) continue;
     }
     snd_pcm_sframes_t n = snd_pcm_readi(pcm_, raw_.data(), static_cast<snd_pcm_uframes_t>(period_));
     if (n == -EAGAIN) continue;
@@ -223,7 +223,7 @@ ReadResult AlsaCapture::Read(std::vector<std::int16_t>& out) {
       if (n == -EPIPE) {
         // What the device captured while nobody read it is gone: the clock
         // says how much.
-        const auto elapsed = std::chrono::steady_clock::now() - anchor_;
+        const auto elapsed = clock_->Steady() - anchor_;
         const std::int64_t due =
             std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * format_.rate /
             1'000'000;

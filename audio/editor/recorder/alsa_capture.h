@@ -8,8 +8,8 @@
 // descriptor that Interrupt writes. An overrun (the capture thread held up
 // for longer than the device's buffer) is recovered at once and traced.
 // A device without a clock of its own (ALSA's null device hands out frames
-// without end) is read at the pace of the monotonic clock, as a device of the
-// same periods would fill them.
+// without end) is read at the pace of the clock's steady reading, as a device
+// of the same periods would fill them.
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -17,12 +17,16 @@
 #include <chrono>
 
 #include "audio/editor/recorder/capture_source.h"
+#include "platform/base/clock.h"
 
 namespace recorder {
 
 class AlsaCapture final : public CaptureSource {
  public:
-  explicit AlsaCapture(std::string device = "default");
+  // `clock` paces a device without a clock of its own and counts what an
+  // overrun lost.
+  explicit AlsaCapture(std::string device = "default",
+                       const plx::Clock& clock = plx::DefaultClock());
   ~AlsaCapture() override;
 
   std::string Name() const override { return "alsa:" + device_; }
@@ -46,6 +50,7 @@ class AlsaCapture final : public CaptureSource {
   bool TakeInterrupt();
 
   std::string device_;
+  const plx::Clock* clock_;
   snd_pcm_t* pcm_ = nullptr;
   RecordFormat format_;
   std::int64_t period_ = 0;

@@ -21,8 +21,8 @@ constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
 
 }  // namespace
 
-FileCapture::FileCapture(std::filesystem::path file, Pacing pacing)
-    : file_(std::move(file)), pacing_(pacing) {}
+FileCapture::FileCapture(std::filesystem::path file, Pacing pacing, const plx::Clock& clock)
+    : file_(std::move(file)), pacing_(pacing), clock_(&clock) {}
 
 DeviceStatus FileCapture::Open(const RecordFormat& format) {
   Close();
@@ -84,7 +84,7 @@ DeviceStatus FileCapture::Start() {
   if (!open_) return DeviceStatus::Fail(DeviceFault::BadHandle, "the test source is not open");
   started_ = true;
   delivered_ = 0;
-  anchor_ = std::chrono::steady_clock::now();
+  anchor_ = clock_->Steady();
   return {};
 }
 
@@ -126,7 +126,9 @@ ReadResult FileCapture::Read(std::vector<std::int16_t>& out) {
       // hands over a period it has filled.
       const auto due =
           anchor_ + std::chrono::microseconds((delivered_ + period_) * 1'000'000 / format_.rate);
-      wake_.wait_until(lock, due, [this] { return interrupted_; });
+      for (auto left = due - clock_->Steady(); left > left.zero() && !interrupted_;
+           left = due - clock_->Steady())
+        wake_.wait_for(lock, left, [this] { return interrupted_; });
     }
     if (interrupted_) {
       interrupted_ = false;

@@ -12,17 +12,20 @@
 #include <mutex>
 
 #include "audio/editor/recorder/capture_source.h"
+#include "platform/base/clock.h"
 
 namespace recorder {
 
 enum class Pacing {
-  RealTime,  // one period per 20 ms of the monotonic clock, as a device
+  RealTime,  // one period per 20 ms of the clock's steady reading, as a device
   AsRead,    // a period at every Read, at once (tests of conversion)
 };
 
 class FileCapture final : public CaptureSource {
  public:
-  explicit FileCapture(std::filesystem::path file, Pacing pacing = Pacing::RealTime);
+  // `clock` paces a RealTime source (a test's clock moves only when told).
+  explicit FileCapture(std::filesystem::path file, Pacing pacing = Pacing::RealTime,
+                       const plx::Clock& clock = plx::DefaultClock());
 
   std::string Name() const override { return "file:" + file_.string(); }
   DeviceStatus Open(const RecordFormat& format) override;
@@ -42,6 +45,7 @@ class FileCapture final : public CaptureSource {
 
   std::filesystem::path file_;
   Pacing pacing_;
+  const plx::Clock* clock_;
   RecordFormat format_;
   bool open_ = false;
   bool started_ = false;

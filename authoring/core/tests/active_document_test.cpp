@@ -43,33 +43,46 @@ TEST_F(ActiveDocumentTest, DocumentUsable) {
 struct ViewCase {
   const char* name;
   int view;
-  int pane;
-  std::vector<int> selected;  // slide indexes selected; empty: nothing
-  bool titleMaster;
+  int pane = 0;
+  std::vector<int> selected = {};  // slide indexes selected; empty: nothing
+  bool titleMaster = false;
   // What comes back: a slide index, or one of the masters below, or none.
-  int slide;
-  const char* master;
+  int slide = 0;
+  const char* master = nullptr;
 };
 
 TEST_F(ActiveDocumentTest, ActiveSlideObjectTable) {
   const ViewCase cases[] = {
-      {"slide view", ppt::ppViewSlide, 0, {}, false, 2, nullptr},
-      {"notes page", ppt::ppViewNotesPage, 0, {}, false, 2, nullptr},
-      {"slide master", ppt::ppViewSlideMaster, 0, {}, false, 0, "slide"},
-      {"title master", ppt::ppViewTitleMaster, 0, {}, true, 0, "title"},
-      {"no title master", ppt::ppViewTitleMaster, 0, {}, false, 0, nullptr},
-      {"notes master", ppt::ppViewNotesMaster, 0, {}, false, 0, "notes"},
-      {"handout master", ppt::ppViewHandoutMaster, 0, {}, false, 0, nullptr},
-      {"sorter, one selected", ppt::ppViewSlideSorter, 0, {3}, false, 3, nullptr},
-      {"sorter, two selected", ppt::ppViewSlideSorter, 0, {1, 3}, false, 0, nullptr},
-      {"sorter, none selected", ppt::ppViewSlideSorter, 0, {}, false, 0, nullptr},
-      {"outline, one selected", ppt::ppViewOutline, 0, {1}, false, 1, nullptr},
-      {"outline, two selected", ppt::ppViewOutline, 0, {1, 2}, false, 0, nullptr},
-      {"normal, slide pane", ppt::ppViewNormal, ppt::ppViewSlide, {}, false, 2, nullptr},
-      {"normal, thumbnails", ppt::ppViewNormal, ppt::ppViewThumbnails, {3, 1}, false, 3, nullptr},
-      {"normal, no thumbnail", ppt::ppViewNormal, ppt::ppViewThumbnails, {}, false, 0, nullptr},
-      {"normal, master pane", ppt::ppViewNormal, ppt::ppViewSlideMaster, {}, false, 0, "slide"},
-      {"print preview", ppt::ppViewPrintPreview, 0, {}, false, 0, nullptr},
+      {.name = "slide view", .view = ppt::ppViewSlide, .slide = 2},
+      {.name = "notes page", .view = ppt::ppViewNotesPage, .slide = 2},
+      {.name = "slide master", .view = ppt::ppViewSlideMaster, .master = "slide"},
+      {.name = "title master",
+       .view = ppt::ppViewTitleMaster,
+       .titleMaster = true,
+       .master = "title"},
+      {.name = "no title master", .view = ppt::ppViewTitleMaster},
+      {.name = "notes master", .view = ppt::ppViewNotesMaster, .master = "notes"},
+      {.name = "handout master", .view = ppt::ppViewHandoutMaster},
+      {.name = "sorter, one selected", .view = ppt::ppViewSlideSorter, .selected = {3}, .slide = 3},
+      {.name = "sorter, two selected", .view = ppt::ppViewSlideSorter, .selected = {1, 3}},
+      {.name = "sorter, none selected", .view = ppt::ppViewSlideSorter},
+      {.name = "outline, one selected", .view = ppt::ppViewOutline, .selected = {1}, .slide = 1},
+      {.name = "outline, two selected", .view = ppt::ppViewOutline, .selected = {1, 2}},
+      {.name = "normal, slide pane",
+       .view = ppt::ppViewNormal,
+       .pane = ppt::ppViewSlide,
+       .slide = 2},
+      {.name = "normal, thumbnails",
+       .view = ppt::ppViewNormal,
+       .pane = ppt::ppViewThumbnails,
+       .selected = {3, 1},
+       .slide = 3},
+      {.name = "normal, no thumbnail", .view = ppt::ppViewNormal, .pane = ppt::ppViewThumbnails},
+      {.name = "normal, master pane",
+       .view = ppt::ppViewNormal,
+       .pane = ppt::ppViewSlideMaster,
+       .master = "slide"},
+      {.name = "print preview", .view = ppt::ppViewPrintPreview},
   };
   for (const ViewCase& c : cases) {
     auto app = ppt::Application::Create();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/type_library.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
@@ -26,10 +27,7 @@ struct RecordingWindow : MainWindow {
 };
 
 // A host over temporary folders, with a dialog opener that records the call.
-struct Fixture {
-  plx::TempDir dir;
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Fixture : ::authoring::testing::AuthorWorld {
   RecordingWindow window;
   Host host;
   ScopedDefaultHost scoped{host};

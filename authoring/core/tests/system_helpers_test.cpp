@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "authoring/core/file_helpers.h"
+#include "authoring/core/testing/author_world.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/registry/registry.h"
@@ -21,10 +22,9 @@ std::string LastImport(plx::SettingsStore& s) {
 }
 
 TEST(ShowOpenDialog, RemembersTheFolderOfTheChosenFilesAndStartsThereNextTime) {
-  plx::TempDir dir;
+  authoring::testing::AuthorWorld world("open-dialog");
+  auto& [dir, settings, prompter] = world;
   fs::create_directories(dir.path() / "Audio" / "Set");
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
   prompter.Queue(plx::PromptAnswer::Paths(
       {dir.path() / "Audio" / "Set" / "a.wav", dir.path() / "Audio" / "Set" / "b.wav"}));
   OpenDialogRequest several;

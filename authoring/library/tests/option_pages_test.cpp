@@ -30,10 +30,10 @@ TEST(OptionPages, EmptyStoreShowsTheDefaults) {
 // One stored value -> what the page shows -> what OK stores back.
 struct LoadCase {
   const char* key;
-  const char* stored;
-  std::function<std::string(const OptionPagesModel&)> shown;
-  const char* expectShown;
-  const char* expectStored;
+  const char* value;  // stored
+  std::function<std::string(const OptionPagesModel&)> read;
+  const char* shows;
+  const char* keeps;  // stored back by OK
 };
 
 TEST(OptionPages, StoredValuesTable) {
@@ -46,37 +46,38 @@ TEST(OptionPages, StoredValuesTable) {
   const auto save = [](const OptionPagesModel& m) { return std::to_string(m.savePrompt); };
   const auto loss = [](const OptionPagesModel& m) { return std::to_string(m.lossless); };
   const LoadCase cases[] = {
-      {"Silent duration", "7.5", dur, "7", "7"},
-      {"Silent duration", "", dur, "5", "5"},
-      {"Silent duration", "-3", dur, "3", "3"},
-      {"Silent duration", "0", dur, "0", "5"},
-      {"ImgQualityFactor", "250", q, "100", "100"},
-      {"ImgQualityFactor", "0", q, "75", "75"},
-      {"ImgQualityFactor", "abc", q, "75", "75"},
-      {"DefaultFrameRate", "120", fps, "120", "30"},  // the OK check bounds it
-      {"DefaultFrameRate", "5", fps, "5", "10"},
-      {"DefaultFrameRate", "31", fps, "31", "31"},
-      {"DefaultFrameRate", "12.9", fps, "12", "12"},
-      {"BitRate", "-3", rate, "3", "3"},
-      {"BitRate", "20", rate, "1", "1"},
-      {"BitRate", "2.5", rate, "2", "2"},
-      {"DeliveryType", "4", del, "0", "1"},
-      {"DeliveryType", "3", del, "2", "3"},
-      {"DeliveryType", "2", del, "1", "2"},
-      {"DeviceFontType", "5", cs, "0", "0"},
-      {"DeviceFontType", "1", cs, "1", "1"},
-      {"SavePrompt", "1", save, "0", "0"},
-      {"ImgNoLoss", "1", loss, "1", "-1"},
-      {"ImgNoLoss", "0", loss, "0", "0"},
+      {.key = "Silent duration", .value = "7.5", .read = dur, .shows = "7", .keeps = "7"},
+      {.key = "Silent duration", .value = "", .read = dur, .shows = "5", .keeps = "5"},
+      {.key = "Silent duration", .value = "-3", .read = dur, .shows = "3", .keeps = "3"},
+      {.key = "Silent duration", .value = "0", .read = dur, .shows = "0", .keeps = "5"},
+      {.key = "ImgQualityFactor", .value = "250", .read = q, .shows = "100", .keeps = "100"},
+      {.key = "ImgQualityFactor", .value = "0", .read = q, .shows = "75", .keeps = "75"},
+      {.key = "ImgQualityFactor", .value = "abc", .read = q, .shows = "75", .keeps = "75"},
+      // the OK check bounds it
+      {.key = "DefaultFrameRate", .value = "120", .read = fps, .shows = "120", .keeps = "30"},
+      {.key = "DefaultFrameRate", .value = "5", .read = fps, .shows = "5", .keeps = "10"},
+      {.key = "DefaultFrameRate", .value = "31", .read = fps, .shows = "31", .keeps = "31"},
+      {.key = "DefaultFrameRate", .value = "12.9", .read = fps, .shows = "12", .keeps = "12"},
+      {.key = "BitRate", .value = "-3", .read = rate, .shows = "3", .keeps = "3"},
+      {.key = "BitRate", .value = "20", .read = rate, .shows = "1", .keeps = "1"},
+      {.key = "BitRate", .value = "2.5", .read = rate, .shows = "2", .keeps = "2"},
+      {.key = "DeliveryType", .value = "4", .read = del, .shows = "0", .keeps = "1"},
+      {.key = "DeliveryType", .value = "3", .read = del, .shows = "2", .keeps = "3"},
+      {.key = "DeliveryType", .value = "2", .read = del, .shows = "1", .keeps = "2"},
+      {.key = "DeviceFontType", .value = "5", .read = cs, .shows = "0", .keeps = "0"},
+      {.key = "DeviceFontType", .value = "1", .read = cs, .shows = "1", .keeps = "1"},
+      {.key = "SavePrompt", .value = "1", .read = save, .shows = "0", .keeps = "0"},
+      {.key = "ImgNoLoss", .value = "1", .read = loss, .shows = "1", .keeps = "-1"},
+      {.key = "ImgNoLoss", .value = "0", .read = loss, .shows = "0", .keeps = "0"},
   };
   for (const LoadCase& c : cases) {
     World w;
-    w.SetOpt(c.key, c.stored);
+    w.SetOpt(c.key, c.value);
     LibraryOptionsModel dialog(w.services, {w.logos, w.presenters, w.playlists});
     dialog.Setup();
-    EXPECT_EQ(c.shown(dialog.Options()), c.expectShown) << c.key << "=" << c.stored;
+    EXPECT_EQ(c.read(dialog.Options()), c.shows) << c.key << "=" << c.value;
     dialog.Ok();
-    EXPECT_EQ(w.Opt(c.key), c.expectStored) << c.key << "=" << c.stored;
+    EXPECT_EQ(w.Opt(c.key), c.keeps) << c.key << "=" << c.value;
     EXPECT_EQ(w.Opt("PlayerImageQuality"), "0");
   }
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/core/widgets/window_helpers.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "platform/base/names.h"
@@ -83,14 +84,11 @@ Response Serve(const plx::soap::testing::Request& r) {
   return {404, "text/plain", "?"};
 }
 
-struct DialogTest : ::testing::Test {
-  DialogTest() : server(Serve) {
-    app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
+struct DialogTest : ::testing::Test, ::authoring::testing::DeckWorld {
+  DialogTest() : DeckWorld("attachqt"), server(Serve) {
     ppt::PresentationBuilder b(*app);
     b.Slide();
-    deck = b.Build();
-    deck->SaveAs(dir.path() / "deck.pptx");
+    UseDeck(b.Build(), dir.path() / "deck.pptx");
     const auto set = [&](std::string_view key, std::string_view value) {
       settings.SaveSetting("Tessaly Plexivo", "Options", key, value);
     };
@@ -133,14 +131,9 @@ struct DialogTest : ::testing::Test {
   }
   std::string Tag(std::string_view name) { return GetTag(*deck, name); }
 
-  plx::TempDir dir{"attachqt"};
   FakeServer server;
-  std::shared_ptr<ppt::Application> app;
-  ppt::PresentationPtr deck;
-  plx::MemorySettingsStore settings;
   plx::ScopedDefaultSettings scopedSettings{settings};  // the client reads its server there
   plx::MemorySecretStore secrets;
-  plx::ScriptedPrompter prompter;
   Host host;
   QPointer<QWidget> browserOwner;
 };

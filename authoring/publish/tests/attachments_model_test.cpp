@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "authoring/core/testing/author_world.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -19,13 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using plx::PromptAnswer;
 
-struct AttachmentsTest : ::testing::Test {
-  AttachmentsTest() {
-    app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
+struct AttachmentsTest : ::testing::Test, ::authoring::testing::DeckWorld {
+  AttachmentsTest() : DeckWorld("attach") {
     ppt::PresentationBuilder b(*app);
     b.Slide();
-    deck = b.Build();
+    UseDeck(b.Build());
   }
   void SaveDeck() { deck->SaveAs(dir.path() / "deck.pptx"); }
   fs::path Project() const { return dir.path() / "deck"; }
@@ -56,12 +55,8 @@ struct AttachmentsTest : ::testing::Test {
     return other->PresentationsOpen(dir.path() / "deck.pptx");
   }
 
-  plx::TempDir dir{"attach"};
-  std::shared_ptr<ppt::Application> app, reloadedApp;
-  ppt::PresentationPtr deck;
-  plx::MemorySettingsStore settings;
+  std::shared_ptr<ppt::Application> reloadedApp;
   plx::MemorySecretStore secrets;
-  plx::ScriptedPrompter prompter;
 };
 
 TEST_F(AttachmentsTest, NoTagsOpensFiftyBlankLinksAndOkWritesOneEmptyEntry) {

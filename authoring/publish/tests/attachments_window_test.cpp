@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "authoring/core/host.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/publish/qt/attachments_dialog.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -26,12 +27,10 @@ using Column = AttachmentsTableModel::Column;
 TEST(AttachmentsWindow, TheGridOpensWithItsColumnsFillingItsWidth) {
   if (const std::string why = plx::qttest::XvfbUnavailableReason(); !why.empty())
     GTEST_SKIP() << why;
-  plx::TempDir dir("attachments-window");
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+  authoring::testing::AuthorWorld world("attachments-window");
   Host host;
-  host.settings = &settings;
-  host.prompter = &prompter;
+  host.settings = &world.settings;
+  host.prompter = &world.prompter;
   host.gPPTApp = ppt::Application::Create();
   ppt::PresentationBuilder(*host.gPPTApp).Slide().Build();
   RegisterAttachmentsDialog(host);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -44,20 +43,16 @@ TEST(PresenterCards, OnlyCardsAPublishCanFindAreOffered) {
   EXPECT_TRUE(authoring::ReadPresenterCards(lib / "missing").empty());
 }
 
-TEST(PresenterCards, TwoThousandCardsAreReadQuickly) {
+// How long reading takes is the benchmark's (BM_ReadPresenterCards2000).
+TEST(PresenterCards, TwoThousandCardsAreAllReadInFolderNameOrder) {
   plx::TempDir dir;
   for (int i = 0; i < 2000; ++i)
     WriteCard(dir.path(), "card" + std::to_string(i), "P" + std::to_string(i),
               "G" + std::to_string(i));
-  const auto start = std::chrono::steady_clock::now();
   const auto cards = authoring::ReadPresenterCards(dir.path());
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
   EXPECT_EQ(cards.size(), 2000u);
   EXPECT_EQ(cards[1].Name, "P1");
   EXPECT_EQ(cards[2].Name, "P10") << "by folder name";
-  EXPECT_LT(ms, 5000);
 }
 
 TEST(PlaylistNames, FoldersAPublishCanFindInAnyCaseOrder) {

@@ -1,9 +1,14 @@
 // The grid over a 500-slide deck: opening (every row read from its tags) and
 // one regroup (a command in a grouped view: the plain view and the grouping
-// again). Goals: 1 s and 100 ms.
+// again). Goals: 1 s and 100 ms. And the presenter cards of a library of
+// 2000 (goal: 1 s).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "authoring/core/presenter_cards.h"
 #include "authoring/slidegrid/tests/grid_world.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -56,5 +61,14 @@ void BM_RegroupByAdvance500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RegroupByAdvance500)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPresenterCards2000(benchmark::State& state) {
+  plx::TempDir dir("cards-bench");
+  for (int i = 0; i < 2000; ++i)
+    slidegrid::testing::WriteCard(dir.path(), "card" + std::to_string(i), "P" + std::to_string(i),
+                                  "G" + std::to_string(i));
+  for (auto _ : state) benchmark::DoNotOptimize(authoring::ReadPresenterCards(dir.path()).size());
+}
+BENCHMARK(BM_ReadPresenterCards2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

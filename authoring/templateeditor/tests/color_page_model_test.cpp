@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/tests/color_test_kit.h"
 #include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
@@ -40,10 +41,11 @@ std::string TemplateWith(const std::string& scheme) {
   return tsy::templates::ComposeTemplate(d);
 }
 
-class ColorPage : public ::testing::Test {
+class ColorPage : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  ColorPage() : AuthorWorld("colorpage") {}
   void SetUp() override {
-    addIn_ = root_.path() / "addin";
+    addIn_ = dir.path() / "addin";
     WriteFile(Folder() / "Default.XML", testing::Utf16(tsy::cPresets().GetDefaultScheme()));
     WriteFile(Folder() / "Charcoal.xml", tsy::cPresets().GetCharcoalScheme());
     WriteFile(Folder() / "corporate.xml", tsy::cPresets().GetRedDawgScheme());
@@ -56,26 +58,23 @@ class ColorPage : public ::testing::Test {
   }
   std::unique_ptr<TemplateEditorModel> Editor(const std::string& open) {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     s.addInFolder = addIn_;
     s.runner = &runner_;
     s.preview = &player_;
-    settings_.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", open);
+    settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", open);
     auto editor = std::make_unique<TemplateEditorModel>(s);
     editor->Start();
     return editor;
   }
   std::string Setting(const char* key) {
-    return settings_.GetSetting("Tessaly Plexivo", "Options", key, "<none>");
+    return settings.GetSetting("Tessaly Plexivo", "Options", key, "<none>");
   }
 
-  plx::TempDir root_{"colorpage"};
   fs::path addIn_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
   RecordingPlayer player_;
   FakeOpener opener_;
@@ -86,7 +85,7 @@ TEST_F(ColorPage, ListsDefaultTheAssignedSchemeWithCapitalisedWordsAndTheLibrary
   Template("Desk", WithValue(tsy::cPresets().GetBlueDeepScheme(), "schemename", "DeskB Scheme"));
   Template("Plain", "");
   auto editor = Editor("Desk");
-  ColorPageModel page(*editor, opener_, &settings_);
+  ColorPageModel page(*editor, opener_, &settings);
   // The author's own capitals stay.
   EXPECT_EQ(page.Entries()[1], "Assigned: DeskB Scheme");
   ASSERT_TRUE(editor->SelectByName("Blue"));
@@ -112,7 +111,7 @@ TEST_F(ColorPage, ListsDefaultTheAssignedSchemeWithCapitalisedWordsAndTheLibrary
 TEST_F(ColorPage, TheDialogGetsTheShownSchemeTheEntryAndTheScreensLayout) {
   Template("Mine", tsy::cPresets().GetCharcoalScheme());
   auto editor = Editor("Mine");
-  ColorPageModel page(*editor, opener_, &settings_);
+  ColorPageModel page(*editor, opener_, &settings);
   const struct {
     int width, height;
     int entry;
@@ -160,7 +159,7 @@ TEST_F(ColorPage, WhatTheDialogConfirmsBecomesTheTemplatesScheme) {
   };
   for (const Row& r : rows) {
     auto editor = Editor("Mine");
-    ColorPageModel page(*editor, opener_, &settings_);
+    ColorPageModel page(*editor, opener_, &settings);
     page.Choose(3);  // corporate previewed only
     editor->Save();  // ... and kept: the template's scheme is now red
     page.Choose(2);  // Charcoal previewed
@@ -191,12 +190,12 @@ TEST_F(ColorPage, AMissingPageColourIsBlackAndNoDefaultFileLeavesTheHandOverEmpt
   Template("Odd", WithValue(tsy::cPresets().GetCharcoalScheme(), "htmlBgColor", "0xGG0000"));
   Template("Plain", "");
   auto editor = Editor("Odd");
-  ColorPageModel page(*editor, opener_, &settings_);
+  ColorPageModel page(*editor, opener_, &settings);
   EXPECT_EQ(page.Background(), 0);
   // Without default.xml the Default scheme has no text to hand over.
   fs::remove(Folder() / "Default.XML");
   auto plain = Editor("Plain");
-  ColorPageModel plainPage(*plain, opener_, &settings_);
+  ColorPageModel plainPage(*plain, opener_, &settings);
   plainPage.EditSchemes();
   ASSERT_FALSE(opener_.requests.empty());
   EXPECT_EQ(opener_.requests.back().schemeXML, "");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/tests/color_test_kit.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "platform/settings/settings.h"
@@ -22,10 +23,11 @@ using testing::WriteFile;
 
 constexpr const char* kAssigned = "Scheme currently assigned to template: ";
 
-class SchemeDialog : public ::testing::Test {
+class SchemeDialog : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  SchemeDialog() : AuthorWorld("schemedlg") {}
   void SetUp() override {
-    addIn_ = root_.path() / "addin";
+    addIn_ = dir.path() / "addin";
     WriteFile(Folder() / "default.xml", testing::Utf16(tsy::cPresets().GetDefaultScheme()));
     WriteFile(Folder() / "Charcoal.xml", tsy::cPresets().GetCharcoalScheme());
     WriteFile(Folder() / "mine.xml",
@@ -35,18 +37,18 @@ class SchemeDialog : public ::testing::Test {
   fs::path Folder() const { return addIn_ / "color schemes"; }
   ColorSchemeDialogServices Services(bool withPlayer = true) {
     ColorSchemeDialogServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     s.preview = withPlayer ? &player_ : nullptr;
     return s;
   }
-  void TearDown() override { EXPECT_TRUE(prompter_.Mismatches().empty()); }
+  void TearDown() override { EXPECT_TRUE(prompter.Mismatches().empty()); }
   // A warning's OK.
-  void AnswerOk() { prompter_.Queue(PromptAnswer::Button(MessageResult::OK)); }
+  void AnswerOk() { prompter.Queue(PromptAnswer::Button(MessageResult::OK)); }
   void Edit(const std::string& setting) {
-    settings_.SaveSetting("Tessaly Plexivo", "Options", "TemplateColorSchemeEdit", setting);
+    settings.SaveSetting("Tessaly Plexivo", "Options", "TemplateColorSchemeEdit", setting);
   }
   std::vector<std::string> Texts(const ColorSchemeDialogModel& m) {
     std::vector<std::string> texts;
@@ -65,14 +67,11 @@ class SchemeDialog : public ::testing::Test {
   }
   std::vector<std::string> Asked() {
     std::vector<std::string> texts;
-    for (const plx::PromptQuestion& q : prompter_.Questions()) texts.push_back(q.text);
+    for (const plx::PromptQuestion& q : prompter.Questions()) texts.push_back(q.text);
     return texts;
   }
 
-  plx::TempDir root_{"schemedlg"};
   fs::path addIn_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   RecordingPlayer player_;
   const std::string charcoal_ = tsy::cPresets().GetCharcoalScheme();
 };
@@ -165,7 +164,7 @@ TEST_F(SchemeDialog, PanelEditsReachThePlayerAndLeavingAsksToSave) {
   EXPECT_EQ(player_.calls.back(), "ReColorize");
   EXPECT_EQ(m->Background(), 0x11 + 0x22 * 256 + 0x33 * 65536);
   // Picking another entry offers to save the one left; No drops the edits.
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   m->Choose(3);  // mine
   EXPECT_EQ(Asked(), (std::vector<std::string>{
                          "Do you wish to save the changes made to the color scheme: charcoal?"}));
@@ -177,12 +176,12 @@ TEST_F(SchemeDialog, ChangesToAMasterAreSavedUnderANewName) {
   Edit("Default");
   auto m = Playing(charcoal_);
   m->EditValue("textColor1", "0x010203");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-  prompter_.Queue(PromptAnswer::Text("charcoal"));  // a master again
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Text("charcoal"));  // a master again
   AnswerOk();
-  prompter_.Queue(PromptAnswer::Text("../up"));  // no file name
+  prompter.Queue(PromptAnswer::Text("../up"));  // no file name
   AnswerOk();
-  prompter_.Queue(PromptAnswer::Text("  Corporate "));  // trimmed
+  prompter.Queue(PromptAnswer::Text("  Corporate "));   // trimmed
   m->Choose(2);                                         // Charcoal
   EXPECT_EQ(Asked(),
             (std::vector<std::string>{
@@ -211,10 +210,10 @@ TEST_F(SchemeDialog, ChangesToAUserSchemeAskBeforeOverwriting) {
   Edit("mine");
   auto m = Playing(charcoal_);
   m->EditValue("textColor1", "0x0a0b0c");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));  // not over mine
-  prompter_.Queue(PromptAnswer::Text("MINE"));               // mine.xml in another case
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));  // not over mine
+  prompter.Queue(PromptAnswer::Text("MINE"));               // mine.xml in another case
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   m->Choose(0);
   EXPECT_EQ(Asked(),
             (std::vector<std::string>{
@@ -233,9 +232,9 @@ TEST_F(SchemeDialog, ChangesToAUserSchemeAskBeforeOverwriting) {
 TEST_F(SchemeDialog, TheTemplatesSchemeNameNeverBecomesAPath) {
   auto m = Playing(WithValue(charcoal_, "schemename", "../../x"));
   m->EditValue("textColor1", "0x0a0b0c");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   AnswerOk();
-  prompter_.Queue(PromptAnswer::Text("Safe"));
+  prompter.Queue(PromptAnswer::Text("Safe"));
   m->Choose(0);
   EXPECT_EQ(Asked()[1], "The filename specified contains invalid characters");
   EXPECT_EQ(Asked()[2], "Enter the name for this color scheme.");
@@ -249,10 +248,10 @@ TEST_F(SchemeDialog, NewRefusesMastersListedAndInvalidNamesAndWritesUtf16) {
        {std::string("DEFAULT"), std::string("Green Sci-Fi"), std::string("MINE"),
         std::string("Charcoal"), std::string("a/b"), std::string("x?"), std::string("R&D"),
         std::string(kAssigned) + "charcoal"}) {
-    prompter_.Queue(PromptAnswer::Text(answer));
+    prompter.Queue(PromptAnswer::Text(answer));
     AnswerOk();
   }
-  prompter_.Queue(PromptAnswer::Text(" Ünïcode ✓ "));
+  prompter.Queue(PromptAnswer::Text(" Ünïcode ✓ "));
   m->New();
   EXPECT_EQ(
       Asked(),
@@ -277,7 +276,7 @@ TEST_F(SchemeDialog, NewRefusesMastersListedAndInvalidNamesAndWritesUtf16) {
   // The new entry is selected; the player already shows it.
   EXPECT_EQ(SelectedText(*m), "Ünïcode ✓");
   const std::size_t calls = player_.calls.size();
-  prompter_.Queue(PromptAnswer::Text("   "));
+  prompter.Queue(PromptAnswer::Text("   "));
   m->New();
   EXPECT_EQ(player_.calls.size(), calls);
   EXPECT_EQ(Texts(*m).size(), 5u);
@@ -319,7 +318,7 @@ TEST_F(SchemeDialog, OkWithChangesSavesOrKeepsTheSchemeHandedIn) {
   Edit("mine");
   auto declined = Playing(charcoal_);
   declined->EditValue("textColor1", "0x0a0b0c");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   ASSERT_TRUE(declined->Ok());
   EXPECT_TRUE(declined->Confirmed());
   EXPECT_EQ(declined->Result(), charcoal_);
@@ -327,8 +326,8 @@ TEST_F(SchemeDialog, OkWithChangesSavesOrKeepsTheSchemeHandedIn) {
   Edit("Charcoal");
   auto saved = Playing(charcoal_);
   saved->EditValue("textColor1", "0x0a0b0c");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-  prompter_.Queue(PromptAnswer::Text("Corporate"));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Text("Corporate"));
   ASSERT_TRUE(saved->Ok());
   // The save under a new name selected its entry: the result carries it.
   EXPECT_EQ(SelectedText(*saved), "Corporate");
@@ -345,8 +344,8 @@ TEST_F(SchemeDialog, AFailedWriteSaysWhyAndKeepsTheDialogOpen) {
   // A folder where the new scheme's file should be.
   fs::create_directories(Folder() / "blocked.xml");
   auto saveAsBlocked = [this] {
-    prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-    prompter_.Queue(PromptAnswer::Text("blocked"));
+    prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+    prompter.Queue(PromptAnswer::Text("blocked"));
     AnswerOk();
   };
   saveAsBlocked();
@@ -363,25 +362,25 @@ TEST_F(SchemeDialog, AFailedWriteSaysWhyAndKeepsTheDialogOpen) {
   EXPECT_EQ(SelectedText(*m), "Default");
   EXPECT_EQ(ReadColorScheme(m->ColorXML()).Get("textColor1"), "0x0a0b0c");
   // New writes nothing either, and says so.
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
-  prompter_.Queue(PromptAnswer::Text("blocked"));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Text("blocked"));
   AnswerOk();
   m->New();
   EXPECT_EQ(
-      prompter_.Questions().back().text.rfind("The color scheme \"blocked\" could not be saved", 0),
+      prompter.Questions().back().text.rfind("The color scheme \"blocked\" could not be saved", 0),
       0u);
   EXPECT_EQ(Texts(*m), before);
 }
 
 TEST_F(SchemeDialog, CancelKeepsFilesWrittenAndTheLargeLabelShowsTheScheme) {
   auto m = Playing(charcoal_);
-  prompter_.Queue(PromptAnswer::Text("Kept"));
+  prompter.Queue(PromptAnswer::Text("Kept"));
   m->New();
   m->Cancel();
   EXPECT_FALSE(m->Confirmed());
   EXPECT_TRUE(fs::exists(Folder() / "Kept.xml"));
   m->ShowColorXML();
-  EXPECT_EQ(prompter_.Questions().back().text, m->ColorXML());
+  EXPECT_EQ(prompter.Questions().back().text, m->ColorXML());
 }
 
 TEST_F(SchemeDialog, ColoursInOtherLetterCaseCountAsAChange) {
@@ -392,16 +391,16 @@ TEST_F(SchemeDialog, ColoursInOtherLetterCaseCountAsAChange) {
   EXPECT_EQ(ReadColorScheme(m->ColorXML()).Get("htmlBgColor"), "0x6C6C6C");
   // Shown as stored: leaving asks nothing.
   m->Choose(0);
-  EXPECT_TRUE(prompter_.Questions().empty());
+  EXPECT_TRUE(prompter.Questions().empty());
   Edit("upper");
   auto edited = Playing(charcoal_);
   // The same colour written in lower case is a change of the stored text.
   edited->EditValue("htmlBgColor", "0x6c6c6c");
   EXPECT_EQ(edited->Background(), 0x6c6c6c);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   edited->Choose(0);
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_EQ(prompter_.Questions()[0].text,
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text,
             "Do you wish to save the changes made to the color scheme: upper?");
 }
 

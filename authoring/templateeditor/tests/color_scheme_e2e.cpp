@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/color_page_model.h"
 #include "authoring/templateeditor/color_scheme_dialog_model.h"
 #include "engine/templates/scan.h"
@@ -78,10 +79,9 @@ std::size_t PixelsNear(const std::string& png, int r, int g, int b) {
 }
 
 TEST(SchemeLanding, ASchemeMadeInTheDialogColoursThePublishedPage) {
-  plx::TempDir root("scheme-e2e");
+  authoring::testing::AuthorWorld world("scheme-e2e");
+  auto& [root, settings, prompter] = world;
   const fs::path data = DataCopy(root.path());
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   TemplateEditorServices s;
   s.settings = &settings;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
 #include "authoring/templateeditor/qt/template_editor_window.h"
@@ -27,33 +28,34 @@ using testing::WriteFile;
 
 QColor Window(QWidget* w) { return w->palette().color(QPalette::Window); }
 
-class ColorWidgets : public ::testing::Test {
+class ColorWidgets : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  ColorWidgets() : AuthorWorld("colorwidgets") {}
   void SetUp() override {
-    addIn_ = root_.path() / "addin";
+    addIn_ = dir.path() / "addin";
     const std::string text = tsy::templates::DefaultTemplateText();
     WriteFile(addIn_ / "templates" / "Mine.xml", testing::Utf16(text));
     fs::create_directories(addIn_ / "templates" / "preview" / "data");
     WriteFile(Folder() / "default.xml", testing::Utf16(tsy::cPresets().GetDefaultScheme()));
     WriteFile(Folder() / "charcoal.xml", testing::Utf16(tsy::cPresets().GetCharcoalScheme()));
     WriteFile(Folder() / "mocha bean.xml", testing::Utf16(tsy::cPresets().GetMochaBeanScheme()));
-    settings_.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
+    settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
   }
-  void TearDown() override { EXPECT_TRUE(prompter_.Mismatches().empty()); }
+  void TearDown() override { EXPECT_TRUE(prompter.Mismatches().empty()); }
   fs::path Folder() const { return addIn_ / "color schemes"; }
   ColorSchemeDialogServices SchemeServices() {
     ColorSchemeDialogServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     return s;
   }
   TemplateEditorServices EditorServices() {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     s.addInFolder = addIn_;
     s.runner = &runner_;
@@ -65,10 +67,7 @@ class ColorWidgets : public ::testing::Test {
     return items;
   }
 
-  plx::TempDir root_{"colorwidgets"};
   fs::path addIn_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
 };
 
@@ -145,18 +144,18 @@ TEST_F(ColorWidgets, PanelEditsReachThePlayerAndTheFrame) {
   plx::qttest::SaveScreenshot(d, "color_schemes_dialog_edited");
 
   // OK with the changes: saved under a new name, handed back.
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   d.Presets()->setCurrentIndex(2);
   emit d.Presets()->activated(2);  // charcoal: the assigned entry's changes are offered
-  EXPECT_EQ(prompter_.Questions().back().text,
+  EXPECT_EQ(prompter.Questions().back().text,
             "Do you wish to save the changes made to the color scheme: charcoal?");
   EXPECT_EQ(d.Presets()->currentText(), "charcoal");
   d.Panel()->pickColor = [](const QColor&, const QString&) {
     return std::optional<QColor>(QColor(1, 2, 3));
   };
   d.Panel()->Swatch("textColor1")->click();
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-  prompter_.Queue(PromptAnswer::Text("Corporate"));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Text("Corporate"));
   d.OkButton()->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(d.Model().Confirmed());
@@ -171,8 +170,8 @@ TEST_F(ColorWidgets, CancelTheCloseBoxAndTheLargeLabel) {
   ColorSchemesDialog d(SchemeServices(), options);
   d.show();
   QTest::mouseClick(d.SelectLabel(), Qt::LeftButton);
-  ASSERT_FALSE(prompter_.Questions().empty());
-  EXPECT_EQ(prompter_.Questions().back().text, d.Model().ColorXML());
+  ASSERT_FALSE(prompter.Questions().empty());
+  EXPECT_EQ(prompter.Questions().back().text, d.Model().ColorXML());
   d.close();
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_FALSE(d.Model().Confirmed());
@@ -219,7 +218,7 @@ TEST_F(ColorWidgets, TheColorsPageFramesThePlayerAndOpensTheDialogForTheScreen) 
     EXPECT_EQ(opened, s.dialog) << s.width << "x" << s.height;
     EXPECT_EQ(parent, &w);
   }
-  EXPECT_EQ(settings_.GetSetting("Tessaly Plexivo", "Options", "TemplateColorSchemeEdit"),
+  EXPECT_EQ(settings.GetSetting("Tessaly Plexivo", "Options", "TemplateColorSchemeEdit"),
             "mocha bean");
   // Confirming "charcoal" makes it the template's scheme.
   plx::qttest::AnswerNextModal([](QWidget* dialog) {

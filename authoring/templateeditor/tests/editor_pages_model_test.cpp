@@ -4,6 +4,7 @@
 // save; on a temporary library, no screen.
 #include <gtest/gtest.h>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templatemodel/template_editor_model.h"
 #include "engine/templates/default_template.h"
 #include "engine/templates/scan.h"
@@ -37,10 +38,11 @@ tsy::templates::TemplateModel ReadBack(const fs::path& file) {
   return m;
 }
 
-class EditorPagesModel : public ::testing::Test {
+class EditorPagesModel : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  EditorPagesModel() : AuthorWorld("tpages") {}
   void SetUp() override {
-    library_ = root_.path() / "addin" / "templates";
+    library_ = dir.path() / "addin" / "templates";
     TemplateDocument d = tsy::templates::DefaultTemplateDocument();
     d.outline.tooltipDelay = "1.5";  // 1500 ms in the file
     d.outline.wrapMaxChars = "40";
@@ -51,26 +53,23 @@ class EditorPagesModel : public ::testing::Test {
   }
   TemplateEditorServices Services() {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
-    s.library.addInFolder = [this] { return root_.path() / "addin"; };
-    s.addInFolder = root_.path() / "addin";
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
+    s.library.addInFolder = [this] { return dir.path() / "addin"; };
+    s.addInFolder = dir.path() / "addin";
     s.runner = &runner_;
     return s;
   }
   void Set(std::string_view key, std::string_view value) {
-    settings_.SaveSetting(plx::names::kApp, plx::names::section::kOptions, key, value);
+    settings.SaveSetting(plx::names::kApp, plx::names::section::kOptions, key, value);
   }
   std::vector<std::string> Asked() const {
     std::vector<std::string> texts;
-    for (const plx::PromptQuestion& q : prompter_.Questions()) texts.push_back(q.text);
+    for (const plx::PromptQuestion& q : prompter.Questions()) texts.push_back(q.text);
     return texts;
   }
-  plx::TempDir root_{"tpages"};
   fs::path library_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
 };
 
@@ -115,20 +114,20 @@ TEST_F(EditorPagesModel, NumberBoxesHoldTheLastAcceptedWholeNumber) {
       m.Start();
       m.TypeNumber(box, "5");
       ASSERT_TRUE(m.LeaveNumberBox(box));
-      const std::size_t asked = prompter_.Questions().size();
+      const std::size_t asked = prompter.Questions().size();
       m.TypeNumber(box, c.typed);
       EXPECT_TRUE(m.Dirty());
       EXPECT_EQ(m.NumberText(box), c.shown);
       EXPECT_EQ(m.Template().Text(box), c.held);
-      prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
+      prompter.Queue(PromptAnswer::Button(MessageResult::OK));
       EXPECT_EQ(m.LeaveNumberBox(box), c.leaves);
       if (c.leaves) {
-        EXPECT_EQ(prompter_.Questions().size(), asked);
+        EXPECT_EQ(prompter.Questions().size(), asked);
         EXPECT_EQ(m.NumberText(box), c.accepted);
         EXPECT_EQ(m.Template().Text(box), c.accepted);
       } else {
-        ASSERT_EQ(prompter_.Questions().size(), asked + 1);
-        const plx::PromptQuestion& q = prompter_.Questions().back();
+        ASSERT_EQ(prompter.Questions().size(), asked + 1);
+        const plx::PromptQuestion& q = prompter.Questions().back();
         EXPECT_EQ(q.text, box == TextBox::TooltipDelay
                               ? "Tooltip delay has to be greater than 0."
                               : "Wrap text value has to be greater than 0.");
@@ -136,9 +135,9 @@ TEST_F(EditorPagesModel, NumberBoxesHoldTheLastAcceptedWholeNumber) {
         EXPECT_EQ(q.caption, "Tessaly Plexivo");
         EXPECT_EQ(m.Template().Text(box), "5");
         // Nothing else was queued: the answer was used.
-        EXPECT_EQ(prompter_.Pending(), 0u);
+        EXPECT_EQ(prompter.Pending(), 0u);
       }
-      while (prompter_.Pending() > 0) prompter_.MessageBox({});
+      while (prompter.Pending() > 0) prompter.MessageBox({});
     }
   }
 }
@@ -156,7 +155,7 @@ TEST_F(EditorPagesModel, ABoxLeftAtZeroIsSavedWithItsLastAcceptedNumber) {
   m.TypeNumber(TextBox::TooltipDelay, "0");
   m.TypeNumber(TextBox::WrapTextMaxChars, "");
   // The close box, with the boxes never left: the question, then the save.
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   ASSERT_TRUE(m.Close(0));
   const std::string saved = *tsy::templates::ReadTemplateText(library_ / "Mine.xml");
   EXPECT_EQ(tsy::templates::ValueOf("delay", saved), "7000");
@@ -206,10 +205,10 @@ TEST_F(EditorPagesModel, TheViewListCannotBeLeftWithNoViewTicked) {
   m.Template().LoadingTemplate = true;
   for (int i = 0; i < 3; ++i) m.Template().SetListTick(tsy::templates::List::Display, i, false);
   m.Template().LoadingTemplate = false;
-  prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
+  prompter.Queue(PromptAnswer::Button(MessageResult::OK));
   EXPECT_FALSE(m.LeaveDisplayList());
   EXPECT_EQ(Asked().back(), "You need to select at least one of the display modes.");
-  EXPECT_EQ(prompter_.Questions().back().message.icon, plx::MessageIcon::Exclamation);
+  EXPECT_EQ(prompter.Questions().back().message.icon, plx::MessageIcon::Exclamation);
 }
 
 // The grid's open cell reaches the template before each question and save:
@@ -238,12 +237,12 @@ TEST_F(EditorPagesModel, TheGridIsCommittedBeforeEveryQuestionAndSave) {
       m.Template().texts.gBioTextLabel = "Typed in the grid";
       m.MarkChanged();
     };
-    prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-    prompter_.Queue(PromptAnswer::Cancel());  // New's name: given up
+    prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+    prompter.Queue(PromptAnswer::Cancel());  // New's name: given up
     c.act(m);
     EXPECT_GE(commits, 1);
     EXPECT_EQ(ReadBack(library_ / "Mine.xml").texts.gBioTextLabel, "Typed in the grid");
-    while (prompter_.Pending() > 0) prompter_.InputBox({});
+    while (prompter.Pending() > 0) prompter.InputBox({});
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/qt/option_pages.h"
 #include "authoring/templateeditor/qt/template_editor_window.h"
 #include "authoring/templateeditor/qt/text_labels_page.h"
@@ -58,10 +59,11 @@ int PageOf(TemplateEditorWindow& w, const QString& label) {
   return -1;
 }
 
-class EditorPages : public ::testing::Test {
+class EditorPages : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  EditorPages() : AuthorWorld("tpagesqt") {}
   void SetUp() override {
-    library_ = root_.path() / "addin" / "templates";
+    library_ = dir.path() / "addin" / "templates";
     tsy::templates::TemplateDocument d = tsy::templates::DefaultTemplateDocument();
     d.exit.enabled = d.forward.enabled = d.bookmark.enabled = d.reference.enabled = true;
     d.info.bioLabel = "Bio";
@@ -71,15 +73,15 @@ class EditorPages : public ::testing::Test {
     Set("LastUsedTemplate", "Mine");
   }
   void Set(std::string_view key, std::string_view value) {
-    settings_.SaveSetting("Tessaly Plexivo", "Options", key, value);
+    settings.SaveSetting("Tessaly Plexivo", "Options", key, value);
   }
   TemplateEditorServices Services() {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
-    s.library.addInFolder = [this] { return root_.path() / "addin"; };
-    s.addInFolder = root_.path() / "addin";
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
+    s.library.addInFolder = [this] { return dir.path() / "addin"; };
+    s.addInFolder = dir.path() / "addin";
     s.runner = &runner_;
     return s;
   }
@@ -94,10 +96,7 @@ class EditorPages : public ::testing::Test {
     m.ParseTemplateXML(library_ / "Mine.xml");
     return m;
   }
-  plx::TempDir root_{"tpagesqt"};
   fs::path library_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
 };
 
@@ -121,7 +120,7 @@ TEST_F(EditorPages, RememberedPageOpensAsStoredAndClosingStoresThePageShown) {
       EXPECT_EQ(w.Frame()->Page(i)->isVisible(), i == c.page);
     }
     w.CloseButton()->click();
-    EXPECT_EQ(settings_.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"),
+    EXPECT_EQ(settings.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"),
               std::to_string(c.page));
   }
 }
@@ -234,12 +233,12 @@ TEST_F(EditorPages, OptionsFollowTheModelsRules) {
   EXPECT_TRUE(Find<QListWidget>(w, "tabList")->isEnabled());
   // The only view left cannot go: the model says why.
   display->item(2)->setCheckState(Qt::Unchecked);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
+  prompter.Queue(PromptAnswer::Button(MessageResult::OK));
   display->setCurrentRow(0);
   display->item(0)->setCheckState(Qt::Unchecked);
   EXPECT_EQ(display->item(0)->checkState(), Qt::Checked);
-  ASSERT_FALSE(prompter_.Questions().empty());
-  EXPECT_EQ(prompter_.Questions().back().text, "You need to select at least one display mode.");
+  ASSERT_FALSE(prompter.Questions().empty());
+  EXPECT_EQ(prompter.Questions().back().text, "You need to select at least one display mode.");
 
   // Tabs move with their ticks.
   auto* tabs = Find<QListWidget>(w, "tabList");
@@ -298,11 +297,11 @@ TEST_F(EditorPages, ZeroThenTabGivesOneMessageAndTheFocusStays) {
   wrap->selectAll();
   QTest::keyClicks(wrap, "0");
   EXPECT_EQ(wrap->text(), "0");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
+  prompter.Queue(PromptAnswer::Button(MessageResult::OK));
   QTest::keyClick(wrap, Qt::Key_Tab);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.Questions().empty(); }, 60000));
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_EQ(prompter_.Questions()[0].text, "Wrap text value has to be greater than 0.");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.Questions().empty(); }, 60000));
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text, "Wrap text value has to be greater than 0.");
   EXPECT_TRUE(wrap->hasFocus());
   // The template still holds the last whole number the box accepted.
   EXPECT_NE(w.Model().Template().Text(tsy::templates::TextBox::WrapTextMaxChars), "0");
@@ -311,7 +310,7 @@ TEST_F(EditorPages, ZeroThenTabGivesOneMessageAndTheFocusStays) {
   QTest::keyClick(wrap, Qt::Key_Tab);
   // The focus moves on and the box keeps the number (no question comes).
   (void)QTest::qWaitFor([&] { return !wrap->hasFocus() && wrap->text() == "12"; }, 60000);
-  EXPECT_EQ(prompter_.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions().size(), 1u);
   EXPECT_EQ(wrap->text(), "12");
   EXPECT_EQ(w.Model().Template().Text(tsy::templates::TextBox::WrapTextMaxChars), "12");
   plx::qttest::SaveScreenshot(w, "template_editor_page_layout");
@@ -460,7 +459,7 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   page->Grid()->edit(page->Table()->index(2, 2));
   ASSERT_NE(page->Delegate()->OpenEditor(), nullptr);
   QTest::keyClicks(page->Delegate()->OpenEditor(), " typed");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   w.Profiles()->setCurrentIndex(w.Profiles()->findText("Other"));
   emit w.Profiles()->activated(w.Profiles()->findText("Other"));
   ASSERT_EQ(w.windowTitle(), "Player Template Builder: Other");
@@ -469,7 +468,7 @@ TEST_F(EditorPages, LeavingThePageCommitsAndALoadRefillsTheGrid) {
   EXPECT_EQ(page->Table()->index(0, 2).data().toString(), "Other bio");
   EXPECT_EQ(w.Model().Template().texts.gBioTextLabel, "Other bio");
   // The question came with the typed text committed: the No dropped it.
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
 }
 
 // The view and tab lists show every entry whole, the starting mark too:
@@ -565,7 +564,7 @@ TEST_F(EditorPages, PublishModeCloseCommitsTheOpenCellWithoutAsking) {
   QTest::keyClicks(page->Delegate()->OpenEditor(), "Mail");
   w.CloseButton()->click();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_TRUE(prompter_.Questions().empty());
+  EXPECT_TRUE(prompter.Questions().empty());
   EXPECT_EQ(w.Model().Template().texts.gEmailTextLabel, "Mail");
   EXPECT_TRUE(w.windowTitle().endsWith('*'));
 }
@@ -588,18 +587,18 @@ TEST_F(EditorPages, CloseOrTheCloseBoxMidEditKeepsTheTextInTheSavedFile) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, std::string(c.name) == "Close" ? "Kapitel" : "Gliederung");
-    prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+    prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
     if (c.closeBox) {
       w.close();
     } else {
       QTest::mouseClick(w.CloseButton(), Qt::LeftButton);
     }
     EXPECT_FALSE(w.isVisible());
-    ASSERT_FALSE(prompter_.Questions().empty());
-    EXPECT_EQ(prompter_.Questions().back().text,
+    ASSERT_FALSE(prompter.Questions().empty());
+    EXPECT_EQ(prompter.Questions().back().text,
               "Do you wish to save the changes made to the template: Mine?");
     EXPECT_EQ(ReadBack().texts.gOutlineTabTitle, c.closeBox ? "Gliederung" : "Kapitel");
-    EXPECT_EQ(settings_.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"), "2");
+    EXPECT_EQ(settings.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"), "2");
   }
 }
 

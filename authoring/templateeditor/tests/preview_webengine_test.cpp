@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templateeditor/qt/color_page.h"
 #include "authoring/templateeditor/qt/color_schemes_dialog.h"
 #include "authoring/templateeditor/qt/template_editor_window.h"
@@ -83,8 +84,9 @@ void ShowColorsPage(TemplateEditorWindow& window) {
 
 // The editor on a copy of the build's template library, with the template
 // "Tradeshow Loop" last used; skipped without Xvfb, WebEngine or Ruffle.
-class PreviewInFlashView : public ::testing::Test {
+class PreviewInFlashView : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  PreviewInFlashView() : AuthorWorld("tpreview") {}
   void SetUp() override {
     std::string why = plx::qttest::XvfbUnavailableReason();
     if (why.empty() && !plx::FlashView::Available())
@@ -103,10 +105,7 @@ class PreviewInFlashView : public ::testing::Test {
     settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Tradeshow Loop");
   }
 
-  plx::TempDir root{"tpreview"};
-  const fs::path addIn = root.path() / "addin";
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+  const fs::path addIn = dir.path() / "addin";
   plx::FakeProcessRunner runner;
   TemplateEditorServices s;
 };

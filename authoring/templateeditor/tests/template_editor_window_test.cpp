@@ -5,6 +5,7 @@
 
 #include <QAction>
 
+#include "authoring/core/testing/author_world.h"
 #include "engine/templates/default_template.h"
 #include "platform/base/paths.h"
 #include "platform/base/textfile.h"
@@ -34,10 +35,11 @@ QAction* Action(QMenu* menu, const QString& text) {
   return nullptr;
 }
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  EditorWindow() : AuthorWorld("teditor") {}
   void SetUp() override {
-    addIn_ = root_.path() / "addin";
+    addIn_ = dir.path() / "addin";
     for (const char* name : {"Corporate Communications", "Tradeshow Loop", "Mine"})
       WriteTemplate(addIn_ / "templates" / (std::string(name) + ".xml"));
     WriteTemplate(addIn_ / "players 5.0" / "PlayerProperties.xml");
@@ -45,18 +47,15 @@ class EditorWindow : public ::testing::Test {
   }
   TemplateEditorServices Services() {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     s.addInFolder = addIn_;
     s.runner = &runner_;
     return s;
   }
-  plx::TempDir root_{"teditor"};
   fs::path addIn_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
 };
 
@@ -89,7 +88,7 @@ TEST_F(EditorWindow, StripListsMastersInBlueAndTheFileMenuFollowsTheTemplate) {
 }
 
 TEST_F(EditorWindow, AChangeMarksTheCaptionSaveClearsItNewListsTheTemplate) {
-  settings_.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
+  settings.SaveSetting("Tessaly Plexivo", "Options", "LastUsedTemplate", "Mine");
   TemplateEditorWindow w(Services());
   w.show();
   ASSERT_EQ(w.Profiles()->currentText(), "Mine");
@@ -99,7 +98,7 @@ TEST_F(EditorWindow, AChangeMarksTheCaptionSaveClearsItNewListsTheTemplate) {
   emit w.FileMenu()->aboutToShow();
   Action(w.FileMenu(), "&Save")->trigger();
   EXPECT_EQ(w.windowTitle(), "Player Template Builder: Mine");
-  prompter_.Queue(PromptAnswer::Text("Fresh"));
+  prompter.Queue(PromptAnswer::Text("Fresh"));
   emit w.FileMenu()->aboutToShow();
   Action(w.FileMenu(), "New...")->trigger();
   EXPECT_EQ(w.Profiles()->currentText(), "Fresh");
@@ -111,16 +110,16 @@ TEST_F(EditorWindow, CloseAsksAboutUnsavedChanges) {
   TemplateEditorWindow w(Services());
   w.show();
   w.Model().MarkChanged();
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Cancel));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Cancel));
   w.CloseButton()->click();
   EXPECT_TRUE(w.isVisible());
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_EQ(prompter_.Questions()[0].text,
+  ASSERT_EQ(prompter.Questions().size(), 1u);
+  EXPECT_EQ(prompter.Questions()[0].text,
             "Do you wish to save the changes made to the template: Corporate Communications?");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   w.CloseButton()->click();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(settings_.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"), "0");
+  EXPECT_EQ(settings.GetSetting("Tessaly Plexivo", "Options", "LastTemplatePage"), "0");
 }
 
 }  // namespace

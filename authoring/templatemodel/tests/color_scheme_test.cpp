@@ -212,7 +212,7 @@ TEST_F(SchemeLibrary, WritesUtf16OverTheFileOfAnyCaseAndRefusesUnsafeNames) {
     EXPECT_EQ(ColorSchemeLibrary::RefusedName(good), "") << good;
 }
 
-TEST_F(SchemeLibrary, TwoThousandFilesListQuickly) {
+TEST_F(SchemeLibrary, TwoThousandFilesAreAllListed) {
   fs::create_directories(Folder());
   for (int i = 0; i < 2000; ++i)
     std::ofstream(Folder() / ("s" + std::to_string(i) + ".xml")) << "<schemename>x</schemename>";

@@ -3,6 +3,7 @@
 // choices, and the editor's preview folder plays in Ruffle for every master.
 #include <gtest/gtest.h>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templatemodel/template_editor_model.h"
 #include "engine/publish/tests/publish_world.h"
 #include "engine/templates/button_states.h"
@@ -14,14 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 using tsy::templates::Check;
 
-struct Library {
-  plx::TempDir root{"tmodel-e2e"};
-  fs::path addIn = root.path() / "addin";
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Library : ::authoring::testing::AuthorWorld {
+  fs::path addIn = dir.path() / "addin";
   plx::FakeProcessRunner runner;
 
-  Library() {
+  Library() : AuthorWorld("tmodel-e2e") {
     const fs::path data = PLX_DATA_BUILD_DIR;
     fs::create_directories(addIn);
     for (const char* folder : {"templates", "color schemes", "players 5.0"})

@@ -13,6 +13,7 @@
 
 #include <set>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/templatemodel/color_scheme.h"
 #include "authoring/templatemodel/color_schemes.h"
 #include "engine/publish/player_pages.h"
@@ -106,11 +107,11 @@ constexpr const char* kPage =
     "opt=__RESIZEOPTIMAL__ scale=__SCALESWF__ lms=__LMS_PRESENT__ wo=__WEBOBJECT__ "
     "bg=__BGCOLOR__ r=__RESIZEABLE__ c=__CHROMELESS__";
 
-class EditorLibrary : public ::testing::Test {
+class EditorLibrary : public ::testing::Test, public ::authoring::testing::AuthorWorld {
  protected:
+  EditorLibrary() : AuthorWorld("tmodel") {}
   void SetUp() override {
-    root_ = std::make_unique<plx::TempDir>("tmodel");
-    addIn_ = root_->path() / "addin";
+    addIn_ = dir.path() / "addin";
     library_ = addIn_ / "templates";
     for (const char* master : {"Corporate Communications", "E-Learning Course (Single-level)",
                                "E-Learning Course (Multi-level)", "Tradeshow Loop"})
@@ -125,9 +126,9 @@ class EditorLibrary : public ::testing::Test {
 
   TemplateEditorServices Services() {
     TemplateEditorServices s;
-    s.settings = &settings_;
-    s.prompter = &prompter_;
-    s.library.settings = &settings_;
+    s.settings = &settings;
+    s.prompter = &prompter;
+    s.library.settings = &settings;
     s.library.addInFolder = [this] { return addIn_; };
     s.addInFolder = addIn_;
     s.runner = &runner_;
@@ -143,19 +144,16 @@ class EditorLibrary : public ::testing::Test {
   }
 
   std::string Setting(std::string_view key) {
-    return settings_.GetSetting(plx::names::kApp, plx::names::section::kOptions, key);
+    return settings.GetSetting(plx::names::kApp, plx::names::section::kOptions, key);
   }
 
   std::vector<std::string> Asked() {
     std::vector<std::string> texts;
-    for (const plx::PromptQuestion& q : prompter_.Questions()) texts.push_back(q.text);
+    for (const plx::PromptQuestion& q : prompter.Questions()) texts.push_back(q.text);
     return texts;
   }
 
-  std::unique_ptr<plx::TempDir> root_;
   fs::path addIn_, library_;
-  plx::MemorySettingsStore settings_;
-  plx::ScriptedPrompter prompter_;
   plx::FakeProcessRunner runner_;
   RecordingPreview preview_;
   std::shared_ptr<ppt::Presentation> presentation_;
@@ -194,7 +192,7 @@ TEST_F(EditorLibrary, AnEmptyLibraryDisablesTheListAndAFilledOneEnablesItAgain) 
   EXPECT_FALSE(m.ListEnabled());
   EXPECT_EQ(m.LastProfile(), "");
   EXPECT_TRUE(m.Close(2));  // nothing open: no question
-  EXPECT_TRUE(prompter_.Questions().empty());
+  EXPECT_TRUE(prompter.Questions().empty());
   WriteBytes(library_ / "Mine.xml", Utf16(TemplateText(true)));
   m.LoadTemplates("Mine");
   EXPECT_TRUE(m.ListEnabled());
@@ -206,7 +204,7 @@ TEST_F(EditorLibrary, StartOpensTheTaggedTemplateThenTheLastUsedThenTheFirst) {
   WriteBytes(library_ / "Last.xml", Utf16(TemplateText(true)));
   auto app = ppt::Application::Create();
   presentation_ = ppt::PresentationBuilder(*app).Slide().Build();
-  settings_.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "last");
+  settings.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "last");
   struct Row {
     const char* tag;
     const char* expected;
@@ -218,7 +216,7 @@ TEST_F(EditorLibrary, StartOpensTheTaggedTemplateThenTheLastUsedThenTheFirst) {
     EXPECT_EQ(m.LastProfile(), r.expected) << r.tag;
     EXPECT_EQ(m.Caption(), std::string("Player Template Builder: ") + r.expected);
   }
-  settings_.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "../etc/passwd");
+  settings.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "../etc/passwd");
   SetTag(*presentation_, plx::names::tag::kTessalyTemplate, "a/b");
   TemplateEditorModel m(Services());
   m.Start();
@@ -269,7 +267,7 @@ TEST_F(EditorLibrary, AnUnreadableTemplateIsReportedAndTheOpenOneStays) {
   EXPECT_FALSE(m.SelectByName("Big"));
   EXPECT_EQ(m.SelectedIndex(), before);
   EXPECT_EQ(m.LastProfile(), "Tradeshow Loop");
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
+  ASSERT_EQ(prompter.Questions().size(), 1u);
   EXPECT_NE(Asked()[0].find("could not be read"), std::string::npos);
   EXPECT_EQ(fs::file_size(library_ / "Big.xml"), (16u << 20) + 1);
 }
@@ -281,7 +279,7 @@ TEST_F(EditorLibrary, CancelInTheSaveQuestionKeepsTheTemplateAndItsChanges) {
   m.LoadTemplates("Mine");
   m.Template().SetCheck(Check::Loop, 1);
   EXPECT_EQ(m.Caption(), "Player Template Builder: Mine*");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Cancel));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Cancel));
   EXPECT_FALSE(m.SelectByName("Other"));
   EXPECT_EQ(m.LastProfile(), "Mine");
   EXPECT_EQ(m.Profiles()[static_cast<std::size_t>(m.SelectedIndex())].name, "Mine");
@@ -289,12 +287,12 @@ TEST_F(EditorLibrary, CancelInTheSaveQuestionKeepsTheTemplateAndItsChanges) {
   EXPECT_EQ(Asked().back(), "Do you wish to save the changes made to the template: Mine?");
   // No: the other template opens, the file untouched.
   const std::string before = ReadText(library_ / "Mine.xml");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   EXPECT_TRUE(m.SelectByName("Other"));
   EXPECT_EQ(ReadText(library_ / "Mine.xml"), before);
   // Yes: saved, then opened.
   m.Template().SetCheck(Check::Loop, 1);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   EXPECT_TRUE(m.SelectByName("Mine"));
   EXPECT_NE(ReadText(library_ / "Other.xml").find("<loop>true</loop>"), std::string::npos);
 }
@@ -329,11 +327,11 @@ TEST_F(EditorLibrary, EachMasterReadsSavesAndReadsBackTheSame) {
   for (const char* master : {"Corporate Communications", "Tradeshow Loop"}) {
     TemplateEditorModel m(Services());
     m.LoadTemplates(master);
-    const std::string text = m.Template().TemplateText(settings_);
+    const std::string text = m.Template().TemplateText(settings);
     WriteBytes(library_ / "Copy.xml", Utf16(text));
     TemplateEditorModel b(Services());
     b.LoadTemplates("Copy");
-    EXPECT_EQ(b.Template().TemplateText(settings_), text) << master;
+    EXPECT_EQ(b.Template().TemplateText(settings), text) << master;
   }
 }
 
@@ -343,15 +341,15 @@ TEST_F(EditorLibrary, AFailedWriteKeepsTheMarkAndSaysWhy) {
   m.LoadTemplates("Mine");
   m.Template().SetCheck(Check::Loop, 1);
   // A file where the library folder should be: no write can succeed.
-  fs::rename(library_, root_->path() / "moved");
+  fs::rename(library_, dir.path() / "moved");
   WriteBytes(library_, "not a folder");
   m.Save();
   EXPECT_TRUE(m.Dirty());
   EXPECT_TRUE(m.Caption().ends_with('*'));
   EXPECT_EQ(Setting("LastUsedTemplate"), "");
-  ASSERT_FALSE(prompter_.Questions().empty());
+  ASSERT_FALSE(prompter.Questions().empty());
   EXPECT_NE(Asked().back().find("could not be saved"), std::string::npos);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   EXPECT_EQ(m.SaveChangesToLastProfile(false), 2);
 }
 
@@ -361,23 +359,23 @@ TEST_F(EditorLibrary, MasterDialogueAsksForAnotherNameAndOpensTheTemplateWritten
   m.LoadTemplates("Tradeshow Loop");
   const std::string master = ReadText(library_ / "Tradeshow Loop.xml");
   m.Template().SetCheck(Check::ShowTime, 1);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));  // save the changes?
-  prompter_.Queue(PromptAnswer::Text("a/b"));                 // invalid
-  prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
-  prompter_.Queue(PromptAnswer::Text("TRADESHOW loop"));  // a master
-  prompter_.Queue(PromptAnswer::Button(MessageResult::OK));
-  prompter_.Queue(PromptAnswer::Text("sales"));              // exists
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));  // don't overwrite: ask again
-  prompter_.Queue(PromptAnswer::Text("   "));                // blank: cancel
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));  // save the changes?
+  prompter.Queue(PromptAnswer::Text("a/b"));                 // invalid
+  prompter.Queue(PromptAnswer::Button(MessageResult::OK));
+  prompter.Queue(PromptAnswer::Text("TRADESHOW loop"));  // a master
+  prompter.Queue(PromptAnswer::Button(MessageResult::OK));
+  prompter.Queue(PromptAnswer::Text("sales"));              // exists
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));  // don't overwrite: ask again
+  prompter.Queue(PromptAnswer::Text("   "));                // blank: cancel
   EXPECT_EQ(m.SaveChangesToLastProfile(false), 2);
   EXPECT_TRUE(m.Dirty());
   EXPECT_EQ(Asked()[2], "The filename specified contains invalid characters");
   EXPECT_EQ(Asked()[4], "You cannot overwrite a master template. Please provide another name.");
   EXPECT_EQ(ReadText(library_ / "Tradeshow Loop.xml"), master);
 
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
-  prompter_.Queue(PromptAnswer::Text(" sales "));
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));  // overwrite
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Text(" sales "));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));  // overwrite
   EXPECT_EQ(m.SaveChangesToLastProfile(false), 6);
   EXPECT_FALSE(fs::exists(library_ / "sales.xml") &&
                !fs::equivalent(library_ / "sales.xml", library_ / "Sales.xml"));
@@ -391,14 +389,14 @@ TEST_F(EditorLibrary, SaveAsUnderANewNameListsAndOpensIt) {
   TemplateEditorModel m(Services());
   m.LoadTemplates("Corporate Communications");
   m.Template().SetCheck(Check::Loop, 1);
-  prompter_.Queue(PromptAnswer::Text("Fresh"));
+  prompter.Queue(PromptAnswer::Text("Fresh"));
   m.SaveAs();
   EXPECT_EQ(m.LastProfile(), "Fresh");
   EXPECT_FALSE(m.Dirty());
   EXPECT_TRUE(m.Template().Ticked(Check::Loop));
   EXPECT_EQ(Names(m).back(), "Fresh");
   EXPECT_EQ(Setting("LastUsedTemplate"), "Fresh");
-  prompter_.Queue(PromptAnswer::Cancel());
+  prompter.Queue(PromptAnswer::Cancel());
   m.SaveAs();  // cancelled: nothing
   EXPECT_EQ(m.LastProfile(), "Fresh");
 }
@@ -422,8 +420,8 @@ TEST_F(EditorLibrary, NewRefusesBadNamesAndMakesGoodOnes) {
   TemplateEditorModel m(Services());
   m.LoadTemplates("Sales");
   for (const Row& r : rows) {
-    const std::size_t asked = prompter_.Questions().size();
-    prompter_.Queue(PromptAnswer::Text(r.typed));
+    const std::size_t asked = prompter.Questions().size();
+    prompter.Queue(PromptAnswer::Text(r.typed));
     m.New();
     EXPECT_EQ(m.LastProfile(), "Sales") << r.typed;
     const std::vector<std::string> texts = Asked();
@@ -435,7 +433,7 @@ TEST_F(EditorLibrary, NewRefusesBadNamesAndMakesGoodOnes) {
     }
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(library_), fs::directory_iterator()), 6);
-  prompter_.Queue(PromptAnswer::Text(" Brand new.v2 "));
+  prompter.Queue(PromptAnswer::Text(" Brand new.v2 "));
   m.New();
   EXPECT_EQ(m.LastProfile(), "Brand new.v2");
   EXPECT_EQ(m.Template().texts.gBioTextLabel, "New");
@@ -443,7 +441,7 @@ TEST_F(EditorLibrary, NewRefusesBadNamesAndMakesGoodOnes) {
   const auto menu = m.FileMenu();
   const auto from = std::find(menu.fromExisting.begin(), menu.fromExisting.end(), "Sales");
   ASSERT_NE(from, menu.fromExisting.end());
-  prompter_.Queue(PromptAnswer::Text("Copy of sales"));
+  prompter.Queue(PromptAnswer::Text("Copy of sales"));
   m.NewFromExisting(static_cast<std::size_t>(from - menu.fromExisting.begin()));
   EXPECT_EQ(m.LastProfile(), "Copy of sales");
   EXPECT_EQ(m.Template().texts.gBioTextLabel, "Bio");
@@ -453,14 +451,14 @@ TEST_F(EditorLibrary, NewWithoutTheDefaultTemplateOrAWritableLibraryChangesNothi
   TemplateEditorModel m(Services());
   m.LoadTemplates("Tradeshow Loop");
   fs::remove(addIn_ / "Players 5.0" / "PlayerProperties.xml");
-  prompter_.Queue(PromptAnswer::Text("One"));
+  prompter.Queue(PromptAnswer::Text("One"));
   m.New();
   EXPECT_EQ(Asked().back(), "Error: Could not locate default template.");
   EXPECT_EQ(m.LastProfile(), "Tradeshow Loop");
   // A copy that cannot be written is reported; the list stays.
   const auto menu = m.FileMenu();
   fs::create_directories(library_ / "Two.xml" / "inside");
-  prompter_.Queue(PromptAnswer::Text("Two"));
+  prompter.Queue(PromptAnswer::Text("Two"));
   m.NewFromExisting(0);
   EXPECT_NE(Asked().back().find("could not be made"), std::string::npos);
   EXPECT_EQ(m.LastProfile(), "Tradeshow Loop");
@@ -473,10 +471,10 @@ TEST_F(EditorLibrary, DeleteRefusesMastersAsksAndOpensTheFirstEntry) {
   m.Delete();
   EXPECT_EQ(Asked().back(), "You cannot delete a master template.");
   m.SelectByName("Mine");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   m.Delete();
   EXPECT_TRUE(fs::exists(library_ / "Mine.xml"));
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Yes));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Yes));
   m.Delete();
   EXPECT_EQ(Asked().back(), "Do you wish to delete this template: Mine?");
   EXPECT_FALSE(fs::exists(library_ / "Mine.xml"));
@@ -542,7 +540,7 @@ TEST_F(EditorLibrary, PreviewFillsThePagesWithThePublishEscaping) {
   TemplateEditorModel m(Services());
   m.LoadTemplates("A <b> & \"c\"");
   ASSERT_EQ(m.LastProfile(), "A <b> & \"c\"");
-  settings_.SaveSetting(plx::names::kApp, "Options", "PlayerImageQuality", "1");
+  settings.SaveSetting(plx::names::kApp, "Options", "PlayerImageQuality", "1");
   m.Template().SetCheck(Check::Launch, 1);
   m.Template().SetCheck(Check::Resize, 2);
   m.Preview(PreviewKind::Browser);
@@ -657,7 +655,7 @@ TEST_F(EditorLibrary, PreviewPlaceholdersByValue) {
     m.SchemeEdited(scheme);
     tsy::templates::TemplateModel& t = m.Template();
     // The lists' indexes are set as a template read them.
-    std::string text = t.TemplateText(settings_);
+    std::string text = t.TemplateText(settings);
     text = plx::ReplaceAll(text, "<size>1</size>", "<size>" + std::to_string(r.size) + "</size>");
     text =
         plx::ReplaceAll(text, "<scale>1</scale>", "<scale>" + std::to_string(r.scale) + "</scale>");
@@ -699,10 +697,10 @@ TEST_F(EditorLibrary, CloseAsksAboutChangesAndRemembersInPublishMode) {
   m.OpenForPublish("mine");
   EXPECT_EQ(m.LastProfile(), "Mine");
   m.Template().SetCheck(Check::Loop, 1);
-  prompter_.Queue(PromptAnswer::Button(MessageResult::Cancel));
+  prompter.Queue(PromptAnswer::Button(MessageResult::Cancel));
   EXPECT_FALSE(m.Close(3));
   EXPECT_EQ(Setting("LastTemplatePage"), "");
-  prompter_.Queue(PromptAnswer::Button(MessageResult::No));
+  prompter.Queue(PromptAnswer::Button(MessageResult::No));
   EXPECT_TRUE(m.Close(3));
   EXPECT_EQ(Setting("LastTemplatePage"), "3");
   EXPECT_EQ(Setting("LastUsedTemplate"), "Mine");
@@ -717,10 +715,10 @@ TEST_F(EditorLibrary, EditorRulesDifferFromTheMigrationsWhereTheyShould) {
   t.SetCheck(Check::Panel1, 1);
   EXPECT_TRUE(t.Ticked(Check::Panel2) && t.Ticked(Check::Panel3) && t.Ticked(Check::Panel4));
   // The logo panel writes its height first.
-  const std::string text = t.TemplateText(settings_);
+  const std::string text = t.TemplateText(settings);
   EXPECT_LT(text.find("<height>"), text.find("<width>"));
-  settings_.SaveSetting(plx::names::kApp, "Options", "DeviceFontType", "1");
-  EXPECT_NE(t.TemplateText(settings_).find("<usedevicefont>false</usedevicefont>"),
+  settings.SaveSetting(plx::names::kApp, "Options", "DeviceFontType", "1");
+  EXPECT_NE(t.TemplateText(settings).find("<usedevicefont>false</usedevicefont>"),
             std::string::npos);
   // Launching ticks no-controls once after an opening, not every time.
   t.SetCheck(Check::Launch, 0);
@@ -742,7 +740,8 @@ namespace {
 // same bytes.
 TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
   namespace fs = std::filesystem;
-  plx::TempDir root("tmodel-ship");
+  authoring::testing::AuthorWorld world("tmodel-ship");
+  auto& [root, settings, prompter] = world;
   const fs::path addIn = root.path() / "addin";
   fs::create_directories(addIn);
   fs::copy(fs::path(PLX_DATA_BUILD_DIR) / "templates", addIn / "templates",
@@ -753,8 +752,6 @@ TEST(ShippedTemplates, ReadSaveReadIsStableAndTheMastersDiffer) {
     if (e.path().extension() == ".xml")
       fs::copy_file(e.path(), addIn / "templates" / ("Fixture " + e.path().filename().string()));
   }
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
   plx::FakeProcessRunner runner;
   TemplateEditorServices s;
   s.settings = &settings;
@@ -850,7 +847,7 @@ TEST_F(EditorLibrary, BadTemplateFilesOpenAsDefaultsOrAreReported) {
   EXPECT_TRUE(m.Template().Ticked(Check::EnableShortcuts));
   EXPECT_FALSE(m.Template().Ticked(Check::Loop));
   EXPECT_EQ(m.Template().texts.flow.locked.title, "");
-  EXPECT_TRUE(prompter_.Questions().empty());
+  EXPECT_TRUE(prompter.Questions().empty());
 }
 
 }  // namespace
@@ -861,7 +858,7 @@ namespace {
 
 TEST_F(EditorLibrary, TheHandOffMatchesListedNamesOnly) {
   WriteBytes(library_ / "Mine.xml", Utf16(TemplateText(true)));
-  settings_.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "mine");
+  settings.SaveSetting(plx::names::kApp, "Options", "LastUsedTemplate", "mine");
   struct Row {
     std::string name;
     const char* opens;

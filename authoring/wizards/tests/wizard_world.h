@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/testing/author_world.h"
 #include "authoring/wizards/slide_objects.h"
 #include "platform/base/paths.h"
 #include "platform/ppt/builder.h"
@@ -81,22 +82,16 @@ inline std::string FlvBytes(bool withVideo = true) {
   return out;
 }
 
-class WizardWorld {
+class WizardWorld : public ::authoring::testing::DeckWorld {
  public:
-  WizardWorld() : root_("wizards") {
-    app = ppt::Application::Create();
-    pptx::InstallFileHandler(*app);
-    fs::create_directories(AddIn());
-  }
+  WizardWorld() : DeckWorld("wizards") { fs::create_directories(AddIn()); }
 
   // A deck of n slides saved as <root>/deck/deck.pptx, slide 1 in view.
   ppt::Presentation& Deck(int slides = 2, double width = 720, double height = 540) {
     ppt::PresentationBuilder b(*app);
     b.Size(width, height);
     for (int i = 0; i < slides; ++i) b.Slide().Rect(10, 10, 50, 40);
-    deck = b.Build();
-    fs::create_directories(Root() / "deck");
-    deck->SaveAs(Root() / "deck" / "deck.pptx");
+    UseDeck(b.Build(), Root() / "deck" / "deck.pptx");
     if (slides > 0) Show(1);
     return *deck;
   }
@@ -114,7 +109,7 @@ class WizardWorld {
     return other->PresentationsOpen(deck->FullName());
   }
 
-  fs::path Root() const { return root_.path(); }
+  fs::path Root() const { return dir.path(); }
   fs::path AddIn() const { return Root() / "addin"; }
   fs::path ProjectFolder() const { return Root() / "deck" / "deck"; }
   fs::path Swf(const std::string& name, std::int32_t right, std::int32_t bottom) {
@@ -162,14 +157,9 @@ class WizardWorld {
     return out;
   }
 
-  std::shared_ptr<ppt::Application> app;
-  ppt::PresentationPtr deck;
-  plx::MemorySettingsStore settings;
   plx::MemorySecretStore secrets;
-  plx::ScriptedPrompter prompter;
 
  private:
-  plx::TempDir root_;
   std::vector<std::shared_ptr<ppt::Application>> keep_;
 };
 

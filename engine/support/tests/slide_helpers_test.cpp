@@ -430,9 +430,9 @@ TEST_F(SlideHelpersTest, AllSlideTextPassesOverWhatCannotBeRead) {
 struct ContrastCase {
   const char* name;
   std::int32_t font;
-  bool shapeFill;
-  std::int32_t fillColour;
-  int backgroundType;
+  bool shapeFill = false;
+  std::int32_t fillColour = 0;
+  int backgroundType = ppt::msoFillSolid;
   std::int32_t backgroundColour;
   std::int32_t expected;
 };
@@ -440,14 +440,42 @@ struct ContrastCase {
 TEST_F(SlideHelpersTest, ContrastColourTable) {
   constexpr std::int32_t kWhite = 0xFFFFFF, kGrey = 0x969696, kRed = ppt::RGB(255, 0, 0);
   const ContrastCase cases[] = {
-      {"black on a black fill", 0, true, 0, ppt::msoFillSolid, kWhite, kWhite},
-      {"white on a white background", kWhite, false, 0, ppt::msoFillSolid, kWhite, kGrey},
-      {"coloured on a gradient", kRed, false, 0, ppt::msoFillGradient, 0, 0},
-      {"black on white", 0, false, 0, ppt::msoFillSolid, kWhite, kGrey},
-      {"white on a black fill", kWhite, true, 0, ppt::msoFillSolid, kWhite, kGrey},
-      {"white on a coloured fill", kWhite, true, kRed, ppt::msoFillSolid, kWhite, 0},
-      {"coloured on a black background", kRed, false, 0, ppt::msoFillSolid, 0, kWhite},
-      {"black on a coloured fill", 0, true, kRed, ppt::msoFillSolid, kWhite, kWhite},
+      {.name = "black on a black fill",
+       .font = 0,
+       .shapeFill = true,
+       .backgroundColour = kWhite,
+       .expected = kWhite},
+      {.name = "white on a white background",
+       .font = kWhite,
+       .backgroundColour = kWhite,
+       .expected = kGrey},
+      {.name = "coloured on a gradient",
+       .font = kRed,
+       .backgroundType = ppt::msoFillGradient,
+       .backgroundColour = 0,
+       .expected = 0},
+      {.name = "black on white", .font = 0, .backgroundColour = kWhite, .expected = kGrey},
+      {.name = "white on a black fill",
+       .font = kWhite,
+       .shapeFill = true,
+       .backgroundColour = kWhite,
+       .expected = kGrey},
+      {.name = "white on a coloured fill",
+       .font = kWhite,
+       .shapeFill = true,
+       .fillColour = kRed,
+       .backgroundColour = kWhite,
+       .expected = 0},
+      {.name = "coloured on a black background",
+       .font = kRed,
+       .backgroundColour = 0,
+       .expected = kWhite},
+      {.name = "black on a coloured fill",
+       .font = 0,
+       .shapeFill = true,
+       .fillColour = kRed,
+       .backgroundColour = kWhite,
+       .expected = kWhite},
   };
   for (const ContrastCase& c : cases) {
     PresentationBuilder b(*app_);
@@ -588,7 +616,7 @@ using Tags = std::vector<std::pair<std::string, std::string>>;
 struct WebObjectCase {
   const char* name;
   Tags tags;
-  bool featuresOnly;
+  bool featuresOnly = false;
   std::string expected;
 };
 
@@ -607,40 +635,38 @@ TEST_F(SlideHelpersTest, WebObjectScriptTable) {
   const std::string allYes =
       "menubar=yes,status=yes,location=yes,toolbar=yes,resizable=yes,scrollbars=yes";
   const WebObjectCase cases[] = {
-      {"no address", {{"WOSIZE", "2"}, {"WOVERB", "1"}}, false, ""},
-      {"a blank address", {{"WOURL", "   "}}, false, ""},
-      {"every feature and 800 x 600", all, false,
-       Call("http://example.org/", "width=800,height=600," + allYes, "")},
-      {"features only", all, true, allYes},
-      {"features only without tags", {{"WOURL", "x"}}, true, kNoFeatures},
-      {"features off",
-       {{"WOMBAR", "0"}, {"WOSCROLL", "no"}},
-       true,
-       "menubar=no,status=,location=,toolbar=,resizable=,scrollbars=no"},
-      {"size 1",
-       {{"WOURL", "u"}, {"WOSIZE", "1"}},
-       false,
-       Call("u", "width=0,height=0," + std::string(kNoFeatures), "")},
-      {"verb 0",
-       {{"WOURL", "u"}, {"WOVERB", "0"}},
-       false,
-       Call("u", "width=,height=," + std::string(kNoFeatures), "resume")},
-      {"size 4",
-       {{"WOURL", "u"}, {"WOSIZE", "4"}, {"WOVERB", "3"}},
-       false,
-       Call("u", "width=1024,height=768," + std::string(kNoFeatures), "replay")},
-      {"unknown size and verb",
-       {{"WOURL", "u"}, {"WOSIZE", "9"}, {"WOVERB", "7"}},
-       false,
-       Call("u", "width=,height=," + std::string(kNoFeatures), "")},
-      {"size, then own width",
-       {{"WOURL", "u"}, {"WOSIZE", "2"}, {"WOHRES", "300"}, {"WOVERB", "2"}},
-       false,
-       Call("u", "width=300,height=480," + std::string(kNoFeatures), "stop")},
-      {"own width, then size",
-       {{"WOURL", "u"}, {"WOHRES", "300"}, {"WOSIZE", "2"}, {"WOVERB", "1"}},
-       false,
-       Call("u", "width=640,height=480," + std::string(kNoFeatures), "advance")},
+      {.name = "no address", .tags = {{"WOSIZE", "2"}, {"WOVERB", "1"}}, .expected = ""},
+      {.name = "a blank address", .tags = {{"WOURL", "   "}}, .expected = ""},
+      {.name = "every feature and 800 x 600",
+       .tags = all,
+       .expected = Call("http://example.org/", "width=800,height=600," + allYes, "")},
+      {.name = "features only", .tags = all, .featuresOnly = true, .expected = allYes},
+      {.name = "features only without tags",
+       .tags = {{"WOURL", "x"}},
+       .featuresOnly = true,
+       .expected = kNoFeatures},
+      {.name = "features off",
+       .tags = {{"WOMBAR", "0"}, {"WOSCROLL", "no"}},
+       .featuresOnly = true,
+       .expected = "menubar=no,status=,location=,toolbar=,resizable=,scrollbars=no"},
+      {.name = "size 1",
+       .tags = {{"WOURL", "u"}, {"WOSIZE", "1"}},
+       .expected = Call("u", "width=0,height=0," + std::string(kNoFeatures), "")},
+      {.name = "verb 0",
+       .tags = {{"WOURL", "u"}, {"WOVERB", "0"}},
+       .expected = Call("u", "width=,height=," + std::string(kNoFeatures), "resume")},
+      {.name = "size 4",
+       .tags = {{"WOURL", "u"}, {"WOSIZE", "4"}, {"WOVERB", "3"}},
+       .expected = Call("u", "width=1024,height=768," + std::string(kNoFeatures), "replay")},
+      {.name = "unknown size and verb",
+       .tags = {{"WOURL", "u"}, {"WOSIZE", "9"}, {"WOVERB", "7"}},
+       .expected = Call("u", "width=,height=," + std::string(kNoFeatures), "")},
+      {.name = "size, then own width",
+       .tags = {{"WOURL", "u"}, {"WOSIZE", "2"}, {"WOHRES", "300"}, {"WOVERB", "2"}},
+       .expected = Call("u", "width=300,height=480," + std::string(kNoFeatures), "stop")},
+      {.name = "own width, then size",
+       .tags = {{"WOURL", "u"}, {"WOHRES", "300"}, {"WOSIZE", "2"}, {"WOVERB", "1"}},
+       .expected = Call("u", "width=640,height=480," + std::string(kNoFeatures), "advance")},
   };
   for (const WebObjectCase& c : cases) {
     PresentationBuilder b(*app_);

@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/paths.h"
+#include "platform/base/scope.h"
 #include "platform/base/text.h"
 
 namespace plx {
@@ -180,10 +181,16 @@ TEST_F(FolderServerTest, AddressesAreOnLoopbackAndEncoded) {
 }
 
 TEST_F(FolderServerTest, RemembersWhenTheLastRequestCame) {
-  const auto before = server->LastRequest();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  FakeClock clock;
+  SetDefaultClock(&clock);
+  const auto restore = ScopeExit([] { SetDefaultClock(nullptr); });
+  clock.Advance(std::chrono::milliseconds(1000));
   Request(port, "GET", "/missing");
-  EXPECT_GT(server->LastRequest(), before);
+  EXPECT_EQ(server->LastRequest(), clock.Steady());
+  clock.Advance(std::chrono::milliseconds(20));
+  EXPECT_EQ(server->LastRequest() + std::chrono::milliseconds(20), clock.Steady());
+  Request(port, "HEAD", "/player.html");
+  EXPECT_EQ(server->LastRequest(), clock.Steady());
 }
 
 TEST_F(FolderServerTest, FaviconIsNoContentWhenTheFolderHasNone) {

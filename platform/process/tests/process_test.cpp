@@ -1,8 +1,10 @@
 #include "platform/process/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,25 +169,42 @@ TEST_F(ProcessTreeTest, LeftoversAreCollectedWhenTheyEnd) {
 
 TEST_F(ProcessTreeTest, OtherChildrenKeepTheirExitStatus) {
   // Children of this process that the runner did not start, one already
-  // ended (a zombie while the runner works) and one that ends meanwhile, in a
-  // session of its own as a leftover might be.
+  // ended (a zombie while the runner works) and one that ends meanwhile (once
+  // the program below writes to its pipe), in a session of its own as a
+  // leftover might be.
+  const std::filesystem::path go = dir_.path() / "go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(7);
   const pid_t later = ::fork();
   if (later == 0) {
     ::setsid();
-    ::usleep(300 * 1000);
-    ::_exit(9);
+    const int fd = ::open(go.c_str(), O_RDONLY);
+    char c = 0;
+    ::_exit(fd >= 0 && ::read(fd, &c, 1) == 1 ? 9 : 1);
   }
   ASSERT_GT(ended, 0);
   ASSERT_GT(later, 0);
-  while (ProcState(ended) != "Z") std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WithinAMinute([ended] { return ProcState(ended) == "Z"; }));
 
-  ProcessResult r = Sh("setsid sleep 1000 & sleep 0.1 & sleep 1000", InDir(500ms));
+  ProcessResult r =
+      Sh("echo x > go; setsid sleep 1000 & echo $! > a; sleep 0.1 & echo $! > b; sleep 1000",
+         InDir(500ms));
   EXPECT_EQ(r.status, ProcessStatus::TimedOut);
-  r = Sh("sleep 0.2 & setsid sleep 0.2 & exit 0", InDir());
+  r = Sh("sleep 0.2 & echo $! > c; setsid sleep 0.2 & echo $! > d; exit 0", InDir());
   EXPECT_TRUE(r.Succeeded());
-  std::this_thread::sleep_for(600ms);  // the leftovers have ended and been collected
+  // The leftovers have ended (a zombie while nobody collects it),
+  for (const char* leftover : {"a", "b", "c", "d"}) {
+    const pid_t pid = Spawned(leftover);
+    if (pid <= 0) continue;  // not started before the first program's time ran out
+    EXPECT_TRUE(WithinAMinute([pid] {
+      const std::string state = ProcState(pid);
+      return state.empty() || state == "Z";
+    })) << leftover;
+  }
+  // and the runner's background reaper has collected its own: by now a reaper
+  // that took children not its own would have taken ours too.
+  EXPECT_TRUE(GoneSoon(Spawned("c")));
 
   int status = 0;
   ASSERT_EQ(::waitpid(ended, &status, 0), ended) << "exit status taken from its parent";

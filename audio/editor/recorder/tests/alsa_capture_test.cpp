@@ -9,6 +9,7 @@
 #include "audio/editor/recorder/capturer.h"
 #include "audio/editor/recorder/recorder_model.h"
 #include "audio/editor/recorder/tests/recorder_fixture.h"
+#include "platform/base/clock.h"
 #include "platform/base/paths.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -29,16 +30,22 @@ TEST(AlsaCapture, RecordsFromTheNullDeviceAtTheClocksPace) {
   if (const std::string why = NullDeviceMissing(); !why.empty()) GTEST_SKIP() << why;
   for (RecordFormat f : {RecordFormat{2, 44100, 16}, RecordFormat{1, 11025, 8}}) {
     SCOPED_TRACE(FormatText(f));
-    AlsaCapture source("null");
+    plx::FakeClock clock;
+    AlsaCapture source("null", clock);
     ASSERT_TRUE(source.Open(f).Ok());
-    EXPECT_GT(source.PeriodFrames(), 0);
-    EXPECT_LE(source.PeriodFrames(), f.rate / 10);
+    const std::int64_t period = source.PeriodFrames();
+    EXPECT_GT(period, 0);
+    EXPECT_LE(period, f.rate / 10);
     EXPECT_TRUE(source.TakesFormat(f).has_value()) << "the open device is asked about the format";
     Capturer capturer(source, f);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(capturer.Start().Ok());
-    ASSERT_TRUE(capturer.WaitUntilCaptured(f.rate / 4, 10s));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms) << "paced by the clock, not at once";
+    // Paced by the clock, not at once: the periods a tenth of a second
+    // holds come once it has passed, and no more while the clock stands.
+    clock.Advance(100ms);
+    ASSERT_TRUE(capturer.WaitUntilCaptured(f.rate / 10 / period * period, 60s));
+    EXPECT_LE(capturer.CapturedFrames(), f.rate / 10);
+    clock.Advance(200ms);
+    ASSERT_TRUE(capturer.WaitUntilCaptured(f.rate / 4, 60s));
     capturer.Stop();
     std::int64_t frames = 0;
     for (const CapturePiece& p : capturer.Take().pieces) {

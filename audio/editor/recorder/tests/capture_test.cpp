@@ -10,6 +10,7 @@
 #include "audio/editor/recorder/file_capture.h"
 #include "audio/editor/recorder/record_file.h"
 #include "audio/editor/recorder/tests/recorder_fixture.h"
+#include "platform/base/clock.h"
 #include "platform/base/paths.h"
 
 namespace recorder::testing {
@@ -102,15 +103,33 @@ TEST_F(CaptureTest, TheTestSourceRefusesWhatIsNoWaveFile) {
   EXPECT_FALSE(folder.Open(f).Ok());
 }
 
+// The frames of one read on a thread of its own, begun before the clock moves
+// on by `advance`; an interrupt then ends it when its period is not there.
+std::int64_t ReadAfter(CaptureSource& source, plx::FakeClock& clock,
+                       std::chrono::milliseconds advance, bool interrupt) {
+  std::vector<std::int16_t> period;
+  ReadResult r;
+  std::thread t([&] { r = source.Read(period); });
+  clock.Advance(advance);
+  if (interrupt) source.Interrupt();
+  t.join();
+  return r.frames;
+}
+
 TEST_F(CaptureTest, TheTestSourceKeepsTheClockOfADevice) {
   const RecordFormat f{1, 22050, 16};
-  FileCapture source(Tone{f, 1.0}.Write(Path("tone.wav")), Pacing::RealTime);
+  plx::FakeClock clock;
+  FileCapture source(Tone{f, 1.0}.Write(Path("tone.wav")), Pacing::RealTime, clock);
   ASSERT_TRUE(source.Open(f).Ok());
   ASSERT_TRUE(source.Start().Ok());
-  const auto start = std::chrono::steady_clock::now();
-  ReadFrames(source, f.rate / 2, 1);
-  // Half a second of sound is not there before half a second has passed.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 480ms);
+  const std::int64_t period = source.PeriodFrames();
+  ASSERT_EQ(period, f.rate / 50);
+  EXPECT_EQ(ReadAfter(source, clock, 19ms, true), 0) << "a period is not there before its 20 ms";
+  EXPECT_EQ(ReadAfter(source, clock, 1ms, false), period) << "and is there once they passed";
+  // Half a second of sound is there once half a second has passed, not before.
+  clock.Advance(480ms);
+  for (int i = 1; i < 25; ++i) EXPECT_EQ(ReadAfter(source, clock, 0ms, false), period) << i;
+  EXPECT_EQ(ReadAfter(source, clock, 0ms, true), 0);
 }
 
 TEST_F(CaptureTest, InterruptEndsAWaitingRead) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "authoring/core/testing/author_world.h"
 #include "platform/base/names.h"
 #include "platform/base/paths.h"
 #include "platform/process/fake_process.h"
@@ -21,9 +22,7 @@
 namespace authoring {
 namespace {
 
-struct Fixture {
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Fixture : ::authoring::testing::AuthorWorld {
   Host host;
   Fixture() {
     host.settings = &settings;

@@ -232,8 +232,14 @@ TEST_F(Page, LoopAndVolumeSaveAsTheBoxIsLeft) {
     const char* typed;
     const char* changed;
     const char* left;
-  } cases[] = {{"", "0", "0"},    {"-5", "5", "5"},      {"abc", "0", "0"},
-               {"7.9", "7", "7"}, {"250", "250", "100"}, {"1e9", "999", "100"}};
+  } cases[] = {
+      {.typed = "", .changed = "0", .left = "0"},
+      {.typed = "-5", .changed = "5", .left = "5"},
+      {.typed = "abc", .changed = "0", .left = "0"},
+      {.typed = "7.9", .changed = "7", .left = "7"},
+      {.typed = "250", .changed = "250", .left = "100"},
+      {.typed = "1e9", .changed = "999", .left = "100"},
+  };
   for (const auto& c : cases) {
     p.ChangeVolume(c.typed);
     EXPECT_EQ(p.Volume(), c.changed) << c.typed;
@@ -268,32 +274,41 @@ TEST_F(Page, TypingKeepsThreeCharactersOfTheVolume) {
 
 TEST_F(Page, MovesTakeTheSelectedBlock) {
   lib_.Playlist("Calm", Tracks({"1", "2", "3", "4", "5"}));
+  using enum MoveMode;
   const struct {
     MoveMode mode;
-    int row, rowSel;
-    std::vector<std::string> order;
-    int selLo, selHi;
-    bool saved;
+    std::pair<int, int> select;  // Row, RowSel
+    std::vector<std::string> after;
+    std::pair<int, int> block;  // the selected rows after, lowest first
+    bool saved = true;
   } cases[] = {
-      {MoveMode::kTop, 3, 2, {"3", "4", "1", "2", "5"}, 0, 1, true},
-      {MoveMode::kTop, 0, 1, {"1", "2", "3", "4", "5"}, 0, 1, true},
-      {MoveMode::kUp, 2, 3, {"1", "3", "4", "2", "5"}, 1, 2, true},
-      {MoveMode::kUp, 0, 0, {"1", "2", "3", "4", "5"}, 0, 0, false},
-      {MoveMode::kDown, 1, 2, {"1", "4", "2", "3", "5"}, 2, 3, true},
-      {MoveMode::kDown, 4, 3, {"1", "2", "3", "4", "5"}, 3, 4, false},
-      {MoveMode::kBottom, 0, 1, {"3", "4", "5", "1", "2"}, 3, 4, true},
-      {MoveMode::kBottom, 4, 4, {"1", "2", "3", "4", "5"}, 4, 4, true},
+      {.mode = kTop, .select = {3, 2}, .after = {"3", "4", "1", "2", "5"}, .block = {0, 1}},
+      {.mode = kTop, .select = {0, 1}, .after = {"1", "2", "3", "4", "5"}, .block = {0, 1}},
+      {.mode = kUp, .select = {2, 3}, .after = {"1", "3", "4", "2", "5"}, .block = {1, 2}},
+      {.mode = kUp,
+       .select = {0, 0},
+       .after = {"1", "2", "3", "4", "5"},
+       .block = {0, 0},
+       .saved = false},
+      {.mode = kDown, .select = {1, 2}, .after = {"1", "4", "2", "3", "5"}, .block = {2, 3}},
+      {.mode = kDown,
+       .select = {4, 3},
+       .after = {"1", "2", "3", "4", "5"},
+       .block = {3, 4},
+       .saved = false},
+      {.mode = kBottom, .select = {0, 1}, .after = {"3", "4", "5", "1", "2"}, .block = {3, 4}},
+      {.mode = kBottom, .select = {4, 4}, .after = {"1", "2", "3", "4", "5"}, .block = {4, 4}},
   };
   for (const auto& c : cases) {
     lib_.Playlist("Calm", Tracks({"1", "2", "3", "4", "5"}));
     PlaylistsPageModel& p = Open();
-    p.Select(c.row, c.rowSel);
+    p.Select(c.select.first, c.select.second);
     p.Move(c.mode);
-    EXPECT_EQ(Shown(p), c.order) << static_cast<int>(c.mode) << " " << c.row;
-    EXPECT_EQ(std::min(p.Row(), p.RowSel()), c.selLo);
-    EXPECT_EQ(std::max(p.Row(), p.RowSel()), c.selHi);
+    EXPECT_EQ(Shown(p), c.after) << static_cast<int>(c.mode) << " " << c.select.first;
+    EXPECT_EQ(std::min(p.Row(), p.RowSel()), c.block.first);
+    EXPECT_EQ(std::max(p.Row(), p.RowSel()), c.block.second);
     std::string tracks;
-    for (const auto& t : c.order) tracks += "<filename>" + t + "</filename>";
+    for (const auto& t : c.after) tracks += "<filename>" + t + "</filename>";
     EXPECT_EQ(lib_.FileText("Calm").find("<rate>") != std::string::npos, c.saved);
     if (c.saved) {
       EXPECT_THAT(lib_.FileText("Calm"), HasSubstr(tracks + "</playlist>"));

@@ -12,9 +12,10 @@
 #include <QTest>
 
 #include "apps/plexivo-desktop/main_window.h"
-#include "platform/ppt/tags.h"
+#include "authoring/core/testing/author_world.h"
 #include "authoring/narration/tests/narration_world.h"
 #include "engine/support/folders.h"
+#include "platform/ppt/tags.h"
 #include "platform/ui/qt/testing/qt_test_kit.h"
 
 namespace authoring::narration {
@@ -24,17 +25,15 @@ using namespace authoring::narration::testing;
 using plx::MessageResult;
 using plx::PromptAnswer;
 
-struct Desktop {
-  plx::TempDir dir{"narration-desktop"};
-  plx::MemorySettingsStore settings;
-  plx::ScriptedPrompter prompter;
+struct Desktop : ::authoring::testing::AuthorWorld {
   authoring::Host host;
   authoring::ScopedDefaultHost scoped{host};
   fs::path deck = dir.path() / "deck.pptx";
   fs::path sources = dir.path() / "sources";
   std::unique_ptr<desktop::MainWindow> window;
 
-  explicit Desktop(int slides, const std::function<void(ppt::Presentation&)>& prepare = {}) {
+  explicit Desktop(int slides, const std::function<void(ppt::Presentation&)>& prepare = {})
+      : AuthorWorld("narration-desktop") {
     host.settings = &settings;
     host.prompter = &prompter;
     host.library.settings = &settings;
