@@ -43,9 +43,6 @@ class AlsaSink final : public PcmSink {
   std::optional<Micros> NextWakeup() override;
   void Service(std::span<const pollfd> fds) override;
 
-  // True when the device has no clock of its own and the loop's paces it.
-  bool Paced() const { return paced_; }
-
  private:
   plx::Status Configure(int rate, int channels);
   std::int64_t PacedPlayed();

@@ -17,35 +17,16 @@ namespace {
 // one beyond this would overflow the buffer's size).
 constexpr std::int32_t kMaxRate = 1'000'000;
 
-audio::StoreOptions ServerStoreOptions(plx::Prompter* prompter) {
+// What the store has to tell goes to the client as MsgBoxOb messages.
+audio::StoreOptions ServerStoreOptions(const RaiseEvent& raise) {
   audio::StoreOptions options;
   options.mode = audio::StoreMode::Server;
-  options.prompter = prompter;
+  options.notify = [raise](const audio::StoreNotice& notice) { raise(notice.text, notice.caption); };
   options.title = "Playback Server";
   return options;
 }
 
 }  // namespace
-
-class PlayDllServer::EventPrompter final : public plx::Prompter {
- public:
-  explicit EventPrompter(RaiseEvent raise) : raise_(std::move(raise)) {}
-  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& request) override {
-    raise_(request.text, request.caption);
-    return {plx::DefaultResult(request), false};
-  }
-  std::optional<std::string> InputBox(const plx::InputBoxRequest&) override { return std::nullopt; }
-  std::vector<std::filesystem::path> OpenFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<std::filesystem::path> SaveFile(const plx::FileDialogRequest&) override {
-    return std::nullopt;
-  }
-  std::optional<std::filesystem::path> ChooseFolder(const plx::FolderDialogRequest&) override {
-    return std::nullopt;
-  }
-
- private:
-  RaiseEvent raise_;
-};
 
 PlayDllServer::PlayDllServer(EventLoop& loop, SinkFactory& sinks, RaiseEvent raise,
                              std::function<bool()> peerIsCaller)
@@ -53,14 +34,14 @@ PlayDllServer::PlayDllServer(EventLoop& loop, SinkFactory& sinks, RaiseEvent rai
       sinks_(sinks),
       raise_(std::move(raise)),
       peer_is_caller_(std::move(peerIsCaller)),
-      prompter_(std::make_unique<EventPrompter>(raise_)),
-      store_(std::make_unique<audio::BlockStore>(ServerStoreOptions(prompter_.get()))),
+      store_(std::make_unique<audio::BlockStore>(ServerStoreOptions(raise_))),
       state_(*store_) {}
 
 PlayDllServer::~PlayDllServer() {
   try {
     Shutdown();
   } catch (...) {
+    plx::TraceCaught("~PlayDllServer");
   }
 }
 

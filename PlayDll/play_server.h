@@ -13,7 +13,6 @@
 #include "PlayDll/file_policy.h"
 #include "PlayDll/play_state.h"
 #include "audio/store/block_store.h"
-#include "platform/ui/prompter.h"
 
 namespace playdll {
 
@@ -63,14 +62,10 @@ class PlayDllServer {
   void Refresh();
 
   const ServerPlayState& State() const { return state_; }
-  std::int32_t EngineNumber() const { return engine_number_; }
   audio::BlockStore& Store() { return *store_; }
   PlayEngine* Engine() { return engine_.get(); }
 
  private:
-  // Forwards the store's messages to the client as MsgBoxOb messages.
-  class EventPrompter;
-
   void Status(const std::string& text) const { raise_(kStatus, text); }
   void Message(const std::string& text, const std::string& title) const { raise_(text, title); }
   bool DriverOff() const;
@@ -80,7 +75,6 @@ class PlayDllServer {
   SinkFactory& sinks_;
   RaiseEvent raise_;
   std::function<bool()> peer_is_caller_;
-  std::unique_ptr<EventPrompter> prompter_;
   std::unique_ptr<audio::BlockStore> store_;
   ServerPlayState state_;
   FilePolicy files_;

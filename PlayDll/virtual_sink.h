@@ -38,7 +38,6 @@ class VirtualSink final : public PcmSink {
 
   // Frames the device holds now (written, not yet played).
   std::int64_t Buffered() const { return static_cast<std::int64_t>(held_.size()) / channels_; }
-  std::int64_t Capacity() const { return capacity_; }
 
  private:
   // Plays everything due by the clock's present.

@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,16 +54,15 @@ plx::Result<std::unique_ptr<PlayDllClass>> PlayDllClass::Create(const PlayClient
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, child, kChannelFd);
   posix_spawn_file_actions_addclosefrom_np(&actions, kChannelFd + 1);
-  const plx::Result<pid_t> spawned = plx::SpawnChild(program, std::move(args), &actions);
+  plx::Result<plx::WatchedChild> server =
+      plx::WatchedChild::Start(program, std::move(args), &actions);
   posix_spawn_file_actions_destroy(&actions);
   ::close(child);
-  if (!spawned) {
+  if (!server) {
     ::close(sv[0]);
-    return plx::Failure{spawned.Reason()};
+    return plx::Failure{server.Reason()};
   }
-  const pid_t pid = *spawned;
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  return std::unique_ptr<PlayDllClass>(new PlayDllClass(sv[0], pid, pidfd));
+  return std::unique_ptr<PlayDllClass>(new PlayDllClass(sv[0], std::move(*server)));
 }
 
 PlayDllClass::~PlayDllClass() { Release(); }
@@ -76,26 +73,11 @@ std::optional<rusage> PlayDllClass::Release() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (pid_ <= 0) return std::nullopt;
   // The server lets go of everything and ends when it sees the channel
   // close; one that does not within 5 s is ended.
-  if (pidfd_ >= 0) {
-    pollfd p{pidfd_, POLLIN, 0};
-    int n = 0;
-    do n = ::poll(&p, 1, 5000);
-    while (n < 0 && errno == EINTR);
-    if (n == 0) ::kill(pid_, SIGKILL);
-  }
-  rusage usage{};
-  int status = 0;
-  pid_t got = 0;
-  do got = ::wait4(pid_, &status, 0, &usage);
-  while (got < 0 && errno == EINTR);
-  pid_ = -1;
-  if (pidfd_ >= 0) ::close(pidfd_);
-  pidfd_ = -1;
-  if (got <= 0) return std::nullopt;
-  return usage;
+  const std::optional<plx::WatchedChild::Ended> ended = server_.End(0, std::chrono::seconds(5));
+  if (!ended) return std::nullopt;
+  return ended->usage;
 }
 
 HRESULT PlayDllClass::Gone(const std::string& why) {
@@ -174,11 +156,11 @@ HRESULT PlayDllClass::Call(FrameWriter& call, std::string* results) {
       hr = kServerUnavailable;
     } else {
       FrameReader in(*reply_);
-      in.U8();
-      in.U16();
+      // The frame's type and slot are known already: only their presence counts.
+      const bool head = in.U8().Ok() && in.U16().Ok();
       const auto code = in.I32();
       auto text = in.Str();
-      hr = code ? *code : E_FAIL;
+      hr = head && code ? *code : E_FAIL;
       last_error_ = text ? *text : std::string();
       if (results) *results = std::string(in.Rest());
     }

@@ -46,6 +46,7 @@
 #include "PlayDll/protocol.h"
 #include "platform/base/result.h"
 #include "platform/com/hresult.h"
+#include "platform/process/spawn.h"
 
 namespace playdll {
 
@@ -127,7 +128,7 @@ class PlayDllClass {
   // Why the last call failed.
   const std::string& LastError() const { return last_error_; }
   bool Connected() const { return fd_ >= 0; }
-  pid_t ServerPid() const { return pid_; }
+  pid_t ServerPid() const { return server_.Pid(); }
 
   // Tests: moves the virtual sink's clock on by ms and returns when the
   // server has done everything due meanwhile (refused for other sinks).
@@ -139,7 +140,7 @@ class PlayDllClass {
   std::optional<rusage> Release();
 
  private:
-  PlayDllClass(int fd, pid_t pid, int pidfd) : fd_(fd), pid_(pid), pidfd_(pidfd) {}
+  PlayDllClass(int fd, plx::WatchedChild server) : fd_(fd), server_(std::move(server)) {}
   // Sends a call and waits for its reply; the reply's results in `results`.
   HRESULT Call(FrameWriter& call, std::string* results = nullptr);
   // Reads at least one frame (blocking) or what has arrived (not); replies go
@@ -149,8 +150,7 @@ class PlayDllClass {
   HRESULT Gone(const std::string& why);
 
   int fd_;
-  pid_t pid_;
-  int pidfd_;
+  plx::WatchedChild server_;
   PlayDllEvents* listener_ = nullptr;
   FrameBuffer frames_;
   std::deque<std::pair<std::string, std::string>> events_;

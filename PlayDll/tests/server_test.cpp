@@ -213,10 +213,10 @@ TEST(PlayServer, AChannelMadeByAnotherProcessDoesNotPassTheClientCheck) {
     reply = *frames.Next();
   }
   FrameReader in(*reply);
-  in.U8();
-  in.U16();
+  ASSERT_TRUE(in.U8());
+  ASSERT_TRUE(in.U16());
   EXPECT_EQ(*in.I32(), S_OK);
-  in.Str();
+  ASSERT_TRUE(in.Str());
   EXPECT_FALSE(*in.Bool()) << "a stranger's channel was taken for the client's";
   ::close(sv[0]);
   int status = 0;

@@ -10,7 +10,6 @@
 #include "PlayDll/play_state.h"
 #include "audio/store/block_store.h"
 #include "audio/store/channel_list.h"
-#include "platform/ui/scripted_prompter.h"
 
 namespace playdll::testing {
 
@@ -19,7 +18,6 @@ class StateFixture {
   StateFixture() {
     audio::StoreOptions options;
     options.mode = audio::StoreMode::Server;
-    options.prompter = &prompter_;
     store_ = std::make_unique<audio::BlockStore>(options);
     state_ = std::make_unique<ServerPlayState>(*store_);
   }
@@ -45,7 +43,6 @@ class StateFixture {
   audio::BlockStore& Store() { return *store_; }
 
  private:
-  plx::ScriptedPrompter prompter_;
   std::unique_ptr<audio::BlockStore> store_;
   std::unique_ptr<ServerPlayState> state_;
 };

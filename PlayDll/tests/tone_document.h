@@ -21,7 +21,6 @@
 #include "audio/store/wave_document.h"
 #include "audio/store/wave_files.h"
 #include "platform/base/paths.h"
-#include "platform/ui/scripted_prompter.h"
 
 namespace playdll::testing {
 
@@ -72,7 +71,6 @@ class ToneDocument {
     fs::create_directories(tracks_);
     audio::StoreOptions options;
     options.workFolder = work_.Path();
-    options.prompter = &prompter_;
     store_ = std::make_unique<audio::BlockStore>(options);
     doc_ = std::make_unique<audio::FileMemoClass>(*store_);
 
@@ -165,7 +163,6 @@ class ToneDocument {
   audio::WorkFolder work_;
   fs::path tracks_;
   fs::path track_;
-  plx::ScriptedPrompter prompter_;
   std::unique_ptr<audio::BlockStore> store_;
   std::unique_ptr<audio::FileMemoClass> doc_;
   std::int32_t frames_ = 0;

@@ -14,7 +14,6 @@
 
 #include "platform/base/numbers.h"
 #include "platform/base/trace.h"
-#include "platform/ui/prompter.h"
 
 namespace audio {
 namespace {
@@ -121,11 +120,8 @@ BlockStore::~BlockStore() {
   try {
     CloseAllBlockFiles();
   } catch (...) {
+    plx::TraceCaught("~BlockStore");
   }
-}
-
-plx::Prompter& BlockStore::Prompter() const {
-  return options_.prompter ? *options_.prompter : plx::DefaultPrompter();
 }
 
 ProgressShower& BlockStore::Progress() const {
@@ -133,12 +129,9 @@ ProgressShower& BlockStore::Progress() const {
   return options_.progress ? *options_.progress : silent;
 }
 
-void BlockStore::Report(const std::string& text) const {
-  Trace(text);
-  plx::MessageBoxRequest box;
-  box.text = text;
-  box.caption = options_.title;
-  Prompter().MessageBox(box);
+void BlockStore::Report(const std::string& text, const std::string& caption) const {
+  Trace(caption, text);
+  if (options_.notify) options_.notify(StoreNotice{text, caption.empty() ? options_.title : caption});
 }
 
 // ---- Tables -------------------------------------------------------------------

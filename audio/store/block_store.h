@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -41,10 +42,6 @@
 
 #include "audio/store/progress.h"
 #include "platform/base/openfile.h"
-
-namespace plx {
-class Prompter;
-}
 
 namespace audio {
 
@@ -111,6 +108,13 @@ enum class StoreMode {
   Server,  // the playback server: reads the editor's files, never deletes or makes one
 };
 
+// Something the store has to tell the person: the text and, when it has one of
+// its own, the caption (else the store's title).
+struct StoreNotice {
+  std::string text;
+  std::string caption;
+};
+
 struct StoreOptions {
   StoreMode mode = StoreMode::Editor;
   // EditorWorkFolder: block files and decoded intermediate files are made
@@ -119,9 +123,10 @@ struct StoreOptions {
   std::filesystem::path workFolder;
   // MemorySizeToUse, in bytes (see MemoryBudgetFor in file_utils.h).
   std::int64_t memorySizeToUse = 10'000'000;
-  // Messages of the store and of the classes built on it; nullptr: the
-  // process's default prompter.
-  plx::Prompter* prompter = nullptr;
+  // Where the store hands what it has to tell the person and no call can
+  // return (a file read with a warning, a fault inside a routine that answers
+  // with a block number); the owner decides what to show. Empty: traced only.
+  std::function<void(const StoreNotice&)> notify;
   // The progress display long operations drive; nullptr: none.
   ProgressShower* progress = nullptr;
   // Caption of the messages that have no title of their own.
@@ -148,7 +153,6 @@ class BlockStore {
   void SetWorkFolder(std::filesystem::path folder) { options_.workFolder = std::move(folder); }
   std::int64_t MemorySizeToUse() const { return options_.memorySizeToUse; }
   void SetMemorySizeToUse(std::int64_t bytes) { options_.memorySizeToUse = bytes; }
-  plx::Prompter& Prompter() const;
   ProgressShower& Progress() const;
   const std::string& Title() const { return options_.title; }
 
@@ -258,8 +262,8 @@ class BlockStore {
   // Bytes per sample frame of an original entry (1, 2 or 4).
   std::int32_t BytesPerFrame(std::int32_t entry) const;
 
-  // Shows a message (OK button, the store's title).
-  void Report(const std::string& text) const;
+  // Traces the text and hands it to the owner (StoreOptions::notify).
+  void Report(const std::string& text, const std::string& caption = {}) const;
 
  private:
   bool ValidBlock(std::int32_t block) const;

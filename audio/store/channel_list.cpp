@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/base/trace.h"
+
 namespace audio {
 
 BlockCarrBuffClass::BlockCarrBuffClass(BlockStore& store)
@@ -16,6 +18,7 @@ BlockCarrBuffClass::~BlockCarrBuffClass() {
     FreeAll();
     store_->PurgeIdleFiles();
   } catch (...) {
+    plx::TraceCaught("~BlockCarrBuffClass");
   }
 }
 
@@ -33,6 +36,7 @@ BlockCarrBuffClass& BlockCarrBuffClass::operator=(BlockCarrBuffClass&& other) no
     try {
       FreeAll();
     } catch (...) {
+      plx::TraceCaught("BlockCarrBuffClass move");
     }
     store_ = other.store_;
     list_ = std::move(other.list_);

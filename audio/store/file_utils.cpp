@@ -13,7 +13,6 @@
 #include "audio/store/block_store.h"
 #include "platform/base/numbers.h"
 #include "platform/base/text.h"
-#include "platform/ui/prompter.h"
 
 namespace audio {
 namespace fs = std::filesystem;
@@ -98,14 +97,9 @@ std::uint64_t GetFreeDiskSpace(const fs::path& folder) {
   return static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
 }
 
-bool CheckFreeDiskSpace(std::uint64_t Needed, const fs::path& folder, plx::Prompter& prompter) {
-  if (GetFreeDiskSpace(folder) > Needed) return true;
-  plx::MessageBoxRequest box;
-  box.text = "Free disk space for this is low.";
-  box.caption = std::string(kEditorTitle);
-  box.icon = plx::MessageIcon::Exclamation;
-  prompter.MessageBox(box);
-  return false;
+plx::Status CheckFreeDiskSpace(std::uint64_t Needed, const fs::path& folder) {
+  if (GetFreeDiskSpace(folder) > Needed) return {};
+  return plx::Failure{"Free disk space for this is low."};
 }
 
 std::int64_t MemoryBudgetFor(std::uint64_t totalPhysical) {

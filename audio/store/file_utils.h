@@ -9,10 +9,6 @@
 
 #include "platform/base/result.h"
 
-namespace plx {
-class Prompter;
-}
-
 namespace audio {
 
 // The folder under which the work folder is made: configured when it names
@@ -56,10 +52,9 @@ bool FileExists(const std::string& FileName);
 bool DeleteFileIfExists(const std::string& FileName);
 // Bytes free to the user on the file system of folder; 0 when unknown.
 std::uint64_t GetFreeDiskSpace(const std::filesystem::path& folder);
-// True when more than Needed bytes are free under folder; otherwise the
-// message "Free disk space for this is low." and false.
-bool CheckFreeDiskSpace(std::uint64_t Needed, const std::filesystem::path& folder,
-                        plx::Prompter& prompter);
+// Ok when more than Needed bytes are free under folder; otherwise a failure
+// whose reason is "Free disk space for this is low.".
+plx::Status CheckFreeDiskSpace(std::uint64_t Needed, const std::filesystem::path& folder);
 
 // The memory figures of start-up.
 struct MemoryFigures {

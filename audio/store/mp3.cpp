@@ -13,11 +13,11 @@
 #include "audio/store/wave_files.h"
 #include "engine/support/classes/capture_console_interface.h"
 #include "platform/base/openfile.h"
+#include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
 #include "platform/process/process.h"
-#include "platform/ui/prompter.h"
 
 namespace audio {
 namespace fs = std::filesystem;
@@ -29,22 +29,10 @@ void Trace(const A&... a) {
   plx::TraceAs("TessalyAudio", a...);
 }
 
-// The program as it will run: a path that names an executable file, or a
-// bare name found in PATH. Empty when there is none.
+// The program as it will run; empty when there is none.
 std::string FindProgram(const std::string& program) {
-  if (plx::Trim(program).empty()) return {};
-  std::error_code ec;
-  if (program.find('/') != std::string::npos)
-    return fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0 ? program
-                                                                                    : std::string();
-  const char* path = std::getenv("PATH");
-  for (const std::string& dir : plx::Split(path ? path : "/usr/bin:/bin", ":")) {
-    if (dir.empty()) continue;
-    const fs::path candidate = fs::path(dir) / program;
-    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate.string();
-  }
-  return {};
+  const std::optional<fs::path> found = plx::ResolveProgram(program);
+  return found ? found->string() : std::string();
 }
 
 bool IsLameStyle(const std::string& program) {
@@ -87,25 +75,13 @@ int OpenSaveClass::RunCommand(const std::vector<std::string>& argv) {
 }
 
 plx::Status OpenSaveClass::FileLoadMp3(FileMemoClass& FilMemOb, const std::string& FileName1) {
-  const std::string title(kEditorTitle);
-  const int exclamation = static_cast<int>(plx::MessageIcon::Exclamation);
   const std::string decoder = FindProgram(mp3_.decoder);
-  if (decoder.empty()) {
-    Message(plx::Trim(mp3_.decoder).empty() ? "Mp3 encoder Exe file not found"
-                                            : "Mp3 encoder Exe file not found\n" + mp3_.decoder,
-            title, exclamation);
-    return plx::Failure{"cannot load " + FileName1 + ": no MP3 decoder " + mp3_.decoder};
-  }
-  if (!FileExists(FileName1)) {
-    Message("Failed in decoding to intermediate wave file\n" + FileName1 + " is not found", title,
-            exclamation);
-    return plx::Failure{"cannot load " + FileName1 + ": no such file"};
-  }
+  if (decoder.empty())
+    return plx::Failure{"cannot load " + FileName1 + ": Mp3 encoder Exe file not found " +
+                        mp3_.decoder};
+  if (!FileExists(FileName1)) return plx::Failure{"cannot load " + FileName1 + ": no such file"};
   const std::string T = store_.NewTempFileName("wav");
-  if (T.empty()) {
-    Message("Failed in decoding to intermediate wave file\n" + FileName1, title, exclamation);
-    return plx::Failure{"cannot load " + FileName1 + ": no work folder"};
-  }
+  if (T.empty()) return plx::Failure{"cannot load " + FileName1 + ": no work folder"};
   std::vector<std::string> argv;
   if (IsLameStyle(decoder))
     argv = {decoder, "--quiet", "--decode", PathArg(FileName1), PathArg(T)};
@@ -125,7 +101,6 @@ plx::Status OpenSaveClass::FileLoadMp3(FileMemoClass& FilMemOb, const std::strin
   }
   if (!usable) {
     store_.DeleteOwnFile(T);
-    Message("Failed in decoding to intermediate wave file\n" + FileName1, title, exclamation);
     return plx::Failure{"cannot decode " + FileName1 + ": the MP3 decoder made no sound of it"};
   }
   // T stays: it becomes the source of the document's blocks, deleted by the
@@ -144,83 +119,34 @@ plx::Status OpenSaveClass::FileWriteMp3(FileMemoClass& FilMemOb, const std::stri
 plx::Status OpenSaveClass::FileWriteMp3Part(FileMemoClass& FilMemOb, std::int32_t SavFromPos,
                                             std::int32_t SavToPos, std::int32_t WorkChn,
                                             const std::string& FileName1) {
-  const std::string title(kEditorTitle);
-  const int exclamation = static_cast<int>(plx::MessageIcon::Exclamation);
   const std::string encoder = FindProgram(mp3_.encoder);
-  if (encoder.empty()) {
-    Message(plx::Trim(mp3_.encoder).empty() ? "Mp3 encoder Exe file not found"
-                                            : "Mp3 encoder Exe file not found\n" + mp3_.encoder,
-            title, exclamation);
-    return plx::Failure{"cannot write " + FileName1 + ": no MP3 encoder " + mp3_.encoder};
-  }
-  if (FileName1.empty()) {
-    Message("No file name given to write", {});
-    return plx::Failure{"no file name given to write"};
-  }
+  if (encoder.empty())
+    return plx::Failure{"cannot write " + FileName1 + ": Mp3 encoder Exe file not found " +
+                        mp3_.encoder};
+  if (FileName1.empty()) return plx::Failure{"no file name given to write"};
   const std::string T = store_.NewTempFileName("wav");
   struct RemoveT {
     BlockStore& store;
     const std::string& name;
     ~RemoveT() { store.DeleteOwnFile(name); }
   } removeT{store_, T};
-  if (T.empty() || !FileWriteWavePart(FilMemOb, SavFromPos, SavToPos, WorkChn, T) ||
-      !FileExists(T)) {
-    Message("Error writing intermediate wave file", title, exclamation);
-    return plx::Failure{"cannot write " + FileName1 +
-                        ": the intermediate wave file was not written"};
-  }
-  // Encoded beside the target and renamed over it only when complete.
-  const fs::path target(FileName1);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Message("Error writing " + FileName1 + "\n" + std::strerror(errno), title, exclamation);
-    return plx::Failure{"cannot write in " + folder.string() + ": " + std::strerror(errno)};
-  }
-  ::close(fd);
-  const std::string aside(buffer.data());
-  struct RemoveAside {
-    const std::string& name;
-    bool keep = false;
-    ~RemoveAside() {
-      if (!keep) {
-        std::error_code ec;
-        fs::remove(name, ec);
-      }
-    }
-  } removeAside{aside};
+  if (T.empty()) return plx::Failure{"cannot write " + FileName1 + ": no work folder"};
+  if (plx::Status wave = FileWriteWavePart(FilMemOb, SavFromPos, SavToPos, WorkChn, T); !wave)
+    return plx::Failure{"cannot write " + FileName1 + ": " + wave.Reason()};
+  // Encoded beside the target and put in its place only when complete.
+  plx::Result<plx::AtomicFileWriter> aside = plx::AtomicFileWriter::Make(FileName1);
+  if (!aside) return plx::Failure{aside.Reason()};
   std::vector<std::string> argv{encoder};
   for (std::string& a : plx::SplitCommandLine(plx::Trim(mp3_.LameSettings)))
     argv.push_back(std::move(a));
   argv.push_back(PathArg(T));
-  argv.push_back(PathArg(aside));
+  argv.push_back(PathArg(aside->AsidePath().string()));
   const int code = RunCommand(argv);
-  if (code != 0 || FileSize(aside) == 0) {
-    Message("Error writing " + FileName1 + "\nThe MP3 encoder did not make it.", title,
-            exclamation);
+  if (code != 0 || FileSize(aside->AsidePath().string()) == 0)
     return plx::Failure{"cannot write " + FileName1 + ": the MP3 encoder ended with " +
                         std::to_string(code)};
-  }
-  struct stat old {};
-  mode_t mode;
-  if (::stat(FileName1.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::chmod(aside.c_str(), mode);
-  if (::rename(aside.c_str(), FileName1.c_str()) != 0) {
-    Message("Error writing " + FileName1 + "\n" + std::strerror(errno), title, exclamation);
-    return plx::Failure{"cannot replace " + FileName1 + ": " + std::strerror(errno)};
-  }
-  removeAside.keep = true;
-  return {};
+  if (plx::Status s = aside->Finish(); !s) return s;
+  return aside->Commit();
 }
 
 }  // namespace audio

@@ -5,7 +5,6 @@
 #include "audio/store/progress.h"
 #include "audio/store/wave_document.h"
 #include "platform/base/trace.h"
-#include "platform/ui/prompter.h"
 
 namespace audio {
 namespace {
@@ -188,15 +187,12 @@ void FileMemoClass::UndoItemAt(std::int32_t index) {
   }
 }
 
-void FileMemoClass::Undo() {
+plx::Status FileMemoClass::Undo() {
   ProgressShower& progress = store_->Progress();
   const std::int32_t T = UndoCount();
+  plx::Status undone;
   if (undo_base_ >= T) {
-    plx::MessageBoxRequest box;
-    box.text = "Undo Failed";
-    box.caption = std::string(kEditorTitle);
-    box.icon = plx::MessageIcon::Exclamation;
-    store_->Prompter().MessageBox(box);
+    undone = plx::Failure{"Undo Failed"};
     UndoInfoReset();
     if (editor_) editor_->SelStartPos = editor_->SelEndPos = 0;
   } else {
@@ -226,10 +222,7 @@ void FileMemoClass::Undo() {
       undo_items_.resize(static_cast<std::size_t>(F - 1));
     } catch (const std::exception& e) {
       plx::Trace("Undo: ", e.what());
-      plx::MessageBoxRequest box;
-      box.text = e.what();
-      box.caption = "Undo Error";
-      store_->Prompter().MessageBox(box);
+      undone = plx::Failure{e.what()};
       UndoInfoReset();
       switch_undo_off_ = false;
     }
@@ -237,6 +230,7 @@ void FileMemoClass::Undo() {
   UndoInfoUpdateMenu();
   progress.SetVisible(false);
   SetWaveChanged();
+  return undone;
 }
 
 void FileMemoClass::UndoInfoReset() {
@@ -266,20 +260,14 @@ void FileMemoClass::UndoInfoReleaseUpto(std::int32_t UpToNo) {
   UndoInfoUpdateMenu();
 }
 
-void FileMemoClass::UndoClearFiles_UserAssisted(const UndoClearDialog& dialog) {
+plx::Status FileMemoClass::UndoClearFiles_UserAssisted(const UndoClearDialog& dialog) {
   do {
     std::vector<std::pair<std::string, std::int32_t>> list;
     for (std::int32_t i = undo_base_ + 1; i <= UndoCount(); ++i) {
       const UndoItem& item = undo_items_[static_cast<std::size_t>(i - 1)];
       if (item.ClosesCommand && item.ItemKind != kUndoPadding) list.emplace_back(item.ItemName, i);
     }
-    if (list.empty()) {
-      plx::MessageBoxRequest box;
-      box.text = "No undo data is left to clear.";
-      box.caption = store_->Title();
-      store_->Prompter().MessageBox(box);
-      return;
-    }
+    if (list.empty()) return plx::Failure{"No undo data is left to clear."};
     const UndoClearAnswer answer = dialog ? dialog(list) : UndoClearAnswer{};
     switch (answer.ButtonClicked) {
       case 1:
@@ -287,16 +275,17 @@ void FileMemoClass::UndoClearFiles_UserAssisted(const UndoClearDialog& dialog) {
         break;
       case 2:
         if (answer.SelectedEntry < 0 || answer.SelectedEntry >= static_cast<int>(list.size()))
-          return;
+          return {};
         UndoInfoReleaseUpto(list[static_cast<std::size_t>(answer.SelectedEntry)].second);
         break;
       case 3:
         UndoInfoReset();
         break;
       default:
-        return;
+        return {};
     }
   } while (undo_base_ < UndoCount());
+  return {};
 }
 
 }  // namespace audio

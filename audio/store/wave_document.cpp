@@ -28,6 +28,7 @@ FileMemoClass::~FileMemoClass() {
   try {
     StorageReset();
   } catch (...) {
+    plx::TraceCaught("~FileMemoClass");
   }
 }
 
@@ -196,9 +197,6 @@ std::int16_t FileMemoClass::ReadSample(const BlockList& list, std::int32_t posit
 
 std::int16_t FileMemoClass::WaveL(std::int32_t WPosition) {
   return ReadSample(blk_set_l_, WPosition);
-}
-std::int16_t FileMemoClass::WaveR(std::int32_t WPosition) {
-  return ReadSample(blk_set_r_, WPosition);
 }
 
 // ---- Edits --------------------------------------------------------------------------

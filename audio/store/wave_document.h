@@ -19,7 +19,7 @@
 //
 // Edits check their arguments and change nothing when they are out of range.
 // Reads that need a file the store cannot read fail with the file's name;
-// WaveL and WaveR then throw StoreError.
+// WaveL then throws StoreError.
 #pragma once
 
 #include <cstdint>
@@ -109,9 +109,12 @@ class FileMemoClass {
 
   // ---- Undo store (undo_store.cpp) ------------------------------------------------
   // Undoes the newest command as a whole and restores the selection and view
-  // of before it.
-  void Undo();
-  void UndoClearFiles_UserAssisted(const UndoClearDialog& dialog);
+  // of before it. Fails with the reason when there is nothing to undo
+  // ("Undo Failed") or a step could not be undone (the undo store is then
+  // emptied).
+  plx::Status Undo();
+  // Fails with "No undo data is left to clear." when there is none.
+  plx::Status UndoClearFiles_UserAssisted(const UndoClearDialog& dialog);
   void UndoInfoUpdateMenu();
   // Records markers of the marker table: DoWhat 1 they now exist, 2 they are
   // about to vanish. Marker numbers index EditorState::MarkerTable (0-based).
@@ -154,7 +157,6 @@ class FileMemoClass {
   // One sample without loading; 0 where no block lies. Throws StoreError
   // when its file cannot be read.
   std::int16_t WaveL(std::int32_t WPosition);
-  std::int16_t WaveR(std::int32_t WPosition);
 
   // ---- Edits ----------------------------------------------------------------------------
   // Sets the format fields given as non-zero and records a format step; no
@@ -186,7 +188,6 @@ class FileMemoClass {
   const BlockList& RightBlocks() const { return blk_set_r_; }
   std::int32_t WaveINosL() const { return wave_i_nos_l_; }
   std::int32_t WaveINosR() const { return wave_i_nos_r_; }
-  std::int32_t MaxBlockSz() const { return max_block_sz_; }
   EditorState* Editor() const { return editor_; }
 
  private:

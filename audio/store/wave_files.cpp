@@ -17,9 +17,9 @@
 #include "audio/store/file_utils.h"
 #include "audio/store/wav_format.h"
 #include "platform/base/openfile.h"
+#include "platform/base/paths.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
-#include "platform/ui/prompter.h"
 
 namespace audio {
 namespace fs = std::filesystem;
@@ -30,83 +30,6 @@ template <class... A>
 void Trace(const A&... a) {
   plx::TraceAs("TessalyAudio", a...);
 }
-
-// A file written beside its target under a hidden temporary name and renamed
-// over the target only by Commit; removed on every other path.
-class AsideFile {
- public:
-  static plx::Result<AsideFile> Make(const fs::path& target) {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
-      return plx::Failure{"cannot write in " + folder.string() + ": " + std::strerror(errno)};
-    return AsideFile(fd, fs::path(buffer.data()), target);
-  }
-  AsideFile(AsideFile&& o) noexcept
-      : fd_(std::move(o.fd_)), path_(std::move(o.path_)), target_(std::move(o.target_)) {
-    o.path_.clear();
-  }
-  AsideFile& operator=(AsideFile&&) = delete;
-  ~AsideFile() {
-    if (!path_.empty()) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-
-  plx::Status Write(const void* data, std::size_t size) {
-    auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-      const ssize_t put = ::write(fd_.get(), p, size);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0)
-        return plx::Failure{"cannot write " + target_.string() + ": " + std::strerror(errno)};
-      p += put;
-      size -= static_cast<std::size_t>(put);
-    }
-    return {};
-  }
-
-  // Before the rename (the caller frees the target of the store's spans).
-  plx::Status Finish() {
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target_.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd_.get(), mode) != 0 || ::fsync(fd_.get()) != 0)
-      return plx::Failure{"cannot write " + target_.string() + ": " + std::strerror(errno)};
-    if (::close(fd_.release()) != 0)
-      return plx::Failure{"cannot write " + target_.string() + ": " + std::strerror(errno)};
-    return {};
-  }
-
-  plx::Status Commit() {
-    if (::rename(path_.c_str(), target_.c_str()) != 0)
-      return plx::Failure{"cannot replace " + target_.string() + ": " + std::strerror(errno)};
-    path_.clear();
-    fs::path folder = target_.parent_path();
-    if (folder.empty()) folder = ".";
-    plx::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.get());
-    return {};
-  }
-
- private:
-  AsideFile(int fd, fs::path path, fs::path target)
-      : fd_(fd), path_(std::move(path)), target_(std::move(target)) {}
-  plx::UniqueFd fd_;
-  fs::path path_;
-  fs::path target_;
-};
 
 std::int32_t FramesPerPiece(std::int32_t blockSamples, std::int32_t channels, std::int32_t bits) {
   std::int64_t frames = blockSamples;
@@ -152,15 +75,6 @@ OpenSaveClass::OpenSaveClass(BlockStore& store, Mp3Programs mp3)
       mp3_(std::move(mp3)),
       block_samples_(BlockSamplesFor(store.MemorySizeToUse())) {}
 
-void OpenSaveClass::Message(const std::string& text, const std::string& caption, int icon) const {
-  Trace(caption, text);
-  plx::MessageBoxRequest box;
-  box.text = text;
-  box.caption = caption.empty() ? store_.Title() : caption;
-  box.icon = static_cast<plx::MessageIcon>(icon);
-  store_.Prompter().MessageBox(box);
-}
-
 // ---- Reading -----------------------------------------------------------------------
 
 plx::Status OpenSaveClass::FileLoadWave(FileMemoClass& FilMemOb, const std::string& FileName1) {
@@ -172,7 +86,7 @@ plx::Status OpenSaveClass::LoadWave(FileMemoClass& doc, const std::string& file,
   ProgressScope progress(store_.Progress(), kLoadingColour);
   const std::string title = "Error Loading " + shownName;
   auto failed = [&](const std::string& why) -> plx::Status {
-    Message("Wave file loading failed", {});
+    Trace(title, why);
     return plx::Failure{"cannot load " + shownName + ": " + why};
   };
   if (plx::Trim(file).empty()) return failed("no file name");
@@ -201,23 +115,21 @@ plx::Status OpenSaveClass::LoadWave(FileMemoClass& doc, const std::string& file,
     if (!status && decoding.recognised) {
       // Read, but not something the editor holds: the file's own reason.
       removeDecoded();
-      Message("The compressed wave file can not be opened: " + status.Reason(), title);
-      return failed(status.Reason());
+      return failed("the compressed wave file can not be opened: " + status.Reason());
     }
     if (!status) {
       removeDecoded();
       const CodecInfo info = GetCodedInfo(tag);
-      Message(
-          "Failed to decode the compressed wave file.\n"
+      Trace(title, status.Reason());
+      return plx::Failure{
+          "cannot load " + shownName +
+          ": Failed to decode the compressed wave file.\n"
           "You need to install the codec needed to open this file.\n"
           "Contact us if you need help and write us the format tag number.\n\n"
           "Format Tag No = " +
-              std::to_string(tag) + "\nFormat Tag Hex No = " + info.hex +
-              "\nFormat Name = " + info.name + "\nFormat's Company Name = " + info.company +
-              "\nCodec Description = " + info.description,
-          {});
-      return plx::Failure{"cannot decode " + shownName + " (format tag " + std::to_string(tag) +
-                          ", " + info.name + "): " + status.Reason()};
+          std::to_string(tag) + "\nFormat Tag Hex No = " + info.hex + "\nFormat Name = " +
+          info.name + "\nFormat's Company Name = " + info.company +
+          "\nCodec Description = " + info.description};
     }
     opened = plx::OpenRegularFile(decoded);
     if (!opened) {
@@ -232,15 +144,17 @@ plx::Status OpenSaveClass::LoadWave(FileMemoClass& doc, const std::string& file,
       check.error = "the decoded file is not PCM";
     }
   }
-  for (const std::string& warning : check.warnings) Message(warning, {});
   if (!check.ok) {
     removeDecoded();
-    Message(check.error, title, check.critical ? static_cast<int>(plx::MessageIcon::Critical) : 0);
     return failed(check.error);
   }
-  CheckFreeDiskSpace(2 * static_cast<std::uint64_t>(check.layout.frames) * check.layout.blockAlign,
-                     store_.WorkFolder().empty() ? fs::path(".") : store_.WorkFolder(),
-                     store_.Prompter());
+  // Read all the same: what the author should know goes to the store's owner.
+  for (const std::string& warning : check.warnings) store_.Report(warning);
+  if (const plx::Status space = CheckFreeDiskSpace(
+          2 * static_cast<std::uint64_t>(check.layout.frames) * check.layout.blockAlign,
+          store_.WorkFolder().empty() ? fs::path(".") : store_.WorkFolder());
+      !space)
+    store_.Report(space.Reason());
   opened.fd.reset();
 
   // Everything is known: cut the file into spans, then replace the document.
@@ -287,20 +201,12 @@ plx::Status OpenSaveClass::LoadWave(FileMemoClass& doc, const std::string& file,
 // ---- Writing -----------------------------------------------------------------------
 
 plx::Status OpenSaveClass::FileWriteWave(FileMemoClass& FilMemOb, const std::string& FileName1) {
-  if (FileName1.empty()) {
-    Message("No file name given to write", {});
-    return plx::Failure{"no file name given to write"};
-  }
+  if (FileName1.empty()) return plx::Failure{"no file name given to write"};
   const std::int32_t N = FilMemOb.WavWaveINos();
-  if (N == 0) {
-    Message("Zero size wave found", "Writing wave error");
-    return plx::Failure{"cannot write " + FileName1 + ": the document is empty"};
-  }
+  if (N == 0) return plx::Failure{"cannot write " + FileName1 + ": zero size wave found"};
   const std::int32_t channels = FilMemOb.WavFmtChannel(), bits = FilMemOb.WavFmtBits();
-  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16)) {
-    Message("Format not Known to write wave file", {});
-    return plx::Failure{"cannot write " + FileName1 + ": an unknown format"};
-  }
+  if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+    return plx::Failure{"cannot write " + FileName1 + ": format not known to write wave file"};
   return WritePart(FilMemOb, 1, N, channels == 1 ? 1 : 0, FileName1);
 }
 
@@ -309,23 +215,13 @@ plx::Status OpenSaveClass::FileWriteWavePart(FileMemoClass& FilMemOb, std::int32
                                              const std::string& FileName1) {
   Trace("FileWriteWavePart: Enter");
   const std::int32_t N = FilMemOb.WavWaveINos();
-  if (N == 0) {
-    Message("Zero size wave found", "Writing wave error");
-    return plx::Failure{"cannot write " + FileName1 + ": the document is empty"};
-  }
-  if (!(SavFromPos >= 1 && SavToPos <= N && SavToPos >= SavFromPos) || WorkChn < 0 || WorkChn > 2) {
-    Message("Invalid selection to save selected", {});
-    return plx::Failure{"cannot write " + FileName1 + ": an invalid selection"};
-  }
-  if (FileName1.empty()) {
-    Message("No file name given to write", {});
-    return plx::Failure{"no file name given to write"};
-  }
+  if (N == 0) return plx::Failure{"cannot write " + FileName1 + ": zero size wave found"};
+  if (!(SavFromPos >= 1 && SavToPos <= N && SavToPos >= SavFromPos) || WorkChn < 0 || WorkChn > 2)
+    return plx::Failure{"cannot write " + FileName1 + ": invalid selection to save selected"};
+  if (FileName1.empty()) return plx::Failure{"no file name given to write"};
   const std::int32_t bits = FilMemOb.WavFmtBits();
-  if (bits != 8 && bits != 16) {
-    Message("Format not Known to write wave file", {});
-    return plx::Failure{"cannot write " + FileName1 + ": an unknown format"};
-  }
+  if (bits != 8 && bits != 16)
+    return plx::Failure{"cannot write " + FileName1 + ": format not known to write wave file"};
   return WritePart(FilMemOb, SavFromPos, SavToPos, WorkChn, FileName1);
 }
 
@@ -342,12 +238,12 @@ plx::Status OpenSaveClass::WritePart(FileMemoClass& doc, std::int32_t from, std:
   const std::int64_t C = static_cast<std::int64_t>(to) - from + 1;
   const std::uint64_t dataSize = static_cast<std::uint64_t>(C) * align;
   auto failed = [&](const std::string& why) -> plx::Status {
-    Message("Error writing " + target + "\n\n" + why, "Wave file write error");
+    Trace("Wave file write error", why);
     return plx::Failure{why};
   };
   if (dataSize + 36 > 0xFFFFFFFFull) return failed("cannot write " + target + ": larger than 4 GB");
 
-  plx::Result<AsideFile> aside = AsideFile::Make(target);
+  plx::Result<plx::AtomicFileWriter> aside = plx::AtomicFileWriter::Make(target);
   if (!aside) return failed(aside.Reason());
   const auto header =
       PcmWaveHeader(channels, doc.WavFmtFreq(), bits, static_cast<std::uint32_t>(dataSize));

@@ -6,8 +6,9 @@
 //
 // Every operation checks its input whole before it changes anything: a file
 // that is refused leaves the document as it was and deletes nothing of the
-// author's. Each failure is shown as a message (through the store's
-// prompter) and returned with a reason that names the file. Files are
+// author's. Each failure is returned with a reason that names the file and
+// is shown by the caller; what a load has to say of a file it read all the
+// same goes to the store's owner (BlockStore::Report). Files are
 // written to a temporary name in the target's folder and renamed over the
 // target only when complete.
 #pragma once
@@ -78,7 +79,6 @@ class OpenSaveClass {
                        bool decodedByUs);
   plx::Status WritePart(FileMemoClass& doc, std::int32_t from, std::int32_t to,
                         std::int32_t WorkChn, const std::string& target);
-  void Message(const std::string& text, const std::string& caption, int icon = 0) const;
 
   BlockStore& store_;
   Mp3Programs mp3_;

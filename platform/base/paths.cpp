@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/names.h"
@@ -273,54 +274,97 @@ namespace {
 
 Status WriteByRename(const fs::path& path, std::string_view data, std::optional<mode_t> mode,
                      bool sync) {
-  // The reason of a failed step, read before the clean-up below can change errno.
-  auto failed = [](const char* step, const fs::path& file, int error) {
-    return Failure{std::string(step) + " " + file.string() + ": " + std::strerror(error)};
-  };
+  Result<AtomicFileWriter> writer =
+      AtomicFileWriter::Make(path, sync ? Sync::kDurable : Sync::kScratch, mode);
+  if (!writer) return Failure{writer.Reason()};
+  if (Status s = writer->Write(data.data(), data.size()); !s) return s;
+  if (Status s = writer->Finish(); !s) return s;
+  return writer->Commit();
+}
+
+}  // namespace
+
+namespace {
+Failure StepFailed(const char* step, const fs::path& file, int error) {
+  return Failure{std::string(step) + " " + file.string() + ": " + std::strerror(error)};
+}
+}  // namespace
+
+Result<AtomicFileWriter> AtomicFileWriter::Make(const fs::path& path, Sync sync,
+                                                std::optional<mode_t> mode) {
   std::error_code ec;
   const fs::path target = path.is_relative() ? fs::absolute(path, ec) : path;
   if (ec) return Failure{"cannot resolve " + path.string() + ": " + ec.message()};
-  const fs::path dir = target.parent_path();
   std::string name = ".";
   name += target.filename().native();
   name += ".XXXXXX";
-  std::string tmpl = (dir / name).native();
+  std::string tmpl = (target.parent_path() / name).native();
   const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return failed("cannot make a temporary file beside", target, errno);
-  bool keep = false;
-  auto cleanup = ScopeExit([&] {
-    if (!keep) ::unlink(tmpl.c_str());
-  });
-  auto close_fd = ScopeExit([&] { ::close(fd); });
+  if (fd < 0) return StepFailed("cannot make a temporary file beside", target, errno);
+  return AtomicFileWriter(fd, fs::path(tmpl), target, sync, mode);
+}
 
+AtomicFileWriter::AtomicFileWriter(int fd, fs::path aside, fs::path target, Sync sync,
+                                   std::optional<mode_t> mode)
+    : fd_(fd), aside_(std::move(aside)), target_(std::move(target)), sync_(sync), mode_(mode) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)),
+      aside_(std::move(o.aside_)),
+      target_(std::move(o.target_)),
+      sync_(o.sync_),
+      mode_(o.mode_) {
+  o.aside_.clear();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!aside_.empty()) ::unlink(aside_.c_str());
+}
+
+Status AtomicFileWriter::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return Failure{"cannot write " + target_.string() + ": already finished"};
+  if (!WriteAll(fd_, std::string_view(static_cast<const char*>(data), size)))
+    return StepFailed("cannot write", target_, errno);
+  return {};
+}
+
+Status AtomicFileWriter::Finish() {
+  if (fd_ < 0) return Failure{"cannot write " + target_.string() + ": already finished"};
   mode_t bits = 0;
   struct stat old {};
-  if (mode) {
-    bits = *mode;
-  } else if (::stat(target.c_str(), &old) == 0) {
+  if (mode_) {
+    bits = *mode_;
+  } else if (::stat(target_.c_str(), &old) == 0) {
     bits = old.st_mode & 07777;
   } else {
     bits = 0666 & ~CurrentUmask();
   }
-  if (::fchmod(fd, bits) != 0) return failed("cannot set the permissions of the new", target, errno);
+  if (::fchmod(fd_, bits) != 0)
+    return StepFailed("cannot set the permissions of the new", target_, errno);
+  if (sync_ == Sync::kDurable && ::fsync(fd_) != 0)
+    return StepFailed("cannot flush to disk", target_, errno);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return StepFailed("cannot write", target_, errno);
+  return {};
+}
 
-  if (!WriteAll(fd, data)) return failed("cannot write", target, errno);
-  if (sync && ::fsync(fd) != 0) return failed("cannot flush to disk", target, errno);
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-    return failed("cannot put the new file in place of", target, errno);
+Status AtomicFileWriter::Commit() {
+  if (fd_ >= 0) {
+    if (Status s = Finish(); !s) return s;
   }
-  keep = true;
-  if (!sync) return {};
+  if (::rename(aside_.c_str(), target_.c_str()) != 0)
+    return StepFailed("cannot put the new file in place of", target_, errno);
+  aside_.clear();
+  if (sync_ == Sync::kScratch) return {};
   // Make the rename itself durable; a failure here no longer affects the file.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dfd = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return {};
 }
-
-}  // namespace
 
 Status WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<mode_t> mode) {
   return WriteByRename(path, data, mode, true);
@@ -452,6 +496,15 @@ std::optional<fs::path> FindProgramOnPath(std::string_view name) {
     if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
       return candidate;
   }
+  return std::nullopt;
+}
+
+std::optional<fs::path> ResolveProgram(std::string_view program) {
+  if (Trim(program).empty()) return std::nullopt;
+  if (program.find('/') == std::string_view::npos) return FindProgramOnPath(program);
+  const fs::path file(program);
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0) return file;
   return std::nullopt;
 }
 

@@ -130,6 +130,40 @@ Status WriteScratchFileAtomic(const fs::path& path, std::string_view data);
 // (WriteScratchFileAtomic).
 enum class Sync { kDurable, kScratch };
 
+// The streaming form of WriteFileAtomic, for a file written piece by piece or
+// by an outside program: a hidden temporary file beside the target
+// (".NAME.XXXXXX"), written through Write or by name (AsidePath), then
+// Finish (permission bits, fsync when kDurable, closed) and Commit (renamed
+// over the target, the folder synced). Until Commit the target is untouched;
+// a writer dropped before it removes its temporary file. Reasons name the
+// target, the step and the system's reason.
+class AtomicFileWriter {
+ public:
+  static Result<AtomicFileWriter> Make(const fs::path& target, Sync sync = Sync::kDurable,
+                                       std::optional<mode_t> mode = std::nullopt);
+  AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+  AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
+  ~AtomicFileWriter();
+
+  const fs::path& AsidePath() const { return aside_; }
+  const fs::path& Target() const { return target_; }
+  Status Write(const void* data, std::size_t size);
+  // The bits of the file it replaces (else mode, else 0666 minus the umask),
+  // the data on the disk when durable, the file closed.
+  Status Finish();
+  // Puts the file in the target's place.
+  Status Commit();
+
+ private:
+  AtomicFileWriter(int fd, fs::path aside, fs::path target, Sync sync,
+                   std::optional<mode_t> mode);
+  int fd_ = -1;
+  fs::path aside_;
+  fs::path target_;
+  Sync sync_;
+  std::optional<mode_t> mode_;
+};
+
 // Copies the regular file from to to (replaced when it is there), sharing the
 // file's blocks where the file system can (a reflink), else copying in the
 // kernel (copy_file_range), else through a buffer; to gets from's permission
@@ -161,6 +195,10 @@ fs::path ProgramDir();
 // (absolute entries only: a relative one would depend on the current
 // folder); nullopt when there is none.
 std::optional<fs::path> FindProgramOnPath(std::string_view name);
+// A program as a setting names it: a name with a "/" is its file (which must
+// be an executable regular file), a bare name is looked up with
+// FindProgramOnPath; nullopt for a blank name or no such program.
+std::optional<fs::path> ResolveProgram(std::string_view program);
 // File name of the running program without its extension.
 std::string ProgramName();
 

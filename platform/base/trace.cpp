@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -110,6 +111,20 @@ void ResetTraceForTesting() {
   s.fd = -1;
   s.viewer.store(false);
   s.searched.store(false);
+}
+
+void TraceCaught(std::string_view where) noexcept {
+  if (!trace_detail::Wanted()) return;
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      Trace(where, e.what());
+    } catch (...) {
+      Trace(where, "unknown exception");
+    }
+  } catch (...) {
+  }
 }
 
 namespace trace_detail {

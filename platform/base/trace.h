@@ -144,4 +144,10 @@ void TraceAs(std::string_view program, const Args&... args) noexcept {
   }
 }
 
+// Inside a catch block of a routine that must not throw (a destructor): traces
+// "where<TAB>what<TAB>" with the caught exception's text ("unknown exception"
+// when it is not a std::exception), so what was swallowed leaves a line.
+//   ~Store() { try { CloseAll(); } catch (...) { plx::TraceCaught("~Store"); } }
+void TraceCaught(std::string_view where) noexcept;
+
 }  // namespace plx

@@ -1,8 +1,14 @@
 #include "platform/process/spawn.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 extern char** environ;
 
@@ -26,6 +32,59 @@ Result<pid_t> SpawnChild(const std::filesystem::path& program, std::vector<std::
   posix_spawnattr_destroy(&attr);
   if (err != 0) return Failure{"cannot start " + program.string() + ": " + std::strerror(err)};
   return pid;
+}
+
+Result<WatchedChild> WatchedChild::Start(const std::filesystem::path& program,
+                                         std::vector<std::string> args,
+                                         const posix_spawn_file_actions_t* actions) {
+  const Result<pid_t> pid = SpawnChild(program, std::move(args), actions);
+  if (!pid) return Failure{pid.Reason()};
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+  WatchedChild child(*pid, pidfd);
+  if (pidfd < 0) {
+    const std::string why = std::strerror(errno);
+    child.End(SIGKILL, std::chrono::milliseconds(0));
+    return Failure{program.string() + " cannot be watched: " + why};
+  }
+  return child;
+}
+
+WatchedChild::WatchedChild(WatchedChild&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), pidfd_(std::exchange(other.pidfd_, -1)) {}
+
+WatchedChild& WatchedChild::operator=(WatchedChild&& other) noexcept {
+  if (this != &other) {
+    End(SIGKILL, std::chrono::milliseconds(0));
+    pid_ = std::exchange(other.pid_, 0);
+    pidfd_ = std::exchange(other.pidfd_, -1);
+  }
+  return *this;
+}
+
+WatchedChild::~WatchedChild() { End(SIGKILL, std::chrono::milliseconds(0)); }
+
+bool WatchedChild::WaitEnd(std::chrono::milliseconds timeout) const {
+  if (pidfd_ < 0) return pid_ <= 0;
+  pollfd p{pidfd_, POLLIN, 0};
+  int n = 0;
+  do n = ::poll(&p, 1, timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
+  while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+std::optional<WatchedChild::Ended> WatchedChild::End(int signal, std::chrono::milliseconds grace) {
+  if (pid_ <= 0) return std::nullopt;
+  if (signal != 0 && !WaitEnd(std::chrono::milliseconds(0))) ::kill(pid_, signal);
+  if (!WaitEnd(grace)) ::kill(pid_, SIGKILL);
+  Ended ended;
+  pid_t got = 0;
+  do got = ::wait4(pid_, &ended.status, 0, &ended.usage);
+  while (got < 0 && errno == EINTR);
+  pid_ = 0;
+  if (pidfd_ >= 0) ::close(pidfd_);
+  pidfd_ = -1;
+  if (got <= 0) return std::nullopt;
+  return ended;
 }
 
 }  // namespace plx

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +71,7 @@ plx::HRESULT CallerClass::StartWithCommandLine(std::string& CmdLine) {
   plx::HRESULT hr = plx::S_OK;
   if (project.empty()) {
     // Nothing to edit: the run is over at once.
-    if (waiting_ || pid_ > 0) return Fail(kEditorBusy, "the narration editor is already open");
+    if (waiting_ || editor_.Pid() > 0) return Fail(kEditorBusy, "the narration editor is already open");
     lastError_.clear();
     events_.Raise([](CallerEvents& l) { l.IsClosed(); });
   } else {
@@ -84,7 +83,7 @@ plx::HRESULT CallerClass::StartWithCommandLine(std::string& CmdLine) {
 }
 
 plx::HRESULT CallerClass::Start(std::string_view projectFile) {
-  if (waiting_ || pid_ > 0) return Fail(kEditorBusy, "the narration editor is already open");
+  if (waiting_ || editor_.Pid() > 0) return Fail(kEditorBusy, "the narration editor is already open");
   lastError_.clear();
   fs::path program = program_;
   if (program.empty()) {
@@ -104,57 +103,40 @@ plx::HRESULT CallerClass::Start(std::string_view projectFile) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  const plx::Result<pid_t> pid =
-      plx::SpawnChild(program, {program.string(), std::string(projectFile)}, &actions);
+  plx::Result<plx::WatchedChild> editor =
+      plx::WatchedChild::Start(program, {program.string(), std::string(projectFile)}, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (!pid) return Fail(kEditorUnavailable, "the narration editor " + pid.Reason());
-  pid_ = *pid;
-  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-  if (pidfd_ < 0) {
-    const std::string why = std::strerror(errno);
-    EndEditor();
-    return Fail(kEditorUnavailable, "the narration editor cannot be watched: " + why);
-  }
-  plx::Trace("CallerClass: started " + program.string() + " (" + std::to_string(pid_) + ")");
+  if (!editor) return Fail(kEditorUnavailable, "the narration editor " + editor.Reason());
+  editor_ = std::move(*editor);
+  plx::Trace("CallerClass: started " + program.string() + " (" + std::to_string(editor_.Pid()) +
+             ")");
   return plx::S_OK;
 }
 
 plx::HRESULT CallerClass::Finish() {
-  if (pid_ <= 0) return Fail(kEditorUnavailable, "no narration editor was started");
+  if (editor_.Pid() <= 0) return Fail(kEditorUnavailable, "no narration editor was started");
   if (waiting_) return Fail(kEditorBusy, "the narration editor is already open");
   waiting_ = true;
   BlockingWait blocking;
   EditorWait& wait = wait_ ? *wait_ : blocking;
   // A wait that returns early (its loop was left for another reason) waits again.
-  while (pid_ > 0 && !Readable(pidfd_, 0)) wait.UntilReadable(pidfd_);
+  while (editor_.Pid() > 0 && !editor_.WaitEnd(std::chrono::milliseconds(0)))
+    wait.UntilReadable(editor_.PidFd());
   waiting_ = false;
-  if (pid_ <= 0) return Fail(kEditorUnavailable, "the narration editor was ended");
-  const int status = Reap();
+  if (editor_.Pid() <= 0) return Fail(kEditorUnavailable, "the narration editor was ended");
+  // It has ended: reaped without a signal.
+  const std::optional<plx::WatchedChild::Ended> ended = editor_.End(0, std::chrono::milliseconds(-1));
+  const int status = ended ? ended->status : W_EXITCODE(255, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return Fail(kEditorUnavailable, "the narration editor " + WaitStatusText(status));
   events_.Raise([](CallerEvents& l) { l.IsClosed(); });
   return plx::S_OK;
 }
 
-int CallerClass::Reap() {
-  int status = 0;
-  pid_t got = 0;
-  do got = ::waitpid(pid_, &status, 0);
-  while (got < 0 && errno == EINTR);
-  if (got <= 0) status = W_EXITCODE(255, 0);
-  pid_ = 0;
-  if (pidfd_ >= 0) ::close(pidfd_);
-  pidfd_ = -1;
-  return status;
-}
-
 void CallerClass::EndEditor() {
-  if (pid_ <= 0) return;
-  plx::Trace("CallerClass: ending the narration editor (" + std::to_string(pid_) + ")");
-  ::kill(pid_, SIGTERM);
-  const bool ended = pidfd_ >= 0 && Readable(pidfd_, static_cast<int>(grace_.count()));
-  if (!ended) ::kill(pid_, SIGKILL);
-  Reap();
+  if (editor_.Pid() <= 0) return;
+  plx::Trace("CallerClass: ending the narration editor (" + std::to_string(editor_.Pid()) + ")");
+  editor_.End(SIGTERM, grace_);
 }
 
 }  // namespace audioeditor

@@ -32,6 +32,7 @@
 #include "platform/com/com.h"
 #include "platform/com/events.h"
 #include "platform/com/hresult.h"
+#include "platform/process/spawn.h"
 
 namespace audioeditor {
 
@@ -99,7 +100,7 @@ class CallerClass : public plx::ComObject {
   // Why the last call failed.
   const std::string& LastError() const { return lastError_; }
   // The running editor's process id; 0 when none runs.
-  pid_t RunningPid() const { return pid_; }
+  pid_t RunningPid() const { return editor_.Pid(); }
 
   // Starts the editor without waiting (StartWithCommandLine is Start, the
   // wait, then Finish). S_OK when it runs.
@@ -112,16 +113,13 @@ class CallerClass : public plx::ComObject {
   plx::HRESULT Fail(plx::HRESULT hr, std::string why);
   // Ends a running editor and reaps it.
   void EndEditor();
-  // Reaps the ended editor; its wait status.
-  int Reap();
 
   plx::EventSource<CallerEvents> events_;
   std::filesystem::path program_;
   EditorWait* wait_ = nullptr;
   std::chrono::milliseconds grace_{std::chrono::seconds(5)};
   std::string lastError_;
-  pid_t pid_ = 0;
-  int pidfd_ = -1;
+  plx::WatchedChild editor_;
   bool waiting_ = false;
 };
 

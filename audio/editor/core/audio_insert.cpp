@@ -125,6 +125,7 @@ InsertResult InsertAudioFile(EditorSession& session, const std::string& FileName
     result.inserted = true;
     result.position = at;
     result.length = doc.WavWaveINos() - before;
+    result.file = FileName;
     return result;
   } catch (const std::exception& e) {
     Message(session, e.what(), "Open Wave Error");

@@ -48,6 +48,7 @@ struct InsertResult {
   bool inserted = false;
   std::int32_t position = 0;  // where the audio went in
   std::int32_t length = 0;    // samples inserted
+  std::string file;           // the file inserted
 };
 // InsertAudioFile with a file name: nothing for a missing file; asks the
 // position, loads the file in the project's format and inserts it; the

@@ -89,7 +89,7 @@ void SelectAll(EditorSession& session) {
 }
 
 void Undo(EditorSession& session) {
-  session.Document().Undo();
+  Reported(session, session.Document().Undo());
   session.CursorPos = 0;
   SortMarkers(session.State());
   KeepSelectedMarkerValid(session);
@@ -97,7 +97,8 @@ void Undo(EditorSession& session) {
 }
 
 void ClearUndoData(EditorSession& session, const UndoClearDialog& dialog) {
-  session.Document().UndoClearFiles_UserAssisted(dialog);
+  if (const plx::Status s = session.Document().UndoClearFiles_UserAssisted(dialog); !s)
+    Message(session, s.Reason());
 }
 
 std::optional<UndoClearAnswer> PressUndoClearButton(EditorSession& session, int button, int selected) {

@@ -210,8 +210,8 @@ Kept KeepUnsaved(EditorSession& session, const std::vector<SlideOutput>& outputs
                  const std::vector<std::size_t>& unsaved) {
   Kept kept;
   const fs::path folder = session.EditorWorkFolder();
-  // The save's one message says what could not be copied: the writer's own
-  // messages would repeat the error the save already showed.
+  // The save's one message says what could not be copied: what the store
+  // has to tell meanwhile would repeat the error the save already showed.
   EditorSession::MessageHold hold = session.HoldStoreMessages();
   for (std::size_t k : unsaved) {
     if (outputs[k].silent) continue;
@@ -576,16 +576,20 @@ plx::Status SaveProject(EditorSession& session) {
   return plx::Failure{reason};
 }
 
-bool QueryClose(EditorSession& session) {
+bool QueryClose(EditorSession& session, const std::function<std::string(const char*)>& translate) {
   if (!session.WaveChanged()) return true;
+  auto say = [&](const char* text) { return translate ? translate(text) : std::string(text); };
   plx::MessageBoxRequest ask;
-  ask.text = "The current waveform has changed.\r\nDo you wish to to save it?";
-  ask.caption = std::string(kEditorTitle);
+  ask.text = say("The current waveform has changed.\r\nDo you wish to to save it?");
+  ask.caption = say(std::string(kEditorTitle).c_str());
   ask.buttons = plx::MessageButtons::YesNoCancel;
   ask.icon = plx::MessageIcon::Question;
   const plx::MessageResult answer = session.Prompter().MessageBox(ask).button;
   if (answer == plx::MessageResult::Cancel) return false;
-  if (answer == plx::MessageResult::Yes) SaveProject(session);
+  if (answer == plx::MessageResult::Yes) {
+    if (const plx::Status saved = SaveProject(session); !saved)
+      plx::Trace("QueryClose: closing after a failed save: " + saved.Reason());
+  }
   return true;
 }
 

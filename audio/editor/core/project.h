@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,11 @@ plx::Status SaveProject(EditorSession& session);
 
 // The window is closing: when the narration changed, asks "The current
 // waveform has changed." / "Do you wish to to save it?" (Yes, No, Cancel);
-// Yes saves first (a failed save does not stop the closing). False for
-// Cancel: the window stays open and nothing else happens.
-bool QueryClose(EditorSession& session);
+// Yes saves first (a failed save has said why and kept the unsaved narration
+// in the work folder; it does not stop the closing). False for Cancel: the
+// window stays open and nothing else happens. translate (when given) turns
+// the question's text and caption into the window's language.
+bool QueryClose(EditorSession& session,
+                const std::function<std::string(const char*)>& translate = {});
 
 }  // namespace audio::editor

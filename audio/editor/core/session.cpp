@@ -41,51 +41,35 @@ const UnreadTrack* ProjectValues::Unread(std::int32_t slide) const {
   return nullptr;
 }
 
-// The store's messages on their way to the session's prompter; held (and
-// answered as the box's default button would be) while a MessageHold lives.
-class EditorSession::StoreMessages final : public plx::Prompter {
- public:
-  explicit StoreMessages(plx::Prompter& to) : to_(&to) {}
-  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& request) override {
-    if (!holding_) return to_->MessageBox(request);
-    held_.push_back(request);
-    plx::MessageBoxAnswer answer;
-    answer.button = plx::DefaultResult(request);
-    return answer;
-  }
-  std::optional<std::string> InputBox(const plx::InputBoxRequest& r) override {
-    return to_->InputBox(r);
-  }
-  std::vector<fs::path> OpenFile(const plx::FileDialogRequest& r) override {
-    return to_->OpenFile(r);
-  }
-  std::optional<fs::path> SaveFile(const plx::FileDialogRequest& r) override {
-    return to_->SaveFile(r);
-  }
-  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest& r) override {
-    return to_->ChooseFolder(r);
-  }
-
-  bool holding_ = false;
-  std::vector<plx::MessageBoxRequest> held_;
-
- private:
-  plx::Prompter* to_;
-};
+namespace {
+void ShowNotice(plx::Prompter& prompter, const StoreNotice& notice) {
+  plx::MessageBoxRequest r;
+  r.text = notice.text;
+  r.caption = notice.caption;
+  prompter.MessageBox(r);
+}
+}  // namespace
 
 EditorSession::MessageHold::MessageHold(EditorSession& session) : session_(&session) {
-  session_->store_messages_->holding_ = true;
+  session_->holding_notices_ = true;
 }
 
 EditorSession::MessageHold::~MessageHold() {
-  session_->store_messages_->holding_ = false;
-  session_->store_messages_->held_.clear();
+  session_->holding_notices_ = false;
+  session_->held_notices_.clear();
 }
 
 void EditorSession::MessageHold::Show() {
-  StoreMessages& m = *session_->store_messages_;
-  std::vector<plx::MessageBoxRequest> held = std::exchange(m.held_, {});
-  for (const plx::MessageBoxRequest& r : held) session_->prompter_->MessageBox(r);
+  std::vector<StoreNotice> held = std::exchange(session_->held_notices_, {});
+  for (const StoreNotice& n : held) ShowNotice(*session_->prompter_, n);
+}
+
+void EditorSession::Notice(const StoreNotice& notice) {
+  if (holding_notices_) {
+    held_notices_.push_back(notice);
+    return;
+  }
+  ShowNotice(*prompter_, notice);
 }
 
 EditorSession::EditorSession(SessionOptions options)
@@ -93,7 +77,6 @@ EditorSession::EditorSession(SessionOptions options)
       settings_(options_.editorSettings),
       shared_settings_(options_.sharedSettings ? options_.sharedSettings : &plx::DefaultSettings()),
       prompter_(options_.prompter ? options_.prompter : &plx::DefaultPrompter()),
-      store_messages_(std::make_unique<StoreMessages>(*prompter_)),
       stop_playback_(options_.stopPlayback) {
   if (options_.progress) {
     progress_ = options_.progress;
@@ -142,7 +125,7 @@ plx::Result<std::unique_ptr<EditorSession>> EditorSession::Start(SessionOptions 
   store.mode = StoreMode::Editor;
   store.workFolder = s->work_folder_path_;
   store.memorySizeToUse = s->memory_size_to_use_;
-  store.prompter = s->store_messages_.get();
+  store.notify = [session = s.get()](const StoreNotice& n) { session->Notice(n); };
   store.progress = s->progress_;
   s->store_ = std::make_unique<BlockStore>(store);
   s->document_ = std::make_unique<FileMemoClass>(*s->store_, &s->state_);
@@ -154,6 +137,7 @@ EditorSession::~EditorSession() {
   try {
     Close();
   } catch (...) {
+    plx::TraceCaught("~EditorSession");
   }
 }
 

@@ -129,9 +129,10 @@ struct ClipState {
 
 class EditorSession {
  public:
-  // The messages of the store and the file converter, held while it lives
-  // instead of shown: Show() shows what was held; what is still held when it
-  // ends is dropped (the caller said it in its own words).
+  // The store's notices (what it has to tell and no call returns: a file
+  // read with a warning), held while it lives instead of shown: Show() shows
+  // what was held; what is still held when it ends is dropped (the caller
+  // said it in its own words). Without a hold a notice is shown at once.
   class MessageHold {
    public:
     ~MessageHold();
@@ -157,7 +158,7 @@ class EditorSession {
   void Close();
   bool Closed() const { return closed_; }
 
-  // Holds the store's messages until the hold ends (see MessageHold).
+  // Holds the store's notices until the hold ends (see MessageHold).
   [[nodiscard]] MessageHold HoldStoreMessages() { return MessageHold(*this); }
 
   BlockStore& Store() { return *store_; }
@@ -217,9 +218,10 @@ class EditorSession {
   EditorSettings settings_;
   plx::SettingsStore* shared_settings_;
   plx::Prompter* prompter_;
-  // What the store shows goes through here to prompter_ (or into a hold).
-  class StoreMessages;
-  std::unique_ptr<StoreMessages> store_messages_;
+  // The store's notices: shown through prompter_, or held.
+  void Notice(const StoreNotice& notice);
+  bool holding_notices_ = false;
+  std::vector<StoreNotice> held_notices_;
   std::unique_ptr<ProgressShower> own_progress_;
   ProgressShower* progress_;
   std::unique_ptr<ClipboardText> own_clipboard_;

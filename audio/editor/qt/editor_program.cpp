@@ -153,30 +153,21 @@ int RunEditorProgram(const std::vector<std::string>& arguments) {
       playback.AllowTrackFolder(session.Project().TargetFolder.string());
       EditorCommands commands;
       commands.save = [&session] {
-        session.StopPlayback();
-        SaveProject(session);
+        // A failed save says why itself ("Error Saving") and keeps what it
+        // could not write; nothing is left to do here.
+        if (const plx::Status saved = SaveProject(session); !saved)
+          plx::Trace("Save: " + saved.Reason());
         return false;
       };
       commands.insertRecording = [&window, &session] { return RecordAndInsert(window, session); };
       bool closing = false, terminated = false;
       commands.queryUnload = [&] {
         if (closing) return true;
-        if (session.WaveChanged() && !terminated) {
-          plx::MessageBoxRequest r;
-          // Translated as the window's own texts are.
-          r.text = WaveEditorWindow::tr(
-                       "The current waveform has changed.\r\nDo you wish to to save it?")
-                       .toStdString();
-          r.caption = WaveEditorWindow::tr(std::string(audio::kEditorTitle).c_str()).toStdString();
-          r.buttons = plx::MessageButtons::YesNoCancel;
-          r.icon = plx::MessageIcon::Question;
-          const plx::MessageResult answer = prompter.MessageBox(r).button;
-          if (answer == plx::MessageResult::Cancel) return false;
-          if (answer == plx::MessageResult::Yes) {
-            session.StopPlayback();
-            SaveProject(session);
-          }
-        }
+        // Translated as the window's own texts are.
+        if (!terminated && !QueryClose(session, [](const char* text) {
+              return WaveEditorWindow::tr(text).toStdString();
+            }))
+          return false;
         closing = true;
         playback.PlayControl(kPlayStopAndDrop);
         playback.ReleasePlayingFiles(false);

@@ -1020,9 +1020,8 @@ void WaveEditorWindow::BindCoreCommands() {
   core_["delete"] = [&s] { return Delete(s); };
   core_["insertSilence"] = [&s] { return InsertSilence(s); };
   core_["open"] = [this, &s] {
-    s.StopPlayback();
-    const std::optional<std::string> file = AskAudioFileToInsert(s);
-    return file && InsertFile(*file);
+    return Inserted(ImportAudioFile(
+        s, [this](const InsertPositionChoice& choice) { return AskInsertPosition(this, choice); }));
   };
   core_["maximize"] = [&s] { return Maximize(s); };
   core_["changeVolume"] = [this, &s] {
@@ -1037,13 +1036,16 @@ void WaveEditorWindow::BindCoreCommands() {
 }
 
 bool WaveEditorWindow::InsertFile(const std::string& FileName) {
-  const InsertResult r = InsertAudioFile(*session_, FileName, [this](const InsertPositionChoice& choice) {
+  return Inserted(InsertAudioFile(*session_, FileName, [this](const InsertPositionChoice& choice) {
     return AskInsertPosition(this, choice);
-  });
+  }));
+}
+
+bool WaveEditorWindow::Inserted(const InsertResult& r) {
   if (!r.inserted) return false;
   // The inserted file's samples are read where they lie: the server may read
   // that folder from now on.
-  playback_.AllowTrackFolder(std::filesystem::absolute(FileName).parent_path().string());
+  playback_.AllowTrackFolder(std::filesystem::absolute(r.file).parent_path().string());
   const std::int64_t vs = view_.ViewStartPos(), ve = vs + view_.ViewLength();
   if (!view_.ViewWholeWave && r.position >= vs && r.position <= ve) view_.GrowView(r.length);
   return true;

@@ -43,6 +43,7 @@ class Prompter;
 namespace audio::editor {
 
 class EditorSession;
+struct InsertResult;
 class WaveEditorWindow;
 
 // A progress display the session can be given before the window exists; it
@@ -80,7 +81,6 @@ class WaveView : public QWidget {
   void SetPlayMark(int x);
   void SetMouseLine(int x);
   int CursorMarkX() const { return cursorX_; }
-  int PlayMarkX() const { return playX_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -221,9 +221,12 @@ class WaveEditorWindow : public QMainWindow {
   void ChooseSlide(int index);  // the slide list's Click, 0-based
   // Runs a command and redraws when it changed something.
   void RunCommand(const std::function<bool()>& command);
-  // Inserts an audio file (a recording: FileName given; else asked for) at
-  // the position the author chooses; true when it went in.
+  // Inserts an audio file (a recording) at the position the author chooses;
+  // true when it went in.
   bool InsertFile(const std::string& FileName);
+  // After an insertion: the server may read the file's folder, the view
+  // grows over it; true when something went in.
+  bool Inserted(const InsertResult& r);
 
   // The strip's menu for adding a marker (the test hook clicks in it).
   QMenu* AddMarkerMenu() const { return addMarkerMenu_; }

@@ -135,10 +135,7 @@ class WaveViewModel {
   void SettleDone() { clickSettling_ = false; }
   WaveMove Move(double x);
   bool Release(double x);
-  bool MouseIsDown() const { return mouseIsDown_; }
   bool ClickSettling() const { return clickSettling_; }
-  std::int32_t DragFrom() const { return dragFrom_; }
-  std::int32_t DragTo() const { return dragTo_; }
   // The slide a press at p made current, 0 when it changed none.
   std::int32_t TakeFollowedSlide() {
     std::int32_t s = followedSlide_;

@@ -56,7 +56,6 @@ class Capturer {
   // Ends the thread and stops the device (what it still holds is dropped).
   // What the ring holds stays for Take.
   void Stop();
-  bool Running() const { return thread_.joinable(); }
 
   // Everything the ring holds, with the silence of what was lost.
   Taken Take();

@@ -115,7 +115,7 @@ TEST_F(BlockListArrayTest, EveryKindComesBackAsItWasForAReader) {
   StoreOptions server;
   server.mode = StoreMode::Server;
   server.workFolder = work();
-  server.prompter = &prompter_;
+  server.notify = Keeper();
   BlockStore other(server);
   plx::Result<BlockList> imported = LongArrayToBlockList(other, *array, false);
   ASSERT_TRUE(imported) << imported.Reason();

@@ -229,7 +229,7 @@ TEST_F(BlockStoreTest, ThePartnerOfALoadedPairIsTheFirstToGo) {
 TEST_F(BlockStoreTest, AFailingSpillKeepsTheCopyInMemory) {
   StoreOptions options;
   options.memorySizeToUse = 10;
-  options.prompter = &prompter_;  // no work folder: nothing can be spilled
+  options.notify = Keeper();  // no work folder: nothing can be spilled
   BlockStore store(options);
   std::vector<std::int32_t> blocks;
   for (int i = 0; i < 5; ++i) {
@@ -306,7 +306,7 @@ TEST_F(BlockStoreTest, TheWorkFolderIsAFolderNotAPieceOfText) {
 
 TEST_F(BlockStoreTest, WithoutAWorkFolderNothingIsEverDeleted) {
   StoreOptions options;
-  options.prompter = &prompter_;
+  options.notify = Keeper();
   BlockStore store(options);
   const fs::path file = Write("take.wav", "abcd");
   const std::int32_t entry = store.RegisterOriginalFile(file.string(), 1, 16);

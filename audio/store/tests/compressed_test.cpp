@@ -105,10 +105,10 @@ TEST_F(CompressedTest, AFormatNoDecoderReadsNamesItsTagAndChangesNothing) {
   ASSERT_TRUE(files.FileLoadWave(doc, good.string()));
   const plx::Status s = files.FileLoadWave(doc, bad.string());
   ASSERT_FALSE(s);
-  EXPECT_NE(s.Reason().find(bad.string()), std::string::npos) << s.Reason();
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages().back(),
-            "Failed to decode the compressed wave file.\n"
+  EXPECT_EQ(Messages(), std::vector<std::string>{}) << "a failure travels one way: returned";
+  EXPECT_EQ(s.Reason(),
+            "cannot load " + bad.string() +
+            ": Failed to decode the compressed wave file.\n"
             "You need to install the codec needed to open this file.\n"
             "Contact us if you need help and write us the format tag number.\n\n"
             "Format Tag No = 34\nFormat Tag Hex No = 0022\n"
@@ -185,15 +185,10 @@ TEST_F(CompressedTest, AFileTheDecoderReadsIsRefusedForItsOwnReason) {
   OpenSaveClass files(store());
   const plx::Status s = files.FileLoadWave(doc, file.string());
   ASSERT_FALSE(s);
-  EXPECT_NE(s.Reason().find("it has 3 channels"), std::string::npos) << s.Reason();
-  const std::vector<std::string> messages = Messages();
-  ASSERT_GE(messages.size(), 2u);
-  EXPECT_EQ(messages[messages.size() - 2],
-            "The compressed wave file can not be opened: it has 3 channels (1 or 2 can be "
-            "opened)");
-  EXPECT_EQ(prompter_.Questions()[messages.size() - 2].caption, "Error Loading " + file.string());
-  for (const std::string& m : messages)
-    EXPECT_EQ(m.find("install the codec"), std::string::npos) << m;
+  EXPECT_EQ(s.Reason(), "cannot load " + file.string() +
+                            ": the compressed wave file can not be opened: it has 3 channels (1 "
+                            "or 2 can be opened)");
+  EXPECT_EQ(Messages(), std::vector<std::string>{}) << "a failure travels one way: returned";
   EXPECT_EQ(ReadAll(file), bytes);
   EXPECT_TRUE(fs::is_empty(work())) << "no decoded file is left behind";
 }

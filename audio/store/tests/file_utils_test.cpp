@@ -75,14 +75,12 @@ TEST(FileTests, ExistsAndDelete) {
 
 TEST(FileTests, FreeSpaceMustExceedWhatIsNeeded) {
   plx::TempDir root("fs");
-  plx::ScriptedPrompter prompter;
   const std::uint64_t free = GetFreeDiskSpace(root.path());
   ASSERT_GT(free, 0u);
-  EXPECT_TRUE(CheckFreeDiskSpace(0, root.path(), prompter));
-  EXPECT_FALSE(CheckFreeDiskSpace(free * 4, root.path(), prompter));
-  ASSERT_EQ(prompter.Questions().size(), 1u);
-  EXPECT_EQ(prompter.Questions()[0].text, "Free disk space for this is low.");
-  EXPECT_EQ(prompter.Questions()[0].caption, "Timeline Audio Editor");
+  EXPECT_TRUE(CheckFreeDiskSpace(0, root.path()));
+  const plx::Status low = CheckFreeDiskSpace(free * 4, root.path());
+  EXPECT_FALSE(low);
+  EXPECT_EQ(low.Reason(), "Free disk space for this is low.");
   EXPECT_EQ(GetFreeDiskSpace(root.path() / "missing"), 0u);
 }
 

@@ -91,7 +91,7 @@ TEST_F(Mp3Test, AnMp3TheDecoderRejectsChangesNothing) {
   const plx::Status s = files.FileLoadMp3(doc, junk.string());
   ASSERT_FALSE(s);
   EXPECT_NE(s.Reason().find(junk.string()), std::string::npos) << s.Reason();
-  EXPECT_EQ(Messages().back(), "Failed in decoding to intermediate wave file\n" + junk.string());
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(doc.WavWaveINos(), length);
   EXPECT_TRUE(fs::exists(junk));
   EXPECT_TRUE(fs::is_empty(work()));
@@ -125,11 +125,13 @@ TEST_F(Mp3Test, AMissingProgramIsNamed) {
   programs.decoder = Path("no-mpg123").string();
   OpenSaveClass files(store(), programs);
   const fs::path mp3 = Write("keep.mp3", "old");
-  EXPECT_FALSE(files.FileWriteMp3Part(doc, 1, 10, 0, mp3.string()));
-  EXPECT_EQ(Messages().back(), "Mp3 encoder Exe file not found\n" + programs.encoder);
-  EXPECT_EQ(prompter_.Questions().back().caption, "Timeline Audio Editor");
-  EXPECT_FALSE(files.FileLoadMp3(doc, mp3.string()));
-  EXPECT_EQ(Messages().back(), "Mp3 encoder Exe file not found\n" + programs.decoder);
+  const plx::Status write = files.FileWriteMp3Part(doc, 1, 10, 0, mp3.string());
+  EXPECT_EQ(write.Reason(),
+            "cannot write " + mp3.string() + ": Mp3 encoder Exe file not found " + programs.encoder);
+  const plx::Status load = files.FileLoadMp3(doc, mp3.string());
+  EXPECT_EQ(load.Reason(),
+            "cannot load " + mp3.string() + ": Mp3 encoder Exe file not found " + programs.decoder);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(ReadAll(mp3), "old");
   EXPECT_TRUE(CountingConsole::commands.empty());
 }

@@ -23,7 +23,6 @@
 #include "audio/store/wav_format.h"
 #include "audio/store/wave_files.h"
 #include "platform/base/paths.h"
-#include "platform/ui/prompter.h"
 
 namespace {
 
@@ -49,18 +48,6 @@ void ResetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
-
-class QuietPrompter final : public plx::Prompter {
- public:
-  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest& r) override {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return {plx::MessageResult::OK, false};
-  }
-  std::optional<std::string> InputBox(const plx::InputBoxRequest&) override { return {}; }
-  std::vector<fs::path> OpenFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> SaveFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<fs::path> ChooseFolder(const plx::FolderDialogRequest&) override { return {}; }
-};
 
 // The hour of narration, made once for every benchmark of the run.
 struct Hour {
@@ -106,7 +93,6 @@ struct Session {
     audio::StoreOptions options;
     options.workFolder = work.Path();
     options.memorySizeToUse = hour.figures.memorySizeToUse;
-    options.prompter = &prompter;
     store = std::make_unique<audio::BlockStore>(options);
     doc = std::make_unique<audio::FileMemoClass>(*store, &editor);
     audio::OpenSaveClass files(*store);
@@ -116,7 +102,6 @@ struct Session {
     doc.reset();
     store.reset();
   }
-  QuietPrompter prompter;
   audio::WorkFolder work;
   audio::EditorState editor;
   std::unique_ptr<audio::BlockStore> store;
@@ -195,7 +180,7 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
     doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true);
     times[0] = Seconds(t);
     t = std::chrono::steady_clock::now();
-    doc.Undo();
+    if (!doc.Undo()) state.SkipWithError("undo failed");
     times[1] = Seconds(t);
     audio::BlockCarrBuffClass l(*session.store), r(*session.store);
     t = std::chrono::steady_clock::now();
@@ -205,7 +190,7 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
     doc.WaveDataInsert(kMiddleStart + kTenMinutes, 0, l, r, "Paste", true);
     times[3] = Seconds(t);
     t = std::chrono::steady_clock::now();
-    doc.Undo();
+    if (!doc.Undo()) state.SkipWithError("undo failed");
     times[4] = Seconds(t);
     cut += times[0];
     undoCut += times[1];
@@ -279,10 +264,8 @@ void BM_RefuseAFileOfEmptyChunks(benchmark::State& state) {
     state.SkipWithError("cannot make the file or the work folder");
     return;
   }
-  QuietPrompter prompter;
   audio::StoreOptions options;
   options.workFolder = work->Path();
-  options.prompter = &prompter;
   audio::BlockStore store(options);
   audio::FileMemoClass doc(store);
   audio::OpenSaveClass files(store);

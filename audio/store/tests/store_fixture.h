@@ -1,5 +1,5 @@
 // What the store's tests share: a temporary folder with a work folder in it,
-// a store whose messages go to a scripted prompter, WAV files made byte by
+// a store whose notices are kept for the test to read, WAV files made byte by
 // byte, and the samples a document holds.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@
 #include "audio/store/file_utils.h"
 #include "audio/store/wave_document.h"
 #include "platform/base/paths.h"
-#include "platform/ui/scripted_prompter.h"
 
 namespace audio::testing {
 
@@ -109,7 +109,7 @@ class StoreTest : public ::testing::Test {
     options.mode = mode;
     options.workFolder = work_.Path();
     options.memorySizeToUse = budget;
-    options.prompter = &prompter_;
+    options.notify = Keeper();
     store_ = std::make_unique<BlockStore>(options);
   }
 
@@ -121,10 +121,14 @@ class StoreTest : public ::testing::Test {
     return Path(name);
   }
 
-  // Texts of the messages shown so far.
+  // What a store hands its owner goes into notices_.
+  std::function<void(const StoreNotice&)> Keeper() {
+    return [this](const StoreNotice& n) { notices_.push_back(n); };
+  }
+  // Texts of the notices the store handed over so far.
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
-    for (const auto& q : prompter_.Questions()) texts.push_back(q.text);
+    for (const StoreNotice& n : notices_) texts.push_back(n.text);
     return texts;
   }
 
@@ -157,7 +161,7 @@ class StoreTest : public ::testing::Test {
 
   plx::TempDir dir_{"audio-store"};
   WorkFolder work_;
-  plx::ScriptedPrompter prompter_;
+  std::vector<StoreNotice> notices_;
   std::unique_ptr<BlockStore> store_;
 };
 

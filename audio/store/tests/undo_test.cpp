@@ -102,34 +102,34 @@ TEST_F(UndoTest, EveryCommandIsUndoneAsOne) {
     std::function<void(UndoTest&)> run;
   };
   const Command commands[] = {
-      {"Cut", [](UndoTest& t) { t.doc().WaveDataDelete(900, 0, 1200, "Cut", true); }},
+      {"Cut", [](UndoTest& t) { EXPECT_TRUE(t.doc().WaveDataDelete(900, 0, 1200, "Cut", true)); }},
       {"Delete",
        [](UndoTest& t) {
-         t.doc().WaveDataDelete(2990, 1, 11, "Delete", true);  // one channel: padded
+         EXPECT_TRUE(t.doc().WaveDataDelete(2990, 1, 11, "Delete", true));  // one channel: padded
        }},
       {"Paste",
        [](UndoTest& t) {
          BlockCarrBuffClass l = t.Carrier(Pattern(777, 16, 9)), r = t.Carrier(Pattern(777, 16, 10));
-         t.doc().WaveDataInsert(1000, 0, l, r, "Paste", true);
+         EXPECT_TRUE(t.doc().WaveDataInsert(1000, 0, l, r, "Paste", true));
        }},
       {"Insert Silence",
        [](UndoTest& t) {
          BlockCarrBuffClass l(t.store()), r(t.store());
          l.ReDimSize(400);
          r.ReDimSize(400);
-         t.doc().WaveDataInsert(1, 0, l, r, "Insert Silence", true);
+         EXPECT_TRUE(t.doc().WaveDataInsert(1, 0, l, r, "Insert Silence", true));
        }},
       {"Change Volume",
        [](UndoTest& t) {
          BlockCarrBuffClass l = t.Carrier(std::vector<std::int16_t>(300, 3)),
                             r = t.Carrier(std::vector<std::int16_t>(300, -3));
-         t.doc().WaveDataReplace(2800, 0, l, r, "Change Volume", true);  // lengthens
+         EXPECT_TRUE(t.doc().WaveDataReplace(2800, 0, l, r, "Change Volume", true));  // lengthens
        }},
       {"Stereo",
        [](UndoTest& t) {
          t.doc().WaveDataChangeFmt(0, 8, 11025, "Stereo");
          BlockCarrBuffClass l = t.Carrier(Pattern(50, 8, 2)), r(t.store());
-         t.doc().WaveDataInsert(3001, 1, l, r, "Stereo", true);
+         EXPECT_TRUE(t.doc().WaveDataInsert(3001, 1, l, r, "Stereo", true));
        }},
       {"Add Click",
        [](UndoTest& t) {
@@ -165,7 +165,7 @@ TEST_F(UndoTest, EveryCommandIsUndoneAsOne) {
     EXPECT_TRUE(menuEnabled_);
     editor_.SelStartPos = 7;  // moved since; undo restores the selection of before
     editor_.ViewLength = 9;
-    doc().Undo();
+    ASSERT_TRUE(doc().Undo());
     EXPECT_EQ(doc().UndoCount(), items);
     ExpectSame(before, Take());
     EXPECT_TRUE(editor_.WaveChanged);
@@ -178,20 +178,19 @@ TEST_F(UndoTest, EveryCommandIsUndoneAsOne) {
 
 TEST_F(UndoTest, CommandsAreUndoneNewestFirstUntilNothingIsLeft) {
   const Snapshot start = Take();
-  doc().WaveDataDelete(100, 0, 200, "Cut", true);
+  EXPECT_TRUE(doc().WaveDataDelete(100, 0, 200, "Cut", true));
   const Snapshot afterCut = Take();
   BlockCarrBuffClass l = Carrier(Pattern(50, 16, 3)), r = Carrier(Pattern(50, 16, 4));
-  doc().WaveDataInsert(20, 0, l, r, "Paste", true);
+  EXPECT_TRUE(doc().WaveDataInsert(20, 0, l, r, "Paste", true));
   EXPECT_EQ(menu_, "Undo [Paste]");
-  doc().Undo();
+  ASSERT_TRUE(doc().Undo());
   ExpectSame(afterCut, Take());
   EXPECT_EQ(menu_, "Undo [Cut]");
-  doc().Undo();
+  ASSERT_TRUE(doc().Undo());
   ExpectSame(start, Take());
-  doc().Undo();
-  ASSERT_EQ(prompter_.Questions().size(), 1u);
-  EXPECT_EQ(prompter_.Questions()[0].text, "Undo Failed");
-  EXPECT_EQ(prompter_.Questions()[0].caption, "Timeline Audio Editor");
+  const plx::Status nothing = doc().Undo();
+  EXPECT_EQ(nothing.Reason(), "Undo Failed");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(editor_.SelStartPos, 0);
 }
 
@@ -199,10 +198,10 @@ TEST_F(UndoTest, UndoingAnInsertKeepsAMarkerThatSatAtItsPosition) {
   // The marker at 1000 marks the first inserted sample while the paste
   // stands, and is back at 1000 when it is undone.
   BlockCarrBuffClass l = Carrier(Pattern(100, 16, 3)), r = Carrier(Pattern(100, 16, 4));
-  doc().WaveDataInsert(1000, 0, l, r, "Paste", true);
+  EXPECT_TRUE(doc().WaveDataInsert(1000, 0, l, r, "Paste", true));
   EXPECT_EQ(editor_.MarkerTable[1].Position, 1000);
   EXPECT_EQ(editor_.MarkerTable[2].Position, 1600);
-  doc().Undo();
+  ASSERT_TRUE(doc().Undo());
   ASSERT_EQ(editor_.MarkerTable.size(), 4u);
   EXPECT_EQ(editor_.MarkerTable[1].Position, 1000);
   EXPECT_EQ(editor_.MarkerTable[2].Position, 1500);
@@ -212,9 +211,9 @@ TEST_F(UndoTest, UndoingACutPutsBackItsMaterialWithoutCopyingIt) {
   for (std::int32_t b : doc().LeftBlocks()) store().EvictBlock(b);
   for (std::int32_t b : doc().RightBlocks()) store().EvictBlock(b);
   const std::int64_t bytes = store().MemoryBytes();
-  doc().WaveDataDelete(701, 0, 1400, "Cut", true);  // whole blocks: no split
+  EXPECT_TRUE(doc().WaveDataDelete(701, 0, 1400, "Cut", true));  // whole blocks: no split
   const std::int32_t live = store().LiveBlocks();
-  doc().Undo();
+  ASSERT_TRUE(doc().Undo());
   EXPECT_EQ(store().LiveBlocks(), live) << "the cut blocks themselves came back";
   EXPECT_EQ(store().MemoryBytes(), bytes);
   EXPECT_EQ(Samples(doc(), 1), left_);
@@ -225,13 +224,13 @@ TEST_F(UndoTest, AMarkerItemWhoseMarkerIsGoneChangesNothing) {
   doc().MarkerOneChanged(1, 4, "Add Click", true);
   editor_.MarkerTable.back().Position = 1701;
   const auto markers = editor_.MarkerTable;
-  doc().Undo();
+  ASSERT_TRUE(doc().Undo());
   EXPECT_EQ(editor_.MarkerTable, markers);
 }
 
 TEST_F(UndoTest, ReleasingUpToTheNewestCommandEmptiesTheStore) {
-  doc().WaveDataDelete(100, 0, 200, "Cut", true);
-  doc().WaveDataDelete(100, 0, 200, "Delete", true);
+  EXPECT_TRUE(doc().WaveDataDelete(100, 0, 200, "Cut", true));
+  EXPECT_TRUE(doc().WaveDataDelete(100, 0, 200, "Delete", true));
   const std::int32_t live = store().LiveBlocks();
   doc().UndoInfoReleaseUpto(1);
   EXPECT_EQ(doc().UndoBase(), 1);
@@ -243,25 +242,26 @@ TEST_F(UndoTest, ReleasingUpToTheNewestCommandEmptiesTheStore) {
 }
 
 TEST_F(UndoTest, TheClearingDialogListsCommandsAndReleasesWhatIsChosen) {
-  doc().WaveDataDelete(100, 0, 200, "Cut", true);
-  doc().WaveDataDelete(100, 1, 10, "Delete", true);  // and its padding
+  EXPECT_TRUE(doc().WaveDataDelete(100, 0, 200, "Cut", true));
+  EXPECT_TRUE(doc().WaveDataDelete(100, 1, 10, "Delete", true));  // and its padding
   editor_.MarkerTable.push_back({1, 0, 1700, 2});
   doc().MarkerOneChanged(1, 4, "Add Click", true);
   std::vector<std::vector<std::string>> shown;
   int call = 0;
-  doc().UndoClearFiles_UserAssisted([&](const auto& list) {
+  ASSERT_TRUE(doc().UndoClearFiles_UserAssisted([&](const auto& list) {
     std::vector<std::string> names;
     for (const auto& [name, item] : list) names.push_back(name);
     shown.push_back(names);
     return ++call == 1 ? UndoClearAnswer{1, 0} : UndoClearAnswer{0, 0};
-  });
+  }));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], (std::vector<std::string>{"Cut", "Delete", "Add Click"}));
   EXPECT_EQ(shown[1], (std::vector<std::string>{"Delete", "Add Click"}));
-  doc().UndoClearFiles_UserAssisted([](const auto&) { return UndoClearAnswer{3, 0}; });
+  ASSERT_TRUE(doc().UndoClearFiles_UserAssisted([](const auto&) { return UndoClearAnswer{3, 0}; }));
   EXPECT_EQ(doc().UndoCount(), 0);
-  doc().UndoClearFiles_UserAssisted([](const auto&) { return UndoClearAnswer{3, 0}; });
-  EXPECT_EQ(Messages().back(), "No undo data is left to clear.");
+  const plx::Status none =
+      doc().UndoClearFiles_UserAssisted([](const auto&) { return UndoClearAnswer{3, 0}; });
+  EXPECT_EQ(none.Reason(), "No undo data is left to clear.");
 }
 
 TEST_F(UndoTest, AScratchDocumentNeverTouchesTheMenu) {
@@ -270,8 +270,8 @@ TEST_F(UndoTest, AScratchDocumentNeverTouchesTheMenu) {
   menu_ = "untouched";
   scratch.WavFmtChannel(1);
   BlockCarrBuffClass l = Carrier({1, 2, 3}), r(store());
-  scratch.WaveDataInsert(1, 1, l, r, "Paste", true);
-  scratch.WaveDataDelete(1, 1, 1, "Cut", true);
+  EXPECT_TRUE(scratch.WaveDataInsert(1, 1, l, r, "Paste", true));
+  EXPECT_TRUE(scratch.WaveDataDelete(1, 1, 1, "Cut", true));
   EXPECT_EQ(scratch.UndoCount(), 0);
   EXPECT_EQ(menu_, "untouched");
 }

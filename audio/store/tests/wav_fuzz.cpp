@@ -13,30 +13,9 @@
 #include "audio/store/wav_format.h"
 #include "audio/store/wave_files.h"
 #include "platform/base/paths.h"
-#include "platform/ui/prompter.h"
-
-namespace {
-
-class QuietPrompter final : public plx::Prompter {
- public:
-  plx::MessageBoxAnswer MessageBox(const plx::MessageBoxRequest&) override {
-    return {plx::MessageResult::OK, false};
-  }
-  std::optional<std::string> InputBox(const plx::InputBoxRequest&) override { return {}; }
-  std::vector<std::filesystem::path> OpenFile(const plx::FileDialogRequest&) override { return {}; }
-  std::optional<std::filesystem::path> SaveFile(const plx::FileDialogRequest&) override {
-    return {};
-  }
-  std::optional<std::filesystem::path> ChooseFolder(const plx::FolderDialogRequest&) override {
-    return {};
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static plx::TempDir root("wav-fuzz");
-  static QuietPrompter prompter;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)audio::CheckWave(audio::MemorySource(bytes));
 
@@ -55,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     audio::StoreOptions options;
     options.workFolder = work->Path();
-    options.prompter = &prompter;
     audio::BlockStore store(options);
     audio::FileMemoClass doc(store);
     audio::OpenSaveClass files(store);

@@ -220,7 +220,7 @@ TEST_F(WaveDocumentTest, ReplaceDeletesWhatTheMaterialCoversAndMayLengthen) {
   Fill(doc, Ramp(1000), false);
   editor_.MarkerTable = {{1, 0, 950, 1}};
   BlockCarrBuffClass l = Carrier(std::vector<std::int16_t>(500, 7)), r(store());
-  doc.WaveDataReplace(900, 1, l, r, "Change Volume", true);
+  EXPECT_TRUE(doc.WaveDataReplace(900, 1, l, r, "Change Volume", true));
   EXPECT_EQ(doc.WaveINosL(), 1399);
   EXPECT_EQ(doc.WaveL(899), 899);
   EXPECT_EQ(doc.WaveL(900), 7);

@@ -112,11 +112,13 @@ TEST_F(WaveFilesTest, PartsAndChannelsAreWrittenAsAsked) {
     ASSERT_TRUE(files.FileWriteWavePart(doc, c.from, c.to, c.chn, out.string()));
     EXPECT_EQ(ReadAll(out), c.expected);
   }
-  EXPECT_FALSE(files.FileWriteWavePart(doc, 1, 5, 0, Path("bad.wav").string()));
-  EXPECT_FALSE(files.FileWriteWavePart(doc, 3, 2, 0, Path("bad.wav").string()));
+  for (auto [from, to] : {std::pair{1, 5}, std::pair{3, 2}}) {
+    const plx::Status s = files.FileWriteWavePart(doc, from, to, 0, Path("bad.wav").string());
+    EXPECT_EQ(s.Reason(),
+              "cannot write " + Path("bad.wav").string() + ": invalid selection to save selected");
+  }
   EXPECT_FALSE(fs::exists(Path("bad.wav")));
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Invalid selection to save selected",
-                                                  "Invalid selection to save selected"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
 TEST_F(WaveFilesTest, AMixOfSpansAndChangedBlocksIsWrittenAsTheDocumentHoldsIt) {
@@ -136,7 +138,7 @@ TEST_F(WaveFilesTest, AMixOfSpansAndChangedBlocksIsWrittenAsTheDocumentHoldsIt) 
     quiet.ReDimSize(10);
     ASSERT_TRUE(doc.WaveDataInsert(300'000, 2, none, quiet, "Cut", true));
     std::vector<std::int16_t> one{1}, none2;
-    doc.WaveCollectBuff(5, 5, 1, one, none2);  // loads the left block holding 5
+    EXPECT_TRUE(doc.WaveCollectBuff(5, 5, 1, one, none2));  // loads the left block holding 5
     for (std::int32_t b : doc.LeftBlocks())
       if (store().Block(b).FirstPos == 1) {
         store().MoveBlockToBuffer(b);
@@ -179,7 +181,7 @@ TEST_F(WaveFilesTest, SavingOverItsOwnSourceWritesTheDocumentAndKeepsIt) {
   EXPECT_EQ(ReadAll(file), Wave(1, 22050, 16, edited));
   // The document (and its undo) still hold their own samples.
   EXPECT_EQ(Samples(doc, 1), edited);
-  doc.Undo();
+  ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(Samples(doc, 1), values);
   EXPECT_EQ(FilesIn(dir_.path()),
             (std::vector<std::string>{work().filename().string(), "track1.wav"}));
@@ -194,13 +196,13 @@ TEST_F(WaveFilesTest, AFailedWriteLeavesTheOldFileWhole) {
   const fs::path target = Write("target.wav", old);
   chmod(target.c_str(), 0640);
   fs::remove(source);  // the samples can no longer be read
-  EXPECT_FALSE(files.FileWriteWave(doc, target.string()));
+  const plx::Status failed = files.FileWriteWave(doc, target.string());
+  EXPECT_FALSE(failed);
   EXPECT_EQ(ReadAll(target), old);
   EXPECT_EQ(FilesIn(dir_.path()),
             (std::vector<std::string>{work().filename().string(), "target.wav"}))
       << "no partial file is left";
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_NE(Messages().back().find("source.wav"), std::string::npos) << Messages().back();
+  EXPECT_NE(failed.Reason().find("source.wav"), std::string::npos) << failed.Reason();
   // A write that succeeds keeps the mode of the file it replaces.
   WriteAll(source, Wave(1, 8000, 16, {1, 2, 3, 4}));
   ASSERT_TRUE(files.FileWriteWave(doc, target.string()));
@@ -322,15 +324,9 @@ TEST_F(WaveFilesTest, BadFilesAreRefusedAndTheDocumentStaysAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path bad = Write("bad.wav", c.bytes);
-    const std::size_t asked = prompter_.Questions().size();
     const plx::Status s = files.FileLoadWave(doc, bad.string());
-    ASSERT_FALSE(s);
-    EXPECT_NE(s.Reason().find(bad.string()), std::string::npos) << s.Reason();
-    ASSERT_GE(prompter_.Questions().size(), asked + 2);
-    const auto& q = prompter_.Questions();
-    EXPECT_EQ(q[q.size() - 2].text, c.message);
-    EXPECT_EQ(q[q.size() - 2].caption, "Error Loading " + bad.string());
-    EXPECT_EQ(q.back().text, "Wave file loading failed");
+    EXPECT_EQ(s.Reason(), "cannot load " + bad.string() + ": " + c.message);
+    EXPECT_EQ(Messages(), std::vector<std::string>{}) << "a failure travels one way: returned";
     EXPECT_EQ(Samples(doc, 1), (std::vector<std::int16_t>{7, 8, 9}));
     EXPECT_EQ(doc.WavFmtFreq(), 8000);
     EXPECT_EQ(ReadAll(bad), c.bytes) << "nothing is deleted";
@@ -352,9 +348,8 @@ TEST_F(WaveFilesTest, AFifoInAFilesPlaceIsRefusedAtOnce) {
 TEST_F(WaveFilesTest, WritingAnEmptyOrUnknownDocumentIsRefused) {
   FileMemoClass doc(store());
   OpenSaveClass files(store());
-  EXPECT_FALSE(files.FileWriteWave(doc, Path("x.wav").string()));
-  EXPECT_EQ(prompter_.Questions().back().caption, "Writing wave error");
-  EXPECT_EQ(Messages().back(), "Zero size wave found");
+  const plx::Status s = files.FileWriteWave(doc, Path("x.wav").string());
+  EXPECT_EQ(s.Reason(), "cannot write " + Path("x.wav").string() + ": zero size wave found");
   EXPECT_FALSE(fs::exists(Path("x.wav")));
 }
 

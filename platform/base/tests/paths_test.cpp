@@ -164,6 +164,51 @@ TEST(PlxBasePaths, WriteFileAtomicReplacesWholeFiles) {
   EXPECT_EQ(entries, 2);
 }
 
+TEST(PlxBasePaths, AStreamedFileReplacesItsTargetOnlyAtCommit) {
+  TempDir dir("atomic");
+  const fs::path file = dir.path() / "track.wav";
+  ASSERT_TRUE(WriteFileAtomic(file, "old"));
+  ::chmod(file.c_str(), 0640);
+  {
+    Result<AtomicFileWriter> w = AtomicFileWriter::Make(file);
+    ASSERT_TRUE(w) << w.Reason();
+    EXPECT_EQ(w->AsidePath().parent_path(), dir.path());
+    ASSERT_TRUE(w->Write("ne", 2));
+    ASSERT_TRUE(w->Write("w", 1));
+    ASSERT_TRUE(w->Finish());
+    EXPECT_EQ(ReadFileBytes(file), "old");  // untouched until the commit
+    ASSERT_TRUE(w->Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(file), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  {
+    // Written by name (as an outside program does), then dropped: nothing changes.
+    Result<AtomicFileWriter> w = AtomicFileWriter::Make(file, Sync::kScratch);
+    ASSERT_TRUE(w);
+    std::ofstream(w->AsidePath()) << "half";
+  }
+  EXPECT_EQ(ReadFileBytes(file), "new");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(PlxBasePaths, AProgramIsItsFileOrABareNameOnThePath) {
+  TempDir dir("programs");
+  const fs::path plain = dir.path() / "notes.txt";
+  ASSERT_TRUE(WriteFileAtomic(plain, "x"));
+  const fs::path tool = dir.path() / "tool";
+  ASSERT_TRUE(WriteFileAtomic(tool, "#!/bin/sh\n", 0755));
+  EXPECT_EQ(ResolveProgram(tool.string()), tool);
+  EXPECT_EQ(ResolveProgram(plain.string()), std::nullopt) << "not executable";
+  EXPECT_EQ(ResolveProgram((dir.path() / "none").string()), std::nullopt);
+  EXPECT_EQ(ResolveProgram("  "), std::nullopt);
+  EXPECT_EQ(ResolveProgram("sh"), FindProgramOnPath("sh"));
+  EXPECT_TRUE(ResolveProgram("sh"));
+}
+
 TEST(PlxBasePaths, WriteFileAtomicFailureKeepsTheOldFile) {
   TempDir dir("atomic");
   const Status missing = WriteFileAtomic(dir.path() / "missing" / "f.txt", "x");

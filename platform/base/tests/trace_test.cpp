@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/base/paths.h"
@@ -158,6 +159,23 @@ TEST_F(PlxBaseTrace, TapSeesLinesWithoutViewer) {
   EXPECT_EQ(seen[1], "tsyspconv|caf\xC3\xA9\t3\t");  // the tap gets UTF-8
   SetTraceTap([](std::string_view, std::string_view) { throw 1; });
   Trace("a throwing tap is swallowed");
+}
+
+TEST_F(PlxBaseTrace, ASwallowedExceptionLeavesALineNamingWhereAndWhat) {
+  std::vector<std::string> seen;
+  SetTraceTap([&](std::string_view, std::string_view fields) { seen.emplace_back(fields); });
+  try {
+    throw std::runtime_error("cannot close tm1.tmp");
+  } catch (...) {
+    TraceCaught("~BlockStore");
+  }
+  try {
+    throw 7;
+  } catch (...) {
+    TraceCaught("~Other");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"~BlockStore\tcannot close tm1.tmp\t",
+                                            "~Other\tunknown exception\t"}));
 }
 
 TEST_F(PlxBaseTrace, DefaultProgramNameIsTheExecutable) {

@@ -289,9 +289,10 @@ TEST_F(ProjectTest, AFloatingPointTrackKeepsItsToneThroughASave) {
 }
 
 // A slide whose audio cannot be read any more (its track file went away
-// while the editor held it) fails the save with one write error, not one
-// more for the copy into the work folder that cannot read it either.
-TEST_F(ProjectTest, AFailedSaveShowsOneWriteErrorBeforeItsSummary) {
+// while the editor held it) fails the save with one message that gives the
+// writer's reason, not one more from the writer itself nor one for the copy
+// into the work folder that cannot read it either.
+TEST_F(ProjectTest, AFailedSaveShowsItsReasonOnceInItsSummary) {
   WriteWave("s1.wav", 1, 22050, 16, Tone(22050, 22050, 440));
   WriteWave("s2.wav", 1, 22050, 16, Tone(22050, 22050, 660));
   WriteProject({Slide("s1.wav"), Slide("s2.wav")});
@@ -302,8 +303,9 @@ TEST_F(ProjectTest, AFailedSaveShowsOneWriteErrorBeforeItsSummary) {
   ASSERT_FALSE(saved);
   std::vector<std::string> captions;
   for (const auto& q : prompter_.Questions()) captions.push_back(q.caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Wave file write error", "Timeline Audio Editor"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Timeline Audio Editor"}));
   EXPECT_EQ(Messages().back().rfind("Error Saving\r\n", 0), 0u) << Messages().back();
+  EXPECT_NE(Messages().back().find("s1.wav"), std::string::npos) << Messages().back();
   EXPECT_NE(Messages().back().find("could not all be copied"), std::string::npos)
       << Messages().back();
 }

@@ -52,7 +52,7 @@ TEST(MarkerStrip, DraggingABoundaryOverMarkersDeletesThemInOneUndoStep) {
   ASSERT_EQ(t.s.MarkerCount(), 1) << "both markers of slide 2 behind the new start went";
   EXPECT_EQ(t.s.Marker(1).SlideNo, 3);
   EXPECT_EQ(t.d.Doc().UndoCaption(), "Undo [Slide Drag]");
-  t.d.Doc().Undo();
+  ASSERT_TRUE(t.d.Doc().Undo());
   EXPECT_EQ(t.d.SlideStart(3), start3);
   SortMarkers(t.d.State());
   ASSERT_EQ(t.s.MarkerCount(), 3);

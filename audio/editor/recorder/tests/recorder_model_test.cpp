@@ -31,7 +31,6 @@ class RecorderModelTest : public ::testing::Test {
     work_ = std::move(*work);
     audio::StoreOptions options;
     options.workFolder = work_.Path();
-    options.prompter = &prompter_;
     store_ = std::make_unique<audio::BlockStore>(options);
   }
 
