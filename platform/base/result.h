@@ -24,7 +24,7 @@ struct Failure {
   std::string reason;
 };
 
-class [[nodiscard]] Status {
+class Status {
  public:
   Status() = default;  // ok
   Status(Failure failure) : failed_(true), reason_(std::move(failure.reason)) {}
@@ -48,7 +48,7 @@ class [[nodiscard]] Status {
 };
 
 template <class T>
-class [[nodiscard]] Result {
+class Result {
  public:
   Result(T value) : value_(std::move(value)) {}
   Result(Failure failure) : reason_(std::move(failure.reason)) {}

@@ -414,8 +414,10 @@ bool LoadProject(EditorSession& session, std::string_view ProjectFile) {
       doc.StorageReset();
       return false;
     }
-    if (wanted > seconds) FitDocumentToDuration(track, static_cast<float>(wanted));
-    if (plx::Status s = InsertDocumentAt(doc, track, rec.StartPos); !s) {
+    plx::Status s;
+    if (wanted > seconds) s = FitDocumentToDuration(track, static_cast<float>(wanted));
+    if (s) s = InsertDocumentAt(doc, track, rec.StartPos);
+    if (!s) {
       Message(session,
               "Error loading the track of slide " + std::to_string(i) + "\r\n" + s.Reason());
       state.SlideTable.clear();

@@ -192,21 +192,19 @@ void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& 
   Dst.BuffBlocksPutFresh(out.Take());
 }
 
-void FitDocumentToDuration(FileMemoClass& Document, float Seconds) {
+plx::Status FitDocumentToDuration(FileMemoClass& Document, float Seconds) {
   const double target = plx::RoundHalfEven(static_cast<double>(Seconds) * Document.WavFmtFreq());
-  if (target <= 0 || target > std::numeric_limits<std::int32_t>::max()) return;
+  if (target <= 0 || target > std::numeric_limits<std::int32_t>::max()) return {};
   const auto t = static_cast<std::int32_t>(target);
   const std::int32_t WorkChn = Document.WavFmtChannel() == 2 ? 0 : 1;
   const std::int32_t length = Document.WavWaveINos();
-  if (t < length) {
-    Document.WaveDataDelete(t + 1, WorkChn, length - t, "", true);
-  } else if (t > length) {
-    BlockStore& store = Document.Store();
-    BlockCarrBuffClass left(store), right(store);
-    left.ReDimSize(t - length);
-    if (WorkChn == 0) right.ReDimSize(t - length);
-    Document.WaveDataInsert(length + 1, WorkChn, std::move(left), std::move(right), "", true);
-  }
+  if (t < length) return Document.WaveDataDelete(t + 1, WorkChn, length - t, "", true);
+  if (t == length) return {};
+  BlockStore& store = Document.Store();
+  BlockCarrBuffClass left(store), right(store);
+  left.ReDimSize(t - length);
+  if (WorkChn == 0) right.ReDimSize(t - length);
+  return Document.WaveDataInsert(length + 1, WorkChn, std::move(left), std::move(right), "", true);
 }
 
 plx::Status InsertDocumentAt(FileMemoClass& Target, FileMemoClass& Source, std::int32_t Position,

@@ -38,8 +38,9 @@ void ResampleNearest(BlockCarrBuffClass& Src, double Ratio, BlockCarrBuffClass& 
                      ProgressShower& progress, float Share);
 
 // Pads the document with silence at its end, or cuts its end, to Seconds x
-// its rate samples (rounded); 0 samples or a rate of 0 does nothing.
-void FitDocumentToDuration(FileMemoClass& Document, float Seconds);
+// its rate samples (rounded); 0 samples or a rate of 0 does nothing. Fails
+// with the edit's reason.
+plx::Status FitDocumentToDuration(FileMemoClass& Document, float Seconds);
 
 // Inserts the whole Source into Target at Position (raised to 1; at or
 // beyond the end it is appended), as one undo step named UndoName: an empty

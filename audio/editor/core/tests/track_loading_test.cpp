@@ -124,13 +124,13 @@ TEST_F(TrackLoadingTest, FittingPadsOrCutsTheEnd) {
   const auto tone = Tone(22050, 22050, 440);
   const fs::path file = WriteWave("t.wav", 1, 22050, 16, tone);
   auto doc = Load(file, 0, 0);
-  FitDocumentToDuration(*doc, 1.5f);
+  ASSERT_TRUE(FitDocumentToDuration(*doc, 1.5f));
   auto padded = tone;
   padded.resize(33075, 0);
   EXPECT_EQ(Channel(*doc, 1), padded);
-  FitDocumentToDuration(*doc, 0.5f);
+  ASSERT_TRUE(FitDocumentToDuration(*doc, 0.5f));
   EXPECT_EQ(Channel(*doc, 1), Slice(tone, 0, 11025));
-  FitDocumentToDuration(*doc, 0);
+  ASSERT_TRUE(FitDocumentToDuration(*doc, 0));
   EXPECT_EQ(doc->WavWaveINos(), 11025);
 }
 
