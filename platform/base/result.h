@@ -24,7 +24,7 @@ struct Failure {
   std::string reason;
 };
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // ok
   Status(Failure failure) : failed_(true), reason_(std::move(failure.reason)) {}
@@ -48,7 +48,7 @@ class Status {
 };
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
   Result(Failure failure) : reason_(std::move(failure.reason)) {}

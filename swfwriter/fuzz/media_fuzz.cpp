@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 200 && !track.Finished(); ++i) track.WriteSoundStreamBlock(out);
     return 0;
   }
-  rendivex::DecodePicture(kSignatures[pick] + rest);
+  // Any answer will do: the input must only decode or be refused safely.
+  (void)rendivex::DecodePicture(kSignatures[pick] + rest);
   return 0;
 }

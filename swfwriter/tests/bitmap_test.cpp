@@ -144,11 +144,11 @@ TEST(PictureDecode, CutAndDamagedFilesAreSafe) {
   }
   srand(7);
   for (const std::string& file : files) {
-    for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) DecodePicture(file.substr(0, cut));
+    for (size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) (void)DecodePicture(file.substr(0, cut));
     for (int round = 0; round < 60; ++round) {
       std::string damaged = file;
       for (int k = 0; k < 4; ++k) damaged[size_t(rand()) % damaged.size()] = char(rand());
-      DecodePicture(damaged);
+      (void)DecodePicture(damaged);
     }
   }
   std::string huge = fx::Gif(fx::Solid(2, 2, 1, 2, 3));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/slidemovie/slide_loop.h"
 #include "engine/slidemovie/slide_movie.h"
@@ -17,6 +18,16 @@
 #include "platform/process/process.h"
 
 namespace tsy::testing {
+
+namespace {
+// The doubles' own files: a write that fails leaves the test nothing to read,
+// so it ends the test's step at once, naming why.
+void WriteOrThrow(const std::filesystem::path& file, std::string_view bytes) {
+  if (const plx::Status written = plx::WriteFileAtomic(file, bytes); !written)
+    throw std::runtime_error(written.Reason());
+}
+}  // namespace
+
 
 namespace fs = std::filesystem;
 
@@ -66,7 +77,7 @@ std::optional<PresenterRecord> FixedTimings::FindPresenter(std::string_view guid
 
 void FixedTimings::PublishPresenterInfo(PublishState& state, std::string_view guid) {
   log_->Add(Call("PublishPresenterInfo", guid));
-  if (writePhotos) plx::WriteFileAtomic(state.SWFPath / (std::string(guid) + ".swf"), "photo");
+  if (writePhotos) WriteOrThrow(state.SWFPath / (std::string(guid) + ".swf"), "photo");
 }
 
 void FixedTimings::CreateSlideBGJPEG(ppt::Slide& slide, const fs::path& file) {
@@ -82,7 +93,7 @@ void FixedTimings::CreateSlideBGJPEG(ppt::Slide& slide, const fs::path& file) {
                                              static_cast<uint8_t>(ppt::GreenOf(rgb)),
                                              static_cast<uint8_t>(ppt::BlueOf(rgb)), 255});
   }
-  plx::WriteFileAtomic(file, ppt::EncodePng(picture));
+  WriteOrThrow(file, ppt::EncodePng(picture));
 }
 
 std::string FixedTimings::EffectName(int effectType) {

@@ -138,7 +138,7 @@ TEST_F(Narration, AnEmbeddedSoundOfTheFirstBuildStepBecomesTheTrack) {
 }
 
 TEST_F(Narration, ATrackThatCannotBeReadIsNoNarration) {
-  plx::WriteFileAtomic(dir_.path() / "track256.mp3", std::string(4000, 'x'));
+  ASSERT_TRUE(plx::WriteFileAtomic(dir_.path() / "track256.mp3", std::string(4000, 'x')));
   TraceCapture traces;
   EXPECT_EQ(Prepare(slide_), std::nullopt);
   EXPECT_TRUE(traces.Has("Narration: track256.mp3 cannot be read; the slide has no narration\t"));
@@ -161,7 +161,7 @@ TEST(NarrationInTheLoop, EachSlideStartsWithoutAnExportedSound) {
   const fs::path narration = w.dir.path() / "deck" / "narration";
   fs::create_directories(narration);
   fs::copy_file(Tone().mp3, narration / "track257.mp3");
-  plx::WriteFileAtomic(narration / "track258.mp3", std::string(4000, 'x'));
+  ASSERT_TRUE(plx::WriteFileAtomic(narration / "track258.mp3", std::string(4000, 'x')));
   w.Publish();
   EXPECT_TRUE(w.log->Has("GetTotalTiming(1, True)"));
   EXPECT_TRUE(w.log->Has("GetTotalTiming(2, False)"));

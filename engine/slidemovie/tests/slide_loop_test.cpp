@@ -320,7 +320,7 @@ TEST(SlideLoop, PresentersOfTheSlides) {
   w.state.PresenterType = 2;
   const fs::path lib = w.dir.path() / "lib";
   fs::create_directories(lib);
-  plx::WriteFileAtomic(lib / "{AB-12}.xml", "<presenter/>");
+  ASSERT_TRUE(plx::WriteFileAtomic(lib / "{AB-12}.xml", "<presenter/>"));
   PresenterRecord& ann = w.core.presenters["{AB-12}"];
   ann.Name = "Ann <A&B>";
   ann.Title = "CEO";
@@ -594,7 +594,7 @@ TEST(SlideLoop, AnUnwritableOutputFolderRecordsEachMovieWithTheWritersText) {
   // Where the movies should go there is a file.
   const fs::path data = w.state.stagingFolder / "data";
   fs::create_directories(data);
-  plx::WriteFileAtomic(data / "swf", "not a folder");
+  ASSERT_TRUE(plx::WriteFileAtomic(data / "swf", "not a folder"));
   w.Publish();
   ASSERT_EQ(w.state.failures.size(), 2u);
   EXPECT_EQ(w.state.failures[0].movie, "slide1.swf");

@@ -202,7 +202,10 @@ void BM_PhotoBare(benchmark::State& state) {
   for (auto _ : state) {
     rendivex::ConversionModule m;
     m.OpenSwf(movie, 11520, 8640, 30, 1);
-    plx::WriteFileAtomic(file, ppt::EncodePng(photo));
+    if (!plx::WriteFileAtomic(file, ppt::EncodePng(photo))) {
+      state.SkipWithError("cannot write the picture");
+      return;
+    }
     m.BeginSprite("Photo", 5760, 4320, 11520, 8640, 10, 0);
     m.AddGraphic("image0", file.string(), -5760, -4320, 0, 1024, 768, 0);
     m.EndSprite();

@@ -147,7 +147,10 @@ BENCHMARK(BM_LoadPictureDeck)->Unit(benchmark::kMillisecond);
 void BM_SaveTagsInto50MB(benchmark::State& state) {
   plx::TempDir dir("pptx-bench");
   const auto path = dir.path() / "big.pptx";
-  plx::WriteFileAtomic(path, pptx::testing::Zip(Repeated(20, 50u << 20)));
+  if (!plx::WriteFileAtomic(path, pptx::testing::Zip(Repeated(20, 50u << 20)))) {
+    state.SkipWithError("cannot write the deck");
+    return;
+  }
   auto app = ppt::Application::Create();
   auto p = std::make_shared<ppt::Presentation>(app->ctx_ptr(), app.get());
   auto record = pptx::LoadPresentation(*p, path);
