@@ -7,12 +7,13 @@
 
 #include "authoring/library/library_common.h"
 #include "platform/ui/form_fields.h"
+#include "platform/ui/translation.h"
 
 namespace authoring::library {
 
 // What the presenters page hands the form and reads back.
 struct CardFields {
-  std::string caption = "Presenter";  // "New Presenter" for a new card
+  std::string caption = PLX_TRANSLATE_NOOP("authoring::library::PresenterCardDialog", "Presenter");  // "New Presenter" for a new card
   std::string name, title, email, bio;
   std::string photo;  // a full path, or the bare name of the card's stored photo
   bool keepAspect = true;

@@ -166,7 +166,7 @@ void PresenterLibraryModel::Click() {
 void PresenterLibraryModel::Add(const CardForm& form) {
   const std::string guid = ppt::NewShortGUID();
   CardFields start;
-  start.caption = "New Presenter";
+  start.caption = PLX_TRANSLATE_NOOP("authoring::library::PresenterCardDialog", "New Presenter");
   const std::optional<CardFields> f = form(start);
   if (!f) return;
   plx::Trace("Presenter New: Saving information...");

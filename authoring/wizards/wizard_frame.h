@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/translation.h"
+
 namespace authoring::wizards {
 
 // What the header shows.
@@ -52,8 +54,8 @@ HeaderSetup SetUpHeader(const HeaderSetupRequest& request);
 struct WizardFlow {
   int lastPage = 4;       // pages 0 to lastPage; Next is captioned Finish on the last
   int firstStepPage = 1;  // Back is disabled on it (and never leads before it)
-  std::string nextCaption = "Next >";
-  std::string finishCaption = "Finish";
+  std::string nextCaption = PLX_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "Next >");
+  std::string finishCaption = PLX_TRANSLATE_NOOP("authoring::wizards::WizardDialog", "Finish");
   // The page Back goes to from a page; empty: the page before.
   std::function<int(int page)> previousPage;
   // SetWizMessage: the header's texts on a page.

@@ -177,7 +177,10 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
   for (auto _ : state) {
     double times[5];
     auto t = std::chrono::steady_clock::now();
-    doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true);
+    if (!doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true)) {
+      state.SkipWithError("the edit failed");
+      return;
+    }
     times[0] = Seconds(t);
     t = std::chrono::steady_clock::now();
     if (!doc.Undo()) state.SkipWithError("undo failed");
@@ -187,7 +190,10 @@ void BM_EditMiddleTenMinutes(benchmark::State& state) {
     doc.WaveCollectData(kMiddleStart, kMiddleStart + kTenMinutes - 1, 0, l, r);
     times[2] = Seconds(t);
     t = std::chrono::steady_clock::now();
-    doc.WaveDataInsert(kMiddleStart + kTenMinutes, 0, l, r, "Paste", true);
+    if (!doc.WaveDataInsert(kMiddleStart + kTenMinutes, 0, l, r, "Paste", true)) {
+      state.SkipWithError("the edit failed");
+      return;
+    }
     times[3] = Seconds(t);
     t = std::chrono::steady_clock::now();
     if (!doc.Undo()) state.SkipWithError("undo failed");
@@ -219,8 +225,14 @@ void BM_SaveWave(benchmark::State& state) {
   {
     audio::BlockCarrBuffClass l(*session.store), r(*session.store);
     doc.WaveCollectData(kMiddleStart, kMiddleStart + kTenMinutes - 1, 0, l, r);
-    doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true);
-    doc.WaveDataInsert(doc.WavWaveINos() + 1, 0, l, r, "Paste", true);
+    if (!doc.WaveDataDelete(kMiddleStart, 0, kTenMinutes, "Cut", true)) {
+      state.SkipWithError("the edit failed");
+      return;
+    }
+    if (!doc.WaveDataInsert(doc.WavWaveINos() + 1, 0, l, r, "Paste", true)) {
+      state.SkipWithError("the edit failed");
+      return;
+    }
   }
   const fs::path out = TheHour().root.path() / "saved.wav";
   audio::OpenSaveClass files(*session.store);

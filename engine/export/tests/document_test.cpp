@@ -41,8 +41,9 @@ TEST(PresentationDocument, GoldenDeckByteForByte) {
   if (text != expected) {
     const char* build = std::getenv("PLX_BUILD_DIR");
     const fs::path actual = fs::path(build ? build : ".") / "golden_presentation.actual.xml";
-    plx::WriteFileAtomic(actual, text);
-    ADD_FAILURE() << "presentation.xml differs from " << golden << "; written to " << actual;
+    const plx::Status written = plx::WriteFileAtomic(actual, text);
+    ADD_FAILURE() << "presentation.xml differs from " << golden << "; "
+                  << (written ? "written to " + actual.string() : "not written: " + written.Reason());
   }
   // Byte for byte: the golden text (UTF-8 for review) in the file's own form.
   EXPECT_TRUE(plx::EncodeTextBytes(plx::ReplaceAll(expected, "@DIR@", world.w.dir.path().string()),

@@ -54,7 +54,7 @@ std::string WritePictures() {
   fx::WriteJpeg(Scratch("q40.jpg"), fx::Quadrants(40, 30), 95);
   fx::WriteBytes(Scratch("q.gif"), fx::Gif(opaque));
   fx::WriteBytes(Scratch("q.bmp"), fx::Bmp(opaque, 32));
-  ASSERT_TRUE(plx::emf::WriteEmf(Scratch("q.emf"), opaque.width, opaque.height, opaque.rgba));
+  EXPECT_TRUE(plx::emf::WriteEmf(Scratch("q.emf"), opaque.width, opaque.height, opaque.rgba));
   const std::string path = Scratch("pictures.swf");
   ConversionModule m;
   EXPECT_EQ(m.OpenSwf(path, 520 * kTwips, 200 * kTwips, 24, 0), S_OK);
