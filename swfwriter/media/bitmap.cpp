@@ -282,7 +282,10 @@ uint16_t WriteBitmapRectangle(ByteStream& out, uint16_t bitmapId, int width, int
   fill.scaleY = SwfFixed::FromDouble(bitmapHeight > 0 ? 20.0 * height / bitmapHeight : 20.0);
   ShapeWithStyle s;
   s.fillStyles.Add(BitmapFillStyle(bitmapId, fill, /*repeat=*/false, /*smooth=*/true));
-  StyleChangeRecord start(20, 20);
+  // The rectangle covers the bitmap exactly, from its pixel (0, 0): begun a
+  // pixel in, it would hide the picture's first row and column (the top and
+  // left edges of every outline) and paint one more of each edge beyond.
+  StyleChangeRecord start(0, 0);
   start.SetFillStyle1(1);
   s.shape.AddStyleChange(start);
   const auto w = static_cast<int16_t>(20 * width), h = static_cast<int16_t>(20 * height);

@@ -131,7 +131,7 @@ struct RasterPlan {
 RasterPlan PlanRaster(int width, int height, int oversizePercent);
 
 // The DefineShape3 rectangle that shows a W x H bitmap: a smoothed, clipped
-// bitmap fill scaled by 20, the outline from (20, 20) over 20W x 20H twips.
+// bitmap fill scaled by 20, the outline from (0, 0) over 20W x 20H twips.
 // A bitmap of another size (bitmapWidth x bitmapHeight pixels) is stretched
 // over the same rectangle by the fill's scale. Writes it to out and returns
 // its character id.

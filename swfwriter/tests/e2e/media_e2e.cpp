@@ -46,6 +46,11 @@ const PictureCase kPictures[] = {
     {"emf", 220, 120, 255, 8},     {"jpeg-kept", 320, 120, 255, 28},   {"jpeg-stretched", 420, 20, 255, 28},
 };
 
+// Where the framed picture stands, and its size (stage pixels).
+constexpr struct {
+  int x, y, w, h;
+} kFramed{420, 120, 80, 60};
+
 std::string WritePictures() {
   const fx::Pixels opaque = fx::Quadrants(80, 60), half = fx::Quadrants(80, 60, 128);
   fx::WritePng(Scratch("half.png"), half);
@@ -78,6 +83,22 @@ std::string WritePictures() {
                            kPictures[i].y * kTwips, int(i) + 1, 80, 60, calls[i].type),
               S_OK);
   }
+  // A white picture in a one-pixel black frame: each edge row and column shows.
+  fx::Pixels framed = fx::Solid(kFramed.w, kFramed.h, 255, 255, 255);
+  for (int x = 0; x < framed.width; ++x) {
+    std::fill_n(framed.at(x, 0), 3, 0);
+    std::fill_n(framed.at(x, framed.height - 1), 3, 0);
+  }
+  for (int y = 0; y < framed.height; ++y) {
+    std::fill_n(framed.at(0, y), 3, 0);
+    std::fill_n(framed.at(framed.width - 1, y), 3, 0);
+  }
+  fx::WritePng(Scratch("framed.png"), framed);
+  m.SetWriteOptions(WriteOptions{});
+  m.SetImageOversizePercent(100);
+  EXPECT_EQ(m.AddGraphic("framed", Scratch("framed.png"), kFramed.x * kTwips, kFramed.y * kTwips,
+                         int(std::size(calls)) + 1, kFramed.w, kFramed.h, 0),
+            S_OK);
   m.EndSprite();
   m.Animate("Pictures", kPropX, 0, 0, 0, 1, 1);
   Snap(m, 2, "pictures");
@@ -307,6 +328,20 @@ TEST_F(MediaE2e, PicturesShowTheirQuadrantsWherePlaced) {
     EXPECT_PIXEL(png, c.x + 60, c.y + 45, kWhite, c.tolerance);
     EXPECT_PIXEL(png, c.x + 90, c.y + 30, kWhite, 8);  // nothing right of the picture
   }
+}
+
+TEST_F(MediaE2e, PicturesShowEveryRowAndColumnOfTheirOwnAndNoMore) {
+  const std::string png = SnapOf(kPicturesMovie, "pictures");
+  ASSERT_FALSE(png.empty());
+  const e2e::Rgba kBlack{0, 0, 0, 255};
+  const int x = kFramed.x, y = kFramed.y, w = kFramed.w, h = kFramed.h;
+  EXPECT_PIXEL(png, x, y + h / 2, kBlack, 60);          // the first column
+  EXPECT_PIXEL(png, x + w / 2, y, kBlack, 60);          // the first row
+  EXPECT_PIXEL(png, x + w - 1, y + h / 2, kBlack, 60);  // the last column
+  EXPECT_PIXEL(png, x + w / 2, y + h - 1, kBlack, 60);  // the last row
+  EXPECT_PIXEL(png, x + 2, y + h / 2, kWhite, 60);      // inside
+  EXPECT_PIXEL(png, x + w + 1, y + h / 2, kWhite, 8);   // beyond the last column
+  EXPECT_PIXEL(png, x + w / 2, y + h + 1, kWhite, 8);   // beyond the last row
 }
 
 TEST_F(MediaE2e, LinesOfEveryDashStyle) {

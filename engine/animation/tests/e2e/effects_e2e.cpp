@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTwips = 20;            // writer units per pixel
 constexpr int kSide = 40;             // sprite size in pixels (a bar: 60 × 20)
-constexpr double kDrawnOffset = 1.0;  // pixels, see CheckScene
 
 struct Colour {
   std::uint8_t r, g, b;
@@ -452,15 +451,10 @@ void EffectsE2E::CheckScene(const std::string& name) {
         const auto first = w.recorded.firstFrame.find(s.name);
         const bool placed = first != w.recorded.firstFrame.end() && w.frame >= first->second;
         const bool inView = placed && v[1] < 40000 * 1 && v[6] != 0;
-        // The player draws a sprite's picture one pixel right of and below
-        // where it is placed, in the sprite's own coordinates: turned and
-        // scaled with it.
+        // The sprite's picture is drawn where it is placed.
         const double turn = v[3] * M_PI / 180;
-        const double ox = kDrawnOffset * v[4] / 255.0, oy = kDrawnOffset * v[5] / 255.0;
-        const double ex =
-            v[1] / static_cast<double>(kTwips) + ox * std::cos(turn) - oy * std::sin(turn);
-        const double ey =
-            v[2] / static_cast<double>(kTwips) + ox * std::sin(turn) + oy * std::cos(turn);
+        const double ex = v[1] / static_cast<double>(kTwips);
+        const double ey = v[2] / static_cast<double>(kTwips);
         if (scene.check == Check::Colour) {
           // The colour at the centre: channels set by keyframes, else drawn.
           const e2e::Rgba got =

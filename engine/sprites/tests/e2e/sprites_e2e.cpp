@@ -302,15 +302,14 @@ std::string SpritesInPlayer::why_, SpritesInPlayer::movie_, SpritesInPlayer::leg
     SpritesInPlayer::reference_, SpritesInPlayer::moved_;
 std::vector<e2e::Result> SpritesInPlayer::results_;
 
-// What the measurements gave. The writer shows a picture from its second
-// pixel column and row on, with one more column and row at its right and
-// bottom edges, and rounds its size to whole pixels, so a shape's paint lies
-// up to a pixel and a half from where the slide's picture draws it (most
-// often right and down, outlines and shadows most): the centre of its paint
-// lies within these bounds of the reference's (stage pixels), and its
-// painted pixels differ in number by at most kSameCount. The reference with
-// the shapes 2 points (1.6 pixels) further left and up lies outside them.
-constexpr double kLeast = -1.0, kMost = 1.6;
+// What the measurements gave. The writer shows a picture pixel for pixel but
+// rounds its size and place to whole pixels, so a shape's paint lies up to
+// about a pixel from where the slide's picture draws it (a group taken apart
+// and a picture most, left and up): the centre of its paint lies within these
+// bounds of the reference's (stage pixels), and its painted pixels differ in
+// number by at most kSameCount. The reference with the shapes 2 points (1.6
+// pixels) further left and up lies outside them.
+constexpr double kLeast = -1.2, kMost = 0.9;
 constexpr double kSameCount = 0.06;
 
 bool Within(const Offset& o) {
