@@ -930,6 +930,65 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
   EXPECT_TRUE(Near(pic.At(75, 250), ppt::RGB(0, 0, 255)));
 }
 
+// Brightness and contrast (the washout among them) and black and white at a
+// threshold change the picture's pixels; the model keeps them too.
+TEST(LookPictures, PicturesShowTheirBrightnessContrastAndBlackAndWhite) {
+  struct Case {
+    const char* effect;
+    std::int32_t red, blue;  // the halves as drawn
+    int colorType = ppt::msoPictureAutomatic;
+    double brightness = 0.5, contrast = 0.5;
+  };
+  const Case cases[] = {
+      {.effect = "<a:lum bright=\"50000\"/>",
+       .red = ppt::RGB(255, 128, 128),
+       .blue = ppt::RGB(128, 128, 255),
+       .brightness = 0.75},
+      {.effect = "<a:lum bright=\"-50000\"/>",
+       .red = ppt::RGB(128, 0, 0),
+       .blue = ppt::RGB(0, 0, 128),
+       .brightness = 0.25},
+      {.effect = "<a:lum contrast=\"-50000\"/>",
+       .red = ppt::RGB(191, 64, 64),
+       .blue = ppt::RGB(64, 64, 191),
+       .contrast = 0.25},
+      {.effect = "<a:lum bright=\"70000\" contrast=\"-70000\"/>",  // the washout
+       .red = ppt::RGB(228, 205, 205),
+       .blue = ppt::RGB(205, 205, 228),
+       .brightness = 0.85,
+       .contrast = 0.15},
+      {.effect = "<a:biLevel thresh=\"25000\"/>",  // red's luminance 0.30, blue's 0.11
+       .red = ppt::RGB(255, 255, 255),
+       .blue = ppt::RGB(0, 0, 0),
+       .colorType = ppt::msoPictureBlackAndWhite},
+      {.effect = "<a:biLevel thresh=\"50000\"/>",
+       .red = ppt::RGB(0, 0, 0),
+       .blue = ppt::RGB(0, 0, 0),
+       .colorType = ppt::msoPictureBlackAndWhite},
+  };
+  std::string pictures;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    pictures += Pic(10 + static_cast<int>(i), 120 * static_cast<long long>(i % 5),
+                    200 * static_cast<long long>(i / 5),
+                    std::string("<a:blip r:embed=\"rIdH\">") + cases[i].effect + "</a:blip>");
+  auto p = Parts(pictures);
+  WithHalves(p);
+  MakeWhite(p);
+  Loaded l(p);
+  Picture pic(l.slide());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.effect);
+    const double x = 120.0 * (i % 5), y = 200.0 * (i / 5) + 50;
+    EXPECT_TRUE(Near(pic.At(x + 25, y), c.red)) << std::hex << pic.At(x + 25, y);
+    EXPECT_TRUE(Near(pic.At(x + 75, y), c.blue)) << std::hex << pic.At(x + 75, y);
+    const ppt::PictureFormat& pf = l.slide().Shapes()(static_cast<int>(i) + 1)->PictureFormat();
+    EXPECT_EQ(pf.ColorType, c.colorType);
+    EXPECT_DOUBLE_EQ(pf.Brightness, c.brightness);
+    EXPECT_DOUBLE_EQ(pf.Contrast, c.contrast);
+  }
+}
+
 // A picture shape drawn as nothing but its file stretched over its box gives
 // that file as the deck stores it, and drawn at the file's own size it is the
 // file's pixels; a crop, a recolouring, an outline, a flip or a shadow changes
