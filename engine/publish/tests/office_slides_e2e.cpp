@@ -1,5 +1,6 @@
 // The slide fixture decks (fixtures/slides: text layout and shrink, charts,
-// objects and tables, pictures, freeforms and preset shapes, more chart
+// objects and tables, pictures, freeforms and preset shapes (arrows and
+// ribbons among them), more chart
 // kinds) published and played in Ruffle, every
 // slide's last frame compared with LibreOffice Impress's picture of the same
 // slide (normalised RMSE over the stage). Every figure is printed with the
@@ -48,7 +49,8 @@ struct Fixture {
 // (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures left out
 // (pictures 0.362); open and guide-formula freeforms drawn empty, arrows as
 // boxes and a sun as a disc, an alternate-content picture drawn empty,
-// pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301); pies not
+// pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301), U-turn and
+// curved arrows, ribbons and arrow callouts as boxes (shapes 5: 0.236); pies not
 // exploded and lines not smoothed, a radar's outer ring at its largest
 // value and 3-D bars without walls, a chart style's shades as the accents
 // (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180). The radar and the bubbles (charts slides 1 and
@@ -60,7 +62,7 @@ std::vector<Fixture> Fixtures() {
       {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
       {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
-      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233}, {}},
+      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.089}, {}},
       {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119}, {}},
       {(dir / "pictures.pptx").string(),
        {0.079, 0.060, 0.046},

@@ -290,13 +290,38 @@ TEST(LookBackgrounds, PictureBackgroundStretchesOverTheSlide) {
 
 // ---- Preset outlines ---------------------------------------------------------------------
 
+// A preset in a 100-point box: a point its outline covers and one it leaves
+// out (in the box's own points).
+struct OutlineCase {
+  std::string prst;
+  PathPoint in, out;
+};
+
+// Each preset drawn six to a row, its points as the case says, and none of
+// them recorded as drawn as its box; `more` is added to the slide.
+void ExpectOutlines(const std::vector<OutlineCase>& cases, const std::string& more = {}) {
+  std::string shapes;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * (i % 6) + 5, 130 * (i / 6) + 5,
+                  Solid("<a:srgbClr val=\"FF0000\"/>"), cases[i].prst);
+  Loaded l(Parts(shapes + more));
+  Picture pic(l.slide());
+  const std::int32_t red = ppt::RGB(255, 0, 0);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const double x = 110 * (i % 6) + 5, y = 130 * (i / 6) + 5;
+    EXPECT_TRUE(Near(pic.At(x + cases[i].in.first, y + cases[i].in.second), red)) << cases[i].prst;
+    EXPECT_FALSE(Near(pic.At(x + cases[i].out.first, y + cases[i].out.second), red, 60))
+        << cases[i].prst;
+    EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
+  }
+  if (!more.empty()) {
+    EXPECT_TRUE(Near(pic.At(495, 490), red));
+    EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
+  }
+}
+
 TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
-  // Each preset in a 100-point box: a point its outline covers and one it leaves
-  // out (in the box's own points).
-  struct Case {
-    std::string prst;
-    PathPoint in, out;
-  } cases[] = {
+  const std::vector<OutlineCase> cases = {
       {"triangle", {50, 90}, {5, 5}},
       {"rtTriangle", {10, 90}, {95, 5}},
       {"flowChartExtract", {50, 90}, {5, 5}},
@@ -318,10 +343,6 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
       {"leftUpArrow", {40, 75}, {30, 30}},
       {"bentArrow", {12, 90}, {60, 80}},
   };
-  std::string shapes;
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    shapes += Box(static_cast<int>(10 + i), 110 * (i % 6) + 5, 130 * (i / 6) + 5,
-                  Solid("<a:srgbClr val=\"FF0000\"/>"), cases[i].prst);
   // A text box and a placeholder keep their outline too.
   std::string text_box = ShapeEl(
       "sp", 40, "TextTriangle", "",
@@ -330,23 +351,29 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
   const std::string plain = "<p:cNvSpPr/>";
   text_box.replace(text_box.find(plain), plain.size(), "<p:cNvSpPr txBox=\"1\"/>");
-  shapes += text_box;
-  Loaded l(Parts(shapes));
-  Picture pic(l.slide());
-  const std::int32_t red = ppt::RGB(255, 0, 0);
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const double x = 110 * (i % 6) + 5, y = 130 * (i / 6) + 5;
-    EXPECT_TRUE(Near(pic.At(x + cases[i].in.first, y + cases[i].in.second), red)) << cases[i].prst;
-    EXPECT_FALSE(Near(pic.At(x + cases[i].out.first, y + cases[i].out.second), red, 60))
-        << cases[i].prst;
-    EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
-  }
-  EXPECT_TRUE(Near(pic.At(495, 490), red));
-  EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
+  ExpectOutlines(cases, text_box);
+}
+
+// The U-turn, curved arrows, ribbons and arrow callouts with heads on
+// several sides.
+TEST(LookPresets, ArrowsAndRibbonsAreDrawnNotTheirBoxes) {
+  ExpectOutlines({
+      {"uturnArrow", {12, 90}, {40, 60}},
+      {"curvedRightArrow", {12, 44}, {90, 44}},
+      {"curvedLeftArrow", {88, 44}, {10, 44}},
+      {"curvedDownArrow", {44, 12}, {44, 90}},
+      {"curvedUpArrow", {44, 88}, {44, 10}},
+      {"leftRightUpArrow", {50, 75}, {20, 20}},
+      {"ribbon", {50, 90}, {10, 95}},
+      {"ribbon2", {50, 10}, {10, 5}},
+      {"leftRightArrowCallout", {50, 10}, {12, 10}},
+      {"upDownArrowCallout", {10, 50}, {10, 12}},
+      {"quadArrowCallout", {8, 50}, {10, 10}},
+  });
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
-  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "ribbon2") +
+  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "ellipseRibbon2") +
                  Box(11, 200, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "noSuchPreset")));
   for (int i : {1, 2}) {
     const auto& losses = l.slide().Shapes()(i)->Losses();
