@@ -77,6 +77,7 @@ struct ChartGroup {
   double bubble_scale = 100;  // percent of the default largest bubble
   bool filled = false;        // radar: each series' area filled
   double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat)
+  bool secondary = false;     // against the secondary value axis (Chart::secondary_axis)
   std::vector<ChartSeries> series;
 };
 
@@ -112,6 +113,9 @@ struct Chart {
   bool legend_overlay = false;
   std::optional<ChartPlace> legend_place, plot_place;
   ChartAxis category_axis, value_axis;  // scatter: the category axis holds x values
+  // The value axis of the groups marked secondary, on the other side of the
+  // plot (right, or above bars drawn across).
+  std::optional<ChartAxis> secondary_axis;
   ChartTextStyle label_style;           // data labels
   ChartPaint area;                      // the chart's background
   ChartPaint plot_area;

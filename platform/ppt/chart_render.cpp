@@ -186,6 +186,8 @@ class ChartPainter {
   Rect plot_;
   bool horizontal_ = false;  // categories upward, values across
   ChartScale value_, x_;
+  ChartScale value2_;                  // the secondary value axis, where there is one
+  const ChartScale* scale_ = &value_;  // the scale of the group being drawn
   double depth_ = 0;  // bars in depth: how far their tops and sides reach
   std::optional<Rect> exact_plot_;  // the plot where the chart places it by hand
 };
@@ -317,8 +319,9 @@ std::size_t ChartPainter::CategoryCount() const {
 }
 
 double ChartPainter::ValuePos(double v) const {
-  v = std::clamp(v, value_.lo, value_.hi);
-  return horizontal_ ? value_.At(v, plot_.x, plot_.w) : value_.At(v, plot_.y + plot_.h, -plot_.h);
+  const ChartScale& scale = *scale_;
+  v = std::clamp(v, scale.lo, scale.hi);
+  return horizontal_ ? scale.At(v, plot_.x, plot_.w) : scale.At(v, plot_.y + plot_.h, -plot_.h);
 }
 
 double ChartPainter::CategoryPos(double i) const {
@@ -358,56 +361,76 @@ void ChartPainter::Axes(const Rect& area) {
   plot_ = area;
   const bool scatter = chart_.groups.front().kind == ChartKind::kScatter;
   horizontal_ = chart_.groups.front().kind == ChartKind::kBar && chart_.groups.front().horizontal;
-  // The values' range.
+  // The values' range: of the groups on the primary axis, or on the secondary.
+  const bool second = chart_.secondary_axis.has_value();
   double lo = 0, hi = 0, xlo = 0, xhi = 0;
   bool any = false, anyx = false, percent = false, from_zero = false;
   std::string format;
-  for (const auto& g : chart_.groups) {
-    if (IsPie(g)) continue;
-    if (g.kind == ChartKind::kBar || g.kind == ChartKind::kArea) from_zero = true;
-    if (g.grouping == ChartGrouping::kPercentStacked) percent = true;
-    for (std::size_t k = 0; k < g.series.size(); ++k) {
-      const auto& s = g.series[k];
-      if (format.empty()) format = s.format;
-      for (std::size_t i = 0; i < s.values.size(); ++i) {
-        if (!s.values[i]) continue;
-        double base = 0;
-        const double top = g.kind == ChartKind::kScatter ? *s.values[i] : StackTop(g, k, i, &base);
-        // Clustered lines and points span their values alone; bars, areas
-        // and stacks reach down to where they start.
-        const bool with_base = g.kind == ChartKind::kBar || g.kind == ChartKind::kArea ||
-                               g.grouping != ChartGrouping::kClustered;
-        lo = any ? std::min(lo, top) : top;
-        hi = any ? std::max(hi, top) : top;
-        any = true;
-        if (with_base) {
-          lo = std::min(lo, base);
-          hi = std::max(hi, base);
-        }
-        if (g.kind == ChartKind::kScatter && i < s.x.size()) {
-          xlo = anyx ? std::min(xlo, s.x[i]) : s.x[i];
-          xhi = anyx ? std::max(xhi, s.x[i]) : s.x[i];
-          anyx = true;
+  const auto span = [&](bool secondary) {
+    lo = hi = 0;
+    any = percent = from_zero = false;
+    format.clear();
+    for (const auto& g : chart_.groups) {
+      if (IsPie(g) || (second && g.secondary != secondary)) continue;
+      if (g.kind == ChartKind::kBar || g.kind == ChartKind::kArea) from_zero = true;
+      if (g.grouping == ChartGrouping::kPercentStacked) percent = true;
+      for (std::size_t k = 0; k < g.series.size(); ++k) {
+        const auto& s = g.series[k];
+        if (format.empty()) format = s.format;
+        for (std::size_t i = 0; i < s.values.size(); ++i) {
+          if (!s.values[i]) continue;
+          double base = 0;
+          const double top =
+              g.kind == ChartKind::kScatter ? *s.values[i] : StackTop(g, k, i, &base);
+          // Clustered lines and points span their values alone; bars, areas
+          // and stacks reach down to where they start.
+          const bool with_base = g.kind == ChartKind::kBar || g.kind == ChartKind::kArea ||
+                                 g.grouping != ChartGrouping::kClustered;
+          lo = any ? std::min(lo, top) : top;
+          hi = any ? std::max(hi, top) : top;
+          any = true;
+          if (with_base) {
+            lo = std::min(lo, base);
+            hi = std::max(hi, base);
+          }
+          if (g.kind == ChartKind::kScatter && i < s.x.size()) {
+            xlo = anyx ? std::min(xlo, s.x[i]) : s.x[i];
+            xhi = anyx ? std::max(xhi, s.x[i]) : s.x[i];
+            anyx = true;
+          }
         }
       }
     }
-  }
-  // Like the presentation program: from zero unless the values sit high above it.
-  if (from_zero || (lo > 0 && lo < hi * 5 / 6)) lo = std::min(lo, 0.0);
-  if (hi < 0 && (from_zero || hi > lo * 5 / 6)) hi = 0;
-  if (percent) format = "0%";
-  if (!chart_.value_axis.format.empty()) format = chart_.value_axis.format;
+    // Like the presentation program: from zero unless the values sit high above it.
+    if (from_zero || (lo > 0 && lo < hi * 5 / 6)) lo = std::min(lo, 0.0);
+    if (hi < 0 && (from_zero || hi > lo * 5 / 6)) hi = 0;
+    if (percent) format = "0%";
+  };
   const ChartTextStyle& vstyle = chart_.value_axis.text;
   const ChartTextStyle& cstyle = chart_.category_axis.text;
   const double vlength = horizontal_ ? area.w : area.h;
-  // Percent stacks fill the axis from nothing to the whole.
-  ChartAxis vaxis = chart_.value_axis;
-  if (percent) {
-    if (!vaxis.min) vaxis.min = std::min(lo, 0.0);
-    if (!vaxis.max) vaxis.max = std::max(hi, 1.0);
+  // The scale of an axis over the range last spanned; percent stacks fill
+  // the axis from nothing to the whole.
+  const auto scale_of = [&](ChartAxis axis) {
+    if (!axis.format.empty()) format = axis.format;
+    if (percent) {
+      if (!axis.min) axis.min = std::min(lo, 0.0);
+      if (!axis.max) axis.max = std::max(hi, 1.0);
+    }
+    return ChartAxisScale(
+        lo, hi, std::clamp(static_cast<int>(vlength / (axis.text.size * 2.6)), 2, 10), axis);
+  };
+  std::vector<double> ticks2;
+  std::string format2;
+  if (second) {
+    span(true);
+    value2_ = scale_of(*chart_.secondary_axis);
+    format2 = format;
+    for (double t = value2_.lo; t <= value2_.hi + value2_.step * 1e-6; t += value2_.step)
+      ticks2.push_back(std::abs(t) < value2_.step * 1e-9 ? 0 : t);
   }
-  value_ = ChartAxisScale(
-      lo, hi, std::clamp(static_cast<int>(vlength / (vstyle.size * 2.6)), 2, 10), vaxis);
+  span(false);
+  value_ = scale_of(chart_.value_axis);
   if (scatter) {
     if (xlo > 0 && xlo < xhi * 5 / 6) xlo = 0;
     x_ = ChartAxisScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
@@ -469,12 +492,20 @@ void ChartPainter::Axes(const Rect& area) {
                             area.h * 0.45)
                  : cheight * static_cast<double>(label_lines);
   const bool vshown = chart_.value_axis.shown, cshown = chart_.category_axis.shown;
+  const bool v2shown = second && chart_.secondary_axis->shown;
+  double v2width = 0;
+  if (v2shown) {
+    pen_.Use(chart_.secondary_axis->text);
+    for (double t : ticks2) v2width = std::max(v2width, pen_.Width(FormatChartNumber(t, format2)));
+  }
   if (horizontal_) {
     const double left = cshown ? std::min(cwidth + 4, area.w * 0.4) : 0;
-    plot_ = {area.x + left, area.y, area.w - left, area.h - (vshown ? vheight + 2 : 0)};
+    const double top = v2shown ? vheight + 2 : 0;
+    plot_ = {area.x + left, area.y + top, area.w - left, area.h - top - (vshown ? vheight + 2 : 0)};
   } else {
-    const double left = vshown ? vwidth + 4 : 0;
-    plot_ = {area.x + left, area.y, area.w - left, area.h - (cshown ? label_height + 2 : 0)};
+    const double left = vshown ? vwidth + 4 : 0, right = v2shown ? v2width + 4 : 0;
+    plot_ = {area.x + left, area.y, area.w - left - right,
+             area.h - (cshown ? label_height + 2 : 0)};
   }
   if (exact_plot_) plot_ = *exact_plot_;
   // Bars in depth need room above and to the right for their tops and sides.
@@ -546,6 +577,19 @@ void ChartPainter::Axes(const Rect& area) {
       pen_.Show(text, p, plot_.y + plot_.h + 2 + vheight / 2, 0.5);
     else
       pen_.Show(text, plot_.x - 4, p, 1);
+  }
+  // The secondary axis's labels on the plot's other side.
+  if (v2shown) {
+    pen_.Use(chart_.secondary_axis->text);
+    scale_ = &value2_;
+    for (double t : ticks2) {
+      const double p = ValuePos(t);
+      if (horizontal_)
+        pen_.Show(FormatChartNumber(t, format2), p, plot_.y - 2 - vheight / 2, 0.5);
+      else
+        pen_.Show(FormatChartNumber(t, format2), plot_.x + plot_.w + 4, p, 0);
+    }
+    scale_ = &value_;
   }
   // The category axis line at zero (or the scale's end nearest it).
   if (cshown) {
@@ -986,6 +1030,7 @@ void ChartPainter::Draw(double w, double h) {
   for (ChartKind pass : {ChartKind::kArea, ChartKind::kBar, ChartKind::kLine, ChartKind::kScatter})
     for (const auto& g : chart_.groups) {
       if (g.kind != pass) continue;
+      scale_ = g.secondary && chart_.secondary_axis ? &value2_ : &value_;
       if (pass == ChartKind::kBar)
         Bars(g);
       else if (pass == ChartKind::kScatter)

@@ -628,6 +628,39 @@ TEST(FrameCharts, RadarRingsStandAtTheValueAxisSteps) {
   EXPECT_GT(top_y - ring, 10);
 }
 
+// A line group on a secondary value axis (its own scale, labelled on the
+// right) beside columns on the primary: both fill the plot's height.
+TEST(FrameCharts, ASecondaryAxisScalesItsOwnGroup) {
+  std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"Count", kCats, {1, 2, 4}, "FF0000"}}, "", false);
+  chart = With(chart, "<c:catAx>",
+               "<c:lineChart><c:grouping val=\"standard\"/>" +
+                   SeriesXml({{"Sum", kCats, {1000, 2000, 4000}, "0000FF"}}, false) +
+                   "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>");
+  chart = With(chart, "</c:plotArea>",
+               "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos "
+               "val=\"b\"/><c:crossAx val=\"4\"/></c:catAx><c:valAx><c:axId val=\"4\"/>"
+               "<c:scaling/><c:delete val=\"0\"/><c:axPos val=\"r\"/><c:crossAx val=\"3\"/>"
+               "<c:crosses val=\"max\"/></c:valAx>");
+  Loaded l(ChartParts(chart));
+  EXPECT_TRUE(l.Shape(1)->Losses().empty()) << l.Shape(1)->Losses().front();
+  const ppt::Image img = ChartPicture(l);
+  // The tallest column and the line's highest point stand at the same height.
+  const auto red = RunsAlong(img, img.height - 60, Red);
+  ASSERT_EQ(red.size(), 3u);
+  const auto [top, bottom] = RowsOf(img, (red[2].first + red[2].second) / 2, Red);
+  EXPECT_GT(bottom - top, img.height / 2);
+  int highest = img.height;
+  for (int x = 0; x < img.width; ++x)
+    highest =
+        std::min(highest, RowsOf(img, x, Blue).first < 0 ? img.height : RowsOf(img, x, Blue).first);
+  EXPECT_NEAR(highest, top, 8);
+  // The secondary axis's labels right of the plot.
+  int right = 0;
+  for (int y = 0; y < img.height; ++y) right = std::max(right, ColumnsOf(img, y, Blue).second);
+  EXPECT_GT(CountIn(img, std::max(right, red[2].second) + 6, 0, img.width, img.height, Ink), 30);
+}
+
 TEST(FrameCharts, ThreeDBarsStandBeforeTheirWalls) {
   std::string chart = ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
                                  {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false);
