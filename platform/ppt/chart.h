@@ -76,7 +76,9 @@ struct ChartGroup {
   bool bubbles = false;      // scatter: points drawn as bubbles sized by their sizes
   double bubble_scale = 100;  // percent of the default largest bubble
   bool filled = false;        // radar: each series' area filled
-  double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat)
+  double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat);
+                              // lines and areas as bands, pies as discs, when above 0
+  double tilt = 30;           // 3-D pies: the view's tilt from above, degrees (90 flat)
   bool secondary = false;     // against the secondary value axis (Chart::secondary_axis)
   std::vector<ChartSeries> series;
 };

@@ -299,11 +299,14 @@ void ChartReader::ReadGroup(const xml_node& el) {
   ppt::ChartGroup g;
   if (kind.find("3D") != std::string::npos) {
     kind.erase(kind.find("3D"), 2);
-    // Bars show their depth in an oblique view; other kinds are drawn flat.
-    if (kind == "barChart")
+    // Bars, lines and areas show their depth in an oblique view, pies as
+    // discs tilted as the chart's view says; other kinds are drawn flat.
+    if (kind == "barChart" || kind == "lineChart" || kind == "areaChart" || kind == "pieChart")
       g.depth = 0.5;
     else
       Loss("chart: 3-D look drawn flat");
+    if (auto rot = NumberVal(Path(el.parent().parent(), {"view3D"}), "rotX"))
+      g.tilt = std::clamp(*rot, 10.0, 90.0);
   }
   if (kind == "barChart")
     g.kind = ppt::ChartKind::kBar;
@@ -502,6 +505,8 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
       chart_->value_axis.text = base;
   chart_->title_style.color = base.color;
   chart_->title_style.size = base.size * 1.4;
+  // A title whose text names no weight is bold.
+  chart_->title_style.bold = true;
   ReadPaint(Child(space, "spPr"), chart_->area, nullptr, nullptr);
   auto chart = Child(space, "chart");
   auto plot = Child(chart, "plotArea");
