@@ -1,13 +1,13 @@
 // The slide fixture decks (fixtures/slides: text layout and shrink, charts,
-// objects and tables, pictures, freeforms and preset shapes (arrows and
-// ribbons among them), more chart
-// kinds) published and played in Ruffle, every
-// slide's last frame compared with LibreOffice Impress's picture of the same
-// slide (normalised RMSE over the stage). Every figure is printed with the
-// count of slides within 0.10; a slide further from LibreOffice's picture
-// than its ceiling fails. PLX_SLIDE_DECKS names a folder of other decks to
-// measure the same way (figures only, no ceilings). Skips, saying why, where
-// LibreOffice or pdftoppm is not installed.
+// objects and tables, pictures, freeforms and preset shapes with arrows and
+// ribbons, more chart kinds with 3-D and a secondary axis) published and
+// played in Ruffle, every slide's last frame compared with LibreOffice
+// Impress's picture of the same slide (normalised RMSE over the stage).
+// Every figure is printed with the count of slides within 0.10; a slide
+// further from LibreOffice's picture than its ceiling fails. PLX_SLIDE_DECKS
+// names a folder of other decks to measure the same way (figures only, no
+// ceilings). Skips, saying why, where LibreOffice or pdftoppm is not
+// installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +53,9 @@ struct Fixture {
 // curved arrows, ribbons and arrow callouts as boxes (shapes 5: 0.236); pies not
 // exploded and lines not smoothed, a radar's outer ring at its largest
 // value and 3-D bars without walls, a chart style's shades as the accents
-// (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180). The radar and the bubbles (charts slides 1 and
+// (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180); a 3-D pie and a 3-D
+// line drawn flat, a line on a secondary axis drawn on the primary
+// (chartkinds 5: 0.196). The radar and the bubbles (charts slides 1 and
 // 4) come no closer by this measure than the empty frame and the points they were (LO draws a small
 // radar, and its bubbles and plot differ in size): their tests are the model's.
 std::vector<Fixture> Fixtures() {
@@ -63,7 +65,7 @@ std::vector<Fixture> Fixtures() {
       {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
       {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.089}, {}},
-      {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119}, {}},
+      {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119, 0.159}, {}},
       {(dir / "pictures.pptx").string(),
        {0.079, 0.060, 0.046},
        {"3: : transition \"vortex\" shown as the nearest the model has, \"Dissolve\"",
