@@ -142,6 +142,29 @@ void ArrowCallout(cairo_t* cr, const Shape& s, double L, double T) {
                {0, T}});
 }
 
+// Turns the drawing so that an outline drawn facing right faces left, down
+// or up (drawn for down and up in a box h wide and w tall).
+enum class Facing { kRight, kLeft, kDown, kUp };
+// Which way preset t faces among a family's left, down and up members.
+Facing FacingOf(int t, int left, int down, int up) {
+  return t == left   ? Facing::kLeft
+         : t == down ? Facing::kDown
+         : t == up   ? Facing::kUp
+                     : Facing::kRight;
+}
+void Face(cairo_t* cr, double w, double h, Facing f) {
+  if (f == Facing::kLeft) {
+    cairo_translate(cr, w, 0);
+    cairo_scale(cr, -1, 1);
+  } else if (f == Facing::kDown) {
+    cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
+    cairo_transform(cr, &m);
+  } else if (f == Facing::kUp) {
+    cairo_matrix_t m = {0, -1, 1, 0, 0, h};
+    cairo_transform(cr, &m);
+  }
+}
+
 // A closed outline through the points.
 void PointsPath(cairo_t* cr, const std::vector<PathPoint>& pts) {
   for (std::size_t i = 0; i < pts.size(); ++i)
@@ -164,20 +187,40 @@ void ArrowsCallout(cairo_t* cr, const Shape& s, double w, double h, bool across,
   const double cx = w / 2, cy = h / 2;
   std::vector<PathPoint> p = {{xl, yt}};
   if (along)
-    p.insert(p.end(), {{cx - sh, yt}, {cx - sh, len}, {cx - hd, len}, {cx, 0}, {cx + hd, len},
-                       {cx + sh, len}, {cx + sh, yt}});
+    p.insert(p.end(), {{cx - sh, yt},
+                       {cx - sh, len},
+                       {cx - hd, len},
+                       {cx, 0},
+                       {cx + hd, len},
+                       {cx + sh, len},
+                       {cx + sh, yt}});
   p.push_back({xr, yt});
   if (across)
-    p.insert(p.end(), {{xr, cy - sh}, {w - len, cy - sh}, {w - len, cy - hd}, {w, cy},
-                       {w - len, cy + hd}, {w - len, cy + sh}, {xr, cy + sh}});
+    p.insert(p.end(), {{xr, cy - sh},
+                       {w - len, cy - sh},
+                       {w - len, cy - hd},
+                       {w, cy},
+                       {w - len, cy + hd},
+                       {w - len, cy + sh},
+                       {xr, cy + sh}});
   p.push_back({xr, yb});
   if (along)
-    p.insert(p.end(), {{cx + sh, yb}, {cx + sh, h - len}, {cx + hd, h - len}, {cx, h},
-                       {cx - hd, h - len}, {cx - sh, h - len}, {cx - sh, yb}});
+    p.insert(p.end(), {{cx + sh, yb},
+                       {cx + sh, h - len},
+                       {cx + hd, h - len},
+                       {cx, h},
+                       {cx - hd, h - len},
+                       {cx - sh, h - len},
+                       {cx - sh, yb}});
   p.push_back({xl, yb});
   if (across)
-    p.insert(p.end(), {{xl, cy + sh}, {len, cy + sh}, {len, cy + hd}, {0, cy}, {len, cy - hd},
-                       {len, cy - sh}, {xl, cy - sh}});
+    p.insert(p.end(), {{xl, cy + sh},
+                       {len, cy + sh},
+                       {len, cy + hd},
+                       {0, cy},
+                       {len, cy - hd},
+                       {len, cy - sh},
+                       {xl, cy - sh}});
   PointsPath(cr, p);
 }
 
@@ -637,16 +680,7 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       if (ask) return true;
       const bool vertical = t == 55 || t == 56;
       cairo_save(cr);
-      if (t == 54) {
-        cairo_translate(cr, w, 0);
-        cairo_scale(cr, -1, 1);
-      } else if (t == 56) {
-        cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
-        cairo_transform(cr, &m);
-      } else if (t == 55) {
-        cairo_matrix_t m = {0, -1, 1, 0, 0, h};
-        cairo_transform(cr, &m);
-      }
+      Face(cr, w, h, FacingOf(t, 54, 56, 55));
       ArrowCallout(cr, *shape, vertical ? h : w, vertical ? w : h);
       cairo_restore(cr);
       return true;
@@ -654,8 +688,7 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
     case 57:
     case 58:
     case 59:  // left-right, up-down and four-way arrow callouts
-      if (!ask)
-        ArrowsCallout(cr, *shape, w, h, t != 58, t != 57, t == 59 ? 0.18515 : 0.25);
+      if (!ask) ArrowsCallout(cr, *shape, w, h, t != 58, t != 57, t == 59 ? 0.18515 : 0.25);
       return true;
     case 45:
     case 46:
@@ -663,18 +696,7 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
     case 48: {  // curved arrows: drawn curving right, mirrored or turned
       if (ask) return true;
       cairo_save(cr);
-      if (t == 46) {
-        cairo_translate(cr, w, 0);
-        cairo_scale(cr, -1, 1);
-      } else if (t == 48) {
-        cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
-        cairo_transform(cr, &m);
-      } else if (t == 47) {
-        cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
-        cairo_translate(cr, 0, h);
-        cairo_scale(cr, 1, -1);
-        cairo_transform(cr, &m);
-      }
+      Face(cr, w, h, FacingOf(t, 46, 48, 47));
       const bool turned = t == 47 || t == 48;
       CurvedRightArrow(cr, *shape, turned ? h : w, turned ? w : h);
       cairo_restore(cr);
@@ -724,10 +746,22 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       const double hd = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
       const double ln = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
       const double cx = w / 2, cy = h - hd;
-      PointsPath(cr, {{0, cy},          {ln, cy - hd},     {ln, cy - sh},     {cx - sh, cy - sh},
-                      {cx - sh, ln},    {cx - hd, ln},     {cx, 0},           {cx + hd, ln},
-                      {cx + sh, ln},    {cx + sh, cy - sh}, {w - ln, cy - sh}, {w - ln, cy - hd},
-                      {w, cy},          {w - ln, h},       {w - ln, cy + sh}, {ln, cy + sh},
+      PointsPath(cr, {{0, cy},
+                      {ln, cy - hd},
+                      {ln, cy - sh},
+                      {cx - sh, cy - sh},
+                      {cx - sh, ln},
+                      {cx - hd, ln},
+                      {cx, 0},
+                      {cx + hd, ln},
+                      {cx + sh, ln},
+                      {cx + sh, cy - sh},
+                      {w - ln, cy - sh},
+                      {w - ln, cy - hd},
+                      {w, cy},
+                      {w - ln, h},
+                      {w - ln, cy + sh},
+                      {ln, cy + sh},
                       {ln, h}});
       return true;
     }
