@@ -249,26 +249,44 @@ void CurvedRightArrow(cairo_t* cr, const Shape& s, double w, double h) {
 }
 
 // A ribbon with its tails at the top and its middle panel hanging below them
-// (a "down" ribbon; the "up" one is it upside down).
-void DownRibbon(cairo_t* cr, const Shape& s, double w, double h) {
-  const double dy = std::clamp(Adj(s, 0, 0.16667), 0.0, 0.5) * h;
+// (a "down" ribbon; the "up" one is it upside down). A curved ribbon sags
+// by `sag` at its middle, its ends level with a straight one's.
+void DownRibbon(cairo_t* cr, const Shape& s, double w, double h, double fold_share, double sag) {
+  h -= sag;
+  const double dy = std::clamp(Adj(s, 0, fold_share), 0.0, 0.5) * h;
   const double mid = std::clamp(Adj(s, 1, 0.5), 0.25, 0.75) * w;
   const double xl = (w - mid) / 2, xr = (w + mid) / 2, fold = w / 32, notch = w / 8;
   const double tail = h - dy;
-  PointsPath(cr, {{0, 0},
-                  {xl + fold, 0},
-                  {xl + fold, dy},
-                  {xr - fold, dy},
-                  {xr - fold, 0},
-                  {w, 0},
-                  {w - notch, tail / 2},
-                  {w, tail},
-                  {xr, tail},
-                  {xr, h},
-                  {xl, h},
-                  {xl, tail},
-                  {0, tail},
-                  {notch, tail / 2}});
+  const std::vector<PathPoint> outline = {{0, 0},
+                                          {xl + fold, 0},
+                                          {xl + fold, dy},
+                                          {xr - fold, dy},
+                                          {xr - fold, 0},
+                                          {w, 0},
+                                          {w - notch, tail / 2},
+                                          {w, tail},
+                                          {xr, tail},
+                                          {xr, h},
+                                          {xl, h},
+                                          {xl, tail},
+                                          {0, tail},
+                                          {notch, tail / 2}};
+  if (sag <= 0) {
+    PointsPath(cr, outline);
+    return;
+  }
+  // Each edge in short steps, every point lowered along the sag's parabola.
+  std::vector<PathPoint> bent;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const auto [x0, y0] = outline[i];
+    const auto [x1, y1] = outline[(i + 1) % outline.size()];
+    for (int k = 0; k < 16; ++k) {
+      const double x = x0 + (x1 - x0) * k / 16, y = y0 + (y1 - y0) * k / 16;
+      const double u = w > 0 ? 2 * x / w - 1 : 0;
+      bent.push_back({x, y + sag * (1 - u * u)});
+    }
+  }
+  PointsPath(cr, bent);
 }
 
 // A bracket or brace down the left of a box w wide (mirrored for the right).
@@ -703,14 +721,18 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       return true;
     }
     case 97:
-    case 98: {  // up and down ribbons
+    case 98:
+    case 99:
+    case 100: {  // up and down ribbons, straight and curved
       if (ask) return true;
       cairo_save(cr);
-      if (t == 97) {
+      if (t == 97 || t == 99) {
         cairo_translate(cr, 0, h);
         cairo_scale(cr, 1, -1);
       }
-      DownRibbon(cr, *shape, w, h);
+      const bool curved = t >= 99;
+      DownRibbon(cr, *shape, w, h, curved ? 0.25 : 0.16667,
+                 curved ? std::clamp(adj(2, 0.125), 0.0, 0.5) * h : 0);
       cairo_restore(cr);
       return true;
     }

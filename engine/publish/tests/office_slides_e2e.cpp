@@ -48,20 +48,20 @@ struct Fixture {
 // in their own colours whatever their brightness, contrast or black-and-white threshold (pictures
 // 4: 0.163); open and guide-formula freeforms drawn empty, arrows as boxes and a sun as a disc, an
 // alternate-content picture drawn empty, pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301),
-// U-turn and curved arrows, ribbons and arrow callouts as boxes (shapes 5: 0.236); pies not
-// exploded and lines not smoothed, a radar's outer ring at its largest value and 3-D bars without
-// walls, a chart style's shades as the accents (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180); a
-// 3-D pie and a 3-D line drawn flat, a line on a secondary axis drawn on the primary (chartkinds 5:
-// 0.196). The radar and the bubbles (charts slides 1 and 4) come no closer by this measure than the
-// empty frame and the points they were (LO draws a small radar, and its bubbles and plot differ in
-// size): their tests are the model's.
+// U-turn and curved arrows, straight and curved ribbons and arrow callouts as boxes (shapes 5:
+// 0.241); pies not exploded and lines not smoothed, a radar's outer ring at its largest value and
+// 3-D bars without walls, a chart style's shades as the accents (chartkinds slides 2, 3, 4: 0.163,
+// 0.145, 0.180); a 3-D pie and a 3-D line drawn flat, a line on a secondary axis drawn on the
+// primary (chartkinds 5: 0.196). The radar and the bubbles (charts slides 1 and 4) come no closer
+// by this measure than the empty frame and the points they were (LO draws a small radar, and its
+// bubbles and plot differ in size): their tests are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
       {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
       {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
-      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.089}, {}},
+      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.095}, {}},
       {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119, 0.159}, {}},
       {(dir / "pictures.pptx").string(),
        {0.079, 0.060, 0.046, 0.077},

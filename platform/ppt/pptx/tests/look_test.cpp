@@ -354,8 +354,8 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
   ExpectOutlines(cases, text_box);
 }
 
-// The U-turn, curved arrows, ribbons and arrow callouts with heads on
-// several sides.
+// The U-turn, curved arrows, straight and curved ribbons and arrow callouts
+// with heads on several sides.
 TEST(LookPresets, ArrowsAndRibbonsAreDrawnNotTheirBoxes) {
   ExpectOutlines({
       {"uturnArrow", {12, 90}, {40, 60}},
@@ -366,6 +366,8 @@ TEST(LookPresets, ArrowsAndRibbonsAreDrawnNotTheirBoxes) {
       {"leftRightUpArrow", {50, 75}, {20, 20}},
       {"ribbon", {50, 90}, {10, 95}},
       {"ribbon2", {50, 10}, {10, 5}},
+      {"ellipseRibbon", {50, 90}, {50, 20}},
+      {"ellipseRibbon2", {50, 10}, {50, 80}},
       {"leftRightArrowCallout", {50, 10}, {12, 10}},
       {"upDownArrowCallout", {10, 50}, {10, 12}},
       {"quadArrowCallout", {8, 50}, {10, 10}},
@@ -373,7 +375,7 @@ TEST(LookPresets, ArrowsAndRibbonsAreDrawnNotTheirBoxes) {
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
-  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "ellipseRibbon2") +
+  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "verticalScroll") +
                  Box(11, 200, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "noSuchPreset")));
   for (int i : {1, 2}) {
     const auto& losses = l.slide().Shapes()(i)->Losses();
