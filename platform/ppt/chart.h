@@ -76,7 +76,10 @@ struct ChartGroup {
   bool bubbles = false;      // scatter: points drawn as bubbles sized by their sizes
   double bubble_scale = 100;  // percent of the default largest bubble
   bool filled = false;        // radar: each series' area filled
-  double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat)
+  double depth = 0;           // 3-D: the bars' depth as a share of their width (0 flat);
+                              // lines and areas as bands, pies as discs, when above 0
+  double tilt = 30;           // 3-D pies: the view's tilt from above, degrees (90 flat)
+  bool secondary = false;     // against the secondary value axis (Chart::secondary_axis)
   std::vector<ChartSeries> series;
 };
 
@@ -112,6 +115,9 @@ struct Chart {
   bool legend_overlay = false;
   std::optional<ChartPlace> legend_place, plot_place;
   ChartAxis category_axis, value_axis;  // scatter: the category axis holds x values
+  // The value axis of the groups marked secondary, on the other side of the
+  // plot (right, or above bars drawn across).
+  std::optional<ChartAxis> secondary_axis;
   ChartTextStyle label_style;           // data labels
   ChartPaint area;                      // the chart's background
   ChartPaint plot_area;

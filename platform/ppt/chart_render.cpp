@@ -27,6 +27,12 @@ void SetRgb(cairo_t* cr, std::int32_t rgb) {
   cairo_set_source_rgb(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0);
 }
 
+// A colour mixed toward another: k of c, the rest of `toward` (0 black, 255 white).
+std::int32_t Shade(std::int32_t c, double k, double toward) {
+  const auto mix = [&](int v) { return static_cast<int>(v * k + toward * (1 - k)); };
+  return RGB(mix(RedOf(c)), mix(GreenOf(c)), mix(BlueOf(c)));
+}
+
 // Text in the chart's font match.
 class ChartPen {
  public:
@@ -186,8 +192,10 @@ class ChartPainter {
   Rect plot_;
   bool horizontal_ = false;  // categories upward, values across
   ChartScale value_, x_;
-  double depth_ = 0;  // bars in depth: how far their tops and sides reach
-  std::optional<Rect> exact_plot_;  // the plot where the chart places it by hand
+  ChartScale value2_;                  // the secondary value axis, where there is one
+  const ChartScale* scale_ = &value_;  // the scale of the group being drawn
+  double depth_ = 0;                   // in depth: how far tops, sides and bands reach
+  std::optional<Rect> exact_plot_;     // the plot where the chart places it by hand
 };
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
@@ -249,7 +257,7 @@ Rect ChartPainter::Legend(Rect area) {
 
 void ChartPainter::Pies(const Rect& plot) {
   const ChartGroup& g = *std::find_if(chart_.groups.begin(), chart_.groups.end(), IsPie);
-  const double cx = plot.x + plot.w / 2, cy = plot.y + plot.h / 2;
+  const double cx = plot.x + plot.w / 2;
   const bool doughnut = g.kind == ChartKind::kDoughnut;
   // Slices that stand out leave room for themselves: the pie is smaller by
   // the farthest one.
@@ -262,7 +270,15 @@ void ChartPainter::Pies(const Rect& plot) {
   if (!doughnut && !g.series.empty())
     for (std::size_t i = 0; i < g.series.front().values.size(); ++i)
       farthest = std::max(farthest, explosion(g.series.front(), i));
-  const double radius = std::max(0.0, std::min(plot.w, plot.h) / 2 / (1 + farthest));
+  // A pie in 3-D is a disc seen from above at the view's tilt: squashed to
+  // `squash` of its height, its front edge `thick` deep.
+  const bool disc = !doughnut && g.depth > 0;
+  const double squash = disc ? std::sin(g.tilt * M_PI / 180) : 1;
+  const double thick_share = disc ? 0.2 * std::cos(g.tilt * M_PI / 180) : 0;
+  const double radius =
+      std::max(0.0, std::min(plot.w / 2, plot.h / (2 * squash + thick_share)) / (1 + farthest));
+  const double thick = thick_share * radius;
+  const double cy = plot.y + plot.h / 2 - thick / 2;
   const double inner = doughnut ? radius * g.hole / 100 : 0;
   // A pie shows its first series; a doughnut each series as a ring, the first inside.
   const std::size_t rings = doughnut ? g.series.size() : std::min<std::size_t>(1, g.series.size());
@@ -273,7 +289,33 @@ void ChartPainter::Pies(const Rect& plot) {
     for (auto& v : s.values) total += v ? std::abs(*v) : 0;
     if (total <= 0) continue;
     const double r0 = inner + band * static_cast<double>(r), r1 = r0 + band;
-    double angle = -M_PI / 2 + g.first_angle * M_PI / 180;
+    const double first = -M_PI / 2 + g.first_angle * M_PI / 180;
+    // A disc's front edge first: each slice's part of the rim facing the
+    // viewer (angles 0 to 180 degrees, below the centre), a darker shade.
+    double angle = first;
+    if (disc)
+      for (std::size_t i = 0; i < s.values.size(); ++i) {
+        const double v = s.values[i] ? std::abs(*s.values[i]) : 0;
+        const double sweep = v / total * 2 * M_PI;
+        if (sweep <= 0) continue;
+        const double out = explosion(s, i) * radius, mid = angle + sweep / 2;
+        for (double turn : {-2 * M_PI, 0.0, 2 * M_PI}) {
+          const double a0 = std::max(angle, turn), a1 = std::min(angle + sweep, turn + M_PI);
+          if (a1 <= a0) continue;
+          cairo_save(cr_);
+          cairo_translate(cr_, cx + std::cos(mid) * out, cy + std::sin(mid) * out * squash);
+          cairo_scale(cr_, 1, squash);
+          cairo_new_path(cr_);
+          cairo_arc(cr_, 0, 0, r1, a0, a1);
+          cairo_arc_negative(cr_, 0, thick / squash, r1, a1, a0);
+          cairo_close_path(cr_);
+          cairo_restore(cr_);
+          SetRgb(cr_, Shade(PointColor(s, i, g), 0.7, 0));
+          cairo_fill(cr_);
+        }
+        angle += sweep;
+      }
+    angle = first;
     for (std::size_t i = 0; i < s.values.size(); ++i) {
       const double v = s.values[i] ? std::abs(*s.values[i]) : 0;
       const double sweep = v / total * 2 * M_PI;
@@ -281,16 +323,18 @@ void ChartPainter::Pies(const Rect& plot) {
       const double out = doughnut ? 0 : explosion(s, i) * radius;
       const double mid = angle + sweep / 2;
       cairo_save(cr_);
-      cairo_translate(cr_, std::cos(mid) * out, std::sin(mid) * out);
+      cairo_translate(cr_, cx + std::cos(mid) * out, cy + std::sin(mid) * out * squash);
+      cairo_scale(cr_, 1, squash);
       cairo_new_path(cr_);
       if (r0 > 0) {
-        cairo_arc(cr_, cx, cy, r1, angle, angle + sweep);
-        cairo_arc_negative(cr_, cx, cy, r0, angle + sweep, angle);
+        cairo_arc(cr_, 0, 0, r1, angle, angle + sweep);
+        cairo_arc_negative(cr_, 0, 0, r0, angle + sweep, angle);
       } else {
-        cairo_move_to(cr_, cx, cy);
-        cairo_arc(cr_, cx, cy, r1, angle, angle + sweep);
+        cairo_move_to(cr_, 0, 0);
+        cairo_arc(cr_, 0, 0, r1, angle, angle + sweep);
       }
       cairo_close_path(cr_);
+      cairo_restore(cr_);
       SetRgb(cr_, PointColor(s, i, g));
       cairo_fill_preserve(cr_);
       // Slices are parted by a thin line of the background.
@@ -300,10 +344,9 @@ void ChartPainter::Pies(const Rect& plot) {
       cairo_new_path(cr_);
       if (s.labels.any()) {
         const double at = r0 > 0 ? (r0 + r1) / 2 : r1 * 0.65;
-        Label(LabelText(s, i, *s.values[i], v / total), cx + std::cos(mid) * at,
-              cy + std::sin(mid) * at);
+        Label(LabelText(s, i, *s.values[i], v / total), cx + std::cos(mid) * (at + out),
+              cy + std::sin(mid) * (at + out) * squash);
       }
-      cairo_restore(cr_);
       angle += sweep;
     }
   }
@@ -317,8 +360,9 @@ std::size_t ChartPainter::CategoryCount() const {
 }
 
 double ChartPainter::ValuePos(double v) const {
-  v = std::clamp(v, value_.lo, value_.hi);
-  return horizontal_ ? value_.At(v, plot_.x, plot_.w) : value_.At(v, plot_.y + plot_.h, -plot_.h);
+  const ChartScale& scale = *scale_;
+  v = std::clamp(v, scale.lo, scale.hi);
+  return horizontal_ ? scale.At(v, plot_.x, plot_.w) : scale.At(v, plot_.y + plot_.h, -plot_.h);
 }
 
 double ChartPainter::CategoryPos(double i) const {
@@ -358,56 +402,76 @@ void ChartPainter::Axes(const Rect& area) {
   plot_ = area;
   const bool scatter = chart_.groups.front().kind == ChartKind::kScatter;
   horizontal_ = chart_.groups.front().kind == ChartKind::kBar && chart_.groups.front().horizontal;
-  // The values' range.
+  // The values' range: of the groups on the primary axis, or on the secondary.
+  const bool second = chart_.secondary_axis.has_value();
   double lo = 0, hi = 0, xlo = 0, xhi = 0;
   bool any = false, anyx = false, percent = false, from_zero = false;
   std::string format;
-  for (const auto& g : chart_.groups) {
-    if (IsPie(g)) continue;
-    if (g.kind == ChartKind::kBar || g.kind == ChartKind::kArea) from_zero = true;
-    if (g.grouping == ChartGrouping::kPercentStacked) percent = true;
-    for (std::size_t k = 0; k < g.series.size(); ++k) {
-      const auto& s = g.series[k];
-      if (format.empty()) format = s.format;
-      for (std::size_t i = 0; i < s.values.size(); ++i) {
-        if (!s.values[i]) continue;
-        double base = 0;
-        const double top = g.kind == ChartKind::kScatter ? *s.values[i] : StackTop(g, k, i, &base);
-        // Clustered lines and points span their values alone; bars, areas
-        // and stacks reach down to where they start.
-        const bool with_base = g.kind == ChartKind::kBar || g.kind == ChartKind::kArea ||
-                               g.grouping != ChartGrouping::kClustered;
-        lo = any ? std::min(lo, top) : top;
-        hi = any ? std::max(hi, top) : top;
-        any = true;
-        if (with_base) {
-          lo = std::min(lo, base);
-          hi = std::max(hi, base);
-        }
-        if (g.kind == ChartKind::kScatter && i < s.x.size()) {
-          xlo = anyx ? std::min(xlo, s.x[i]) : s.x[i];
-          xhi = anyx ? std::max(xhi, s.x[i]) : s.x[i];
-          anyx = true;
+  const auto span = [&](bool secondary) {
+    lo = hi = 0;
+    any = percent = from_zero = false;
+    format.clear();
+    for (const auto& g : chart_.groups) {
+      if (IsPie(g) || (second && g.secondary != secondary)) continue;
+      if (g.kind == ChartKind::kBar || g.kind == ChartKind::kArea) from_zero = true;
+      if (g.grouping == ChartGrouping::kPercentStacked) percent = true;
+      for (std::size_t k = 0; k < g.series.size(); ++k) {
+        const auto& s = g.series[k];
+        if (format.empty()) format = s.format;
+        for (std::size_t i = 0; i < s.values.size(); ++i) {
+          if (!s.values[i]) continue;
+          double base = 0;
+          const double top =
+              g.kind == ChartKind::kScatter ? *s.values[i] : StackTop(g, k, i, &base);
+          // Clustered lines and points span their values alone; bars, areas
+          // and stacks reach down to where they start.
+          const bool with_base = g.kind == ChartKind::kBar || g.kind == ChartKind::kArea ||
+                                 g.grouping != ChartGrouping::kClustered;
+          lo = any ? std::min(lo, top) : top;
+          hi = any ? std::max(hi, top) : top;
+          any = true;
+          if (with_base) {
+            lo = std::min(lo, base);
+            hi = std::max(hi, base);
+          }
+          if (g.kind == ChartKind::kScatter && i < s.x.size()) {
+            xlo = anyx ? std::min(xlo, s.x[i]) : s.x[i];
+            xhi = anyx ? std::max(xhi, s.x[i]) : s.x[i];
+            anyx = true;
+          }
         }
       }
     }
-  }
-  // Like the presentation program: from zero unless the values sit high above it.
-  if (from_zero || (lo > 0 && lo < hi * 5 / 6)) lo = std::min(lo, 0.0);
-  if (hi < 0 && (from_zero || hi > lo * 5 / 6)) hi = 0;
-  if (percent) format = "0%";
-  if (!chart_.value_axis.format.empty()) format = chart_.value_axis.format;
+    // Like the presentation program: from zero unless the values sit high above it.
+    if (from_zero || (lo > 0 && lo < hi * 5 / 6)) lo = std::min(lo, 0.0);
+    if (hi < 0 && (from_zero || hi > lo * 5 / 6)) hi = 0;
+    if (percent) format = "0%";
+  };
   const ChartTextStyle& vstyle = chart_.value_axis.text;
   const ChartTextStyle& cstyle = chart_.category_axis.text;
   const double vlength = horizontal_ ? area.w : area.h;
-  // Percent stacks fill the axis from nothing to the whole.
-  ChartAxis vaxis = chart_.value_axis;
-  if (percent) {
-    if (!vaxis.min) vaxis.min = std::min(lo, 0.0);
-    if (!vaxis.max) vaxis.max = std::max(hi, 1.0);
+  // The scale of an axis over the range last spanned; percent stacks fill
+  // the axis from nothing to the whole.
+  const auto scale_of = [&](ChartAxis axis) {
+    if (!axis.format.empty()) format = axis.format;
+    if (percent) {
+      if (!axis.min) axis.min = std::min(lo, 0.0);
+      if (!axis.max) axis.max = std::max(hi, 1.0);
+    }
+    return ChartAxisScale(
+        lo, hi, std::clamp(static_cast<int>(vlength / (axis.text.size * 2.6)), 2, 10), axis);
+  };
+  std::vector<double> ticks2;
+  std::string format2;
+  if (second) {
+    span(true);
+    value2_ = scale_of(*chart_.secondary_axis);
+    format2 = format;
+    for (double t = value2_.lo; t <= value2_.hi + value2_.step * 1e-6; t += value2_.step)
+      ticks2.push_back(std::abs(t) < value2_.step * 1e-9 ? 0 : t);
   }
-  value_ = ChartAxisScale(
-      lo, hi, std::clamp(static_cast<int>(vlength / (vstyle.size * 2.6)), 2, 10), vaxis);
+  span(false);
+  value_ = scale_of(chart_.value_axis);
   if (scatter) {
     if (xlo > 0 && xlo < xhi * 5 / 6) xlo = 0;
     x_ = ChartAxisScale(xlo, xhi, std::clamp(static_cast<int>(area.w / (cstyle.size * 5)), 2, 10),
@@ -469,17 +533,27 @@ void ChartPainter::Axes(const Rect& area) {
                             area.h * 0.45)
                  : cheight * static_cast<double>(label_lines);
   const bool vshown = chart_.value_axis.shown, cshown = chart_.category_axis.shown;
+  const bool v2shown = second && chart_.secondary_axis->shown;
+  double v2width = 0;
+  if (v2shown) {
+    pen_.Use(chart_.secondary_axis->text);
+    for (double t : ticks2) v2width = std::max(v2width, pen_.Width(FormatChartNumber(t, format2)));
+  }
   if (horizontal_) {
     const double left = cshown ? std::min(cwidth + 4, area.w * 0.4) : 0;
-    plot_ = {area.x + left, area.y, area.w - left, area.h - (vshown ? vheight + 2 : 0)};
+    const double top = v2shown ? vheight + 2 : 0;
+    plot_ = {area.x + left, area.y + top, area.w - left, area.h - top - (vshown ? vheight + 2 : 0)};
   } else {
-    const double left = vshown ? vwidth + 4 : 0;
-    plot_ = {area.x + left, area.y, area.w - left, area.h - (cshown ? label_height + 2 : 0)};
+    const double left = vshown ? vwidth + 4 : 0, right = v2shown ? v2width + 4 : 0;
+    plot_ = {area.x + left, area.y, area.w - left - right,
+             area.h - (cshown ? label_height + 2 : 0)};
   }
   if (exact_plot_) plot_ = *exact_plot_;
-  // Bars in depth need room above and to the right for their tops and sides.
+  // Bars, lines and areas in depth need room above and to the right for
+  // their tops and sides.
   for (const auto& g : chart_.groups)
-    if (g.kind == ChartKind::kBar && g.depth > 0 && !horizontal_) {
+    if ((g.kind == ChartKind::kBar || g.kind == ChartKind::kLine || g.kind == ChartKind::kArea) &&
+        g.depth > 0 && !horizontal_) {
       depth_ = std::min(plot_.w, plot_.h) * 0.06;
       plot_.w -= depth_;
       plot_.y += depth_;
@@ -546,6 +620,19 @@ void ChartPainter::Axes(const Rect& area) {
       pen_.Show(text, p, plot_.y + plot_.h + 2 + vheight / 2, 0.5);
     else
       pen_.Show(text, plot_.x - 4, p, 1);
+  }
+  // The secondary axis's labels on the plot's other side.
+  if (v2shown) {
+    pen_.Use(chart_.secondary_axis->text);
+    scale_ = &value2_;
+    for (double t : ticks2) {
+      const double p = ValuePos(t);
+      if (horizontal_)
+        pen_.Show(FormatChartNumber(t, format2), p, plot_.y - 2 - vheight / 2, 0.5);
+      else
+        pen_.Show(FormatChartNumber(t, format2), plot_.x + plot_.w + 4, p, 0);
+    }
+    scale_ = &value_;
   }
   // The category axis line at zero (or the scale's end nearest it).
   if (cshown) {
@@ -668,23 +755,19 @@ void ChartPainter::Bars(const ChartGroup& g) {
         const double x0 = plot_.x + start, x1 = x0 + bar, y0 = std::min(a, b), y1 = std::max(a, b);
         const double dx = std::min(bar * g.depth * 0.6, depth_), dy = dx * 0.8;
         const std::int32_t c = PointColor(s, i, g);
-        const auto shade = [&](double k, double toward) {
-          const auto mix = [&](int v) { return static_cast<int>(v * k + toward * (1 - k)); };
-          return RGB(mix(RedOf(c)), mix(GreenOf(c)), mix(BlueOf(c)));
-        };
         cairo_move_to(cr_, x0, y0);
         cairo_line_to(cr_, x0 + dx, y0 - dy);
         cairo_line_to(cr_, x1 + dx, y0 - dy);
         cairo_line_to(cr_, x1, y0);
         cairo_close_path(cr_);
-        SetRgb(cr_, shade(0.85, 255));
+        SetRgb(cr_, Shade(c, 0.85, 255));
         cairo_fill(cr_);
         cairo_move_to(cr_, x1, y0);
         cairo_line_to(cr_, x1 + dx, y0 - dy);
         cairo_line_to(cr_, x1 + dx, y1 - dy);
         cairo_line_to(cr_, x1, y1);
         cairo_close_path(cr_);
-        SetRgb(cr_, shade(0.75, 0));
+        SetRgb(cr_, Shade(c, 0.75, 0));
         cairo_fill(cr_);
       }
       if (!s.labels.any()) continue;
@@ -726,7 +809,30 @@ void ChartPainter::Lines(const ChartGroup& g) {
       bottom.push_back(point(stacked ? base : 0));
     }
     if (top.empty()) continue;
-    if (area) {
+    // In depth: each segment of the line (an area's top edge) a band back
+    // to the walls, an area's right end a darker side.
+    const bool deep = g.depth > 0 && depth_ > 0;
+    const double dx = depth_, dy = depth_ * 0.8;
+    const auto band = [&](std::pair<double, double> a, std::pair<double, double> b,
+                          std::int32_t paint) {
+      cairo_move_to(cr_, a.first, a.second);
+      cairo_line_to(cr_, b.first, b.second);
+      cairo_line_to(cr_, b.first + dx, b.second - dy);
+      cairo_line_to(cr_, a.first + dx, a.second - dy);
+      cairo_close_path(cr_);
+      SetRgb(cr_, paint);
+      cairo_fill(cr_);
+    };
+    const std::int32_t color = SeriesColor(s, g);
+    if (deep && !area) {
+      if (!s.line.none)
+        for (std::size_t i = 0; i + 1 < top.size(); ++i) {
+          // A segment rising more steeply than the depth shows the band's
+          // underside, a darker shade.
+          const double sx = top[i + 1].first - top[i].first, sy = top[i + 1].second - top[i].second;
+          band(top[i], top[i + 1], -sx * dy - sy * dx > 0 ? Shade(color, 0.75, 0) : color);
+        }
+    } else if (area) {
       cairo_move_to(cr_, top.front().first, top.front().second);
       for (auto& p : top) cairo_line_to(cr_, p.first, p.second);
       for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
@@ -737,6 +843,11 @@ void ChartPainter::Lines(const ChartGroup& g) {
         cairo_fill(cr_);
       }
       cairo_new_path(cr_);
+      if (deep && !s.fill.none) {
+        for (std::size_t i = 0; i + 1 < top.size(); ++i)
+          band(top[i], top[i + 1], Shade(color, 0.85, 255));
+        band(top.back(), bottom.back(), Shade(color, 0.75, 0));
+      }
     } else if (!s.line.none) {
       TracePoints(cr_, top, s.smooth);
       SetRgb(cr_, SeriesColor(s, g));
@@ -744,7 +855,7 @@ void ChartPainter::Lines(const ChartGroup& g) {
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
       cairo_stroke(cr_);
     }
-    if (!area && s.markers)
+    if (!area && s.markers && !deep)
       for (auto& p : top) {
         SetRgb(cr_, s.fill.color.value_or(SeriesColor(s, g)));
         cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
@@ -986,6 +1097,7 @@ void ChartPainter::Draw(double w, double h) {
   for (ChartKind pass : {ChartKind::kArea, ChartKind::kBar, ChartKind::kLine, ChartKind::kScatter})
     for (const auto& g : chart_.groups) {
       if (g.kind != pass) continue;
+      scale_ = g.secondary && chart_.secondary_axis ? &value2_ : &value_;
       if (pass == ChartKind::kBar)
         Bars(g);
       else if (pass == ChartKind::kScatter)

@@ -5,6 +5,7 @@
 // model keeps them), simplified where its inner lines carry no fill.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ppt/presets.h"
 #include "platform/ppt/render.h"
@@ -139,6 +140,153 @@ void ArrowCallout(cairo_t* cr, const Shape& s, double L, double T) {
                {body, c + shaft / 2},
                {body, T},
                {0, T}});
+}
+
+// Turns the drawing so that an outline drawn facing right faces left, down
+// or up (drawn for down and up in a box h wide and w tall).
+enum class Facing { kRight, kLeft, kDown, kUp };
+// Which way preset t faces among a family's left, down and up members.
+Facing FacingOf(int t, int left, int down, int up) {
+  return t == left   ? Facing::kLeft
+         : t == down ? Facing::kDown
+         : t == up   ? Facing::kUp
+                     : Facing::kRight;
+}
+void Face(cairo_t* cr, double w, double h, Facing f) {
+  if (f == Facing::kLeft) {
+    cairo_translate(cr, w, 0);
+    cairo_scale(cr, -1, 1);
+  } else if (f == Facing::kDown) {
+    cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
+    cairo_transform(cr, &m);
+  } else if (f == Facing::kUp) {
+    cairo_matrix_t m = {0, -1, 1, 0, 0, h};
+    cairo_transform(cr, &m);
+  }
+}
+
+// A closed outline through the points.
+void PointsPath(cairo_t* cr, const std::vector<PathPoint>& pts) {
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    (i ? cairo_line_to : cairo_move_to)(cr, pts[i].first, pts[i].second);
+  cairo_close_path(cr);
+}
+
+// A box with arrows out of its sides: left and right (across), up and down
+// (along), or all four; the box takes `body` of the width or height it
+// shares with arrows.
+void ArrowsCallout(cairo_t* cr, const Shape& s, double w, double h, bool across, bool along,
+                   double fallback) {
+  const double ss = std::min(w, h);
+  const double sh = std::clamp(Adj(s, 0, fallback), 0.0, 1.0) * ss / 2,
+               hd = std::clamp(Adj(s, 1, fallback), 0.0, 0.5) * ss,
+               len = std::clamp(Adj(s, 2, fallback), 0.0, 0.5) * ss,
+               body = std::clamp(Adj(s, 3, 0.48123), 0.0, 1.0);
+  const double xl = across ? (w - w * body) / 2 : 0, xr = w - xl;
+  const double yt = along ? (h - h * body) / 2 : 0, yb = h - yt;
+  const double cx = w / 2, cy = h / 2;
+  std::vector<PathPoint> p = {{xl, yt}};
+  if (along)
+    p.insert(p.end(), {{cx - sh, yt},
+                       {cx - sh, len},
+                       {cx - hd, len},
+                       {cx, 0},
+                       {cx + hd, len},
+                       {cx + sh, len},
+                       {cx + sh, yt}});
+  p.push_back({xr, yt});
+  if (across)
+    p.insert(p.end(), {{xr, cy - sh},
+                       {w - len, cy - sh},
+                       {w - len, cy - hd},
+                       {w, cy},
+                       {w - len, cy + hd},
+                       {w - len, cy + sh},
+                       {xr, cy + sh}});
+  p.push_back({xr, yb});
+  if (along)
+    p.insert(p.end(), {{cx + sh, yb},
+                       {cx + sh, h - len},
+                       {cx + hd, h - len},
+                       {cx, h},
+                       {cx - hd, h - len},
+                       {cx - sh, h - len},
+                       {cx - sh, yb}});
+  p.push_back({xl, yb});
+  if (across)
+    p.insert(p.end(), {{xl, cy + sh},
+                       {len, cy + sh},
+                       {len, cy + hd},
+                       {0, cy},
+                       {len, cy - hd},
+                       {len, cy - sh},
+                       {xl, cy - sh}});
+  PointsPath(cr, p);
+}
+
+// A band along the left of a w x h box from its top right, round through its
+// left side, into a head at the bottom right pointing right (the other
+// curved arrows are this one mirrored or turned).
+void CurvedRightArrow(cairo_t* cr, const Shape& s, double w, double h) {
+  const double ss = std::min(w, h);
+  const double a2 = std::clamp(Adj(s, 1, 0.5), 0.0, 1.0);
+  const double aw = a2 * ss, th = std::clamp(Adj(s, 0, 0.25), 0.0, a2) * ss;
+  const double ah = std::clamp(Adj(s, 2, 0.25), 0.0, 1.0) * std::min(ss, w * 0.9);
+  // The band's outer and inner edges: half ellipses about the right side.
+  const double ryo = std::max((h - aw / 2 + th / 2) / 2, 0.0);
+  const double ryi = std::max((h - aw / 2 - th / 2 - th) / 2, 0.0), cyi = th + ryi;
+  const double rxo = w, rxi = std::max(w - th, 0.0);
+  const double end_o = std::acos(std::clamp(-ah / rxo, -1.0, 1.0));
+  const double end_i = rxi > 0 ? std::acos(std::clamp(-ah / rxi, -1.0, 1.0)) : M_PI / 2;
+  cairo_move_to(cr, w, 0);
+  EllipseArc(cr, w, ryo, rxo, ryo, 1.5 * M_PI, end_o);
+  cairo_line_to(cr, w - ah, h);
+  cairo_line_to(cr, w, h - aw / 2);
+  cairo_line_to(cr, w - ah, h - aw);
+  cairo_line_to(cr, w + rxi * std::cos(end_i), cyi + ryi * std::sin(end_i));
+  EllipseArc(cr, w, cyi, rxi, ryi, end_i, 1.5 * M_PI);
+  cairo_close_path(cr);
+}
+
+// A ribbon with its tails at the top and its middle panel hanging below them
+// (a "down" ribbon; the "up" one is it upside down). A curved ribbon sags
+// by `sag` at its middle, its ends level with a straight one's.
+void DownRibbon(cairo_t* cr, const Shape& s, double w, double h, double fold_share, double sag) {
+  h -= sag;
+  const double dy = std::clamp(Adj(s, 0, fold_share), 0.0, 0.5) * h;
+  const double mid = std::clamp(Adj(s, 1, 0.5), 0.25, 0.75) * w;
+  const double xl = (w - mid) / 2, xr = (w + mid) / 2, fold = w / 32, notch = w / 8;
+  const double tail = h - dy;
+  const std::vector<PathPoint> outline = {{0, 0},
+                                          {xl + fold, 0},
+                                          {xl + fold, dy},
+                                          {xr - fold, dy},
+                                          {xr - fold, 0},
+                                          {w, 0},
+                                          {w - notch, tail / 2},
+                                          {w, tail},
+                                          {xr, tail},
+                                          {xr, h},
+                                          {xl, h},
+                                          {xl, tail},
+                                          {0, tail},
+                                          {notch, tail / 2}};
+  if (sag <= 0) {
+    PointsPath(cr, outline);
+    return;
+  }
+  // Each edge in short steps, every point lowered along the sag's parabola.
+  std::vector<PathPoint> bent;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const auto [x0, y0] = outline[i];
+    const auto [x1, y1] = outline[(i + 1) % outline.size()];
+    for (int k = 0; k < 16; ++k) {
+      const double x = x0 + (x1 - x0) * k / 16, y = y0 + (y1 - y0) * k / 16;
+      const double u = w > 0 ? 2 * x / w - 1 : 0;
+      bent.push_back({x, y + sag * (1 - u * u)});
+    }
+  }
+  PointsPath(cr, bent);
 }
 
 // A bracket or brace down the left of a box w wide (mirrored for the right).
@@ -550,18 +698,93 @@ std::optional<bool> MorePresetPath(cairo_t* cr, const Shape* shape, int t, doubl
       if (ask) return true;
       const bool vertical = t == 55 || t == 56;
       cairo_save(cr);
-      if (t == 54) {
-        cairo_translate(cr, w, 0);
-        cairo_scale(cr, -1, 1);
-      } else if (t == 56) {
-        cairo_matrix_t m = {0, 1, 1, 0, 0, 0};
-        cairo_transform(cr, &m);
-      } else if (t == 55) {
-        cairo_matrix_t m = {0, -1, 1, 0, 0, h};
-        cairo_transform(cr, &m);
-      }
+      Face(cr, w, h, FacingOf(t, 54, 56, 55));
       ArrowCallout(cr, *shape, vertical ? h : w, vertical ? w : h);
       cairo_restore(cr);
+      return true;
+    }
+    case 57:
+    case 58:
+    case 59:  // left-right, up-down and four-way arrow callouts
+      if (!ask) ArrowsCallout(cr, *shape, w, h, t != 58, t != 57, t == 59 ? 0.18515 : 0.25);
+      return true;
+    case 45:
+    case 46:
+    case 47:
+    case 48: {  // curved arrows: drawn curving right, mirrored or turned
+      if (ask) return true;
+      cairo_save(cr);
+      Face(cr, w, h, FacingOf(t, 46, 48, 47));
+      const bool turned = t == 47 || t == 48;
+      CurvedRightArrow(cr, *shape, turned ? h : w, turned ? w : h);
+      cairo_restore(cr);
+      return true;
+    }
+    case 97:
+    case 98:
+    case 99:
+    case 100: {  // up and down ribbons, straight and curved
+      if (ask) return true;
+      cairo_save(cr);
+      if (t == 97 || t == 99) {
+        cairo_translate(cr, 0, h);
+        cairo_scale(cr, 1, -1);
+      }
+      const bool curved = t >= 99;
+      DownRibbon(cr, *shape, w, h, curved ? 0.25 : 0.16667,
+                 curved ? std::clamp(adj(2, 0.125), 0.0, 0.5) * h : 0);
+      cairo_restore(cr);
+      return true;
+    }
+    case 42: {  // U-turn arrow: up the left, over the top, down into a head on the right
+      if (ask) return true;
+      const double th = ss * std::clamp(adj(0, 0.25), 0.0, 0.5);
+      const double aw2 = ss * std::clamp(adj(1, 0.25), th / ss / 2, 0.5);
+      const double ah = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
+      const double tip = std::clamp(adj(4, 0.75), 0.0, 1.0) * h;
+      const double cx = w - aw2, x3 = cx - th / 2, x4 = cx + th / 2;
+      const double bs =
+          std::max(std::min({ss * std::clamp(adj(3, 0.4375), 0.0, 1.0), x4 / 2, tip - ah}), th);
+      const double bi = bs - th;
+      cairo_move_to(cr, 0, h);
+      cairo_line_to(cr, 0, bs);
+      EllipseArc(cr, bs, bs, bs, bs, M_PI, 1.5 * M_PI);
+      EllipseArc(cr, x4 - bs, bs, bs, bs, -M_PI / 2, 0);
+      cairo_line_to(cr, x4, tip - ah);
+      cairo_line_to(cr, w, tip - ah);
+      cairo_line_to(cr, cx, tip);
+      cairo_line_to(cr, w - 2 * aw2, tip - ah);
+      cairo_line_to(cr, x3, tip - ah);
+      cairo_line_to(cr, x3, th + bi);
+      EllipseArc(cr, x3 - bi, th + bi, bi, bi, 0, -M_PI / 2);
+      EllipseArc(cr, th + bi, th + bi, bi, bi, -M_PI / 2, -M_PI);
+      cairo_line_to(cr, th, h);
+      cairo_close_path(cr);
+      return true;
+    }
+    case 40: {  // left-right-up arrow: heads left, right and up from a shaft along the bottom
+      if (ask) return true;
+      const double sh = ss * std::clamp(adj(0, 0.25), 0.0, 0.5) / 2;
+      const double hd = ss * std::clamp(adj(1, 0.25), 0.0, 0.5);
+      const double ln = ss * std::clamp(adj(2, 0.25), 0.0, 0.5);
+      const double cx = w / 2, cy = h - hd;
+      PointsPath(cr, {{0, cy},
+                      {ln, cy - hd},
+                      {ln, cy - sh},
+                      {cx - sh, cy - sh},
+                      {cx - sh, ln},
+                      {cx - hd, ln},
+                      {cx, 0},
+                      {cx + hd, ln},
+                      {cx + sh, ln},
+                      {cx + sh, cy - sh},
+                      {w - ln, cy - sh},
+                      {w - ln, cy - hd},
+                      {w, cy},
+                      {w - ln, h},
+                      {w - ln, cy + sh},
+                      {ln, cy + sh},
+                      {ln, h}});
       return true;
     }
     case 103:

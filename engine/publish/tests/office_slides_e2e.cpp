@@ -1,12 +1,13 @@
 // The slide fixture decks (fixtures/slides: text layout and shrink, charts,
-// objects and tables, pictures, freeforms and preset shapes, more chart
-// kinds) published and played in Ruffle, every
-// slide's last frame compared with LibreOffice Impress's picture of the same
-// slide (normalised RMSE over the stage). Every figure is printed with the
-// count of slides within 0.10; a slide further from LibreOffice's picture
-// than its ceiling fails. PLX_SLIDE_DECKS names a folder of other decks to
-// measure the same way (figures only, no ceilings). Skips, saying why, where
-// LibreOffice or pdftoppm is not installed.
+// objects and tables, pictures, freeforms and preset shapes with arrows and
+// ribbons, more chart kinds with 3-D and a secondary axis) published and
+// played in Ruffle, every slide's last frame compared with LibreOffice
+// Impress's picture of the same slide (normalised RMSE over the stage).
+// Every figure is printed with the count of slides within 0.10; a slide
+// further from LibreOffice's picture than its ceiling fails. PLX_SLIDE_DECKS
+// names a folder of other decks to measure the same way (figures only, no
+// ceilings). Skips, saying why, where LibreOffice or pdftoppm is not
+// installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,34 +37,34 @@ struct Fixture {
   std::vector<std::string> warnings;
 };
 
-// Measured against LibreOffice 7.4 with the Liberation faces. Each ceiling is
-// the figure the slide reaches plus about 0.01, below the figure it had while
-// the matter it shows was laid out or drawn wrongly (in brackets): lines and
-// paragraph spacing by the faces' metrics, text that asks to shrink shown at
-// full size (text 0.204, 0.131, 0.250, 0.171); the percent axis to 120 %, 3-D
-// bars drawn flat, long category names left out, grey chart text (charts
-// slides 2, 3, 5, 6: 0.171, 0.200, 0.124, 0.163); an object whose preview is
-// in the legacy drawing drawn empty, the table header's text black,
-// recoloured pictures in their own colours, textures at the wrong scale
-// (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures left out
-// (pictures 0.362); open and guide-formula freeforms drawn empty, arrows as
-// boxes and a sun as a disc, an alternate-content picture drawn empty,
-// pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301); pies not
-// exploded and lines not smoothed, a radar's outer ring at its largest
-// value and 3-D bars without walls, a chart style's shades as the accents
-// (chartkinds slides 2, 3, 4: 0.163, 0.145, 0.180). The radar and the bubbles (charts slides 1 and
-// 4) come no closer by this measure than the empty frame and the points they were (LO draws a small
-// radar, and its bubbles and plot differ in size): their tests are the model's.
+// Measured against LibreOffice 7.4 with the Liberation faces. Each ceiling is the figure the slide
+// reaches plus about 0.01, below the figure it had while the matter it shows was laid out or drawn
+// wrongly (in brackets): lines and paragraph spacing by the faces' metrics, text that asks to
+// shrink shown at full size (text 0.204, 0.131, 0.250, 0.171); the percent axis to 120 %, 3-D bars
+// drawn flat, long category names left out, grey chart text (charts slides 2, 3, 5, 6: 0.171,
+// 0.200, 0.124, 0.163); an object whose preview is in the legacy drawing drawn empty, the table
+// header's text black, recoloured pictures in their own colours, textures at the wrong scale
+// (objects 0.253, 0.089, 0.213, 0.315); PDF and TIFF pictures left out (pictures 0.362), pictures
+// in their own colours whatever their brightness, contrast or black-and-white threshold (pictures
+// 4: 0.163); open and guide-formula freeforms drawn empty, arrows as boxes and a sun as a disc, an
+// alternate-content picture drawn empty, pattern fills solid (shapes 0.230, 0.210, 0.257, 0.301),
+// U-turn and curved arrows, straight and curved ribbons and arrow callouts as boxes (shapes 5:
+// 0.241); pies not exploded and lines not smoothed, a radar's outer ring at its largest value and
+// 3-D bars without walls, a chart style's shades as the accents (chartkinds slides 2, 3, 4: 0.163,
+// 0.145, 0.180); a 3-D pie and a 3-D line drawn flat, a line on a secondary axis drawn on the
+// primary (chartkinds 5: 0.196). The radar and the bubbles (charts slides 1 and 4) come no closer
+// by this measure than the empty frame and the points they were (LO draws a small radar, and its
+// bubbles and plot differ in size): their tests are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
       {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
       {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
-      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233}, {}},
-      {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119}, {}},
+      {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.095}, {}},
+      {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119, 0.159}, {}},
       {(dir / "pictures.pptx").string(),
-       {0.079, 0.060, 0.046},
+       {0.079, 0.060, 0.046, 0.077},
        {"3: : transition \"vortex\" shown as the nearest the model has, \"Dissolve\"",
         "3: Linked picture 2: linked picture \"missing-photo.png\" drawn empty: the deck keeps "
         "only its name",

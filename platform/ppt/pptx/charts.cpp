@@ -118,6 +118,7 @@ class ChartReader {
   ppt::ChartDataLabels LabelsOf(const xml_node& d_lbls, const ppt::ChartDataLabels& fallback) const;
   void ReadAxes(const xml_node& plot);
   void ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const;
+  bool ReadSecondaryAxis(const xml_node& ax);
   void ReadStyle(const xml_node& space);
   std::int32_t Accent(std::size_t i, std::size_t count) const;
   std::optional<std::int32_t> Color(const xml_node& el) const { return src_.color(el, colors_); }
@@ -131,6 +132,7 @@ class ChartReader {
   ppt::ChartDataLabels group_labels_;
   std::size_t series_count_ = 0, series_total_ = 0;
   std::size_t points_ = 0;
+  std::vector<std::vector<std::string>> group_axes_;  // per group read, its axes' ids
 };
 
 // The colour of series (or point) i of count as the chart's style deals
@@ -297,11 +299,14 @@ void ChartReader::ReadGroup(const xml_node& el) {
   ppt::ChartGroup g;
   if (kind.find("3D") != std::string::npos) {
     kind.erase(kind.find("3D"), 2);
-    // Bars show their depth in an oblique view; other kinds are drawn flat.
-    if (kind == "barChart")
+    // Bars, lines and areas show their depth in an oblique view, pies as
+    // discs tilted as the chart's view says; other kinds are drawn flat.
+    if (kind == "barChart" || kind == "lineChart" || kind == "areaChart" || kind == "pieChart")
       g.depth = 0.5;
     else
       Loss("chart: 3-D look drawn flat");
+    if (auto rot = NumberVal(Path(el.parent().parent(), {"view3D"}), "rotX"))
+      g.tilt = std::clamp(*rot, 10.0, 90.0);
   }
   if (kind == "barChart")
     g.kind = ppt::ChartKind::kBar;
@@ -369,6 +374,10 @@ void ChartReader::ReadGroup(const xml_node& el) {
     g.series.push_back(std::move(s));
   }
   series_count_ += sers.size();
+  std::vector<std::string> axes;
+  for (auto id : el.children())
+    if (Local(id) == "axId") axes.push_back(id.attribute("val").as_string());
+  group_axes_.push_back(std::move(axes));
   chart_->groups.push_back(std::move(g));
 }
 
@@ -431,7 +440,9 @@ std::optional<ppt::ChartPlace> PlaceOf(const xml_node& layout) {
 
 // The first category axis and the first value axis (a scatter chart's value
 // axis across is its x axis); categories sit between ticks unless the value
-// axis crosses mid-category.
+// axis crosses mid-category. A second value axis that groups name is their
+// secondary axis (a second category axis, which such charts keep hidden, is
+// drawn on the first).
 void ChartReader::ReadAxes(const xml_node& plot) {
   const bool scatter = chart_->groups.front().kind == ppt::ChartKind::kScatter;
   bool category = false, value = false;
@@ -441,8 +452,10 @@ void ChartReader::ReadAxes(const xml_node& plot) {
     const auto pos = Val(ax, "axPos");
     const bool across = k != "valAx" || (scatter && (pos == "b" || pos == "t"));
     bool& seen = across ? category : value;
+    if (seen && !across && !scatter && !chart_->secondary_axis && ReadSecondaryAxis(ax)) continue;
     if (seen) {
-      if (k != "serAx") Loss("chart: secondary axis drawn on the primary");
+      if (k != "serAx" && !Flag(ax, "delete", false))
+        Loss("chart: secondary axis drawn on the primary");
       continue;
     }
     ReadAxis(ax, across ? chart_->category_axis : chart_->value_axis);
@@ -450,6 +463,23 @@ void ChartReader::ReadAxes(const xml_node& plot) {
     if (auto cb = Child(ax, "crossBetween"); cb && k == "valAx" && !across)
       chart_->category_axis.between = std::string_view(cb.attribute("val").as_string()) != "midCat";
   }
+}
+
+// Marks the groups that name the value axis ax as secondary and reads it as
+// their axis; false when no group names it, or every group does.
+bool ChartReader::ReadSecondaryAxis(const xml_node& ax) {
+  const std::string id = Child(ax, "axId").attribute("val").as_string();
+  std::vector<std::size_t> on;
+  for (std::size_t i = 0; i < group_axes_.size() && i < chart_->groups.size(); ++i)
+    if (std::find(group_axes_[i].begin(), group_axes_[i].end(), id) != group_axes_[i].end())
+      on.push_back(i);
+  if (id.empty() || on.empty() || on.size() == chart_->groups.size()) return false;
+  ppt::ChartAxis axis;
+  axis.text = chart_->value_axis.text;
+  ReadAxis(ax, axis);
+  chart_->secondary_axis = axis;
+  for (std::size_t i : on) chart_->groups[i].secondary = true;
+  return true;
 }
 
 std::shared_ptr<ppt::Chart> ChartReader::Read() {
@@ -475,6 +505,8 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
       chart_->value_axis.text = base;
   chart_->title_style.color = base.color;
   chart_->title_style.size = base.size * 1.4;
+  // A title whose text names no weight is bold.
+  chart_->title_style.bold = true;
   ReadPaint(Child(space, "spPr"), chart_->area, nullptr, nullptr);
   auto chart = Child(space, "chart");
   auto plot = Child(chart, "plotArea");

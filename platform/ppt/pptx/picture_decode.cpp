@@ -125,6 +125,10 @@ std::optional<ppt::Image> DecodePdf(std::string_view bytes) {
 
 ppt::Image Recolored(ppt::Image image, const Recolor& r) {
   const auto channel = [](std::int32_t c, int shift) { return (c >> shift) & 0xFF; };
+  // Contrast c > 0 steepens the channels' slope about the middle to 1 / (1 - c),
+  // c < 0 flattens it to 1 + c.
+  const double contrast = std::clamp(r.contrast, -1.0, 1.0);
+  const double slope = contrast >= 0 ? 1 / std::max(1 - contrast, 1e-3) : 1 + contrast;
   for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
     std::uint8_t* p = &image.rgba[i];
     if (r.from && r.to && std::abs(p[0] - channel(*r.from, 0)) <= 4 &&
@@ -134,8 +138,15 @@ ppt::Image Recolored(ppt::Image image, const Recolor& r) {
       p[2] = static_cast<std::uint8_t>(channel(*r.to, 16));
       p[3] = static_cast<std::uint8_t>(std::lround(p[3] * std::clamp(r.to_alpha, 0.0, 1.0)));
     }
+    if (r.bright != 0 || r.contrast != 0)
+      for (int k = 0; k < 3; ++k) {
+        double v = 0.5 + (p[k] / 255.0 - 0.5) * slope;
+        v = r.bright >= 0 ? v + (1 - v) * r.bright : v * (1 + r.bright);
+        p[k] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+      }
     const double lum = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255;
     if (r.grey) p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(lum * 255));
+    if (r.threshold) p[0] = p[1] = p[2] = lum >= *r.threshold ? 255 : 0;
     if (r.duotone) {
       const auto [dark, light] = *r.duotone;
       for (int k = 0; k < 3; ++k)

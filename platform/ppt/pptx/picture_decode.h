@@ -29,13 +29,21 @@ struct Recolor {
   std::optional<std::int32_t> from, to;                          // clrChange
   double to_alpha = 1;                                           // clrTo's alpha
   double alpha = 1;  // the whole picture's opacity (alphaModFix)
-  bool any() const { return grey || duotone || (from && to) || alpha < 1; }
+  double bright = 0, contrast = 0;   // lum: -1 … 1 each, 0 leaves the picture
+  std::optional<double> threshold;   // biLevel: luminance 0 … 1 from which a pixel is white
+  bool any() const {
+    return grey || duotone || (from && to) || alpha < 1 || bright != 0 || contrast != 0 ||
+           threshold;
+  }
 };
 
 // The picture with its colours changed: a colour change first (pixels of the
 // from colour, within a small tolerance, take the to colour and alpha), then
-// greyscale by luminance, then two tones (dark to light by luminance), and
-// the whole picture made as clear as its opacity says.
+// contrast (channels spread from or drawn to the middle grey; full contrast is
+// a step at it) and brightness (channels moved that share of the way to white
+// or to black), then greyscale by luminance, black and white at the
+// threshold, two tones (dark to light by luminance), and the whole picture
+// made as clear as its opacity says.
 ppt::Image Recolored(ppt::Image image, const Recolor& recolor);
 
 }  // namespace pptx

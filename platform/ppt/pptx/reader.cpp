@@ -147,6 +147,13 @@ Recolor RecolorOf(const xml_node& blip, const ColorContext& cc) {
       r.to_alpha = alpha;
     }
   }
+  // Brightness and contrast, in thousandths of a percent either way.
+  if (auto lum = Child(blip, "lum")) {
+    r.bright = std::clamp(Num(lum.attribute("bright"), 100000.0) / 100000.0, -1.0, 1.0);
+    r.contrast = std::clamp(Num(lum.attribute("contrast"), 100000.0) / 100000.0, -1.0, 1.0);
+  }
+  if (auto bi = Child(blip, "biLevel"))
+    r.threshold = std::clamp(Num(bi.attribute("thresh"), 100000.0, 50000.0) / 100000.0, 0.0, 1.0);
   // The picture's own transparency, in thousandths of a percent of opacity.
   if (auto fix = Child(blip, "alphaModFix"))
     r.alpha = std::clamp(Num(fix.attribute("amt"), 100000.0, 100000.0) / 100000.0, 0.0, 1.0);
@@ -544,8 +551,8 @@ xml_node BlipOf(const xml_node& blip_fill) {
 // Cropping: the file gives fractions of the picture, the model points of the
 // picture at its own size. Without a readable header the picture's size on
 // the slide, uncropped, stands in for it.
-void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<PixelSize> pixels,
-                       ppt::PictureFormat& pf) {
+void ReadPictureFormat(const xml_node& blip_fill, const Recolor& recolor, const Box& box,
+                       std::optional<PixelSize> pixels, ppt::PictureFormat& pf) {
   if (auto src = Child(blip_fill, "srcRect")) {
     auto side = [&](const char* name) {
       return Num(src.attribute(name), 100000.0 * 1000) / 100000.0;
@@ -561,7 +568,11 @@ void ReadPictureFormat(const xml_node& blip_fill, const Box& box, std::optional<
     pf.CropRight = r * width;
     pf.CropBottom = b * height;
   }
-  if (Child(BlipOf(blip_fill), "grayscl")) pf.ColorType = ppt::msoPictureGrayscale;
+  if (recolor.grey) pf.ColorType = ppt::msoPictureGrayscale;
+  if (recolor.threshold) pf.ColorType = ppt::msoPictureBlackAndWhite;
+  // The model's scale: 0.5 unchanged, 0 and 1 the ends.
+  pf.Brightness = 0.5 + recolor.bright / 2;
+  pf.Contrast = 0.5 + recolor.contrast / 2;
 }
 
 // The file's adjustments replace the preset's defaults guide by guide, in
@@ -1462,7 +1473,7 @@ ppt::ShapePtr Loader::AddPicture(const Page& page, const ShapeParts& sp, ppt::Sh
   for (auto& loss : losses) s->AddLoss(std::move(loss));
   // Only a cropped picture needs its own size, read from its header now.
   const bool cropped = Child(blip_fill, "srcRect").first_attribute();
-  ReadPictureFormat(blip_fill, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
+  ReadPictureFormat(blip_fill, recolor, sp.box, cropped ? PixelSizeOf(page.part, rid) : std::nullopt,
                     s->PictureFormat());
   return s;
 }

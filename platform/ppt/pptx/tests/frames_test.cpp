@@ -400,18 +400,18 @@ TEST(FrameCharts, DataLabelsShowTheValuesOverTheBars) {
 
 TEST(FrameCharts, WhatIsDrawnSimplifiedIsRecorded) {
   {
-    // 3-D bars show their tops and sides (the side a darker shade); other
-    // 3-D kinds are drawn flat, and say so.
+    // 3-D bars show their tops and sides (the side a darker shade); 3-D
+    // kinds without a drawing of their own say so.
     Loaded l(ChartParts(ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
                                    {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
     EXPECT_TRUE(l.Shape(1)->Losses().empty());
     const ppt::Image img = ChartPicture(l);
     EXPECT_GT(CountIn(img, 0, 0, 960, 720, Red), 1000);
     EXPECT_GT(CountIn(img, 0, 0, 960, 720, [](Px p) { return Is(p, 191, 0, 0, 8); }), 300);
-    Loaded line(
-        ChartParts(ChartSpace("line3DChart", "", {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
-    ASSERT_EQ(line.Shape(1)->Losses().size(), 1u);
-    EXPECT_NE(line.Shape(1)->Losses()[0].find("3-D"), std::string::npos);
+    Loaded surface(ChartParts(
+        ChartSpace("surface3DChart", "", {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false)));
+    ASSERT_FALSE(surface.Shape(1)->Losses().empty());
+    EXPECT_NE(surface.Shape(1)->Losses()[0].find("3-D"), std::string::npos);
   }
   {
     // A radar: its series a closed line around the centre.
@@ -626,6 +626,99 @@ TEST(FrameCharts, RadarRingsStandAtTheValueAxisSteps) {
                    }).first;
   ASSERT_GE(ring, 0);
   EXPECT_GT(top_y - ring, 10);
+}
+
+// A line group on a secondary value axis (its own scale, labelled on the
+// right) beside columns on the primary: both fill the plot's height.
+TEST(FrameCharts, ASecondaryAxisScalesItsOwnGroup) {
+  std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                 {{"Count", kCats, {1, 2, 4}, "FF0000"}}, "", false);
+  chart = With(chart, "<c:catAx>",
+               "<c:lineChart><c:grouping val=\"standard\"/>" +
+                   SeriesXml({{"Sum", kCats, {1000, 2000, 4000}, "0000FF"}}, false) +
+                   "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>");
+  chart = With(chart, "</c:plotArea>",
+               "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos "
+               "val=\"b\"/><c:crossAx val=\"4\"/></c:catAx><c:valAx><c:axId val=\"4\"/>"
+               "<c:scaling/><c:delete val=\"0\"/><c:axPos val=\"r\"/><c:crossAx val=\"3\"/>"
+               "<c:crosses val=\"max\"/></c:valAx>");
+  Loaded l(ChartParts(chart));
+  EXPECT_TRUE(l.Shape(1)->Losses().empty()) << l.Shape(1)->Losses().front();
+  const ppt::Image img = ChartPicture(l);
+  // The tallest column and the line's highest point stand at the same height.
+  const auto red = RunsAlong(img, img.height - 60, Red);
+  ASSERT_EQ(red.size(), 3u);
+  const auto [top, bottom] = RowsOf(img, (red[2].first + red[2].second) / 2, Red);
+  EXPECT_GT(bottom - top, img.height / 2);
+  int highest = img.height;
+  for (int x = 0; x < img.width; ++x)
+    highest =
+        std::min(highest, RowsOf(img, x, Blue).first < 0 ? img.height : RowsOf(img, x, Blue).first);
+  EXPECT_NEAR(highest, top, 8);
+  // The secondary axis's labels right of the plot.
+  int right = 0;
+  for (int y = 0; y < img.height; ++y) right = std::max(right, ColumnsOf(img, y, Blue).second);
+  EXPECT_GT(CountIn(img, std::max(right, red[2].second) + 6, 0, img.width, img.height, Ink), 30);
+}
+
+// 3-D lines are bands and 3-D areas show a lighter top and a darker end,
+// both reaching back to the walls; a 3-D pie is a disc seen from above, its
+// front rim a darker shade under the slices.
+TEST(FrameCharts, ThreeDLinesAreasAndPiesShowTheirDepth) {
+  const auto red = [](Px p) { return Is(p, 255, 0, 0, 8); };
+  const auto lighter = [](Px p) { return Is(p, 255, 38, 38, 8); };
+  const auto darker = [](Px p) { return Is(p, 191, 0, 0, 8); };
+  const auto pieDarker = [](Px p) { return Is(p, 178, 0, 0, 8); };
+  struct Case {
+    const char* kind;
+    std::vector<double> values;
+    bool (*shade)(Px);  // the depth's own shade, with the series' red
+    int least;          // pixels of it at least
+  };
+  const Case cases[] = {
+      {.kind = "line3DChart", .values = {1, 3, 2}, .shade = darker, .least = 200},
+      {.kind = "area3DChart", .values = {1, 3, 2}, .shade = lighter, .least = 500},
+      {.kind = "pie3DChart", .values = {1, 1, 1}, .shade = pieDarker, .least = 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // One colour for the whole pie, so its rim is that colour's shade.
+    Loaded l(ChartParts(With(ChartSpace(c.kind, "", {{"A", kCats, c.values, "FF0000"}}, "", false),
+                             "<c:ser>", "<c:varyColors val=\"0\"/>")));
+    EXPECT_TRUE(l.Shape(1)->Losses().empty());
+    const ppt::Image img = ChartPicture(l);
+    EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, red), 1000);
+    EXPECT_GT(CountIn(img, 0, 0, img.width, img.height, c.shade), c.least);
+  }
+  // The disc is wider than it is tall.
+  Loaded pie(
+      ChartParts(With(ChartSpace("pie3DChart", "", {{"A", kCats, {1, 1, 1}, "FF0000"}}, "", false),
+                      "<c:ser>", "<c:varyColors val=\"0\"/>")));
+  const ppt::Image img = ChartPicture(pie);
+  int wide = 0, tall = 0;
+  for (int y = 0; y < img.height; ++y) {
+    const auto [a, b] = ColumnsOf(img, y, Red);
+    if (a >= 0) wide = std::max(wide, b - a);
+  }
+  for (int x = 0; x < img.width; ++x) {
+    const auto [a, b] = RowsOf(img, x, Red);
+    if (a >= 0) tall = std::max(tall, b - a);
+  }
+  EXPECT_GT(wide, tall * 3 / 2);
+}
+
+// A title whose text names no weight is bold; b="0" makes it regular.
+TEST(FrameCharts, TitlesAreBoldUnlessTheirTextSaysOtherwise) {
+  const std::string bold = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                      {{"A", kCats, {1, 2, 3}, "FF0000"}}, "Sales", false);
+  std::string regular = bold;
+  regular.replace(regular.find("<a:r><a:t>Sales"), 5, "<a:r><a:rPr b=\"0\"/>");
+  Loaded b(ChartParts(bold)), r(ChartParts(regular));
+  EXPECT_TRUE(b.Shape(1)->chart_raw()->title_style.bold);
+  EXPECT_FALSE(r.Shape(1)->chart_raw()->title_style.bold);
+  const int bold_ink = CountIn(ChartPicture(b), 380, 0, 580, 50, Ink),
+            regular_ink = CountIn(ChartPicture(r), 380, 0, 580, 50, Ink);
+  EXPECT_GT(bold_ink, regular_ink * 6 / 5);
 }
 
 TEST(FrameCharts, ThreeDBarsStandBeforeTheirWalls) {

@@ -290,13 +290,38 @@ TEST(LookBackgrounds, PictureBackgroundStretchesOverTheSlide) {
 
 // ---- Preset outlines ---------------------------------------------------------------------
 
+// A preset in a 100-point box: a point its outline covers and one it leaves
+// out (in the box's own points).
+struct OutlineCase {
+  std::string prst;
+  PathPoint in, out;
+};
+
+// Each preset drawn six to a row, its points as the case says, and none of
+// them recorded as drawn as its box; `more` is added to the slide.
+void ExpectOutlines(const std::vector<OutlineCase>& cases, const std::string& more = {}) {
+  std::string shapes;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    shapes += Box(static_cast<int>(10 + i), 110 * (i % 6) + 5, 130 * (i / 6) + 5,
+                  Solid("<a:srgbClr val=\"FF0000\"/>"), cases[i].prst);
+  Loaded l(Parts(shapes + more));
+  Picture pic(l.slide());
+  const std::int32_t red = ppt::RGB(255, 0, 0);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const double x = 110 * (i % 6) + 5, y = 130 * (i / 6) + 5;
+    EXPECT_TRUE(Near(pic.At(x + cases[i].in.first, y + cases[i].in.second), red)) << cases[i].prst;
+    EXPECT_FALSE(Near(pic.At(x + cases[i].out.first, y + cases[i].out.second), red, 60))
+        << cases[i].prst;
+    EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
+  }
+  if (!more.empty()) {
+    EXPECT_TRUE(Near(pic.At(495, 490), red));
+    EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
+  }
+}
+
 TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
-  // Each preset in a 100-point box: a point its outline covers and one it leaves
-  // out (in the box's own points).
-  struct Case {
-    std::string prst;
-    PathPoint in, out;
-  } cases[] = {
+  const std::vector<OutlineCase> cases = {
       {"triangle", {50, 90}, {5, 5}},
       {"rtTriangle", {10, 90}, {95, 5}},
       {"flowChartExtract", {50, 90}, {5, 5}},
@@ -318,10 +343,6 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
       {"leftUpArrow", {40, 75}, {30, 30}},
       {"bentArrow", {12, 90}, {60, 80}},
   };
-  std::string shapes;
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    shapes += Box(static_cast<int>(10 + i), 110 * (i % 6) + 5, 130 * (i / 6) + 5,
-                  Solid("<a:srgbClr val=\"FF0000\"/>"), cases[i].prst);
   // A text box and a placeholder keep their outline too.
   std::string text_box = ShapeEl(
       "sp", 40, "TextTriangle", "",
@@ -330,23 +351,31 @@ TEST(LookPresets, OutlinesAreDrawnNotTheirBoxes) {
           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody>");
   const std::string plain = "<p:cNvSpPr/>";
   text_box.replace(text_box.find(plain), plain.size(), "<p:cNvSpPr txBox=\"1\"/>");
-  shapes += text_box;
-  Loaded l(Parts(shapes));
-  Picture pic(l.slide());
-  const std::int32_t red = ppt::RGB(255, 0, 0);
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const double x = 110 * (i % 6) + 5, y = 130 * (i / 6) + 5;
-    EXPECT_TRUE(Near(pic.At(x + cases[i].in.first, y + cases[i].in.second), red)) << cases[i].prst;
-    EXPECT_FALSE(Near(pic.At(x + cases[i].out.first, y + cases[i].out.second), red, 60))
-        << cases[i].prst;
-    EXPECT_TRUE(l.slide().Shapes()(static_cast<int>(i + 1))->Losses().empty()) << cases[i].prst;
-  }
-  EXPECT_TRUE(Near(pic.At(495, 490), red));
-  EXPECT_FALSE(Near(pic.At(450, 410), red, 60));
+  ExpectOutlines(cases, text_box);
+}
+
+// The U-turn, curved arrows, straight and curved ribbons and arrow callouts
+// with heads on several sides.
+TEST(LookPresets, ArrowsAndRibbonsAreDrawnNotTheirBoxes) {
+  ExpectOutlines({
+      {"uturnArrow", {12, 90}, {40, 60}},
+      {"curvedRightArrow", {12, 44}, {90, 44}},
+      {"curvedLeftArrow", {88, 44}, {10, 44}},
+      {"curvedDownArrow", {44, 12}, {44, 90}},
+      {"curvedUpArrow", {44, 88}, {44, 10}},
+      {"leftRightUpArrow", {50, 75}, {20, 20}},
+      {"ribbon", {50, 90}, {10, 95}},
+      {"ribbon2", {50, 10}, {10, 5}},
+      {"ellipseRibbon", {50, 90}, {50, 20}},
+      {"ellipseRibbon2", {50, 10}, {50, 80}},
+      {"leftRightArrowCallout", {50, 10}, {12, 10}},
+      {"upDownArrowCallout", {10, 50}, {10, 12}},
+      {"quadArrowCallout", {8, 50}, {10, 10}},
+  });
 }
 
 TEST(LookPresets, APresetDrawnAsItsBoxIsRecorded) {
-  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "ribbon2") +
+  Loaded l(Parts(Box(10, 0, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "verticalScroll") +
                  Box(11, 200, 0, Solid("<a:srgbClr val=\"FF0000\"/>"), "noSuchPreset")));
   for (int i : {1, 2}) {
     const auto& losses = l.slide().Shapes()(i)->Losses();
@@ -928,6 +957,65 @@ TEST(LookPictures, RecolouredPicturesShowTheirNewColours) {
   EXPECT_TRUE(Near(pic.At(475, 50), kWhite));
   // The same picture without a change keeps its colours.
   EXPECT_TRUE(Near(pic.At(75, 250), ppt::RGB(0, 0, 255)));
+}
+
+// Brightness and contrast (the washout among them) and black and white at a
+// threshold change the picture's pixels; the model keeps them too.
+TEST(LookPictures, PicturesShowTheirBrightnessContrastAndBlackAndWhite) {
+  struct Case {
+    const char* effect;
+    std::int32_t red, blue;  // the halves as drawn
+    int colorType = ppt::msoPictureAutomatic;
+    double brightness = 0.5, contrast = 0.5;
+  };
+  const Case cases[] = {
+      {.effect = "<a:lum bright=\"50000\"/>",
+       .red = ppt::RGB(255, 128, 128),
+       .blue = ppt::RGB(128, 128, 255),
+       .brightness = 0.75},
+      {.effect = "<a:lum bright=\"-50000\"/>",
+       .red = ppt::RGB(128, 0, 0),
+       .blue = ppt::RGB(0, 0, 128),
+       .brightness = 0.25},
+      {.effect = "<a:lum contrast=\"-50000\"/>",
+       .red = ppt::RGB(191, 64, 64),
+       .blue = ppt::RGB(64, 64, 191),
+       .contrast = 0.25},
+      {.effect = "<a:lum bright=\"70000\" contrast=\"-70000\"/>",  // the washout
+       .red = ppt::RGB(228, 205, 205),
+       .blue = ppt::RGB(205, 205, 228),
+       .brightness = 0.85,
+       .contrast = 0.15},
+      {.effect = "<a:biLevel thresh=\"25000\"/>",  // red's luminance 0.30, blue's 0.11
+       .red = ppt::RGB(255, 255, 255),
+       .blue = ppt::RGB(0, 0, 0),
+       .colorType = ppt::msoPictureBlackAndWhite},
+      {.effect = "<a:biLevel thresh=\"50000\"/>",
+       .red = ppt::RGB(0, 0, 0),
+       .blue = ppt::RGB(0, 0, 0),
+       .colorType = ppt::msoPictureBlackAndWhite},
+  };
+  std::string pictures;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    pictures += Pic(10 + static_cast<int>(i), 120 * static_cast<long long>(i % 5),
+                    200 * static_cast<long long>(i / 5),
+                    std::string("<a:blip r:embed=\"rIdH\">") + cases[i].effect + "</a:blip>");
+  auto p = Parts(pictures);
+  WithHalves(p);
+  MakeWhite(p);
+  Loaded l(p);
+  Picture pic(l.slide());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.effect);
+    const double x = 120.0 * (i % 5), y = 200.0 * (i / 5) + 50;
+    EXPECT_TRUE(Near(pic.At(x + 25, y), c.red)) << std::hex << pic.At(x + 25, y);
+    EXPECT_TRUE(Near(pic.At(x + 75, y), c.blue)) << std::hex << pic.At(x + 75, y);
+    const ppt::PictureFormat& pf = l.slide().Shapes()(static_cast<int>(i) + 1)->PictureFormat();
+    EXPECT_EQ(pf.ColorType, c.colorType);
+    EXPECT_DOUBLE_EQ(pf.Brightness, c.brightness);
+    EXPECT_DOUBLE_EQ(pf.Contrast, c.contrast);
+  }
 }
 
 // A picture shape drawn as nothing but its file stretched over its box gives

@@ -195,3 +195,30 @@ TEST(PptxTextBody, ParagraphsOfOneLevelKeepTheirOwnMargins) {
 }
 
 }  // namespace
+
+// A slide's placeholder takes the layout placeholder of its own idx, even
+// when another of the same type comes first and is styled otherwise; only a
+// placeholder whose idx the layout lacks falls back to the first of its type.
+TEST(PptxTextBody, PlaceholdersInheritByIdxBeforeType) {
+  auto parts = MinimalParts(
+      ShapeEl("sp", 4, "Second", "<p:ph idx=\"2\"/>",
+              "<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Upright</a:t></a:r></a:p></p:txBody>") +
+      ShapeEl("sp", 5, "Stray", "<p:ph idx=\"9\"/>",
+              "<p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>First</a:t></a:r></a:p></p:txBody>"));
+  const auto layoutPh = [](int id, int idx, const char* rpr) {
+    return ShapeEl("sp", id, "Body " + std::to_string(idx),
+                   "<p:ph type=\"body\" idx=\"" + std::to_string(idx) + "\"/>",
+                   "<p:spPr/><p:txBody><a:bodyPr/><a:lstStyle><a:lvl1pPr><a:defRPr " +
+                       std::string(rpr) + "/></a:lvl1pPr></a:lstStyle><a:p/></p:txBody>");
+  };
+  auto& layout = parts["ppt/slideLayouts/slideLayout1.xml"];
+  layout.insert(layout.find("</p:spTree>"),
+                layoutPh(3, 1, "i=\"1\" sz=\"2000\"") + layoutPh(4, 2, "sz=\"1800\""));
+  Loaded l(parts);
+  const ppt::Font second = l.Shape("Second")->TextFrame()->TextRange().Font();
+  EXPECT_FALSE(second.Italic);
+  EXPECT_DOUBLE_EQ(second.Size, 18);
+  const ppt::Font stray = l.Shape("Stray")->TextFrame()->TextRange().Font();
+  EXPECT_TRUE(stray.Italic);
+  EXPECT_DOUBLE_EQ(stray.Size, 20);
+}
