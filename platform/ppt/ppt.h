@@ -704,6 +704,9 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   // 0: the page at 96 dpi.
   void Export(const std::filesystem::path& path, const std::string& filter = "PNG", int width = 0,
               int height = 0, PngCompression compression = PngCompression::kDefault);
+  // The picture Export writes, in memory (straight RGBA); fault hooks count
+  // it as an export.
+  Image Draw(int width = 0, int height = 0);
   Context& ctx() const { return *ctx_; }
   std::shared_ptr<Context> ctx_ptr() const { return ctx_; }
   void Hook(const char* member) const { ctx_->Hook(member, this); }

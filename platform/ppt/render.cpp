@@ -1256,6 +1256,11 @@ void SlideBase::Export(const std::filesystem::path& path, const std::string& fil
     Raise(kErrFail, "Export: cannot write " + path.string());
 }
 
+Image SlideBase::Draw(int width, int height) {
+  Hook("Slide.Export");
+  return RenderPage(*this, width, height);
+}
+
 std::optional<Image> Clipboard::Picture() const {
   if (picture) return picture;
   if (shapes.empty()) return std::nullopt;
