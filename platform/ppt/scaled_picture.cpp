@@ -1,7 +1,9 @@
 #include "platform/ppt/scaled_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace ppt {
 
@@ -37,15 +39,25 @@ std::uint32_t Premultiplied(const std::uint8_t* p) {
 // every byte), which are added up per block when the block's rows are in.
 class BlockSums {
  public:
-  BlockSums(int ow, int step) : ow_(ow), step_(step), columns_(std::size_t(ow) * step * 4) {}
+  // step is a power of two.
+  BlockSums(int ow, int step)
+      : ow_(ow), step_(step), shift_(2 * std::countr_zero(unsigned(step))),
+        columns_(std::size_t(ow) * step * 4) {}
 
   // Adds one source row: ow x step pixels from p, RGBA.
   void Add(const std::uint8_t* p) {
     std::uint32_t* c = columns_.data();
     const std::size_t n = columns_.size();
-    bool opaque = true;
-    for (std::size_t i = 3; i < n; i += 4) opaque &= p[i] == 255;
-    if (opaque) {
+    // Every alpha 255: the pixels' bytes all set in the alpha place.
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; i += 4) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, p + i, 4);
+      all &= pixel;
+    }
+    std::uint8_t alpha[4];
+    std::memcpy(alpha, &all, 4);
+    if (alpha[3] == 255) {
       for (std::size_t i = 0; i < n; ++i) c[i] += p[i];
       return;
     }
@@ -59,8 +71,9 @@ class BlockSums {
   // The blocks' means as one row of premultiplied ARGB32; the sums start
   // again for the next row of blocks.
   void Write(std::uint32_t* out) {
-    const std::uint32_t count = std::uint32_t(step_) * step_;
-    const auto mean = [&](std::uint32_t v) { return (v + count / 2) / count; };
+    // The rounded mean over step x step pixels.
+    const std::uint32_t half = (1u << shift_) / 2;
+    const auto mean = [&](std::uint32_t v) { return (v + half) >> shift_; };
     const std::uint32_t* c = columns_.data();
     for (int ox = 0; ox < ow_; ++ox) {
       std::uint32_t sum[4] = {0, 0, 0, 0};
@@ -72,7 +85,7 @@ class BlockSums {
   }
 
  private:
-  int ow_, step_;
+  int ow_, step_, shift_;
   std::vector<std::uint32_t> columns_;
 };
 
