@@ -153,6 +153,15 @@ HRESULT ConversionModule::AddGraphic(const std::string& name, const std::string&
   });
 }
 
+HRESULT ConversionModule::AddGraphicPixels(const std::string& name, RgbaImage pixels,
+                                           const std::string& label, int x, int y, int depth,
+                                           int width, int height, int compressionType) {
+  return Run([&] {
+    builder_.AddGraphicPixels(name, std::move(pixels), label,
+                              {x, y, depth, width, height, compressionType});
+  });
+}
+
 HRESULT ConversionModule::AddGraphicDiff(const std::string& name, const std::string& previous,
                                          const std::string& current, int x, int y, int depth,
                                          int width, int height, int compressionType) {

@@ -101,6 +101,12 @@ class IConversionModule : public plx::ComObject {
   virtual HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
                                  const std::string& current, int x, int y, int depth, int width,
                                  int height, int compressionType) = 0;
+  // Our addition: AddGraphic of a picture drawn in memory (straight RGBA),
+  // handed over in place of its PNG file; the movie is the one the file
+  // gives. label names the picture in error texts as a file name would.
+  virtual HRESULT AddGraphicPixels(const std::string& name, RgbaImage pixels,
+                                   const std::string& label, int x, int y, int depth, int width,
+                                   int height, int compressionType) = 0;
   virtual HRESULT AddText(const std::string& name, const std::string& text,
                           const std::string& fontName, int x, int y, int depth, int r, int g,
                           int b, int a, int fontSize, int32_t bold, int32_t italic,
@@ -164,6 +170,14 @@ struct GraphicOptions {
   int x = 0, y = 0, depth = 0;
   int width = 0, height = 0;  // pixels
   int compressionType = 0;    // 0 lossless, 1 JPEG; anything else is refused
+};
+
+// A picture AddGraphic encodes: a file's bytes (decoded on the way) or
+// pixels handed over, and its name in error texts.
+struct PictureSource {
+  std::string bytes;
+  std::optional<RgbaImage> pixels;
+  std::string name;
 };
 
 struct ButtonOptions {
@@ -308,6 +322,9 @@ class MovieBuilder {
   // Content (media area).
   void AddLine(const std::string& name, const LineOptions& line);
   void AddGraphic(const std::string& name, const std::string& filename, const GraphicOptions& at);
+  // The picture in memory (label: its name in error texts).
+  void AddGraphicPixels(const std::string& name, RgbaImage pixels, const std::string& label,
+                        const GraphicOptions& at);
   // The changed regions between two pictures, as one sprite.
   void AddGraphicDiff(const std::string& name, const std::string& previous,
                       const std::string& current, const GraphicOptions& at);
@@ -445,8 +462,10 @@ class MovieBuilder {
   // (returned): a JPEG kept as stored, or the picture's raster encoded (by a
   // worker with background work).
   uint16_t StoredJpegPicture(const std::string& bytes, const RasterPlan& plan);
-  uint16_t EncodedPicture(std::string bytes, const std::string& filename, const RasterPlan& plan,
-                          int compressionType);
+  uint16_t EncodedPicture(PictureSource source, const RasterPlan& plan, int compressionType);
+  // The checks of AddGraphic before any picture is read: false for a picture
+  // of no size (nothing is added).
+  bool GraphicWanted(const GraphicOptions& at);
 
   WriteOptions options_;
   std::vector<DeferredDefinition> deferred_;  // of the open movie
@@ -541,6 +560,9 @@ class ConversionModule final : public IConversionModule {
   HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
                          const std::string& current, int x, int y, int depth, int width,
                          int height, int compressionType) override;
+  HRESULT AddGraphicPixels(const std::string& name, RgbaImage pixels, const std::string& label,
+                           int x, int y, int depth, int width, int height,
+                           int compressionType) override;
   HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
                   int x, int y, int depth, int r, int g, int b, int a, int fontSize,
                   int32_t bold, int32_t italic, int32_t underline) override;

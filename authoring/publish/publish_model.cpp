@@ -241,10 +241,17 @@ DeckKeeper::DeckKeeper(ppt::Presentation& presentation) : presentation_(presenta
     file_.clear();
     return;
   }
+  // The deck's file is only ever replaced whole (written beside it and
+  // renamed over it), so a second link to it keeps its bytes as they were
+  // without copying them; on another file system it is copied.
   try {
     copy_ = plx::MakeTempFile("deck-", ".pptx");
-    fs::copy_file(file_, copy_, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::runtime_error(ec.message());
+    fs::remove(copy_);
+    fs::create_hard_link(file_, copy_, ec);
+    if (ec) {
+      if (const plx::Status copied = plx::CopyFileShared(file_, copy_); !copied)
+        throw std::runtime_error(copied.Reason());
+    }
   } catch (const std::exception& e) {
     plx::Trace("Publish: the deck's file was not kept: " + std::string(e.what()));
     fs::remove(copy_, ec);

@@ -142,7 +142,9 @@ void StoreTypeTags(const PublishChoices& c, ppt::Presentation& p);
 // What a publish may change in the deck, kept once its checks have passed
 // and before it writes anything: the tags of the presentation and of its
 // slides, its custom properties, whether the deck was saved and, for a deck
-// with a file, a copy of that file. A publish that does not finish
+// with a file, that file's bytes (a second link to it in the run's temporary
+// folder, as the deck is only ever replaced whole; a copy across file
+// systems). A publish that does not finish
 // (cancelled, failed, no engine) puts them back, so the deck changes only
 // when the publish succeeds.
 class DeckKeeper {

@@ -167,18 +167,17 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
       if (type == "word quiz") stockOrOurs("wordquiz.gif", GameKind::kWordQuiz);
       if (type == "sequence") stockOrOurs("sequence.gif", GameKind::kSequence);
     } else {
-      fs::path picture;
-      Step("export", [&] {
-        picture = plx::MakeTempFile("slide" + std::to_string(index), "bg.png", GetTempFolder());
-        slide->Export(picture, "PNG", 140, 105, ppt::PngCompression::kStored);
-      });
-      if (!picture.empty() && fs::file_size(picture, ec) > 0) {
-        plx::Trace("Create: Thumbnails : Inserting " + picture.string());
-        add(picture);
+      // The slide's picture goes to the writer in memory.
+      ppt::Image picture;
+      Step("export", [&] { picture = slide->Draw(140, 105); });
+      const std::string label = "slide" + std::to_string(index) + ".png";
+      if (!picture.empty()) {
+        plx::Trace("Create: Thumbnails : Inserting " + label);
+        writer->AddGraphicPixels("Thumbnail", {picture.width, picture.height, std::move(picture.rgba)},
+                                 label, 1, 1, 1, 140, 105, compression);
       } else {
-        plx::Trace("Create: Thumbnails : Failed to locate " + picture.string());
+        plx::Trace("Create: Thumbnails : Failed to draw " + label);
       }
-      if (!picture.empty()) fs::remove(picture, ec);
     }
     writer->EndSprite();
     writer->Animate(sprite, rendivex::kPropX, 0, 0, 0, 1, 1);

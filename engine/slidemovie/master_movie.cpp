@@ -6,8 +6,10 @@
 #include "engine/support/folders.h"
 #include "engine/support/system_routines.h"
 #include "platform/base/numbers.h"
+#include "platform/base/paths.h"
 #include "platform/base/scope.h"
 #include "platform/base/trace.h"
+#include "platform/ppt/render.h"
 #include "swfwriter/conversion_module.h"
 
 namespace tsy {
@@ -69,16 +71,15 @@ std::vector<DesignMasters> AllMasters(ppt::Presentation& presentation, bool desi
   return all;
 }
 
-// Draws a scratch slide of that layout, showing none of the master's shapes,
-// into file; the scratch slide is removed on every path.
-void ExportScratchSlide(ppt::Presentation& presentation, ppt::Design* design, int layout,
-                        const fs::path& file) {
+// Draws a scratch slide of that layout, showing none of the master's shapes;
+// the scratch slide is removed on every path. Empty when it could not be drawn.
+ppt::Image DrawScratchSlide(ppt::Presentation& presentation, ppt::Design* design, int layout) {
   ppt::SlidePtr scratch;
   RunStep(kExport, [&] {
     ppt::Slides& slides = presentation.Slides();
     scratch = slides.Add(slides.Count() + 1, layout);
   });
-  if (!scratch) return;
+  if (!scratch) return {};
   const auto remove = plx::ScopeExit([&] { RunStep(kExport, [&] { scratch->Delete(); }); });
   if (design != nullptr) scratch->SetDesign(design);
   // A new slide draws in its master's colours, as the deck's own slides do.
@@ -87,12 +88,9 @@ void ExportScratchSlide(ppt::Presentation& presentation, ppt::Design* design, in
   });
   scratch->DisplayMasterShapes = false;
   if (layout == ppt::ppLayoutTitle) RunStep(kExport, [&] { scratch->Shapes().Range().Delete(); });
-  RunStep(kExport, [&] { scratch->Export(file, "PNG", 0, 0, ppt::PngCompression::kStored); });
-}
-
-void RemoveFile(const fs::path& file) {
-  std::error_code ec;
-  fs::remove(file, ec);
+  ppt::Image picture;
+  RunStep(kExport, [&] { picture = scratch->Draw(); });
+  return picture;
 }
 
 // Writes the background movies of one publish through one writer.
@@ -100,21 +98,23 @@ class MasterMovies {
  public:
   MasterMovies(PublishState& state, rendivex::IConversionModule& module,
                const ImageQualitySettings& quality, ShapeSprites& sprites, float width,
-               float height, fs::path pictures)
+               float height, ppt::Presentation& presentation)
       : state_(state),
         module_(module),
         quality_(quality),
         sprites_(sprites),
         width_(width),
         height_(height),
-        pictures_(std::move(pictures)) {}
+        presentation_(presentation) {}
 
   struct Movie {
     ppt::Master* master;
     std::string file;     // "bgsm1.swf"
-    std::string picture;  // "SWFSM1.PNG"
+    std::string picture;  // "SWFSM1.PNG", the background picture's name
     std::string sprite;   // "BGSMaster"
     bool traced;          // a design's slide master: its steps are traced
+    ppt::Design* design;  // the scratch slide's design and layout
+    int layout;
   };
 
   void Write(const Movie& movie) {
@@ -131,16 +131,18 @@ class MasterMovies {
       return;
     }
     trace("Creating Slide Master SWF 2...");
-    const fs::path picture = pictures_ / movie.picture;
-    std::error_code ec;
-    if (fs::is_regular_file(picture, ec)) {
+    // Drawn for its movie and handed to the writer in memory.
+    ppt::Image picture = DrawScratchSlide(presentation_, movie.design, movie.layout);
+    if (!picture.empty()) {
       trace("Creating Slide Master SWF 3...");
       module_.BeginSprite(movie.sprite, plx::CInt(width_ / 2 * 16), plx::CInt(height_ / 2 * 16),
                           plx::CInt(width_ * 16), plx::CInt(height_ * 16), 1, 0);
       trace("Creating Slide Master SWF 3a...");
-      module_.AddGraphic(movie.sprite + "Img", picture.string(), plx::CInt(-(width_ / 2 * 16)),
-                         plx::CInt(-(height_ / 2 * 16)), 1, plx::CInt(width_ * 16 / 20),
-                         plx::CInt(height_ * 16 / 20), quality_.CType);
+      module_.AddGraphicPixels(movie.sprite + "Img",
+                               {picture.width, picture.height, std::move(picture.rgba)},
+                               movie.picture, plx::CInt(-(width_ / 2 * 16)),
+                               plx::CInt(-(height_ / 2 * 16)), 1, plx::CInt(width_ * 16 / 20),
+                               plx::CInt(height_ * 16 / 20), quality_.CType);
       trace("Creating Slide Master SWF 3b...");
       module_.EndSprite();
       trace("Creating Slide Master SWF 4...");
@@ -161,7 +163,7 @@ class MasterMovies {
   const ImageQualitySettings& quality_;
   ShapeSprites& sprites_;
   float width_, height_;
-  fs::path pictures_;
+  ppt::Presentation& presentation_;
   std::vector<std::string> spriteNames_;
 };
 
@@ -171,10 +173,12 @@ void WriteSingleMasters(PublishState& state, MasterMovies& movies, const DesignM
     SetLabel(state, "lblMinor", "Publishing title master...");
     StepBar(state, "prgMinor");
     state.CurrentSlideIndex = -2;
-    movies.Write({m.titleMaster.get(), m.TitleMovie(), m.TitlePicture(), "BGTMaster", false});
+    movies.Write({m.titleMaster.get(), m.TitleMovie(), m.TitlePicture(), "BGTMaster", false,
+                  m.design, ppt::ppLayoutTitle});
   }
   state.CurrentSlideIndex = -1;
-  movies.Write({m.slideMaster.get(), m.SlideMovie(), m.SlidePicture(), "BGSMaster", false});
+  movies.Write({m.slideMaster.get(), m.SlideMovie(), m.SlidePicture(), "BGSMaster", false,
+                m.design, ppt::ppLayoutBlank});
 }
 
 // From version 10 on: per design its title master's movie, then its slide master's.
@@ -184,21 +188,32 @@ void WriteDesignMasters(PublishState& state, MasterMovies& movies, const DesignM
   if (m.titleMaster) {
     state.CurrentSlideIndex = -2;
     StepBar(state, "prgMinor");
-    movies.Write({m.titleMaster.get(), m.TitleMovie(), m.TitlePicture(), "BGTMaster", false});
+    movies.Write({m.titleMaster.get(), m.TitleMovie(), m.TitlePicture(), "BGTMaster", false,
+                  m.design, ppt::ppLayoutTitle});
     StepBar(state, "prgMinor");
   }
   state.CurrentSlideIndex = -1;
-  movies.Write({m.slideMaster.get(), m.SlideMovie(), m.SlidePicture(), "BGSMaster", true});
+  movies.Write({m.slideMaster.get(), m.SlideMovie(), m.SlidePicture(), "BGSMaster", true,
+                m.design, ppt::ppLayoutBlank});
 }
 
 }  // namespace
 
 void ExportMasterImages(ppt::Presentation& presentation, const fs::path& folder) {
+  const auto write = [&](ppt::Design* design, int layout, const fs::path& file) {
+    const ppt::Image picture = DrawScratchSlide(presentation, design, layout);
+    if (picture.empty()) return;
+    RunStep(kExport, [&] {
+      if (const plx::Status written = plx::WriteScratchFileAtomic(
+              file, ppt::EncodePng(picture, ppt::PngCompression::kStored));
+          !written)
+        ppt::Raise(ppt::kErrFail, "Export: " + written.Reason());
+    });
+  };
   const bool designs = HasDesigns(presentation);
   for (const DesignMasters& m : AllMasters(presentation, designs, kExport)) {
-    ExportScratchSlide(presentation, m.design, ppt::ppLayoutBlank, folder / m.SlidePicture());
-    if (m.titleMaster)
-      ExportScratchSlide(presentation, m.design, ppt::ppLayoutTitle, folder / m.TitlePicture());
+    write(m.design, ppt::ppLayoutBlank, folder / m.SlidePicture());
+    if (m.titleMaster) write(m.design, ppt::ppLayoutTitle, folder / m.TitlePicture());
   }
 }
 
@@ -215,17 +230,6 @@ void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
   });
   const bool designs = HasDesigns(presentation);
   const std::vector<DesignMasters> masters = AllMasters(presentation, designs, kCreate);
-  const fs::path pictures = GetTempFolder();
-  const auto removePictures = plx::ScopeExit([&] {
-    for (const DesignMasters& m : masters) {
-      RemoveFile(pictures / m.SlidePicture());
-      RemoveFile(pictures / m.TitlePicture());
-    }
-  });
-  plx::Trace("Creating background images...");
-  ExportMasterImages(presentation, pictures);
-  plx::Trace("Creating background complete.");
-
   const auto module = NewWriter(
       state, "Error: Unable to initialize Tessaly Publish Engine while publishing master slides.");
   if (!module) {
@@ -242,13 +246,9 @@ void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
   plx::Trace("Creating background swfs...");
   module->SetJpegQualityFactor(quality.JPEGQuality);
   module->SetImageOversizePercent(quality.ScaleFactor);
-  MasterMovies movies(state, *module, quality, sprites, width, height, pictures);
+  MasterMovies movies(state, *module, quality, sprites, width, height, presentation);
   if (!designs) {
     for (const DesignMasters& m : masters) WriteSingleMasters(state, movies, m);
-    for (const DesignMasters& m : masters) {
-      RemoveFile(pictures / m.SlidePicture());
-      RemoveFile(pictures / m.TitlePicture());
-    }
     StepBar(state, "prgMinor");
   } else {
     const int count = static_cast<int>(masters.size());
@@ -256,8 +256,6 @@ void CreateMasterSWF(PublishState& state, ppt::Presentation& presentation,
     plx::Trace("Creating background designs...");
     for (const DesignMasters& m : masters) {
       WriteDesignMasters(state, movies, m, count);
-      RemoveFile(pictures / m.SlidePicture());
-      RemoveFile(pictures / m.TitlePicture());
       StepBar(state, "prgMinor");
     }
     plx::Trace("Creating background designs complete...");

@@ -5,10 +5,10 @@
 // From version 10 of the presentation program on, every design d has
 // "bgsm<d>.swf" (its slide master) and, when it has a title master,
 // "bgtm<d>.swf"; before version 10 the presentation's masters give
-// "bgsm1.swf" and "bgtm1.swf". The background pictures are drawn on scratch
-// slides appended to the presentation and removed again, into the run's
-// temporary folder as "SWFSM<d>.PNG" and "SWFTM<d>.PNG", and removed once the
-// movies are written (on every path).
+// "bgsm1.swf" and "bgtm1.swf". The background pictures ("SWFSM<d>.PNG" and
+// "SWFTM<d>.PNG") are drawn on scratch slides appended to the presentation
+// and removed again, each as its movie is written, and go to the writer in
+// memory.
 #pragma once
 
 #include <filesystem>

@@ -27,7 +27,7 @@ bool PictureLike(int type) {
 // The picture of a prepared duplicate: autoshapes whose outline leaves their
 // box, and callouts, on a scratch slide; every other shape by the model's
 // own export.
-void ExportDuplicate(ppt::Shape& duplicate, bool textFrame, const fs::path& file,
+void ExportDuplicate(ppt::Shape& duplicate, bool textFrame, const PictureTarget& file,
                      double pixelsPerPoint) {
   const int type = duplicate.Type();
   if (textFrame && type == ppt::msoCallout) {
@@ -118,7 +118,7 @@ class ItemBuild {
   long n_ = 1;  // child counter
   bool threeD_ = false;
   bool curve_ = false;
-  std::optional<TempPicture> picture_;
+  std::optional<ShapePicture> picture_;
 };
 
 void ItemBuild::SetQuality() {
@@ -218,7 +218,7 @@ void ItemBuild::ThreeD(float side) {
   ++c_.d;
   Step({}, [&] {
     picture_.emplace(PictureSuffix(shape_));
-    ExportShapeOnScratchSlide(shape_, picture_->path());
+    ExportShapeOnScratchSlide(shape_, picture_->Target());
   });
 }
 
@@ -231,7 +231,7 @@ ItemBuild::Next ItemBuild::Line() {
   if (curve_) {
     Step({}, [&] {
       picture_.emplace(PictureSuffix(shape_));
-      ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
+      ConvertCurveConnector(shape_, picture_->Target(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -259,7 +259,7 @@ ItemBuild::Next ItemBuild::Other() {
     ppt::ShapePtr duplicate = shape_.Duplicate().Item(1);
     const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
     PrepareDuplicate(*duplicate, textFrame);
-    ExportDuplicate(*duplicate, textFrame, picture_->path(), PicturePixelsPerPoint(c_.quality));
+    ExportDuplicate(*duplicate, textFrame, picture_->Target(), PicturePixelsPerPoint(c_.quality));
   });
   return Next::Picture;
 }
@@ -277,11 +277,9 @@ ItemBuild::Next ItemBuild::PlacePicture() {
     if (picture_) TraceNoPicture(shape_);
     return Next::InvisibleButton;
   }
-  const fs::path file = picture_->path();
-  picture_->Keep(state_);
   const ChildArea area =
       threeD_ ? BoxChild(box_.width, box_.height) : CentredChild(box_.width, box_.height);
-  AddChildPicture(state_, n_, file, area);
+  picture_->Place(state_, n_, area);
   Step({}, [&] {
     if (const std::string script = ButtonScript(); !script.empty())
       AddChildButton(state_, n_, area, script);

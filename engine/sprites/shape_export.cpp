@@ -124,7 +124,7 @@ void WriteMetafile(const ppt::Shape& shape, const fs::path& file, const PictureS
 
 }  // namespace
 
-void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file,
+void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const PictureTarget& target,
                   PicturePixels pixels) {
   if (shapes.empty()) ppt::Raise(ppt::kErrInvalidRequest, "no shape to draw");
   try {
@@ -135,19 +135,22 @@ void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const fs::path& file
     }
     if (!IsXPOrLaterApp(*shapes.front())) {
       CopyToClipboard(shapes, size);
-      if (!file.empty()) WriteMetafile(*shapes.front(), file, size);
-    } else if (file.empty()) {
+      if (!target.file.empty()) WriteMetafile(*shapes.front(), target.file, size);
+    } else if (target.pixels != nullptr) {
+      *target.pixels = shapes.size() == 1
+                           ? shapes.front()->Draw(size.width, size.height)
+                           : ppt::ShapeRange(shapes).Draw(size.width, size.height);
+    } else if (target.file.empty()) {
       return;
     } else if (shapes.size() == 1) {
-      shapes.front()->Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
+      shapes.front()->Export(target.file, ppt::ppShapeFormatPNG, size.width, size.height,
                              ppt::PngCompression::kStored);
     } else {
-      ppt::ShapeRange(shapes).Export(file, ppt::ppShapeFormatPNG, size.width, size.height,
+      ppt::ShapeRange(shapes).Export(target.file, ppt::ppShapeFormatPNG, size.width, size.height,
                                      ppt::PngCompression::kStored);
     }
   } catch (...) {
-    std::error_code ec;
-    if (!file.empty()) fs::remove(file, ec);
+    target.Undo();
     throw;
   }
 }
@@ -195,7 +198,19 @@ fs::path NewShapePictureFile(std::string_view extension) {
   }
 }
 
-void ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file) {
+bool PictureTarget::Made() const {
+  if (pixels != nullptr) return !pixels->empty();
+  std::error_code ec;
+  return !file.empty() && fs::exists(file, ec);
+}
+
+void PictureTarget::Undo() const {
+  if (pixels != nullptr) *pixels = {};
+  std::error_code ec;
+  if (!file.empty()) fs::remove(file, ec);
+}
+
+void ExportMixedAutoshape(ppt::Shape& shape, const PictureTarget& file) {
   plx::Trace("Mixed Autoshape > ");
   sprites::ClipboardGuard clipboard(shape);
   ppt::SlideBase& page = sprites::PageOf(shape);
@@ -208,7 +223,7 @@ void ExportMixedAutoshape(ppt::Shape& shape, const fs::path& file) {
   clipboard.Done();
 }
 
-bool ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
+bool ExportShapeOnScratchSlide(ppt::Shape& shape, const PictureTarget& file) {
   sprites::ClipboardGuard clipboard(shape);
   try {
     ppt::SlideBase& page = sprites::PageOf(shape);
@@ -248,17 +263,18 @@ bool ExportShapeOnScratchSlide(ppt::Shape& shape, const fs::path& file) {
     ppt::ShapePtr frame =
         AddFrame(scratch.slide(), shape.Left() + width / 2 - frameWidth / 2,
                  shape.Top() + height / 2 - frameHeight / 2, frameWidth, frameHeight);
-    const fs::path target = plx::Trim(file.string()).empty() ? fs::path() : file;
+    const PictureTarget target =
+        file.pixels != nullptr || !plx::Trim(file.file.string()).empty() ? file : PictureTarget();
     sprites::WritePicture({copy, frame}, target);
     clipboard.Done();
-    return !target.empty() && fs::exists(target);
+    return !target.None() && target.Made();
   } catch (const std::exception& e) {
     plx::Trace("ExportShapeOnScratchSlide: no picture", e.what());
     return false;
   }
 }
 
-bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float frameWidth,
+bool ConvertCurveConnector(ppt::Shape& connector, const PictureTarget& file, float frameWidth,
                            float frameHeight) {
   sprites::ClipboardGuard clipboard(connector);
   try {
@@ -286,14 +302,19 @@ bool ConvertCurveConnector(ppt::Shape& connector, const fs::path& file, float fr
     if (sprites::IsXPOrLaterApp(connector)) sprites::CopyPictureToClipboard({copy, frame});
     plx::Trace("Shape: Curve Connector new shape copied to clipboard.");
     clipboard.Done();
-    return file.empty() || fs::exists(file);
+    return file.None() || file.Made();
   } catch (const std::exception& e) {
     plx::Trace("ConvertCurveConnector: no picture", e.what());
     return false;
   }
 }
 
-bool CopyShapeImage(ppt::Shape& drawn, fs::path& file, PicturePixels pixels) {
+namespace {
+
+// CopyShapeImage to the target; an empty one becomes a new file named in
+// *name when name is given.
+bool CopyShapeImageTo(ppt::Shape& drawn, PictureTarget target, fs::path* name,
+                      PicturePixels pixels) {
   LogStep("CopyShapeImage: Entry.");
   sprites::ClipboardGuard clipboard(drawn);
   try {
@@ -324,23 +345,36 @@ bool CopyShapeImage(ppt::Shape& drawn, fs::path& file, PicturePixels pixels) {
     } else {
       LogStep("CopyShapeImage: Type index: " + std::to_string(type) + ".");
     }
-    if (file.empty()) file = NewShapePictureFile(sprites::IsXPOrLaterApp(drawn) ? ".png" : ".emf");
-    if (file.empty()) ppt::Raise(ppt::kErrFail, "no temporary file");
+    if (target.None() && name != nullptr) {
+      *name = NewShapePictureFile(sprites::IsXPOrLaterApp(drawn) ? ".png" : ".emf");
+      if (name->empty()) ppt::Raise(ppt::kErrFail, "no temporary file");
+      target = PictureTarget(*name);
+    }
     if (framed)
-      ExportMixedAutoshape(drawn, file);
+      ExportMixedAutoshape(drawn, target);
     else
-      sprites::WritePicture({drawn.shared_from_this()}, file, pixels);
+      sprites::WritePicture({drawn.shared_from_this()}, target, pixels);
     LogStep("CopyShapeImage: Exit.");
     clipboard.Done();
-    return fs::exists(file);
+    return target.Made();
   } catch (const std::exception& e) {
     LogStep("CopyShapeImage: Error#" + sprites::ErrorNumberText(e));
     plx::Trace("CopyShapeImage: no picture", e.what());
-    std::error_code ec;
-    if (!file.empty()) fs::remove(file, ec);
+    target.Undo();
     return false;
   }
 }
+
+}  // namespace
+
+bool CopyShapeImage(ppt::Shape& drawn, fs::path& file, PicturePixels pixels) {
+  return CopyShapeImageTo(drawn, file, &file, pixels);
+}
+
+bool CopyShapeImage(ppt::Shape& drawn, const PictureTarget& target, PicturePixels pixels) {
+  return CopyShapeImageTo(drawn, target, nullptr, pixels);
+}
+
 
 bool FixOrientation(ppt::Shape& shape) {
   try {

@@ -50,14 +50,14 @@ class ScratchSlide {
 // that no page holds.
 ppt::SlideBase& PageOf(const ppt::Shape& shape);
 
-// Writes a picture of the shapes together to file: PNG on 2002 and later; on
-// 97 and 2000 the shapes go to the emptied clipboard (CopyPictureToClipboard)
-// and its metafile to the file. With no file nothing is written: on 97 and 2000
-// the clipboard still holds the picture. At most twice the slide's pixel size
-// per side (traced when smaller than the shapes' extent). Throws ppt::ComError
-// when a step fails; the file then does not exist. A PNG gets the pixel size
-// given when it has one.
-void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const std::filesystem::path& file,
+// Writes a picture of the shapes together to the target: PNG (or the pixels
+// in memory) on 2002 and later; on 97 and 2000 the shapes go to the emptied
+// clipboard (CopyPictureToClipboard) and its metafile to the file. With no
+// file nothing is written: on 97 and 2000 the clipboard still holds the
+// picture. At most twice the slide's pixel size per side (traced when smaller
+// than the shapes' extent). Throws ppt::ComError when a step fails; nothing
+// is left at the target then. A PNG gets the pixel size given when it has one.
+void WritePicture(const std::vector<ppt::ShapePtr>& shapes, const PictureTarget& target,
                   PicturePixels pixels = {});
 
 // The shapes on the emptied clipboard, with their picture drawn as the page

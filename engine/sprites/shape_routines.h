@@ -90,11 +90,29 @@ void UngroupShape(ppt::Shape& shape, const GroupPiecesBuilder& buildPieces);
 // cannot be used.
 std::filesystem::path NewShapePictureFile(std::string_view extension = ".png");
 
-// The pictures below are written to the file the caller names: PNG on
+// Where a shape picture goes: a file (below), or, given pixels, the picture
+// itself in memory as the model draws it (the 2002 version and later; on 97
+// and 2000 the clipboard gets the picture and nothing else is made).
+struct PictureTarget {
+  PictureTarget() = default;
+  PictureTarget(const std::filesystem::path& file) : file(file) {}  // NOLINT(google-explicit-constructor)
+  PictureTarget(ppt::Image& pixels) : pixels(&pixels) {}            // NOLINT(google-explicit-constructor)
+  std::filesystem::path file;
+  ppt::Image* pixels = nullptr;
+  // Nowhere to write: no pixels and no file.
+  bool None() const { return pixels == nullptr && file.empty(); }
+  // Whether a picture was made there.
+  bool Made() const;
+  // Takes back what was made: the file removed, the pixels emptied.
+  void Undo() const;
+};
+
+// The pictures below are written to the target the caller names: PNG on
 // PowerPoint 2002 and later; on 97 and 2000 the picture's shapes are copied to
 // the emptied clipboard (its picture drawn with the page's colours) and its
 // metafile (EMF) is written to the file, so callers that write the clipboard's
-// metafile themselves get the same picture. When a picture is not made the
+// metafile themselves get the same picture; pixels get the PNG's picture in
+// memory. When a picture is not made the
 // clipboard is left empty: no earlier picture can stand in for it. A picture
 // is never larger than twice the slide's pixel size per side (the writer
 // scales it to the sprite's box). The file exists afterwards only when a
@@ -104,22 +122,22 @@ std::filesystem::path NewShapePictureFile(std::string_view extension = ".png");
 // together with an invisible frame of its own box. An empty file writes
 // nothing (on 97 and 2000 the clipboard still holds the picture). Throws what
 // the first failing step raised, after removing the scratch slide.
-void ExportMixedAutoshape(ppt::Shape& shape, const std::filesystem::path& file);
+void ExportMixedAutoshape(ppt::Shape& shape, const PictureTarget& file);
 
 // The shape without its text (a text effect keeps its letters), centred in an
 // invisible square frame of side max(Width, Height) + 2 x |ThreeD.Depth|
 // (infinite depth counted as 500), upright, so that the picture covers the
 // sprite's box; a text effect's frame has the slide's size. True when the
 // picture was written (never for an empty or blank file).
-bool ExportShapeOnScratchSlide(ppt::Shape& shape, const std::filesystem::path& file);
+bool ExportShapeOnScratchSlide(ppt::Shape& shape, const PictureTarget& file);
 
 // The curve connector turned upright about its centre, over an invisible
 // frame of frameWidth x frameHeight SWF units centred on it (the sprite's box;
 // 0 for the connector's own box). The two stay on the clipboard on every
 // version; with an empty file that is the only result. True when the picture
 // was made.
-bool ConvertCurveConnector(ppt::Shape& connector, const std::filesystem::path& file,
-                           float frameWidth, float frameHeight);
+bool ConvertCurveConnector(ppt::Shape& connector, const PictureTarget& file, float frameWidth,
+                           float frameHeight);
 
 // The picture of a prepared copy of a shape (a duplicate the caller made):
 // mixed autoshapes, arcs, block arcs, circular arrows and callouts through
@@ -132,6 +150,9 @@ struct PicturePixels {
   int width = 0, height = 0;  // 0: the extent's own
 };
 bool CopyShapeImage(ppt::Shape& drawn, std::filesystem::path& file, PicturePixels pixels = {});
+// The same picture to a target (pixels in memory on 2002 and later); an
+// empty target makes nothing.
+bool CopyShapeImage(ppt::Shape& drawn, const PictureTarget& target, PicturePixels pixels = {});
 
 // Vertical text (TextFrame.Orientation 4) turned horizontal for the conversion:
 // true when it has just done so; called again on the same shape it puts the

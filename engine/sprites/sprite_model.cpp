@@ -228,6 +228,36 @@ void TempPicture::Keep(PublishState& state) {
   state.TempFileList.push_back(std::exchange(path_, {}));
 }
 
+ShapePicture::ShapePicture(std::string_view suffix) {
+  if (suffix != ".png") file_.emplace(suffix);
+}
+
+PictureTarget ShapePicture::Target() {
+  return file_ ? PictureTarget(file_->path()) : PictureTarget(pixels_);
+}
+
+std::string ShapePicture::Describe() const {
+  return file_ ? file_->path().string() : std::string("a picture in memory");
+}
+
+bool ShapePicture::Written() const { return file_ ? file_->Written() : !pixels_.empty(); }
+
+void ShapePicture::Place(PublishState& state, long n, const ChildArea& area) {
+  if (file_) {
+    const fs::path file = file_->path();
+    file_->Keep(state);
+    AddChildPicture(state, n, file, area);
+    return;
+  }
+  if (!state.ActiveConversionModule) return;
+  const std::string name = "image" + std::to_string(n);
+  state.ActiveConversionModule->AddGraphicPixels(
+      name, {pixels_.width, pixels_.height, std::move(pixels_.rgba)}, name + ".png",
+      plx::CLng(area.x), plx::CLng(area.y), plx::CLng(n), plx::CLng(area.width / 20),
+      plx::CLng(area.height / 20), state.CurrentCType);
+  pixels_ = {};
+}
+
 double PicturePixelsPerPoint(const ImageQualitySettings& quality) {
   const int percent = std::max({100, quality.ScaleFactor, quality.NonImgScaleFactor});
   return kSwfUnitsPerPoint / 20.0 * percent / 100.0;
@@ -235,14 +265,14 @@ double PicturePixelsPerPoint(const ImageQualitySettings& quality) {
 
 std::string_view PictureSuffix(ppt::Shape& shape) { return IsXPShape(shape) ? ".png" : ".emf"; }
 
-void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPerPoint) {
+void ExportPlainPicture(ppt::Shape& shape, const PictureTarget& file, double pixelsPerPoint) {
   if (!IsXPShape(shape)) {
     ppt::Application* app = shape.ctx().app;
     if (!app) ppt::Raise(ppt::kErrFail, "no application for the clipboard");
     app->Clipboard().Clear();
     shape.Copy();
     const double h = shape.Height(), w = shape.Width();
-    ppt::CopyEMFClipboardToFile(*app, file.string(), std::max(1, plx::CLng(h)),
+    ppt::CopyEMFClipboardToFile(*app, file.file.string(), std::max(1, plx::CLng(h)),
                                 std::max(1, plx::CLng(w)));
     return;
   }
@@ -264,9 +294,13 @@ void ExportPlainPicture(ppt::Shape& shape, const fs::path& file, double pixelsPe
                  " pixels");
     }
   }
-  const ppt::Image image =
+  ppt::Image image =
       ppt::RenderShapes({shape.shared_from_this()}, static_cast<int>(w), static_cast<int>(h));
-  if (const plx::Status written = WriteScratchPng(image, file); !written)
+  if (file.pixels != nullptr) {
+    *file.pixels = std::move(image);
+    return;
+  }
+  if (const plx::Status written = WriteScratchPng(image, file.file); !written)
     ppt::Raise(ppt::kErrFail, "Export: " + written.Reason());
 }
 

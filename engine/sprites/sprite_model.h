@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/sprites/shape_routines.h"
 #include "engine/sprites/sprite_build.h"
 #include "engine/support/publish_state.h"
 #include "platform/ppt/ppt.h"
@@ -139,6 +140,30 @@ class TempPicture {
   std::filesystem::path path_;
 };
 
+// A shape's picture as a builder hands it to the writer: drawn in memory
+// (".png", the 2002 version and later: the pixels go to the writer, no file
+// is written), or a TempPicture for a metafile or a JPEG kept as stored.
+class ShapePicture {
+ public:
+  // Throws std::filesystem::filesystem_error when a file cannot be made.
+  explicit ShapePicture(std::string_view suffix);
+  // Where the picture is drawn or written.
+  PictureTarget Target();
+  // The file (empty for a picture in memory).
+  std::filesystem::path File() const { return file_ ? file_->path() : std::filesystem::path(); }
+  // What the logs call it: the file, or "a picture in memory".
+  std::string Describe() const;
+  // Whether a picture was made (pixels, or a file that is not empty).
+  bool Written() const;
+  // AddGraphic "image<n>" of the picture (AddChildPicture): the pixels are
+  // handed over, a file is kept (TempPicture::Keep).
+  void Place(PublishState& state, long n, const ChildArea& area);
+
+ private:
+  std::optional<TempPicture> file_;
+  ppt::Image pixels_;
+};
+
 // How many pixels a shape picture needs per point: as many as the writer
 // keeps at the largest oversize percent of the build (a stage pixel is 20
 // SWF units, 0.8 of a point), and never fewer than the stage's.
@@ -148,11 +173,10 @@ double PicturePixelsPerPoint(const ImageQualitySettings& quality);
 std::string_view PictureSuffix(ppt::Shape& shape);
 // The shape's picture as the presentation model draws it, at pixelsPerPoint
 // and at most twice the slide's size on each side (traced when it had to be
-// smaller), written as a scratch PNG; on 97 and 2000 the shape is copied to
+// smaller), written as a scratch PNG (or kept as pixels); on 97 and 2000 the shape is copied to
 // the emptied clipboard and its metafile written to file (height and width
 // in whole points).
-void ExportPlainPicture(ppt::Shape& shape, const std::filesystem::path& file,
-                        double pixelsPerPoint);
+void ExportPlainPicture(ppt::Shape& shape, const PictureTarget& file, double pixelsPerPoint);
 // Readies a duplicate for its picture: upright and, when asked, without its
 // text (its frame no longer fitting the text, so the box keeps its size).
 void PrepareDuplicate(ppt::Shape& duplicate, bool withoutText);

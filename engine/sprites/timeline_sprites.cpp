@@ -71,7 +71,7 @@ class TimelineBuild {
   bool boxPicture_ = false;  // exported to the sprite's exact box
   bool curve_ = false;
   bool reporting_ = true;
-  std::optional<TempPicture> picture_;
+  std::optional<ShapePicture> picture_;
   AutoSizeFit fit_;  // puts the frame back when the build is over
 };
 
@@ -136,7 +136,7 @@ void TimelineBuild::TextEffectSprite() {
   box_.height = static_cast<float>(page.SlideHeight) * kSwfUnitsPerPoint;
   Open(box_.width, box_.height, box_.width, box_.height, 0);
   picture_.emplace(".png");
-  ExportShapeOnScratchSlide(shape_, picture_->path());
+  ExportShapeOnScratchSlide(shape_, picture_->Target());
 }
 
 bool TimelineBuild::ThreeDSprite() {
@@ -150,7 +150,7 @@ bool TimelineBuild::ThreeDSprite() {
     Open(*side, *side, *side, *side, 0);
     picture_.emplace(".png");
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
-    ExportShapeOnScratchSlide(shape_, picture_->path());
+    ExportShapeOnScratchSlide(shape_, picture_->Target());
     plx::Trace("Timeline Sprites > Processing 3D non-group shape");
   });
   return true;
@@ -168,7 +168,7 @@ Next TimelineBuild::LineSprite() {
     Step(Report(), [&] {
       LogLine("Shape: Connector");
       picture_.emplace(".png");
-      ConvertCurveConnector(shape_, picture_->path(), box_.width, box_.height);
+      ConvertCurveConnector(shape_, picture_->Target(), box_.width, box_.height);
     });
     return Next::Picture;
   }
@@ -230,8 +230,7 @@ void TimelineBuild::PictureOfDuplicate(bool withoutText) {
   const auto remove = plx::ScopeExit([&] { DeleteMadeShape(*duplicate); });
   PrepareDuplicate(*duplicate, withoutText);
   if (kind_.picture && KeepStoredJpeg(*duplicate)) return;
-  std::filesystem::path file = picture_->path();
-  CopyShapeImage(*duplicate, file, kind_.picture ? WriterPixels() : PicturePixels{});
+  CopyShapeImage(*duplicate, picture_->Target(), kind_.picture ? WriterPixels() : PicturePixels{});
 }
 
 // A picture that is its JPEG file stretched over its box, no larger than the
@@ -246,7 +245,7 @@ bool TimelineBuild::KeepStoredJpeg(const ppt::Shape& duplicate) {
       !rendivex::KeptAsStored(*stored, raster.width, raster.height))
     return false;
   picture_.emplace(".jpg");
-  if (plx::WriteScratchFileAtomic(picture_->path(), *stored)) return true;
+  if (plx::WriteScratchFileAtomic(picture_->File(), *stored)) return true;
   picture_.emplace(".png");
   return false;
 }
@@ -269,23 +268,22 @@ PicturePixels TimelineBuild::WriterPixels() const {
 Next TimelineBuild::PlacePicture() {
   if (!picture_ || !picture_->Written()) {
     if (picture_) {
-      LogLine("Shape: Not found - " + picture_->path().string());
+      LogLine("Shape: Not found - " + picture_->Describe());
       TraceNoPicture(shape_);
     }
     return Next::InvisibleButton;
   }
-  const std::filesystem::path file = picture_->path();
-  picture_->Keep(state_);
-  LogLine("Shape: File found - " + file.string());
+  const std::string picture = picture_->Describe();
+  LogLine("Shape: File found - " + picture);
   ChildArea area;
   if (boxPicture_) {
     area = BoxChild(box_.width, box_.height);
   } else {
     if (curve_) plx::Trace("Shape: Curve connector not supported, switching.");
-    plx::Trace("Inserting shape image: " + file.string());
+    plx::Trace("Inserting shape image: " + picture);
     area = CentredChild(box_.width, box_.height);
   }
-  AddChildPicture(state_, state_.ChildObjectCounter, file, area);
+  picture_->Place(state_, state_.ChildObjectCounter, area);
   const std::string script = GetActionScript(shape_);
   if (!script.empty()) AddChildButton(state_, ++state_.ChildObjectCounter, area, script);
   YieldToMessages(state_);

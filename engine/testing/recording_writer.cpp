@@ -112,6 +112,19 @@ HRESULT RecordingWriter::AddGraphic(const std::string& n, const std::string& f, 
   return Log(Call("AddGraphic", n, log_->FileText(f), x, y, d, w, h, c),
              [=](M& m) { return m.AddGraphic(n, f, x, y, d, w, h, c); });
 }
+HRESULT RecordingWriter::AddGraphicPixels(const std::string& n, rendivex::RgbaImage p,
+                                          const std::string& l, int x, int y, int d, int w, int h,
+                                          int c) {
+  pictures.emplace_back(l, !p.rgba.empty());
+  images.push_back(p);
+  // The pixels go on to the writer; a replay gets its own copy each time.
+  auto shared = std::make_shared<rendivex::RgbaImage>(std::move(p));
+  const CallLog* log = log_.get();  // the replays live in the log
+  return Log(Call("AddGraphic", n, log_->FileText(l), x, y, d, w, h, c), [=](M& m) {
+    rendivex::RgbaImage pixels = log->keepReplay ? *shared : std::move(*shared);
+    return m.AddGraphicPixels(n, std::move(pixels), l, x, y, d, w, h, c);
+  });
+}
 HRESULT RecordingWriter::AddGraphicDiff(const std::string& n, const std::string& p,
                                         const std::string& c, int x, int y, int d, int w, int h,
                                         int t) {

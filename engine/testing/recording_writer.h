@@ -95,6 +95,11 @@ class RecordingWriter final : public rendivex::IConversionModule {
   HRESULT AddGraphicDiff(const std::string& name, const std::string& previous,
                          const std::string& current, int x, int y, int depth, int width, int height,
                          int compressionType) override;
+  // Logged as the AddGraphic of a file named label ("AddGraphic(name, label,
+  // …)"), and in pictures as label with whether it had pixels.
+  HRESULT AddGraphicPixels(const std::string& name, rendivex::RgbaImage pixels,
+                           const std::string& label, int x, int y, int depth, int width,
+                           int height, int compressionType) override;
   HRESULT AddText(const std::string& name, const std::string& text, const std::string& fontName,
                   int x, int y, int depth, int r, int g, int b, int a, int fontSize, int32_t bold,
                   int32_t italic, int32_t underline) override;
@@ -114,8 +119,11 @@ class RecordingWriter final : public rendivex::IConversionModule {
   CallLog& log() { return *log_; }
   // Every AddLine, with its arguments.
   std::vector<LineCall> lines;
-  // Files handed to AddGraphic, with whether each was a non-empty file at the call.
+  // Files handed to AddGraphic, with whether each was a non-empty file at the
+  // call (pictures in memory by their label, with whether they had pixels).
   std::vector<std::pair<std::filesystem::path, bool>> pictures;
+  // Copies of the pictures handed over in memory, in order.
+  std::vector<rendivex::RgbaImage> images;
 
  private:
   template <class F>

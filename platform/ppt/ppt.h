@@ -385,6 +385,10 @@ class Shape : public std::enable_shared_from_this<Shape> {
   // height in pixels (0: the shape's extent at 96 dpi).
   void Export(const std::filesystem::path& path, int filter = ppShapeFormatPNG, int width = 0,
               int height = 0, PngCompression compression = PngCompression::kDefault);
+  // The picture Export writes, in memory: straight RGBA over its extent
+  // (ShapeExtent, the box it covers), width x height pixels (0: the extent
+  // at 96 dpi). Fault hooks count it as an export.
+  Image Draw(int width = 0, int height = 0);
   // The file a picture shape shows, as the deck stores it, when the shape's
   // picture drawn upright (Export of an upright copy) is exactly that file's
   // picture stretched over the shape's box: shown, not cropped or recoloured,
@@ -530,6 +534,8 @@ class ShapeRange {
   void Select(bool replace = true);
   void Export(const std::filesystem::path& path, int filter = ppShapeFormatPNG, int width = 0,
               int height = 0, PngCompression compression = PngCompression::kDefault);
+  // The shapes' picture as Export writes it, in memory (see Shape::Draw).
+  Image Draw(int width = 0, int height = 0);
   const std::vector<ShapePtr>& shapes() const { return shapes_; }
 
  private:
@@ -698,6 +704,9 @@ class SlideBase : public std::enable_shared_from_this<SlideBase> {
   // 0: the page at 96 dpi.
   void Export(const std::filesystem::path& path, const std::string& filter = "PNG", int width = 0,
               int height = 0, PngCompression compression = PngCompression::kDefault);
+  // The picture Export writes, in memory (straight RGBA); fault hooks count
+  // it as an export.
+  Image Draw(int width = 0, int height = 0);
   Context& ctx() const { return *ctx_; }
   std::shared_ptr<Context> ctx_ptr() const { return ctx_; }
   void Hook(const char* member) const { ctx_->Hook(member, this); }

@@ -1196,9 +1196,16 @@ std::optional<Image> LoadImageFile(const std::filesystem::path& path) {
 
 void Shape::Export(const std::filesystem::path& path, int filter, int width, int height,
                    PngCompression compression) {
+  if (filter != ppShapeFormatPNG) {
+    Hook("Shape.Export");
+    Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
+  }
+  WritePicture(Draw(width, height), path, compression);
+}
+
+Image Shape::Draw(int width, int height) {
   Hook("Shape.Export");
-  if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "Shape.Export: only PNG pictures can be written");
-  WritePicture(RenderShapes({shared_from_this()}, width, height), path, compression);
+  return RenderShapes({shared_from_this()}, width, height);
 }
 
 // What DrawShape draws of a picture shape, upright, is its picture alone over
@@ -1220,9 +1227,17 @@ std::optional<std::string> Shape::StoredPicture() const {
 void ShapeRange::Export(const std::filesystem::path& path, int filter, int width, int height,
                         PngCompression compression) {
   if (shapes_.empty()) Raise(kErrInvalidRequest, "ShapeRange.Export: the range is empty");
+  if (filter != ppShapeFormatPNG) {
+    shapes_[0]->ctx().Hook("ShapeRange.Export", this);
+    Raise(kErrInvalidRequest, "ShapeRange.Export: only PNG pictures can be written");
+  }
+  WritePicture(Draw(width, height), path, compression);
+}
+
+Image ShapeRange::Draw(int width, int height) {
+  if (shapes_.empty()) Raise(kErrInvalidRequest, "ShapeRange.Export: the range is empty");
   shapes_[0]->ctx().Hook("ShapeRange.Export", this);
-  if (filter != ppShapeFormatPNG) Raise(kErrInvalidRequest, "ShapeRange.Export: only PNG pictures can be written");
-  WritePicture(RenderShapes(shapes_, width, height), path, compression);
+  return RenderShapes(shapes_, width, height);
 }
 
 void SlideBase::Export(const std::filesystem::path& path, const std::string& filter, int width,
@@ -1239,6 +1254,11 @@ void SlideBase::Export(const std::filesystem::path& path, const std::string& fil
   cairo_surface_destroy(surf);
   if (png.empty() || !plx::WriteScratchFileAtomic(path, png))
     Raise(kErrFail, "Export: cannot write " + path.string());
+}
+
+Image SlideBase::Draw(int width, int height) {
+  Hook("Slide.Export");
+  return RenderPage(*this, width, height);
 }
 
 std::optional<Image> Clipboard::Picture() const {

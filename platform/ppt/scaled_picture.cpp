@@ -1,7 +1,9 @@
 #include "platform/ppt/scaled_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace ppt {
 
@@ -31,31 +33,61 @@ std::uint32_t Premultiplied(const std::uint8_t* p) {
   return (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
 }
 
-// Adds one source row of step x step blocks (ow blocks from p, RGBA) into
-// sums, four premultiplied channel sums a block.
-void AddBlockRow(const std::uint8_t* p, int ow, int step, std::uint32_t* sums) {
-  for (int ox = 0; ox < ow; ++ox) {
-    std::uint32_t* sum = &sums[std::size_t(ox) * 4];
-    for (int dx = 0; dx < step; ++dx, p += 4) {
-      const std::uint32_t a = p[3];
-      if (a == 255) {
-        sum[0] += p[0], sum[1] += p[1], sum[2] += p[2], sum[3] += 255;
-      } else {
-        sum[0] += p[0] * a / 255, sum[1] += p[1] * a / 255, sum[2] += p[2] * a / 255,
-            sum[3] += a;
-      }
+// Sums of premultiplied channels over the step x step blocks of one row of
+// ow blocks, made source row by source row: each row is added into sums per
+// source column (for opaque rows, the usual ones, a plain widening add of
+// every byte), which are added up per block when the block's rows are in.
+class BlockSums {
+ public:
+  // step is a power of two.
+  BlockSums(int ow, int step)
+      : ow_(ow), step_(step), shift_(2 * std::countr_zero(unsigned(step))),
+        columns_(std::size_t(ow) * step * 4) {}
+
+  // Adds one source row: ow x step pixels from p, RGBA.
+  void Add(const std::uint8_t* p) {
+    std::uint32_t* c = columns_.data();
+    const std::size_t n = columns_.size();
+    // Every alpha 255: the pixels' bytes all set in the alpha place.
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; i += 4) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, p + i, 4);
+      all &= pixel;
+    }
+    std::uint8_t alpha[4];
+    std::memcpy(alpha, &all, 4);
+    if (alpha[3] == 255) {
+      for (std::size_t i = 0; i < n; ++i) c[i] += p[i];
+      return;
+    }
+    for (std::size_t i = 0; i < n; i += 4) {
+      const std::uint32_t a = p[i + 3];
+      c[i] += p[i] * a / 255, c[i + 1] += p[i + 1] * a / 255, c[i + 2] += p[i + 2] * a / 255;
+      c[i + 3] += a;
     }
   }
-}
 
-// The blocks' means as one row of premultiplied ARGB32.
-void WriteBlockMeans(const std::uint32_t* sums, int ow, std::uint32_t count, std::uint32_t* out) {
-  for (int ox = 0; ox < ow; ++ox) {
-    const std::uint32_t* sum = &sums[std::size_t(ox) * 4];
-    const auto mean = [&](std::uint32_t v) { return (v + count / 2) / count; };
-    out[ox] = (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
+  // The blocks' means as one row of premultiplied ARGB32; the sums start
+  // again for the next row of blocks.
+  void Write(std::uint32_t* out) {
+    // The rounded mean over step x step pixels.
+    const std::uint32_t half = (1u << shift_) / 2;
+    const auto mean = [&](std::uint32_t v) { return (v + half) >> shift_; };
+    const std::uint32_t* c = columns_.data();
+    for (int ox = 0; ox < ow_; ++ox) {
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      for (int dx = 0; dx < step_; ++dx, c += 4)
+        for (int k = 0; k < 4; ++k) sum[k] += c[k];
+      out[ox] = (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
+    }
+    std::fill(columns_.begin(), columns_.end(), 0);
   }
-}
+
+ private:
+  int ow_, step_, shift_;
+  std::vector<std::uint32_t> columns_;
+};
 
 cairo_surface_t* NewSurface(int width, int height, unsigned char** data, int* stride) {
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -89,12 +121,10 @@ cairo_surface_t* PartSurface(const Image& img, int x0, int y0, int x1, int y1, i
       for (int x = 0; x < w; ++x, p += 4) out[x] = Premultiplied(p);
     }
   } else {
-    // Sums of premultiplied channels over step x step blocks.
-    std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
+    BlockSums sums(ow, step);
     for (int oy = 0; oy < oh; ++oy) {
-      std::fill(sums.begin(), sums.end(), 0);
-      for (int dy = 0; dy < step; ++dy) AddBlockRow(source(0, oy * step + dy), ow, step, sums.data());
-      WriteBlockMeans(sums.data(), ow, std::uint32_t(step) * step, SurfaceRow(data, stride, oy));
+      for (int dy = 0; dy < step; ++dy) sums.Add(source(0, oy * step + dy));
+      sums.Write(SurfaceRow(data, stride, oy));
     }
   }
   cairo_surface_mark_dirty(surf);
@@ -110,14 +140,12 @@ cairo_surface_t* PartSurfaceFromRows(const PictureData& picture, int x0, int y0,
   unsigned char* data = nullptr;
   int stride = 0;
   cairo_surface_t* surf = NewSurface(ow, oh, &data, &stride);
-  std::vector<std::uint32_t> sums(std::size_t(ow) * 4);
+  BlockSums sums(ow, step);
   const bool whole = picture.Rows([&](int y, const std::uint8_t* rgba) {
     const int r = y - y0;
     if (r < 0 || r >= oh * step) return;
-    if (r % step == 0) std::fill(sums.begin(), sums.end(), 0);
-    AddBlockRow(rgba + std::size_t(x0) * 4, ow, step, sums.data());
-    if (r % step == step - 1)
-      WriteBlockMeans(sums.data(), ow, std::uint32_t(step) * step, SurfaceRow(data, stride, r / step));
+    sums.Add(rgba + std::size_t(x0) * 4);
+    if (r % step == step - 1) sums.Write(SurfaceRow(data, stride, r / step));
   });
   if (!whole) {
     cairo_surface_destroy(surf);

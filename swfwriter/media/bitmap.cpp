@@ -43,30 +43,32 @@ ArgbRaster PrepareRaster(RgbaImage image, int width, int height) {
     }
     return ArgbRaster{width, height, std::move(image.rgba)};
   }
-  ArgbRaster raster{width, height, std::vector<uint8_t>(pixels * 4)};
-  uint8_t* out = raster.argb.data();
-  // Premultiply first: filtering premultiplied colours keeps transparent
-  // pixels from bleeding their (invisible) colour into the edges.
-  std::vector<uint8_t> rgba(image.rgba.size());
-  for (size_t i = 0; i < rgba.size(); i += 4) {
-    const unsigned a = image.rgba[i + 3];
-    rgba[i] = Premultiply(image.rgba[i], a);
-    rgba[i + 1] = Premultiply(image.rgba[i + 1], a);
-    rgba[i + 2] = Premultiply(image.rgba[i + 2], a);
-    rgba[i + 3] = static_cast<uint8_t>(a);
+  // Premultiplied first (in place: the picture is ours): filtering
+  // premultiplied colours keeps transparent pixels from bleeding their
+  // (invisible) colour into the edges.
+  uint8_t* in = image.rgba.data();
+  for (size_t i = 0; i < image.rgba.size(); i += 4) {
+    const unsigned a = in[i + 3];
+    if (a == 255) continue;
+    in[i] = Premultiply(in[i], a);
+    in[i + 1] = Premultiply(in[i + 1], a);
+    in[i + 2] = Premultiply(in[i + 2], a);
   }
-  std::vector<uint8_t> scaled(pixels * 4);
-  if (!stbir_resize_uint8_generic(rgba.data(), image.width, image.height, 0, scaled.data(), width,
+  ArgbRaster raster{width, height, std::vector<uint8_t>(pixels * 4)};
+  if (!stbir_resize_uint8_generic(in, image.width, image.height, 0, raster.argb.data(), width,
                                   height, 0, 4, 3, STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP,
                                   STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
     throw ConversionException("Could not resize the picture");
+  std::vector<uint8_t>().swap(image.rgba);  // the whole picture goes before the reorder
+  uint8_t* out = raster.argb.data();
   for (size_t i = 0; i < pixels * 4; i += 4) {
-    // A cubic filter can overshoot; a premultiplied colour never exceeds alpha.
-    const uint8_t a = scaled[i + 3];
+    // RGBA to ARGB in place. A cubic filter can overshoot; a premultiplied
+    // colour never exceeds alpha.
+    const uint8_t r = out[i], g = out[i + 1], b = out[i + 2], a = out[i + 3];
     out[i] = a;
-    out[i + 1] = std::min(scaled[i], a);
-    out[i + 2] = std::min(scaled[i + 1], a);
-    out[i + 3] = std::min(scaled[i + 2], a);
+    out[i + 1] = std::min(r, a);
+    out[i + 2] = std::min(g, a);
+    out[i + 3] = std::min(b, a);
   }
   return raster;
 }

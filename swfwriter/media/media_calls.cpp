@@ -19,21 +19,40 @@ namespace rendivex {
 
 // ---- pictures -----------------------------------------------------------------------
 
-void MovieBuilder::AddGraphic(const std::string& name, const std::string& filename,
-                              const GraphicOptions& at) {
-  if (at.width < 1 || at.height < 1) return;
+bool MovieBuilder::GraphicWanted(const GraphicOptions& at) {
+  if (at.width < 1 || at.height < 1) return false;
   if (at.compressionType != 0 && at.compressionType != 1) {
     throw ConversionException("AddGraphic: unknown compression type " +
                               std::to_string(at.compressionType) + " (0 lossless, 1 JPEG)");
   }
   RequireOpenMovie("Adding a definition");
+  return true;
+}
+
+void MovieBuilder::AddGraphic(const std::string& name, const std::string& filename,
+                              const GraphicOptions& at) {
+  if (!GraphicWanted(at)) return;
   const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
   plx::Result<std::string> bytes = ReadPictureFile(filename);
   if (!bytes) throw ConversionException("AddGraphic: " + bytes.Reason());
   const uint16_t shape =
       options_.keepJpeg && KeptAsStored(*bytes, plan.width, plan.height)
           ? StoredJpegPicture(*bytes, plan)
-          : EncodedPicture(std::move(*bytes), filename, plan, at.compressionType);
+          : EncodedPicture({std::move(*bytes), std::nullopt, filename}, plan, at.compressionType);
+  PlaceInOpenSprite(name, shape, {at.x, at.y, at.depth, plan.scale});
+}
+
+void MovieBuilder::AddGraphicPixels(const std::string& name, RgbaImage pixels,
+                                    const std::string& label, const GraphicOptions& at) {
+  if (!GraphicWanted(at)) return;
+  if (pixels.width < 1 || pixels.height < 1 ||
+      pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4) {
+    throw ConversionException("AddGraphic: " + label + ": the picture has no pixels or not " +
+                              std::to_string(pixels.width) + " x " +
+                              std::to_string(pixels.height) + " of them");
+  }
+  const RasterPlan plan = PlanRaster(at.width, at.height, oversizePercent_);
+  const uint16_t shape = EncodedPicture({{}, std::move(pixels), label}, plan, at.compressionType);
   PlaceInOpenSprite(name, shape, {at.x, at.y, at.depth, plan.scale});
 }
 
@@ -59,18 +78,23 @@ bool DecodedByWorker(std::string_view bytes) {
   return false;
 }
 
+// The source's pixels: the ones handed over, or its bytes decoded.
+plx::Result<RgbaImage> Decoded(PictureSource& source) {
+  if (source.pixels) return std::move(*source.pixels);
+  return DecodePictureFile(source.bytes, source.name);
+}
+
 // The picture's raster, or a transparent one of the plan's size, with the
 // reason, when it cannot be decoded after all.
-std::pair<ArgbRaster, std::string> RasterOrClear(std::string_view bytes,
-                                                 const std::string& filename,
+std::pair<ArgbRaster, std::string> RasterOrClear(PictureSource& source,
                                                  const RasterPlan& plan) {
   std::string why;
   try {
-    plx::Result<RgbaImage> image = DecodePictureFile(bytes, filename);
+    plx::Result<RgbaImage> image = Decoded(source);
     if (image) return {PrepareRaster(*std::move(image), plan.width, plan.height), {}};
     why = "AddGraphic: " + image.Reason();
   } catch (const std::exception& e) {
-    why = "AddGraphic: " + filename + ": " + e.what();
+    why = "AddGraphic: " + source.name + ": " + e.what();
   }
   return {ArgbRaster{plan.width, plan.height,
                      std::vector<uint8_t>(size_t(plan.width) * plan.height * 4)},
@@ -79,15 +103,16 @@ std::pair<ArgbRaster, std::string> RasterOrClear(std::string_view bytes,
 
 }  // namespace
 
-// The picture decoded, redrawn at the plan's size and encoded (lossless or
-// JPEG at the quality set). With background work a worker does all of that:
-// the tag is made here (taking its character id in order), its data and
-// bytes there, and they go into the body where the tag was made.
-uint16_t MovieBuilder::EncodedPicture(std::string bytes, const std::string& filename,
-                                      const RasterPlan& plan, int compressionType) {
+// The picture decoded (pixels as they are), redrawn at the plan's size and
+// encoded (lossless or JPEG at the quality set). With background work a
+// worker does all of that: the tag is made here (taking its character id in
+// order), its data and bytes there, and they go into the body where the tag
+// was made.
+uint16_t MovieBuilder::EncodedPicture(PictureSource source, const RasterPlan& plan,
+                                      int compressionType) {
   ByteStream& body = Body();
-  if (!options_.background || !DecodedByWorker(bytes)) {
-    plx::Result<RgbaImage> image = DecodePictureFile(bytes, filename);
+  if (!options_.background || (!source.pixels && !DecodedByWorker(source.bytes))) {
+    plx::Result<RgbaImage> image = Decoded(source);
     if (!image) throw ConversionException("AddGraphic: " + image.Reason());
     ArgbRaster raster = PrepareRaster(*std::move(image), plan.width, plan.height);
     const uint16_t bitmap = compressionType == 0 ? MakeLosslessBitmap(std::move(raster), body)
@@ -96,12 +121,14 @@ uint16_t MovieBuilder::EncodedPicture(std::string bytes, const std::string& file
   }
   uint16_t bitmap = 0;
   std::function<std::pair<ByteStream, std::string>()> job;
+  // std::function needs a copyable job: the source is shared, not copied.
+  auto shared = std::make_shared<PictureSource>(std::move(source));
   if (compressionType == 0) {
     auto tag = std::make_shared<DefineBitsLossless2>(0, 5, static_cast<uint16_t>(plan.width),
                                                      static_cast<uint16_t>(plan.height));
     bitmap = tag->id;
-    job = [tag, bytes = std::move(bytes), filename, plan] {
-      auto [raster, why] = RasterOrClear(bytes, filename, plan);
+    job = [tag, shared, plan] {
+      auto [raster, why] = RasterOrClear(*shared, plan);
       SetPixels(*tag, std::move(raster));
       ByteStream out;
       tag->Write(out);
@@ -110,8 +137,8 @@ uint16_t MovieBuilder::EncodedPicture(std::string bytes, const std::string& file
   } else {
     auto tag = std::make_shared<DefineBitsJPEG3>();
     bitmap = tag->id;
-    job = [tag, bytes = std::move(bytes), filename, plan, quality = jpegQuality_] {
-      auto [raster, why] = RasterOrClear(bytes, filename, plan);
+    job = [tag, shared, plan, quality = jpegQuality_] {
+      auto [raster, why] = RasterOrClear(*shared, plan);
       ByteStream out;
       try {
         SetPixels(*tag, raster, quality);

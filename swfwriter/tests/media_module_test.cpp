@@ -221,6 +221,66 @@ TEST_F(MediaTest, BackgroundWorkWritesTheSameMovie) {
   }
 }
 
+// A picture handed over in memory makes the movie its PNG file makes, byte
+// for byte: translucent pixels, drawn at their own size and scaled, lossless
+// and JPEG, on the building thread and by the workers. Pixels that do not
+// fill their size are refused, naming the picture.
+TEST_F(MediaTest, PixelsInMemoryWriteTheMovieTheirFileWrites) {
+  fx::Pixels q = fx::Quadrants(90, 60, 200);
+  *q.at(0, 0) = 0, q.at(0, 0)[3] = 0;  // one transparent pixel
+  ASSERT_TRUE(fx::WritePng(Path("q.png"), q));
+  const auto build = [&](const std::string& file, bool pixels, bool background) {
+    SetNextCharacterIdForTesting(100);
+    ConversionModule m;
+    WriteOptions options;
+    options.background = background;
+    m.SetWriteOptions(options);
+    EXPECT_EQ(m.OpenSwf(Path(file), 11520, 8640, 12, 0), S_OK);
+    m.BeginSprite("S", 0, 0, 4000, 3000, 1, 0);
+    int depth = 2;
+    for (const auto& [width, height] : {std::pair{90, 60}, std::pair{45, 30}, std::pair{200, 150}}) {
+      for (int type : {0, 1}) {
+        const std::string name = "p" + std::to_string(depth);
+        const HRESULT hr =
+            pixels ? m.AddGraphicPixels(name, {q.width, q.height, q.rgba}, "q.png", 0, 0, depth,
+                                        width, height, type)
+                   : m.AddGraphic(name, Path("q.png"), 0, 0, depth, width, height, type);
+        EXPECT_EQ(hr, S_OK) << width << " " << type;
+        ++depth;
+      }
+    }
+    m.EndSprite();
+    EXPECT_EQ(m.CloseSwf(), S_OK);
+    EXPECT_EQ(m.WaitForMovie(), S_OK);
+    return plx::ReadFileBytes(Path(file)).value_or("");
+  };
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background);
+    const std::string fromFile = build("file.swf", false, background);
+    ASSERT_FALSE(fromFile.empty());
+    EXPECT_TRUE(fromFile == build("pixels.swf", true, background));
+  }
+
+  struct Bad {
+    const char* what;
+    RgbaImage pixels;
+  };
+  const Bad bad[] = {
+      {.what = "no pixels", .pixels = {}},
+      {.what = "too few for the size", .pixels = {4, 4, std::vector<uint8_t>(4 * 4 * 4 - 1)}},
+      {.what = "too many for the size", .pixels = {2, 2, std::vector<uint8_t>(4 * 4 * 4)}},
+  };
+  Open();
+  m_.BeginSprite("S", 0, 0, 100, 100, 1, 0);
+  for (const Bad& b : bad) {
+    EXPECT_EQ(m_.AddGraphicPixels("b", b.pixels, "shape picture", 0, 0, 2, 10, 10, 0), S_FALSE)
+        << b.what;
+    EXPECT_NE(LastError().find("shape picture"), std::string::npos) << b.what << ": " << LastError();
+  }
+  m_.EndSprite();
+  EXPECT_EQ(swftest::CountCode(Close().tags, 36), 0);
+}
+
 // The writer's workers are started as the work needs them: jobs handed over
 // one after another, each awaited, keep one thread busy, not one a processor
 // (a 3-slide deck starts what its movies use). A job's exception comes back

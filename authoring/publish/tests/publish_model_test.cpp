@@ -884,6 +884,38 @@ TEST(HandOff, AnUnfinishedPublishLeavesTheDeckAsItWas) {
   }
 }
 
+// The keeper holds the deck's bytes as they were while the run saves over
+// them: an unfinished publish puts them back, a finished one leaves the new
+// file; no copy stays behind either way.
+TEST(DeckKeeper, PutsBackTheFileARunSavedOver) {
+  for (const bool published : {false, true}) {
+    SCOPED_TRACE(published);
+    DialogWorld w;
+    w.Deck(1);
+    w.Tag("TESSALY_TEMPLATE", "Before");
+    w.deck->Save();
+    const std::optional<std::string> before = plx::ReadFileBytes(w.deck->FullName());
+    ASSERT_TRUE(before);
+    const auto kept = [] {
+      std::vector<fs::path> decks;
+      for (const auto& e : fs::directory_iterator(plx::RunTempDir()))
+        if (e.path().filename().string().starts_with("deck-")) decks.push_back(e.path());
+      return decks;
+    };
+    const auto already = kept();
+    {
+      DeckKeeper keeper(*w.deck);
+      w.Tag("TESSALY_TEMPLATE", "During");
+      w.deck->Save();
+      ASSERT_NE(plx::ReadFileBytes(w.deck->FullName()), before);
+      keeper.Finish(published);
+    }
+    EXPECT_EQ(plx::ReadFileBytes(w.deck->FullName()) == before, !published);
+    EXPECT_EQ(GetTag(*w.Reread(), "TESSALY_TEMPLATE"), published ? "During" : "Before");
+    EXPECT_EQ(kept(), already) << "the kept bytes go with the keeper";
+  }
+}
+
 TEST(Misc, LearnMoreOpensTheConfiguredAddress) {
   DialogWorld w;
   w.Deck();

@@ -25,7 +25,9 @@ TEST(CreateGroupSprite, SingleShapeSitsOnTheReferenceCentre) {
   CreateGroupSprite(w.build, scratch, {});
   EXPECT_EQ(w.log->Starting("BeginSprite(").at(0), "BeginSprite(Item1, 0, 0, 3264, 1664, 3, 0)");
   EXPECT_TRUE(w.state.SpriteTable.empty()) << "pieces are not registered";
-  EXPECT_EQ(w.state.TempFileList.size(), 1u) << "its picture goes with the slide's";
+  EXPECT_THAT(w.state.TempFileList, IsEmpty()) << "its picture goes to the writer in memory";
+  ASSERT_EQ(w.writer->images.size(), 1u);
+  EXPECT_FALSE(w.writer->images[0].rgba.empty());
   EXPECT_THAT(w.StrayFiles(), IsEmpty());
 }
 

@@ -37,7 +37,7 @@ TEST(TimelineSprites, RectangleWithOutlineAndShadow) {
   EXPECT_EQ(r.height, 1664);
   EXPECT_EQ(r.rotation, 0);
   EXPECT_EQ(w.state.ChildObjectCounter, 1) << "raised by the web-object step";
-  EXPECT_EQ(w.state.TempFileList.size(), 1u);
+  EXPECT_THAT(w.state.TempFileList, IsEmpty()) << "the picture goes to the writer in memory";
   EXPECT_THAT(w.StrayFiles(), IsEmpty());
   EXPECT_TRUE(w.writer->pictures.at(0).second) << "the picture was there at AddGraphic";
 }
@@ -69,9 +69,8 @@ TEST(TimelineSprites, PictureOfATextFittingShapeKeepsItsBox) {
   const double height = s.Height();
   ASSERT_GT(height, 40) << "three lines of text";
   w.BuildSlide();
-  ASSERT_EQ(w.state.TempFileList.size(), 1u);
-  const auto picture = ppt::LoadImageFile(w.state.TempFileList[0]);
-  ASSERT_TRUE(picture);
+  ASSERT_EQ(w.writer->images.size(), 1u);
+  const auto* picture = &w.writer->images[0];
   // The duplicate without its text still has the shape's box.
   EXPECT_EQ(picture->height, ppt::PixelsFor(height));
   EXPECT_EQ(s.Height(), height);
@@ -113,17 +112,10 @@ TEST(TimelineSprites, PicturesAreDrawnAtTheWritersRaster) {
   const auto graphics = w.log->Starting("AddGraphic(");
   ASSERT_EQ(graphics.size(), 1u);
   EXPECT_TRUE(graphics[0].ends_with(", 0, 240, 180, 1)")) << graphics[0];
-  ASSERT_EQ(w.state.TempFileList.size(), 1u);
-  const std::string png = plx::ReadFileBytes(w.state.TempFileList[0]).value_or("");
-  ASSERT_GE(png.size(), 24u);
-  const auto be32 = [&](std::size_t at) {
-    return (std::uint32_t(std::uint8_t(png[at])) << 24) |
-           (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
-  };
+  ASSERT_EQ(w.writer->images.size(), 1u);
   const int percent = w.build.quality.ScaleFactor;
-  EXPECT_EQ(be32(16), 240u * percent / 100);
-  EXPECT_EQ(be32(20), 180u * percent / 100);
+  EXPECT_EQ(w.writer->images[0].width, 240 * percent / 100);
+  EXPECT_EQ(w.writer->images[0].height, 180 * percent / 100);
 }
 
 TEST(TimelineSprites, GroupOfPlainAutoshapesIsOnePicture) {

@@ -5,6 +5,7 @@
 #include "platform/ppt/builder.h"
 #include "platform/ppt/ppt.h"
 #include "platform/ppt/render.h"
+#include "platform/ppt/scaled_picture.h"
 
 namespace ppt {
 namespace {
@@ -124,6 +125,57 @@ TEST_F(ScaledPictures, APictureReducedFromItsRowsDrawsAsFromItsWholeImage) {
     EXPECT_EQ(rowsRead, 1);
     EXPECT_EQ(made, c.made);
   }
+}
+
+// A reduction by whole blocks gives each block the rounded mean of its
+// premultiplied pixels, from the whole image and from its rows alike: opaque
+// rows, rows with translucent and transparent pixels, and blocks mixing both.
+TEST(ScaledPart, BlocksAreTheMeansOfTheirPremultipliedPixels) {
+  Image img{16, 8, std::vector<std::uint8_t>(16 * 8 * 4)};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      std::uint8_t* p = &img.rgba[(std::size_t(y) * 16 + x) * 4];
+      p[0] = std::uint8_t(x * 16 + y), p[1] = std::uint8_t(255 - x * 9), p[2] = std::uint8_t(y * 31);
+      // Rows 0, 2, 3 opaque; row 1 with one translucent pixel; rows 4 to 7
+      // translucent or transparent on the right half.
+      p[3] = (y == 1 && x == 5) ? 77 : (y >= 4 && x >= 8) ? std::uint8_t((x - 8) * 30) : 255;
+    }
+  std::array<std::uint32_t, 8> expected{};
+  for (int by = 0; by < 2; ++by)
+    for (int bx = 0; bx < 4; ++bx) {
+      std::uint32_t sum[4] = {};
+      for (int y = by * 4; y < by * 4 + 4; ++y)
+        for (int x = bx * 4; x < bx * 4 + 4; ++x) {
+          const std::uint8_t* p = &img.rgba[(std::size_t(y) * 16 + x) * 4];
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3] / 255;
+          sum[3] += p[3];
+        }
+      const auto mean = [](std::uint32_t v) { return (v + 8) / 16; };
+      expected[by * 4 + bx] =
+          (mean(sum[3]) << 24) | (mean(sum[0]) << 16) | (mean(sum[1]) << 8) | mean(sum[2]);
+    }
+  int made = 0;
+  PictureData rows = PictureData::Deferred([&] {
+    ++made;
+    return img;
+  });
+  rows.WithRows(
+      [&](const PictureData::RowSink& row) {
+        for (int y = 0; y < 8; ++y) row(y, &img.rgba[std::size_t(y) * 16 * 4]);
+        return true;
+      },
+      [] { return std::optional<std::pair<int, int>>({16, 8}); });
+  // The size as the drawing reads it before it reduces a picture.
+  rows.pixels()->width = 16;
+  rows.pixels()->height = 8;
+  for (const PictureData& picture : {PictureData(img), rows}) {
+    const auto part = ScaledPart(picture, 0, 0, 16, 8, 4, 2);
+    ASSERT_TRUE(part);
+    ASSERT_EQ(part->argb.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(part->argb[i], expected[i]) << "block " << i;
+  }
+  EXPECT_EQ(made, 0) << "reduced from its rows";
 }
 
 }  // namespace

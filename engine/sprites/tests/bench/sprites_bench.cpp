@@ -56,6 +56,14 @@ class TimingWriter final : public rendivex::IConversionModule {
     graphic += Clock::now() - start;
     return hr;
   }
+  HRESULT AddGraphicPixels(const std::string& n, rendivex::RgbaImage p, const std::string& l, int x,
+                           int y, int d, int w, int h, int c) override {
+    const auto start = Clock::now();
+    const HRESULT hr =
+        Time([&] { return m_->AddGraphicPixels(n, std::move(p), l, x, y, d, w, h, c); });
+    graphic += Clock::now() - start;
+    return hr;
+  }
   HRESULT AddGraphicDiff(const std::string& n, const std::string& p, const std::string& c, int x,
                          int y, int d, int w, int h, int t) override {
     return Time([&] { return m_->AddGraphicDiff(n, p, c, x, y, d, w, h, t); });
