@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,14 @@ class ShapeSprites {
   virtual void CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
                                  const ImageQualitySettings& quality,
                                  std::vector<std::string>* spriteNames) = 0;
+  // Starts making, on the writer's workers, the reduced pictures the
+  // 2002-and-later sprites of the deck's slides will draw (the same pixels,
+  // only sooner); held while the loop runs. A builder that makes nothing
+  // ahead answers nullptr (the one default here: it changes no output).
+  virtual std::shared_ptr<void> PreparePictures(ppt::Presentation& /*presentation*/,
+                                                const ImageQualitySettings& /*quality*/) {
+    return nullptr;
+  }
 };
 
 // ---- Text ------------------------------------------------------------------------------

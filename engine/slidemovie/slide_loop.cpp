@@ -514,6 +514,11 @@ void CreateSWF(PublishState& state, const SlideLoopNeighbours& n,
         state.settings->GetSetting(plx::names::kApp, plx::names::section::kOptions,
                                    plx::names::key::kProcessHiddenShapes, "0") != "0";
     Log("Initializing sprite creation for slides...");
+    // With the writer's workers, they make the slides' reduced pictures
+    // while the loop goes on.
+    std::shared_ptr<void> ahead;
+    if (state.MoviesInParallel)
+      Guarded([&] { ahead = n.sprites.PreparePictures(*presentation, quality); });
     for (int i = 1; i <= deck.count && !Cancelled(state); ++i) {
       const ppt::SlidePtr slide =
           ReadOr(ppt::SlidePtr(), [&] { return presentation->Slides()(i); });

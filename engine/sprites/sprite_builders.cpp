@@ -2,6 +2,7 @@
 
 #include "engine/sprites/group_sprite.h"
 #include "engine/sprites/legacy_sprites.h"
+#include "engine/sprites/pictures_ahead.h"
 #include "engine/sprites/shape_routines.h"
 #include "engine/sprites/timeline_sprites.h"
 
@@ -34,6 +35,11 @@ void SpriteBuilders::CreateGroupSprite(PublishState& state, ppt::SlideBase& cont
                                        std::vector<std::string>* spriteNames) {
   SpriteBuild build = Build(state, quality);
   tsy::CreateGroupSprite(build, container, quality, spriteNames);
+}
+
+std::shared_ptr<void> SpriteBuilders::PreparePictures(ppt::Presentation& presentation,
+                                                      const ImageQualitySettings& quality) {
+  return PrepareSlidePictures(presentation, quality);
 }
 
 bool SpriteBuilders::FixOrientation(ppt::Shape& shape) {

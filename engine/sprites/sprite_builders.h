@@ -24,6 +24,8 @@ class SpriteBuilders final : public ShapeSprites {
   void CreateGroupSprite(PublishState& state, ppt::SlideBase& container,
                          const ImageQualitySettings& quality,
                          std::vector<std::string>* spriteNames) override;
+  std::shared_ptr<void> PreparePictures(ppt::Presentation& presentation,
+                                        const ImageQualitySettings& quality) override;
 
  private:
   SpriteBuild Build(PublishState& state, const ImageQualitySettings& quality);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "platform/base/trace.h"
 #include "platform/ppt/render.h"
 #include "swfwriter/conversion_module.h"
+#include "swfwriter/media/bitmap.h"
 
 namespace tsy {
 
@@ -256,6 +258,17 @@ void ShapePicture::Place(PublishState& state, long n, const ChildArea& area) {
       plx::CLng(area.x), plx::CLng(area.y), plx::CLng(n), plx::CLng(area.width / 20),
       plx::CLng(area.height / 20), state.CurrentCType);
   pixels_ = {};
+}
+
+PicturePixels WriterRaster(const SpriteBox& box, const ImageQualitySettings& quality) {
+  const ChildArea area = CentredChild(box.width, box.height);
+  const std::int64_t percent = std::max(1, quality.ScaleFactor);
+  const auto side = [&](float units) {
+    return std::max<std::int64_t>(1, std::int64_t{plx::CLng(units / 20)} * percent / 100);
+  };
+  const std::int64_t w = side(area.width), h = side(area.height);
+  if (w > rendivex::kMaxBitmapSide || h > rendivex::kMaxBitmapSide) return {};
+  return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 double PicturePixelsPerPoint(const ImageQualitySettings& quality) {

@@ -164,6 +164,12 @@ class ShapePicture {
   ppt::Image pixels_;
 };
 
+// The raster the writer keeps of a picture sprite of that box (its width and
+// height at the pictures' oversize percent): a picture drawn at that size is
+// not scaled again. None past the writer's largest raster, which it reduces
+// itself.
+PicturePixels WriterRaster(const SpriteBox& box, const ImageQualitySettings& quality);
+
 // How many pixels a shape picture needs per point: as many as the writer
 // keeps at the largest oversize percent of the build (a stage pixel is 20
 // SWF units, 0.8 of a point), and never fewer than the stage's.

@@ -250,19 +250,10 @@ bool TimelineBuild::KeepStoredJpeg(const ppt::Shape& duplicate) {
   return false;
 }
 
-// The raster the writer keeps of the picture placed by PlacePicture (its
-// width and height at the pictures' oversize percent): a picture drawn at
-// that size is not scaled again. None past the writer's largest raster,
-// which it reduces itself.
+// The raster the writer keeps of the picture placed by PlacePicture: a
+// picture drawn at that size is not scaled again.
 PicturePixels TimelineBuild::WriterPixels() const {
-  const ChildArea area = CentredChild(box_.width, box_.height);
-  const std::int64_t percent = std::max(1, build_.quality.ScaleFactor);
-  const auto side = [&](float units) {
-    return std::max<std::int64_t>(1, std::int64_t{plx::CLng(units / 20)} * percent / 100);
-  };
-  const std::int64_t w = side(area.width), h = side(area.height);
-  if (w > rendivex::kMaxBitmapSide || h > rendivex::kMaxBitmapSide) return {};
-  return {static_cast<int>(w), static_cast<int>(h)};
+  return WriterRaster(box_, build_.quality);
 }
 
 Next TimelineBuild::PlacePicture() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,14 @@ struct ScaledPicture {
   std::vector<std::uint32_t> argb;
 };
 
+// Which scaled part of a picture a drawing asks for: the pixels [x0, x1) x
+// [y0, y1) at width x height.
+struct PartRequest {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int width = 0, height = 0;
+  bool operator==(const PartRequest&) const = default;
+};
+
 // The pixels of a picture shape or a picture fill: an image given directly, or
 // one made when first asked for (a file reader defers decoding, so pictures
 // nobody draws cost nothing). Copies share the pixels. A deferred maker must
@@ -73,9 +82,17 @@ class PictureData {
     // width and height read without decoding it (nullopt when unknown).
     std::function<bool(const RowSink&)> rows;
     std::function<std::optional<std::pair<int, int>>()> size;
+    // The same rows as rows gives, from a reader that touches nothing the
+    // drawing thread uses, so that it can run on any thread (a part made
+    // ahead); asked for on the drawing thread.
+    std::function<std::function<bool(const RowSink&)>()> detachedRows;
     std::optional<Image> image;
     int width = 0, height = 0;  // the image's size once it has been made
     std::vector<std::shared_ptr<const ScaledPicture>> scaled;
+    // Parts being made ahead on other threads; the renderer takes one when
+    // it asks for exactly that part and has no copy to draw it from.
+    std::vector<std::pair<PartRequest, std::shared_future<std::shared_ptr<const ScaledPicture>>>>
+        offered;
     const Image& Get() {
       if (!image) {
         image = make ? make() : Image{};
@@ -102,11 +119,14 @@ class PictureData {
     return p;
   }
   // Lets a deferred picture be read row by row (Pixels::rows, Pixels::size).
-  PictureData& WithRows(std::function<bool(const RowSink&)> rows,
-                        std::function<std::optional<std::pair<int, int>>()> size) {
+  PictureData& WithRows(
+      std::function<bool(const RowSink&)> rows,
+      std::function<std::optional<std::pair<int, int>>()> size,
+      std::function<std::function<bool(const RowSink&)>()> detachedRows = {}) {
     if (source_) {
       source_->pixels->rows = std::move(rows);
       source_->pixels->size = std::move(size);
+      source_->pixels->detachedRows = std::move(detachedRows);
     }
     return *this;
   }

@@ -35,6 +35,10 @@ namespace {
 // The colour scheme of the page being drawn: scheme colours resolve through it.
 thread_local const ColorScheme* t_scheme = nullptr;
 
+// While PartsWanted looks: the parts of pictures the drawing asks for go
+// here and nothing is drawn.
+thread_local std::vector<WantedPart>* t_wanted = nullptr;
+
 std::int32_t Rgb(const ColorFormat& c) {
   if (c.Type == msoColorTypeScheme && t_scheme && c.SchemeColor >= 1 && c.SchemeColor <= 8)
     return t_scheme->colors[c.SchemeColor - 1];
@@ -660,10 +664,17 @@ void DrawPicture(cairo_t* cr, const PictureData& picture, const PictureFormat& p
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
   const double fx = std::hypot(ux, uy), fy = std::hypot(vx, vy);
+  const bool reduced = fx <= 1 && fy <= 1 && fx * fy < 0.8;
+  const PartRequest part{int(x0), int(y0), int(x1), int(y1), int(std::ceil((x1 - x0) * fx)),
+                         int(std::ceil((y1 - y0) * fy))};
+  if (t_wanted) {
+    if (reduced) t_wanted->push_back({picture, part});
+    cairo_restore(cr);
+    return;
+  }
   std::shared_ptr<const ScaledPicture> scaled;
-  if (fx <= 1 && fy <= 1 && fx * fy < 0.8)
-    scaled = ScaledPart(picture, int(x0), int(y0), int(x1), int(y1), int(std::ceil((x1 - x0) * fx)),
-                        int(std::ceil((y1 - y0) * fy)));
+  if (reduced)
+    scaled = ScaledPart(picture, part.x0, part.y0, part.x1, part.y1, part.width, part.height);
   PictureSurface source;
   cairo_surface_t* kept = nullptr;
   if (scaled) {
@@ -856,7 +867,7 @@ void DrawShape(cairo_t* cr, const Shape& s) {
   DrawBody(cr, s, false);
   DrawFrameContent(cr, s);
   cairo_restore(cr);
-  if (s.has_text_raw() && s.type_raw() != msoTextEffect) DrawFrameText(cr, s);
+  if (s.has_text_raw() && s.type_raw() != msoTextEffect && !t_wanted) DrawFrameText(cr, s);
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -892,7 +903,9 @@ cairo_surface_t* DrawSurface(const Extent& e, int width, int height,
     width = std::max(1, static_cast<int>(width * f));
     height = std::max(1, static_cast<int>(height * f));
   }
-  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  // Only looking for the pictures' parts: the same scale on a pixel.
+  cairo_surface_t* surf =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_wanted ? 1 : width, t_wanted ? 1 : height);
   if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surf);
     Raise(kErrFail, "Export: a picture of " + std::to_string(width) + " x " +
@@ -905,13 +918,6 @@ cairo_surface_t* DrawSurface(const Extent& e, int width, int height,
   cairo_destroy(cr);
   cairo_surface_flush(surf);
   return surf;
-}
-
-Image Draw(const Extent& e, int width, int height, const std::function<void(cairo_t*)>& paint) {
-  cairo_surface_t* surf = DrawSurface(e, width, height, paint);
-  Image img = ImageFromSurface(surf);
-  cairo_surface_destroy(surf);
-  return img;
 }
 
 void WritePicture(const Image& img, const std::filesystem::path& path,
@@ -1071,9 +1077,12 @@ Extent ShapeExtent(const Shape& s) {
   return e;
 }
 
-Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
+namespace {
+
+// The shapes as RenderShapes draws them, on a new surface the caller destroys.
+cairo_surface_t* RenderShapesSurface(const std::vector<ShapePtr>& shapes, int width, int height) {
   for (auto& s : shapes)
-    if (HasFields(*s))
+    if (HasFields(*s) && !t_wanted)
       if (SlideBase* holder = s->Parent()) UpdateFields(*s, *holder);
   Extent e;
   for (auto& s : shapes) e.Add(ShapeExtent(*s));
@@ -1081,9 +1090,29 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
   const SlideBase* page = shapes.front()->Parent();
   const ColorScheme* saved = std::exchange(t_scheme, page ? &page->scheme_raw() : nullptr);
   const auto restore = plx::ScopeExit([&] { t_scheme = saved; });
-  return Draw(e, width, height, [&](cairo_t* cr) {
+  return DrawSurface(e, width, height, [&](cairo_t* cr) {
     for (auto& s : shapes) DrawShape(cr, *s);
   });
+}
+
+}  // namespace
+
+Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
+  cairo_surface_t* surf = RenderShapesSurface(shapes, width, height);
+  Image img = ImageFromSurface(surf);
+  cairo_surface_destroy(surf);
+  return img;
+}
+
+std::vector<WantedPart> PartsWanted(const std::vector<ShapePtr>& shapes, int width, int height) {
+  std::vector<WantedPart> wanted;
+  const auto restore = plx::ScopeExit([&, saved = std::exchange(t_wanted, &wanted)] { t_wanted = saved; });
+  try {
+    cairo_surface_destroy(RenderShapesSurface(shapes, width, height));
+  } catch (const std::exception&) {
+    wanted.clear();  // nothing drawn, nothing wanted
+  }
+  return wanted;
 }
 
 namespace {

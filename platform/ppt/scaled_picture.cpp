@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+
+#include "platform/ppt/render.h"
 
 namespace ppt {
 
@@ -131,21 +134,21 @@ cairo_surface_t* PartSurface(const Image& img, int x0, int y0, int x1, int y1, i
   return surf;
 }
 
-// The same halved part made from the picture's rows as they are decoded,
+// The same halved part made from a picture's rows as rows hands them on,
 // without its whole image; nullptr when the rows cannot all be given.
-cairo_surface_t* PartSurfaceFromRows(const PictureData& picture, int x0, int y0, int x1, int y1,
-                                     int halvings) {
+cairo_surface_t* PartSurfaceFromRows(const std::function<bool(const PictureData::RowSink&)>& rows,
+                                     const PartRequest& r, int halvings) {
   const int step = 1 << halvings;
-  const int ow = std::max(1, (x1 - x0) / step), oh = std::max(1, (y1 - y0) / step);
+  const int ow = std::max(1, (r.x1 - r.x0) / step), oh = std::max(1, (r.y1 - r.y0) / step);
   unsigned char* data = nullptr;
   int stride = 0;
   cairo_surface_t* surf = NewSurface(ow, oh, &data, &stride);
   BlockSums sums(ow, step);
-  const bool whole = picture.Rows([&](int y, const std::uint8_t* rgba) {
-    const int r = y - y0;
-    if (r < 0 || r >= oh * step) return;
-    sums.Add(rgba + std::size_t(x0) * 4);
-    if (r % step == step - 1) sums.Write(SurfaceRow(data, stride, r / step));
+  const bool whole = rows([&](int y, const std::uint8_t* rgba) {
+    const int row = y - r.y0;
+    if (row < 0 || row >= oh * step) return;
+    sums.Add(rgba + std::size_t(r.x0) * 4);
+    if (row % step == step - 1) sums.Write(SurfaceRow(data, stride, row / step));
   });
   if (!whole) {
     cairo_surface_destroy(surf);
@@ -155,46 +158,36 @@ cairo_surface_t* PartSurfaceFromRows(const PictureData& picture, int x0, int y0,
   return surf;
 }
 
-}  // namespace
+// The request with its size within the part's own, as it is made and kept.
+PartRequest Bounded(PartRequest r) {
+  r.width = std::clamp(r.width, 1, r.x1 - r.x0);
+  r.height = std::clamp(r.height, 1, r.y1 - r.y0);
+  return r;
+}
 
-std::shared_ptr<const ScaledPicture> ScaledPart(const PictureData& picture, int x0, int y0, int x1,
-                                                int y1, int width, int height) {
-  PictureData::Pixels* pixels = picture.pixels();
-  if (pixels == nullptr || x1 <= x0 || y1 <= y0) return nullptr;
-  width = std::clamp(width, 1, x1 - x0);
-  height = std::clamp(height, 1, y1 - y0);
-  std::shared_ptr<const ScaledPicture> best;
-  for (const auto& s : pixels->scaled)
-    if (s->x0 == x0 && s->y0 == y0 && s->x1 == x1 && s->y1 == y1 && s->width >= width &&
-        s->height >= height && (!best || s->width * s->height < best->width * best->height))
-      best = s;
-  if (best) return best;
-
-  // Halved while the part stays at least the size wanted, then scaled the
-  // rest of the way (less than half) with the good filter.
+// How often the part is halved before the good filter takes it the rest of
+// the way (less than half): while it stays at least the size wanted.
+int HalvingsFor(const PartRequest& r) {
   int halvings = 0;
-  while (halvings < 4 && ((x1 - x0) >> (halvings + 1)) >= width &&
-         ((y1 - y0) >> (halvings + 1)) >= height)
+  while (halvings < 4 && ((r.x1 - r.x0) >> (halvings + 1)) >= r.width &&
+         ((r.y1 - r.y0) >> (halvings + 1)) >= r.height)
     ++halvings;
-  // A picture not yet made is halved from its rows as they are decoded: its
-  // whole image is never held.
-  cairo_surface_t* part = halvings > 0 && x1 <= pixels->width && y1 <= pixels->height
-                              ? PartSurfaceFromRows(picture, x0, y0, x1, y1, halvings)
-                              : nullptr;
-  if (!part) {
-    const Image& img = picture.image();
-    if (img.empty() || x1 > img.width || y1 > img.height) return nullptr;
-    part = PartSurface(img, x0, y0, x1, y1, halvings);
-  }
+  return halvings;
+}
+
+// The part surface scaled to the request's size with the good filter; the
+// part surface is released.
+std::shared_ptr<ScaledPicture> ScaledFrom(cairo_surface_t* part, const PartRequest& r) {
   auto made = std::make_shared<ScaledPicture>();
-  *made = ScaledPicture{
-      x0, y0, x1, y1, width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+  *made = ScaledPicture{r.x0,    r.y0,     r.x1,
+                        r.y1,    r.width,  r.height,
+                        std::vector<std::uint32_t>(std::size_t(r.width) * r.height)};
   cairo_surface_t* out =
       cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(made->argb.data()),
-                                          CAIRO_FORMAT_ARGB32, width, height, width * 4);
+                                          CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4);
   cairo_t* cr = cairo_create(out);
-  cairo_scale(cr, double(width) / cairo_image_surface_get_width(part),
-              double(height) / cairo_image_surface_get_height(part));
+  cairo_scale(cr, double(r.width) / cairo_image_surface_get_width(part),
+              double(r.height) / cairo_image_surface_get_height(part));
   cairo_set_source_surface(cr, part, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -204,11 +197,103 @@ std::shared_ptr<const ScaledPicture> ScaledPart(const PictureData& picture, int 
   cairo_surface_finish(out);
   cairo_surface_destroy(out);
   cairo_surface_destroy(part);
+  return made;
+}
 
+// Whether the picture's pixels give their rows for a part of them (a
+// picture not made yet, whose size is known and holds the part).
+bool PartFromRows(const PictureData::Pixels& pixels, const PartRequest& r, int halvings) {
+  return halvings > 0 && r.x1 <= pixels.width && r.y1 <= pixels.height;
+}
+
+// The kept copy ScaledPart would draw r from, if any: the smallest that is large enough.
+std::shared_ptr<const ScaledPicture> KeptCopy(const PictureData::Pixels& pixels,
+                                              const PartRequest& r) {
+  std::shared_ptr<const ScaledPicture> best;
+  for (const auto& s : pixels.scaled)
+    if (s->x0 == r.x0 && s->y0 == r.y0 && s->x1 == r.x1 && s->y1 == r.y1 &&
+        s->width >= r.width && s->height >= r.height &&
+        (!best || s->width * s->height < best->width * best->height))
+      best = s;
+  return best;
+}
+
+// The part made ahead for exactly r, taken from the offers (nullptr when
+// none was, or it could not be made).
+std::shared_ptr<const ScaledPicture> TakeOffered(PictureData::Pixels& pixels,
+                                                 const PartRequest& r) {
+  const auto offer = std::find_if(pixels.offered.begin(), pixels.offered.end(),
+                                  [&](const auto& o) { return o.first == r; });
+  if (offer == pixels.offered.end()) return nullptr;
+  std::shared_future<std::shared_ptr<const ScaledPicture>> made = std::move(offer->second);
+  pixels.offered.erase(offer);
+  try {
+    return made.get();
+  } catch (...) {
+    return nullptr;  // made here instead
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const ScaledPicture> ScaledPart(const PictureData& picture, int x0, int y0, int x1,
+                                                int y1, int width, int height) {
+  PictureData::Pixels* pixels = picture.pixels();
+  if (pixels == nullptr || x1 <= x0 || y1 <= y0) return nullptr;
+  const PartRequest r = Bounded({x0, y0, x1, y1, width, height});
+  if (std::shared_ptr<const ScaledPicture> kept = KeptCopy(*pixels, r)) return kept;
+
+  std::shared_ptr<const ScaledPicture> made = TakeOffered(*pixels, r);
+  if (!made) {
+    const int halvings = HalvingsFor(r);
+    // A picture not yet made is halved from its rows as they are decoded:
+    // its whole image is never held.
+    cairo_surface_t* part =
+        PartFromRows(*pixels, r, halvings)
+            ? PartSurfaceFromRows([&](const auto& row) { return picture.Rows(row); }, r, halvings)
+            : nullptr;
+    if (!part) {
+      const Image& img = picture.image();
+      if (img.empty() || x1 > img.width || y1 > img.height) return nullptr;
+      part = PartSurface(img, x0, y0, x1, y1, halvings);
+    }
+    made = ScaledFrom(part, r);
+  }
   if (pixels->scaled.size() >= kMaxScaledCopies) pixels->scaled.erase(pixels->scaled.begin());
   pixels->scaled.push_back(made);
   picture.Release();
   return made;
+}
+
+std::function<std::shared_ptr<const ScaledPicture>()> PartMaker(const PictureData& picture,
+                                                                PartRequest r) {
+  PictureData::Pixels* pixels = picture.pixels();
+  if (pixels == nullptr || r.x1 <= r.x0 || r.y1 <= r.y0 || !pixels->detachedRows ||
+      pixels->image)
+    return {};
+  r = Bounded(r);
+  const int halvings = HalvingsFor(r);
+  if (!PartFromRows(*pixels, r, halvings) || KeptCopy(*pixels, r)) return {};
+  std::function<bool(const PictureData::RowSink&)> rows = pixels->detachedRows();
+  if (!rows) return {};
+  return [rows = std::move(rows), r, halvings]() -> std::shared_ptr<const ScaledPicture> {
+    cairo_surface_t* part = PartSurfaceFromRows(rows, r, halvings);
+    return part ? ScaledFrom(part, r) : nullptr;
+  };
+}
+
+void OfferPart(const PictureData& picture, const PartRequest& r,
+               std::shared_future<std::shared_ptr<const ScaledPicture>> made) {
+  if (PictureData::Pixels* pixels = picture.pixels())
+    pixels->offered.emplace_back(Bounded(r), std::move(made));
+}
+
+std::size_t DropOfferedParts(const PictureData& picture) {
+  PictureData::Pixels* pixels = picture.pixels();
+  if (pixels == nullptr) return 0;
+  const std::size_t dropped = pixels->offered.size();
+  pixels->offered.clear();
+  return dropped;
 }
 
 void SetScaledSource(cairo_t* cr, const std::shared_ptr<const ScaledPicture>& part) {

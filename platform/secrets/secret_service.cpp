@@ -1,28 +1,36 @@
-// The Secret Service backend. Without libsecret at build time it reports
-// itself unavailable and every call fails.
+// The Secret Service backend through its library, loaded when first asked
+// for; without it (not built for want of libsecret, or
+// not found) the backend reports itself unavailable and every call fails.
+#include <dlfcn.h>
+
+#include "platform/base/own_library.h"
+#include "platform/secrets/secret_service.h"
 #include "platform/secrets/secrets.h"
-
-#include "platform/base/trace.h"
-
-#ifdef PLX_HAVE_LIBSECRET
-#include <libsecret/secret.h>
-#endif
 
 namespace plx {
 
-#ifdef PLX_HAVE_LIBSECRET
 namespace {
 
-const SecretSchema* Schema() {
-  static const SecretSchema schema = [] {
-    SecretSchema s{};
-    s.name = "org.tessaly.plexivo.Secret";
-    s.flags = SECRET_SCHEMA_NONE;
-    s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    return s;
+struct Library {
+  decltype(&plx_secret_service_available) available = nullptr;
+  decltype(&plx_secret_service_store) store = nullptr;
+  decltype(&plx_secret_service_lookup) lookup = nullptr;
+  decltype(&plx_secret_service_erase) erase = nullptr;
+};
+
+const Library& Loaded() {
+  static const Library backend = [] {
+    Library b;
+    void* lib = OpenOwnLibrary("libplx_secret_service.so");
+    if (!lib) return b;
+    b.available = reinterpret_cast<decltype(b.available)>(dlsym(lib, "plx_secret_service_available"));
+    b.store = reinterpret_cast<decltype(b.store)>(dlsym(lib, "plx_secret_service_store"));
+    b.lookup = reinterpret_cast<decltype(b.lookup)>(dlsym(lib, "plx_secret_service_lookup"));
+    b.erase = reinterpret_cast<decltype(b.erase)>(dlsym(lib, "plx_secret_service_erase"));
+    if (!b.available || !b.store || !b.lookup || !b.erase) b = {};
+    return b;
   }();
-  return &schema;
+  return backend;
 }
 
 // Attribute values go to D-Bus as C strings.
@@ -31,76 +39,38 @@ bool UsableAttributes(std::string_view service, std::string_view account) {
          account.find('\0') == std::string_view::npos;
 }
 
-// Reports a failure without the secret: the messages name the operation only.
-bool Failed(GError* error, const char* what) {
-  if (!error) return false;
-  Trace("Secrets: Secret Service ", what, " failed: ", error->message);
-  g_error_free(error);
-  return true;
-}
-
 }  // namespace
 
 bool SecretServiceStore::Available() {
-  static const bool available = [] {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (!service) {
-      Failed(error, "connect");
-      return false;
-    }
-    g_object_unref(service);
-    // A lookup that finds nothing proves that the service answers.
-    SecretValue* value = secret_password_lookup_binary_sync(
-        Schema(), nullptr, &error, "service", "tessaly-plexivo-probe", "account", "probe", nullptr);
-    if (value) secret_value_unref(value);
-    return !Failed(error, "probe");
-  }();
-  return available;
+  const Library& b = Loaded();
+  return b.available && b.available();
 }
 
-bool SecretServiceStore::Store(std::string_view service, std::string_view account, std::string_view secret) {
-  if (!UsableAttributes(service, account)) return false;
-  const std::string s(service), a(account);
-  const std::string label = "Tessaly Plexivo: " + s + " (" + a + ")";
-  SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
-  GError* error = nullptr;
-  gboolean ok = secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                  nullptr, &error, "service", s.c_str(), "account",
-                                                  a.c_str(), nullptr);
-  secret_value_unref(value);
-  return !Failed(error, "store") && ok;
+bool SecretServiceStore::Store(std::string_view service, std::string_view account,
+                               std::string_view secret) {
+  const Library& b = Loaded();
+  if (!b.store || !UsableAttributes(service, account)) return false;
+  return b.store(std::string(service).c_str(), std::string(account).c_str(), secret.data(),
+                 secret.size());
 }
 
-std::optional<std::string> SecretServiceStore::Lookup(std::string_view service, std::string_view account) {
-  if (!UsableAttributes(service, account)) return std::nullopt;
-  const std::string s(service), a(account);
-  GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "service", s.c_str(),
-                                                          "account", a.c_str(), nullptr);
-  if (Failed(error, "lookup") || !value) return std::nullopt;
-  gsize length = 0;
-  const gchar* data = secret_value_get(value, &length);
-  std::string secret(data, length);
-  secret_value_unref(value);
+std::optional<std::string> SecretServiceStore::Lookup(std::string_view service,
+                                                      std::string_view account) {
+  const Library& b = Loaded();
+  if (!b.lookup || !UsableAttributes(service, account)) return std::nullopt;
+  std::string secret;
+  const auto take = [](void* to, const char* data, std::size_t size) {
+    static_cast<std::string*>(to)->assign(data, size);
+  };
+  if (!b.lookup(std::string(service).c_str(), std::string(account).c_str(), take, &secret))
+    return std::nullopt;
   return secret;
 }
 
 bool SecretServiceStore::Erase(std::string_view service, std::string_view account) {
-  if (!UsableAttributes(service, account)) return false;
-  const std::string s(service), a(account);
-  GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, "service", s.c_str(), "account", a.c_str(), nullptr);
-  return !Failed(error, "erase");
+  const Library& b = Loaded();
+  if (!b.erase || !UsableAttributes(service, account)) return false;
+  return b.erase(std::string(service).c_str(), std::string(account).c_str());
 }
-
-#else
-
-bool SecretServiceStore::Available() { return false; }
-bool SecretServiceStore::Store(std::string_view, std::string_view, std::string_view) { return false; }
-std::optional<std::string> SecretServiceStore::Lookup(std::string_view, std::string_view) { return std::nullopt; }
-bool SecretServiceStore::Erase(std::string_view, std::string_view) { return false; }
-
-#endif
 
 }  // namespace plx

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/publish/tests/publish_world.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/ppt/tags.h"
 #include "swfwriter/media/bitmap.h"
 #include "swfwriter/model/format.h"
@@ -114,6 +116,7 @@ std::vector<std::string> SavedTags(PublishWorld& w, const fs::path& deck) {
 struct Published {
   std::map<std::string, std::string> files;
   std::vector<std::string> tags;
+  std::vector<std::string> madeAhead;  // the run's "Pictures made ahead" line, if any
 };
 
 Published Publish(const fs::path& deck, bool fast) {
@@ -128,10 +131,15 @@ Published Publish(const fs::path& deck, bool fast) {
   w.deck = w.app->PresentationsOpen(file);
   w.Set("PublishInParallel", fast ? "1" : "0");
   w.Set("KeepJpegPictures", fast ? "1" : "0");
+  std::vector<std::string> ahead;
+  plx::SetTraceTap([&](std::string_view, std::string_view fields) {
+    if (fields.starts_with("Pictures made ahead:")) ahead.emplace_back(fields);
+  });
   const ConversionOutcome& o = w.Publish();
+  plx::SetTraceTap({});
   plx::SetDefaultRandom(nullptr);
   EXPECT_TRUE(o.completed) << o.failure;
-  return {Files(w.Output()), SavedTags(w, file)};
+  return {Files(w.Output()), SavedTags(w, file), ahead};
 }
 
 // The deck's media parts, read with the test's zip reader.
@@ -208,6 +216,7 @@ struct DeckCase {
   const char* name;
   std::function<fs::path(const fs::path& folder)> deck;
   int keptAtLeast;  // pictures the fast publish keeps as stored
+  int aheadAtLeast;  // picture parts the fast publish makes ahead, every one taken
 };
 
 fs::path Fixture(const char* relative) { return fs::path(PLX_SOURCE_DIR) / relative; }
@@ -223,13 +232,16 @@ const DeckCase kDecks[] = {
            bench::WritePhotoDeck(deck, 4);
            return deck;
          },
-     .keptAtLeast = 1},
+     .keptAtLeast = 1,
+     .aheadAtLeast = 2},
     {.name = "sample",
      .deck = [](const fs::path&) { return Fixture("samples/sample.pptx"); },
-     .keptAtLeast = 0},
+     .keptAtLeast = 0,
+     .aheadAtLeast = 0},
     {.name = "pictures",
      .deck = [](const fs::path&) { return Fixture("engine/publish/tests/fixtures/slides/pictures.pptx"); },
-     .keptAtLeast = 0},
+     .keptAtLeast = 0,
+     .aheadAtLeast = 0},
 };
 
 void PrintTo(const DeckCase& c, std::ostream* out) { *out << c.name; }
@@ -257,6 +269,16 @@ TEST_P(FastPaths, PublishTheSameAsEachMovieInTurnWithEveryPictureEncoded) {
   }
   EXPECT_GE(kept, c.keptAtLeast);
   EXPECT_EQ(slow.tags, fast.tags);
+  // Made ahead only with the workers, and every part made ahead drawn: a
+  // sprite drawn otherwise than foreseen makes its own, slower.
+  EXPECT_TRUE(slow.madeAhead.empty());
+  int ahead = 0, taken = -1;
+  if (!fast.madeAhead.empty())
+    std::sscanf(fast.madeAhead.back().c_str(), "Pictures made ahead:\t%d\tof\t%d", &taken, &ahead);
+  EXPECT_GE(ahead, c.aheadAtLeast);
+  if (ahead > 0) {
+    EXPECT_EQ(taken, ahead) << fast.madeAhead.back();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, FastPaths, ::testing::ValuesIn(kDecks),

@@ -1,15 +1,15 @@
 #include "platform/ppt/pptx/picture_decode.h"
 
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "platform/base/own_library.h"
+#include "platform/ppt/pptx/pdf/pdf_page.h"
 
 namespace pptx {
 
@@ -81,45 +81,49 @@ std::optional<ppt::Image> DecodeTiff(std::string_view bytes) {
   return img;
 }
 
-std::optional<ppt::Image> DecodePdf(std::string_view bytes) {
-  if (bytes.size() < 5 || bytes.substr(0, 5) != "%PDF-") return std::nullopt;
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
-      bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX))));
-  if (!doc || doc->is_locked() || doc->pages() < 1) return std::nullopt;
-  std::unique_ptr<poppler::page> page(doc->create_page(0));
-  if (!page) return std::nullopt;
-  const poppler::rectf box = page->page_rect();
-  constexpr double kDpi = 144;  // twice the page's size in points
-  const double pw = box.width() * kDpi / 72, ph = box.height() * kDpi / 72;
-  if (!(pw >= 1 && ph >= 1) || pw * ph > static_cast<double>(kMaxPixels)) return std::nullopt;
-  poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                            poppler::page_renderer::text_antialiasing);
-  renderer.set_paper_color(0x00000000);
-  renderer.set_image_format(poppler::image::format_argb32);
-  const poppler::image drawn = renderer.render_page(page.get(), kDpi, kDpi);
-  if (!drawn.is_valid() || drawn.width() <= 0 || drawn.height() <= 0) return std::nullopt;
-  ppt::Image img;
-  img.width = drawn.width();
-  img.height = drawn.height();
-  img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-  for (int y = 0; y < img.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        drawn.const_data() + static_cast<std::size_t>(y) * drawn.bytes_per_row());
-    for (int x = 0; x < img.width; ++x) {
-      // Premultiplied ARGB in the machine's order to straight RGBA.
+namespace {
+
+// The PDF drawer, loaded when first needed; null when it cannot be.
+PlxDrawPdfPage PdfDrawer() {
+  static const PlxDrawPdfPage drawer = [] {
+    void* lib = plx::OpenOwnLibrary("libplx_pdf.so");
+    return lib ? reinterpret_cast<PlxDrawPdfPage>(dlsym(lib, "plx_draw_pdf_page")) : nullptr;
+  }();
+  return drawer;
+}
+
+// Premultiplied ARGB in the machine's order to straight RGBA.
+void TakePage(void* to, int width, int height, int stride, const unsigned char* argb) {
+  ppt::Image& img = *static_cast<ppt::Image*>(to);
+  img.width = width;
+  img.height = height;
+  img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(argb + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
       const unsigned a = p >> 24;
       auto un = [&](unsigned c) {
         return a ? static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a)) : 0;
       };
-      std::uint8_t* out = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+      std::uint8_t* out = &img.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
       out[0] = un((p >> 16) & 0xFF);
       out[1] = un((p >> 8) & 0xFF);
       out[2] = un(p & 0xFF);
       out[3] = static_cast<std::uint8_t>(a);
     }
   }
+}
+
+}  // namespace
+
+std::optional<ppt::Image> DecodePdf(std::string_view bytes) {
+  if (bytes.size() < 5 || bytes.substr(0, 5) != "%PDF-") return std::nullopt;
+  const PlxDrawPdfPage draw = PdfDrawer();
+  constexpr double kDpi = 144;  // twice the page's size in points
+  ppt::Image img;
+  if (!draw || !draw(bytes.data(), bytes.size(), kDpi, kMaxPixels, TakePage, &img))
+    return std::nullopt;
   return img;
 }
 

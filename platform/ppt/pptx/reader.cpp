@@ -191,6 +191,11 @@ std::optional<std::pair<int, int>> JpegFirst(const std::string& bytes) {
   return std::pair{w, h};
 }
 
+// The rows of a picture JpegFirst accepts, as they are decoded.
+bool JpegRows(const std::string& bytes, const ppt::PictureData::RowSink& row) {
+  return JpegFirst(bytes) && DecodeJpegRows(bytes, row);
+}
+
 std::optional<ppt::Image> DecodeImage(const std::string& bytes) {
   if (auto tiff = DecodeTiff(bytes)) return tiff;
   if (auto pdf = DecodePdf(bytes)) return pdf;
@@ -1558,8 +1563,7 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
       .WithRows(
           [record = record_, target = rel->target](const ppt::PictureData::RowSink& row) {
             try {
-              const std::string& bytes = record->package.Read(target);
-              return JpegFirst(bytes) && DecodeJpegRows(bytes, row);
+              return JpegRows(record->package.Read(target), row);
             } catch (const std::exception&) {
               return false;  // the image is made as ever, and tells why not
             }
@@ -1569,6 +1573,18 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
               return JpegFirst(record->package.Read(target));
             } catch (const std::exception&) {
               return std::nullopt;
+            }
+          },
+          // The part's bytes stay in the package's cache while the package
+          // lives: the reader only keeps the package.
+          [record = record_, target = rel->target]() -> std::function<bool(const ppt::PictureData::RowSink&)> {
+            try {
+              const std::string& bytes = record->package.Read(target);
+              return [record, &bytes](const ppt::PictureData::RowSink& row) {
+                return JpegRows(bytes, row);
+              };
+            } catch (const std::exception&) {
+              return {};
             }
           });
 }

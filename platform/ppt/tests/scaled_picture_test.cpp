@@ -2,6 +2,9 @@
 // every copy and every picture sharing the pixels, and drawn as before.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "platform/ppt/builder.h"
 #include "platform/ppt/ppt.h"
 #include "platform/ppt/render.h"
@@ -124,6 +127,86 @@ TEST_F(ScaledPictures, APictureReducedFromItsRowsDrawsAsFromItsWholeImage) {
     EXPECT_EQ(RenderShapes({fromRows}), RenderShapes({fromImage}));
     EXPECT_EQ(rowsRead, 1);
     EXPECT_EQ(made, c.made);
+  }
+}
+
+// Grain, so that every block of a reduction has pixels of its own.
+Image Grain(int width, int height) {
+  Image grain{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  std::uint32_t seed = 61;
+  for (std::size_t i = 0; i < grain.rgba.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    grain.rgba[i] = i % 4 == 3 ? 255 : std::uint8_t(seed >> 24);
+  }
+  return grain;
+}
+
+// A deferred picture whose rows can be read on any thread, as a file
+// reader's JPEG pictures are.
+PictureData DetachedRows(const Image& image, int* made) {
+  const auto rows = [&image](const PictureData::RowSink& row) {
+    for (int y = 0; y < image.height; ++y) row(y, &image.rgba[std::size_t(y) * image.width * 4]);
+    return true;
+  };
+  PictureData p = PictureData::Deferred([&image, made] {
+    ++*made;
+    return image;
+  });
+  p.WithRows(rows, [&image] { return std::optional<std::pair<int, int>>({image.width, image.height}); },
+             [rows] { return std::function<bool(const PictureData::RowSink&)>(rows); });
+  return p;
+}
+
+// Parts made ahead on another thread: the drawing takes the very part made
+// for what it asks and draws what it draws without it; an offer for another
+// part, or one whose making failed, is not taken and the drawing makes its
+// own.
+TEST_F(ScaledPictures, APartMadeAheadIsTakenWhenItIsExactlyWhatTheDrawingAsksFor) {
+  const Image grain = Grain(1000, 700);
+  int madeHere = 0;
+  const PictureData alone = DetachedRows(grain, &madeHere);
+  auto plain = shapes().AddPicture(alone, 0, 0, 75, 45);
+  plain->PictureFormat().CropLeft = 30;
+  const Image expected = RenderShapes({plain}, 90, 60);
+
+  struct Case {
+    const char* name;
+    int widthAhead;  // the part made ahead (0: as the drawing asks)
+    bool fails;
+    bool taken;
+  };
+  for (const Case c : {Case{.name = "as asked", .widthAhead = 0, .fails = false, .taken = true},
+                       Case{.name = "another size", .widthAhead = 50, .fails = false, .taken = false},
+                       Case{.name = "failed", .widthAhead = 0, .fails = true, .taken = false}}) {
+    SCOPED_TRACE(c.name);
+    int made = 0;
+    auto shape = shapes().AddPicture(DetachedRows(grain, &made), 0, 0, 75, 45);
+    shape->PictureFormat().CropLeft = 30;
+    const std::vector<WantedPart> wanted = PartsWanted({shape}, 90, 60);
+    ASSERT_EQ(wanted.size(), 1u);
+    EXPECT_TRUE(shape->picture_data_raw().pixels()->scaled.empty()) << "nothing made by looking";
+    PartRequest r = wanted[0].request;
+    EXPECT_EQ(r.x0, 40);  // 30 points at 96 dpi
+    if (c.widthAhead) r.width = c.widthAhead;
+    auto make = PartMaker(wanted[0].picture, r);
+    ASSERT_TRUE(make);
+    std::promise<std::shared_ptr<const ScaledPicture>> promise;
+    std::thread worker([&] {
+      if (c.fails) {
+        promise.set_exception(std::make_exception_ptr(std::bad_alloc()));
+      } else {
+        promise.set_value(make());
+      }
+    });
+    std::shared_future<std::shared_ptr<const ScaledPicture>> ahead = promise.get_future().share();
+    OfferPart(wanted[0].picture, r, ahead);
+    worker.join();
+    EXPECT_EQ(RenderShapes({shape}, 90, 60), expected);
+    const auto& kept = shape->picture_data_raw().pixels()->scaled;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(!c.fails && kept[0] == ahead.get(), c.taken);
+    EXPECT_EQ(DropOfferedParts(wanted[0].picture), c.taken ? 0u : c.widthAhead ? 1u : 0u);
+    EXPECT_EQ(made, 0) << "the rows are read, the whole image never made";
   }
 }
 

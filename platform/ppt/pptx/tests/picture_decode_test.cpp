@@ -62,7 +62,16 @@ std::array<int, 4> Px(const ppt::Image& img, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
+// Whether the process has loaded the PDF library.
+bool PdfLibraryLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  return all.find("libpoppler") != std::string::npos;
+}
+
+// The PDF library comes into the process with the first PDF picture, not before.
 TEST(PictureDecode, TiffAndPdfPictures) {
+  EXPECT_FALSE(PdfLibraryLoaded());
   plx::TempDir dir;
   const auto tiff = pptx::DecodeTiff(SampleTiff(dir.path()));
   ASSERT_TRUE(tiff);
@@ -71,8 +80,10 @@ TEST(PictureDecode, TiffAndPdfPictures) {
   EXPECT_EQ(Px(*tiff, 0, 1), (std::array<int, 4>{255, 0, 0, 255}));
   EXPECT_EQ(Px(*tiff, 3, 0), (std::array<int, 4>{0, 0, 255, 255}));
 
+  EXPECT_FALSE(PdfLibraryLoaded());
   const auto pdf = pptx::DecodePdf(SamplePdf(dir.path()));
   ASSERT_TRUE(pdf);
+  EXPECT_TRUE(PdfLibraryLoaded());
   EXPECT_EQ(pdf->width, 200) << "twice the page's size in points";
   EXPECT_EQ(pdf->height, 100);
   EXPECT_EQ(Px(*pdf, 20, 50), (std::array<int, 4>{255, 0, 0, 255}));
