@@ -83,9 +83,18 @@ struct ChartGroup {
   std::vector<ChartSeries> series;
 };
 
+// A line of the chart's frame (an axis, its gridlines): colour and width in
+// points; none: not drawn.
+struct ChartLine {
+  std::int32_t color = RGB(0x8B, 0x8B, 0x8B);  // the text colour at a quarter strength
+  double width = 0.75;
+  bool none = false;
+};
+
 struct ChartAxis {
   bool shown = true;
   bool gridlines = false;
+  ChartLine line, grid;  // the axis line and its major gridlines
   std::optional<double> min, max, major;
   std::string format;  // "" the values' own
   ChartTextStyle text;
@@ -106,7 +115,7 @@ struct ChartPlace {
 
 struct Chart {
   std::optional<std::string> title;
-  ChartTextStyle title_style{18.6, RGB(0, 0, 0), false, ""};
+  ChartTextStyle title_style{18, RGB(0, 0, 0), true, ""};
   bool title_overlay = false;  // over the plot, taking no room from it
   std::optional<ChartPlace> title_place;
   bool legend = false;

@@ -19,9 +19,7 @@ namespace ppt {
 
 namespace {
 
-constexpr double kMargin = 6;                               // points around the chart's parts
-constexpr std::int32_t kGridColor = RGB(0xD9, 0xD9, 0xD9);  // gridlines
-constexpr std::int32_t kAxisColor = RGB(0xBF, 0xBF, 0xBF);  // axis lines
+constexpr double kMargin = 6;  // points around the chart's parts
 
 void SetRgb(cairo_t* cr, std::int32_t rgb) {
   cairo_set_source_rgb(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0);
@@ -172,6 +170,7 @@ class ChartPainter {
   Rect Legend(Rect area);
   void Pies(const Rect& plot);
   void Axes(const Rect& plot);
+  void AxisLines();
   void Bars(const ChartGroup& g);
   void Lines(const ChartGroup& g);
   void Scatter(const ChartGroup& g);
@@ -185,6 +184,10 @@ class ChartPainter {
   std::size_t CategoryCount() const;
   double StackTop(const ChartGroup& g, std::size_t series, std::size_t point, double* base) const;
   void Label(const std::string& text, double x, double y, double align = 0.5);
+  // A level or upright line of the chart's frame from (x0, y0) to (x1, y1),
+  // at least a pixel wide and on whole pixels, so a thin line is not drawn
+  // as two pale ones.
+  void Rule(const ChartLine& line, double x0, double y0, double x1, double y1);
 
   cairo_t* cr_;
   const Chart& chart_;
@@ -197,6 +200,29 @@ class ChartPainter {
   double depth_ = 0;                   // in depth: how far tops, sides and bands reach
   std::optional<Rect> exact_plot_;     // the plot where the chart places it by hand
 };
+
+void ChartPainter::Rule(const ChartLine& line, double x0, double y0, double x1, double y1) {
+  if (line.none || line.width <= 0) return;
+  double wx = line.width, wy = line.width;
+  cairo_user_to_device_distance(cr_, &wx, &wy);
+  const double pixels = std::max(1.0, std::round(std::min(std::abs(wx), std::abs(wy))));
+  // The line's middle on a pixel's centre for an odd width, between two for an even one.
+  const auto snap = [&](double v) {
+    return static_cast<long>(pixels) % 2 ? std::floor(v) + 0.5 : std::round(v);
+  };
+  cairo_user_to_device(cr_, &x0, &y0);
+  cairo_user_to_device(cr_, &x1, &y1);
+  if (x0 == x1) x0 = x1 = snap(x0);
+  if (y0 == y1) y0 = y1 = snap(y0);
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  SetRgb(cr_, line.color);
+  cairo_set_line_width(cr_, pixels);
+  cairo_move_to(cr_, x0, y0);
+  cairo_line_to(cr_, x1, y1);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
   pen_.Use(chart_.label_style);
@@ -585,8 +611,10 @@ void ChartPainter::Axes(const Rect& area) {
         SetRgb(cr_, *paint.color);
         cairo_fill_preserve(cr_);
       }
-      SetRgb(cr_, kAxisColor);
-      cairo_stroke(cr_);
+      const ChartLine& edge = chart_.value_axis.grid;
+      SetRgb(cr_, edge.color);
+      if (!edge.none) cairo_stroke(cr_);
+      cairo_new_path(cr_);
     };
     wall(chart_.back_wall,
          {{l + wx, t - wy}, {r + wx, t - wy}, {r + wx, b - wy}, {l + wx, b - wy}});
@@ -595,24 +623,21 @@ void ChartPainter::Axes(const Rect& area) {
   }
   // Gridlines and value labels.
   pen_.Use(vstyle);
+  const ChartLine& grid = chart_.value_axis.grid;
   for (double t : ticks) {
     const double p = ValuePos(t);
-    if (chart_.value_axis.gridlines && depth_ > 0) {
-      SetRgb(cr_, kGridColor);
+    if (chart_.value_axis.gridlines && depth_ > 0 && !grid.none) {
+      SetRgb(cr_, grid.color);
+      cairo_set_line_width(cr_, grid.width);
       cairo_move_to(cr_, plot_.x, p);
       cairo_line_to(cr_, plot_.x + wx, p - wy);
       cairo_line_to(cr_, plot_.x + plot_.w + wx, p - wy);
       cairo_stroke(cr_);
     } else if (chart_.value_axis.gridlines) {
-      SetRgb(cr_, kGridColor);
-      if (horizontal_) {
-        cairo_move_to(cr_, p, plot_.y);
-        cairo_line_to(cr_, p, plot_.y + plot_.h);
-      } else {
-        cairo_move_to(cr_, plot_.x, p);
-        cairo_line_to(cr_, plot_.x + plot_.w, p);
-      }
-      cairo_stroke(cr_);
+      if (horizontal_)
+        Rule(grid, p, plot_.y, p, plot_.y + plot_.h);
+      else
+        Rule(grid, plot_.x, p, plot_.x + plot_.w, p);
     }
     if (!vshown) continue;
     const std::string text = FormatChartNumber(t, format);
@@ -633,19 +658,6 @@ void ChartPainter::Axes(const Rect& area) {
         pen_.Show(FormatChartNumber(t, format2), plot_.x + plot_.w + 4, p, 0);
     }
     scale_ = &value_;
-  }
-  // The category axis line at zero (or the scale's end nearest it).
-  if (cshown) {
-    SetRgb(cr_, kAxisColor);
-    const double zero = ValuePos(std::clamp(0.0, value_.lo, value_.hi));
-    if (horizontal_) {
-      cairo_move_to(cr_, zero, plot_.y);
-      cairo_line_to(cr_, zero, plot_.y + plot_.h);
-    } else {
-      cairo_move_to(cr_, plot_.x, zero);
-      cairo_line_to(cr_, plot_.x + plot_.w, zero);
-    }
-    cairo_stroke(cr_);
   }
   if (!cshown) return;
   pen_.Use(cstyle);
@@ -685,6 +697,33 @@ void ChartPainter::Axes(const Rect& area) {
         wrapped[i].empty() ? std::vector<std::string>{category_text(i)} : wrapped[i];
     for (std::size_t l = 0; l < lines.size(); ++l)
       pen_.Show(lines[l], c, plot_.y + plot_.h + 2 + cheight * (static_cast<double>(l) + 0.5), 0.5);
+  }
+}
+
+// Drawn over the series, as the axes cross them.
+void ChartPainter::AxisLines() {
+  // The value axis line along the plot's first category (its other side for
+  // the secondary), the category axis line at zero (or the scale's end
+  // nearest it).
+  if (chart_.value_axis.shown && depth_ == 0) {
+    if (horizontal_)
+      Rule(chart_.value_axis.line, plot_.x, plot_.y + plot_.h, plot_.x + plot_.w, plot_.y + plot_.h);
+    else
+      Rule(chart_.value_axis.line, plot_.x, plot_.y, plot_.x, plot_.y + plot_.h);
+  }
+  if (chart_.secondary_axis && chart_.secondary_axis->shown) {
+    if (horizontal_)
+      Rule(chart_.secondary_axis->line, plot_.x, plot_.y, plot_.x + plot_.w, plot_.y);
+    else
+      Rule(chart_.secondary_axis->line, plot_.x + plot_.w, plot_.y, plot_.x + plot_.w,
+           plot_.y + plot_.h);
+  }
+  if (chart_.category_axis.shown) {
+    const double zero = ValuePos(std::clamp(0.0, value_.lo, value_.hi));
+    if (horizontal_)
+      Rule(chart_.category_axis.line, zero, plot_.y, zero, plot_.y + plot_.h);
+    else
+      Rule(chart_.category_axis.line, plot_.x, zero, plot_.x + plot_.w, zero);
   }
 }
 
@@ -965,24 +1004,29 @@ void ChartPainter::Radar(const Rect& area) {
         (std::clamp(v, value_.lo, value_.hi) - value_.lo) / (value_.hi - value_.lo) * radius;
     return std::pair{cx + std::cos(angle) * r, cy + std::sin(angle) * r};
   };
-  cairo_set_line_width(cr_, 0.75);
-  // Gridlines, then the spokes.
+  // Gridlines, then the spokes (the category axis's lines).
+  const ChartLine& grid = chart_.value_axis.grid;
+  SetRgb(cr_, grid.color);
+  cairo_set_line_width(cr_, grid.width);
   for (double t = value_.lo + value_.step; t <= value_.hi + value_.step * 1e-6; t += value_.step) {
     if (!chart_.value_axis.gridlines && t < value_.hi - value_.step * 1e-6) continue;
     for (std::size_t i = 0; i <= n; ++i) {
       const auto p = at(static_cast<double>(i % n), t);
       (i == 0 ? cairo_move_to : cairo_line_to)(cr_, p.first, p.second);
     }
-    SetRgb(cr_, kGridColor);
-    cairo_stroke(cr_);
   }
+  if (!grid.none) cairo_stroke(cr_);
+  cairo_new_path(cr_);
+  const ChartLine& spoke = chart_.category_axis.line;
   for (std::size_t i = 0; i < n; ++i) {
     const auto p = at(static_cast<double>(i), value_.hi);
     cairo_move_to(cr_, cx, cy);
     cairo_line_to(cr_, p.first, p.second);
   }
-  SetRgb(cr_, kAxisColor);
-  cairo_stroke(cr_);
+  SetRgb(cr_, spoke.color);
+  cairo_set_line_width(cr_, spoke.width);
+  if (!spoke.none) cairo_stroke(cr_);
+  cairo_new_path(cr_);
   // Value labels up the first spoke, category labels beyond the spokes' ends.
   if (chart_.value_axis.shown) {
     pen_.Use(chart_.value_axis.text);
@@ -1105,6 +1149,8 @@ void ChartPainter::Draw(double w, double h) {
       else
         Lines(g);
     }
+  scale_ = &value_;
+  AxisLines();
   cairo_restore(cr_);
 }
 
