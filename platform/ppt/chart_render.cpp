@@ -19,7 +19,8 @@ namespace ppt {
 
 namespace {
 
-constexpr double kMargin = 6;  // points around the chart's parts
+constexpr double kMargin = 10;   // points around the chart's parts
+constexpr double kLabelGap = 2;  // points at least between neighbouring category labels
 
 void SetRgb(cairo_t* cr, std::int32_t rgb) {
   cairo_set_source_rgb(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0);
@@ -535,9 +536,9 @@ void ChartPainter::Axes(const Rect& area) {
     angle = chart_.category_axis.label_angle.value_or(0);
     const bool automatic = !chart_.category_axis.label_angle;
     for (std::size_t i = 0; i < n && angle == 0; ++i) {
-      wrapped[i] = Wrapped(category_text(i), slot - 4);
+      wrapped[i] = Wrapped(category_text(i), slot - kLabelGap);
       bool fits = wrapped[i].size() <= 3;
-      for (const auto& l : wrapped[i]) fits = fits && pen_.Width(l) <= slot - 4;
+      for (const auto& l : wrapped[i]) fits = fits && pen_.Width(l) <= slot - kLabelGap;
       if (!fits && automatic) angle = -45;
       if (wrapped[i].size() > 3) wrapped[i] = {category_text(i)};
       label_lines = std::max(label_lines, wrapped[i].size());
