@@ -40,6 +40,9 @@ struct ChartPaint {
   double alpha = 1;  // the colour's opacity (bars and bubbles show it)
 };
 
+// The shape of a line's or point's markers.
+enum class MarkerSymbol { kCircle, kDash, kDiamond, kDot, kPlus, kSquare, kStar, kTriangle, kX };
+
 struct ChartSeries {
   std::string name;
   // Category texts (bar, line, area, pie) or x values as texts (scatter).
@@ -54,6 +57,8 @@ struct ChartSeries {
   // Per point fills (pies; bars with their own colours); nullopt: the series'.
   std::vector<std::optional<std::int32_t>> point_fills;
   bool markers = true;  // line and scatter
+  MarkerSymbol marker = MarkerSymbol::kCircle;
+  double marker_size = 5;  // points across
   bool lines = true;    // scatter: points joined
   bool smooth = false;  // line and scatter: joined by a smooth curve
   // Pies: how far slices stand out from the centre, in percent of the

@@ -113,6 +113,7 @@ struct LegendEntry {
   std::string text;
   std::int32_t color;
   bool line;
+  const ChartSeries* marked = nullptr;  // a line's series whose markers it shows
 };
 
 std::vector<LegendEntry> LegendOf(const Chart& chart) {
@@ -124,7 +125,9 @@ std::vector<LegendEntry> LegendOf(const Chart& chart) {
         out.push_back({CategoryText(s, i), PointColor(s, i, g), false});
       continue;
     }
-    for (const auto& s : g.series) out.push_back({s.name, SeriesColor(s, g), DrawnAsLines(g)});
+    for (const auto& s : g.series)
+      out.push_back({s.name, SeriesColor(s, g), DrawnAsLines(g),
+                     DrawnAsLines(g) && s.markers && g.depth == 0 ? &s : nullptr});
   }
   return out;
 }
@@ -185,6 +188,8 @@ class ChartPainter {
   std::size_t CategoryCount() const;
   double StackTop(const ChartGroup& g, std::size_t series, std::size_t point, double* base) const;
   void Label(const std::string& text, double x, double y, double align = 0.5);
+  // The series' marker in its colour, centred on (x, y).
+  void Marker(const ChartSeries& s, std::int32_t color, double x, double y);
   // A level or upright line of the chart's frame from (x0, y0) to (x1, y1),
   // at least a pixel wide and on whole pixels, so a thin line is not drawn
   // as two pale ones.
@@ -225,6 +230,55 @@ void ChartPainter::Rule(const ChartLine& line, double x0, double y0, double x1, 
   cairo_restore(cr_);
 }
 
+void ChartPainter::Marker(const ChartSeries& s, std::int32_t color, double x, double y) {
+  const double r = s.marker_size / 2;
+  SetRgb(cr_, color);
+  cairo_new_path(cr_);
+  const auto polygon = [&](std::initializer_list<std::pair<double, double>> pts) {
+    for (auto [px, py] : pts) cairo_line_to(cr_, x + px * r, y + py * r);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+  };
+  const auto strokes = [&](std::initializer_list<std::pair<double, double>> ends) {
+    for (auto [px, py] : ends) {
+      cairo_move_to(cr_, x - px * r, y - py * r);
+      cairo_line_to(cr_, x + px * r, y + py * r);
+    }
+    cairo_set_line_width(cr_, std::max(0.75, r / 3));
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(cr_);
+  };
+  switch (s.marker) {
+    case MarkerSymbol::kCircle:
+    case MarkerSymbol::kDot:
+      cairo_arc(cr_, x, y, s.marker == MarkerSymbol::kDot ? r / 2 : r, 0, 2 * M_PI);
+      cairo_fill(cr_);
+      break;
+    case MarkerSymbol::kSquare:
+      polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+      break;
+    case MarkerSymbol::kDiamond:
+      polygon({{0, -1}, {1, 0}, {0, 1}, {-1, 0}});
+      break;
+    case MarkerSymbol::kTriangle:
+      polygon({{0, -1}, {1, 1}, {-1, 1}});
+      break;
+    case MarkerSymbol::kDash:
+      polygon({{-1, -0.2}, {1, -0.2}, {1, 0.2}, {-1, 0.2}});
+      break;
+    case MarkerSymbol::kPlus:
+      strokes({{1, 0}, {0, 1}});
+      break;
+    case MarkerSymbol::kX:
+      strokes({{1, 1}, {1, -1}});
+      break;
+    case MarkerSymbol::kStar:
+      strokes({{1, 1}, {1, -1}, {0, 1}});
+      break;
+  }
+  cairo_new_path(cr_);
+}
+
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
   pen_.Use(chart_.label_style);
   pen_.Show(text, x, y, align);
@@ -250,6 +304,7 @@ Rect ChartPainter::Legend(Rect area) {
       cairo_rectangle(cr_, x, y - swatch / 2, swatch, swatch);
     }
     cairo_fill(cr_);
+    if (e.marked) Marker(*e.marked, e.marked->fill.color.value_or(e.color), x + swatch / 2, y);
     pen_.Show(e.text, x + swatch + 4, y);
   };
   const bool side = chart_.legend_position == LegendPosition::kRight ||
@@ -896,11 +951,7 @@ void ChartPainter::Lines(const ChartGroup& g) {
       cairo_stroke(cr_);
     }
     if (!area && s.markers && !deep)
-      for (auto& p : top) {
-        SetRgb(cr_, s.fill.color.value_or(SeriesColor(s, g)));
-        cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
-        cairo_fill(cr_);
-      }
+      for (auto& p : top) Marker(s, s.fill.color.value_or(SeriesColor(s, g)), p.first, p.second);
     if (s.labels.any()) {
       std::size_t j = 0;
       for (std::size_t i = 0; i < s.values.size() && j < top.size(); ++i) {
@@ -950,11 +1001,7 @@ void ChartPainter::Scatter(const ChartGroup& g) {
         cairo_fill(cr_);
       }
     } else if (s.markers) {
-      for (auto& p : pts) {
-        SetRgb(cr_, s.fill.color.value_or(color));
-        cairo_arc(cr_, p.first, p.second, 2.5, 0, 2 * M_PI);
-        cairo_fill(cr_);
-      }
+      for (auto& p : pts) Marker(s, s.fill.color.value_or(color), p.first, p.second);
     }
     if (s.labels.any()) {
       std::size_t j = 0;
@@ -1071,11 +1118,7 @@ void ChartPainter::Radar(const Rect& area) {
       }
       cairo_new_path(cr_);
       if (s.markers)
-        for (auto& p : pts) {
-          SetRgb(cr_, s.fill.color.value_or(color));
-          cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
-          cairo_fill(cr_);
-        }
+        for (auto& p : pts) Marker(s, s.fill.color.value_or(color), p.first, p.second);
     }
   }
 }

@@ -29,9 +29,8 @@ std::optional<double> Number(const char* text) {
 }
 
 std::string_view Val(const xml_node& el, std::string_view child, std::string_view fallback = {}) {
-  auto c = Child(el, child);
-  if (!c) return fallback;
-  return c.attribute("val").as_string(std::string(fallback).c_str());
+  const auto val = Child(el, child).attribute("val");
+  return val ? std::string_view(val.as_string()) : fallback;
 }
 
 // A flag element (<c:varyColors val="1"/>); present without val means true.
@@ -96,6 +95,27 @@ std::string RichText(const xml_node& rich) {
     out += line;
   }
   return out;
+}
+
+// The symbols series take in turn where the chart leaves them automatic.
+constexpr std::array kAutoMarkers = {
+    ppt::MarkerSymbol::kDiamond, ppt::MarkerSymbol::kSquare, ppt::MarkerSymbol::kTriangle,
+    ppt::MarkerSymbol::kX,       ppt::MarkerSymbol::kStar,   ppt::MarkerSymbol::kCircle,
+    ppt::MarkerSymbol::kPlus};
+
+// A marker symbol by its name in the file; nullopt for "auto", "none" or
+// one not drawn (a picture).
+std::optional<ppt::MarkerSymbol> MarkerOf(std::string_view name) {
+  using ppt::MarkerSymbol;
+  static const std::pair<std::string_view, MarkerSymbol> kNames[] = {
+      {"circle", MarkerSymbol::kCircle}, {"dash", MarkerSymbol::kDash},
+      {"diamond", MarkerSymbol::kDiamond}, {"dot", MarkerSymbol::kDot},
+      {"plus", MarkerSymbol::kPlus},     {"square", MarkerSymbol::kSquare},
+      {"star", MarkerSymbol::kStar},     {"triangle", MarkerSymbol::kTriangle},
+      {"x", MarkerSymbol::kX}};
+  for (const auto& [n, m] : kNames)
+    if (n == name) return m;
+  return std::nullopt;
 }
 
 class ChartReader {
@@ -298,8 +318,13 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
     if (s.point_fills.size() <= idx) s.point_fills.resize(s.values.size());
     s.point_fills[idx] = fill.color;
   }
-  if (auto marker = Child(ser, "marker"); marker && Val(marker, "symbol") == "none")
-    s.markers = false;
+  // Markers: the series' own symbol and size, else the automatic symbol of
+  // its turn in the chart.
+  const auto marker = Child(ser, "marker");
+  const std::string_view symbol = Val(marker, "symbol", "auto");
+  if (symbol == "none") s.markers = false;
+  s.marker = MarkerOf(symbol).value_or(kAutoMarkers[(series_count_ + index) % kAutoMarkers.size()]);
+  if (auto size = NumberVal(marker, "size")) s.marker_size = std::clamp(*size, 2.0, 72.0);
   if (scatter && s.line.none) s.lines = false;
   s.labels = LabelsOf(Child(ser, "dLbls"), group_labels_);
   return s;

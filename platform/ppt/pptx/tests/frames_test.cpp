@@ -817,6 +817,68 @@ TEST(FrameCharts, AxisLinesAndGridlinesTakeTheirOwnOrTheFormatsDefaultLook) {
   }
 }
 
+// Line markers of the symbol and size the series gives, else the automatic
+// symbols in the series' turn (diamond, square, triangle …).
+TEST(FrameCharts, MarkersTakeTheSeriesSymbolOrTheirTurnsOne) {
+  struct Shape {
+    double fill_lo, fill_hi;  // the share of its box the marker fills
+    int widest;               // where its widest row is: 0 top, 1 middle, 2 bottom third
+  };
+  const Shape square{0.9, 1.01, -1}, circle{0.7, 0.86, 1}, diamond{0.4, 0.62, 1},
+      triangle{0.4, 0.62, 2};
+  // One point per series (red low, blue high), marker only, 20 points across.
+  const auto series = [](const std::string& color, const std::string& symbol, double value) {
+    return SeriesSpec{"S" + color, {"a"}, {value}, "",
+                      "<c:spPr><a:solidFill><a:srgbClr val=\"" + color +
+                          "\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr><c:marker>" +
+                          symbol + "<c:size val=\"20\"/></c:marker>"};
+  };
+  const auto symbol = [](const char* name) {
+    return std::string("<c:symbol val=\"") + name + "\"/>";
+  };
+  struct Case {
+    const char* name;
+    std::string red, blue;  // the two series' symbols ("" automatic)
+    Shape red_is, blue_is;
+  };
+  const std::vector<Case> cases = {
+      {.name = "given", .red = symbol("square"), .blue = symbol("circle"), .red_is = square,
+       .blue_is = circle},
+      {.name = "given", .red = symbol("triangle"), .blue = symbol("diamond"),
+       .red_is = triangle, .blue_is = diamond},
+      {.name = "automatic", .red = "", .blue = "", .red_is = diamond, .blue_is = square},
+      {.name = "automatic", .red = symbol("auto"), .blue = "", .red_is = diamond,
+       .blue_is = square},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.red));
+    Loaded l(ChartParts(ChartSpace("lineChart", "<c:grouping val=\"standard\"/>",
+                                   {series("FF0000", c.red, 1), series("0000FF", c.blue, 3)}, "",
+                                   false)));
+    const ppt::Image img = ChartPicture(l);
+    using Is = bool (*)(Px);
+    for (const auto& [is, want] : {std::pair<Is, Shape>{Red, c.red_is}, {Blue, c.blue_is}}) {
+      int x0 = img.width, x1 = -1, y0 = img.height, y1 = -1, count = 0, widest = 0, widest_y = 0;
+      for (int y = 0; y < img.height; ++y) {
+        const auto [a, b] = ColumnsOf(img, y, is);
+        if (a < 0) continue;
+        x0 = std::min(x0, a), x1 = std::max(x1, b), y0 = std::min(y0, y), y1 = y;
+        count += CountIn(img, a, y, b + 1, y + 1, is);
+        if (b - a > widest) widest = b - a, widest_y = y;
+      }
+      ASSERT_GE(x1, 0);
+      const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+      EXPECT_NEAR(w, 20 * ppt::kPixelsPerPoint, 3);
+      const double fill = static_cast<double>(count) / (w * h);
+      EXPECT_GE(fill, want.fill_lo);
+      EXPECT_LE(fill, want.fill_hi);
+      if (want.widest >= 0) {
+        EXPECT_EQ((widest_y - y0) * 3 / h, want.widest);
+      }
+    }
+  }
+}
+
 TEST(FrameCharts, ThreeDBarsStandBeforeTheirWalls) {
   std::string chart = ChartSpace("bar3DChart", "<c:barDir val=\"col\"/>",
                                  {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false);
