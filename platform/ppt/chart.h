@@ -56,7 +56,7 @@ struct ChartSeries {
   double line_width = 2.25;  // points
   // Per point fills (pies; bars with their own colours); nullopt: the series'.
   std::vector<std::optional<std::int32_t>> point_fills;
-  bool markers = true;  // line and scatter
+  bool markers = true;  // line, scatter and radar
   MarkerSymbol marker = MarkerSymbol::kCircle;
   double marker_size = 5;  // points across
   bool lines = true;    // scatter: points joined

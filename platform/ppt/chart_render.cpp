@@ -232,6 +232,7 @@ void ChartPainter::Rule(const ChartLine& line, double x0, double y0, double x1, 
 
 void ChartPainter::Marker(const ChartSeries& s, std::int32_t color, double x, double y) {
   const double r = s.marker_size / 2;
+  cairo_save(cr_);
   SetRgb(cr_, color);
   cairo_new_path(cr_);
   const auto polygon = [&](std::initializer_list<std::pair<double, double>> pts) {
@@ -277,6 +278,7 @@ void ChartPainter::Marker(const ChartSeries& s, std::int32_t color, double x, do
       break;
   }
   cairo_new_path(cr_);
+  cairo_restore(cr_);
 }
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
