@@ -40,6 +40,9 @@ struct ChartPaint {
   double alpha = 1;  // the colour's opacity (bars and bubbles show it)
 };
 
+// The shape of a line's or point's markers.
+enum class MarkerSymbol { kCircle, kDash, kDiamond, kDot, kPlus, kSquare, kStar, kTriangle, kX };
+
 struct ChartSeries {
   std::string name;
   // Category texts (bar, line, area, pie) or x values as texts (scatter).
@@ -53,7 +56,9 @@ struct ChartSeries {
   double line_width = 2.25;  // points
   // Per point fills (pies; bars with their own colours); nullopt: the series'.
   std::vector<std::optional<std::int32_t>> point_fills;
-  bool markers = true;  // line and scatter
+  bool markers = true;  // line, scatter and radar
+  MarkerSymbol marker = MarkerSymbol::kCircle;
+  double marker_size = 5;  // points across
   bool lines = true;    // scatter: points joined
   bool smooth = false;  // line and scatter: joined by a smooth curve
   // Pies: how far slices stand out from the centre, in percent of the
@@ -83,9 +88,18 @@ struct ChartGroup {
   std::vector<ChartSeries> series;
 };
 
+// A line of the chart's frame (an axis, its gridlines): colour and width in
+// points; none: not drawn.
+struct ChartLine {
+  std::int32_t color = RGB(0x8B, 0x8B, 0x8B);  // the text colour at a quarter strength
+  double width = 0.75;
+  bool none = false;
+};
+
 struct ChartAxis {
   bool shown = true;
   bool gridlines = false;
+  ChartLine line, grid;  // the axis line and its major gridlines
   std::optional<double> min, max, major;
   std::string format;  // "" the values' own
   ChartTextStyle text;
@@ -106,7 +120,7 @@ struct ChartPlace {
 
 struct Chart {
   std::optional<std::string> title;
-  ChartTextStyle title_style{18.6, RGB(0, 0, 0), false, ""};
+  ChartTextStyle title_style{18, RGB(0, 0, 0), true, ""};
   bool title_overlay = false;  // over the plot, taking no room from it
   std::optional<ChartPlace> title_place;
   bool legend = false;

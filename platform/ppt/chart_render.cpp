@@ -19,9 +19,8 @@ namespace ppt {
 
 namespace {
 
-constexpr double kMargin = 6;                               // points around the chart's parts
-constexpr std::int32_t kGridColor = RGB(0xD9, 0xD9, 0xD9);  // gridlines
-constexpr std::int32_t kAxisColor = RGB(0xBF, 0xBF, 0xBF);  // axis lines
+constexpr double kMargin = 10;   // points around the chart's parts
+constexpr double kLabelGap = 2;  // points at least between neighbouring category labels
 
 void SetRgb(cairo_t* cr, std::int32_t rgb) {
   cairo_set_source_rgb(cr, RedOf(rgb) / 255.0, GreenOf(rgb) / 255.0, BlueOf(rgb) / 255.0);
@@ -114,6 +113,7 @@ struct LegendEntry {
   std::string text;
   std::int32_t color;
   bool line;
+  const ChartSeries* marked = nullptr;  // a line's series whose markers it shows
 };
 
 std::vector<LegendEntry> LegendOf(const Chart& chart) {
@@ -125,7 +125,9 @@ std::vector<LegendEntry> LegendOf(const Chart& chart) {
         out.push_back({CategoryText(s, i), PointColor(s, i, g), false});
       continue;
     }
-    for (const auto& s : g.series) out.push_back({s.name, SeriesColor(s, g), DrawnAsLines(g)});
+    for (const auto& s : g.series)
+      out.push_back({s.name, SeriesColor(s, g), DrawnAsLines(g),
+                     DrawnAsLines(g) && s.markers && g.depth == 0 ? &s : nullptr});
   }
   return out;
 }
@@ -172,6 +174,7 @@ class ChartPainter {
   Rect Legend(Rect area);
   void Pies(const Rect& plot);
   void Axes(const Rect& plot);
+  void AxisLines();
   void Bars(const ChartGroup& g);
   void Lines(const ChartGroup& g);
   void Scatter(const ChartGroup& g);
@@ -185,6 +188,12 @@ class ChartPainter {
   std::size_t CategoryCount() const;
   double StackTop(const ChartGroup& g, std::size_t series, std::size_t point, double* base) const;
   void Label(const std::string& text, double x, double y, double align = 0.5);
+  // The series' marker in its colour, centred on (x, y).
+  void Marker(const ChartSeries& s, std::int32_t color, double x, double y);
+  // A level or upright line of the chart's frame from (x0, y0) to (x1, y1),
+  // at least a pixel wide and on whole pixels, so a thin line is not drawn
+  // as two pale ones.
+  void Rule(const ChartLine& line, double x0, double y0, double x1, double y1);
 
   cairo_t* cr_;
   const Chart& chart_;
@@ -197,6 +206,80 @@ class ChartPainter {
   double depth_ = 0;                   // in depth: how far tops, sides and bands reach
   std::optional<Rect> exact_plot_;     // the plot where the chart places it by hand
 };
+
+void ChartPainter::Rule(const ChartLine& line, double x0, double y0, double x1, double y1) {
+  if (line.none || line.width <= 0) return;
+  double wx = line.width, wy = line.width;
+  cairo_user_to_device_distance(cr_, &wx, &wy);
+  const double pixels = std::max(1.0, std::round(std::min(std::abs(wx), std::abs(wy))));
+  // The line's middle on a pixel's centre for an odd width, between two for an even one.
+  const auto snap = [&](double v) {
+    return static_cast<long>(pixels) % 2 ? std::floor(v) + 0.5 : std::round(v);
+  };
+  cairo_user_to_device(cr_, &x0, &y0);
+  cairo_user_to_device(cr_, &x1, &y1);
+  if (x0 == x1) x0 = x1 = snap(x0);
+  if (y0 == y1) y0 = y1 = snap(y0);
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  SetRgb(cr_, line.color);
+  cairo_set_line_width(cr_, pixels);
+  cairo_move_to(cr_, x0, y0);
+  cairo_line_to(cr_, x1, y1);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void ChartPainter::Marker(const ChartSeries& s, std::int32_t color, double x, double y) {
+  const double r = s.marker_size / 2;
+  cairo_save(cr_);
+  SetRgb(cr_, color);
+  cairo_new_path(cr_);
+  const auto polygon = [&](std::initializer_list<std::pair<double, double>> pts) {
+    for (auto [px, py] : pts) cairo_line_to(cr_, x + px * r, y + py * r);
+    cairo_close_path(cr_);
+    cairo_fill(cr_);
+  };
+  const auto strokes = [&](std::initializer_list<std::pair<double, double>> ends) {
+    for (auto [px, py] : ends) {
+      cairo_move_to(cr_, x - px * r, y - py * r);
+      cairo_line_to(cr_, x + px * r, y + py * r);
+    }
+    cairo_set_line_width(cr_, std::max(0.75, r / 3));
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(cr_);
+  };
+  switch (s.marker) {
+    case MarkerSymbol::kCircle:
+    case MarkerSymbol::kDot:
+      cairo_arc(cr_, x, y, s.marker == MarkerSymbol::kDot ? r / 2 : r, 0, 2 * M_PI);
+      cairo_fill(cr_);
+      break;
+    case MarkerSymbol::kSquare:
+      polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+      break;
+    case MarkerSymbol::kDiamond:
+      polygon({{0, -1}, {1, 0}, {0, 1}, {-1, 0}});
+      break;
+    case MarkerSymbol::kTriangle:
+      polygon({{0, -1}, {1, 1}, {-1, 1}});
+      break;
+    case MarkerSymbol::kDash:
+      polygon({{-1, -0.2}, {1, -0.2}, {1, 0.2}, {-1, 0.2}});
+      break;
+    case MarkerSymbol::kPlus:
+      strokes({{1, 0}, {0, 1}});
+      break;
+    case MarkerSymbol::kX:
+      strokes({{1, 1}, {1, -1}});
+      break;
+    case MarkerSymbol::kStar:
+      strokes({{1, 1}, {1, -1}, {0, 1}});
+      break;
+  }
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+}
 
 void ChartPainter::Label(const std::string& text, double x, double y, double align) {
   pen_.Use(chart_.label_style);
@@ -223,6 +306,7 @@ Rect ChartPainter::Legend(Rect area) {
       cairo_rectangle(cr_, x, y - swatch / 2, swatch, swatch);
     }
     cairo_fill(cr_);
+    if (e.marked) Marker(*e.marked, e.marked->fill.color.value_or(e.color), x + swatch / 2, y);
     pen_.Show(e.text, x + swatch + 4, y);
   };
   const bool side = chart_.legend_position == LegendPosition::kRight ||
@@ -509,9 +593,9 @@ void ChartPainter::Axes(const Rect& area) {
     angle = chart_.category_axis.label_angle.value_or(0);
     const bool automatic = !chart_.category_axis.label_angle;
     for (std::size_t i = 0; i < n && angle == 0; ++i) {
-      wrapped[i] = Wrapped(category_text(i), slot - 4);
+      wrapped[i] = Wrapped(category_text(i), slot - kLabelGap);
       bool fits = wrapped[i].size() <= 3;
-      for (const auto& l : wrapped[i]) fits = fits && pen_.Width(l) <= slot - 4;
+      for (const auto& l : wrapped[i]) fits = fits && pen_.Width(l) <= slot - kLabelGap;
       if (!fits && automatic) angle = -45;
       if (wrapped[i].size() > 3) wrapped[i] = {category_text(i)};
       label_lines = std::max(label_lines, wrapped[i].size());
@@ -585,8 +669,10 @@ void ChartPainter::Axes(const Rect& area) {
         SetRgb(cr_, *paint.color);
         cairo_fill_preserve(cr_);
       }
-      SetRgb(cr_, kAxisColor);
-      cairo_stroke(cr_);
+      const ChartLine& edge = chart_.value_axis.grid;
+      SetRgb(cr_, edge.color);
+      if (!edge.none) cairo_stroke(cr_);
+      cairo_new_path(cr_);
     };
     wall(chart_.back_wall,
          {{l + wx, t - wy}, {r + wx, t - wy}, {r + wx, b - wy}, {l + wx, b - wy}});
@@ -595,24 +681,21 @@ void ChartPainter::Axes(const Rect& area) {
   }
   // Gridlines and value labels.
   pen_.Use(vstyle);
+  const ChartLine& grid = chart_.value_axis.grid;
   for (double t : ticks) {
     const double p = ValuePos(t);
-    if (chart_.value_axis.gridlines && depth_ > 0) {
-      SetRgb(cr_, kGridColor);
+    if (chart_.value_axis.gridlines && depth_ > 0 && !grid.none) {
+      SetRgb(cr_, grid.color);
+      cairo_set_line_width(cr_, grid.width);
       cairo_move_to(cr_, plot_.x, p);
       cairo_line_to(cr_, plot_.x + wx, p - wy);
       cairo_line_to(cr_, plot_.x + plot_.w + wx, p - wy);
       cairo_stroke(cr_);
     } else if (chart_.value_axis.gridlines) {
-      SetRgb(cr_, kGridColor);
-      if (horizontal_) {
-        cairo_move_to(cr_, p, plot_.y);
-        cairo_line_to(cr_, p, plot_.y + plot_.h);
-      } else {
-        cairo_move_to(cr_, plot_.x, p);
-        cairo_line_to(cr_, plot_.x + plot_.w, p);
-      }
-      cairo_stroke(cr_);
+      if (horizontal_)
+        Rule(grid, p, plot_.y, p, plot_.y + plot_.h);
+      else
+        Rule(grid, plot_.x, p, plot_.x + plot_.w, p);
     }
     if (!vshown) continue;
     const std::string text = FormatChartNumber(t, format);
@@ -633,19 +716,6 @@ void ChartPainter::Axes(const Rect& area) {
         pen_.Show(FormatChartNumber(t, format2), plot_.x + plot_.w + 4, p, 0);
     }
     scale_ = &value_;
-  }
-  // The category axis line at zero (or the scale's end nearest it).
-  if (cshown) {
-    SetRgb(cr_, kAxisColor);
-    const double zero = ValuePos(std::clamp(0.0, value_.lo, value_.hi));
-    if (horizontal_) {
-      cairo_move_to(cr_, zero, plot_.y);
-      cairo_line_to(cr_, zero, plot_.y + plot_.h);
-    } else {
-      cairo_move_to(cr_, plot_.x, zero);
-      cairo_line_to(cr_, plot_.x + plot_.w, zero);
-    }
-    cairo_stroke(cr_);
   }
   if (!cshown) return;
   pen_.Use(cstyle);
@@ -685,6 +755,33 @@ void ChartPainter::Axes(const Rect& area) {
         wrapped[i].empty() ? std::vector<std::string>{category_text(i)} : wrapped[i];
     for (std::size_t l = 0; l < lines.size(); ++l)
       pen_.Show(lines[l], c, plot_.y + plot_.h + 2 + cheight * (static_cast<double>(l) + 0.5), 0.5);
+  }
+}
+
+// Drawn over the series, as the axes cross them.
+void ChartPainter::AxisLines() {
+  // The value axis line along the plot's first category (its other side for
+  // the secondary), the category axis line at zero (or the scale's end
+  // nearest it).
+  if (chart_.value_axis.shown && depth_ == 0) {
+    if (horizontal_)
+      Rule(chart_.value_axis.line, plot_.x, plot_.y + plot_.h, plot_.x + plot_.w, plot_.y + plot_.h);
+    else
+      Rule(chart_.value_axis.line, plot_.x, plot_.y, plot_.x, plot_.y + plot_.h);
+  }
+  if (chart_.secondary_axis && chart_.secondary_axis->shown) {
+    if (horizontal_)
+      Rule(chart_.secondary_axis->line, plot_.x, plot_.y, plot_.x + plot_.w, plot_.y);
+    else
+      Rule(chart_.secondary_axis->line, plot_.x + plot_.w, plot_.y, plot_.x + plot_.w,
+           plot_.y + plot_.h);
+  }
+  if (chart_.category_axis.shown) {
+    const double zero = ValuePos(std::clamp(0.0, value_.lo, value_.hi));
+    if (horizontal_)
+      Rule(chart_.category_axis.line, zero, plot_.y, zero, plot_.y + plot_.h);
+    else
+      Rule(chart_.category_axis.line, plot_.x, zero, plot_.x + plot_.w, zero);
   }
 }
 
@@ -856,11 +953,7 @@ void ChartPainter::Lines(const ChartGroup& g) {
       cairo_stroke(cr_);
     }
     if (!area && s.markers && !deep)
-      for (auto& p : top) {
-        SetRgb(cr_, s.fill.color.value_or(SeriesColor(s, g)));
-        cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
-        cairo_fill(cr_);
-      }
+      for (auto& p : top) Marker(s, s.fill.color.value_or(SeriesColor(s, g)), p.first, p.second);
     if (s.labels.any()) {
       std::size_t j = 0;
       for (std::size_t i = 0; i < s.values.size() && j < top.size(); ++i) {
@@ -910,11 +1003,7 @@ void ChartPainter::Scatter(const ChartGroup& g) {
         cairo_fill(cr_);
       }
     } else if (s.markers) {
-      for (auto& p : pts) {
-        SetRgb(cr_, s.fill.color.value_or(color));
-        cairo_arc(cr_, p.first, p.second, 2.5, 0, 2 * M_PI);
-        cairo_fill(cr_);
-      }
+      for (auto& p : pts) Marker(s, s.fill.color.value_or(color), p.first, p.second);
     }
     if (s.labels.any()) {
       std::size_t j = 0;
@@ -965,24 +1054,29 @@ void ChartPainter::Radar(const Rect& area) {
         (std::clamp(v, value_.lo, value_.hi) - value_.lo) / (value_.hi - value_.lo) * radius;
     return std::pair{cx + std::cos(angle) * r, cy + std::sin(angle) * r};
   };
-  cairo_set_line_width(cr_, 0.75);
-  // Gridlines, then the spokes.
+  // Gridlines, then the spokes (the category axis's lines).
+  const ChartLine& grid = chart_.value_axis.grid;
+  SetRgb(cr_, grid.color);
+  cairo_set_line_width(cr_, grid.width);
   for (double t = value_.lo + value_.step; t <= value_.hi + value_.step * 1e-6; t += value_.step) {
     if (!chart_.value_axis.gridlines && t < value_.hi - value_.step * 1e-6) continue;
     for (std::size_t i = 0; i <= n; ++i) {
       const auto p = at(static_cast<double>(i % n), t);
       (i == 0 ? cairo_move_to : cairo_line_to)(cr_, p.first, p.second);
     }
-    SetRgb(cr_, kGridColor);
-    cairo_stroke(cr_);
   }
+  if (!grid.none) cairo_stroke(cr_);
+  cairo_new_path(cr_);
+  const ChartLine& spoke = chart_.category_axis.line;
   for (std::size_t i = 0; i < n; ++i) {
     const auto p = at(static_cast<double>(i), value_.hi);
     cairo_move_to(cr_, cx, cy);
     cairo_line_to(cr_, p.first, p.second);
   }
-  SetRgb(cr_, kAxisColor);
-  cairo_stroke(cr_);
+  SetRgb(cr_, spoke.color);
+  cairo_set_line_width(cr_, spoke.width);
+  if (!spoke.none) cairo_stroke(cr_);
+  cairo_new_path(cr_);
   // Value labels up the first spoke, category labels beyond the spokes' ends.
   if (chart_.value_axis.shown) {
     pen_.Use(chart_.value_axis.text);
@@ -1026,11 +1120,7 @@ void ChartPainter::Radar(const Rect& area) {
       }
       cairo_new_path(cr_);
       if (s.markers)
-        for (auto& p : pts) {
-          SetRgb(cr_, s.fill.color.value_or(color));
-          cairo_arc(cr_, p.first, p.second, std::max(2.5, s.line_width), 0, 2 * M_PI);
-          cairo_fill(cr_);
-        }
+        for (auto& p : pts) Marker(s, s.fill.color.value_or(color), p.first, p.second);
     }
   }
 }
@@ -1105,6 +1195,8 @@ void ChartPainter::Draw(double w, double h) {
       else
         Lines(g);
     }
+  scale_ = &value_;
+  AxisLines();
   cairo_restore(cr_);
 }
 

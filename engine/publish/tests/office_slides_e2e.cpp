@@ -52,17 +52,19 @@ struct Fixture {
 // 0.241); pies not exploded and lines not smoothed, a radar's outer ring at its largest value and
 // 3-D bars without walls, a chart style's shades as the accents (chartkinds slides 2, 3, 4: 0.163,
 // 0.145, 0.180); a 3-D pie and a 3-D line drawn flat, a line on a secondary axis drawn on the
-// primary (chartkinds 5: 0.196). The radar and the bubbles (charts slides 1 and 4) come no closer
+// primary (chartkinds 5: 0.196); pale gridlines whatever the chart says, no value axis line, a
+// 14-point title where the chart gives none and the plot run to the frame's edge (charts 0.083,
+// 0.121, 0.172, 0.126, 0.124, 0.150; chartkinds 0.133, 0.140, 0.142, 0.109, 0.148). The radar and the bubbles (charts slides 1 and 4) come no closer
 // by this measure than the empty frame and the points they were (LO draws a small radar, and its
 // bubbles and plot differ in size): their tests are the model's.
 std::vector<Fixture> Fixtures() {
   const fs::path dir = fs::path(PLX_SOURCE_DIR) / "engine/publish/tests/fixtures/slides";
   std::vector<Fixture> list = {
       {(dir / "text.pptx").string(), {0.121, 0.107, 0.183, 0.112}, {}},
-      {(dir / "charts.pptx").string(), {0.093, 0.131, 0.183, 0.137, 0.134, 0.160}, {}},
+      {(dir / "charts.pptx").string(), {0.089, 0.112, 0.169, 0.136, 0.136, 0.143}, {}},
       {(dir / "objects.pptx").string(), {0.061, 0.085, 0.070, 0.106}, {}},
       {(dir / "shapes.pptx").string(), {0.065, 0.082, 0.109, 0.233, 0.095}, {}},
-      {(dir / "chartkinds.pptx").string(), {0.142, 0.149, 0.151, 0.119, 0.159}, {}},
+      {(dir / "chartkinds.pptx").string(), {0.118, 0.144, 0.152, 0.105, 0.159}, {}},
       {(dir / "pictures.pptx").string(),
        {0.079, 0.060, 0.046, 0.077},
        {"3: : transition \"vortex\" shown as the nearest the model has, \"Dissolve\"",

@@ -29,9 +29,8 @@ std::optional<double> Number(const char* text) {
 }
 
 std::string_view Val(const xml_node& el, std::string_view child, std::string_view fallback = {}) {
-  auto c = Child(el, child);
-  if (!c) return fallback;
-  return c.attribute("val").as_string(std::string(fallback).c_str());
+  const auto val = Child(el, child).attribute("val");
+  return val ? std::string_view(val.as_string()) : fallback;
 }
 
 // A flag element (<c:varyColors val="1"/>); present without val means true.
@@ -98,6 +97,27 @@ std::string RichText(const xml_node& rich) {
   return out;
 }
 
+// The symbols series take in turn where the chart leaves them automatic.
+constexpr std::array kAutoMarkers = {
+    ppt::MarkerSymbol::kDiamond, ppt::MarkerSymbol::kSquare, ppt::MarkerSymbol::kTriangle,
+    ppt::MarkerSymbol::kX,       ppt::MarkerSymbol::kStar,   ppt::MarkerSymbol::kCircle,
+    ppt::MarkerSymbol::kPlus};
+
+// A marker symbol by its name in the file; nullopt for "auto", "none" or
+// one not drawn (a picture).
+std::optional<ppt::MarkerSymbol> MarkerOf(std::string_view name) {
+  using ppt::MarkerSymbol;
+  static const std::pair<std::string_view, MarkerSymbol> kNames[] = {
+      {"circle", MarkerSymbol::kCircle}, {"dash", MarkerSymbol::kDash},
+      {"diamond", MarkerSymbol::kDiamond}, {"dot", MarkerSymbol::kDot},
+      {"plus", MarkerSymbol::kPlus},     {"square", MarkerSymbol::kSquare},
+      {"star", MarkerSymbol::kStar},     {"triangle", MarkerSymbol::kTriangle},
+      {"x", MarkerSymbol::kX}};
+  for (const auto& [n, m] : kNames)
+    if (n == name) return m;
+  return std::nullopt;
+}
+
 class ChartReader {
  public:
   ChartReader(const ChartSource& src, std::vector<std::string>& losses)
@@ -111,6 +131,7 @@ class ChartReader {
   void ReadTextStyle(const xml_node& tx_pr, ppt::ChartTextStyle& style) const;
   void ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::ChartPaint* line,
                  double* line_width) const;
+  void ReadLine(const xml_node& sp_pr, ppt::ChartLine& line) const;
   void ReadGroup(const xml_node& el);
   ppt::ChartSeries ReadSeries(const xml_node& ser, const ppt::ChartGroup& group,
                               std::size_t index) const;
@@ -133,6 +154,7 @@ class ChartReader {
   std::size_t series_count_ = 0, series_total_ = 0;
   std::size_t points_ = 0;
   std::vector<std::vector<std::string>> group_axes_;  // per group read, its axes' ids
+  ppt::ChartLine frame_line_;  // axes and gridlines the file leaves unstyled
 };
 
 // The colour of series (or point) i of count as the chart's style deals
@@ -194,6 +216,15 @@ void ChartReader::ReadPaint(const xml_node& sp_pr, ppt::ChartPaint& fill, ppt::C
   if (auto solid = Child(ln, "solidFill")) line->color = Color(solid);
   if (auto w = ln.attribute("w"); w && line_width)
     *line_width = std::clamp(w.as_double() / kEmuPerPoint, 0.0, 72.0);
+}
+
+// An axis line or gridlines: the outline its shape properties give, over
+// what it had.
+void ChartReader::ReadLine(const xml_node& sp_pr, ppt::ChartLine& line) const {
+  ppt::ChartPaint fill, paint;
+  ReadPaint(sp_pr, fill, &paint, &line.width);
+  if (paint.color) line.color = *paint.color;
+  line.none = paint.none;
 }
 
 // A gradient as one colour: the average of its stops (a gradient that
@@ -287,8 +318,13 @@ ppt::ChartSeries ChartReader::ReadSeries(const xml_node& ser, const ppt::ChartGr
     if (s.point_fills.size() <= idx) s.point_fills.resize(s.values.size());
     s.point_fills[idx] = fill.color;
   }
-  if (auto marker = Child(ser, "marker"); marker && Val(marker, "symbol") == "none")
-    s.markers = false;
+  // Markers: the series' own symbol and size, else the automatic symbol of
+  // its turn in the chart.
+  const auto marker = Child(ser, "marker");
+  const std::string_view symbol = Val(marker, "symbol", "auto");
+  if (symbol == "none") s.markers = false;
+  s.marker = MarkerOf(symbol).value_or(kAutoMarkers[(series_count_ + index) % kAutoMarkers.size()]);
+  if (auto size = NumberVal(marker, "size")) s.marker_size = std::clamp(*size, 2.0, 72.0);
   if (scatter && s.line.none) s.lines = false;
   s.labels = LabelsOf(Child(ser, "dLbls"), group_labels_);
   return s;
@@ -384,6 +420,9 @@ void ChartReader::ReadGroup(const xml_node& el) {
 void ChartReader::ReadAxis(const xml_node& ax, ppt::ChartAxis& axis) const {
   axis.shown = !Flag(ax, "delete", false);
   axis.gridlines = static_cast<bool>(Child(ax, "majorGridlines"));
+  axis.line = axis.grid = frame_line_;
+  ReadLine(Child(ax, "spPr"), axis.line);
+  ReadLine(Path(ax, {"majorGridlines", "spPr"}), axis.grid);
   auto scaling = Child(ax, "scaling");
   axis.min = NumberVal(scaling, "min");
   axis.max = NumberVal(scaling, "max");
@@ -496,6 +535,14 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
   for (std::size_t i = 0; i < 6; ++i)
     accents_[i] = ThemeColor(colors_, "accent" + std::to_string(i + 1));
   ReadStyle(space);
+  // Axes and gridlines the file leaves unstyled: the text colour at a quarter
+  // strength, three quarters of a point wide.
+  {
+    pugi::xml_document d;
+    d.load_string("<a:solidFill><a:schemeClr val=\"tx1\"><a:tint val=\"75000\"/></a:schemeClr>"
+                  "</a:solidFill>");
+    if (auto c = Color(d.first_child())) frame_line_.color = *c;
+  }
   // The chart's own text defaults, then each element's.
   ppt::ChartTextStyle base;
   ReadTextStyle(Child(space, "txPr"), base);
@@ -503,10 +550,8 @@ std::shared_ptr<ppt::Chart> ChartReader::Read() {
   base.font.clear();
   chart_->legend_style = chart_->label_style = chart_->category_axis.text =
       chart_->value_axis.text = base;
+  // A title whose text names no size or weight is 18 points and bold.
   chart_->title_style.color = base.color;
-  chart_->title_style.size = base.size * 1.4;
-  // A title whose text names no weight is bold.
-  chart_->title_style.bold = true;
   ReadPaint(Child(space, "spPr"), chart_->area, nullptr, nullptr);
   auto chart = Child(space, "chart");
   auto plot = Child(chart, "plotArea");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/base/paths.h"
 #include "platform/ppt/chart.h"
@@ -162,7 +163,8 @@ TEST(FrameCharts, PercentStackedColumnsFillTheSameHeight) {
   while (y > 0 && RunsAlong(img, y, Red).size() != 2) --y;
   const auto runs = RunsAlong(img, y, Red);
   ASSERT_EQ(runs.size(), 2u);
-  int heights[2], reds[2];
+  // (The axis line crosses the columns' feet.)
+  int heights[2], reds[2], blues[2];
   for (int i = 0; i < 2; ++i) {
     const int x = (runs[i].first + runs[i].second) / 2;
     const auto [rt, rb] = RowsOf(img, x, Red);
@@ -170,10 +172,12 @@ TEST(FrameCharts, PercentStackedColumnsFillTheSameHeight) {
     EXPECT_NEAR(bb + 1, rt, 2);  // blue stands on red
     heights[i] = rb - bt;
     reds[i] = rb - rt;
+    blues[i] = bb - bt;
   }
   EXPECT_NEAR(heights[0], heights[1], 2);
-  EXPECT_NEAR(reds[0] * 4, heights[0], 6);      // 25 %
-  EXPECT_NEAR(reds[1] * 4, heights[1] * 3, 6);  // 75 %
+  EXPECT_NEAR(reds[0], blues[1], 2);      // 25 %
+  EXPECT_NEAR(reds[1], blues[0], 2);      // 75 %
+  EXPECT_NEAR(blues[0], blues[1] * 3, 6);
 }
 
 TEST(FrameCharts, LinePointsRiseAndFallWithTheirValues) {
@@ -622,7 +626,7 @@ TEST(FrameCharts, RadarRingsStandAtTheValueAxisSteps) {
   }
   ASSERT_GE(top_x, 0);
   const int ring = RowsOf(img, top_x, [](Px p) {
-                     return p.a > 200 && p.r == p.g && p.g == p.b && p.r >= 0xB0 && p.r <= 0xE0;
+                     return p.a > 200 && p.r == p.g && p.g == p.b && p.r >= 0x70 && p.r <= 0xE0;
                    }).first;
   ASSERT_GE(ring, 0);
   EXPECT_GT(top_y - ring, 10);
@@ -719,6 +723,160 @@ TEST(FrameCharts, TitlesAreBoldUnlessTheirTextSaysOtherwise) {
   const int bold_ink = CountIn(ChartPicture(b), 380, 0, 580, 50, Ink),
             regular_ink = CountIn(ChartPicture(r), 380, 0, 580, 50, Ink);
   EXPECT_GT(bold_ink, regular_ink * 6 / 5);
+}
+
+// A title whose text names no size is 18 points, whatever size the chart
+// gives its other text.
+TEST(FrameCharts, AnUnsizedTitleIsEighteenPoints) {
+  const std::string plain = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                       {{"A", kCats, {1, 2, 3}, "FF0000"}}, "Sales", false);
+  const std::string sized =
+      With(plain, "</c:chartSpace>",
+           "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1400\"/></a:pPr></a:p></c:txPr>");
+  Loaded a(ChartParts(plain)), b(ChartParts(sized));
+  for (const Loaded* l : {&a, &b}) {
+    EXPECT_EQ(l->Shape(1)->chart_raw()->title_style.size, 18);
+    // "Sales" from its capital's top to its baseline: about 0.7 em of 24 pixels.
+    int rows = 0;
+    const ppt::Image img = ChartPicture(*const_cast<Loaded*>(l));
+    for (int y = 0; y < 60; ++y) rows += CountIn(img, 380, y, 580, y + 1, Ink) > 0;
+    EXPECT_GE(rows, 16);
+  }
+  EXPECT_EQ(a.Shape(1)->chart_raw()->value_axis.text.size, 10);
+  EXPECT_EQ(b.Shape(1)->chart_raw()->value_axis.text.size, 14);
+}
+
+// Axis lines and major gridlines as their shape properties give them; where
+// they give none, the text colour at a quarter strength, crisp (a whole
+// pixel, not two pale rows).
+TEST(FrameCharts, AxisLinesAndGridlinesTakeTheirOwnOrTheFormatsDefaultLook) {
+  const auto line = [](const std::string& fill, int emu) {
+    return "<c:spPr><a:ln w=\"" + std::to_string(emu) + "\">" + fill + "</a:ln></c:spPr>";
+  };
+  const std::string green = "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>",
+                    blue = "<a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill>",
+                    none = "<a:noFill/>";
+  struct Case {
+    const char* name;
+    std::string grid, axes;  // the gridlines' and both axes' shape properties
+    std::function<bool(Px)> grid_is, axis_is;
+    int grid_thickness;  // pixels of each gridline at least
+  };
+  const auto grey = [](Px p) { return Is(p, 0x8B, 0x8B, 0x8B, 8); };
+  const auto any_grey = [](Px p) { return p.a > 200 && p.r == p.g && p.g == p.b && p.r < 0xF0; };
+  const std::vector<Case> cases = {
+      {.name = "unstyled", .grid = "", .axes = "", .grid_is = grey, .axis_is = grey,
+       .grid_thickness = 1},
+      {.name = "coloured",
+       .grid = line(green, 25400),
+       .axes = line(blue, 12700),
+       .grid_is = [](Px p) { return Is(p, 0, 255, 0, 8); },
+       .axis_is = [](Px p) { return Is(p, 0, 0, 255, 8); },
+       .grid_thickness = 3},
+      {.name = "not drawn", .grid = line(none, 9525), .axes = line(none, 9525),
+       .grid_is = any_grey, .axis_is = any_grey, .grid_thickness = 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string chart = ChartSpace("barChart", "<c:barDir val=\"col\"/>",
+                                   {{"A", kCats, {1, 2, 3}, "FF0000"}}, "", false);
+    chart.replace(chart.find("<c:majorGridlines/>"), 19,
+                  "<c:majorGridlines>" + c.grid + "</c:majorGridlines>");
+    for (const char* axis : {"<c:crossAx val=\"2\"/>", "<c:crossAx val=\"1\"/>"})
+      chart = With(chart, axis, c.axes);
+    Loaded l(ChartParts(chart));
+    const ppt::Image img = ChartPicture(l);
+    // Level lines across most of the plot, and their rows; upright ones.
+    std::vector<int> lines;  // each level line's rows
+    int rows = 0, columns = 0;
+    bool in_line = false;
+    for (int y = 0; y < img.height; ++y) {
+      int n = 0;
+      for (int x = 0; x < img.width; ++x) n += c.grid_is(At(img, x, y));
+      const bool row = n > img.width / 2;
+      rows += row;
+      if (row && !in_line) lines.push_back(0);
+      if (row) ++lines.back();
+      in_line = row;
+    }
+    for (int x = 0; x < img.width; ++x) {
+      int n = 0;
+      for (int y = 0; y < img.height; ++y) n += c.axis_is(At(img, x, y));
+      columns += n > img.height / 2;
+    }
+    if (c.grid_thickness == 0) {
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(columns, 0);
+      continue;
+    }
+    // Gridlines at the value axis's steps (0 to 3.5 by 0.5), each the width
+    // it is given (the category axis crosses the lowest, at 0).
+    ASSERT_GE(lines.size(), 8u);
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_GE(lines[i], c.grid_thickness) << i;
+    EXPECT_GE(columns, 1);  // the value axis's line
+  }
+}
+
+// Line markers of the symbol and size the series gives, else the automatic
+// symbols in the series' turn (diamond, square, triangle …).
+TEST(FrameCharts, MarkersTakeTheSeriesSymbolOrTheirTurnsOne) {
+  struct Shape {
+    double fill_lo, fill_hi;  // the share of its box the marker fills
+    int widest;               // where its widest row is: 0 top, 1 middle, 2 bottom third
+  };
+  const Shape square{0.9, 1.01, -1}, circle{0.7, 0.86, 1}, diamond{0.4, 0.62, 1},
+      triangle{0.4, 0.62, 2};
+  // One point per series (red low, blue high), marker only, 20 points across.
+  const auto series = [](const std::string& color, const std::string& symbol, double value) {
+    return SeriesSpec{"S" + color, {"a"}, {value}, "",
+                      "<c:spPr><a:solidFill><a:srgbClr val=\"" + color +
+                          "\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr><c:marker>" +
+                          symbol + "<c:size val=\"20\"/></c:marker>"};
+  };
+  const auto symbol = [](const char* name) {
+    return std::string("<c:symbol val=\"") + name + "\"/>";
+  };
+  struct Case {
+    const char* name;
+    std::string red, blue;  // the two series' symbols ("" automatic)
+    Shape red_is, blue_is;
+  };
+  const std::vector<Case> cases = {
+      {.name = "given", .red = symbol("square"), .blue = symbol("circle"), .red_is = square,
+       .blue_is = circle},
+      {.name = "given", .red = symbol("triangle"), .blue = symbol("diamond"),
+       .red_is = triangle, .blue_is = diamond},
+      {.name = "automatic", .red = "", .blue = "", .red_is = diamond, .blue_is = square},
+      {.name = "automatic", .red = symbol("auto"), .blue = "", .red_is = diamond,
+       .blue_is = square},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.red));
+    Loaded l(ChartParts(ChartSpace("lineChart", "<c:grouping val=\"standard\"/>",
+                                   {series("FF0000", c.red, 1), series("0000FF", c.blue, 3)}, "",
+                                   false)));
+    const ppt::Image img = ChartPicture(l);
+    using Is = bool (*)(Px);
+    for (const auto& [is, want] : {std::pair<Is, Shape>{Red, c.red_is}, {Blue, c.blue_is}}) {
+      int x0 = img.width, x1 = -1, y0 = img.height, y1 = -1, count = 0, widest = 0, widest_y = 0;
+      for (int y = 0; y < img.height; ++y) {
+        const auto [a, b] = ColumnsOf(img, y, is);
+        if (a < 0) continue;
+        x0 = std::min(x0, a), x1 = std::max(x1, b), y0 = std::min(y0, y), y1 = y;
+        count += CountIn(img, a, y, b + 1, y + 1, is);
+        if (b - a > widest) widest = b - a, widest_y = y;
+      }
+      ASSERT_GE(x1, 0);
+      const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+      EXPECT_NEAR(w, 20 * ppt::kPixelsPerPoint, 3);
+      const double fill = static_cast<double>(count) / (w * h);
+      EXPECT_GE(fill, want.fill_lo);
+      EXPECT_LE(fill, want.fill_hi);
+      if (want.widest >= 0) {
+        EXPECT_EQ((widest_y - y0) * 3 / h, want.widest);
+      }
+    }
+  }
 }
 
 TEST(FrameCharts, ThreeDBarsStandBeforeTheirWalls) {
