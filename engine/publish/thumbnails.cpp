@@ -7,6 +7,7 @@
 
 #include "engine/publish/run.h"
 #include "engine/slidemovie/movie_steps.h"
+#include "engine/sprites/pictures_ahead.h"
 #include "engine/support/folders.h"
 #include "platform/base/names.h"
 #include "platform/base/numbers.h"
@@ -14,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/com.h"
+#include "platform/ppt/render.h"
 #include "platform/ppt/tags.h"
 #include "swfwriter/conversion_module.h"
 
@@ -102,6 +104,8 @@ fs::path DrawGameThumbnail(GameKind kind) {
 }  // namespace
 
 void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path& addIn) {
+  // The thumbnail's size in pixels.
+  constexpr int kWidth = 140, kHeight = 105;
   plx::Trace("Create: Thumbnails");
   const int quality = Whole(state, "ThumbnailQuality", "75");
   const int oversize = Whole(state, "ThumbnailOversize", "100");
@@ -121,6 +125,23 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     if (progress->Value("prgOverAll") < progress->Max("prgOverAll")) progress->Step("prgOverAll");
     progress->SetMax("prgMinor", 2 * count);
     progress->SetValue("prgMinor", 0);
+  }
+  // The pictures the thumbnails are the first to draw small (photographs
+  // the slide movies kept as stored) are made ahead on the writer's workers.
+  std::shared_ptr<void> ahead;
+  if (state.MoviesInParallel) {
+    Step("pictures", [&] {
+      std::vector<ppt::WantedPart> wanted;
+      for (long i = 1; i <= count; ++i) {
+        const ppt::SlidePtr slide = p.Slides()(i);
+        if (!slide ||
+            plx::EqualsNoCase(ppt::GetTag(*slide, plx::names::tag::kOverride), "INTERACTION"))
+          continue;
+        for (ppt::WantedPart& w : ppt::PagePartsWanted(*slide, kWidth, kHeight))
+          wanted.push_back(std::move(w));
+      }
+      ahead = MakePartsAhead(wanted, "thumbnails");
+    });
   }
   for (long i = 1; i <= count; ++i) {
     ppt::SlidePtr slide;
@@ -169,7 +190,7 @@ void CreateThumbnails(PublishState& state, ppt::Presentation& p, const fs::path&
     } else {
       // The slide's picture goes to the writer in memory.
       ppt::Image picture;
-      Step("export", [&] { picture = slide->Draw(140, 105); });
+      Step("export", [&] { picture = slide->Draw(kWidth, kHeight); });
       const std::string label = "slide" + std::to_string(index) + ".png";
       if (!picture.empty()) {
         plx::Trace("Create: Thumbnails : Inserting " + label);

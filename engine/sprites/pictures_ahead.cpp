@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <future>
 #include <memory>
 #include <utility>
@@ -52,56 +53,44 @@ std::optional<PicturePixels> PictureRasterOf(ppt::Shape& shape, const ImageQuali
   return raster;
 }
 
-// Forgets the parts offered and not taken when the loop is over, and
-// traces how many were taken: a sprite drawn otherwise than foreseen makes
-// its own copy, the same but later.
+// Forgets the parts offered and not taken when its holder goes, and traces
+// how many were taken: a drawing made otherwise than foreseen makes its own
+// copy, the same but later.
 class Offers {
  public:
+  explicit Offers(std::string what) : what_(std::move(what)) {}
   ~Offers() {
     if (pictures_.empty()) return;
     std::size_t left = 0;
     for (const ppt::PictureData& p : pictures_) left += ppt::DropOfferedParts(p);
-    plx::Trace("Pictures made ahead:", pictures_.size() - left, "of", pictures_.size(), "drawn");
+    plx::Trace("Pictures made ahead for the " + what_ + ":", pictures_.size() - left, "of",
+               pictures_.size(), "drawn");
   }
   void Add(const ppt::PictureData& p) { pictures_.push_back(p); }
 
  private:
+  std::string what_;
   std::vector<ppt::PictureData> pictures_;
 };
 
 }  // namespace
 
-std::shared_ptr<void> PrepareSlidePictures(ppt::Presentation& presentation,
-                                           const ImageQualitySettings& quality) {
-  auto offers = std::make_shared<Offers>();
+std::shared_ptr<void> MakePartsAhead(const std::vector<ppt::WantedPart>& wanted,
+                                     std::string what) {
+  auto offers = std::make_shared<Offers>(std::move(what));
   auto jobs = std::make_shared<Jobs>();
   std::vector<std::pair<const void*, ppt::PartRequest>> seen;
-  const int count = presentation.Slides().Count();
-  for (int i = 1; i <= count; ++i) {
-    const ppt::SlidePtr slide = presentation.Slides()(i);
-    if (!slide) continue;
-    for (const ppt::ShapePtr& shape : slide->Shapes().list()) {
-      // A shape that cannot be read so is drawn the usual way.
-      std::vector<ppt::WantedPart> wanted;
-      try {
-        if (const std::optional<PicturePixels> raster = PictureRasterOf(*shape, quality))
-          wanted = ppt::PartsWanted({shape}, raster->width, raster->height);
-      } catch (const std::exception&) {
-        continue;
-      }
-      for (ppt::WantedPart& want : wanted) {
-        const std::pair<const void*, ppt::PartRequest> key{want.picture.pixels(), want.request};
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-        seen.push_back(key);
-        auto make = ppt::PartMaker(want.picture, want.request);
-        if (!make) continue;
-        jobs->list.push_back({std::move(make), {}});
-        ppt::OfferPart(want.picture, want.request, jobs->list.back().done.get_future().share());
-        offers->Add(want.picture);
-      }
-    }
+  for (const ppt::WantedPart& want : wanted) {
+    const std::pair<const void*, ppt::PartRequest> key{want.picture.pixels(), want.request};
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    auto make = ppt::PartMaker(want.picture, want.request);
+    if (!make) continue;
+    jobs->list.push_back({std::move(make), {}});
+    ppt::OfferPart(want.picture, want.request, jobs->list.back().done.get_future().share());
+    offers->Add(want.picture);
   }
-  // Made in slide order, the first ones first, by a few workers at once.
+  // Made in the order given, the first ones first, by a few workers at once.
   const std::size_t workers = std::min(kAtOnce, jobs->list.size());
   for (std::size_t w = 0; w < workers; ++w) {
     rendivex::RunOnWorker([jobs]() -> std::function<void()> {
@@ -118,6 +107,26 @@ std::shared_ptr<void> PrepareSlidePictures(ppt::Presentation& presentation,
     });
   }
   return offers;
+}
+
+std::shared_ptr<void> PrepareSlidePictures(ppt::Presentation& presentation,
+                                           const ImageQualitySettings& quality) {
+  std::vector<ppt::WantedPart> wanted;
+  const int count = presentation.Slides().Count();
+  for (int i = 1; i <= count; ++i) {
+    const ppt::SlidePtr slide = presentation.Slides()(i);
+    if (!slide) continue;
+    for (const ppt::ShapePtr& shape : slide->Shapes().list()) {
+      // A shape that cannot be read so is drawn the usual way.
+      try {
+        if (const std::optional<PicturePixels> raster = PictureRasterOf(*shape, quality))
+          for (ppt::WantedPart& w : ppt::PartsWanted({shape}, raster->width, raster->height))
+            wanted.push_back(std::move(w));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return MakePartsAhead(wanted, "slides");
 }
 
 }  // namespace tsy

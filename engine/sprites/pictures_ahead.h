@@ -8,9 +8,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/slidemovie/neighbours.h"
 #include "platform/ppt/ppt.h"
+#include "platform/ppt/render.h"
 
 namespace tsy {
 
@@ -18,5 +21,13 @@ namespace tsy {
 // goes (hold it while the loop runs). Call on the loop's thread, before it.
 std::shared_ptr<void> PrepareSlidePictures(ppt::Presentation& presentation,
                                            const ImageQualitySettings& quality);
+
+// Starts making the parts a drawing to come will ask for (ppt::PartsWanted,
+// ppt::PagePartsWanted), in that order, on two of the writer's workers; the
+// ones not taken are forgotten when the answer goes, and the run traces
+// "Pictures made ahead for the <what>: N of M drawn". Call on the drawing
+// thread.
+std::shared_ptr<void> MakePartsAhead(const std::vector<ppt::WantedPart>& wanted,
+                                     std::string what);
 
 }  // namespace tsy

@@ -1119,7 +1119,7 @@ namespace {
 
 // The page as RenderPage draws it, on a new surface the caller destroys.
 cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
-  UpdateFields(page);
+  if (!t_wanted) UpdateFields(page);
   Extent e;
   e.Add(0, 0);
   e.Add(page.Width(), page.Height());
@@ -1158,6 +1158,17 @@ cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
 }
 
 }  // namespace
+
+std::vector<WantedPart> PagePartsWanted(SlideBase& page, int width, int height) {
+  std::vector<WantedPart> wanted;
+  const auto restore = plx::ScopeExit([&, saved = std::exchange(t_wanted, &wanted)] { t_wanted = saved; });
+  try {
+    cairo_surface_destroy(PageSurface(page, width, height));
+  } catch (const std::exception&) {
+    wanted.clear();  // nothing drawn, nothing wanted
+  }
+  return wanted;
+}
 
 Image RenderPage(SlideBase& page, int width, int height) {
   cairo_surface_t* surf = PageSurface(page, width, height);

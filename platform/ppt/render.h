@@ -48,6 +48,8 @@ struct WantedPart {
 // for, in drawing order, found without drawing anything (none when it would
 // fail).
 std::vector<WantedPart> PartsWanted(const std::vector<ShapePtr>& shapes, int width, int height);
+// The same for RenderPage(page, width, height).
+std::vector<WantedPart> PagePartsWanted(SlideBase& page, int width, int height);
 // Making a part ahead, on another thread, for a drawing yet to come: the job
 // that makes exactly what ScaledPart would make for r, from the picture's
 // stored bytes alone (safe on any thread); empty when ScaledPart would not

@@ -116,7 +116,7 @@ std::vector<std::string> SavedTags(PublishWorld& w, const fs::path& deck) {
 struct Published {
   std::map<std::string, std::string> files;
   std::vector<std::string> tags;
-  std::vector<std::string> madeAhead;  // the run's "Pictures made ahead" line, if any
+  std::vector<std::string> madeAhead;  // the run's "Pictures made ahead" lines
 };
 
 Published Publish(const fs::path& deck, bool fast) {
@@ -133,7 +133,7 @@ Published Publish(const fs::path& deck, bool fast) {
   w.Set("KeepJpegPictures", fast ? "1" : "0");
   std::vector<std::string> ahead;
   plx::SetTraceTap([&](std::string_view, std::string_view fields) {
-    if (fields.starts_with("Pictures made ahead:")) ahead.emplace_back(fields);
+    if (fields.starts_with("Pictures made ahead")) ahead.emplace_back(fields);
   });
   const ConversionOutcome& o = w.Publish();
   plx::SetTraceTap({});
@@ -216,7 +216,7 @@ struct DeckCase {
   const char* name;
   std::function<fs::path(const fs::path& folder)> deck;
   int keptAtLeast;  // pictures the fast publish keeps as stored
-  int aheadAtLeast;  // picture parts the fast publish makes ahead, every one taken
+  int aheadAtLeast;  // picture parts the fast publish makes ahead (slides and thumbnails), every one taken
 };
 
 fs::path Fixture(const char* relative) { return fs::path(PLX_SOURCE_DIR) / relative; }
@@ -233,7 +233,7 @@ const DeckCase kDecks[] = {
            return deck;
          },
      .keptAtLeast = 1,
-     .aheadAtLeast = 2},
+     .aheadAtLeast = 3},
     {.name = "sample",
      .deck = [](const fs::path&) { return Fixture("samples/sample.pptx"); },
      .keptAtLeast = 0,
@@ -272,13 +272,18 @@ TEST_P(FastPaths, PublishTheSameAsEachMovieInTurnWithEveryPictureEncoded) {
   // Made ahead only with the workers, and every part made ahead drawn: a
   // sprite drawn otherwise than foreseen makes its own, slower.
   EXPECT_TRUE(slow.madeAhead.empty());
-  int ahead = 0, taken = -1;
-  if (!fast.madeAhead.empty())
-    std::sscanf(fast.madeAhead.back().c_str(), "Pictures made ahead:\t%d\tof\t%d", &taken, &ahead);
-  EXPECT_GE(ahead, c.aheadAtLeast);
-  if (ahead > 0) {
-    EXPECT_EQ(taken, ahead) << fast.madeAhead.back();
+  int ahead = 0;
+  for (const std::string& line : fast.madeAhead) {
+    int taken = -1, offered = -1;
+    char what[32] = "";
+    ASSERT_EQ(std::sscanf(line.c_str(), "Pictures made ahead for the %31[a-z]:\t%d\tof\t%d", what,
+                          &taken, &offered),
+              3)
+        << line;
+    EXPECT_EQ(taken, offered) << line;
+    ahead += offered;
   }
+  EXPECT_GE(ahead, c.aheadAtLeast);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, FastPaths, ::testing::ValuesIn(kDecks),

@@ -191,25 +191,80 @@ std::vector<std::string> Package::PartNames() const {
   return out;
 }
 
+namespace {
+
+// Entry `index` of zip, whole (most: its size) or its first `most` bytes;
+// the reason it cannot be read in *why.
+std::string ReadEntry(zip_t* zip, zip_uint64_t index, std::int64_t size, std::size_t most,
+                      std::string* why) {
+  zip_file_t* f = zip_fopen_index(zip, index, 0);
+  if (!f) {
+    *why = std::string("cannot be read (") + zip_strerror(zip) + ")";
+    return {};
+  }
+  const bool whole = static_cast<std::uint64_t>(size) <= most;
+  const std::int64_t wanted = whole ? size : static_cast<std::int64_t>(most);
+  std::string data(static_cast<std::size_t>(wanted), '\0');
+  zip_int64_t got = wanted > 0 ? zip_fread(f, data.data(), static_cast<zip_uint64_t>(wanted)) : 0;
+  char extra = 0;
+  // Reading past the stated size either ends or fails the checksum.
+  const zip_int64_t more = whole && got == size ? zip_fread(f, &extra, 1) : 0;
+  // libzip's reason (a checksum, the compressed data) stays in the message.
+  if (got < 0 || more < 0)
+    *why = "is damaged (" + plx::ToLowerAscii(zip_file_strerror(f)) + ")";
+  else if (got != wanted || more != 0)
+    *why = "is damaged (not the size the directory gives)";
+  zip_fclose(f);
+  return data;
+}
+
+}  // namespace
+
 const std::string& Package::Read(const std::string& part) const {
   if (auto c = cache_.find(part); c != cache_.end()) return c->second;
   auto it = entries_.find(part);
   if (it == entries_.end()) Fail("part " + part + " is missing");
   const std::int64_t size = PartSize(part);
-  zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(it->second), 0);
-  if (!f) Fail("part " + part + " cannot be read (" + zip_strerror(zip_) + ")");
-  std::string data(static_cast<std::size_t>(size), '\0');
-  zip_int64_t got = size > 0 ? zip_fread(f, data.data(), static_cast<zip_uint64_t>(size)) : 0;
-  char extra = 0;
-  // Reading past the stated size either ends or fails the checksum.
-  const zip_int64_t more = got == size ? zip_fread(f, &extra, 1) : 0;
-  // libzip's reason (a checksum, the compressed data) stays in the message.
-  const std::string why = got < 0 || more < 0        ? plx::ToLowerAscii(zip_file_strerror(f))
-                          : got != size || more != 0 ? "not the size the directory gives"
-                                                     : "";
-  zip_fclose(f);
-  if (!why.empty()) Fail("part " + part + " is damaged (" + why + ")");
+  std::string why;
+  std::string data =
+      ReadEntry(zip_, static_cast<zip_uint64_t>(it->second), size, static_cast<std::size_t>(size), &why);
+  if (!why.empty()) Fail("part " + part + " " + why);
   return cache_.emplace(part, std::move(data)).first->second;
+}
+
+std::string Package::ReadPrefix(const std::string& part, std::size_t most) const {
+  if (auto c = cache_.find(part); c != cache_.end()) return c->second.substr(0, most);
+  auto it = entries_.find(part);
+  if (it == entries_.end()) Fail("part " + part + " is missing");
+  std::string why;
+  std::string data = ReadEntry(zip_, static_cast<zip_uint64_t>(it->second), PartSize(part), most, &why);
+  if (!why.empty()) Fail("part " + part + " " + why);
+  return data;
+}
+
+std::function<std::string()> Package::DetachedReader(const std::string& part) const {
+  auto it = entries_.find(part);
+  if (it == entries_.end()) Fail("part " + part + " is missing");
+  const std::int64_t size = PartSize(part);
+  return [bytes = bytes_, index = static_cast<zip_uint64_t>(it->second), size, part,
+          name = name_]() -> std::string {
+    const auto fail = [&](const std::string& why) -> std::string {
+      throw PackageError(name + ": part " + part + " " + why);
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &error);
+    zip_t* zip = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!zip) {
+      if (src) zip_source_free(src);
+      return fail("cannot be read");
+    }
+    std::string why;
+    std::string data = ReadEntry(zip, index, size, static_cast<std::size_t>(size), &why);
+    zip_discard(zip);
+    return why.empty() ? data : fail(why);
+  };
 }
 
 std::shared_ptr<pugi::xml_document> Package::Xml(const std::string& part) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,14 @@ class Package {
   bool Has(const std::string& part) const;
   // The bytes of a part; throws PackageError when it is missing or broken.
   const std::string& Read(const std::string& part) const;
+  // The first bytes of a part, at most `most` (fewer for a shorter part),
+  // read without keeping them; throws PackageError as Read does.
+  std::string ReadPrefix(const std::string& part, std::size_t most) const;
+  // A reader of the part that touches nothing this object uses while it
+  // lives (the package's bytes are shared with it): it may run on any
+  // thread, each call reading the part afresh, uncached; it throws
+  // PackageError as Read does. Throws at once for a missing part.
+  std::function<std::string()> DetachedReader(const std::string& part) const;
   // A part parsed as XML; throws PackageError for broken XML.
   std::shared_ptr<pugi::xml_document> Xml(const std::string& part) const;
   // The relationships of a part ("" for the package's own); none when the

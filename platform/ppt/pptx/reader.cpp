@@ -191,6 +191,19 @@ std::optional<std::pair<int, int>> JpegFirst(const std::string& bytes) {
   return std::pair{w, h};
 }
 
+// Enough of a picture's part to read its size from its header: its first
+// 64 KB, or the whole part when the size is not within them (a JPEG whose
+// metadata comes first).
+std::string HeaderOf(const Package& pkg, const std::string& part) {
+  constexpr std::size_t kHead = 64 * 1024;
+  std::string head = pkg.ReadPrefix(part, kHead);
+  if (head.size() < kHead) return head;
+  int w = 0, h = 0, n = 0;
+  if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(head.data()), static_cast<int>(head.size()), &w, &h, &n))
+    return head;
+  return pkg.Read(part);
+}
+
 // The rows of a picture JpegFirst accepts, as they are decoded.
 bool JpegRows(const std::string& bytes, const ppt::PictureData::RowSink& row) {
   return JpegFirst(bytes) && DecodeJpegRows(bytes, row);
@@ -1501,7 +1514,7 @@ std::optional<PixelSize> Loader::PixelSizeOf(const std::string& part, const std:
   auto rel = rid.empty() ? std::nullopt : pkg_.RelById(part, rid);
   if (!rel || rel->external || !pkg_.Has(rel->target)) return std::nullopt;
   try {
-    const std::string& bytes = pkg_.Read(rel->target);
+    const std::string bytes = HeaderOf(pkg_, rel->target);
     int w = 0, h = 0, n = 0;
     const int len = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
     if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), len, &w, &h, &n) &&
@@ -1570,18 +1583,19 @@ ppt::PictureData Loader::PictureOf(const std::string& part, const std::string& r
           },
           [record = record_, target = rel->target]() -> std::optional<std::pair<int, int>> {
             try {
-              return JpegFirst(record->package.Read(target));
+              return JpegFirst(HeaderOf(record->package, target));
             } catch (const std::exception&) {
               return std::nullopt;
             }
           },
-          // The part's bytes stay in the package's cache while the package
-          // lives: the reader only keeps the package.
           [record = record_, target = rel->target]() -> std::function<bool(const ppt::PictureData::RowSink&)> {
             try {
-              const std::string& bytes = record->package.Read(target);
-              return [record, &bytes](const ppt::PictureData::RowSink& row) {
-                return JpegRows(bytes, row);
+              return [read = record->package.DetachedReader(target)](const ppt::PictureData::RowSink& row) {
+                try {
+                  return JpegRows(read(), row);
+                } catch (const std::exception&) {
+                  return false;
+                }
               };
             } catch (const std::exception&) {
               return {};
