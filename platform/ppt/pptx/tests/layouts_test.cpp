@@ -2,6 +2,8 @@
 // slide's number and date, transitions of newer programs, broken zip files.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <filesystem>
 
 #include "platform/base/clock.h"
@@ -322,6 +324,36 @@ TEST(PptxZip, ABrokenZipIsReportedWithLibzipsReason) {
       std::printf("%s\n", e.what());
     }
   }
+}
+
+// A part's first bytes, and a part read on another thread while the package
+// goes on being read on its own: the same bytes as Read, and a damaged part
+// is damaged for both.
+TEST(PptxZip, PrefixesAndDetachedReadersReadWhatReadReads) {
+  std::map<std::string, std::string> parts = MinimalParts();
+  std::string big;
+  for (int i = 0; big.size() < 200000; ++i) big += "row " + std::to_string(i * 7919 % 1000) + "\n";
+  parts["ppt/media/big.bin"] = big;
+  const pptx::Package good = pptx::Package::FromBytes(Zip(parts), "good.pptx");
+  EXPECT_EQ(good.ReadPrefix("ppt/media/big.bin", 1000), big.substr(0, 1000));
+  EXPECT_EQ(good.ReadPrefix("ppt/media/big.bin", 1 << 20), big);
+  std::string fromThread;
+  std::thread reader([read = good.DetachedReader("ppt/media/big.bin"), &fromThread] {
+    fromThread = read();
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(good.Read("[Content_Types].xml").empty());
+  reader.join();
+  EXPECT_EQ(fromThread, big);
+  EXPECT_EQ(good.Read("ppt/media/big.bin"), big);
+  EXPECT_THROW(good.DetachedReader("ppt/media/none.bin"), pptx::PackageError);
+
+  // The big part's compressed data overwritten just after its local header.
+  std::string corrupt = Zip(parts);
+  const std::size_t at = corrupt.find("ppt/media/big.bin") + 40;
+  for (std::size_t i = at; i < at + 30; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+  const pptx::Package damaged = pptx::Package::FromBytes(corrupt, "damaged.pptx");
+  EXPECT_THROW(damaged.DetachedReader("ppt/media/big.bin")(), pptx::PackageError);
+  EXPECT_THROW(damaged.Read("ppt/media/big.bin"), pptx::PackageError);
 }
 
 }  // namespace
