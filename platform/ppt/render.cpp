@@ -1104,15 +1104,24 @@ Image RenderShapes(const std::vector<ShapePtr>& shapes, int width, int height) {
   return img;
 }
 
-std::vector<WantedPart> PartsWanted(const std::vector<ShapePtr>& shapes, int width, int height) {
+namespace {
+
+// The parts of pictures that draw (a surface maker) asks for, drawing nothing.
+std::vector<WantedPart> Wanted(const std::function<cairo_surface_t*()>& draw) {
   std::vector<WantedPart> wanted;
   const auto restore = plx::ScopeExit([&, saved = std::exchange(t_wanted, &wanted)] { t_wanted = saved; });
   try {
-    cairo_surface_destroy(RenderShapesSurface(shapes, width, height));
+    cairo_surface_destroy(draw());
   } catch (const std::exception&) {
     wanted.clear();  // nothing drawn, nothing wanted
   }
   return wanted;
+}
+
+}  // namespace
+
+std::vector<WantedPart> PartsWanted(const std::vector<ShapePtr>& shapes, int width, int height) {
+  return Wanted([&] { return RenderShapesSurface(shapes, width, height); });
 }
 
 namespace {
@@ -1160,14 +1169,7 @@ cairo_surface_t* PageSurface(SlideBase& page, int width, int height) {
 }  // namespace
 
 std::vector<WantedPart> PagePartsWanted(SlideBase& page, int width, int height) {
-  std::vector<WantedPart> wanted;
-  const auto restore = plx::ScopeExit([&, saved = std::exchange(t_wanted, &wanted)] { t_wanted = saved; });
-  try {
-    cairo_surface_destroy(PageSurface(page, width, height));
-  } catch (const std::exception&) {
-    wanted.clear();  // nothing drawn, nothing wanted
-  }
-  return wanted;
+  return Wanted([&] { return PageSurface(page, width, height); });
 }
 
 Image RenderPage(SlideBase& page, int width, int height) {
