@@ -191,13 +191,13 @@ std::optional<std::pair<int, int>> JpegFirst(const std::string& bytes) {
   return std::pair{w, h};
 }
 
-// Enough of a picture's part to read its size from its header: its first
-// 64 KB, or the whole part when the size is not within them (a JPEG whose
-// metadata comes first).
+// Enough of a picture's part to read its size from its header: a small part
+// whole (read once, kept for its drawing), else its first 64 KB, or the whole
+// part when the size is not within them (a JPEG whose metadata comes first).
 std::string HeaderOf(const Package& pkg, const std::string& part) {
   constexpr std::size_t kHead = 64 * 1024;
+  if (pkg.PartSize(part) <= static_cast<std::int64_t>(kHead)) return pkg.Read(part);
   std::string head = pkg.ReadPrefix(part, kHead);
-  if (head.size() < kHead) return head;
   int w = 0, h = 0, n = 0;
   if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(head.data()), static_cast<int>(head.size()), &w, &h, &n))
     return head;
