@@ -23,7 +23,7 @@ namespace {
 
 // Parts made at once: each holds a decoded row and its halved part while it
 // is made, so a deck of large photographs is not all in memory together.
-constexpr std::size_t kAtOnce = 2;
+constexpr std::size_t kAtOnce = 3;
 
 using Made = std::shared_ptr<const ppt::ScaledPicture>;
 

@@ -23,7 +23,7 @@ std::shared_ptr<void> PrepareSlidePictures(ppt::Presentation& presentation,
                                            const ImageQualitySettings& quality);
 
 // Starts making the parts a drawing to come will ask for (ppt::PartsWanted,
-// ppt::PagePartsWanted), in that order, on two of the writer's workers; the
+// ppt::PagePartsWanted), in that order, on three of the writer's workers; the
 // ones not taken are forgotten when the answer goes, and the run traces
 // "Pictures made ahead for the <what>: N of M drawn". Call on the drawing
 // thread.
